@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace OB {
+
+// A user-facing outcome that renders its own message.
+class Result
+{
+public:
+    enum Code : qint32 {
+        Success = 0,
+        CanceledByUser = 1,
+        PathDoesNotExist = 2,
+        PathIsEmpty = 3,
+        ExpectedFolder = 4,
+        AccessDenied = 5,
+        InvalidArchive = 6,
+        DuplicateItems = 7,         // a warning: the listing is still usable
+        Unused = 8,
+        ArchiverFailedToStart = 9,
+        ArchiverFailed = 10,        // the only code that shows its detail
+        InvalidFormat = 11,
+        DriveDoesNotExist = 12,
+        UnknownError = 13,
+    };
+
+    Result() = default;
+    Result(Code code, const QString& detail = QString())
+        : code(code)
+        , detail(detail)
+    {
+    }
+
+    bool isOk() const { return code == Success; }
+    bool isWarning() const { return code == DuplicateItems; }
+    bool isCanceledByUser() const { return code == CanceledByUser; }
+    bool hasAnyError() const { return code != Success && code != CanceledByUser; }
+    bool testCode(Code c) const { return code == c; }
+    // Translated at the time of the call.
+    QString errorMessage() const;
+
+    friend bool operator==(const Result&, const Result&) = default;
+
+    Code code = Success;
+    QString detail;
+};
+
+}
+
+Q_DECLARE_METATYPE(OB::Result)

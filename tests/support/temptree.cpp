@@ -1,0 +1,241 @@
+#include "temptree.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OB::Test {
+
+namespace {
+
+QByteArray enc(const QString& s)
+{
+    return QFile::encodeName(s);
+}
+
+bool makeParents(const QByteArray& path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return true;
+    return QDir().mkpath(QFile::decodeName(path.left(slash)));
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+void hashTree(QCryptographicHash& hash, const QByteArray& dir, const QByteArray& rel)
+{
+    DIR* d = opendir(dir.constData());
+    if (!d) {
+        hash.addData(QByteArrayView("<unreadable>"));
+        return;
+    }
+    QList<QByteArray> names;
+    while (dirent* e = readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const QByteArray& name : names) {
+        const QByteArray full = dir + '/' + name;
+        struct stat st;
+        if (lstat(full.constData(), &st) != 0)
+            continue;
+        hash.addData(rel + '/' + name);
+        hash.addData(QByteArray::number(uint(st.st_mode), 8));
+        if (S_ISLNK(st.st_mode)) {
+            char buf[4096];
+            const ssize_t n = readlink(full.constData(), buf, sizeof buf);
+            hash.addData(QByteArray(buf, n > 0 ? int(n) : 0));
+        } else if (S_ISDIR(st.st_mode)) {
+            hashTree(hash, full, rel + '/' + name);
+        } else if (S_ISREG(st.st_mode)) {
+            hash.addData(QByteArray::number(qint64(st.st_size)));
+            QFile f(QFile::decodeName(full));
+            if (f.open(QIODevice::ReadOnly))
+                hash.addData(&f);
+        }
+    }
+}
+
+}
+
+TempTree::TempTree()
+{
+    if (m_dir.isValid())
+        ::chmod(enc(m_dir.path()).constData(), 0777);
+}
+
+bool TempTree::isValid() const { return m_dir.isValid(); }
+
+QString TempTree::root() const { return m_dir.path(); }
+
+QString TempTree::path(const QString& rel) const
+{
+    return rel.isEmpty() ? root() : root() + QLatin1Char('/') + rel;
+}
+
+QByteArray TempTree::rawPath(const QByteArray& rel) const
+{
+    return enc(root()) + '/' + rel;
+}
+
+bool TempTree::makeDir(const QString& rel, int mode) const
+{
+    const QByteArray p = enc(path(rel));
+    if (!makeParents(p))
+        return false;
+    if (::mkdir(p.constData(), mode_t(mode)) != 0 && errno != EEXIST)
+        return false;
+    return ::chmod(p.constData(), mode_t(mode)) == 0;
+}
+
+bool TempTree::makeFile(const QString& rel, const QByteArray& content, int mode) const
+{
+    const QByteArray p = enc(path(rel));
+    if (!makeParents(p))
+        return false;
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, content);
+    ::close(fd);
+    return ok && ::chmod(p.constData(), mode_t(mode)) == 0;
+}
+
+bool TempTree::makeFileRaw(const QByteArray& rel, const QByteArray& content) const
+{
+    const QByteArray p = rawPath(rel);
+    if (!makeParents(p))
+        return false;
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, content);
+    ::close(fd);
+    return ok;
+}
+
+bool TempTree::makeSymlink(const QString& rel, const QString& target) const
+{
+    const QByteArray p = enc(path(rel));
+    return makeParents(p) && ::symlink(enc(target).constData(), p.constData()) == 0;
+}
+
+bool TempTree::makeFifo(const QString& rel) const
+{
+    const QByteArray p = enc(path(rel));
+    return makeParents(p) && ::mkfifo(p.constData(), 0644) == 0;
+}
+
+bool TempTree::makeSparseFile(const QString& rel, qint64 size) const
+{
+    const QByteArray p = enc(path(rel));
+    if (!makeParents(p))
+        return false;
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::ftruncate(fd, off_t(size)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool TempTree::setTime(const QString& rel, qint64 secondsSinceEpoch) const
+{
+    const timespec times[2] = {{time_t(secondsSinceEpoch), 0}, {time_t(secondsSinceEpoch), 0}};
+    return ::utimensat(AT_FDCWD, enc(path(rel)).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool TempTree::setMode(const QString& rel, int mode) const
+{
+    return ::chmod(enc(path(rel)).constData(), mode_t(mode)) == 0;
+}
+
+QByteArray TempTree::read(const QString& rel) const
+{
+    QFile f(path(rel));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool TempTree::exists(const QString& rel) const
+{
+    struct stat st;
+    return ::lstat(enc(path(rel)).constData(), &st) == 0;
+}
+
+QStringList TempTree::awkwardNames()
+{
+    return {
+        QStringLiteral("with space.txt"),
+        QStringLiteral(" leading blank"),
+        QStringLiteral("single'quote"),
+        QStringLiteral("double\"quote"),
+        QStringLiteral("star*.txt"),
+        QStringLiteral("question?.txt"),
+        QStringLiteral("new\nline.txt"),
+        QStringLiteral("-leading-dash"),
+        QStringLiteral("$(echo injected)"),
+        QStringLiteral("back\\slash"),
+        QStringLiteral("\u00fcml\u00e4ut \u65e5\u672c"),
+    };
+}
+
+QByteArray TempTree::invalidUtf8Name()
+{
+    return QByteArray("bad-\xff\xfe-name");
+}
+
+QStringList TempTree::makeMixedTree() const
+{
+    QStringList names;
+    auto add = [&names](bool ok, const QString& name) {
+        if (ok)
+            names.append(name);
+        else
+            qWarning("TempTree: cannot make %s", qPrintable(name));
+    };
+    add(makeFile(QStringLiteral("file.txt"), "hello\n"), QStringLiteral("file.txt"));
+    add(makeDir(QStringLiteral("folder")), QStringLiteral("folder"));
+    makeFile(QStringLiteral("folder/inner.txt"), "inner\n");
+    add(makeSymlink(QStringLiteral("link-to-file"), QStringLiteral("file.txt")), QStringLiteral("link-to-file"));
+    add(makeSymlink(QStringLiteral("link-to-folder"), QStringLiteral("folder")), QStringLiteral("link-to-folder"));
+    add(makeSymlink(QStringLiteral("dangling"), QStringLiteral("does-not-exist")), QStringLiteral("dangling"));
+    add(makeSymlink(QStringLiteral("loop"), QStringLiteral("loop")), QStringLiteral("loop"));
+    add(makeFile(QStringLiteral(".hidden"), "h"), QStringLiteral(".hidden"));
+    for (const QString& name : awkwardNames())
+        add(makeFile(name, name.toUtf8()), name);
+    makeFileRaw(invalidUtf8Name(), "raw");
+    return names;
+}
+
+QByteArray TempTree::treeHash(const QString& dir)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hashTree(hash, enc(dir), QByteArray());
+    return hash.result().toHex();
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace OB::Test {
+
+// A temporary folder that a test fills with items. Relative names may contain
+// '/', in which case the parent folders are made first. The folder is
+// world-accessible so that a piece of the test can run as another user.
+class TempTree
+{
+public:
+    TempTree();
+
+    bool isValid() const;
+    QString root() const;                       // without a trailing '/'
+    QString path(const QString& rel) const;     // root() + '/' + rel
+    QByteArray rawPath(const QByteArray& rel) const;
+
+    bool makeDir(const QString& rel, int mode = 0755) const;
+    bool makeFile(const QString& rel, const QByteArray& content = {}, int mode = 0644) const;
+    // A name that is not valid UTF-8 cannot be held by a QString without loss.
+    bool makeFileRaw(const QByteArray& rel, const QByteArray& content = {}) const;
+    bool makeSymlink(const QString& rel, const QString& target) const;
+    bool makeFifo(const QString& rel) const;
+    bool makeSparseFile(const QString& rel, qint64 size) const;
+    bool setTime(const QString& rel, qint64 secondsSinceEpoch) const;   // does not follow links
+    bool setMode(const QString& rel, int mode) const;
+    QByteArray read(const QString& rel) const;
+    bool exists(const QString& rel) const;      // without following a final link
+
+    // Names that break naive code: blanks, quotes, wildcards, a line feed, a leading dash.
+    static QStringList awkwardNames();
+    // A byte sequence that is not valid UTF-8, usable as a file name.
+    static QByteArray invalidUtf8Name();
+
+    // Fills the tree with a file, a folder, links to both, a dangling link, a
+    // looping link, a hidden file, an awkward name of each kind and one invalid
+    // UTF-8 name. Returns the names made at the top level (the invalid one
+    // excluded) so tests can compare listings.
+    QStringList makeMixedTree() const;
+
+    // Recursive digest of names, types, sizes, modes, link targets and contents,
+    // so a test can prove a tree was left untouched.
+    static QByteArray treeHash(const QString& dir);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+}
