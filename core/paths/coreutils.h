@@ -15,6 +15,12 @@ public:
     template <class List>
     static Path findCommonParentDir(const List& items);
 
+    // --- Progress and change reports ---
+
+    // Tasks, the task broadcast and the workers send at most one report per
+    // this many milliseconds.
+    static constexpr int reportDelayMilliseconds() { return 67; }
+
 private:
     static const Path& pathOf(const Path& p) { return p; }
     static const Path& pathOf(const PathInfo& info) { return info.path; }

@@ -1,0 +1,27 @@
+#include "core/services/core.h"
+
+#include "core/paths/dircontentinfo.h"
+#include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
+#include "core/paths/pathmapping.h"
+
+#include <QMetaType>
+
+namespace OB {
+
+void Core::registerMetaTypes()
+{
+    // Kept in this order; the types of later services join at their places.
+    qRegisterMetaType<Path>("Path");
+    qRegisterMetaType<Paths>("Paths");
+    // "SearchResults": the result batch of the search tool.
+    qRegisterMetaType<PathMapping>("PathMapping");
+    qRegisterMetaType<PathInfo>("PathInfo");
+    qRegisterMetaType<PathInfos>("PathInfos");
+    qRegisterMetaType<DirContentInfo>("DirContentInfo");
+    // "DriveInfo" and "DriveInfos" (a list type): the drives watcher.
+    // "CachedArchive": the archive listings.
+    // "TaskInfo": the task engine.
+}
+
+}

@@ -1,0 +1,43 @@
+#include "core/services/coreobjects.h"
+
+#include "core/services/broadcast.h"
+
+namespace OB {
+
+CoreObjects::CoreObjects(QObject* parent)
+    : QObject(parent)
+{
+    // Started first: services created below move their workers onto it.
+    m_serviceThread.start(QThread::InheritPriority);
+
+    // The core preferences are created and loaded here, before any other
+    // service reads them; then the archive manager and the bookmarks.
+    m_broadcast = std::make_unique<Broadcast>();
+    // Then the drives watcher, the predefined filters and the history.
+}
+
+CoreObjects::~CoreObjects()
+{
+    m_serviceThread.requestInterruption();
+    m_serviceThread.quit();
+    m_serviceThread.wait();
+    // The members go in reverse order of declaration: the thread object,
+    // then the services, then the settings store, which writes its file.
+}
+
+QSettings* CoreObjects::settings()
+{
+    return &instance()->m_settings;
+}
+
+QThread* CoreObjects::serviceThread()
+{
+    return &instance()->m_serviceThread;
+}
+
+Broadcast* CoreObjects::broadcast()
+{
+    return instance()->m_broadcast.get();
+}
+
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cpputils/singleton.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QThread>
+
+#include <memory>
+
+namespace OB {
+
+class Broadcast;
+
+// The core services of the process: created once at start-up before every
+// GUI service, reached through the static accessors, deleted last.
+//
+// The members are declared in the order in which the services are created
+// and are destroyed in reverse; a new service takes its place in that list
+// and gets its step in the constructor at the same position. The service
+// thread is declared last, so it is the first member destroyed, after the
+// destructor has stopped it: no worker of the thread runs while the services
+// it uses go away.
+class CoreObjects : public Singleton<CoreObjects>, public QObject
+{
+public:
+    explicit CoreObjects(QObject* parent);
+    ~CoreObjects() override;
+
+    // Each valid only while the one instance exists.
+    static QSettings* settings();
+    static QThread* serviceThread();
+    static Broadcast* broadcast();
+
+private:
+    QSettings m_settings;
+    // Core preferences, archive manager and bookmarks follow here, in this order.
+    std::unique_ptr<Broadcast> m_broadcast;
+    // Drives watcher, predefined filters and history follow here, in this order.
+    QThread m_serviceThread;
+};
+
+}

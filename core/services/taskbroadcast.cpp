@@ -1,0 +1,88 @@
+#include "core/services/taskbroadcast.h"
+
+#include "core/paths/coreutils.h"
+#include "core/services/broadcast.h"
+#include "core/services/coreobjects.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace OB {
+
+namespace {
+
+qint64 steadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}
+
+TaskBroadcast::TaskBroadcast()
+    : TaskBroadcast(nullptr)
+{
+}
+
+TaskBroadcast::TaskBroadcast(Broadcast* target, Clock clock)
+    : m_target(target)
+    , m_clock(clock ? std::move(clock) : Clock(steadyMilliseconds))
+{
+}
+
+void TaskBroadcast::addRemovedPath(const Path& path)
+{
+    m_removedPaths.append(path);
+    flushByTimer();
+}
+
+void TaskBroadcast::addRemovedPaths(const Paths& paths)
+{
+    m_removedPaths.append(paths);
+    flushByTimer();
+}
+
+void TaskBroadcast::addRenamedPath(const Path& from, const Path& to)
+{
+    m_renamedPaths.append(from, to);
+    flushByTimer();
+}
+
+void TaskBroadcast::addRenamedPaths(const Paths& from, const Paths& to)
+{
+    Q_ASSERT(from.size() == to.size());
+    const qsizetype count = std::min(from.size(), to.size());
+    for (qsizetype i = 0; i < count; ++i)
+        m_renamedPaths.append(from.at(i), to.at(i));
+    flushByTimer();
+}
+
+void TaskBroadcast::flushByTimer()
+{
+    if (m_flushTimerStart < 0) {
+        m_flushTimerStart = m_clock();
+        return;
+    }
+    if (m_clock() - m_flushTimerStart > CoreUtils::reportDelayMilliseconds())
+        flush();
+}
+
+void TaskBroadcast::flush()
+{
+    if (!m_removedPaths.isEmpty()) {
+        target()->signalItemsRemoved(m_removedPaths);
+        m_removedPaths.clear();
+    }
+    if (!m_renamedPaths.isEmpty()) {
+        target()->signalItemsRenamed(m_renamedPaths);
+        m_renamedPaths.clear();
+    }
+    m_flushTimerStart = m_clock();
+}
+
+Broadcast* TaskBroadcast::target() const
+{
+    return m_target ? m_target : CoreObjects::broadcast();
+}
+
+}

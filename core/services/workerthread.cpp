@@ -1,0 +1,10 @@
+#include "core/services/workerthread.h"
+
+namespace OB {
+
+WorkerThread::WorkerThread(QObject* parent)
+    : QThread(parent)
+{
+}
+
+}
