@@ -1,0 +1,24 @@
+#include "core/tasks/issues.h"
+
+#include "core/services/texts.h"
+
+namespace OB {
+
+AbstractIssue::~AbstractIssue() = default;
+
+void JobIssue::addDetail(const QString& label, const QString& value)
+{
+    details.append({label, value});
+}
+
+void JobIssue::addDetail(const QString& label, const Path& path)
+{
+    addDetail(label, path.toFormattedPath());
+}
+
+void JobIssue::addDetail(const Path& path)
+{
+    addDetail(Texts::get(path.isDir() ? Texts::Id::Folder : Texts::Id::File), path);
+}
+
+}
