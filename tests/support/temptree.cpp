@@ -80,12 +80,48 @@ void hashTree(QCryptographicHash& hash, const QByteArray& dir, const QByteArray&
     }
 }
 
+// Names are bytes here: the toolkit cannot remove names that are not UTF-8.
+void removeTree(int parentFd, const char* name)
+{
+    struct stat st;
+    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        ::fchmodat(parentFd, name, 0700, 0);
+        const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            if (DIR* d = ::fdopendir(fd)) {
+                QList<QByteArray> names;
+                while (dirent* e = ::readdir(d)) {
+                    const QByteArray n(e->d_name);
+                    if (n != "." && n != "..")
+                        names.append(n);
+                }
+                for (const QByteArray& n : std::as_const(names))
+                    removeTree(::dirfd(d), n.constData());
+                ::closedir(d);
+            } else {
+                ::close(fd);
+            }
+        }
+        ::unlinkat(parentFd, name, AT_REMOVEDIR);
+    } else {
+        ::unlinkat(parentFd, name, 0);
+    }
+}
+
 }
 
 TempTree::TempTree()
 {
     if (m_dir.isValid())
         ::chmod(enc(m_dir.path()).constData(), 0777);
+}
+
+TempTree::~TempTree()
+{
+    if (m_dir.isValid())
+        removeTree(AT_FDCWD, enc(m_dir.path()).constData());
 }
 
 bool TempTree::isValid() const { return m_dir.isValid(); }

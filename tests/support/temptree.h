@@ -14,6 +14,8 @@ class TempTree
 {
 public:
     TempTree();
+    // Removes the folder byte-wise, so names that are not UTF-8 go too.
+    ~TempTree();
 
     bool isValid() const;
     QString root() const;                       // without a trailing '/'

@@ -1,0 +1,667 @@
+#include "core/paths/filesystem.h"
+
+#include "core/paths/filehandle.h"
+#include "core/services/texts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace OB {
+
+namespace {
+
+// Big chunks let the kernel copy (or share extents) in few calls; progress and
+// cancel still come once per chunk.
+constexpr qint64 copyChunkSize = 4 * 1024 * 1024;
+
+const QString uniqueNumberMark = QStringLiteral("{}");
+
+QByteArray enc(const QString& text)
+{
+    return text.toUtf8();
+}
+
+bool linkPointsToDir(int dirFd, const char* name)
+{
+    struct stat st;
+    return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The one way a status record becomes a path info. `linkToDir` tells whether a
+// symbolic link points to a folder; it is asked for only for links.
+PathInfo createPathInfo(const Path& parent, const QString& name, const struct stat& st, bool linkToDir)
+{
+    const bool isDir = S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && linkToDir);
+    Path path;
+    if (parent.isNull())
+        path = Path::root();
+    else if (isDir && name == QLatin1String("."))
+        path = parent;
+    else
+        path = parent.child(name, isDir);
+    return PathInfo(path, isDir ? 0 : qint64(st.st_size), qint64(st.st_mtim.tv_sec), quint16(st.st_mode & 0xFFFF));
+}
+
+PathInfo pathInfoOfText(const Path& parent, const QString& name, const QByteArray& fullText)
+{
+    struct stat st;
+    if (::lstat(fullText.constData(), &st) != 0)
+        return PathInfo();
+    const bool linkToDir = S_ISLNK(st.st_mode) && linkPointsToDir(AT_FDCWD, fullText.constData());
+    return createPathInfo(parent, name, st, linkToDir);
+}
+
+// Only the last part is asked about; the parts before it are taken as folders.
+PathInfo getActualPathInfo(const PathInfo& start, const QStringList& parts)
+{
+    if (parts.isEmpty())
+        return start;
+    Path folder = start.path;
+    for (qsizetype i = 0; i < parts.size() - 1; ++i)
+        folder = folder.childDir(parts.at(i));
+    const QString& last = parts.last();
+    return pathInfoOfText(folder, last, enc(folder.asString() + last));
+}
+
+void logListingError(const QByteArray& dirText, int error)
+{
+    qWarning("folder %s content reading error: %d", dirText.constData(), error);
+}
+
+ErrorCode listingErrorCode(int error)
+{
+    return error == EPERM || error == EACCES ? ErrorCode::Refused : ErrorCode::Failed;
+}
+
+// Appends the entries of a local folder. False (with errno's code) when the
+// folder cannot be opened or read to its end.
+bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code)
+{
+    const QByteArray dirText = enc(dir.asString());
+    DIR* d = ::opendir(dirText.constData());
+    if (!d) {
+        const int error = errno;
+        logListingError(dirText, error);
+        if (code)
+            *code = listingErrorCode(error);
+        return false;
+    }
+    const int fd = ::dirfd(d);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(d);
+        if (!entry)
+            break;
+        const char* rawName = entry->d_name;
+        if (rawName[0] == '.' && (rawName[1] == 0 || (rawName[1] == '.' && rawName[2] == 0)))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            std::memset(&st, 0, sizeof st);
+        const bool linkToDir = S_ISLNK(st.st_mode) && linkPointsToDir(fd, rawName);
+        const QString name = QString::fromUtf8(rawName, qsizetype(::strnlen(rawName, sizeof entry->d_name)));
+        out.append(createPathInfo(dir, name, st, linkToDir));
+    }
+    const int readError = errno;
+    ::closedir(d);
+    if (readError != 0) {
+        // A listing cut short must not pass for the whole folder.
+        logListingError(dirText, readError);
+        if (code)
+            *code = listingErrorCode(readError);
+        return false;
+    }
+    return true;
+}
+
+// Raw bytes of a link's text; null on failure. The size in the status record
+// is only a hint: it is 0 for links of some file systems (procfs) and may be
+// stale when the link was replaced in between.
+QByteArray readLinkText(const QByteArray& linkPath)
+{
+    struct stat st;
+    if (::lstat(linkPath.constData(), &st) != 0)
+        return QByteArray();
+    qsizetype capacity = st.st_size > 0 ? qsizetype(st.st_size) + 1 : 256;
+    for (;;) {
+        QByteArray buffer(capacity, Qt::Uninitialized);
+        const ssize_t n = ::readlink(linkPath.constData(), buffer.data(), size_t(buffer.size()));
+        if (n < 0)
+            return QByteArray();
+        if (n < buffer.size()) {
+            buffer.truncate(n);
+            return buffer;
+        }
+        capacity *= 2;
+    }
+}
+
+QString fillPattern(const QString& pattern, quint32 number)
+{
+    QString name = pattern;
+    return name.replace(uniqueNumberMark, QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')));
+}
+
+QString withNumberMark(QString pattern)
+{
+    if (!pattern.contains(uniqueNumberMark))
+        pattern.append(uniqueNumberMark);
+    return pattern;
+}
+
+// A name from the pattern under which nothing exists in the parent right now.
+QString drawFreeName(const Path& parent, const QString& pattern, QRandomGenerator& random)
+{
+    for (;;) {
+        const QString name = fillPattern(pattern, random.bounded(1000000u));
+        if (!FileSystem::exists(parent.childFile(name).toString()))
+            return name;
+    }
+}
+
+// Creates a new file exclusively under a free name from the pattern; the name
+// goes to `name`. Gives up after many names were taken by others meanwhile.
+FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t mode, QString* name)
+{
+    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        *name = drawFreeName(parent, pattern, random);
+        FileHandle file(::open(enc(parent.childFile(*name).toString()).constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        if (file.isValid() || errno != EEXIST)
+            return file;
+    }
+    errno = EEXIST;
+    return FileHandle();
+}
+
+// A rename that never replaces what is at the target, also where the file
+// system cannot promise that itself.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+QMutex& uniqueDirMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+}
+
+// --- Queries on path texts ---------------------------------------------------
+
+bool FileSystem::isDir(const QString& path)
+{
+    return QFileInfo(path).isDir();
+}
+
+bool FileSystem::isFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+bool FileSystem::isWritable(const QString& path)
+{
+    return QFileInfo(path).isWritable();
+}
+
+bool FileSystem::isReadable(const QString& path)
+{
+    return QFileInfo(path).isReadable();
+}
+
+bool FileSystem::exists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(enc(path).constData(), &st) == 0;
+}
+
+QPair<qint64, qint64> FileSystem::pathStats(const QString& path)
+{
+    struct stat st;
+    if (::lstat(enc(path).constData(), &st) != 0)
+        return {0, 0};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec)};
+}
+
+qint64 FileSystem::fileSize(const QString& path)
+{
+    return pathStats(path).first;
+}
+
+qint64 FileSystem::timestamp(const QString& path)
+{
+    return pathStats(path).second;
+}
+
+bool FileSystem::isDirEmpty(const QString& path)
+{
+    DIR* d = ::opendir(enc(path).constData());
+    if (!d)
+        return true;
+    bool empty = true;
+    while (const dirent* entry = ::readdir(d)) {
+        const char* n = entry->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(d);
+    return empty;
+}
+
+bool FileSystem::isValidName(const QString&)
+{
+    return true;
+}
+
+FileSystem::DriveType FileSystem::getDriveType(const QString& rootPath)
+{
+    return rootPath == QLatin1String("/") ? RootDrive : UnknownDrive;
+}
+
+QString FileSystem::getDriveTypeName(DriveType type)
+{
+    switch (type) {
+    case RootDrive:
+        return Texts::get(Texts::Id::Root);
+    case RemovableDrive:
+        return QObject::tr("Removable drive");
+    case HardDrive:
+        return QObject::tr("Hard drive");
+    case ReadOnlyDrive:
+        return QObject::tr("Read-only drive");
+    case NetworkDrive:
+        return QObject::tr("Network drive");
+    case RamDrive:
+        return QObject::tr("RAM drive");
+    case CloudDrive:
+        return QObject::tr("Cloud storage");
+    case UnknownDrive:
+        break;
+    }
+    return Texts::get(Texts::Id::Drive);
+}
+
+// --- Queries on paths --------------------------------------------------------
+
+qint64 FileSystem::bytesAvailable(const Path& path)
+{
+    const QStorageInfo storage(path.toString());
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+bool FileSystem::isExecutable(const Path& path)
+{
+    return QFileInfo(path.toString()).isExecutable();
+}
+
+bool FileSystem::isAppBundle(const Path&)
+{
+    return false;
+}
+
+QString FileSystem::linkTarget(const PathInfo& info)
+{
+    const QByteArray text = readLinkText(enc(info.path.toString()));
+    return text.isNull() ? QString() : QString::fromUtf8(text);
+}
+
+QString FileSystem::absoluteLinkTarget(const PathInfo& info)
+{
+    return QFileInfo(info.path.toString()).symLinkTarget();
+}
+
+PathInfo FileSystem::getPathInfo(const Path& path, ErrorCode& code)
+{
+    code = ErrorCode::Success;
+    if (path.isNull()) {
+        code = ErrorCode::Failed;
+        return PathInfo();
+    }
+    if (path.isUncHost() || path.isUncShare()) {
+        const QString text = path.toString();
+        if (QDir(text).exists())
+            return PathInfo(Path::fromString(text, true), 0, 0, 0);
+        code = ErrorCode::Failed;
+        return PathInfo();
+    }
+    PathInfo info = pathInfoOfText(path.parent(), path.name(), enc(path.toString()));
+    if (info.isNull())
+        code = ErrorCode::Failed;
+    return info;
+}
+
+PathInfo FileSystem::getPathInfo(const Path& path)
+{
+    ErrorCode code;
+    return getPathInfo(path, code);
+}
+
+PathInfo FileSystem::getCaseCorrectPathInfo(const Path& parent, const QString& name)
+{
+    return getPathInfo(parent.childFile(name));
+}
+
+PathInfo FileSystem::getPathInfoFromStr(const QString& text)
+{
+    if (text.isEmpty())
+        return PathInfo();
+    const QStringList parts = text.split(Path::separator(), Qt::SkipEmptyParts);
+    if (text.startsWith(Path::uncRoot())) {
+        if (parts.isEmpty())
+            return PathInfo();
+        const Path host(Path::uncRoot() + parts.first().toUpper() + Path::separator());
+        PathInfo current(host, 0, 0, 0);
+        if (parts.size() >= 2) {
+            const QStringList matches = QDir(host.toString()).entryList(QStringList{parts.at(1)});
+            if (matches.size() != 1)
+                return PathInfo();
+            current = PathInfo(host.childDir(matches.first()), 0, 0, 0);
+        }
+        return parts.size() > 2 ? getActualPathInfo(current, parts.mid(2)) : current;
+    }
+    if (text.startsWith(Path::separator()))
+        return getActualPathInfo(PathInfo(Path::root(), 0, 0, 0), parts);
+    return PathInfo();
+}
+
+// --- Listing -----------------------------------------------------------------
+
+PathInfos FileSystem::getChildPathInfos(const Path& dir, ErrorCode* code, int reserve)
+{
+    PathInfos infos;
+    infos.reserve(reserve);
+    if (code)
+        *code = ErrorCode::Success;
+    if (dir.isUncHost()) {
+        const QStringList names = QDir(dir.toString()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const QString& name : names)
+            infos.append(PathInfo(dir.childDir(name), 0, 0, 0));
+        return infos;
+    }
+    if (!appendChildren(dir, infos, code))
+        return PathInfos();
+    return infos;
+}
+
+PathInfos FileSystem::loadUnsortedDirContents(const Path& dir, ErrorCode& code, int reserve)
+{
+    code = ErrorCode::Success;
+    // A folder that is not there is not "access denied".
+    if (::access(enc(dir.toString()).constData(), R_OK) != 0) {
+        code = listingErrorCode(errno);
+        return PathInfos();
+    }
+    const PathInfo self = getPathInfo(dir, code);
+    if (self.isNull())
+        return PathInfos();
+    PathInfos infos;
+    infos.reserve(reserve + 1);
+    infos.append(self);
+    if (dir.isUncHost()) {
+        infos.append(getChildPathInfos(dir, &code, reserve));
+    } else if (!appendChildren(dir, infos, &code)) {
+        infos.resize(1);
+    }
+    return infos;
+}
+
+// --- Copying and moving ------------------------------------------------------
+
+ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool overwrite, const CopyProgress& progress)
+{
+    struct stat sourceStatus;
+    FileHandle in = FileHandle::openRegularFile(enc(source.toString()), &sourceStatus);
+    if (!in.isValid())
+        return ErrorCode::Failed;
+
+    const QByteArray targetText = enc(target.toString());
+    struct stat targetStatus;
+    bool replacing = ::lstat(targetText.constData(), &targetStatus) == 0;
+    if (replacing && !overwrite)
+        return ErrorCode::TargetExists;
+    if (replacing && S_ISDIR(targetStatus.st_mode))
+        return ErrorCode::Refused;
+
+    const mode_t mode = sourceStatus.st_mode & 07777;
+    FileHandle out;
+    QByteArray outText;
+    if (!replacing) {
+        out = FileHandle(::open(targetText.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode & 0777));
+        if (out.isValid())
+            outText = targetText;
+        else if (errno != EEXIST)
+            return ErrorCode::Refused;
+        else if (!overwrite)
+            return ErrorCode::TargetExists;
+        else
+            replacing = true;
+    }
+    if (replacing) {
+        // The old target stays whole until a complete copy is renamed over it.
+        QString tempName;
+        out = createUniqueFile(target.parent(), QStringLiteral(".ombrix-copy-{}"), mode & 0777, &tempName);
+        if (!out.isValid())
+            return ErrorCode::Refused;
+        outText = enc(target.parent().childFile(tempName).toString());
+    }
+
+    auto discard = [&](ErrorCode code) {
+        out.close();
+        ::unlink(outText.constData());
+        return code;
+    };
+
+    const qint64 total = sourceStatus.st_size;
+    qint64 done = 0;
+    bool kernelCopy = true;
+    std::unique_ptr<char[]> buffer;
+    while (done < total) {
+        const qint64 wanted = qMin(copyChunkSize, total - done);
+        qint64 count = 0;
+        if (kernelCopy) {
+            const ssize_t n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, size_t(wanted), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // Unsupported here (other file system, old kernel, special
+                // file), or an error that plain reading will report itself;
+                // 0 may also be a pseudo file that only reads can see.
+                kernelCopy = false;
+                continue;
+            }
+            count = n;
+        } else {
+            if (!buffer)
+                buffer.reset(new char[copyChunkSize]);
+            count = in.read(buffer.get(), wanted);
+            if (count < 0)
+                return discard(ErrorCode::Failed);
+            if (count == 0)
+                break; // the source shrank: copy what there is
+            if (!out.writeAll(buffer.get(), count))
+                return discard(ErrorCode::Failed);
+        }
+        done += count;
+        if (progress && !progress(done, total))
+            return discard(ErrorCode::Canceled);
+    }
+
+    // File systems without POSIX times or modes (FAT, some network mounts)
+    // refuse these; the data is what matters.
+    const timespec times[2] = {{sourceStatus.st_atim.tv_sec, 0}, {sourceStatus.st_mtim.tv_sec, 0}};
+    const bool timesSet = ::futimens(out.fd(), times) == 0;
+    const int timesError = errno;
+    const bool modeSet = ::fchmod(out.fd(), mode) == 0;
+    if (!timesSet || !modeSet) {
+        qWarning("Cannot keep the times and permissions of %s: %s", targetText.constData(),
+                 qPrintable(qt_error_string(timesSet ? errno : timesError)));
+    }
+    if (!out.close())
+        return discard(ErrorCode::Failed);
+    if (outText != targetText && ::rename(outText.constData(), targetText.constData()) != 0) {
+        ::unlink(outText.constData());
+        return ErrorCode::Refused;
+    }
+    return ErrorCode::Success;
+}
+
+ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool)
+{
+    const QByteArray sourceText = enc(source.path.toString());
+    const QByteArray linkText = readLinkText(sourceText);
+    if (linkText.isNull())
+        return ErrorCode::Failed;
+    const QByteArray targetText = enc(target.toString());
+    if (::symlink(linkText.constData(), targetText.constData()) != 0)
+        return ErrorCode::Failed;
+    struct stat st;
+    if (::lstat(sourceText.constData(), &st) != 0)
+        return ErrorCode::Failed;
+    const timeval times[2] = {{st.st_atim.tv_sec, st.st_atim.tv_nsec / 1000},
+                              {st.st_mtim.tv_sec, st.st_mtim.tv_nsec / 1000}};
+    return ::lutimes(targetText.constData(), times) == 0 ? ErrorCode::Success : ErrorCode::Failed;
+}
+
+bool FileSystem::moveItem(const Path& source, const Path& target)
+{
+    return QDir().rename(source.toString(), target.toString());
+}
+
+bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool overwrite)
+{
+    if (moveItem(source, target))
+        return true;
+    const Path parent = target.parent();
+    if (!makeDir(parent.toString()))
+        return false;
+    const QByteArray targetText = enc(target.toString());
+    if (!exists(target.toString()))
+        return moveItem(source, target);
+    if (!overwrite)
+        return false;
+
+    // Set the old item aside rather than deleting it: if the move fails for
+    // another reason (other drive, no permission), it goes back.
+    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    const Path aside = parent.child(drawFreeName(parent, QStringLiteral(".ombrix-replaced-{}"), random), target.isDir());
+    const QByteArray asideText = enc(aside.toString());
+    if (!renameNoReplace(targetText, asideText))
+        return false;
+    if (!moveItem(source, target)) {
+        if (!renameNoReplace(asideText, targetText))
+            qWarning("Cannot restore %s from %s", targetText.constData(), asideText.constData());
+        return false;
+    }
+    if (!forceDeletePath(aside.toString()))
+        qWarning("Cannot delete the replaced item %s", asideText.constData());
+    return true;
+}
+
+// --- Deleting ----------------------------------------------------------------
+
+bool FileSystem::removeFile(const Path& path)
+{
+    const QString text = path.toString();
+    return QFile::remove(text) || !exists(text);
+}
+
+bool FileSystem::removeDir(const Path& path)
+{
+    const QString text = path.toString();
+    return QDir().rmdir(text) || !exists(text);
+}
+
+bool FileSystem::forceDeleteFile(const QString& path)
+{
+    return QFile::remove(path);
+}
+
+bool FileSystem::forceDeleteDir(const QString& path)
+{
+    // Emptying "a folder" that is a link would empty the folder it points to.
+    struct stat st;
+    if (::lstat(enc(path).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        return forceDeleteFile(path);
+    return QDir(path).removeRecursively();
+}
+
+bool FileSystem::forceDeletePath(const QString& path)
+{
+    const PathInfo info = getPathInfoFromStr(path);
+    if (info.isNull())
+        return true;
+    if (info.path.isFile() || info.isSymLink())
+        return forceDeleteFile(path);
+    return forceDeleteDir(path);
+}
+
+// --- Folders, unique names, times -----------------------------------------------
+
+bool FileSystem::makeDir(const QString& path)
+{
+    if (isDir(path))
+        return true;
+    return QDir().mkpath(path);
+}
+
+QString FileSystem::generateUniqueName(const Path& parent, QString pattern)
+{
+    QString name;
+    FileHandle file = createUniqueFile(parent, withNumberMark(std::move(pattern)), 0600, &name);
+    return name;
+}
+
+Path FileSystem::makeUniqueDir(const Path& parent, const QString& pattern)
+{
+    const QMutexLocker locker(&uniqueDirMutex());
+    QDir().mkpath(parent.toString());
+    const QString filled = withNumberMark(pattern);
+    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    for (;;) {
+        const Path dir = parent.childDir(drawFreeName(parent, filled, random));
+        // mkdir itself is exclusive, which also keeps other processes out.
+        if (::mkdir(enc(dir.toString()).constData(), 0777) == 0)
+            return dir;
+        if (errno != EEXIST)
+            return Path();
+    }
+}
+
+bool FileSystem::setLastModified(const Path& path, const QDateTime& time)
+{
+    const time_t seconds = time_t(time.toSecsSinceEpoch());
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    return ::utimensat(AT_FDCWD, enc(path.toString()).constData(), times, 0) == 0;
+}
+
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/paths/errorcode.h"
+#include "core/paths/pathinfo.h"
+
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class QDateTime;
+
+namespace OB {
+
+// The one place that asks and changes the local file system. Static functions
+// only, no state; outcomes come back as values. Every function may be called
+// from any thread.
+class FileSystem
+{
+public:
+    FileSystem() = delete;
+
+    // Only UnknownDrive and RootDrive arise on Linux; the others exist for
+    // their names and for drive records.
+    enum DriveType {
+        UnknownDrive = 0,
+        RootDrive = 1,
+        RemovableDrive = 2,
+        HardDrive = 3,
+        ReadOnlyDrive = 4,
+        NetworkDrive = 5,
+        RamDrive = 6,
+        CloudDrive = 7,
+    };
+
+    // Called after every chunk of a copy with the bytes done and in total;
+    // returning false cancels the copy.
+    using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
+
+    // --- Queries on path texts ---------------------------------------------
+    // The first four follow links; the status-based ones describe a link itself.
+    static bool isDir(const QString& path);
+    static bool isFile(const QString& path);
+    static bool isWritable(const QString& path);
+    static bool isReadable(const QString& path);
+    static bool exists(const QString& path);                    // a broken link exists
+    static QPair<qint64, qint64> pathStats(const QString& path); // (size, mtime); (0, 0) on failure
+    static qint64 fileSize(const QString& path);
+    static qint64 timestamp(const QString& path);
+    static bool isDirEmpty(const QString& path);                // unreadable counts as empty
+    static bool isValidName(const QString& name);
+    static DriveType getDriveType(const QString& rootPath);
+    static QString getDriveTypeName(DriveType type);
+
+    // --- Queries on paths --------------------------------------------------
+    static qint64 bytesAvailable(const Path& path);             // -1 when no volume is found
+    static bool isExecutable(const Path& path);
+    static bool isAppBundle(const Path& path);
+    // The link's text as stored (relative or absolute); a null string on failure.
+    static QString linkTarget(const PathInfo& info);
+    // The link's target made absolute; empty when the item is not a link.
+    static QString absoluteLinkTarget(const PathInfo& info);
+    // A null info and Failed when nothing can be read; never Refused.
+    static PathInfo getPathInfo(const Path& path, ErrorCode& code);
+    static PathInfo getPathInfo(const Path& path);
+    static PathInfo getCaseCorrectPathInfo(const Path& parent, const QString& name);
+    // For absolute texts (also "//host/share/..."); null for empty or relative ones.
+    static PathInfo getPathInfoFromStr(const QString& text);
+
+    // --- Listing -----------------------------------------------------------
+    // The folder's entries, unsorted, without "." and "..". Links are not
+    // followed for the mode; folders and links to folders have size 0.
+    // Refused when access is denied, Failed for any other failure (also a
+    // folder that does not exist).
+    static PathInfos getChildPathInfos(const Path& dir, ErrorCode* code = nullptr, int reserve = 0);
+    // The folder's own info first, then its entries. Refused when the folder
+    // cannot be read, Failed when it does not exist; a listing that fails after
+    // the folder's own info was read leaves that info alone in the list.
+    static PathInfos loadUnsortedDirContents(const Path& dir, ErrorCode& code, int reserve = 0);
+
+    // --- Copying and moving ------------------------------------------------
+    // Copies a regular file (links followed) with progress and cancel. The
+    // times and mode go with the data. Outcomes: Success, Canceled, Refused
+    // (the target cannot be created or replaced), TargetExists (overwrite was
+    // off), Failed (anything else, also a source that is not a regular file).
+    // An existing target is replaced only by a complete copy: the data goes to
+    // a temporary file in the target's folder that is renamed over the target
+    // at the end. A failed or canceled copy leaves no new file behind and the
+    // old target untouched.
+    static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
+                              const CopyProgress& progress);
+    // Recreates the link's text at the target with the link's own times.
+    // `overwrite` is not consulted: an existing target makes the call fail.
+    static ErrorCode copySymLink(const PathInfo& source, const Path& target, bool overwrite);
+    // A rename; never replaces an existing target.
+    static bool moveItem(const Path& source, const Path& target);
+    // Moves the source into place, making the target's folder when missing.
+    // An item already at the target is replaced when `overwrite` is set: it is
+    // set aside first and deleted only once the source took its place; when the
+    // move fails, it is put back.
+    static bool forceMoveItem(const Path& source, const Path& target, bool overwrite = true);
+
+    // --- Deleting ----------------------------------------------------------
+    // True when the item is gone afterwards, also when it was never there.
+    static bool removeFile(const Path& path);
+    static bool removeDir(const Path& path);                    // an empty folder
+    static bool forceDeleteFile(const QString& path);
+    static bool forceDeleteDir(const QString& path);            // with all content
+    // A file or link (also one to a folder) is removed, a folder with all its
+    // content; true when nothing was there.
+    static bool forceDeletePath(const QString& path);
+
+    // --- Folders, unique names, times -----------------------------------------
+    // True when the folder exists afterwards; missing parents are made.
+    static bool makeDir(const QString& path);
+    // A free name in `parent` from a pattern in which "{}" stands for a random
+    // six-digit number ("{}" is appended when missing). The name is taken by
+    // creating an empty file under it exclusively, so no other caller, thread or
+    // process gets it; the caller opens (and later removes) that file. When the
+    // file cannot be created for another reason than the name being taken, the
+    // free name is returned without a file.
+    static QString generateUniqueName(const Path& parent, QString pattern);
+    // Makes the parent when missing and a new folder in it with a free name from
+    // the pattern; the null path when that fails.
+    static Path makeUniqueDir(const Path& parent, const QString& pattern);
+    // Sets the access and modification time (links followed), whole seconds.
+    static bool setLastModified(const Path& path, const QDateTime& time);
+};
+
+}

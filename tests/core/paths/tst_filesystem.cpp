@@ -1,0 +1,402 @@
+#include "core/paths/filesystem.h"
+
+#include "temptree.h"
+#include "testmain.h"
+#include "unprivileged.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+using OB::ErrorCode;
+using OB::FileSystem;
+using OB::Path;
+using OB::PathInfo;
+using OB::PathInfos;
+using OB::Test::TempTree;
+
+namespace {
+
+Path dirPath(const QString& text)
+{
+    return Path::fromString(text, true);
+}
+
+Path filePath(const QString& text)
+{
+    return Path::fromString(text, false);
+}
+
+PathInfo findByName(const PathInfos& infos, const QString& name)
+{
+    for (const PathInfo& info : infos) {
+        if (info.path.name() == name)
+            return info;
+    }
+    return PathInfo();
+}
+
+constexpr qint64 fileTime = 1600000000;
+constexpr qint64 linkTime = 1500000000;
+
+}
+
+class TestFileSystem : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempTree m_tree;
+    QStringList m_names;
+    PathInfos m_listing;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tree.isValid());
+        m_names = m_tree.makeMixedTree();
+        QVERIFY(m_tree.setMode(QStringLiteral("file.txt"), 0640));
+        QVERIFY(m_tree.setTime(QStringLiteral("file.txt"), fileTime));
+        QVERIFY(m_tree.setTime(QStringLiteral("link-to-file"), linkTime));
+        QVERIFY(m_tree.makeSparseFile(QStringLiteral("sparse-5g"), 5LL << 30));
+        m_names.append(QStringLiteral("sparse-5g"));
+        ErrorCode code = ErrorCode::Failed;
+        m_listing = FileSystem::getChildPathInfos(dirPath(m_tree.root()), &code, 100);
+        QCOMPARE(code, ErrorCode::Success);
+    }
+
+    void listingHoldsEveryEntryOnce()
+    {
+        QStringList listed;
+        for (const PathInfo& info : std::as_const(m_listing)) {
+            QCOMPARE(info.path.parent(), dirPath(m_tree.root()));
+            listed.append(info.path.name());
+        }
+        QVERIFY(!listed.contains(QStringLiteral(".")));
+        QVERIFY(!listed.contains(QStringLiteral("..")));
+        // The name that is not UTF-8 arrives with replacement characters.
+        const QString invalid = QString::fromUtf8(TempTree::invalidUtf8Name());
+        QVERIFY(invalid.contains(QChar::ReplacementCharacter));
+        QVERIFY(listed.contains(invalid));
+        listed.removeOne(invalid);
+        listed.sort();
+        QStringList expected = m_names;
+        expected.sort();
+        QCOMPARE(listed, expected);
+    }
+
+    void listedKinds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dirPath");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<qint64>("size");
+
+        QTest::newRow("file") << "file.txt" << false << int(S_IFREG) << qint64(6);
+        QTest::newRow("folder") << "folder" << true << int(S_IFDIR) << qint64(0);
+        QTest::newRow("link to file: size of its text") << "link-to-file" << false << int(S_IFLNK) << qint64(8);
+        QTest::newRow("link to folder: a folder path") << "link-to-folder" << true << int(S_IFLNK) << qint64(0);
+        QTest::newRow("dangling link") << "dangling" << false << int(S_IFLNK) << qint64(14);
+        QTest::newRow("looping link") << "loop" << false << int(S_IFLNK) << qint64(4);
+        QTest::newRow("hidden file") << ".hidden" << false << int(S_IFREG) << qint64(1);
+        QTest::newRow("name with a line feed") << "new\nline.txt" << false << int(S_IFREG) << qint64(12);
+        QTest::newRow("5 GiB sparse file") << "sparse-5g" << false << int(S_IFREG) << (qint64(5) << 30);
+    }
+
+    void listedKinds()
+    {
+        QFETCH(QString, name);
+        const PathInfo info = findByName(m_listing, name);
+        QVERIFY(!info.isNull());
+        QTEST(info.path.isDir(), "dirPath");
+        QTEST(int(info.mode & S_IFMT), "type");
+        QTEST(info.size, "size");
+        QCOMPARE(info.isSymLink(), (info.mode & S_IFMT) == S_IFLNK);
+        QCOMPARE(info.isHidden(), name.startsWith(QLatin1Char('.')));
+        // The listing agrees with the single-item query.
+        QCOMPARE(FileSystem::getPathInfo(info.path), info);
+    }
+
+    void listedModesAndTimesAreTheItemsOwn()
+    {
+        const PathInfo file = findByName(m_listing, QStringLiteral("file.txt"));
+        QCOMPARE(file.mode, quint16(S_IFREG | 0640));
+        QCOMPARE(file.timestamp, fileTime);
+        const PathInfo link = findByName(m_listing, QStringLiteral("link-to-file"));
+        QCOMPARE(link.timestamp, linkTime);
+        QCOMPARE(link.mode & 0777, 0777);
+    }
+
+    void loadedFolderComesFirst()
+    {
+        ErrorCode code = ErrorCode::Failed;
+        const PathInfos loaded = FileSystem::loadUnsortedDirContents(dirPath(m_tree.root()), code, 100);
+        QCOMPARE(code, ErrorCode::Success);
+        QCOMPARE(loaded.size(), m_listing.size() + 1);
+        const PathInfo self = loaded.first();
+        QCOMPARE(self.path, dirPath(m_tree.root()));
+        QCOMPARE(self.size, 0);
+        QVERIFY(self.isRealDir());
+        QCOMPARE(PathInfos(loaded.mid(1)), m_listing);
+    }
+
+    void emptyFolderListsNothing()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("empty")));
+        ErrorCode code = ErrorCode::Failed;
+        QVERIFY(FileSystem::getChildPathInfos(dirPath(tree.path(QStringLiteral("empty"))), &code).isEmpty());
+        QCOMPARE(code, ErrorCode::Success);
+        QCOMPARE(FileSystem::loadUnsortedDirContents(dirPath(tree.path(QStringLiteral("empty"))), code).size(), 1);
+        QCOMPARE(code, ErrorCode::Success);
+    }
+
+    void missingFolderIsNotAccessDenied()
+    {
+        const Path missing = dirPath(m_tree.path(QStringLiteral("no-such-folder")));
+        ErrorCode code = ErrorCode::Success;
+        QVERIFY(FileSystem::loadUnsortedDirContents(missing, code).isEmpty());
+        QCOMPARE(code, ErrorCode::Failed);
+
+        const QByteArray expected = "folder " + missing.asString().toUtf8() + " content reading error: 2";
+        QTest::ignoreMessage(QtWarningMsg, expected.constData());
+        code = ErrorCode::Success;
+        QVERIFY(FileSystem::getChildPathInfos(missing, &code).isEmpty());
+        QCOMPARE(code, ErrorCode::Failed);
+        QTest::ignoreMessage(QtWarningMsg, expected.constData());
+        QVERIFY(FileSystem::getChildPathInfos(missing).isEmpty());   // the code pointer may be null
+    }
+
+    void fileIsNoFolder()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("content reading error: 20$")));
+        ErrorCode code = ErrorCode::Success;
+        QVERIFY(FileSystem::getChildPathInfos(dirPath(m_tree.path(QStringLiteral("file.txt"))), &code).isEmpty());
+        QCOMPARE(code, ErrorCode::Failed);
+    }
+
+    void unreadableFolderIsAccessDenied()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("private/secret"), "s"));
+        QVERIFY(tree.setMode(QStringLiteral("private"), 0700));
+        const Path dir = dirPath(tree.path(QStringLiteral("private")));
+        const int result = OB::Test::runUnprivileged([dir] {
+            ErrorCode loadCode = ErrorCode::Success;
+            const bool loadedNothing = FileSystem::loadUnsortedDirContents(dir, loadCode).isEmpty();
+            ErrorCode listCode = ErrorCode::Success;
+            const bool listedNothing = FileSystem::getChildPathInfos(dir, &listCode).isEmpty();
+            const bool stillSeen = !FileSystem::getPathInfo(dir).isNull();
+            return int(loadCode) * 10 + int(listCode) + (loadedNothing && listedNothing && stillSeen ? 0 : 100);
+        });
+        QCOMPARE(result, int(ErrorCode::Refused) * 10 + int(ErrorCode::Refused));
+    }
+
+    void pathInfoOfSingleItems_data()
+    {
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<bool>("askAsDir");
+        QTest::addColumn<bool>("isDir");
+        QTest::addColumn<bool>("isLink");
+
+        QTest::newRow("file") << "file.txt" << false << false << false;
+        QTest::newRow("file asked as folder") << "file.txt" << true << false << false;
+        QTest::newRow("folder asked as file") << "folder" << false << true << false;
+        QTest::newRow("link to folder") << "link-to-folder" << false << true << true;
+        QTest::newRow("dangling link") << "dangling" << false << false << true;
+        QTest::newRow("file inside") << "folder/inner.txt" << false << false << false;
+    }
+
+    void pathInfoOfSingleItems()
+    {
+        QFETCH(QString, rel);
+        QFETCH(bool, askAsDir);
+        const QString text = m_tree.path(rel);
+        ErrorCode code = ErrorCode::Failed;
+        const PathInfo info = FileSystem::getPathInfo(Path::fromString(text, askAsDir), code);
+        QCOMPARE(code, ErrorCode::Success);
+        QTEST(info.path.isDir(), "isDir");
+        QTEST(info.isSymLink(), "isLink");
+        QCOMPARE(info.path.toString(), text);
+        QCOMPARE(info.timestamp, FileSystem::timestamp(text));
+        // Both forms of text reading agree with it.
+        QCOMPARE(FileSystem::getPathInfoFromStr(text), info);
+        const QString parent = text.left(text.lastIndexOf(QLatin1Char('/')));
+        QCOMPARE(FileSystem::getCaseCorrectPathInfo(dirPath(parent), info.path.name()), info);
+    }
+
+    void pathInfoFailures()
+    {
+        ErrorCode code = ErrorCode::Success;
+        QVERIFY(FileSystem::getPathInfo(Path(), code).isNull());
+        QCOMPARE(code, ErrorCode::Failed);
+        code = ErrorCode::Success;
+        QVERIFY(FileSystem::getPathInfo(filePath(m_tree.path(QStringLiteral("missing"))), code).isNull());
+        QCOMPARE(code, ErrorCode::Failed);
+        // Below a file nothing exists; this is a failure, not "access denied".
+        code = ErrorCode::Success;
+        QVERIFY(FileSystem::getPathInfo(filePath(m_tree.path(QStringLiteral("file.txt/x"))), code).isNull());
+        QCOMPARE(code, ErrorCode::Failed);
+    }
+
+    void rootInfo()
+    {
+        const PathInfo root = FileSystem::getPathInfo(Path::root());
+        QCOMPARE(root.path, Path::root());
+        QVERIFY(root.isRealDir());
+        QVERIFY(root.timestamp > 0);
+        QCOMPARE(FileSystem::getPathInfoFromStr(QStringLiteral("/")), PathInfo(Path::root(), 0, 0, 0));
+    }
+
+    void pathInfoFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");   // a path text, or empty for a null info
+
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("relative") << "usr/lib" << "";
+        QTest::newRow("tilde form") << "~/x" << "";
+        QTest::newRow("missing") << "/%1/missing" << "";
+        QTest::newRow("doubled and trailing slashes") << "/%1//folder/" << "/%1/folder/";
+        QTest::newRow("dot names the folder") << "/%1/folder/." << "/%1/folder/";
+        QTest::newRow("file") << "/%1/folder//inner.txt" << "/%1/folder/inner.txt";
+    }
+
+    void pathInfoFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString root = m_tree.root().mid(1);
+        const PathInfo info = FileSystem::getPathInfoFromStr(text.arg(root));
+        if (expected.isEmpty()) {
+            QVERIFY(info.isNull());
+            return;
+        }
+        QCOMPARE(info.path, Path(expected.arg(root)));
+        QVERIFY(info.timestamp > 0);
+    }
+
+    void uncTextWithoutShare()
+    {
+        QVERIFY(FileSystem::getPathInfoFromStr(QStringLiteral("//")).isNull());
+        const PathInfo host = FileSystem::getPathInfoFromStr(QStringLiteral("//server"));
+        QCOMPARE(host.path.toString(), QStringLiteral("//SERVER"));
+        QVERIFY(host.path.isUncHost());
+        QCOMPARE(host.mode, quint16(0));
+    }
+
+    void brokenLinkExistsButIsNeitherKind()
+    {
+        const QString dangling = m_tree.path(QStringLiteral("dangling"));
+        QVERIFY(FileSystem::exists(dangling));
+        QVERIFY(!FileSystem::isFile(dangling));
+        QVERIFY(!FileSystem::isDir(dangling));
+        QVERIFY(FileSystem::isDir(m_tree.path(QStringLiteral("link-to-folder"))));
+        QVERIFY(FileSystem::isFile(m_tree.path(QStringLiteral("link-to-file"))));
+        QVERIFY(!FileSystem::exists(m_tree.path(QStringLiteral("missing"))));
+    }
+
+    void statsOfMissingAndLinks()
+    {
+        const QString missing = m_tree.path(QStringLiteral("missing"));
+        QCOMPARE(FileSystem::pathStats(missing), (QPair<qint64, qint64>(0, 0)));
+        QCOMPARE(FileSystem::fileSize(missing), 0);
+        QCOMPARE(FileSystem::timestamp(missing), 0);
+        const QString link = m_tree.path(QStringLiteral("link-to-file"));
+        QCOMPARE(FileSystem::pathStats(link), (QPair<qint64, qint64>(8, linkTime)));
+        QCOMPARE(FileSystem::fileSize(m_tree.path(QStringLiteral("sparse-5g"))), qint64(5) << 30);
+        QCOMPARE(FileSystem::timestamp(m_tree.path(QStringLiteral("file.txt"))), fileTime);
+    }
+
+    void linkTargets()
+    {
+        TempTree tree;
+        const QString longTarget = QString(3000, QLatin1Char('x'));
+        QVERIFY(tree.makeSymlink(QStringLiteral("long"), longTarget));
+        QVERIFY(tree.makeSymlink(QStringLiteral("sub/relative"), QStringLiteral("../file")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("absolute"), QStringLiteral("/usr/bin")));
+        QVERIFY(tree.makeFile(QStringLiteral("file")));
+
+        auto info = [&tree](const QString& rel) { return FileSystem::getPathInfo(filePath(tree.path(rel))); };
+        QCOMPARE(FileSystem::linkTarget(info(QStringLiteral("long"))), longTarget);
+        QCOMPARE(FileSystem::linkTarget(info(QStringLiteral("sub/relative"))), QStringLiteral("../file"));
+        QCOMPARE(FileSystem::linkTarget(info(QStringLiteral("absolute"))), QStringLiteral("/usr/bin"));
+        QVERIFY(FileSystem::linkTarget(info(QStringLiteral("file"))).isNull());
+        QVERIFY(FileSystem::linkTarget(PathInfo(filePath(tree.path(QStringLiteral("gone"))), 0, 0, 0)).isNull());
+
+        QCOMPARE(FileSystem::absoluteLinkTarget(info(QStringLiteral("sub/relative"))), tree.path(QStringLiteral("file")));
+        QVERIFY(FileSystem::absoluteLinkTarget(info(QStringLiteral("file"))).isEmpty());
+    }
+
+    void linkWithoutSizeIsReadWhole()
+    {
+        // Links of procfs report size 0 although they have a text.
+        const PathInfo exe = FileSystem::getPathInfo(filePath(QStringLiteral("/proc/self/exe")));
+        QVERIFY(exe.isSymLink());
+        QCOMPARE(exe.size, 0);
+        QCOMPARE(FileSystem::linkTarget(exe), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    }
+
+    void emptyFolders()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("empty")));
+        QVERIFY(tree.makeFile(QStringLiteral("hidden-only/.h")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("dangling-only/l"), QStringLiteral("nowhere")));
+        QVERIFY(tree.makeFile(QStringLiteral("locked/x")));
+        QVERIFY(tree.setMode(QStringLiteral("locked"), 0700));
+        QVERIFY(FileSystem::isDirEmpty(tree.path(QStringLiteral("empty"))));
+        QVERIFY(!FileSystem::isDirEmpty(tree.path(QStringLiteral("hidden-only"))));
+        QVERIFY(!FileSystem::isDirEmpty(tree.path(QStringLiteral("dangling-only"))));
+        QVERIFY(FileSystem::isDirEmpty(tree.path(QStringLiteral("missing"))));
+        const QString locked = tree.path(QStringLiteral("locked"));
+        QCOMPARE(OB::Test::runUnprivileged([locked] { return FileSystem::isDirEmpty(locked) ? 1 : 0; }), 1);
+    }
+
+    void driveTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("unknown") << 0 << "Drive";
+        QTest::newRow("root") << 1 << "Root";
+        QTest::newRow("removable") << 2 << "Removable drive";
+        QTest::newRow("hard") << 3 << "Hard drive";
+        QTest::newRow("read-only") << 4 << "Read-only drive";
+        QTest::newRow("network") << 5 << "Network drive";
+        QTest::newRow("ram") << 6 << "RAM drive";
+        QTest::newRow("cloud") << 7 << "Cloud storage";
+        QTest::newRow("past the end") << 8 << "Drive";
+        QTest::newRow("negative") << -1 << "Drive";
+    }
+
+    void driveTypes()
+    {
+        QFETCH(int, type);
+        QTEST(FileSystem::getDriveTypeName(FileSystem::DriveType(type)), "name");
+    }
+
+    void driveTypeOfPaths()
+    {
+        QCOMPARE(FileSystem::getDriveType(QStringLiteral("/")), FileSystem::RootDrive);
+        QCOMPARE(FileSystem::getDriveType(QStringLiteral("/media/usb")), FileSystem::UnknownDrive);
+        QCOMPARE(FileSystem::getDriveType(QString()), FileSystem::UnknownDrive);
+    }
+
+    void volumeQueries()
+    {
+        QVERIFY(FileSystem::bytesAvailable(dirPath(m_tree.root())) > 0);
+        QCOMPARE(FileSystem::bytesAvailable(dirPath(QStringLiteral("/no/such/volume/here"))), -1);
+        QVERIFY(FileSystem::isExecutable(dirPath(m_tree.path(QStringLiteral("folder")))));
+        QVERIFY(!FileSystem::isExecutable(filePath(m_tree.path(QStringLiteral("file.txt")))));
+        QVERIFY(!FileSystem::isAppBundle(dirPath(m_tree.path(QStringLiteral("folder")))));
+        QVERIFY(FileSystem::isValidName(QStringLiteral("any:name?")));
+        QVERIFY(FileSystem::isReadable(m_tree.path(QStringLiteral("file.txt"))));
+        QVERIFY(FileSystem::isWritable(m_tree.path(QStringLiteral("file.txt"))));
+    }
+};
+
+OB_TEST_MAIN(TestFileSystem)
+#include "tst_filesystem.moc"
