@@ -1,6 +1,19 @@
 #pragma once
 
+#include "core/paths/dircontentinfo.h"
 #include "core/paths/pathinfo.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QString>
+
+class QKeySequence;
+class QObject;
+class QPainter;
+class QPixmap;
+class QRect;
+class QSize;
 
 namespace OB {
 
@@ -14,6 +27,113 @@ public:
     // or any two parents differ (parents are compared, not ancestors).
     template <class List>
     static Path findCommonParentDir(const List& items);
+
+    // --- Unicode (names are kept as the file system gives them) ---
+
+    static QString normalizedUnicode(const QString& text) { return text; }
+    static QString denormalizedUnicode(const QString& text) { return text; }
+
+    // --- Times ---
+
+    // An invalid date-time for 0 or less (no time known), else local time.
+    static QDateTime timestampToDateTime(qint64 secondsSinceEpoch);
+    static qint64 dateTimeToTimestamp(const QDateTime& dateTime);
+    // 1 when a is later than b by more than the tolerance, -1 when earlier by
+    // more than it, else 0.
+    static int dateTimeCompare(const QDateTime& a, const QDateTime& b, qint64 toleranceMs);
+    // Whole seconds: a tolerance under 1000 ms counts as none.
+    static int timestampCompare(qint64 a, qint64 b, qint64 toleranceMs);
+    // Modification times; the tolerance applies only to items of equal size.
+    static int timestampCompare(const PathInfo& a, const PathInfo& b, qint64 toleranceMs);
+
+    // --- Names ---
+
+    // A leading dot starts no extension: ".bashrc" is all base name.
+    static QString baseFileName(const QString& fileName);
+    static QString fileExtension(const QString& fileName);
+
+    // --- The user's date and time letters ---
+
+    // The program's own letters (year, month and day in either case;
+    // hours, minutes, seconds and milliseconds in either case) in the
+    // toolkit's date-time format letters.
+    static QString effectiveDateFormat(QString format);
+    static QString effectiveTimeFormat(QString format);
+
+    // --- Content of a selection ---
+
+    // Counts of a flat list of items, complete.
+    static DirContentInfo getContentInfo(const PathInfos& infos);
+    // "2 folder(s), 5 file(s) (*.txt), 1 symlink(s)", or "empty".
+    static QString formatDirContent(int dirs, int files, int symlinks, const QString& commonExtension);
+    // The name of a single item, else the counted form.
+    static QString formatDirContent(const DirContentInfo& info, const PathInfos& infos);
+
+    // --- Remaining time of a task ---
+
+    // From the percent done (above 0) and the time taken so far; rounded
+    // coarser the longer it is, so that the text does not flicker.
+    static QString getTimeRemaining(double percent, qint64 elapsedMs);
+
+    // --- Small helpers ---
+
+    // Of the object and of all its descendants.
+    static void blockAllSignals(QObject* object, bool block);
+    static bool endsWithSeparator(const QString& text);
+    static QByteArray systemLineSeparator() { return QByteArrayLiteral("\n"); }
+    // For a not negative and b positive.
+    static int divideAndRoundUp(int a, int b);
+    static QString boolToOnOff(bool on);
+    static QString formatOnOffState(const QString& label, bool on);
+    static QString textWithShortcut(const QString& text, const QKeySequence& shortcut);
+
+    // --- Matching and search expressions ---
+
+    struct TextSearchParams
+    {
+        QString text;
+        bool caseSensitive = false;
+        bool wholeWords = false;
+        bool regularExpression = false;
+    };
+
+    // Whether the term occurs, ignoring case, where a word starts: after a
+    // character that is neither letter nor number, at a change from digits
+    // to letters, or at a lower-to-upper change inside a word ("bar" in
+    // "foo_bar" and "fooBar", not in "foobar").
+    static bool wordStartMatch(const QString& text, const QString& term);
+    // Names containing the text, or beginning with it when it ends with '*';
+    // wildcards, ignoring case.
+    static QRegularExpression quickFilterRegExp(QString text);
+    static QString quickFilterToolTip(QString text);
+    static QRegularExpression createRegularExpression(const TextSearchParams& params);
+    static QString escapeBrackets(QString text);
+
+    // --- Default rename pattern of a selection ---
+
+    // The extension shared by all files (folders do not count), else empty.
+    static QString commonExtension(const Paths& paths);
+    // The base name shared by all items, else empty.
+    static QString commonBaseName(const Paths& paths);
+    // "photo.jpg", "*.txt", "a.*", "*.*" or "*", with "-Copy" after the base
+    // when asked for.
+    static QString renamePattern(const Paths& paths, bool addCopySuffix);
+
+    // --- Pixmaps ---
+
+    // Touches the box on one axis and fits on the other.
+    static bool matchesBoundary(const QPixmap& pixmap, const QSize& box);
+    static bool atBoundaryOrBigger(const QPixmap& pixmap, const QSize& box);
+    static void paintCenteredPixmap(QPainter* painter, const QPixmap& pixmap, const QRect& rect);
+
+    // --- Masking of archive passwords ---
+
+    // Passwords never stay in memory in plain form: they are XOR-ed with a
+    // random key drawn once per process, so the masked form means nothing
+    // outside this process. Either function undoes the other; both are
+    // thread-safe.
+    static QByteArray obfuscatePassword(const QByteArray& password);
+    static QByteArray deobfuscatePassword(const QByteArray& masked);
 
     // --- Progress and change reports ---
 
