@@ -4,6 +4,7 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/paths/pathmapping.h"
+#include "core/tasks/taskinfo.h"
 
 #include <QMetaType>
 
@@ -21,7 +22,7 @@ void Core::registerMetaTypes()
     qRegisterMetaType<DirContentInfo>("DirContentInfo");
     // "DriveInfo" and "DriveInfos" (a list type): the drives watcher.
     // "CachedArchive": the archive listings.
-    // "TaskInfo": the task engine.
+    qRegisterMetaType<TaskInfo>("TaskInfo");
 }
 
 }

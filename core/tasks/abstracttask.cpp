@@ -1,0 +1,204 @@
+#include "core/tasks/abstracttask.h"
+
+#include "core/paths/coreutils.h"
+#include "core/services/taskbroadcast.h"
+#include "core/services/texts.h"
+#include "core/tasks/abstractjob.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <limits>
+
+namespace OB {
+
+AbstractTask::AbstractTask()
+    : AbstractTask(nullptr, {})
+{
+}
+
+AbstractTask::AbstractTask(Broadcast* broadcastTarget, const StopWatch::Clock& clock)
+    : m_broadcaster(std::make_unique<TaskBroadcast>(broadcastTarget, clock))
+    , m_clock(clock ? clock : StopWatch::Clock(StopWatch::monotonicMilliseconds))
+    , m_stopWatch(m_clock)
+{
+}
+
+AbstractTask::~AbstractTask()
+{
+    for (auto& job : m_jobs)
+        job.reset();
+    m_jobs.clear();
+    m_broadcaster.reset();
+}
+
+QString AbstractTask::title() const
+{
+    return QString();
+}
+
+bool AbstractTask::blocksRefreshing() const
+{
+    return false;
+}
+
+void AbstractTask::run()
+{
+    execute();
+    m_broadcaster->flush();
+    emit finished();
+}
+
+void AbstractTask::execute()
+{
+    setStatus(TaskStatus::Preparing);
+    if (!prepare())
+        return;
+
+    qint64 totalWeight = 0;
+    for (const auto& job : m_jobs)
+        totalWeight += job->weight();
+    m_info.totalWeight = totalWeight;
+
+    if (isQueueable()) {
+        RunOrEnqueueIssue issue;
+        if (!resolveIssue(&issue))
+            return;
+        if (issue.enqueue) {
+            setStatus(TaskStatus::Enqueued);
+            if (!handlePauseOrAbort())
+                return;
+        }
+    }
+
+    // An abort or pause that came while preparing takes effect before any job
+    // starts; a task aborted here has not finished.
+    if (!handlePauseOrAbort())
+        return;
+
+    if (m_info.status != TaskStatus::Running)
+        setStatus(TaskStatus::Running);
+    m_stopWatch.start();
+
+    for (const auto& job : m_jobs) {
+        if (!job->isToBeSkipped())
+            job->execute();
+        if (!handlePauseOrAbort())
+            return;
+        m_currentWeight = 0;
+        m_doneWeight += job->weight();
+        updateProgressPercent();
+    }
+
+    setStatus(TaskStatus::Finished);
+}
+
+void AbstractTask::addJob(AbstractJob* job)
+{
+    m_jobs.emplace_back(job);
+}
+
+void AbstractTask::setStatus(TaskStatus status)
+{
+    m_info.status = status;
+    emit statusChanged(m_info);
+    m_lastReportAt = -1;
+}
+
+void AbstractTask::reportProgress()
+{
+    const qint64 now = m_clock();
+    if (m_lastReportAt >= 0 && now - m_lastReportAt <= CoreUtils::reportDelayMilliseconds())
+        return;
+    emit statusChanged(m_info);
+    m_lastReportAt = now;
+}
+
+void AbstractTask::updateProgressPercent()
+{
+    m_info.percent = m_info.totalWeight == 0
+                         ? 0.0
+                         : double(m_doneWeight + m_currentWeight) * 100.0 / double(m_info.totalWeight);
+    m_info.elapsed = m_stopWatch.elapsed();
+    reportProgress();
+}
+
+void AbstractTask::setCurrentWeight(qint64 weight)
+{
+    m_currentWeight = weight;
+    updateProgressPercent();
+}
+
+void AbstractTask::setCurrentMessage(const QString& message)
+{
+    m_info.message = message;
+    reportProgress();
+}
+
+void AbstractTask::incrementItemCount(int n)
+{
+    m_info.itemCount += n;
+    const int shown = int(std::min<qint64>(m_info.itemCount, std::numeric_limits<int>::max()));
+    setCurrentMessage(QCoreApplication::translate("QObject", "Preparing task") + QStringLiteral(": ")
+                      + Texts::getN(Texts::IdN::Items, shown));
+}
+
+bool AbstractTask::handlePauseOrAbort()
+{
+    // A task paused while it prepares goes on preparing, not running.
+    const TaskStatus resumed =
+        m_info.status == TaskStatus::Preparing ? TaskStatus::Preparing : TaskStatus::Running;
+    if (m_pauseRequested.load()) {
+        setStatus(TaskStatus::Paused);
+        m_pauseRequested.store(false);
+    }
+    if (m_info.status == TaskStatus::Enqueued || m_info.status == TaskStatus::Paused) {
+        QEventLoop loop;
+        emit paused(&loop);
+        m_stopWatch.pause();
+        loop.exec();
+        m_stopWatch.resume();
+        // An aborted task keeps the status it had; it is not running again.
+        if (!isAbortRequested())
+            setStatus(resumed);
+    }
+    return !isAbortRequested();
+}
+
+bool AbstractTask::resolveIssue(AbstractIssue* issue)
+{
+    // Once aborted, the user interface has let go of the task: a question
+    // now would reach it after this issue and its loop are gone.
+    if (isAbortRequested())
+        return false;
+    m_broadcaster->flush();
+    QEventLoop loop;
+    emit issueRaised(issue, &loop);
+    m_stopWatch.pause();
+    loop.exec();
+    m_stopWatch.resume();
+    return handlePauseOrAbort();
+}
+
+void AbstractTask::pauseTask()
+{
+    m_pauseRequested.store(true);
+}
+
+void AbstractTask::setPauseAllowed(bool allowed)
+{
+    m_info.pauseAllowed = allowed;
+}
+
+void AbstractTask::setSuccessfullTarget(const Path& path)
+{
+    if (m_successfullTarget.isNull())
+        m_successfullTarget = path;
+}
+
+bool AbstractTask::isAbortRequested() const
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/paths/path.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/stopwatch.h"
+#include "core/tasks/taskinfo.h"
+
+#include <QEventLoop>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace OB {
+
+class AbstractJob;
+class Broadcast;
+class TaskBroadcast;
+
+// A file operation that runs on a worker thread of its own: it prepares (plans
+// its jobs, asking the user where needed), optionally asks whether to run now
+// or wait in the queue, then runs its jobs one after another.
+//
+// The user interface talks to it through queued signals. A question is an
+// issue handed over with `issueRaised` together with a nested event loop on
+// the task's thread; the user interface writes the answer into the issue and
+// quits the loop. A paused or enqueued task announces its wait loop with
+// `paused`; quitting that loop resumes it. Abort is the interruption request of
+// the task's thread: every pause point then returns false.
+class AbstractTask : public QObject
+{
+    Q_OBJECT
+
+public:
+    AbstractTask();
+    ~AbstractTask() override;
+
+    // Plans the jobs and asks planning questions; false ends the task.
+    virtual bool prepare() = 0;
+    virtual bool isQueueable() const = 0;
+    // Expected to end at once: no progress window is shown.
+    virtual bool isTrivial() const = 0;
+    virtual QString title() const;
+    // While it runs the task monitor holds back the refreshing of listings.
+    virtual bool blocksRefreshing() const;
+
+    // The thread entry: runs the task, sends the last changes, emits finished() once.
+    void run();
+
+    // The task takes ownership.
+    void addJob(AbstractJob* job);
+
+    // Reported at once; the next progress report is not held back.
+    void setStatus(TaskStatus status);
+    // Reports at most once per report delay.
+    void reportProgress();
+    void updateProgressPercent();
+    // Progress inside the current job, in weight units.
+    void setCurrentWeight(qint64 weight);
+    void setCurrentMessage(const QString& message);
+    // Items found while preparing.
+    void incrementItemCount(int n);
+    // The state as reported next, and the progress inside the current job;
+    // for the task's own thread.
+    const TaskInfo& info() const { return m_info; }
+    qint64 currentWeight() const { return m_currentWeight; }
+
+    // Where the task pauses or notices an abort. Waits while paused or
+    // enqueued; false when the task is being aborted.
+    bool handlePauseOrAbort();
+    // Asks the user and waits for the answer; false when the task is being
+    // aborted. An aborted task asks nothing more.
+    bool resolveIssue(AbstractIssue* issue);
+
+    // The only operation meant for another thread.
+    void pauseTask();
+    void setPauseAllowed(bool allowed);
+
+    TaskBroadcast* broadcaster() const { return m_broadcaster.get(); }
+
+    // Answers remembered for all further cases of this task.
+    Solution::Flags solutionFlags() const { return m_solutionFlags; }
+    void addSolutionFlag(Solution::Flag flag) { m_solutionFlags |= flag; }
+    // The last answer to a single conflict, proposed for the next one.
+    Solution::Flag lastSolution() const { return m_lastSolution; }
+    void setLastSolution(Solution::Flag solution) { m_lastSolution = solution; }
+
+    void setActiveTargetOnSuccess(bool active) { m_activeTargetOnSuccess = active; }
+    bool isActiveTargetOnSuccess() const { return m_activeTargetOnSuccess; }
+    // The first path set wins.
+    void setSuccessfullTarget(const Path& path);
+    Path successfullTarget() const { return m_successfullTarget; }
+
+signals:
+    void issueRaised(OB::AbstractIssue* issue, QEventLoop* loop);
+    void paused(QEventLoop* loop);
+    void finished();
+    void statusChanged(const OB::TaskInfo& info);
+
+protected:
+    // Sends changes to `broadcastTarget` (the core object set's broadcast when
+    // null) and times reports and running time by `clock` (a steady clock
+    // when empty); for tests.
+    AbstractTask(Broadcast* broadcastTarget, const StopWatch::Clock& clock);
+
+private:
+    void execute();
+    bool isAbortRequested() const;
+
+    Solution::Flags m_solutionFlags;
+    Solution::Flag m_lastSolution = Solution::Overwrite;
+    qint64 m_doneWeight = 0;
+    qint64 m_currentWeight = 0;
+    std::unique_ptr<TaskBroadcast> m_broadcaster;
+    std::vector<std::unique_ptr<AbstractJob>> m_jobs;
+    StopWatch::Clock m_clock;
+    qint64 m_lastReportAt = -1;  // -1: the next report goes out at once
+    TaskInfo m_info;
+    StopWatch m_stopWatch;
+    std::atomic<bool> m_pauseRequested = false;
+    bool m_activeTargetOnSuccess = false;
+    Path m_successfullTarget;
+};
+
+}

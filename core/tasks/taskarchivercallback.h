@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/weightrange.h"
+
+namespace OB {
+
+class AbstractTask;
+
+// Connects an archiver run to a task: it pauses and aborts with the task, maps
+// the archiver's percent onto a weight range of the current job and asks the
+// user for a password through a password-needed issue.
+class TaskArchiverCallback : public ArchiverCallback
+{
+public:
+    explicit TaskArchiverCallback(AbstractTask* task);
+
+    void setProgressRange(const WeightRange& range) { m_range = range; }
+
+    // Also the task's pause point: a paused task waits here.
+    bool isAborted() const override;
+    void setProgress(int percent) override;
+    // Masked as the user interface left it; empty when none was given.
+    QByteArray getPassword(const Path& archive) override;
+
+private:
+    AbstractTask* m_task;
+    WeightRange m_range;
+};
+
+}
