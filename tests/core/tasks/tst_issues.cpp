@@ -8,6 +8,8 @@
 
 using namespace OB;
 
+Q_DECLARE_METATYPE(std::shared_ptr<OB::AbstractIssue>)
+
 class TestIssues : public QObject
 {
     Q_OBJECT
@@ -105,8 +107,6 @@ private slots:
         QCOMPARE(issue.details.at(1), qMakePair(QStringLiteral("Target"), QStringLiteral("/t/two/")));
     }
 };
-
-Q_DECLARE_METATYPE(std::shared_ptr<OB::AbstractIssue>)
 
 OB_TEST_MAIN(TestIssues)
 #include "tst_issues.moc"
