@@ -1,0 +1,603 @@
+#include "core/paths/filesystem.h"
+#include "core/paths/scopedworkdiroverride.h"
+
+#include "smallvolume.h"
+#include "temptree.h"
+#include "testmain.h"
+#include "unprivileged.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <sys/stat.h>
+#include <thread>
+
+using OB::ErrorCode;
+using OB::FileSystem;
+using OB::Path;
+using OB::PathInfo;
+using OB::Test::SmallVolume;
+using OB::Test::TempTree;
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+Path dirPath(const QString& text)
+{
+    return Path::fromString(text, true);
+}
+
+Path filePath(const QString& text)
+{
+    return Path::fromString(text, false);
+}
+
+QByteArray pattern(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    char* out = data.data();
+    for (qint64 i = 0; i < size; ++i)
+        out[i] = char((i * 7 + i / 4093) & 0xff);
+    return data;
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat st;
+    std::memset(&st, 0, sizeof st);
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Names in a folder, sorted; shows stray temporary files.
+QStringList namesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct ProgressLog
+{
+    QList<qint64> done;
+    QList<qint64> totals;
+
+    FileSystem::CopyProgress recorder(int cancelAtCall = -1)
+    {
+        return [this, cancelAtCall](qint64 d, qint64 t) {
+            done.append(d);
+            totals.append(t);
+            return done.size() != cancelAtCall;
+        };
+    }
+};
+
+bool keepGoing(qint64, qint64)
+{
+    return true;
+}
+
+}
+
+class TestFileSystemOps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // --- copyFile ------------------------------------------------------------
+
+    void copyKeepsDataTimesAndMode_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("calls");
+
+        QTest::newRow("empty, never reports") << qint64(0) << 0600 << 0;
+        QTest::newRow("one byte") << qint64(1) << 0644 << 1;
+        QTest::newRow("read-only source") << qint64(100) << 0444 << 1;
+        QTest::newRow("executable") << qint64(10) << 0755 << 1;
+        QTest::newRow("just over one chunk") << 4 * MiB + 1 << 0640 << 2;
+        QTest::newRow("several chunks") << 9 * MiB << 0600 << 3;
+    }
+
+    void copyKeepsDataTimesAndMode()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, mode);
+        TempTree tree;
+        const QByteArray data = pattern(size);
+        QVERIFY(tree.makeFile(QStringLiteral("src"), data, mode));
+        QVERIFY(tree.setTime(QStringLiteral("src"), 1234567890));
+        ProgressLog log;
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(QStringLiteral("dst"))),
+                                      false, log.recorder()),
+                 ErrorCode::Success);
+        // Before reading it, which moves the access time.
+        const struct stat st = statOf(tree.path(QStringLiteral("dst")));
+        QCOMPARE(int(st.st_mode), int(S_IFREG) | mode);
+        QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1234567890));
+        QCOMPARE(qint64(st.st_atim.tv_sec), qint64(1234567890));
+        QCOMPARE(tree.read(QStringLiteral("dst")), data);
+
+        QTEST(int(log.done.size()), "calls");
+        for (qsizetype i = 0; i < log.done.size(); ++i) {
+            QCOMPARE(log.totals.at(i), size);
+            QVERIFY(log.done.at(i) > (i ? log.done.at(i - 1) : 0));
+        }
+        if (!log.done.isEmpty())
+            QCOMPARE(log.done.last(), size);
+        QCOMPARE(namesIn(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
+    }
+
+    void copyFollowsSourceLink()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("real"), "content"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("real")));
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("link"))), filePath(tree.path(QStringLiteral("dst"))),
+                                      false, keepGoing),
+                 ErrorCode::Success);
+        QCOMPARE(tree.read(QStringLiteral("dst")), QByteArray("content"));
+        QVERIFY(S_ISREG(statOf(tree.path(QStringLiteral("dst"))).st_mode));
+    }
+
+    void existingTargetWithoutOverwrite()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), "new"));
+        QVERIFY(tree.makeFile(QStringLiteral("dst"), "old"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("dangling"), QStringLiteral("nowhere")));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        for (const QString& name : {QStringLiteral("dst"), QStringLiteral("dangling")}) {
+            QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false, keepGoing),
+                     ErrorCode::TargetExists);
+        }
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
+    void overwriteReplacesReadOnlyTarget()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), "new content", 0640));
+        QVERIFY(tree.makeFile(QStringLiteral("dst"), "old", 0444));
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(QStringLiteral("dst"))),
+                                      true, keepGoing),
+                 ErrorCode::Success);
+        QCOMPARE(tree.read(QStringLiteral("dst")), QByteArray("new content"));
+        QCOMPARE(int(statOf(tree.path(QStringLiteral("dst"))).st_mode & 07777), 0640);
+        QCOMPARE(namesIn(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
+    }
+
+    void overwriteReplacesLinkNotItsTarget()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), "new"));
+        QVERIFY(tree.makeFile(QStringLiteral("elsewhere"), "keep me"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("dst"), QStringLiteral("elsewhere")));
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(QStringLiteral("dst"))),
+                                      true, keepGoing),
+                 ErrorCode::Success);
+        QVERIFY(S_ISREG(statOf(tree.path(QStringLiteral("dst"))).st_mode));
+        QCOMPARE(tree.read(QStringLiteral("dst")), QByteArray("new"));
+        QCOMPARE(tree.read(QStringLiteral("elsewhere")), QByteArray("keep me"));
+    }
+
+    void folderAtTargetIsRefused()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), "new"));
+        QVERIFY(tree.makeFile(QStringLiteral("dst/inside"), "keep"));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(QStringLiteral("dst"))),
+                                      true, keepGoing),
+                 ErrorCode::Refused);
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
+    void cancelOnFirstCallLeavesNoTarget_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new target") << false;
+        QTest::newRow("overwriting") << true;
+    }
+
+    void cancelOnFirstCallLeavesNoTarget()
+    {
+        QFETCH(bool, existing);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), pattern(6 * MiB)));
+        if (existing)
+            QVERIFY(tree.makeFile(QStringLiteral("dst"), "old"));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        ProgressLog log;
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(QStringLiteral("dst"))),
+                                      existing, log.recorder(1)),
+                 ErrorCode::Canceled);
+        QCOMPARE(log.done.size(), 1);
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
+    void hugeSparseSourceReportsLargeSizes()
+    {
+        TempTree tree;
+        const qint64 size = qint64(5) << 30;
+        QVERIFY(tree.makeSparseFile(QStringLiteral("sparse"), size));
+        ProgressLog log;
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("sparse"))), filePath(tree.path(QStringLiteral("dst"))),
+                                      false, log.recorder(3)),
+                 ErrorCode::Canceled);
+        QCOMPARE(log.totals, (QList<qint64>{size, size, size}));
+        QVERIFY(log.done.at(0) >= MiB);
+        QVERIFY(log.done.at(2) > log.done.at(1) && log.done.at(1) > log.done.at(0));
+        QVERIFY(!tree.exists(QStringLiteral("dst")));
+    }
+
+    void sourcesThatAreNotFiles_data()
+    {
+        QTest::addColumn<QString>("source");   // %1: the tree
+        QTest::newRow("fifo") << "%1/fifo";
+        QTest::newRow("link to fifo") << "%1/fifo-link";
+        QTest::newRow("device") << "/dev/zero";
+        QTest::newRow("folder") << "%1/folder";
+        QTest::newRow("missing") << "%1/missing";
+        QTest::newRow("dangling link") << "%1/dangling";
+    }
+
+    void sourcesThatAreNotFiles()
+    {
+        QFETCH(QString, source);
+        TempTree tree;
+        QVERIFY(tree.makeFifo(QStringLiteral("fifo")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("fifo-link"), QStringLiteral("fifo")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("dangling"), QStringLiteral("nowhere")));
+        QVERIFY(tree.makeDir(QStringLiteral("folder")));
+        // Opening the FIFO would block this thread for good.
+        if (source.contains(QLatin1String("%1")))
+            source = source.arg(tree.root());
+        QCOMPARE(FileSystem::copyFile(filePath(source), filePath(tree.path(QStringLiteral("dst"))), true,
+                                      keepGoing),
+                 ErrorCode::Failed);
+        QVERIFY(!tree.exists(QStringLiteral("dst")));
+    }
+
+    void unwritableTargetIsRefused()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), "data"));
+        QVERIFY(tree.makeDir(QStringLiteral("locked"), 0555));
+        QVERIFY(tree.makeFile(QStringLiteral("open/old"), "old"));
+        QVERIFY(tree.setMode(QStringLiteral("open"), 0555));
+        const Path src = filePath(tree.path(QStringLiteral("src")));
+        const Path intoLocked = filePath(tree.path(QStringLiteral("locked/dst")));
+        const Path overOld = filePath(tree.path(QStringLiteral("open/old")));
+        const int result = OB::Test::runUnprivileged([=] {
+            const ErrorCode a = FileSystem::copyFile(src, intoLocked, false, keepGoing);
+            const ErrorCode b = FileSystem::copyFile(src, overOld, true, keepGoing);
+            return int(a) * 10 + int(b);
+        });
+        QCOMPARE(result, int(ErrorCode::Refused) * 10 + int(ErrorCode::Refused));
+        QCOMPARE(tree.read(QStringLiteral("open/old")), QByteArray("old"));
+        QVERIFY(!tree.exists(QStringLiteral("locked/dst")));
+
+        QCOMPARE(FileSystem::copyFile(src, filePath(tree.path(QStringLiteral("missing/dst"))), false, keepGoing),
+                 ErrorCode::Refused);
+    }
+
+    void fullVolumeKeepsOldTarget()
+    {
+        SmallVolume volume(MiB);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("big"), pattern(2 * MiB)));
+        QVERIFY(tree.makeFile(QStringLiteral("small"), "small", 0600));
+        QVERIFY(tree.setTime(QStringLiteral("small"), 1000000000));
+        const QString old = volume.path(QStringLiteral("target"));
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("precious") == 8);
+        f.close();
+
+        // Across file systems the kernel copy gives way to reading and writing.
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("small"))), filePath(volume.path(QStringLiteral("copy"))),
+                                      false, keepGoing),
+                 ErrorCode::Success);
+        QCOMPARE(statOf(volume.path(QStringLiteral("copy"))).st_mtim.tv_sec, time_t(1000000000));
+
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("big"))), filePath(old), true, keepGoing),
+                 ErrorCode::Failed);
+        QCOMPARE(tree.read(QStringLiteral("small")), QByteArray("small"));
+        QFile check(old);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("precious"));
+        QCOMPARE(namesIn(volume.root()), (QStringList{QStringLiteral("copy"), QStringLiteral("target")}));
+
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("big"))), filePath(volume.path(QStringLiteral("new"))),
+                                      false, keepGoing),
+                 ErrorCode::Failed);
+        QCOMPARE(namesIn(volume.root()), (QStringList{QStringLiteral("copy"), QStringLiteral("target")}));
+    }
+
+    // --- copySymLink ---------------------------------------------------------
+
+    void symLinkCopyKeepsTextAndOwnTimes()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("a/file"), "x"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/rel"), QStringLiteral("file")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/dangling"), QStringLiteral("../nowhere")));
+        QVERIFY(tree.setTime(QStringLiteral("a/rel"), 1111111111));
+        QVERIFY(tree.setTime(QStringLiteral("a/file"), 1222222222));
+        QVERIFY(tree.makeFile(QStringLiteral("b/file"), "other"));
+
+        const PathInfo rel = FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("a/rel"))));
+        QCOMPARE(FileSystem::copySymLink(rel, filePath(tree.path(QStringLiteral("b/rel"))), false), ErrorCode::Success);
+        QCOMPARE(FileSystem::linkTarget(FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("b/rel"))))),
+                 QStringLiteral("file"));
+        QCOMPARE(statOf(tree.path(QStringLiteral("b/rel"))).st_mtim.tv_sec, time_t(1111111111));
+        // It resolves relative to its own folder.
+        QCOMPARE(tree.read(QStringLiteral("b/rel")), QByteArray("other"));
+
+        const PathInfo dangling = FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("a/dangling"))));
+        QCOMPARE(FileSystem::copySymLink(dangling, filePath(tree.path(QStringLiteral("b/dangling"))), false),
+                 ErrorCode::Success);
+
+        // Something at the target makes it fail, whatever the flag says.
+        const QByteArray before = TempTree::treeHash(tree.root());
+        QCOMPARE(FileSystem::copySymLink(rel, filePath(tree.path(QStringLiteral("b/file"))), true), ErrorCode::Failed);
+        QCOMPARE(FileSystem::copySymLink(PathInfo(filePath(tree.path(QStringLiteral("a/file"))), 0, 0, 0),
+                                         filePath(tree.path(QStringLiteral("b/new"))), false),
+                 ErrorCode::Failed);
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
+    // --- moving ---------------------------------------------------------------
+
+    void moveNeverReplaces()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("a"), "a"));
+        QVERIFY(tree.makeFile(QStringLiteral("b"), "b"));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        QVERIFY(!FileSystem::moveItem(filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b")))));
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+        QVERIFY(FileSystem::moveItem(filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("c")))));
+        QCOMPARE(tree.read(QStringLiteral("c")), QByteArray("a"));
+        QVERIFY(!tree.exists(QStringLiteral("a")));
+    }
+
+    void forceMoveMakesMissingFolders()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), "s"));
+        QVERIFY(FileSystem::forceMoveItem(filePath(tree.path(QStringLiteral("src"))),
+                                          filePath(tree.path(QStringLiteral("x/y/dst")))));
+        QCOMPARE(tree.read(QStringLiteral("x/y/dst")), QByteArray("s"));
+    }
+
+    void forceMoveReplacesChosenTarget_data()
+    {
+        QTest::addColumn<bool>("sourceIsDir");
+        QTest::addColumn<bool>("targetIsDir");
+        QTest::newRow("file over file") << false << false;
+        QTest::newRow("folder over folder with content") << true << true;
+        QTest::newRow("file over folder") << false << true;
+        QTest::newRow("folder over file") << true << false;
+    }
+
+    void forceMoveReplacesChosenTarget()
+    {
+        QFETCH(bool, sourceIsDir);
+        QFETCH(bool, targetIsDir);
+        TempTree tree;
+        QVERIFY(sourceIsDir ? tree.makeFile(QStringLiteral("src/new"), "new") : tree.makeFile(QStringLiteral("src"), "new"));
+        QVERIFY(targetIsDir ? tree.makeFile(QStringLiteral("dst/old"), "old") : tree.makeFile(QStringLiteral("dst"), "old"));
+        const Path target = Path::fromString(tree.path(QStringLiteral("dst")), sourceIsDir);
+        QVERIFY(FileSystem::forceMoveItem(Path::fromString(tree.path(QStringLiteral("src")), sourceIsDir), target));
+        QCOMPARE(tree.read(sourceIsDir ? QStringLiteral("dst/new") : QStringLiteral("dst")), QByteArray("new"));
+        QVERIFY(!tree.exists(QStringLiteral("dst/old")));
+        QCOMPARE(namesIn(tree.root()), QStringList{QStringLiteral("dst")});
+    }
+
+    void forceMoveKeepsTargetWhenMoveFails()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("dst/old"), "old"));
+        QVERIFY(tree.makeFile(QStringLiteral("src"), "s"));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        // The source is gone: the move fails, and the target must survive it.
+        QVERIFY(!FileSystem::forceMoveItem(filePath(tree.path(QStringLiteral("missing"))),
+                                           dirPath(tree.path(QStringLiteral("dst")))));
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+        // Not chosen for overwriting: left alone.
+        QVERIFY(!FileSystem::forceMoveItem(filePath(tree.path(QStringLiteral("src"))),
+                                           dirPath(tree.path(QStringLiteral("dst"))), false));
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
+    void forceMoveAcrossVolumesKeepsTarget()
+    {
+        SmallVolume volume(MiB);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/new"), "new"));
+        QVERIFY(QDir().mkpath(volume.path(QStringLiteral("dst"))));
+        QFile old(volume.path(QStringLiteral("dst/old")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        const QByteArray sourceBefore = TempTree::treeHash(tree.root());
+        const QByteArray targetBefore = TempTree::treeHash(volume.root());
+        QVERIFY(!FileSystem::forceMoveItem(dirPath(tree.path(QStringLiteral("src"))), dirPath(volume.path(QStringLiteral("dst")))));
+        QCOMPARE(TempTree::treeHash(tree.root()), sourceBefore);
+        QCOMPARE(TempTree::treeHash(volume.root()), targetBefore);
+    }
+
+    // --- deleting --------------------------------------------------------------
+
+    void gentleRemoval()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("f")));
+        QVERIFY(tree.makeDir(QStringLiteral("empty")));
+        QVERIFY(tree.makeFile(QStringLiteral("full/x")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("full")));
+        QVERIFY(FileSystem::removeFile(filePath(tree.path(QStringLiteral("f")))));
+        QVERIFY(FileSystem::removeFile(filePath(tree.path(QStringLiteral("f")))));   // already gone
+        QVERIFY(FileSystem::removeDir(dirPath(tree.path(QStringLiteral("empty")))));
+        QVERIFY(FileSystem::removeDir(dirPath(tree.path(QStringLiteral("empty")))));
+        QVERIFY(!FileSystem::removeDir(dirPath(tree.path(QStringLiteral("full")))));
+        QVERIFY(FileSystem::removeFile(dirPath(tree.path(QStringLiteral("link")))));
+        QCOMPARE(namesIn(tree.root()), QStringList{QStringLiteral("full")});
+        QVERIFY(tree.exists(QStringLiteral("full/x")));
+    }
+
+    void forceDeleteOfLinkToFolderRemovesOnlyTheLink()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("folder/keep"), "k"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link1"), QStringLiteral("folder")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link2"), QStringLiteral("folder/")));
+        QVERIFY(FileSystem::forceDeletePath(tree.path(QStringLiteral("link1"))));
+        QVERIFY(FileSystem::forceDeleteDir(tree.path(QStringLiteral("link2"))));
+        QCOMPARE(namesIn(tree.root()), QStringList{QStringLiteral("folder")});
+        QCOMPARE(tree.read(QStringLiteral("folder/keep")), QByteArray("k"));
+    }
+
+    void forceDeleteRemovesWholeTrees()
+    {
+        TempTree tree;
+        tree.makeMixedTree();
+        QVERIFY(tree.makeFile(QStringLiteral("folder/deep/er/file")));
+        QVERIFY(tree.makeDir(QStringLiteral("folder/locked"), 0));
+        QVERIFY(FileSystem::forceDeletePath(tree.path(QStringLiteral("folder"))));
+        QVERIFY(FileSystem::forceDeletePath(tree.path(QStringLiteral("file.txt"))));
+        QVERIFY(FileSystem::forceDeletePath(tree.path(QStringLiteral("dangling"))));
+        QVERIFY(FileSystem::forceDeletePath(tree.path(QStringLiteral("missing"))));
+        QVERIFY(!tree.exists(QStringLiteral("folder")));
+        QVERIFY(!tree.exists(QStringLiteral("file.txt")));
+        QVERIFY(!tree.exists(QStringLiteral("dangling")));
+        QVERIFY(FileSystem::forceDeleteFile(tree.path(QStringLiteral("loop"))));
+        QVERIFY(!FileSystem::forceDeleteFile(tree.path(QStringLiteral("loop"))));
+    }
+
+    // --- folders, unique names, times ----------------------------------------------
+
+    void makingFolders()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("real")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("real")));
+        QVERIFY(tree.makeFile(QStringLiteral("file")));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        QVERIFY(FileSystem::makeDir(tree.path(QStringLiteral("real"))));
+        QVERIFY(FileSystem::makeDir(tree.path(QStringLiteral("link"))));
+        QVERIFY(!FileSystem::makeDir(tree.path(QStringLiteral("file"))));
+        QVERIFY(!FileSystem::makeDir(tree.path(QStringLiteral("file/sub"))));
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+        QVERIFY(FileSystem::makeDir(tree.path(QStringLiteral("a/b/c"))));
+        QVERIFY(FileSystem::isDir(tree.path(QStringLiteral("a/b/c"))));
+    }
+
+    void uniqueNames_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("number appended") << "x" << "^x(\\d{6})$";
+        QTest::newRow("number inside") << "archiver-paths-{}" << "^archiver-paths-(\\d{6})$";
+        QTest::newRow("same number twice") << "{}-a-{}.tmp" << "^(\\d{6})-a-\\1\\.tmp$";
+    }
+
+    void uniqueNames()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, shape);
+        TempTree tree;
+        const QRegularExpression re(shape);
+        QSet<QString> seen;
+        for (int i = 0; i < 10; ++i) {
+            const QString name = FileSystem::generateUniqueName(dirPath(tree.root()), pattern);
+            QVERIFY2(re.match(name).hasMatch(), qPrintable(name));
+            QVERIFY(!seen.contains(name));
+            seen.insert(name);
+            // The name is taken by an empty file.
+            QVERIFY(tree.exists(name));
+            QCOMPARE(tree.read(name), QByteArray());
+        }
+    }
+
+    void uniqueNamesFromManyThreads()
+    {
+        TempTree tree;
+        QMutex mutex;
+        QStringList names;
+        QStringList dirs;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 10; ++i) {
+                    const QString name = FileSystem::generateUniqueName(dirPath(tree.root()), QStringLiteral("f-{}"));
+                    const Path dir = FileSystem::makeUniqueDir(dirPath(tree.path(QStringLiteral("parent"))),
+                                                               QStringLiteral("d-{}"));
+                    const QMutexLocker locker(&mutex);
+                    names.append(name);
+                    dirs.append(dir.toString());
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 80);
+        QCOMPARE(QSet<QString>(dirs.begin(), dirs.end()).size(), 80);
+        for (const QString& dir : std::as_const(dirs))
+            QVERIFY2(FileSystem::isDir(dir) && FileSystem::isDirEmpty(dir), qPrintable(dir));
+        QCOMPARE(namesIn(tree.path(QStringLiteral("parent"))).size(), 80);
+    }
+
+    void uniqueFolderMakesParent()
+    {
+        TempTree tree;
+        const Path dir = FileSystem::makeUniqueDir(dirPath(tree.path(QStringLiteral("a/b"))), QStringLiteral(".ombrix-temp-{}"));
+        QVERIFY(dir.isDir());
+        QCOMPARE(dir.parent(), dirPath(tree.path(QStringLiteral("a/b"))));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\.ombrix-temp-\\d{6}$")).match(dir.name()).hasMatch());
+        QVERIFY(FileSystem::isDir(dir.toString()));
+
+        QVERIFY(tree.makeDir(QStringLiteral("locked"), 0555));
+        const Path locked = dirPath(tree.path(QStringLiteral("locked")));
+        QCOMPARE(OB::Test::runUnprivileged([locked] { return FileSystem::makeUniqueDir(locked, QStringLiteral("d")).isNull(); }),
+                 1);
+        QVERIFY(namesIn(locked.toString()).isEmpty());
+    }
+
+    void settingTimes()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("f")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("l"), QStringLiteral("f")));
+        const QDateTime when = QDateTime::fromSecsSinceEpoch(1300000000);
+        QVERIFY(tree.setTime(QStringLiteral("l"), 1000));
+        QVERIFY(FileSystem::setLastModified(filePath(tree.path(QStringLiteral("l"))), when));
+        QCOMPARE(FileSystem::timestamp(tree.path(QStringLiteral("f"))), 1300000000);
+        QCOMPARE(FileSystem::timestamp(tree.path(QStringLiteral("l"))), 1000);   // links are followed
+        QVERIFY(!FileSystem::setLastModified(filePath(tree.path(QStringLiteral("missing"))), when));
+    }
+
+    void workingFolderForOneScope()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("work")));
+        const QString before = QDir::currentPath();
+        {
+            OB::ScopedWorkDirOverride scope(tree.path(QStringLiteral("work")));
+            QCOMPARE(QDir::currentPath(), tree.path(QStringLiteral("work")));
+            OB::ScopedWorkDirOverride missing(tree.path(QStringLiteral("missing")));
+            QCOMPARE(QDir::currentPath(), tree.path(QStringLiteral("work")));
+        }
+        QCOMPARE(QDir::currentPath(), before);
+    }
+};
+
+OB_TEST_MAIN(TestFileSystemOps)
+#include "tst_filesystemops.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace OB::Test {
+
+// A small tmpfs mounted on a temporary folder, for disk-full and cross-device
+// cases. Mounting needs root (or a mount namespace); when it is not allowed the
+// volume is not mounted and reason() says why, so the test can QSKIP.
+class SmallVolume
+{
+public:
+    explicit SmallVolume(qint64 bytes = 1024 * 1024);
+    ~SmallVolume();
+    SmallVolume(const SmallVolume&) = delete;
+    SmallVolume& operator=(const SmallVolume&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+    QString root() const { return m_dir.path(); }   // without a trailing '/'
+    QString path(const QString& rel) const { return root() + QLatin1Char('/') + rel; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_reason;
+};
+
+}
