@@ -1,6 +1,7 @@
 #include "core/paths/filesystem.h"
 
 #include "core/paths/filehandle.h"
+#include "core/services/logger.h"
 #include "core/services/texts.h"
 
 #include <QDateTime>
@@ -519,12 +520,14 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     // File systems without POSIX times or modes (FAT, some network mounts)
     // refuse these; the data is what matters.
     const timespec times[2] = {{sourceStatus.st_atim.tv_sec, 0}, {sourceStatus.st_mtim.tv_sec, 0}};
-    const bool timesSet = ::futimens(out.fd(), times) == 0;
-    const int timesError = errno;
-    const bool modeSet = ::fchmod(out.fd(), mode) == 0;
-    if (!timesSet || !modeSet) {
-        qWarning("Cannot keep the times and permissions of %s: %s", targetText.constData(),
-                 qPrintable(qt_error_string(timesSet ? errno : timesError)));
+    int metadataError = 0;
+    if (::futimens(out.fd(), times) != 0)
+        metadataError = errno;
+    if (::fchmod(out.fd(), mode) != 0 && metadataError == 0)
+        metadataError = errno;
+    if (metadataError != 0) {
+        Logger::warning(QStringLiteral("Cannot keep the times and permissions of %1: %2")
+                            .arg(target.toString(), qt_error_string(metadataError)));
     }
     if (!out.close())
         return discard(ErrorCode::Failed);
@@ -579,11 +582,11 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
         return false;
     if (!moveItem(source, target)) {
         if (!renameNoReplace(asideText, targetText))
-            qWarning("Cannot restore %s from %s", targetText.constData(), asideText.constData());
+            Logger::warning(QStringLiteral("Cannot restore %1 from %2").arg(target.toString(), aside.toString()));
         return false;
     }
     if (!forceDeletePath(aside.toString()))
-        qWarning("Cannot delete the replaced item %s", asideText.constData());
+        Logger::warning(QStringLiteral("Cannot delete the replaced item %1").arg(aside.toString()));
     return true;
 }
 

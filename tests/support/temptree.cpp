@@ -267,6 +267,11 @@ QStringList TempTree::makeMixedTree() const
     return names;
 }
 
+QStringList TempTree::entryNames(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 QByteArray TempTree::treeHash(const QString& dir)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -45,6 +45,9 @@ public:
     // excluded) so tests can compare listings.
     QStringList makeMixedTree() const;
 
+    // Every name in a folder, hidden ones too, sorted; shows stray temporary items.
+    static QStringList entryNames(const QString& dir);
+
     // Recursive digest of names, types, sizes, modes, link targets and contents,
     // so a test can prove a tree was left untouched.
     static QByteArray treeHash(const QString& dir);

@@ -184,11 +184,6 @@ Path filePath(const QString& text)
     return Path::fromString(text, false);
 }
 
-QStringList namesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 bool keepGoing(qint64, qint64)
 {
     return true;
@@ -298,7 +293,7 @@ private slots:
                  ErrorCode::Success);
         disarmAll();
         QCOMPARE(tree.read(QStringLiteral("dst")), QByteArray("the data"));
-        QCOMPARE(namesIn(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
+        QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
     }
 
     void folderReadFailingHalfway()

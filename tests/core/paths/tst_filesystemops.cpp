@@ -52,12 +52,6 @@ struct stat statOf(const QString& path)
     return st;
 }
 
-// Names in a folder, sorted; shows stray temporary files.
-QStringList namesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 struct ProgressLog
 {
     QList<qint64> done;
@@ -127,7 +121,7 @@ private slots:
         }
         if (!log.done.isEmpty())
             QCOMPARE(log.done.last(), size);
-        QCOMPARE(namesIn(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
+        QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
     }
 
     void copyFollowsSourceLink()
@@ -166,7 +160,7 @@ private slots:
                  ErrorCode::Success);
         QCOMPARE(tree.read(QStringLiteral("dst")), QByteArray("new content"));
         QCOMPARE(int(statOf(tree.path(QStringLiteral("dst"))).st_mode & 07777), 0640);
-        QCOMPARE(namesIn(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
+        QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
     }
 
     void overwriteReplacesLinkNotItsTarget()
@@ -311,12 +305,12 @@ private slots:
         QFile check(old);
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("precious"));
-        QCOMPARE(namesIn(volume.root()), (QStringList{QStringLiteral("copy"), QStringLiteral("target")}));
+        QCOMPARE(TempTree::entryNames(volume.root()), (QStringList{QStringLiteral("copy"), QStringLiteral("target")}));
 
         QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("big"))), filePath(volume.path(QStringLiteral("new"))),
                                       false, keepGoing),
                  ErrorCode::Failed);
-        QCOMPARE(namesIn(volume.root()), (QStringList{QStringLiteral("copy"), QStringLiteral("target")}));
+        QCOMPARE(TempTree::entryNames(volume.root()), (QStringList{QStringLiteral("copy"), QStringLiteral("target")}));
     }
 
     // --- copySymLink ---------------------------------------------------------
@@ -397,7 +391,7 @@ private slots:
         QVERIFY(FileSystem::forceMoveItem(Path::fromString(tree.path(QStringLiteral("src")), sourceIsDir), target));
         QCOMPARE(tree.read(sourceIsDir ? QStringLiteral("dst/new") : QStringLiteral("dst")), QByteArray("new"));
         QVERIFY(!tree.exists(QStringLiteral("dst/old")));
-        QCOMPARE(namesIn(tree.root()), QStringList{QStringLiteral("dst")});
+        QCOMPARE(TempTree::entryNames(tree.root()), QStringList{QStringLiteral("dst")});
     }
 
     void forceMoveKeepsTargetWhenMoveFails()
@@ -449,7 +443,7 @@ private slots:
         QVERIFY(FileSystem::removeDir(dirPath(tree.path(QStringLiteral("empty")))));
         QVERIFY(!FileSystem::removeDir(dirPath(tree.path(QStringLiteral("full")))));
         QVERIFY(FileSystem::removeFile(dirPath(tree.path(QStringLiteral("link")))));
-        QCOMPARE(namesIn(tree.root()), QStringList{QStringLiteral("full")});
+        QCOMPARE(TempTree::entryNames(tree.root()), QStringList{QStringLiteral("full")});
         QVERIFY(tree.exists(QStringLiteral("full/x")));
     }
 
@@ -461,7 +455,7 @@ private slots:
         QVERIFY(tree.makeSymlink(QStringLiteral("link2"), QStringLiteral("folder/")));
         QVERIFY(FileSystem::forceDeletePath(tree.path(QStringLiteral("link1"))));
         QVERIFY(FileSystem::forceDeleteDir(tree.path(QStringLiteral("link2"))));
-        QCOMPARE(namesIn(tree.root()), QStringList{QStringLiteral("folder")});
+        QCOMPARE(TempTree::entryNames(tree.root()), QStringList{QStringLiteral("folder")});
         QCOMPARE(tree.read(QStringLiteral("folder/keep")), QByteArray("k"));
     }
 
@@ -552,7 +546,7 @@ private slots:
         QCOMPARE(QSet<QString>(dirs.begin(), dirs.end()).size(), 80);
         for (const QString& dir : std::as_const(dirs))
             QVERIFY2(FileSystem::isDir(dir) && FileSystem::isDirEmpty(dir), qPrintable(dir));
-        QCOMPARE(namesIn(tree.path(QStringLiteral("parent"))).size(), 80);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("parent"))).size(), 80);
     }
 
     void uniqueFolderMakesParent()
@@ -568,7 +562,7 @@ private slots:
         const Path locked = dirPath(tree.path(QStringLiteral("locked")));
         QCOMPARE(OB::Test::runUnprivileged([locked] { return FileSystem::makeUniqueDir(locked, QStringLiteral("d")).isNull(); }),
                  1);
-        QVERIFY(namesIn(locked.toString()).isEmpty());
+        QVERIFY(TempTree::entryNames(locked.toString()).isEmpty());
     }
 
     void settingTimes()
