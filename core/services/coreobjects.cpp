@@ -1,5 +1,6 @@
 #include "core/services/coreobjects.h"
 
+#include "core/services/bookmarks.h"
 #include "core/services/broadcast.h"
 
 namespace OB {
@@ -11,7 +12,9 @@ CoreObjects::CoreObjects(QObject* parent)
     m_serviceThread.start(QThread::InheritPriority);
 
     // The core preferences are created and loaded here, before any other
-    // service reads them; then the archive manager and the bookmarks.
+    // service reads them; then the archive manager.
+    // Loads the stored bookmarks or builds the defaults.
+    m_bookmarks = std::make_unique<Bookmarks>();
     m_broadcast = std::make_unique<Broadcast>();
     // Then the drives watcher, the predefined filters and the history.
 }
@@ -33,6 +36,11 @@ QSettings* CoreObjects::settings()
 QThread* CoreObjects::serviceThread()
 {
     return &instance()->m_serviceThread;
+}
+
+Bookmarks* CoreObjects::bookmarks()
+{
+    return instance()->m_bookmarks.get();
 }
 
 Broadcast* CoreObjects::broadcast()

@@ -10,6 +10,7 @@
 
 namespace OB {
 
+class Bookmarks;
 class Broadcast;
 
 // The core services of the process: created once at start-up before every
@@ -30,11 +31,13 @@ public:
     // Each valid only while the one instance exists.
     static QSettings* settings();
     static QThread* serviceThread();
+    static Bookmarks* bookmarks();
     static Broadcast* broadcast();
 
 private:
     QSettings m_settings;
-    // Core preferences, archive manager and bookmarks follow here, in this order.
+    // Core preferences and archive manager follow here, in this order.
+    std::unique_ptr<Bookmarks> m_bookmarks;
     std::unique_ptr<Broadcast> m_broadcast;
     // Drives watcher, predefined filters and history follow here, in this order.
     QThread m_serviceThread;

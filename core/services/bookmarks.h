@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/services/bookmark.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace OB {
+
+// The user's bookmarked folders in the user's order, stored whole under
+// "Bookmarks". Without a stored list the defaults are built afresh at every
+// start from the standard folders, and nothing is stored until the user
+// changes something. Every change emits changed() and, except refreshing, is
+// saved at once. Nothing here validates names, paths or shortcuts, and
+// indexes are the caller's to keep valid. GUI thread only.
+class Bookmarks : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Bookmarks(QObject* parent = nullptr);
+
+    int count() const { return int(m_bookmarks.size()); }
+    const QList<Bookmark>& items() const { return m_bookmarks; }
+    // Paths compare by their text without the trailing '/', letter case
+    // counting; the first of several equal bookmarks is the one found.
+    bool contains(const Path& path) const;
+    int findIndexByPath(const Path& path) const;
+    int findIndexByName(const QString& name, Qt::CaseSensitivity cs) const;
+    Bookmark findByPath(const Path& path) const;
+    Bookmark findByName(const QString& name, Qt::CaseSensitivity cs) const;
+
+    // Appended at the end: the editors rely on the new one being the last.
+    void addBookmark(const Bookmark& bookmark);
+    void setBookmark(int index, const Bookmark& bookmark);
+    // Only the first bookmark of the path; nothing happens when there is none.
+    void remove(const Path& path);
+    void move(int from, int to);
+    void sortByName();
+    // The default bookmarks, sorted by name, in place of the list.
+    void reset();
+
+signals:
+    void changed();
+
+private:
+    void load();
+    void save();
+    void updatePaths();
+    void doSortByName();
+    void addDefaultBookmarks();
+    void addStandardLocation(const QString& name, QStandardPaths::StandardLocation location,
+                             const QString& shortcut);
+
+    QList<Bookmark> m_bookmarks;
+    QSet<QString> m_paths;
+};
+
+}

@@ -1,0 +1,314 @@
+#include "core/services/bookmarks.h"
+#include "core/services/coreobjects.h"
+
+#include "testenvironment.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using OB::Bookmark;
+using OB::Bookmarks;
+using OB::CoreObjects;
+using OB::Path;
+
+namespace {
+
+const QString key = QStringLiteral("Bookmarks");
+
+Bookmark makeBookmark(const QString& name, const QString& path, const QString& shortcut = QString())
+{
+    return Bookmark{name, Path::fromString(path, true), QKeySequence(shortcut)};
+}
+
+Bookmarks* bookmarks()
+{
+    return CoreObjects::bookmarks();
+}
+
+QStringList names()
+{
+    QStringList result;
+    for (const Bookmark& b : bookmarks()->items())
+        result.append(b.name);
+    return result;
+}
+
+}
+
+// Each test has its own settings file; restart() is a new process on it.
+class TestBookmarks : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CoreObjects> m_core;
+
+    void restart()
+    {
+        m_core.reset();
+        m_core = std::make_unique<CoreObjects>(nullptr);
+    }
+
+    void startWith(const QList<Bookmark>& list)
+    {
+        for (const Bookmark& b : list)
+            bookmarks()->addBookmark(b);
+        // Keep only what was added, without the defaults.
+        while (bookmarks()->count() > list.size())
+            bookmarks()->remove(bookmarks()->items().first().path);
+        QCOMPARE(bookmarks()->count(), list.size());
+    }
+
+    bool storeHasKey()
+    {
+        CoreObjects::settings()->sync();
+        return CoreObjects::settings()->contains(key);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The music folder has a lower-case name, so that sorting by name must
+        // ignore letter case to put it between Home and Pictures.
+        const QString home = OB::Test::homeDir();
+        QFile dirs(home + QStringLiteral("/.config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_MUSIC_DIR=\"$HOME/music\"\n");
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
+        restart();
+    }
+
+    void cleanup()
+    {
+        m_core.reset();
+        m_dir.reset();
+    }
+
+    void defaultsWithoutStoredList()
+    {
+        const QString home = OB::Test::homeDir();
+        QCOMPARE(names(), QStringList({"Documents", "Downloads", "Home", "music", "Pictures", "Videos"}));
+        const Bookmark homeMark = bookmarks()->findByName(QStringLiteral("Home"), Qt::CaseSensitive);
+        QCOMPARE(homeMark.path, Path::fromString(home, true));
+        QVERIFY(homeMark.path.isDir());
+        QCOMPARE(homeMark.shortcut, QKeySequence(Qt::ALT | Qt::Key_H));
+        const Bookmark music = bookmarks()->findByName(QStringLiteral("music"), Qt::CaseSensitive);
+        QCOMPARE(music.path.toString(), home + QStringLiteral("/music"));
+        QVERIFY(music.shortcut.isEmpty());
+        // None of the standard folders exists here, yet all are bookmarked.
+        QVERIFY(!QDir(home + QStringLiteral("/Documents")).exists());
+        QVERIFY(bookmarks()->contains(Path::fromString(home + QStringLiteral("/Documents"), true)));
+
+        // Built afresh at every start, never stored by themselves.
+        QVERIFY(!storeHasKey());
+        restart();
+        QCOMPARE(bookmarks()->count(), 6);
+        QVERIFY(!storeHasKey());
+    }
+
+    void emptyStoredListHasNoBookmarks()
+    {
+        CoreObjects::settings()->setValue(key, QVariantList());
+        restart();
+        QCOMPARE(bookmarks()->count(), 0);
+        bookmarks()->addBookmark(makeBookmark(QStringLiteral("a"), QStringLiteral("/a")));
+        bookmarks()->remove(Path::fromString(QStringLiteral("/a"), true));
+        restart();
+        QCOMPARE(bookmarks()->count(), 0);
+    }
+
+    void savedAtOnceAndReadBack()
+    {
+        startWith({makeBookmark(QStringLiteral("Zeta"), QStringLiteral("/data/z"), QStringLiteral("Ctrl+1")),
+                   makeBookmark(QStringLiteral("Odd name; \"q\""), QStringLiteral("/data/with blank/-x/")),
+                   makeBookmark(QString(), QStringLiteral("/"), QStringLiteral("Ctrl+K, Alt+F2"))});
+        restart();
+        QCOMPARE(bookmarks()->count(), 3);
+        const QList<Bookmark>& items = bookmarks()->items();
+        QCOMPARE(items.at(0).name, QStringLiteral("Zeta"));
+        QCOMPARE(items.at(0).path.toString(), QStringLiteral("/data/z"));
+        QVERIFY(items.at(0).path.isDir());
+        QCOMPARE(items.at(0).shortcut, QKeySequence(Qt::CTRL | Qt::Key_1));
+        QCOMPARE(items.at(1).name, QStringLiteral("Odd name; \"q\""));
+        QCOMPARE(items.at(1).path, Path::fromString(QStringLiteral("/data/with blank/-x"), true));
+        QVERIFY(items.at(1).shortcut.isEmpty());
+        QVERIFY(items.at(2).name.isEmpty());
+        QVERIFY(items.at(2).path.isRoot());
+        QCOMPARE(items.at(2).shortcut, QKeySequence(QStringLiteral("Ctrl+K, Alt+F2")));
+
+        // Stored as maps; the path without its trailing '/', the shortcut as a
+        // key-sequence value.
+        const QVariantMap first = CoreObjects::settings()->value(key).toList().at(0).toMap();
+        QCOMPARE(first.value(QStringLiteral("path")), QVariant(QStringLiteral("/data/z")));
+        QCOMPARE(first.value(QStringLiteral("shortcut")).typeId(), int(QMetaType::QKeySequence));
+    }
+
+    void loadToleratesDamagedElements()
+    {
+        CoreObjects::settings()->setValue(
+            key, QVariantList{QStringLiteral("not a map"),
+                              QVariantMap{{QStringLiteral("name"), QStringLiteral("no path")}},
+                              QVariantMap{{QStringLiteral("path"), QStringLiteral("/stored/as/file")},
+                                          {QStringLiteral("shortcut"), QStringLiteral("Alt+X")}}});
+        restart();
+        QCOMPARE(bookmarks()->count(), 3);
+        const QList<Bookmark>& items = bookmarks()->items();
+        QVERIFY(items.at(0).name.isEmpty());
+        QVERIFY(items.at(0).path.isNull());
+        QCOMPARE(items.at(1).name, QStringLiteral("no path"));
+        QVERIFY(items.at(1).path.isNull());
+        // Read back as a folder whatever the stored text says.
+        QVERIFY(items.at(2).path.isDir());
+        QCOMPARE(items.at(2).shortcut, QKeySequence(Qt::ALT | Qt::Key_X));
+        QVERIFY(bookmarks()->contains(Path()));
+    }
+
+    void lookupsComparePathTextsExactly()
+    {
+        startWith({makeBookmark(QStringLiteral("lower"), QStringLiteral("/home/a")),
+                   makeBookmark(QStringLiteral("Documents"), QStringLiteral("/home/A/")),
+                   makeBookmark(QStringLiteral("again"), QStringLiteral("/home/a"))});
+        const Bookmarks* b = bookmarks();
+        QVERIFY(b->contains(Path(QStringLiteral("/home/a"))));            // a file path of the same text
+        QVERIFY(b->contains(Path(QStringLiteral("/home/A/"))));
+        QVERIFY(!b->contains(Path(QStringLiteral("/home/b/"))));
+        QCOMPARE(b->findIndexByPath(Path(QStringLiteral("/home/a/"))), 0);
+        QCOMPARE(b->findIndexByPath(Path(QStringLiteral("/home/A/"))), 1);
+        QCOMPARE(b->findByPath(Path(QStringLiteral("/home/a/"))).name, QStringLiteral("lower"));
+        QCOMPARE(b->findIndexByPath(Path(QStringLiteral("/nowhere/"))), -1);
+        QVERIFY(b->findByPath(Path(QStringLiteral("/nowhere/"))).path.isNull());
+
+        QCOMPARE(b->findIndexByName(QStringLiteral("documents"), Qt::CaseInsensitive), 1);
+        QCOMPARE(b->findByName(QStringLiteral("documents"), Qt::CaseInsensitive).name, QStringLiteral("Documents"));
+        QCOMPARE(b->findIndexByName(QStringLiteral("documents"), Qt::CaseSensitive), -1);
+        const Bookmark none = b->findByName(QStringLiteral("documents"), Qt::CaseSensitive);
+        QVERIFY(none.name.isEmpty() && none.path.isNull() && none.shortcut.isEmpty());
+    }
+
+    void removeTakesOnlyTheFirst()
+    {
+        startWith({makeBookmark(QStringLiteral("one"), QStringLiteral("/x")),
+                   makeBookmark(QStringLiteral("two"), QStringLiteral("/y")),
+                   makeBookmark(QStringLiteral("three"), QStringLiteral("/x"))});
+        QSignalSpy spy(bookmarks(), &Bookmarks::changed);
+        bookmarks()->remove(Path(QStringLiteral("/x/")));
+        QCOMPARE(names(), QStringList({"two", "three"}));
+        QVERIFY(bookmarks()->contains(Path(QStringLiteral("/x/"))));
+        bookmarks()->remove(Path(QStringLiteral("/x/")));
+        QCOMPARE(names(), QStringList({"two"}));
+        QVERIFY(!bookmarks()->contains(Path(QStringLiteral("/x/"))));
+        QCOMPARE(spy.count(), 2);
+        restart();
+        QCOMPARE(names(), QStringList({"two"}));
+    }
+
+    void removeOfUnknownPathDoesNothing()
+    {
+        QSignalSpy spy(bookmarks(), &Bookmarks::changed);
+        bookmarks()->remove(Path(QStringLiteral("/not/bookmarked/")));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(bookmarks()->count(), 6);
+        QVERIFY(!storeHasKey());
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("order");
+
+        QTest::newRow("last to first") << 2 << 0 << QStringList{"C", "A", "B"};
+        QTest::newRow("first to last") << 0 << 2 << QStringList{"B", "C", "A"};
+        QTest::newRow("neighbours") << 1 << 2 << QStringList{"A", "C", "B"};
+        QTest::newRow("in place") << 1 << 1 << QStringList{"A", "B", "C"};
+    }
+
+    void move()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, order);
+        startWith({makeBookmark(QStringLiteral("A"), QStringLiteral("/a")),
+                   makeBookmark(QStringLiteral("B"), QStringLiteral("/b")),
+                   makeBookmark(QStringLiteral("C"), QStringLiteral("/c"))});
+        QSignalSpy spy(bookmarks(), &Bookmarks::changed);
+        bookmarks()->move(from, to);
+        QCOMPARE(names(), order);
+        QCOMPARE(spy.count(), from == to ? 0 : 1);
+        restart();
+        QCOMPARE(names(), order);
+        QVERIFY(bookmarks()->contains(Path(QStringLiteral("/c/"))));
+    }
+
+    void sortByNameIgnoresCaseAndSaves()
+    {
+        startWith({makeBookmark(QStringLiteral("beta"), QStringLiteral("/b")),
+                   makeBookmark(QStringLiteral("Gamma"), QStringLiteral("/g")),
+                   makeBookmark(QStringLiteral("alpha"), QStringLiteral("/a")),
+                   makeBookmark(QStringLiteral("Delta"), QStringLiteral("/d"))});
+        QSignalSpy spy(bookmarks(), &Bookmarks::changed);
+        bookmarks()->sortByName();
+        QCOMPARE(names(), QStringList({"alpha", "beta", "Delta", "Gamma"}));
+        QCOMPARE(spy.count(), 1);
+        restart();
+        QCOMPARE(names(), QStringList({"alpha", "beta", "Delta", "Gamma"}));
+    }
+
+    void setBookmarkReplacesEverything()
+    {
+        startWith({makeBookmark(QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("F3")),
+                   makeBookmark(QStringLiteral("B"), QStringLiteral("/b"))});
+        QSignalSpy spy(bookmarks(), &Bookmarks::changed);
+        bookmarks()->setBookmark(0, makeBookmark(QStringLiteral("Z"), QStringLiteral("/z"), QStringLiteral("F4")));
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!bookmarks()->contains(Path(QStringLiteral("/a/"))));
+        QVERIFY(bookmarks()->contains(Path(QStringLiteral("/z/"))));
+        restart();
+        QCOMPARE(names(), QStringList({"Z", "B"}));
+        QCOMPARE(bookmarks()->items().at(0).shortcut, QKeySequence(Qt::Key_F4));
+    }
+
+    void addAppendsLast()
+    {
+        QSignalSpy spy(bookmarks(), &Bookmarks::changed);
+        bookmarks()->addBookmark(makeBookmark(QStringLiteral("AAA"), QStringLiteral("/aaa")));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(bookmarks()->count(), 7);
+        QCOMPARE(bookmarks()->items().last().name, QStringLiteral("AAA"));
+        QVERIFY(bookmarks()->contains(Path(QStringLiteral("/aaa/"))));
+        // The first change stores the defaults with it.
+        restart();
+        QCOMPARE(bookmarks()->count(), 7);
+        QCOMPARE(bookmarks()->items().last().name, QStringLiteral("AAA"));
+    }
+
+    void resetStoresSortedDefaults()
+    {
+        startWith({makeBookmark(QStringLiteral("mine"), QStringLiteral("/mine"))});
+        QSignalSpy spy(bookmarks(), &Bookmarks::changed);
+        bookmarks()->reset();
+        QCOMPARE(spy.count(), 1);
+        const QStringList defaults{"Documents", "Downloads", "Home", "music", "Pictures", "Videos"};
+        QCOMPARE(names(), defaults);
+        QVERIFY(!bookmarks()->contains(Path(QStringLiteral("/mine/"))));
+        QVERIFY(bookmarks()->contains(Path::fromString(OB::Test::homeDir(), true)));
+        QVERIFY(storeHasKey());
+        restart();
+        QCOMPARE(names(), defaults);
+    }
+};
+
+OB_TEST_MAIN(TestBookmarks)
+#include "tst_bookmarks.moc"
