@@ -35,3 +35,24 @@ set(OB_CORE_PCH
     <memory>
     <functional>
     <vector>)
+
+# The program runs the system's 7-Zip through a link named "7z" in its own
+# folder. Found once at configure time; 7zz (the upstream build) is preferred.
+find_program(OB_ARCHIVER_PROGRAM NAMES 7zz 7z DOC "The 7-Zip command-line program linked beside the executables")
+
+# Puts the "7z" link into a folder of the build tree (an executable's runtime output folder).
+function(ob_link_archiver folder)
+    if(NOT OB_ARCHIVER_PROGRAM)
+        message(WARNING "7zz or 7z not found: no archiver link in ${folder}; the program will look on PATH")
+        return()
+    endif()
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${OB_ARCHIVER_PROGRAM} ${folder}/7z SYMBOLIC)
+endfunction()
+
+# Installs the "7z" link beside an installed executable.
+function(ob_install_archiver_link destination)
+    if(OB_ARCHIVER_PROGRAM)
+        install(CODE "file(CREATE_LINK \"${OB_ARCHIVER_PROGRAM}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/7z\" SYMBOLIC)")
+    endif()
+endfunction()

@@ -36,6 +36,8 @@ QString Result::errorMessage() const
         return QCoreApplication::translate("QObject", "Drive does not exists.");
     case UnknownError:
         return QCoreApplication::translate("QObject", "Unknown error.");
+    case UnsafeItems:
+        return QCoreApplication::translate("QObject", "Archive contains items with unsafe paths. These items are not displayed.");
     }
     return QString();
 }

@@ -24,6 +24,7 @@ public:
         InvalidFormat = 11,
         DriveDoesNotExist = 12,
         UnknownError = 13,
+        UnsafeItems = 14,           // a warning: records that could reach outside an archive were left out
     };
 
     Result() = default;
@@ -34,7 +35,7 @@ public:
     }
 
     bool isOk() const { return code == Success; }
-    bool isWarning() const { return code == DuplicateItems; }
+    bool isWarning() const { return code == DuplicateItems || code == UnsafeItems; }
     bool isCanceledByUser() const { return code == CanceledByUser; }
     bool hasAnyError() const { return code != Success && code != CanceledByUser; }
     bool testCode(Code c) const { return code == c; }

@@ -138,6 +138,7 @@ private slots:
         QTest::newRow("12") << 12 << "" << "Drive does not exists.";
         QTest::newRow("13") << 13 << "" << "Unknown error.";
         QTest::newRow("detail shown only for 10") << 13 << "x" << "Unknown error.";
+        QTest::newRow("14") << 14 << "" << "Archive contains items with unsafe paths. These items are not displayed.";
     }
 
     void resultMessages()
@@ -159,6 +160,7 @@ private slots:
         QTest::newRow("canceled") << 1 << false << false << true << false;
         QTest::newRow("warning counts as error") << 7 << false << true << false << true;
         QTest::newRow("archiver failed") << 10 << false << false << false << true;
+        QTest::newRow("unsafe archive items") << 14 << false << true << false << true;
     }
 
     void resultPredicates()
