@@ -2,6 +2,7 @@
 
 #include "core/services/bookmarks.h"
 #include "core/services/broadcast.h"
+#include "core/tasks/archives/archivemanager.h"
 
 namespace OB {
 
@@ -12,7 +13,8 @@ CoreObjects::CoreObjects(QObject* parent)
     m_serviceThread.start(QThread::InheritPriority);
 
     // The core preferences are created and loaded here, before any other
-    // service reads them; then the archive manager.
+    // service reads them.
+    m_archiveManager = std::make_unique<ArchiveManager>();
     // Loads the stored bookmarks or builds the defaults.
     m_bookmarks = std::make_unique<Bookmarks>();
     m_broadcast = std::make_unique<Broadcast>();
@@ -36,6 +38,11 @@ QSettings* CoreObjects::settings()
 QThread* CoreObjects::serviceThread()
 {
     return &instance()->m_serviceThread;
+}
+
+ArchiveManager* CoreObjects::archiveManager()
+{
+    return instance()->m_archiveManager.get();
 }
 
 Bookmarks* CoreObjects::bookmarks()

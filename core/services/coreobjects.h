@@ -10,6 +10,7 @@
 
 namespace OB {
 
+class ArchiveManager;
 class Bookmarks;
 class Broadcast;
 
@@ -31,12 +32,14 @@ public:
     // Each valid only while the one instance exists.
     static QSettings* settings();
     static QThread* serviceThread();
+    static ArchiveManager* archiveManager();
     static Bookmarks* bookmarks();
     static Broadcast* broadcast();
 
 private:
     QSettings m_settings;
-    // Core preferences and archive manager follow here, in this order.
+    // Core preferences follow here.
+    std::unique_ptr<ArchiveManager> m_archiveManager;
     std::unique_ptr<Bookmarks> m_bookmarks;
     std::unique_ptr<Broadcast> m_broadcast;
     // Drives watcher, predefined filters and history follow here, in this order.

@@ -3,6 +3,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/taskbroadcast.h"
 #include "core/services/workerthread.h"
+#include "core/tasks/archives/archivemanager.h"
 #include "core/paths/dircontentinfo.h"
 #include "core/paths/pathinfo.h"
 #include "cpputils/qtut.h"
@@ -62,6 +63,8 @@ private slots:
             QCOMPARE(CoreObjects::settings()->format(), QSettings::NativeFormat);
             QVERIFY(CoreObjects::broadcast() != nullptr);
             QVERIFY(!CoreObjects::broadcast()->isRefreshingBlocked());
+            QVERIFY(CoreObjects::archiveManager() != nullptr);
+            QVERIFY(CoreObjects::archiveManager()->getPassword(OB::Path(QStringLiteral("/d/a.7z"))).isEmpty());
 
             // The service thread serves queued calls of objects moved to it.
             QObject worker;
