@@ -81,33 +81,62 @@ void hashTree(QCryptographicHash& hash, const QByteArray& dir, const QByteArray&
 }
 
 // Names are bytes here: the toolkit cannot remove names that are not UTF-8.
-void removeTree(int parentFd, const char* name)
+// Walks down and up again with one open folder at a time, so that trees deeper
+// than the limit of open files or of path lengths go too.
+void removeTree(const QByteArray& root)
 {
-    struct stat st;
-    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    ::chmod(root.constData(), 0700);
+    int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        ::unlink(root.constData());
         return;
-    if (S_ISDIR(st.st_mode)) {
-        ::fchmodat(parentFd, name, 0700, 0);
-        const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd >= 0) {
-            if (DIR* d = ::fdopendir(fd)) {
-                QList<QByteArray> names;
-                while (dirent* e = ::readdir(d)) {
-                    const QByteArray n(e->d_name);
-                    if (n != "." && n != "..")
-                        names.append(n);
-                }
-                for (const QByteArray& n : std::as_const(names))
-                    removeTree(::dirfd(d), n.constData());
-                ::closedir(d);
+    }
+    QList<QByteArray> below;   // names from the root down to the current folder
+    for (;;) {
+        QByteArray subfolder;
+        const int listFd = ::dup(fd);
+        DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+        if (!d) {
+            if (listFd >= 0)
+                ::close(listFd);
+            break;
+        }
+        while (dirent* e = ::readdir(d)) {
+            const QByteArray n(e->d_name);
+            if (n == "." || n == "..")
+                continue;
+            struct stat st;
+            if (::fstatat(fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+                if (subfolder.isNull())
+                    subfolder = n;
             } else {
-                ::close(fd);
+                ::unlinkat(fd, n.constData(), 0);
             }
         }
-        ::unlinkat(parentFd, name, AT_REMOVEDIR);
-    } else {
-        ::unlinkat(parentFd, name, 0);
+        ::closedir(d);
+        if (!subfolder.isNull()) {
+            ::fchmodat(fd, subfolder.constData(), 0700, 0);
+            const int child = ::openat(fd, subfolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+            if (child < 0)
+                break;
+            ::close(fd);
+            fd = child;
+            below.append(subfolder);
+            continue;
+        }
+        // This folder is empty now: go up and remove it.
+        if (below.isEmpty())
+            break;
+        const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0)
+            break;
+        ::close(fd);
+        fd = parent;
+        if (::unlinkat(fd, below.takeLast().constData(), AT_REMOVEDIR) != 0)
+            break;
     }
+    ::close(fd);
+    ::rmdir(root.constData());
 }
 
 }
@@ -121,7 +150,7 @@ TempTree::TempTree()
 TempTree::~TempTree()
 {
     if (m_dir.isValid())
-        removeTree(AT_FDCWD, enc(m_dir.path()).constData());
+        removeTree(enc(m_dir.path()));
 }
 
 bool TempTree::isValid() const { return m_dir.isValid(); }
