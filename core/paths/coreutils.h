@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 
+class QCollator;
 class QKeySequence;
 class QObject;
 class QPainter;
@@ -140,6 +142,23 @@ public:
     // Tasks, the task broadcast and the workers send at most one report per
     // this many milliseconds.
     static constexpr int reportDelayMilliseconds() { return 67; }
+
+    // --- Name comparison and sorting ---
+
+    // Collator order of two names, base names first, then extensions (a file's
+    // extension starts at its last '.', so '.bashrc' is all extension).
+    static int compareNames(QStringView name1, bool isFile1, QStringView name2, bool isFile2,
+                            const QCollator& collator);
+    static int compareNames(const Path& a, const Path& b, const QCollator& collator);
+
+    // In-place, unstable sorts. The locale-aware ones take the numeric mode from
+    // the natural-sorting preference unless it is given.
+    static void sortByPath(Paths& paths, bool numericMode);
+    static void sortByPath(PathInfos& infos, bool numericMode);
+    static void sortByName(PathInfos& infos, bool numericMode);
+    static void sortByPathQuick(Paths& paths);
+    static void sortByPathQuick(PathInfos& infos);
+    static void sortByNameQuick(PathInfos& infos);
 
 private:
     static const Path& pathOf(const Path& p) { return p; }
