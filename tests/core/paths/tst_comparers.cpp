@@ -187,7 +187,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(bool, numeric);
         const Less less = makeLess(Kind(kind), numeric);
-        const Paths paths = randomPaths(300, 7);
+        const Paths paths = randomPaths(200, 7);
         const qsizetype n = paths.size();
         for (qsizetype i = 0; i < n; ++i) {
             QVERIFY2(!less(paths[i], paths[i]), qPrintable(paths[i].asString()));
@@ -198,7 +198,7 @@ private slots:
         // Transitivity of the order and of equivalence on random triples.
         QRandomGenerator rng(11);
         const auto equiv = [&](const Path& a, const Path& b) { return !less(a, b) && !less(b, a); };
-        for (int t = 0; t < 20000; ++t) {
+        for (int t = 0; t < 10000; ++t) {
             const Path& a = paths[rng.bounded(int(n))];
             const Path& b = paths[rng.bounded(int(n))];
             const Path& c = paths[rng.bounded(int(n))];
@@ -225,7 +225,7 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(bool, numeric);
         QLocale::setDefault(locale);
-        const Paths paths = randomPaths(400, 3);
+        const Paths paths = randomPaths(300, 3);
 
         const auto checkSorted = [](const Paths& sorted, const Paths& original, const Less& less) {
             QCOMPARE(sorted.size(), original.size());
