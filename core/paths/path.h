@@ -139,6 +139,11 @@ private:
 
 }
 
+// A shared pointer, or a list and a flag: safe to move with memcpy, which
+// keeps growing lists of paths cheap.
+Q_DECLARE_TYPEINFO(OB::Path, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(OB::RelativePath, Q_RELOCATABLE_TYPE);
+
 Q_DECLARE_METATYPE(OB::Path)
 Q_DECLARE_METATYPE(OB::Paths)
 Q_DECLARE_METATYPE(OB::RelativePath)
