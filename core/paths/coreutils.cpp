@@ -2,20 +2,38 @@
 
 #include "core/paths/collationkeys.h"
 #include "core/paths/comparers.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/driveswatcher.h"
 #include "core/services/texts.h"
 
 #include <QCollator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeySequence>
 #include <QObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRect>
 #include <QSize>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QVariant>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <vector>
 
 namespace OB {
 
@@ -395,6 +413,306 @@ QByteArray CoreUtils::obfuscatePassword(const QByteArray& password)
 QByteArray CoreUtils::deobfuscatePassword(const QByteArray& masked)
 {
     return xorByteArray(masked);
+}
+
+
+// --- Path, process and archive-name utilities ---
+
+namespace {
+
+constexpr int processTimeoutMs = 30000;
+
+// One POSIX shell word: bare when every character is harmless, otherwise in
+// single quotes, each ' written as '\''.
+QString shellWord(const QString& text)
+{
+    static const QString safe = QStringLiteral("/._-+,:@%=");
+    bool plain = !text.isEmpty();
+    for (const QChar c : text) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && !safe.contains(c)) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// One word for QProcess::splitCommand: in double quotes when it holds white
+// space or a double quote, each double quote written as three.
+QString splitCommandWord(const QString& text)
+{
+    bool quote = false;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == QLatin1Char('"')) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The name of a user or group id through the reentrant lookups (this runs on
+// worker threads); an id without an entry shows as its number.
+template <class Entry, class Id, class Lookup>
+QString idName(Id id, Lookup lookup, int bufferSizeName, char* Entry::*nameField)
+{
+    const long hint = ::sysconf(bufferSizeName);
+    std::vector<char> buffer(hint > 0 ? size_t(hint) : size_t(16384));
+    Entry entry;
+    Entry* result = nullptr;
+    int rc;
+    while ((rc = lookup(id, &entry, buffer.data(), buffer.size(), &result)) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (rc != 0 || result == nullptr)
+        return QString::number(id);
+    return QString::fromUtf8(result->*nameField);
+}
+
+QString userName(uid_t uid)
+{
+    return idName<struct passwd>(uid, ::getpwuid_r, _SC_GETPW_R_SIZE_MAX, &passwd::pw_name);
+}
+
+QString groupName(gid_t gid)
+{
+    return idName<struct group>(gid, ::getgrgid_r, _SC_GETGR_R_SIZE_MAX, &group::gr_name);
+}
+
+}
+
+QString CoreUtils::sanitizePath(QString text)
+{
+    text = text.trimmed();
+    text.remove(QLatin1Char('\r'));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.size() == 1 ? QString() : text.mid(1, text.size() - 2);
+    // Runs of slashes shrink to one; a leading "//" (UNC) stays.
+    qsizetype pos;
+    while ((pos = text.lastIndexOf(QStringLiteral("//"))) > 0)
+        text.remove(pos, 1);
+    return text;
+}
+
+QString CoreUtils::preEvaluateCommand(QString command, const Path& item, CommandReader reader)
+{
+    const QString placeholder = QStringLiteral("$1");
+    if (!command.contains(placeholder))
+        return command;
+    QString word;
+    if (!item.isNull()) {
+        const QString path = item.toNativePath();
+        word = reader == CommandReader::Shell ? shellWord(path) : splitCommandWord(path);
+    }
+    return command.replace(placeholder, word);
+}
+
+QString CoreUtils::configDir()
+{
+    return QStringLiteral("%1/%2").arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                       QCoreApplication::applicationName());
+}
+
+Path CoreUtils::getFallbackDir()
+{
+    return Path::fromString(QDir::homePath(), true);
+}
+
+Paths CoreUtils::getDefaultSearchDirs()
+{
+    return Paths{Path::root()};
+}
+
+bool CoreUtils::isSameDrive(const Path& a, const Path& b)
+{
+    if (a == b)
+        return true;
+    const QStorageInfo first(a.toString());
+    const QStorageInfo second(b.toString());
+    return first.isValid() && second.isValid() && first == second;
+}
+
+bool CoreUtils::canGoToParentFolder(const Path& path)
+{
+    return path.hasParent() && !CoreObjects::drivesWatcher()->driveExists(path);
+}
+
+bool CoreUtils::pathContainedInDirPathStr(const QString& path, const QString& dir)
+{
+    return path.startsWith(dir, Qt::CaseSensitive);
+}
+
+bool CoreUtils::isFollowableLink(const PathInfo& info)
+{
+    return info.isSymLink() && !info.path.isArchived();
+}
+
+PathInfo CoreUtils::getArchiveFileForArchivedItem(const QString& text)
+{
+    for (qsizetype slash = text.lastIndexOf(QLatin1Char('/')); slash > 0;
+         slash = text.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+        const qsizetype dot = text.lastIndexOf(QLatin1Char('.'), slash - 1);
+        if (dot < 0)
+            continue;
+        const QString extension = text.mid(dot + 1, slash - dot - 1);
+        if (!CorePreferences::isEnabledArchiveFormat(extension))
+            continue;
+        const PathInfo info = FileSystem::getPathInfoFromStr(text.left(slash));
+        if (info.path.isFile())
+            return info;
+    }
+    return PathInfo();
+}
+
+Path CoreUtils::getCommonArchiveFile(const QStringList& texts, bool& mixed)
+{
+    mixed = false;
+    if (texts.isEmpty())
+        return Path();
+    const Path archive = getArchiveFileForArchivedItem(texts.first()).path;
+    if (!archive.isNull()) {
+        const QString root = Path::archiveRoot(archive).asString();
+        for (const QString& text : texts) {
+            if (!pathContainedInDirPathStr(text, root)) {
+                mixed = true;
+                return Path();
+            }
+        }
+    } else {
+        for (const QString& text : texts) {
+            if (!getArchiveFileForArchivedItem(text).isNull()) {
+                mixed = true;
+                return Path();
+            }
+        }
+    }
+    return archive;
+}
+
+void CoreUtils::commonOwnerAndGroup(const PathInfos& infos, QString& owner, QString& group)
+{
+    bool first = true;
+    for (const PathInfo& info : infos) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(info.path.toString()).constData(), &st) != 0) {
+            owner.clear();
+            group.clear();
+            return;
+        }
+        const QString user = userName(st.st_uid);
+        const QString grp = groupName(st.st_gid);
+        if (first) {
+            owner = user;
+            group = grp;
+            first = false;
+        } else if (user != owner || grp != group) {
+            owner.clear();
+            group.clear();
+            return;
+        }
+    }
+}
+
+void CoreUtils::setPathToObjectProperty(QObject* object, const Path& path)
+{
+    object->setProperty("path", QVariant::fromValue(path));
+}
+
+Path CoreUtils::dirPathFromObjectProperty(const QObject* object)
+{
+    const QVariant value = object->property("path");
+    if (value.metaType() == QMetaType::fromType<Path>())
+        return value.value<Path>();
+    QVariant converted = value;
+    if (converted.isValid() && converted.convert(QMetaType::fromType<Path>()))
+        return converted.value<Path>();
+    return Path();
+}
+
+QByteArray CoreUtils::readProcessStdOut(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments, QIODevice::ReadWrite);
+    if (!process.waitForStarted(processTimeoutMs))
+        return QByteArray();
+    // Nothing is written to it; a program that reads its input sees the end at once.
+    process.closeWriteChannel();
+    // Output of a program that hangs or fails is not trusted.
+    if (!process.waitForFinished(processTimeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        return QByteArray();
+    }
+    return process.readAllStandardOutput();
+}
+
+bool CoreUtils::commandExists(const QString& name)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral("which"), {name});
+    return process.waitForFinished(processTimeoutMs) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+QString CoreUtils::findExistingCommand(const QStringList& names)
+{
+    for (const QString& name : names) {
+        if (commandExists(name))
+            return name;
+    }
+    return QString();
+}
+
+QUrl CoreUtils::homePageUrl()
+{
+    return QUrl(QStringLiteral(OB_HOME_PAGE_URL));
+}
+
+QUrl CoreUtils::reportIssuesUrl()
+{
+    return QUrl(QStringLiteral(OB_REPORT_ISSUES_URL));
+}
+
+QString CoreUtils::emailHtmlElement()
+{
+    const QString address = QStringLiteral(OB_SUPPORT_EMAIL).toHtmlEscaped();
+    return QStringLiteral("<a class=\"text-reset\" href=\"mailto:%1\">%1</a>").arg(address);
+}
+
+QString CoreUtils::connectionErrorReport(QString message, const QString& detail)
+{
+    if (detail.isEmpty())
+        return message;
+    const QString advice =
+        QCoreApplication::translate("QObject",
+                                    "Check your internet connection and try again. If your internet connection "
+                                    "works correctly and you still keep getting this error, report it to %1.")
+            .arg(emailHtmlElement());
+    // The detail comes from outside (a server or the network layer): shown as text, never as markup.
+    return message
+        + QStringLiteral("<br><br>%1: %2<br><br>%3")
+              .arg(QCoreApplication::translate("QObject", "Error"), detail.toHtmlEscaped(), advice);
+}
+
+QString CoreUtils::commonAttributes(const PathInfos& infos)
+{
+    if (infos.isEmpty())
+        return QString();
+    const QString first = CorePreferences::formatAttributesLong(infos.first());
+    for (const PathInfo& info : infos) {
+        if (CorePreferences::formatAttributesLong(info) != first)
+            return QString();
+    }
+    return first;
 }
 
 }

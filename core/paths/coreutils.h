@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <QUrl>
 
 class QCollator;
 class QKeySequence;
@@ -159,6 +161,46 @@ public:
     static void sortByPathQuick(Paths& paths);
     static void sortByPathQuick(PathInfos& infos);
     static void sortByNameQuick(PathInfos& infos);
+
+    // --- Path, process and archive-name utilities ---
+
+    // Who reads a command line into which preEvaluateCommand puts a path.
+    enum class CommandReader {
+        Shell,            // a POSIX shell (sh -c, bash -c, a terminal)
+        CommandSplitting, // the toolkit's command splitting, without a shell
+    };
+
+    // Typed or pasted path text: trimmed, carriage returns dropped, line feeds
+    // made blanks, one pair of enclosing double quotes removed, runs of '/'
+    // made one (a leading "//" stays).
+    static QString sanitizePath(QString text);
+    // Every "$1" in the command replaced by the item's native path as exactly
+    // one word for the given reader, so that no name can add to the command.
+    static QString preEvaluateCommand(QString command, const Path& item,
+                                      CommandReader reader = CommandReader::Shell);
+    static QString configDir();
+    static Path getFallbackDir();
+    static Paths getDefaultSearchDirs();
+    static bool isSameDrive(const Path& a, const Path& b);
+    static bool canGoToParentFolder(const Path& path);
+    static bool pathContainedInDirPathStr(const QString& path, const QString& dir);
+    static bool isFollowableLink(const PathInfo& info);
+    static PathInfo getArchiveFileForArchivedItem(const QString& text);
+    static Path getCommonArchiveFile(const QStringList& texts, bool& mixed);
+    // Owner and group names shared by all items; both cleared when they differ
+    // or an item cannot be read. An id without a name shows as its number.
+    static void commonOwnerAndGroup(const PathInfos& infos, QString& owner, QString& group);
+    static void setPathToObjectProperty(QObject* object, const Path& path);
+    static Path dirPathFromObjectProperty(const QObject* object);
+    static QByteArray readProcessStdOut(const QString& program, const QStringList& arguments);
+    static bool commandExists(const QString& name);
+    static QString findExistingCommand(const QStringList& names);
+    static QUrl homePageUrl();
+    static QUrl reportIssuesUrl();
+    static QString emailHtmlElement();
+    static QString connectionErrorReport(QString message, const QString& detail);
+    // The long permission text shared by all items, else empty.
+    static QString commonAttributes(const PathInfos& infos);
 
 private:
     static const Path& pathOf(const Path& p) { return p; }

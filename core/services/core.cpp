@@ -4,6 +4,7 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/paths/pathmapping.h"
+#include "core/services/driveinfo.h"
 #include "core/tasks/taskinfo.h"
 
 #include <QMetaType>
@@ -20,7 +21,8 @@ void Core::registerMetaTypes()
     qRegisterMetaType<PathInfo>("PathInfo");
     qRegisterMetaType<PathInfos>("PathInfos");
     qRegisterMetaType<DirContentInfo>("DirContentInfo");
-    // "DriveInfo" and "DriveInfos" (a list type): the drives watcher.
+    qRegisterMetaType<DriveInfo>("DriveInfo");
+    qRegisterMetaType<DriveInfos>("DriveInfos");
     // "CachedArchive": the archive listings.
     qRegisterMetaType<TaskInfo>("TaskInfo");
 }

@@ -2,6 +2,8 @@
 
 #include "core/services/bookmarks.h"
 #include "core/services/broadcast.h"
+#include "core/services/corepreferences.h"
+#include "core/services/driveswatcher.h"
 #include "core/tasks/archives/archivemanager.h"
 
 namespace OB {
@@ -12,13 +14,16 @@ CoreObjects::CoreObjects(QObject* parent)
     // Started first: services created below move their workers onto it.
     m_serviceThread.start(QThread::InheritPriority);
 
-    // The core preferences are created and loaded here, before any other
-    // service reads them.
+    // Loaded before any other service reads them.
+    m_corePreferences = std::make_unique<CorePreferences>();
+    CorePreferences::load();
     m_archiveManager = std::make_unique<ArchiveManager>();
     // Loads the stored bookmarks or builds the defaults.
     m_bookmarks = std::make_unique<Bookmarks>();
     m_broadcast = std::make_unique<Broadcast>();
-    // Then the drives watcher, the predefined filters and the history.
+    // Reads the drives present now, then polls on the service thread.
+    m_drivesWatcher = std::make_unique<DrivesWatcher>(nullptr);
+    // Then the predefined filters and the history.
 }
 
 CoreObjects::~CoreObjects()
@@ -53,6 +58,11 @@ Bookmarks* CoreObjects::bookmarks()
 Broadcast* CoreObjects::broadcast()
 {
     return instance()->m_broadcast.get();
+}
+
+DrivesWatcher* CoreObjects::drivesWatcher()
+{
+    return instance()->m_drivesWatcher.get();
 }
 
 }

@@ -13,6 +13,8 @@ namespace OB {
 class ArchiveManager;
 class Bookmarks;
 class Broadcast;
+class CorePreferences;
+class DrivesWatcher;
 
 // The core services of the process: created once at start-up before every
 // GUI service, reached through the static accessors, deleted last.
@@ -35,14 +37,16 @@ public:
     static ArchiveManager* archiveManager();
     static Bookmarks* bookmarks();
     static Broadcast* broadcast();
+    static DrivesWatcher* drivesWatcher();
 
 private:
     QSettings m_settings;
-    // Core preferences follow here.
+    std::unique_ptr<CorePreferences> m_corePreferences;
     std::unique_ptr<ArchiveManager> m_archiveManager;
     std::unique_ptr<Bookmarks> m_bookmarks;
     std::unique_ptr<Broadcast> m_broadcast;
-    // Drives watcher, predefined filters and history follow here, in this order.
+    std::unique_ptr<DrivesWatcher> m_drivesWatcher;
+    // Predefined filters and history follow here, in this order.
     QThread m_serviceThread;
 };
 

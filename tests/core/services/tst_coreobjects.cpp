@@ -1,6 +1,9 @@
 #include "core/services/broadcast.h"
 #include "core/services/core.h"
 #include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/driveinfo.h"
+#include "core/services/driveswatcher.h"
 #include "core/services/taskbroadcast.h"
 #include "core/services/workerthread.h"
 #include "core/tasks/archives/archivemanager.h"
@@ -65,6 +68,10 @@ private slots:
             QVERIFY(!CoreObjects::broadcast()->isRefreshingBlocked());
             QVERIFY(CoreObjects::archiveManager() != nullptr);
             QVERIFY(CoreObjects::archiveManager()->getPassword(OB::Path(QStringLiteral("/d/a.7z"))).isEmpty());
+            // The core preferences are loaded, and the drives present are known, before anyone asks.
+            QVERIFY(OB::CorePreferences::instance() != nullptr);
+            QVERIFY(OB::CorePreferences::isEnabledArchiveFormat(QStringLiteral("zip")));
+            QVERIFY(CoreObjects::drivesWatcher()->driveExists(Path::root()));
 
             // The service thread serves queued calls of objects moved to it.
             QObject worker;
@@ -86,6 +93,7 @@ private slots:
         QtUt::connect(thread, &QThread::finished, thread, [&] { log.add("thread finished"); },
                       Qt::DirectConnection);
         QtUt::connect(CoreObjects::broadcast(), &QObject::destroyed, [&] { log.add("broadcast deleted"); });
+        QtUt::connect(CoreObjects::drivesWatcher(), &QObject::destroyed, [&] { log.add("drives watcher deleted"); });
 
         // A worker busy on the service thread when shutdown starts.
         QObject worker;
@@ -99,7 +107,8 @@ private slots:
 
         delete core;
         QCOMPARE(log.events(),
-                 QStringList({"worker started", "worker done", "thread finished", "broadcast deleted"}));
+                 QStringList({"worker started", "worker done", "thread finished", "drives watcher deleted",
+                              "broadcast deleted"}));
         QVERIFY(CoreObjects::instance() == nullptr);
     }
 
@@ -128,6 +137,8 @@ private slots:
         QTest::newRow("PathInfos") << QByteArray("PathInfos") << QMetaType::fromType<OB::PathInfos>();
         QTest::newRow("DirContentInfo") << QByteArray("DirContentInfo")
                                         << QMetaType::fromType<OB::DirContentInfo>();
+        QTest::newRow("DriveInfo") << QByteArray("DriveInfo") << QMetaType::fromType<OB::DriveInfo>();
+        QTest::newRow("DriveInfos") << QByteArray("DriveInfos") << QMetaType::fromType<OB::DriveInfos>();
     }
 
     void registeredAliases()

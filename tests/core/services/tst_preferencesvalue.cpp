@@ -85,8 +85,10 @@ private slots:
         QCOMPARE(number.value(), 1);
         QCOMPARE(text.value(), QStringLiteral("x"));
         CoreObjects::settings()->sync();
-        QVERIFY(CoreObjects::settings()->allKeys().isEmpty());
-        QVERIFY(!QFile::exists(fileName()));
+        // Only the two custom formats of the core preferences, which are always stored.
+        QStringList keys = CoreObjects::settings()->allKeys();
+        keys.sort();
+        QCOMPARE(keys, QStringList({QStringLiteral("Preferences/DateFormat"), QStringLiteral("Preferences/TimeFormat")}));
     }
 
     void loadInteger_data()

@@ -1,0 +1,592 @@
+#include "core/services/corepreferences.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLocale>
+#include <QSettings>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OB {
+
+namespace {
+
+const QString dateFormatKey = QStringLiteral("Preferences/DateFormat");
+const QString timeFormatKey = QStringLiteral("Preferences/TimeFormat");
+const QString disabledArchiveFormatsKey = QStringLiteral("Preferences/DisabledArchiveFormats");
+const QString disabledImageFormatsKey = QStringLiteral("Preferences/DisabledImageFormats");
+const QString defaultDateFormat = QStringLiteral("yyyy-mm-dd");
+const QString defaultTimeFormat = QStringLiteral("hh:mm");
+
+QStringList archiveExtensions()
+{
+    return {QStringLiteral("7z"),  QStringLiteral("arj"), QStringLiteral("bz2"),  QStringLiteral("bzip2"),
+            QStringLiteral("cab"), QStringLiteral("cpio"), QStringLiteral("deb"), QStringLiteral("dmg"),
+            QStringLiteral("gz"),  QStringLiteral("gzip"), QStringLiteral("img"), QStringLiteral("iso"),
+            QStringLiteral("lha"), QStringLiteral("lzh"), QStringLiteral("pkg"),  QStringLiteral("rar"),
+            QStringLiteral("rpm"), QStringLiteral("tar"), QStringLiteral("taz"),  QStringLiteral("tbz"),
+            QStringLiteral("tbz2"), QStringLiteral("tgz"), QStringLiteral("tpz"), QStringLiteral("txz"),
+            QStringLiteral("wim"), QStringLiteral("xar"), QStringLiteral("xz"),   QStringLiteral("z"),
+            QStringLiteral("zip")};
+}
+
+QSet<QString> writableArchiveExtensions()
+{
+    return {QStringLiteral("7z"), QStringLiteral("bz2"), QStringLiteral("gz"), QStringLiteral("tar"),
+            QStringLiteral("wim"), QStringLiteral("xz"), QStringLiteral("zip")};
+}
+
+QStringList imageExtensions()
+{
+    QStringList list;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QByteArray& format : formats) {
+        if (format != "pdf")
+            list.append(QString::fromLatin1(format));
+    }
+    if (!list.contains(QStringLiteral("jfif")))
+        list.prepend(QStringLiteral("jfif"));
+    return list;
+}
+
+QSet<QString> toSet(const QStringList& list)
+{
+    return QSet<QString>(list.begin(), list.end());
+}
+
+void setEnabled(QReadWriteLock& lock, QSet<QString>& enabled, const QString& extension, bool enable)
+{
+    QWriteLocker locker(&lock);
+    if (enable)
+        enabled.insert(extension.toLower());
+    else
+        enabled.remove(extension.toLower());
+}
+
+// All extensions, less those in the stored list of disabled ones (taken as stored).
+void loadDisabled(QReadWriteLock& lock, QSet<QString>& enabled, const QStringList& all, const QString& key)
+{
+    const QStringList disabled = CoreObjects::settings()->value(key).toStringList();
+    QWriteLocker locker(&lock);
+    enabled = toSet(all);
+    for (const QString& extension : disabled)
+        enabled.remove(extension);
+}
+
+// Stores the known extensions that are not enabled.
+void saveDisabled(QReadWriteLock& lock, const QSet<QString>& enabled, const QStringList& all, const QString& key)
+{
+    QStringList disabled;
+    {
+        QReadLocker locker(&lock);
+        for (const QString& extension : all) {
+            if (!enabled.contains(extension))
+                disabled.append(extension);
+        }
+    }
+    CoreObjects::settings()->setValue(key, disabled);
+}
+
+// Makes sure that `dir` is a real folder owned by this user that nobody else
+// can enter: created with mode 0700 when missing; a symbolic link, another
+// user's folder or anything else standing there is refused, so that no other
+// user can read what the program puts there or plant a folder in its place.
+bool ensurePrivateDir(const QString& dir)
+{
+    const QByteArray native = QFile::encodeName(dir);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        Logger::warning(QStringLiteral("Cannot create the temporary folder %1: %2")
+                            .arg(dir, QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        Logger::warning(QStringLiteral("The temporary folder %1 is not a folder").arg(dir));
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    if (ok && st.st_uid != ::geteuid()) {
+        Logger::warning(QStringLiteral("The temporary folder %1 belongs to another user").arg(dir));
+        ok = false;
+    }
+    if (ok && (st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        Logger::warning(QStringLiteral("Cannot make the temporary folder %1 private").arg(dir));
+        ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+
+}
+
+CorePreferences::CorePreferences(QObject* parent)
+    : QObject(parent)
+    , m_allArchiveExtensions(archiveExtensions())
+    , m_writableArchiveExtensions(writableArchiveExtensions())
+    , m_allImageExtensions(imageExtensions())
+{
+}
+
+// Deleting the temporary folder is the member deleter's work.
+CorePreferences::~CorePreferences() = default;
+
+CorePreferences* CorePreferences::self()
+{
+    CorePreferences* p = instance();
+    Q_ASSERT_X(p != nullptr, "CorePreferences", "used before the core object set was created");
+    return p;
+}
+
+void CorePreferences::load()
+{
+    quickFilterMode.load();
+    historyItemMaxCount.load();
+    useSpecialTimeDateLabels.load();
+    hideUnavailableDrives.load();
+    naturalNumericSorting.load();
+    archiver.load();
+    sizeMultiplierFormat.load();
+    useCustomDateFormat.load();
+    useCustomTimeFormat.load();
+    folderModificationTimeOption.load();
+    autoMergeDirs.load();
+
+    QSettings* settings = CoreObjects::settings();
+    setCustomDateFormat(settings->value(dateFormatKey, defaultDateFormat).toString());
+    setCustomTimeFormat(settings->value(timeFormatKey, defaultTimeFormat).toString());
+
+    loadEnabledArchivedFormats();
+    loadEnabledImageFormats();
+}
+
+void CorePreferences::reset()
+{
+    quickFilterMode.setValue(quickFilterMode.defaultValue());
+    historyItemMaxCount.setValue(historyItemMaxCount.defaultValue());
+    useSpecialTimeDateLabels.setValue(useSpecialTimeDateLabels.defaultValue());
+    hideUnavailableDrives.setValue(hideUnavailableDrives.defaultValue());
+    naturalNumericSorting.setValue(naturalNumericSorting.defaultValue());
+    archiver.setValue(archiver.defaultValue());
+    sizeMultiplierFormat.setValue(sizeMultiplierFormat.defaultValue());
+    useCustomDateFormat.setValue(useCustomDateFormat.defaultValue());
+    useCustomTimeFormat.setValue(useCustomTimeFormat.defaultValue());
+    folderModificationTimeOption.setValue(folderModificationTimeOption.defaultValue());
+    autoMergeDirs.setValue(autoMergeDirs.defaultValue());
+
+    setCustomDateFormat(defaultDateFormat);
+    setCustomTimeFormat(defaultTimeFormat);
+
+    // The stored lists of disabled formats stay until the next change.
+    resetEnabledArchivedFormats();
+    resetEnabledImageFormats();
+}
+
+QString CorePreferences::customDateFormat()
+{
+    CorePreferences* p = self();
+    QReadLocker locker(&p->m_lock);
+    return p->m_customDateFormat;
+}
+
+QString CorePreferences::customTimeFormat()
+{
+    CorePreferences* p = self();
+    QReadLocker locker(&p->m_lock);
+    return p->m_customTimeFormat;
+}
+
+void CorePreferences::setCustomDateFormat(const QString& format)
+{
+    CoreObjects::settings()->setValue(dateFormatKey, format);
+    CorePreferences* p = self();
+    QWriteLocker locker(&p->m_lock);
+    p->m_customDateFormat = format;
+    p->m_effectiveCustomDateFormat = CoreUtils::effectiveDateFormat(format);
+}
+
+void CorePreferences::setCustomTimeFormat(const QString& format)
+{
+    CoreObjects::settings()->setValue(timeFormatKey, format);
+    CorePreferences* p = self();
+    QWriteLocker locker(&p->m_lock);
+    p->m_customTimeFormat = format;
+    p->m_effectiveCustomTimeFormat = CoreUtils::effectiveTimeFormat(format);
+}
+
+const QStringList& CorePreferences::allArchiveExtensions()
+{
+    return self()->m_allArchiveExtensions;
+}
+
+bool CorePreferences::isEnabledArchiveFormat(const QString& extension)
+{
+    CorePreferences* p = self();
+    QReadLocker locker(&p->m_lock);
+    return p->m_enabledArchiveExtensions.contains(extension.toLower());
+}
+
+bool CorePreferences::isEnabledArchiveFormat(const Path& path)
+{
+    return isEnabledArchiveFormat(path.fileExtension());
+}
+
+bool CorePreferences::isWritableArchiveFormat(const QString& extension)
+{
+    return self()->m_writableArchiveExtensions.contains(extension.toLower());
+}
+
+bool CorePreferences::isWritableArchiveFormat(const Path& path)
+{
+    return isWritableArchiveFormat(path.fileExtension());
+}
+
+void CorePreferences::setArchiveFormatEnabled(QString extension, bool enabled)
+{
+    CorePreferences* p = self();
+    setEnabled(p->m_lock, p->m_enabledArchiveExtensions, extension, enabled);
+    saveEnabledArchivedFormats();
+}
+
+QStringList CorePreferences::allImageExtensions()
+{
+    return self()->m_allImageExtensions;
+}
+
+bool CorePreferences::isImageExtensionEnabled(const QString& extension)
+{
+    CorePreferences* p = self();
+    QReadLocker locker(&p->m_lock);
+    return p->m_enabledImageExtensions.contains(extension.toLower());
+}
+
+bool CorePreferences::hasImageExtension(const Path& path)
+{
+    return isImageExtensionEnabled(path.fileExtension());
+}
+
+void CorePreferences::setImageExtensionEnabled(QString extension, bool enabled)
+{
+    CorePreferences* p = self();
+    setEnabled(p->m_lock, p->m_enabledImageExtensions, extension, enabled);
+    saveEnabledImageFormats();
+}
+
+bool CorePreferences::browseArchives()
+{
+    return archiver.value() != 0;
+}
+
+bool CorePreferences::isItemVisible(const PathInfo& info)
+{
+    return !info.isHidden();
+}
+
+Filter CorePreferences::lastFilter()
+{
+    CorePreferences* p = self();
+    QReadLocker locker(&p->m_lock);
+    return p->m_lastFilter;
+}
+
+void CorePreferences::setLastFilter(const Filter& filter)
+{
+    CorePreferences* p = self();
+    QWriteLocker locker(&p->m_lock);
+    p->m_lastFilter = filter;
+}
+
+Path CorePreferences::commonTemporaryDir()
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/ombrix-%1").arg(::geteuid());
+    if (!ensurePrivateDir(dir))
+        return Path();
+    return Path::fromString(dir, true);
+}
+
+Path CorePreferences::temporaryDir()
+{
+    CorePreferences* p = self();
+    QMutexLocker locker(&p->m_temporaryDirMutex);
+    if (p->m_temporaryDir.path().isNull()) {
+        const Path common = commonTemporaryDir();
+        if (common.isNull())
+            return Path();
+        const QString pattern = QStringLiteral("%1-{}").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        const Path dir = FileSystem::makeUniqueDir(common, pattern);
+        if (dir.isNull())
+            return Path();
+        // The common folder already keeps others out; the instance folder is private as well.
+        ::chmod(QFile::encodeName(dir.toString()).constData(), 0700);
+        p->m_temporaryDir.setPath(dir);
+    }
+    return p->m_temporaryDir.path();
+}
+
+void CorePreferences::loadEnabledArchivedFormats()
+{
+    CorePreferences* p = self();
+    loadDisabled(p->m_lock, p->m_enabledArchiveExtensions, p->m_allArchiveExtensions, disabledArchiveFormatsKey);
+}
+
+void CorePreferences::saveEnabledArchivedFormats()
+{
+    CorePreferences* p = self();
+    saveDisabled(p->m_lock, p->m_enabledArchiveExtensions, p->m_allArchiveExtensions, disabledArchiveFormatsKey);
+}
+
+void CorePreferences::resetEnabledArchivedFormats()
+{
+    CorePreferences* p = self();
+    QWriteLocker locker(&p->m_lock);
+    p->m_enabledArchiveExtensions = toSet(p->m_allArchiveExtensions);
+}
+
+void CorePreferences::loadEnabledImageFormats()
+{
+    CorePreferences* p = self();
+    loadDisabled(p->m_lock, p->m_enabledImageExtensions, p->m_allImageExtensions, disabledImageFormatsKey);
+}
+
+void CorePreferences::saveEnabledImageFormats()
+{
+    CorePreferences* p = self();
+    saveDisabled(p->m_lock, p->m_enabledImageExtensions, p->m_allImageExtensions, disabledImageFormatsKey);
+}
+
+void CorePreferences::resetEnabledImageFormats()
+{
+    CorePreferences* p = self();
+    QWriteLocker locker(&p->m_lock);
+    p->m_enabledImageExtensions = toSet(p->m_allImageExtensions);
+}
+
+// Labels and formatting of sizes, dates and times.
+
+QString CorePreferences::notAvailableLabel()
+{
+    return QStringLiteral("   -   ");
+}
+
+QString CorePreferences::justNowTimeLabel()
+{
+    return tr("just now");
+}
+
+QString CorePreferences::todayDateLabel()
+{
+    return tr("today");
+}
+
+QString CorePreferences::yesterdayDateLabel()
+{
+    return tr("yesterday");
+}
+
+QString CorePreferences::systemDateFormat()
+{
+    return QLocale::system().dateFormat(QLocale::ShortFormat);
+}
+
+QString CorePreferences::effectiveDateFormat()
+{
+    if (useCustomDateFormat.value()) {
+        CorePreferences* p = self();
+        QReadLocker locker(&p->m_lock);
+        return p->m_effectiveCustomDateFormat;
+    }
+    return systemDateFormat();
+}
+
+QString CorePreferences::effectiveTimeFormat()
+{
+    if (useCustomTimeFormat.value()) {
+        CorePreferences* p = self();
+        QReadLocker locker(&p->m_lock);
+        return p->m_effectiveCustomTimeFormat;
+    }
+    return QLocale::system().timeFormat(QLocale::ShortFormat);
+}
+
+QString CorePreferences::formatNumber(double x)
+{
+    // The decimals are chosen before rounding: 9.996 gives 10.00.
+    const int decimals = x < 10 ? 2 : (x < 100 ? 1 : 0);
+    return QString::number(x, 'f', decimals);
+}
+
+QString CorePreferences::formatSize(qint64 bytes)
+{
+    if (bytes < 0)
+        return notAvailableLabel();
+
+    static const char* const siUnits[] = {" B", " kB", " MB", " GB", " TB"};
+    static const char* const iecUnits[] = {" B", " kiB", " MiB", " GiB", " TiB"};
+    double factor = 0;
+    const char* const* units = nullptr;
+    switch (sizeMultiplierFormat.value()) {
+    case SizeFormat::Si:
+        factor = 1000;
+        units = siUnits;
+        break;
+    case SizeFormat::Iec:
+        factor = 1024;
+        units = iecUnits;
+        break;
+    case SizeFormat::Jedec:
+        factor = 1024;
+        units = siUnits;
+        break;
+    default:
+        return QString();
+    }
+
+    double x = double(bytes);
+    int unit = 0;
+    const int lastUnit = 4;
+    while (!(x < factor) && unit < lastUnit) {
+        x /= factor;
+        ++unit;
+    }
+    if (unit == 0)
+        return QString::number(x, 'g', 6) + QLatin1String(units[0]);
+    return formatNumber(x) + QLatin1String(units[unit]);
+}
+
+QString CorePreferences::formatSizeAsBytes(qint64 bytes)
+{
+    if (bytes < 0)
+        return notAvailableLabel();
+    return QLocale::system().toString(bytes) + QStringLiteral(" B");
+}
+
+QString CorePreferences::formatSizeFull(qint64 bytes)
+{
+    if (bytes < 0)
+        return notAvailableLabel();
+    const QString size = formatSize(bytes);
+    if (size.endsWith(QStringLiteral(" B")))
+        return size;
+    return QStringLiteral("%1 (%2)").arg(size, formatSizeAsBytes(bytes));
+}
+
+QString CorePreferences::formatTime(const QTime& time)
+{
+    if (!time.isValid())
+        return QString();
+    return time.toString(effectiveTimeFormat());
+}
+
+QString CorePreferences::formatDate(const QDate& date, bool withLabel)
+{
+    return formatDate(date, withLabel, QDate::currentDate());
+}
+
+QString CorePreferences::formatDate(const QDate& date, bool withLabel, const QDate& today)
+{
+    if (!date.isValid())
+        return notAvailableLabel();
+    const QString text = date.toString(effectiveDateFormat());
+    if (withLabel && useSpecialTimeDateLabels.value()) {
+        const qint64 days = date.daysTo(today);
+        if (days == 0)
+            return QStringLiteral("%1 (%2)").arg(text, todayDateLabel());
+        if (days == 1)
+            return QStringLiteral("%1 (%2)").arg(text, yesterdayDateLabel());
+    }
+    return text;
+}
+
+QString CorePreferences::formatDateTime(const QDateTime& dateTime, bool withAge)
+{
+    return formatDateTime(dateTime, withAge, QDateTime::currentDateTime());
+}
+
+QString CorePreferences::formatDateTime(const QDateTime& dateTime, bool withAge, const QDateTime& now)
+{
+    if (!dateTime.isValid())
+        return notAvailableLabel();
+    const QString time = dateTime.toString(effectiveTimeFormat());
+    if (withAge) {
+        return QStringLiteral("%1 %2 (%3)")
+            .arg(dateTime.toString(effectiveDateFormat()), time, formatTimeAgo(dateTime, now));
+    }
+
+    QString date;
+    if (useSpecialTimeDateLabels.value()) {
+        if (dateTime.secsTo(now) < 60)
+            return justNowTimeLabel();
+        const qint64 days = dateTime.date().daysTo(now.date());
+        if (days == 0)
+            date = todayDateLabel();
+        else if (days == 1)
+            date = yesterdayDateLabel();
+    }
+    if (date.isEmpty())
+        date = dateTime.toString(effectiveDateFormat());
+    return date + QLatin1Char(' ') + time;
+}
+
+QString CorePreferences::formatTimestamp(qint64 seconds, bool withAge)
+{
+    return formatDateTime(CoreUtils::timestampToDateTime(seconds), withAge);
+}
+
+QString CorePreferences::formatTimeAgo(const QDateTime& time)
+{
+    return formatTimeAgo(time, QDateTime::currentDateTime());
+}
+
+QString CorePreferences::formatTimeAgo(const QDateTime& time, const QDateTime& now)
+{
+    const qint64 seconds = time.secsTo(now);
+    if (seconds < 60)
+        return justNowTimeLabel();
+    if (seconds < 3600)
+        return tr("%n minute(s) ago", "", int(seconds / 60));
+    const qint64 days = time.date().daysTo(now.date());
+    if (seconds < 86400 || (useSpecialTimeDateLabels.value() && days <= 1))
+        return tr("%n hour(s) ago", "", int(seconds / 3600));
+    if (days > 364)
+        return tr("%n year(s) ago", "", int(days / 365));
+    return tr("%n day(s) ago", "", int(days));
+}
+
+QString CorePreferences::formatAttributesLong(const PathInfo& info)
+{
+    static const struct {
+        quint16 bit;
+        char letter;
+    } bits[] = {{0400, 'r'}, {0200, 'w'}, {0100, 'x'}, {040, 'r'}, {020, 'w'},
+                {010, 'x'},  {04, 'r'},   {02, 'w'},   {01, 'x'}};
+    QString text;
+    text.reserve(10);
+    text += info.path.isDir() ? QLatin1Char('d') : QLatin1Char('-');
+    for (const auto& b : bits)
+        text += (info.mode & b.bit) ? QLatin1Char(b.letter) : QLatin1Char('-');
+    return text;
+}
+
+QString CorePreferences::formatAttributesShort(const PathInfo& info)
+{
+    return formatAttributesLong(info);
+}
+
+QString CorePreferences::formatDimensions(const QSize& size)
+{
+    if (size.width() < 1 || size.height() < 1)
+        return QString();
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+}

@@ -1,0 +1,364 @@
+#include "core/paths/coreutils.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/driveswatcher.h"
+
+#include "temptree.h"
+#include "testenvironment.h"
+#include "testmain.h"
+#include "unprivileged.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <memory>
+#include <unistd.h>
+
+using OB::CoreUtils;
+using OB::Path;
+using OB::PathInfo;
+
+class TestPathUtils : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<OB::CoreObjects> m_core;
+    OB::Test::TempTree m_bin;
+    QByteArray m_oldPath;
+
+    bool makeScript(const QString& name, const QByteArray& body, int mode = 0755)
+    {
+        return m_bin.makeFile(name, "#!/bin/sh\n" + body, mode);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_core = std::make_unique<OB::CoreObjects>(nullptr);
+        QVERIFY(m_bin.isValid());
+        // Prints each argument followed by a zero byte.
+        QVERIFY(makeScript(QStringLiteral("ob-printargs"), "for a in \"$@\"; do printf '%s\\0' \"$a\"; done\n"));
+        QVERIFY(makeScript(QStringLiteral("ob-stub-present"), "exit 0\n"));
+        QVERIFY(makeScript(QStringLiteral("ob-stub-noexec"), "exit 0\n", 0644));
+        QVERIFY(makeScript(QStringLiteral("ob-stub-hello"), "printf 'hello\\n'\n"));
+        QVERIFY(makeScript(QStringLiteral("ob-stub-fails"), "printf 'partial'\nexit 3\n"));
+        QVERIFY(makeScript(QStringLiteral("ob-stub-args"), "printf '%s|' \"$@\"\n"));
+        m_oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(m_bin.root()) + ':' + m_oldPath);
+    }
+
+    void cleanupTestCase()
+    {
+        qputenv("PATH", m_oldPath);
+        m_core.reset();
+    }
+
+    void sanitizePath_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("blanks, quotes, double slash") << "  \"/home//user/\"  " << "/home/user/";
+        QTest::newRow("three leading slashes") << "///server/share" << "//server/share";
+        QTest::newRow("unc stays") << "//server//share" << "//server/share";
+        QTest::newRow("long run") << "/a/////b" << "/a/b";
+        QTest::newRow("line feed") << "/a\nb" << "/a b";
+        QTest::newRow("carriage return") << "/a\r\n/b" << "/a /b";
+        QTest::newRow("one quote") << "\"" << "";
+        QTest::newRow("quote at one end") << "\"/a" << "\"/a";
+        QTest::newRow("inner blanks kept") << "\" /a \"" << " /a ";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "/usr/lib" << "/usr/lib";
+    }
+
+    void sanitizePath()
+    {
+        QFETCH(QString, text);
+        QTEST(CoreUtils::sanitizePath(text), "clean");
+    }
+
+    void preEvaluateCommandForms()
+    {
+        const Path spaced(QStringLiteral("/tmp/a b"));
+        const Path plain(QStringLiteral("/tmp/ab"));
+        const auto split = CoreUtils::CommandReader::CommandSplitting;
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), spaced, split),
+                 QStringLiteral("open \"/tmp/a b\""));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), spaced),
+                 QStringLiteral("open '/tmp/a b'"));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), plain), QStringLiteral("open /tmp/ab"));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), plain, split),
+                 QStringLiteral("open /tmp/ab"));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("ls -l"), spaced), QStringLiteral("ls -l"));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("cp $1 $1.bak"), plain),
+                 QStringLiteral("cp /tmp/ab /tmp/ab.bak"));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("echo $1 x"), Path()), QStringLiteral("echo  x"));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("echo $10"), plain), QStringLiteral("echo /tmp/ab0"));
+    }
+
+    void preEvaluateCommandWithHostileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blank") << "a b";
+        QTest::newRow("command substitution") << "$(touch pwned)";
+        QTest::newRow("backticks") << "`touch pwned`";
+        QTest::newRow("semicolon") << "x; touch pwned";
+        QTest::newRow("ampersand and pipe") << "x & touch pwned | cat";
+        QTest::newRow("single quote") << "it's";
+        QTest::newRow("single quote and substitution") << "'$(touch pwned)'";
+        QTest::newRow("double quotes") << "say \"hi\"";
+        QTest::newRow("three double quotes") << "a\"\"\"b";
+        QTest::newRow("mixed quotes") << "a'b\"c $HOME";
+        QTest::newRow("newline") << "line\ntouch pwned";
+        QTest::newRow("tab") << "tab\there";
+        QTest::newRow("backslash") << "back\\slash\\";
+        QTest::newRow("glob") << "*";
+        QTest::newRow("placeholder in name") << "x$1y $1";
+        QTest::newRow("leading dash") << "-rf";
+        QTest::newRow("redirection") << "x > pwned";
+        QTest::newRow("braces and tilde") << "~{a,b}";
+        QTest::newRow("non-ascii") << QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xe2\x80\x94 x");
+    }
+
+    void preEvaluateCommandWithHostileNames()
+    {
+        QFETCH(QString, name);
+        OB::Test::TempTree work;
+        const Path item = Path::fromString(work.root(), true).childFile(name);
+        const QString program = m_bin.path(QStringLiteral("ob-printargs"));
+
+        // Through a shell.
+        const QString shellCommand = CoreUtils::preEvaluateCommand(QStringLiteral("ob-printargs $1"), item);
+        QProcess shell;
+        shell.setWorkingDirectory(work.root());
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), shellCommand});
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(shell.exitCode(), 0);
+        const QByteArray output = shell.readAllStandardOutput();
+        QCOMPARE(QString::fromUtf8(output), item.toNativePath() + QChar(0));
+        QVERIFY(!work.exists(QStringLiteral("pwned")));
+
+        // Through the toolkit's command splitting, without a shell.
+        const QString splitCommand = CoreUtils::preEvaluateCommand(QStringLiteral("ob-printargs $1"), item,
+                                                                   CoreUtils::CommandReader::CommandSplitting);
+        QCOMPARE(QProcess::splitCommand(splitCommand),
+                 QStringList({QStringLiteral("ob-printargs"), item.toNativePath()}));
+    }
+
+    void configAndDefaultFolders()
+    {
+        QCOMPARE(CoreUtils::configDir(), OB::Test::homeDir() + QStringLiteral("/.config/Ombrix"));
+        QCOMPARE(CoreUtils::getFallbackDir(), Path::fromString(OB::Test::homeDir(), true));
+        QVERIFY(CoreUtils::getFallbackDir().isDir());
+        QCOMPARE(CoreUtils::getDefaultSearchDirs(), OB::Paths{Path::root()});
+    }
+
+    void sameDrive()
+    {
+        QVERIFY(CoreUtils::isSameDrive(Path(QStringLiteral("/no/such/place")), Path(QStringLiteral("/no/such/place"))));
+        QVERIFY(CoreUtils::isSameDrive(Path(QStringLiteral("/usr")), Path(QStringLiteral("/usr/bin"))));
+        QVERIFY(!CoreUtils::isSameDrive(Path(QStringLiteral("/proc/")), Path(QStringLiteral("/usr/"))));
+    }
+
+    void parentFolderOfDrives()
+    {
+        QVERIFY(!CoreUtils::canGoToParentFolder(Path::root()));
+        QVERIFY(CoreUtils::canGoToParentFolder(Path(QStringLiteral("/usr/"))));
+        OB::DriveInfo root;
+        root.path = Path::root();
+        OB::DriveInfo stick;
+        stick.path = Path::fromString(QStringLiteral("/media/user/STICK"), true);
+        // No events are handled before the checks, so no poll can replace this list.
+        OB::CoreObjects::drivesWatcher()->onDrivesRetrieved({root, stick});
+        QVERIFY(!CoreUtils::canGoToParentFolder(stick.path));
+        QVERIFY(CoreUtils::canGoToParentFolder(stick.path.childDir(QStringLiteral("photos"))));
+        QVERIFY(CoreUtils::canGoToParentFolder(stick.path.parent()));
+    }
+
+    void containedInDirText()
+    {
+        QVERIFY(CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a/b.zip/c"), QStringLiteral("/a/b.zip/")));
+        QVERIFY(!CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a/b.zip2/c"), QStringLiteral("/a/b.zip/")));
+        QVERIFY(!CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a/B.zip/c"), QStringLiteral("/a/b.zip/")));
+        QVERIFY(!CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a"), QStringLiteral("/a/")));
+        QVERIFY(CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a"), QString()));
+    }
+
+    void followableLinks()
+    {
+        QVERIFY(CoreUtils::isFollowableLink(PathInfo(Path(QStringLiteral("/d/l")), 3, 0, 0120777)));
+        QVERIFY(!CoreUtils::isFollowableLink(PathInfo(Path(QStringLiteral("/d/f")), 3, 0, 0100644)));
+        const Path inArchive = Path::archiveRoot(Path(QStringLiteral("/d/a.zip"))).childFile(QStringLiteral("l"));
+        QVERIFY(!CoreUtils::isFollowableLink(PathInfo(inArchive, 3, 0, 0120777)));
+    }
+
+    void archiveFileOfItem()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("data.zip"), "PK"));
+        QVERIFY(tree.makeFile(QStringLiteral("up.ZIP"), "PK"));
+        QVERIFY(tree.makeDir(QStringLiteral("dir.zip")));
+        QVERIFY(tree.makeFile(QStringLiteral("notes.txt")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link.7z"), QStringLiteral("data.zip")));
+        QVERIFY(tree.makeDir(QStringLiteral("a.b")));
+        const QString r = tree.root();
+        const auto archiveOf = [](const QString& text) { return CoreUtils::getArchiveFileForArchivedItem(text).path; };
+
+        QCOMPARE(archiveOf(r + QStringLiteral("/data.zip/inner/file.txt")), Path(r + QStringLiteral("/data.zip")));
+        QCOMPARE(archiveOf(r + QStringLiteral("/data.zip/")), Path(r + QStringLiteral("/data.zip")));
+        // A nested archive does not exist on disk: the outer one holds it.
+        QCOMPARE(archiveOf(r + QStringLiteral("/data.zip/inner.tar/deep.txt")), Path(r + QStringLiteral("/data.zip")));
+        QCOMPARE(archiveOf(r + QStringLiteral("/up.ZIP/x")), Path(r + QStringLiteral("/up.ZIP")));
+        QCOMPARE(archiveOf(r + QStringLiteral("/link.7z/x")), Path(r + QStringLiteral("/link.7z")));
+        QVERIFY(archiveOf(r + QStringLiteral("/data.zip")).isNull());
+        QVERIFY(archiveOf(r + QStringLiteral("/dir.zip/x")).isNull());
+        QVERIFY(archiveOf(r + QStringLiteral("/missing.zip/x")).isNull());
+        QVERIFY(archiveOf(r + QStringLiteral("/notes.txt/x")).isNull());
+        QVERIFY(archiveOf(r + QStringLiteral("/a.b/c/d")).isNull());
+        QVERIFY(archiveOf(QStringLiteral("/")).isNull());
+        QVERIFY(archiveOf(QString()).isNull());
+        QVERIFY(archiveOf(QStringLiteral("relative.zip/x")).isNull());
+
+        OB::CorePreferences::setArchiveFormatEnabled(QStringLiteral("zip"), false);
+        QVERIFY(archiveOf(r + QStringLiteral("/data.zip/inner/file.txt")).isNull());
+        OB::CorePreferences::setArchiveFormatEnabled(QStringLiteral("zip"), true);
+    }
+
+    void commonArchiveFile()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("data.zip"), "PK"));
+        QVERIFY(tree.makeFile(QStringLiteral("other.zip"), "PK"));
+        const QString r = tree.root();
+        bool mixed = true;
+
+        QCOMPARE(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/data.zip/a"), r + QStringLiteral("/data.zip/b/c")},
+                                                 mixed),
+                 Path(r + QStringLiteral("/data.zip")));
+        QVERIFY(!mixed);
+        QVERIFY(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/data.zip/a"), r + QStringLiteral("/plain")}, mixed)
+                    .isNull());
+        QVERIFY(mixed);
+        QVERIFY(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/data.zip/a"), r + QStringLiteral("/other.zip/a")},
+                                                mixed)
+                    .isNull());
+        QVERIFY(mixed);
+        QVERIFY(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/plain"), r + QStringLiteral("/data.zip/a")}, mixed)
+                    .isNull());
+        QVERIFY(mixed);
+        mixed = true;
+        QVERIFY(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/a"), r + QStringLiteral("/b")}, mixed).isNull());
+        QVERIFY(!mixed);
+    }
+
+    void ownerAndGroup()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("a")));
+        QVERIFY(tree.makeFile(QStringLiteral("b")));
+        const PathInfo a(Path(tree.path(QStringLiteral("a"))), 0, 0, 0100644);
+        const PathInfo b(Path(tree.path(QStringLiteral("b"))), 0, 0, 0100644);
+        const PathInfo missing(Path(tree.path(QStringLiteral("missing"))), 0, 0, 0100644);
+
+        QString owner = QStringLiteral("untouched");
+        QString group = QStringLiteral("untouched");
+        CoreUtils::commonOwnerAndGroup({}, owner, group);
+        QCOMPARE(owner, QStringLiteral("untouched"));
+
+        CoreUtils::commonOwnerAndGroup({a, b}, owner, group);
+        QVERIFY(!owner.isEmpty());
+        QVERIFY(!group.isEmpty());
+
+        CoreUtils::commonOwnerAndGroup({a, missing}, owner, group);
+        QVERIFY(owner.isEmpty() && group.isEmpty());
+
+        if (!OB::Test::isRoot())
+            QSKIP("Giving a file another owner needs root");
+        // Same owner, another group: both cleared.
+        QVERIFY(::chown(QFile::encodeName(tree.path(QStringLiteral("b"))).constData(), ::getuid(),
+                        OB::Test::unprivilegedGid)
+                == 0);
+        CoreUtils::commonOwnerAndGroup({a, b}, owner, group);
+        QVERIFY(owner.isEmpty() && group.isEmpty());
+
+        // Ids without a name show as numbers.
+        QVERIFY(::chown(QFile::encodeName(tree.path(QStringLiteral("a"))).constData(), 54321, 54322) == 0);
+        CoreUtils::commonOwnerAndGroup({a}, owner, group);
+        QCOMPARE(owner, QStringLiteral("54321"));
+        QCOMPARE(group, QStringLiteral("54322"));
+    }
+
+    void pathInObjectProperty()
+    {
+        QObject object;
+        QVERIFY(CoreUtils::dirPathFromObjectProperty(&object).isNull());
+        const Path dir(QStringLiteral("/home/user/"));
+        CoreUtils::setPathToObjectProperty(&object, dir);
+        QCOMPARE(CoreUtils::dirPathFromObjectProperty(&object), dir);
+        object.setProperty("path", 5);
+        QVERIFY(CoreUtils::dirPathFromObjectProperty(&object).isNull());
+    }
+
+    void commands()
+    {
+        QVERIFY(CoreUtils::commandExists(QStringLiteral("ob-stub-present")));
+        QVERIFY(!CoreUtils::commandExists(QStringLiteral("ob-stub-absent")));
+        QVERIFY(!CoreUtils::commandExists(QStringLiteral("ob-stub-noexec")));
+        QVERIFY(!CoreUtils::commandExists(QString()));
+        QCOMPARE(CoreUtils::findExistingCommand({QStringLiteral("ob-stub-absent"), QStringLiteral("ob-stub-present"),
+                                                 QStringLiteral("sh")}),
+                 QStringLiteral("ob-stub-present"));
+        QCOMPARE(CoreUtils::findExistingCommand({QStringLiteral("ob-stub-absent"), QStringLiteral("ob-stub-noexec")}),
+                 QString());
+        QCOMPARE(CoreUtils::findExistingCommand({}), QString());
+    }
+
+    void processOutput()
+    {
+        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("ob-stub-hello"), {}), QByteArray("hello\n"));
+        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("ob-stub-args"), {QStringLiteral("a b"), QStringLiteral("$(x)")}),
+                 QByteArray("a b|$(x)|"));
+        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("ob-stub-fails"), {}), QByteArray());
+        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("ob-stub-absent"), {}), QByteArray());
+        // A program that reads its input ends at once instead of waiting out the time limit.
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("cat"), {}), QByteArray());
+        QVERIFY(timer.elapsed() < 10000);
+    }
+
+    void makerAddresses()
+    {
+        const QUrl home = CoreUtils::homePageUrl();
+        QVERIFY(home.isValid());
+        QCOMPARE(home.scheme(), QStringLiteral("https"));
+        QVERIFY(!home.host().isEmpty());
+        QVERIFY(home.path().isEmpty());
+        QVERIFY(CoreUtils::reportIssuesUrl().isValid());
+        QVERIFY(CoreUtils::reportIssuesUrl().scheme().startsWith(QStringLiteral("http")));
+
+        const QString mail = CoreUtils::emailHtmlElement();
+        const QRegularExpression element(
+            QStringLiteral("^<a class=\"text-reset\" href=\"mailto:([^\" ]+@[^\" ]+)\">([^<]+)</a>$"));
+        const QRegularExpressionMatch match = element.match(mail);
+        QVERIFY2(match.hasMatch(), qPrintable(mail));
+        QCOMPARE(match.captured(1), match.captured(2));
+    }
+
+    void connectionErrorReport()
+    {
+        QCOMPARE(CoreUtils::connectionErrorReport(QStringLiteral("Update failed."), QString()),
+                 QStringLiteral("Update failed."));
+        const QString report = CoreUtils::connectionErrorReport(QStringLiteral("Update <b>failed</b>."),
+                                                                QStringLiteral("<img src=x onerror=y> & 100%1"));
+        QVERIFY(report.startsWith(QStringLiteral("Update <b>failed</b>.<br><br>Error: ")));
+        QVERIFY(report.contains(QStringLiteral("&lt;img src=x onerror=y&gt; &amp; 100%1<br><br>")));
+        QVERIFY(!report.contains(QStringLiteral("<img")));
+        QVERIFY(report.contains(QStringLiteral("report it to ") + CoreUtils::emailHtmlElement() + QLatin1Char('.')));
+        QVERIFY(report.contains(QStringLiteral("Check your internet connection and try again.")));
+    }
+};
+
+OB_TEST_MAIN(TestPathUtils)
+#include "tst_pathutils.moc"
