@@ -4,6 +4,7 @@
 #include "core/services/broadcast.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
+#include "core/services/history.h"
 #include "core/tasks/archives/archivemanager.h"
 
 namespace OB {
@@ -23,7 +24,9 @@ CoreObjects::CoreObjects(QObject* parent)
     m_broadcast = std::make_unique<Broadcast>();
     // Reads the drives present now, then polls on the service thread.
     m_drivesWatcher = std::make_unique<DrivesWatcher>(nullptr);
-    // Then the predefined filters and the history.
+    // Then the predefined filters.
+    // Last: the history, whose constructor reads the history files.
+    m_history = std::make_unique<History>();
 }
 
 CoreObjects::~CoreObjects()
@@ -63,6 +66,11 @@ Broadcast* CoreObjects::broadcast()
 DrivesWatcher* CoreObjects::drivesWatcher()
 {
     return instance()->m_drivesWatcher.get();
+}
+
+History* CoreObjects::history()
+{
+    return instance()->m_history.get();
 }
 
 }

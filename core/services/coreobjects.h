@@ -15,6 +15,7 @@ class Bookmarks;
 class Broadcast;
 class CorePreferences;
 class DrivesWatcher;
+class History;
 
 // The core services of the process: created once at start-up before every
 // GUI service, reached through the static accessors, deleted last.
@@ -38,6 +39,7 @@ public:
     static Bookmarks* bookmarks();
     static Broadcast* broadcast();
     static DrivesWatcher* drivesWatcher();
+    static History* history();
 
 private:
     QSettings m_settings;
@@ -46,7 +48,8 @@ private:
     std::unique_ptr<Bookmarks> m_bookmarks;
     std::unique_ptr<Broadcast> m_broadcast;
     std::unique_ptr<DrivesWatcher> m_drivesWatcher;
-    // Predefined filters and history follow here, in this order.
+    // Predefined filters follow here, then the history.
+    std::unique_ptr<History> m_history;
     QThread m_serviceThread;
 };
 
