@@ -6,11 +6,13 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
+#include "core/services/renameutils.h"
 #include "core/services/texts.h"
 
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QKeySequence>
 #include <QObject>
@@ -957,6 +959,219 @@ void CoreUtils::sortByNameQuick(PathInfos& infos)
     const QuickNameComparer comparer;
     std::sort(infos.begin(), infos.end(),
               [&](const PathInfo& a, const PathInfo& b) { return comparer(a.path, b.path); });
+}
+
+// --- Path-list utilities ---
+
+namespace {
+
+QString invalidNewNameMessage(const QString& name, const Path& item)
+{
+    return QCoreApplication::translate("QObject", "The pattern gives the invalid name \"%1\" for \"%2\".")
+        .arg(name, item.name());
+}
+
+}
+
+Path CoreUtils::getClonedPath(const Path& path)
+{
+    if (path.isNull() || !path.hasParent())
+        return Path();
+    const QString base = path.baseName();
+    const QString ext = path.fileExtension();
+    const bool isDir = path.isDir();
+    const Path parent = path.parent();
+    const auto isFree = [&](const Path& candidate) { return !FileSystem::exists(candidate.toString()); };
+
+    for (qint64 n = 1;; ++n) {
+        QString name = base;
+        name += n == 1 ? QStringLiteral(" - Copy") : QStringLiteral(" - Copy (%1)").arg(n);
+        if (!ext.isEmpty())
+            name += QLatin1Char('.') + ext;
+        const Path candidate = parent.child(name, isDir);
+        if (isFree(candidate))
+            return candidate;
+    }
+}
+
+QString CoreUtils::normalizePath(QString text, const Path& base)
+{
+    text = sanitizePath(text);
+    if (text.startsWith(QLatin1String("./"))) {
+        if (base.isNull())
+            return QString();
+        text = base.asString() + text.mid(2);
+    } else if (text.startsWith(QLatin1String("../"))) {
+        const Path parent = base.parent();
+        if (parent.isNull())
+            return QString();
+        text = parent.asString() + text.mid(3);
+    } else if (text.startsWith(QLatin1String("~/"))) {
+        text = QDir::homePath() + QLatin1Char('/') + text.mid(2);
+    }
+    if (!text.startsWith(Path::uncRoot()) && !Path::isAbsolutePath(text) && !base.isNull())
+        text.prepend(base.asString());
+    const bool trailing = text.endsWith(QLatin1Char('/'));
+    text = QDir::cleanPath(text);
+    // Cleaning keeps ".." that climb above the root; the system resolves them
+    // to the root itself, and a ".." left in a path would name another item.
+    while (text == QLatin1String("/..") || text.startsWith(QLatin1String("/../")))
+        text.remove(0, 3);
+    if (text.isEmpty() && trailing)
+        text = QStringLiteral("/");
+    if (trailing && !text.endsWith(QLatin1Char('/')))
+        text.append(QLatin1Char('/'));
+    return text;
+}
+
+Paths CoreUtils::filterArchivedPaths(const Paths& paths, const Path& archiveFile)
+{
+    Paths result;
+    for (const Path& path : paths) {
+        if (path.archiveFile() == archiveFile)
+            result.append(path);
+    }
+    return result;
+}
+
+void CoreUtils::removeChildPaths(Paths& paths)
+{
+    if (paths.isEmpty())
+        return;
+    Paths kept;
+    kept.reserve(paths.size());
+    kept.append(paths.first());
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        if (!paths.at(i).isChildOf(kept.last()))
+            kept.append(paths.at(i));
+    }
+    paths = std::move(kept);
+}
+
+Paths CoreUtils::findSiblingFiles(const Path& path)
+{
+    Paths result;
+    if (path.isNull() || path.isArchived() || !path.hasParent())
+        return result;
+    const Path parent = path.parent();
+    const QString base = path.baseName();
+    const QString ownName = path.name();
+    // The base name is matched as text: wildcard characters in it are just
+    // characters, so "IMG*.jpg" does not pick up every "IMG..." file.
+    QDirIterator it(parent.toString(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.size() > base.size() && name.at(base.size()) == QLatin1Char('.')
+            && QStringView(name).left(base.size()).compare(base, Qt::CaseInsensitive) == 0 && name != ownName)
+            result.append(parent.childFile(name));
+    }
+    return result;
+}
+
+bool CoreUtils::filterOffDuplicateNames(PathInfos& infos)
+{
+    if (infos.size() < 3)
+        return false;
+    PathInfos kept;
+    kept.reserve(infos.size());
+    kept.append(infos.first());
+    bool dropped = false;
+    for (qsizetype i = 1; i < infos.size(); ++i) {
+        // The last item of a run stays, also at the end of the list.
+        if (i + 1 < infos.size() && infos.at(i).path.name() == infos.at(i + 1).path.name()) {
+            dropped = true;
+            continue;
+        }
+        kept.append(infos.at(i));
+    }
+    if (dropped)
+        infos = std::move(kept);
+    return dropped;
+}
+
+bool CoreUtils::isValidNewName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+QString CoreUtils::validateName(const QString& name, bool isPattern, bool allowColon)
+{
+    if (isPattern && !RenameUtils::validateRenamePattern(name))
+        return QCoreApplication::translate("QObject", "Invalid name pattern.");
+    // These name no item of their own: an empty name is the folder itself, and
+    // "." and ".." are the folder and its parent.
+    if (name.isEmpty())
+        return QCoreApplication::translate("QObject", "Name is empty.");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QCoreApplication::translate("QObject", "\"%1\" is not a valid name.").arg(name);
+    QString invalid = QStringLiteral("\"<>|/?");
+    if (!allowColon)
+        invalid += QLatin1Char(':');
+    if (!isPattern)
+        invalid += QLatin1Char('*');
+    for (const QChar c : std::as_const(invalid)) {
+        if (name.contains(c))
+            return QCoreApplication::translate("QObject", "Name contains invalid character \"%1\".").arg(c);
+    }
+    if (name.contains(QChar(0)))
+        return QCoreApplication::translate("QObject", "Name contains a null character.");
+    return QString();
+}
+
+QStringList CoreUtils::createNativePaths(const Paths& paths)
+{
+    QStringList result;
+    result.reserve(paths.size());
+    for (const Path& path : paths)
+        result.append(path.toNativePath());
+    return result;
+}
+
+QStringList CoreUtils::renameItemsSimple(const Paths& paths, const QString& pattern, QString* error)
+{
+    QStringList names;
+    names.reserve(paths.size());
+    for (const Path& path : paths) {
+        const QString name = RenameUtils::applyRenamePattern(path.name(), pattern);
+        if (!isValidNewName(name)) {
+            if (error)
+                *error = invalidNewNameMessage(name, path);
+            return {};
+        }
+        names.append(name);
+    }
+    if (error)
+        error->clear();
+    return names;
+}
+
+QStringList CoreUtils::renameItems(const Paths& paths, const QString& expression, QString* error)
+{
+    RenameTerm term;
+    int pos = 0;
+    const RenameParseResult parsed = term.parse(expression, pos);
+    if (!parsed.isOk()) {
+        // Renaming every item to the text before the error would be a surprise.
+        if (error)
+            *error = RenameUtils::parseErrorMessage(parsed);
+        return {};
+    }
+    QStringList names;
+    names.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString name = term.eval(paths.at(i), int(i));
+        if (!isValidNewName(name)) {
+            if (error)
+                *error = invalidNewNameMessage(name, paths.at(i));
+            return {};
+        }
+        names.append(name);
+    }
+    if (error)
+        error->clear();
+    return names;
 }
 
 }

@@ -202,6 +202,38 @@ public:
     // The long permission text shared by all items, else empty.
     static QString commonAttributes(const PathInfos& infos);
 
+    // --- Path-list utilities ---
+
+    // The name of the watched drive that holds the path, or its root's name.
+    static QString getDriveName(const Path& path);
+    // A free path next to the item for its copy: "name - Copy.ext", then
+    // "name - Copy (2).ext" and so on; inside an archive its listing decides.
+    static Path getClonedPath(const Path& path);
+    // Typed or pasted text as a clean absolute path text ("./", "../" and
+    // relative text taken from base, "~/" from the home folder), or empty text.
+    static QString normalizePath(QString text, const Path& base);
+    static Paths filterArchivedPaths(const Paths& paths, const Path& archiveFile);
+    // Drops the paths below an earlier remaining one; the list must be sorted
+    // so that folders directly precede their content.
+    static void removeChildPaths(Paths& paths);
+    // The other files of the item's folder named as its base name, '.' and
+    // anything (letter case ignored).
+    static Paths findSiblingFiles(const Path& path);
+    // Of each run of equal names after the first entry (the folder itself),
+    // keeps the last one; true when any was dropped.
+    static bool filterOffDuplicateNames(PathInfos& infos);
+    // A name that can stand for an item in a folder: not empty, not "." or
+    // "..", without '/' or NUL.
+    static bool isValidNewName(const QString& name);
+    // Empty text for a valid name, otherwise the message to show.
+    static QString validateName(const QString& name, bool isPattern, bool allowColon);
+    static QStringList createNativePaths(const Paths& paths);
+    // The new names of the items, in order, made with a name mask or a rename
+    // expression. When the pattern does not parse or gives an invalid name for
+    // any item, the result is empty and error (when given) holds the message.
+    static QStringList renameItemsSimple(const Paths& paths, const QString& pattern, QString* error = nullptr);
+    static QStringList renameItems(const Paths& paths, const QString& expression, QString* error = nullptr);
+
 private:
     static const Path& pathOf(const Path& p) { return p; }
     static const Path& pathOf(const PathInfo& info) { return info.path; }
