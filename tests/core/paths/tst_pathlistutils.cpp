@@ -1,0 +1,225 @@
+#include "core/paths/coreutils.h"
+
+#include "temptree.h"
+#include "testmain.h"
+
+#include <QDir>
+
+using OB::CoreUtils;
+using OB::Path;
+using OB::PathInfo;
+using OB::PathInfos;
+using OB::Paths;
+
+namespace {
+
+PathInfos infosOf(const QStringList& texts)
+{
+    PathInfos infos;
+    for (const QString& t : texts)
+        infos.append(PathInfo(Path(t), 0, 0, 0));
+    return infos;
+}
+
+QStringList namesOf(const PathInfos& infos)
+{
+    QStringList names;
+    for (const PathInfo& info : infos)
+        names.append(info.path.name());
+    return names;
+}
+
+}
+
+class TestPathListUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clonedPathOnDisk()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile("x.txt"));
+        QVERIFY(tree.makeFile("x - Copy.txt"));
+        QVERIFY(tree.makeSymlink("x - Copy (2).txt", "dangling")); // a broken link occupies the name
+        QVERIFY(tree.makeDir("d"));
+        QVERIFY(tree.makeFile("archive.tar.gz"));
+        QVERIFY(tree.makeFile("report.txt"));
+        QCOMPARE(CoreUtils::getClonedPath(Path(tree.path("x.txt"))), Path(tree.path("x - Copy (3).txt")));
+        QCOMPARE(CoreUtils::getClonedPath(Path(tree.path("report.txt"))), Path(tree.path("report - Copy.txt")));
+        QCOMPARE(CoreUtils::getClonedPath(Path(tree.path("archive.tar.gz"))),
+                 Path(tree.path("archive.tar - Copy.gz")));
+        const Path dirCopy = CoreUtils::getClonedPath(Path::fromString(tree.path("d"), true));
+        QCOMPARE(dirCopy, Path::fromString(tree.path("d - Copy"), true));
+        QVERIFY(dirCopy.isDir());
+    }
+
+    void normalizePath_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("result");
+        const QString base = "/home/u/src/";
+        QTest::newRow("dot") << "./x" << base << "/home/u/src/x";
+        QTest::newRow("dot dot folder") << "../x/" << base << "/home/u/x/";
+        QTest::newRow("inner dot dot") << "a/../b" << base << "/home/u/src/b";
+        QTest::newRow("absolute cleaned") << "/tmp//y/./" << base << "/tmp/y/";
+        QTest::newRow("home") << "~/docs" << base << QDir::homePath() + "/docs";
+        QTest::newRow("quoted and blank") << "  \"/a//b\"  " << base << "/a/b";
+        QTest::newRow("relative") << "sub/file" << base << "/home/u/src/sub/file";
+        QTest::newRow("dot with null base") << "./x" << QString() << "";
+        QTest::newRow("dot dot above root") << "../x" << "/" << "";
+        QTest::newRow("climbing above root") << "../../../../x" << base << "/x";
+        QTest::newRow("root dot dot") << "/.." << base << "/";
+        QTest::newRow("lone tilde kept") << "~" << base << "~";
+    }
+
+    void normalizePath()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, base);
+        QFETCH(QString, result);
+        QCOMPARE(CoreUtils::normalizePath(text, base.isEmpty() ? Path() : Path(base)), result);
+    }
+
+    void removeChildPaths()
+    {
+        Paths paths{Path("/a/"), Path("/a/b"), Path("/a/b/c"), Path("/c")};
+        CoreUtils::removeChildPaths(paths);
+        QCOMPARE(paths, (Paths{Path("/a/"), Path("/c")}));
+        Paths unsorted{Path("/a/b"), Path("/a/")};
+        CoreUtils::removeChildPaths(unsorted);
+        QCOMPARE(unsorted.size(), 2);
+        Paths empty;
+        CoreUtils::removeChildPaths(empty);
+        QVERIFY(empty.isEmpty());
+    }
+
+    void siblingFiles()
+    {
+        OB::Test::TempTree tree;
+        for (const QString& name : {"photo.jpg", "photo.xmp", "photo.JPG", "Photo.txt", "photo", "photo-1.jpg",
+                                    "IMG*.jpg", "IMG*.xmp", "IMG1.jpg", "IMG1.xmp", "IMGx.xmp"})
+            QVERIFY(tree.makeFile(name));
+        QVERIFY(tree.makeDir("photo.d"));
+        const auto names = [](const Paths& paths) {
+            QStringList list;
+            for (const Path& p : paths) {
+                list.append(p.name());
+                if (!p.isFile())
+                    list.append("<not a file>");
+            }
+            list.sort();
+            return list;
+        };
+        QCOMPARE(names(CoreUtils::findSiblingFiles(Path(tree.path("photo.jpg")))),
+                 (QStringList{"Photo.txt", "photo.JPG", "photo.xmp"}));
+        QCOMPARE(names(CoreUtils::findSiblingFiles(Path(tree.path("IMG*.jpg")))), QStringList{"IMG*.xmp"});
+        QVERIFY(CoreUtils::findSiblingFiles(Path::archiveRoot(Path(tree.path("a.zip"))).childFile("photo.jpg"))
+                    .isEmpty());
+    }
+
+    void duplicateNames_data()
+    {
+        QTest::addColumn<QStringList>("input");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("run in the middle") << QStringList{"/z/d/", "/z/d/a", "/z/d/a", "/z/d/b"}
+                                           << QStringList{"d", "a", "b"} << true;
+        QTest::newRow("no duplicates") << QStringList{"/z/d/", "/z/d/a", "/z/d/b"} << QStringList{"d", "a", "b"}
+                                       << false;
+        QTest::newRow("run at the end keeps one") << QStringList{"/z/d/", "/z/d/a", "/z/d/b", "/z/d/b"}
+                                                  << QStringList{"d", "a", "b"} << true;
+        QTest::newRow("two entries") << QStringList{"/z/d/", "/z/d/d"} << QStringList{"d", "d"} << false;
+        QTest::newRow("case differs") << QStringList{"/z/d/", "/z/d/a", "/z/d/A"} << QStringList{"d", "a", "A"}
+                                      << false;
+    }
+
+    void duplicateNames()
+    {
+        QFETCH(QStringList, input);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, dropped);
+        PathInfos infos = infosOf(input);
+        QCOMPARE(CoreUtils::filterOffDuplicateNames(infos), dropped);
+        QCOMPARE(namesOf(infos), kept);
+    }
+
+    void validateName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isPattern");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("list order") << "a?b<c" << false << "Name contains invalid character \"<\".";
+        QTest::newRow("colon") << "x:y" << false << "Name contains invalid character \":\".";
+        QTest::newRow("star") << "x*y" << false << "Name contains invalid character \"*\".";
+        QTest::newRow("star in pattern") << "x*y" << true << "";
+        QTest::newRow("bad pattern") << "a*b*c" << true << "Invalid name pattern.";
+        QTest::newRow("ok") << "ok.txt" << false << "";
+        QTest::newRow("empty") << "" << false << "Name is empty.";
+        QTest::newRow("empty pattern") << "" << true << "Name is empty.";
+        QTest::newRow("dot") << "." << false << "\".\" is not a valid name.";
+        QTest::newRow("dot dot") << ".." << false << "\"..\" is not a valid name.";
+        QTest::newRow("dot dot pattern") << ".." << true << "\"..\" is not a valid name.";
+        QTest::newRow("three dots are fine") << "..." << false << "";
+        QTest::newRow("slash") << "a/b" << false << "Name contains invalid character \"/\".";
+        QTest::newRow("nul") << QString("a") + QChar(0) + "b" << false << "Name contains a null character.";
+    }
+
+    void validateName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isPattern);
+        QFETCH(QString, message);
+        QCOMPARE(CoreUtils::validateName(name, isPattern, false), message);
+    }
+
+    void renameItems()
+    {
+        const Paths paths{Path("/p/Photo.JPG"), Path("/p/Other.png")};
+        QString error;
+        QCOMPARE(CoreUtils::renameItems(paths, "[N]_[C:3].[E]", &error), (QStringList{"Photo_001.JPG", "Other_002.png"}));
+        QVERIFY(error.isEmpty());
+
+        // A pattern that does not parse renames nothing.
+        QVERIFY(CoreUtils::renameItems(paths, "IMG_[C:3", &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+        QVERIFY(CoreUtils::renameItems(paths, "a[x]b", &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+
+        // Results that name no item of their own are refused.
+        for (const QString& expr : {"..", ".", "[S:P:/]", "[E]"}) {
+            error.clear();
+            QVERIFY2(CoreUtils::renameItems(Paths{Path("/p/Photo.JPG"), Path("/p/README")}, expr, &error).isEmpty(),
+                     qPrintable(expr));
+            QVERIFY(!error.isEmpty());
+        }
+        QVERIFY(CoreUtils::renameItems(paths, "..[N]", &error).size() == 2);
+    }
+
+    void renameItemsSimple()
+    {
+        const Paths paths{Path("/p/a.txt"), Path("/p/b.md")};
+        QString error;
+        QCOMPARE(CoreUtils::renameItemsSimple(paths, "*_old.*", &error), (QStringList{"a_old.txt", "b_old.md"}));
+        QVERIFY(error.isEmpty());
+        for (const QString& mask : {"", ".", "..", "a*b*c"}) {
+            QVERIFY2(CoreUtils::renameItemsSimple(paths, mask, &error).isEmpty(), qPrintable(mask));
+            QVERIFY(!error.isEmpty());
+        }
+    }
+
+    void smallLists()
+    {
+        const Path archive("/d/a.zip");
+        const Path inside = Path::archiveRoot(archive).childFile("x");
+        const Path other = Path::archiveRoot(Path("/d/b.zip")).childFile("y");
+        const Paths paths{Path("/d/plain"), inside, other};
+        QCOMPARE(CoreUtils::filterArchivedPaths(paths, archive), Paths{inside});
+        QCOMPARE(CoreUtils::filterArchivedPaths(paths, Path()), Paths{Path("/d/plain")});
+        QCOMPARE(CoreUtils::createNativePaths(Paths{Path("/a/b/"), Path("/c")}), (QStringList{"/a/b", "/c"}));
+    }
+};
+
+OB_TEST_MAIN(TestPathListUtils)
+#include "tst_pathlistutils.moc"
