@@ -1015,9 +1015,12 @@ QString CoreUtils::normalizePath(QString text, const Path& base)
     text = QDir::cleanPath(text);
     // Cleaning keeps ".." that climb above the root; the system resolves them
     // to the root itself, and a ".." left in a path would name another item.
-    while (text == QLatin1String("/..") || text.startsWith(QLatin1String("/../")))
+    bool climbed = false;
+    while (text == QLatin1String("/..") || text.startsWith(QLatin1String("/../"))) {
         text.remove(0, 3);
-    if (text.isEmpty() && trailing)
+        climbed = true;
+    }
+    if (climbed && text.isEmpty())
         text = QStringLiteral("/");
     if (trailing && !text.endsWith(QLatin1Char('/')))
         text.append(QLatin1Char('/'));

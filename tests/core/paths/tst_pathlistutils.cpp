@@ -98,9 +98,9 @@ private slots:
     void siblingFiles()
     {
         OB::Test::TempTree tree;
-        for (const QString& name : {"photo.jpg", "photo.xmp", "photo.JPG", "Photo.txt", "photo", "photo-1.jpg",
+        for (const char* name : {"photo.jpg", "photo.xmp", "photo.JPG", "Photo.txt", "photo", "photo-1.jpg",
                                     "IMG*.jpg", "IMG*.xmp", "IMG1.jpg", "IMG1.xmp", "IMGx.xmp"})
-            QVERIFY(tree.makeFile(name));
+            QVERIFY(tree.makeFile(QString::fromUtf8(name)));
         QVERIFY(tree.makeDir("photo.d"));
         const auto names = [](const Paths& paths) {
             QStringList list;
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(!error.isEmpty());
 
         // Results that name no item of their own are refused.
-        for (const QString& expr : {"..", ".", "[S:P:/]", "[E]"}) {
+        for (const QString expr : {"..", ".", "[S:P:/]", "[E]"}) {
             error.clear();
             QVERIFY2(CoreUtils::renameItems(Paths{Path("/p/Photo.JPG"), Path("/p/README")}, expr, &error).isEmpty(),
                      qPrintable(expr));
@@ -203,7 +203,7 @@ private slots:
         QString error;
         QCOMPARE(CoreUtils::renameItemsSimple(paths, "*_old.*", &error), (QStringList{"a_old.txt", "b_old.md"}));
         QVERIFY(error.isEmpty());
-        for (const QString& mask : {"", ".", "..", "a*b*c"}) {
+        for (const QString mask : {"", ".", "..", "a*b*c"}) {
             QVERIFY2(CoreUtils::renameItemsSimple(paths, mask, &error).isEmpty(), qPrintable(mask));
             QVERIFY(!error.isEmpty());
         }
