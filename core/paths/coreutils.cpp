@@ -888,6 +888,22 @@ int CoreUtils::compareNames(const Path& a, const Path& b, const QCollator& colla
                         nb ? QStringView(nb->name) : QStringView(), b.isFile(), collator);
 }
 
+// Read at every call, so a changed preference applies to the next sort.
+void CoreUtils::sortByPath(Paths& paths)
+{
+    sortByPath(paths, CorePreferences::naturalNumericSorting.value());
+}
+
+void CoreUtils::sortByPath(PathInfos& infos)
+{
+    sortByPath(infos, CorePreferences::naturalNumericSorting.value());
+}
+
+void CoreUtils::sortByName(PathInfos& infos)
+{
+    sortByName(infos, CorePreferences::naturalNumericSorting.value());
+}
+
 void CoreUtils::sortByPath(Paths& paths, bool numericMode)
 {
     sortByPathKeyed(paths, numericMode);
@@ -971,6 +987,15 @@ QString invalidNewNameMessage(const QString& name, const Path& item)
         .arg(name, item.name());
 }
 
+}
+
+QString CoreUtils::getDriveName(const Path& path)
+{
+    const DrivesWatcher* watcher = CoreObjects::drivesWatcher();
+    if (watcher == nullptr || path.isNull())
+        return QString();
+    const DriveInfo info = watcher->driveInfo(path.drive());
+    return info.name.isEmpty() ? info.path.name() : info.name;
 }
 
 Path CoreUtils::getClonedPath(const Path& path)

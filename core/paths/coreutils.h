@@ -155,6 +155,9 @@ public:
 
     // In-place, unstable sorts. The locale-aware ones take the numeric mode from
     // the natural-sorting preference unless it is given.
+    static void sortByPath(Paths& paths);
+    static void sortByPath(PathInfos& infos);
+    static void sortByName(PathInfos& infos);
     static void sortByPath(Paths& paths, bool numericMode);
     static void sortByPath(PathInfos& infos, bool numericMode);
     static void sortByName(PathInfos& infos, bool numericMode);

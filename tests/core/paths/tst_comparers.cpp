@@ -1,5 +1,7 @@
 #include "core/paths/comparers.h"
 #include "core/paths/coreutils.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
 
 #include "testmain.h"
 
@@ -7,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <functional>
+#include <memory>
 
 using OB::CoreUtils;
 using OB::Path;
@@ -276,6 +279,28 @@ private slots:
         QCOMPARE(infos.at(0), PathInfo(Path("/d/sub/"), 0, 5, 0755));
         QCOMPARE(infos.at(1), PathInfo(Path("/d/file2"), 2, 20, 0600));
         QCOMPARE(infos.at(2), PathInfo(Path("/d/file10"), 10, 100, 0644));
+    }
+
+    void sortsFollowNaturalSortingPreference()
+    {
+        const auto core = std::make_unique<OB::CoreObjects>(nullptr);
+        const Paths input{Path("/d/file10"), Path("/d/file2"), Path("/d/file1")};
+        const Paths numeric{Path("/d/file1"), Path("/d/file2"), Path("/d/file10")};
+        const Paths plain{Path("/d/file1"), Path("/d/file10"), Path("/d/file2")};
+        for (const bool natural : {true, false, true}) {
+            OB::CorePreferences::naturalNumericSorting.setValue(natural);
+            const Paths& expected = natural ? numeric : plain;
+            Paths paths = input;
+            CoreUtils::sortByPath(paths);
+            QCOMPARE(paths, expected);
+            PathInfos infos = infosOf(input);
+            CoreUtils::sortByPath(infos);
+            QCOMPARE(infos.toPaths(), expected);
+            infos = infosOf(input);
+            CoreUtils::sortByName(infos);
+            QCOMPARE(infos.toPaths(), expected);
+        }
+        OB::CorePreferences::naturalNumericSorting.setValue(false);
     }
 
     void sortsOfTinyLists()

@@ -1,9 +1,13 @@
 #include "core/paths/coreutils.h"
+#include "core/services/coreobjects.h"
+#include "core/services/driveswatcher.h"
 
 #include "temptree.h"
 #include "testmain.h"
 
 #include <QDir>
+
+#include <memory>
 
 using OB::CoreUtils;
 using OB::Path;
@@ -35,7 +39,40 @@ class TestPathListUtils : public QObject
 {
     Q_OBJECT
 
+private:
+    std::unique_ptr<OB::CoreObjects> m_core;
+
 private slots:
+    void initTestCase() { m_core = std::make_unique<OB::CoreObjects>(nullptr); }
+    void cleanupTestCase() { m_core.reset(); }
+
+    void driveName()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile("x.txt"));
+        const Path item(tree.path("x.txt"));
+        const Path mount = item.drive();
+        QVERIFY(!mount.isNull());
+        OB::DriveInfo named;
+        named.path = mount;
+        named.name = QStringLiteral("Scratch");
+        OB::DriveInfo other;
+        other.path = Path::fromString(QStringLiteral("/media/user/STICK"), true);
+        other.name = QStringLiteral("Stick");
+        // No events are handled before the checks, so no poll can replace these lists.
+        OB::DrivesWatcher* watcher = OB::CoreObjects::drivesWatcher();
+        watcher->onDrivesRetrieved({other, named});
+        QCOMPARE(CoreUtils::getDriveName(item), QStringLiteral("Scratch"));
+        OB::DriveInfo unnamed = named;
+        unnamed.name.clear();
+        watcher->onDrivesRetrieved({other, unnamed});
+        QCOMPARE(CoreUtils::getDriveName(item), mount.name());
+        QVERIFY(!mount.name().isEmpty());
+        watcher->onDrivesRetrieved({other});
+        QCOMPARE(CoreUtils::getDriveName(item), QString());
+        QCOMPARE(CoreUtils::getDriveName(Path()), QString());
+    }
+
     void clonedPathOnDisk()
     {
         OB::Test::TempTree tree;
