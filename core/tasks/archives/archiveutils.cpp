@@ -1,0 +1,222 @@
+#include "core/tasks/archives/archiveutils.h"
+
+#include "core/tasks/archives/archiveitemindex.h"
+
+#include <QSet>
+
+namespace OB {
+
+namespace {
+
+// A record as the child `name` of `parent`.
+PathInfo createPathInfo(const Path& parent, const QString& name, const ArchiveItem& item)
+{
+    return PathInfo(parent.child(name, item.path.endsWith(Path::separator())), item.size, item.getTimestamp(),
+                    ArchiveUtils::modeFromAttributes(item.attributes));
+}
+
+PathInfo implicitFolderInfo(const Path& dir)
+{
+    return PathInfo(dir, 0, 0, 0);
+}
+
+// Where a child's name starts in a record's path below the folder of text R.
+qsizetype childNameStart(const QString& dirText)
+{
+    return dirText.isEmpty() ? 0 : dirText.size() + 1;
+}
+
+}
+
+// --- Folder structure, one pass over the records ---
+
+PathInfo ArchiveUtils::getFilePathInfo(const Path& path, const ArchiveItems& items)
+{
+    if (!path.isArchived() || path.isArchiveRoot())
+        return PathInfo();
+    const QString text = path.relativeArchivePart().toString();
+    for (const ArchiveItem& item : items) {
+        if (item.path == text)
+            return createPathInfo(path.parent(), path.name(), item);
+    }
+    return PathInfo();
+}
+
+PathInfo ArchiveUtils::getPathInfo(const Path& path, const ArchiveItems& items)
+{
+    if (!path.isArchived())
+        return PathInfo();
+    if (path.isArchiveRoot())
+        return PathInfo(path, 0, 0, 0);
+    const QString text = path.relativeArchivePart().toString();
+    const qsizetype n = text.size();
+    bool isFolder = false;
+    for (const ArchiveItem& item : items) {
+        const QString& itemPath = item.path;
+        if (itemPath.size() == n) {
+            if (itemPath == text)
+                return createPathInfo(path.parent(), path.name(), item);
+        } else if (!isFolder && itemPath.size() > n && itemPath.at(n) == Path::separator()
+                   && itemPath.startsWith(text)) {
+            isFolder = true;
+        }
+    }
+    return isFolder ? implicitFolderInfo(path.parent().childDir(path.name())) : PathInfo();
+}
+
+PathInfos ArchiveUtils::getChildPathInfos(const Path& dir, const ArchiveItems& items, bool withSelf)
+{
+    PathInfos result;
+    if (!dir.isArchived())
+        return result;
+    const QString text = dir.relativeArchivePart().toString();
+    const qsizetype n = text.size();
+    const qsizetype start = childNameStart(text);
+    bool selfAdded = false;
+    if (withSelf && dir.isArchiveRoot()) {
+        result.append(implicitFolderInfo(dir));
+        selfAdded = true;
+    }
+
+    QSet<QString> foldersWithRecord;
+    QSet<QString> deeperSeen;
+    QStringList deeperFolders;  // in the order first seen
+    for (const ArchiveItem& item : items) {
+        const QString& itemPath = item.path;
+        const qsizetype c = itemPath.size();
+        if (c <= n)
+            continue;
+        if (n > 0) {
+            if (itemPath.at(n) != Path::separator())
+                continue;
+            if (c == n + 1) {
+                if (withSelf && itemPath.startsWith(text)) {
+                    result.append(createPathInfo(dir.parent(), dir.name(), item));
+                    selfAdded = true;
+                }
+                continue;
+            }
+        }
+        if (!itemPath.startsWith(text))
+            continue;
+        const qsizetype slash = itemPath.indexOf(Path::separator(), start);
+        if (slash < 0) {
+            result.append(createPathInfo(dir, itemPath.sliced(start), item));
+            continue;
+        }
+        const QString name = itemPath.sliced(start, slash - start);
+        if (slash == c - 1) {
+            result.append(createPathInfo(dir, name, item));
+            foldersWithRecord.insert(name);
+        } else if (!deeperSeen.contains(name)) {
+            deeperSeen.insert(name);
+            deeperFolders.append(name);
+        }
+    }
+
+    for (const QString& name : std::as_const(deeperFolders)) {
+        if (!foldersWithRecord.contains(name))
+            result.append(implicitFolderInfo(dir.childDir(name)));
+    }
+    if (withSelf && !selfAdded && !result.isEmpty())
+        result.append(implicitFolderInfo(dir));
+    return result;
+}
+
+ArchiveItems ArchiveUtils::getDependentArchiveItems(const ArchiveItems& items, const Path& dir)
+{
+    if (!dir.isArchived())
+        return ArchiveItems();
+    if (dir.isArchiveRoot())
+        return items;
+    // Taken as a folder whatever its flag, so that "docs" never picks up "docsextra".
+    const QString prefix = dir.relativeArchivePart().toString() + Path::separator();
+    ArchiveItems result;
+    for (const ArchiveItem& item : items) {
+        if (item.path.startsWith(prefix))
+            result.append(item);
+    }
+    return result;
+}
+
+// --- Folder structure from an index ---
+
+PathInfo ArchiveUtils::getFilePathInfo(const Path& path, const ArchiveItems& items, const ArchiveItemIndex& index)
+{
+    if (!path.isArchived() || path.isArchiveRoot())
+        return PathInfo();
+    const int record = index.firstRecord(path.relativeArchivePart().toString());
+    return record < 0 ? PathInfo() : createPathInfo(path.parent(), path.name(), items.at(record));
+}
+
+PathInfo ArchiveUtils::getPathInfo(const Path& path, const ArchiveItems& items, const ArchiveItemIndex& index)
+{
+    if (!path.isArchived())
+        return PathInfo();
+    if (path.isArchiveRoot())
+        return PathInfo(path, 0, 0, 0);
+    const QString text = path.relativeArchivePart().toString();
+    const int record = index.firstRecord(text);
+    if (record >= 0)
+        return createPathInfo(path.parent(), path.name(), items.at(record));
+    if (index.folder(text))
+        return implicitFolderInfo(path.parent().childDir(path.name()));
+    return PathInfo();
+}
+
+PathInfos ArchiveUtils::getChildPathInfos(const Path& dir, const ArchiveItems& items, const ArchiveItemIndex& index,
+                                          bool withSelf)
+{
+    PathInfos result;
+    if (!dir.isArchived())
+        return result;
+    const bool isRoot = dir.isArchiveRoot();
+    const QString text = dir.relativeArchivePart().toString();
+    const ArchiveItemIndex::Folder* folder = isRoot ? &index.rootFolder() : index.folder(text);
+    if (!folder)
+        return result;
+
+    bool selfAdded = false;
+    if (withSelf && isRoot) {
+        result.append(implicitFolderInfo(dir));
+        selfAdded = true;
+    }
+    result.reserve(result.size() + folder->entries.size() + folder->implicitNames.size() + 1);
+    const qsizetype start = childNameStart(text);
+    for (const ArchiveItemIndex::Entry& entry : folder->entries) {
+        const ArchiveItem& item = items.at(entry.record);
+        if (entry.isSelf) {
+            if (withSelf) {
+                result.append(createPathInfo(dir.parent(), dir.name(), item));
+                selfAdded = true;
+            }
+            continue;
+        }
+        const qsizetype end = item.path.endsWith(Path::separator()) ? item.path.size() - 1 : item.path.size();
+        result.append(createPathInfo(dir, item.path.sliced(start, end - start), item));
+    }
+    for (const QStringView name : folder->implicitNames)
+        result.append(implicitFolderInfo(dir.childDir(name.toString())));
+    if (withSelf && !selfAdded && !result.isEmpty())
+        result.append(implicitFolderInfo(dir));
+    return result;
+}
+
+// --- Records as path infos ---
+
+quint16 ArchiveUtils::modeFromAttributes(const QByteArray& attributes)
+{
+    const qsizetype blank = attributes.indexOf(' ');
+    if (blank < 0 || attributes.size() - blank - 1 != 10)
+        return 0;
+    const char* permissions = attributes.constData() + blank + 1;
+    quint16 mode = permissions[0] == 'l' ? 0xA000 : 0;
+    static constexpr char letters[] = "rwxrwxrwx";
+    for (int i = 0; i < 9; ++i) {
+        if (permissions[i + 1] == letters[i])
+            mode |= quint16(0x100 >> i);
+    }
+    return mode;
+}
+
+}

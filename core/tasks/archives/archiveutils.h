@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
+#include "core/paths/result.h"
+#include "core/tasks/archives/archiveitem.h"
+#include "core/tasks/archives/cachedarchive.h"
+
+namespace OB {
+
+class ArchiveItemIndex;
+class ArchiverCallback;
+
+// Between flat archive records and the paths and path infos that the rest of
+// the system works with, plus the two small archiver runs that need no task.
+// Static functions without state; the runs block the calling thread until
+// the archiver has ended.
+class ArchiveUtils
+{
+public:
+    ArchiveUtils() = delete;
+
+    // --- Folder structure of a record list ---
+    // One pass over the records per call. A folder that no record names but
+    // deeper records do (an implicit folder) has size, time and mode 0.
+
+    // The info of a file that has a record of its own, else null.
+    static PathInfo getFilePathInfo(const Path& path, const ArchiveItems& items);
+    // The info of an archived file, folder or the archive root, else null.
+    // Folders never carry their record's time or mode.
+    static PathInfo getPathInfo(const Path& path, const ArchiveItems& items);
+    // The items directly in the folder, unsorted and with duplicates as the
+    // records have them; with `withSelf` also the folder itself.
+    static PathInfos getChildPathInfos(const Path& dir, const ArchiveItems& items, bool withSelf);
+    // The records in the folder at any depth, its own record included.
+    static ArchiveItems getDependentArchiveItems(const ArchiveItems& items, const Path& dir);
+
+    // The same answers from an index of the same records, in time of the
+    // answer instead of the archive.
+    static PathInfo getFilePathInfo(const Path& path, const ArchiveItems& items, const ArchiveItemIndex& index);
+    static PathInfo getPathInfo(const Path& path, const ArchiveItems& items, const ArchiveItemIndex& index);
+    static PathInfos getChildPathInfos(const Path& dir, const ArchiveItems& items, const ArchiveItemIndex& index,
+                                       bool withSelf);
+
+    // The mode bits of a record's attributes: from a ten-byte permission text
+    // after the first blank ("D_ drwxr-xr-x"), else 0. Only a link gets a file
+    // type; folders are told by their path.
+    static quint16 modeFromAttributes(const QByteArray& attributes);
+};
+
+}

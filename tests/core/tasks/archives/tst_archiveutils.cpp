@@ -1,0 +1,377 @@
+#include "core/tasks/archives/archiveitemindex.h"
+#include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/archives/cachedarchive.h"
+
+#include "testmain.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+using OB::ArchiveItem;
+using OB::ArchiveItemIndex;
+using OB::ArchiveItems;
+using OB::ArchiveUtils;
+using OB::CachedArchive;
+using OB::Path;
+using OB::PathInfo;
+using OB::PathInfos;
+using OB::RelativePath;
+
+namespace {
+
+const char* const recordTime = "2024-05-17 09:41:03";
+constexpr qint64 recordTimestamp = 1715938863;  // that time in UTC, the tests' zone
+
+// "docs/a.txt" or "docs/" with a size and the attributes 7-Zip prints for a
+// regular file or a folder; "name|attributes" picks other attributes.
+ArchiveItem record(const QString& spec, qint64 size = 5)
+{
+    ArchiveItem item;
+    const QStringList fields = spec.split(QLatin1Char('|'));
+    item.path = fields.at(0);
+    const bool isDir = item.path.endsWith(QLatin1Char('/'));
+    item.size = isDir ? 0 : size;
+    item.modified = recordTime;
+    item.attributes = fields.size() > 1 ? fields.at(1).toLatin1()
+                                        : (isDir ? QByteArray("D_ drwxr-xr-x") : QByteArray("A_ -rw-r--r--"));
+    return item;
+}
+
+ArchiveItems records(const QStringList& specs)
+{
+    ArchiveItems items;
+    for (const QString& spec : specs)
+        items.append(record(spec));
+    return items;
+}
+
+Path archiveRoot()
+{
+    return Path::archiveRoot(Path(QStringLiteral("/data/a.zip")));
+}
+
+// An item below the archive root; a trailing '/' makes a folder, "" the root.
+Path inArchive(const QString& text)
+{
+    return archiveRoot().child(RelativePath(text));
+}
+
+// "docs/a.txt 5 t 644": the path inside the archive ("/" for the root), size,
+// time ("t" for the records' time) and mode in octal.
+QString describe(const PathInfo& info)
+{
+    if (info.isNull())
+        return QStringLiteral("null");
+    const QString path = info.path.isArchiveRoot() ? QStringLiteral("/") : info.path.relativeArchivePart().asString();
+    const QString time = info.timestamp == recordTimestamp ? QStringLiteral("t") : QString::number(info.timestamp);
+    return QStringLiteral("%1 %2 %3 %4").arg(path).arg(info.size).arg(time).arg(info.mode, 0, 8);
+}
+
+QStringList describe(const PathInfos& infos)
+{
+    QStringList out;
+    for (const PathInfo& info : infos)
+        out.append(describe(info));
+    return out;
+}
+
+// Every folder and item that the records name, the root included.
+QStringList namedLocations(const ArchiveItems& items)
+{
+    QStringList out{QString()};
+    for (const ArchiveItem& item : items) {
+        const QStringList parts = item.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (qsizetype i = 1; i <= parts.size(); ++i) {
+            const QString text = parts.first(i).join(QLatin1Char('/'));
+            out.append(text);
+            out.append(text + QLatin1Char('/'));
+        }
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+}
+
+class TestArchiveUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every case is answered by the one-pass functions and by a cached listing
+    // (which answers from its index): both must say the same.
+    void children_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<bool>("withSelf");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList implicit{"docs/a.txt", "docs/sub/b.txt"};
+        QTest::newRow("implicit folder at the root") << implicit << "" << false << QStringList{"docs/ 0 0 0"};
+        QTest::newRow("file and implicit folder below")
+            << implicit << "docs/" << false << QStringList{"docs/a.txt 5 t 644", "docs/sub/ 0 0 0"};
+        QTest::newRow("deepest folder") << implicit << "docs/sub/" << false << QStringList{"docs/sub/b.txt 5 t 644"};
+
+        const QStringList withRecord{"docs/", "docs/a.txt"};
+        QTest::newRow("folder record carries its data")
+            << withRecord << "" << false << QStringList{"docs/ 0 t 755"};
+        QTest::newRow("root with self first")
+            << withRecord << "" << true << QStringList{"/ 0 0 0", "docs/ 0 t 755"};
+        QTest::newRow("own record where it stands")
+            << QStringList{"docs/a.txt", "docs/", "docs/b.txt"} << "docs/" << true
+            << QStringList{"docs/a.txt 5 t 644", "docs/ 0 t 755", "docs/b.txt 5 t 644"};
+        QTest::newRow("own record left out without self")
+            << QStringList{"docs/a.txt", "docs/", "docs/b.txt"} << "docs/" << false
+            << QStringList{"docs/a.txt 5 t 644", "docs/b.txt 5 t 644"};
+        QTest::newRow("implicit self last") << implicit << "docs/" << true
+                                            << QStringList{"docs/a.txt 5 t 644", "docs/sub/ 0 0 0", "docs/ 0 0 0"};
+        QTest::newRow("unnamed folder empty even with self") << implicit << "nothing/" << true << QStringList{};
+        QTest::newRow("empty folder record with self")
+            << QStringList{"empty/"} << "empty/" << true << QStringList{"empty/ 0 t 755"};
+        QTest::newRow("empty archive root with self") << QStringList{} << "" << true << QStringList{"/ 0 0 0"};
+
+        QTest::newRow("duplicate records kept") << QStringList{"a.txt", "a.txt"} << "" << false
+                                                << QStringList{"a.txt 5 t 644", "a.txt 5 t 644"};
+        QTest::newRow("file and folder of one name")
+            << QStringList{"x", "x/"} << "" << false << QStringList{"x 5 t 644", "x/ 0 t 755"};
+        QTest::newRow("folder record after deeper ones is no implicit folder")
+            << QStringList{"docs/sub/b.txt", "docs/sub/"} << "docs/" << false << QStringList{"docs/sub/ 0 t 755"};
+        QTest::newRow("docsextra is not below docs")
+            << QStringList{"docsextra/a.txt", "docs/b.txt", "docs.txt"} << "docs/" << false
+            << QStringList{"docs/b.txt 5 t 644"};
+        QTest::newRow("prefix of a name is not a folder")
+            << QStringList{"docsextra/a.txt"} << "docs/" << true << QStringList{};
+        QTest::newRow("implicit folders once, in order first seen")
+            << QStringList{"b/1", "a/1", "b/2", "a/2", "c"} << "" << false
+            << QStringList{"c 5 t 644", "b/ 0 0 0", "a/ 0 0 0"};
+        QTest::newRow("blank and dot in names")
+            << QStringList{"my docs/.hidden", "my docs/a b.txt"} << "my docs/" << false
+            << QStringList{"my docs/.hidden 5 t 644", "my docs/a b.txt 5 t 644"};
+    }
+
+    void children()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, dir);
+        QFETCH(bool, withSelf);
+        QFETCH(QStringList, expected);
+
+        const ArchiveItems list = records(items);
+        const Path folder = inArchive(dir);
+        QCOMPARE(describe(ArchiveUtils::getChildPathInfos(folder, list, withSelf)), expected);
+        const CachedArchive archive(Path(QStringLiteral("/data/a.zip")), list, OB::Result());
+        QCOMPARE(describe(archive.getChildPathInfos(folder, withSelf)), expected);
+        // Asked again, the cached listing answers the same.
+        QCOMPARE(describe(archive.getChildPathInfos(folder, withSelf)), expected);
+    }
+
+    void childrenShareTheFolderNodes()
+    {
+        const CachedArchive archive(Path(QStringLiteral("/data/a.zip")), records({"docs/a.txt", "docs/sub/"}),
+                                    OB::Result());
+        const Path docs = inArchive(QStringLiteral("docs/"));
+        for (const PathInfo& info : archive.getChildPathInfos(docs, false)) {
+            QCOMPARE(info.path.parent().node(), docs.node());
+            QVERIFY(info.path.isArchived());
+        }
+    }
+
+    void pathInfo_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("expectedFile");
+
+        const QStringList items{"docs/", "docs/a.txt", "x/", "x", "implicit/b.txt"};
+        QTest::newRow("archive root") << items << "" << "/ 0 0 0" << "null";
+        QTest::newRow("file") << items << "docs/a.txt" << "docs/a.txt 5 t 644" << "docs/a.txt 5 t 644";
+        QTest::newRow("folder with record has no time or mode") << items << "docs/" << "docs/ 0 0 0" << "null";
+        QTest::newRow("file path naming a folder gives the folder") << items << "docs" << "docs/ 0 0 0" << "null";
+        QTest::newRow("implicit folder") << items << "implicit/" << "implicit/ 0 0 0" << "null";
+        QTest::newRow("file record wins over folder record") << items << "x/" << "x 5 t 644" << "x 5 t 644";
+        QTest::newRow("missing") << items << "docs/none.txt" << "null" << "null";
+        QTest::newRow("prefix of a name") << QStringList{"docsextra/a.txt"} << "docs" << "null" << "null";
+        QTest::newRow("first of duplicate records")
+            << QStringList{"a.txt|A_ -rw-------", "a.txt"} << "a.txt" << "a.txt 5 t 600" << "a.txt 5 t 600";
+    }
+
+    void pathInfo()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QFETCH(QString, expectedFile);
+
+        const ArchiveItems list = records(items);
+        const Path item = inArchive(path);
+        const CachedArchive archive(Path(QStringLiteral("/data/a.zip")), list, OB::Result());
+        QCOMPARE(describe(ArchiveUtils::getPathInfo(item, list)), expected);
+        QCOMPARE(describe(archive.getPathInfo(item)), expected);
+        QCOMPARE(describe(ArchiveUtils::getFilePathInfo(item, list)), expectedFile);
+        QCOMPARE(describe(archive.getFilePathInfo(item)), expectedFile);
+    }
+
+    void pathInfoOfLocalPathIsNull()
+    {
+        const ArchiveItems list = records({"data/"});
+        QVERIFY(ArchiveUtils::getPathInfo(Path(QStringLiteral("/data/")), list).isNull());
+        QVERIFY(ArchiveUtils::getChildPathInfos(Path(QStringLiteral("/")), list, true).isEmpty());
+    }
+
+    void pathInfoFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("root text") << "/data/a.zip/" << "/ 0 0 0";
+        QTest::newRow("archive file text") << "/data/a.zip" << "null";
+        QTest::newRow("outside") << "/data/b.zip/docs/" << "null";
+        QTest::newRow("other case") << "/DATA/a.zip/docs/" << "null";
+        QTest::newRow("folder with record") << "/data/a.zip/docs/" << "docs/ 0 0 0";
+        QTest::newRow("folder without trailing slash") << "/data/a.zip/docs" << "docs/ 0 0 0";
+        QTest::newRow("file") << "/data/a.zip/docs/a.txt" << "docs/a.txt 5 t 644";
+        QTest::newRow("missing") << "/data/a.zip/docs/b.txt" << "null";
+    }
+
+    void pathInfoFromText()
+    {
+        QFETCH(QString, text);
+        const CachedArchive archive(Path(QStringLiteral("/data/a.zip")), records({"docs/", "docs/a.txt"}),
+                                    OB::Result());
+        QTEST(describe(archive.getPathInfoFromStr(text)), "expected");
+    }
+
+    void dependentItems_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("root: all") << "" << QStringList{"docs/", "docsextra/a.txt", "docs/a.txt", "docs/sub/b.txt", "c"};
+        QTest::newRow("folder at any depth") << "docs/" << QStringList{"docs/", "docs/a.txt", "docs/sub/b.txt"};
+        QTest::newRow("same with a file path") << "docs" << QStringList{"docs/", "docs/a.txt", "docs/sub/b.txt"};
+        QTest::newRow("implicit folder") << "docs/sub/" << QStringList{"docs/sub/b.txt"};
+        QTest::newRow("not named") << "none/" << QStringList{};
+    }
+
+    void dependentItems()
+    {
+        QFETCH(QString, dir);
+        QFETCH(QStringList, expected);
+        const ArchiveItems list = records({"docs/", "docsextra/a.txt", "docs/a.txt", "docs/sub/b.txt", "c"});
+        QStringList got;
+        for (const ArchiveItem& item : ArchiveUtils::getDependentArchiveItems(list, inArchive(dir)))
+            got.append(item.path);
+        QCOMPARE(got, expected);
+    }
+
+    void modeFromAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<int>("mode");
+
+        // As the installed 7-Zip prints them.
+        QTest::newRow("7z folder") << QByteArray("D drwxr-xr-x") << 0755;
+        QTest::newRow("zip file, no letters") << QByteArray(" -rw-r--r--") << 0644;
+        QTest::newRow("7z link") << QByteArray("A lrwxrwxrwx") << (0120000 | 0777);
+        QTest::newRow("read-only") << QByteArray("RA -r--r--r--") << 0444;
+        QTest::newRow("no file type, hex word") << QByteArray("V 01800000 0rw-------") << 0;
+        QTest::newRow("tar folder, made from its mode line") << QByteArray("D drwxr-x---") << 0750;
+        QTest::newRow("tar file, made from its mode line") << QByteArray(" -rw-------") << 0600;
+        // Other forms.
+        QTest::newRow("underscore") << QByteArray("A_ -rw-r--r--") << 0644;
+        QTest::newRow("setuid gives no execute bit") << QByteArray("A_ -rwsr-xr-x") << 0755 - 0100;
+        QTest::newRow("sticky") << QByteArray("D drwxrwxrwt") << 0776;
+        QTest::newRow("plain listing folder") << QByteArray("D....") << 0;
+        QTest::newRow("plain listing file") << QByteArray("....A") << 0;
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("nine bytes") << QByteArray("A -rw-r--r") << 0;
+        QTest::newRow("eleven bytes") << QByteArray("A -rw-r--r--x") << 0;
+        QTest::newRow("blank only") << QByteArray(" ") << 0;
+    }
+
+    void modeFromAttributes()
+    {
+        QFETCH(QByteArray, attributes);
+        QTEST(int(ArchiveUtils::modeFromAttributes(attributes)), "mode");
+    }
+
+    // The index must answer exactly as the one-pass functions, whatever the
+    // records: duplicates, file and folder records of one name, folders with
+    // and without records, and records in any order.
+    void indexAnswersAsOnePass()
+    {
+        const QStringList names{"a", "b", "ab", "a b", "a.txt"};
+        QRandomGenerator random(20240517);
+        for (int round = 0; round < 40; ++round) {
+            ArchiveItems items;
+            const int count = random.bounded(1, 30);
+            for (int i = 0; i < count; ++i) {
+                QStringList parts;
+                const int depth = random.bounded(1, 4);
+                for (int d = 0; d < depth; ++d)
+                    parts.append(names.at(random.bounded(int(names.size()))));
+                QString path = parts.join(QLatin1Char('/'));
+                if (random.bounded(3) == 0)
+                    path += QLatin1Char('/');
+                items.append(record(path, i));
+            }
+            const ArchiveItemIndex index(items);
+            for (const QString& location : namedLocations(items) + QStringList{"none", "a/none/"}) {
+                const Path path = inArchive(location);
+                const QByteArray context = location.toUtf8();
+                QVERIFY2(describe(ArchiveUtils::getPathInfo(path, items, index))
+                             == describe(ArchiveUtils::getPathInfo(path, items)),
+                         context);
+                QVERIFY2(describe(ArchiveUtils::getFilePathInfo(path, items, index))
+                             == describe(ArchiveUtils::getFilePathInfo(path, items)),
+                         context);
+                for (const bool withSelf : {false, true}) {
+                    QVERIFY2(describe(ArchiveUtils::getChildPathInfos(path, items, index, withSelf))
+                                 == describe(ArchiveUtils::getChildPathInfos(path, items, withSelf)),
+                             context);
+                }
+            }
+        }
+    }
+
+    // A folder of a large archive listed again and again must not cost a pass
+    // over all records each time: many listings of a small folder stay well
+    // below the cost of as many passes.
+    void repeatedQueriesDoNotScanAllRecords()
+    {
+        ArchiveItems items;
+        items.reserve(100000);
+        for (int i = 0; i < 100000; ++i)
+            items.append(record(QStringLiteral("tree/d%1/f%2.txt").arg(i / 100).arg(i % 100)));
+        items.append(record(QStringLiteral("small/a.txt")));
+        const CachedArchive archive(Path(QStringLiteral("/data/big.zip")), items, OB::Result());
+        const Path small = Path::archiveRoot(Path(QStringLiteral("/data/big.zip"))).childDir(QStringLiteral("small"));
+        const Path file = small.childFile(QStringLiteral("a.txt"));
+
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(ArchiveUtils::getChildPathInfos(small, items, false).size(), 1);
+        QCOMPARE(ArchiveUtils::getPathInfo(file, items).size, 5);
+        const qint64 onePassNs = timer.nsecsElapsed();
+
+        QCOMPARE(archive.getChildPathInfos(small, false).size(), 1);  // works out the index
+        constexpr int repeats = 500;
+        timer.restart();
+        for (int i = 0; i < repeats; ++i) {
+            QCOMPARE(archive.getChildPathInfos(small, true).size(), 2);
+            QCOMPARE(archive.getPathInfo(file).size, 5);
+        }
+        const qint64 repeatedNs = timer.nsecsElapsed();
+        QVERIFY2(repeatedNs < onePassNs * repeats / 20,
+                 qPrintable(QStringLiteral("%1 ms for %2 queries, one pass %3 ms")
+                                .arg(repeatedNs / 1e6).arg(repeats).arg(onePassNs / 1e6)));
+
+        QCOMPARE(archive.getChildPathInfos(Path::archiveRoot(Path(QStringLiteral("/data/big.zip"))), false).size(), 2);
+        QCOMPARE(archive.getChildPathInfos(small.parent().childDir(QStringLiteral("tree")), false).size(), 1000);
+    }
+};
+
+OB_TEST_MAIN(TestArchiveUtils)
+#include "tst_archiveutils.moc"
