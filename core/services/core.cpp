@@ -5,6 +5,7 @@
 #include "core/paths/pathinfo.h"
 #include "core/paths/pathmapping.h"
 #include "core/services/driveinfo.h"
+#include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/taskinfo.h"
 
 #include <QMetaType>
@@ -23,7 +24,7 @@ void Core::registerMetaTypes()
     qRegisterMetaType<DirContentInfo>("DirContentInfo");
     qRegisterMetaType<DriveInfo>("DriveInfo");
     qRegisterMetaType<DriveInfos>("DriveInfos");
-    // "CachedArchive": the archive listings.
+    qRegisterMetaType<CachedArchive>("CachedArchive");
     qRegisterMetaType<TaskInfo>("TaskInfo");
 }
 

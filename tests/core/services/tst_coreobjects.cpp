@@ -7,6 +7,7 @@
 #include "core/services/taskbroadcast.h"
 #include "core/services/workerthread.h"
 #include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/cachedarchive.h"
 #include "core/paths/dircontentinfo.h"
 #include "core/paths/pathinfo.h"
 #include "cpputils/qtut.h"
@@ -139,6 +140,8 @@ private slots:
                                         << QMetaType::fromType<OB::DirContentInfo>();
         QTest::newRow("DriveInfo") << QByteArray("DriveInfo") << QMetaType::fromType<OB::DriveInfo>();
         QTest::newRow("DriveInfos") << QByteArray("DriveInfos") << QMetaType::fromType<OB::DriveInfos>();
+        QTest::newRow("CachedArchive") << QByteArray("CachedArchive")
+                                       << QMetaType::fromType<OB::CachedArchive>();
     }
 
     void registeredAliases()
