@@ -1,5 +1,6 @@
 #include "core/tasks/archives/cachedarchive.h"
 
+#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/tasks/archives/archiveitemindex.h"
 #include "core/tasks/archives/archiveutils.h"
@@ -7,6 +8,22 @@
 #include <mutex>
 
 namespace OB {
+
+namespace {
+
+// Success, or a warning that comes with usable records.
+bool isUsable(const Result& status)
+{
+    return status.isOk() || status.isWarning();
+}
+
+QPair<qint64, qint64> currentStats(const Path& path, const Result& status)
+{
+    return isUsable(status) ? FileSystem::pathStats(Path::archiveRoot(path).archiveFile().toString())
+                            : QPair<qint64, qint64>(0, 0);
+}
+
+}
 
 struct CachedArchive::Data
 {
@@ -35,15 +52,27 @@ CachedArchive::CachedArchive()
 }
 
 CachedArchive::CachedArchive(const Path& path, const ArchiveItems& items, Result status)
+    : CachedArchive(path, items, status, currentStats(path, status))
+{
+}
+
+CachedArchive::CachedArchive(const Path& path, const ArchiveItems& items, Result status, qint64 fileSize,
+                             qint64 timestamp)
+    : CachedArchive(path, items, status, {fileSize, timestamp})
+{
+}
+
+CachedArchive::CachedArchive(const Path& path, const ArchiveItems& items, Result status,
+                             QPair<qint64, qint64> stats)
 {
     auto data = std::make_shared<Data>();
     data->root = Path::archiveRoot(path);
     data->items = items;
     data->status = status;
-    if (status.isOk() || status.isWarning()) {
-        const auto [size, timestamp] = FileSystem::pathStats(data->root.archiveFile().toString());
-        data->size = size;
-        data->timestamp = timestamp;
+    // A failed listing is out of date at once, so the next request lists again.
+    if (isUsable(status)) {
+        data->size = stats.first;
+        data->timestamp = stats.second;
     }
     m_data = std::move(data);
 }
@@ -75,7 +104,7 @@ Result CachedArchive::status() const
 
 bool CachedArchive::isValid() const
 {
-    return m_data->status.isOk() || m_data->status.isWarning();
+    return isUsable(m_data->status);
 }
 
 qint64 CachedArchive::fileSize() const
@@ -112,7 +141,7 @@ PathInfos CachedArchive::getChildPathInfos(const Path& dir, bool withSelf) const
 PathInfo CachedArchive::getPathInfoFromStr(const QString& text) const
 {
     const QString rootText = m_data->root.asString();
-    if (isNull() || !text.startsWith(rootText))
+    if (isNull() || !CoreUtils::pathContainedInDirPathStr(text, rootText))
         return PathInfo();
     return getPathInfo(m_data->root.child(RelativePath(text.sliced(rootText.size()))));
 }

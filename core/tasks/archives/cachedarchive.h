@@ -6,6 +6,7 @@
 #include "core/tasks/archives/archiveitem.h"
 
 #include <QMetaType>
+#include <QPair>
 
 #include <memory>
 
@@ -24,6 +25,9 @@ public:
     // time are read when the listing is usable, else both stay 0 so that the
     // entry is out of date at once.
     CachedArchive(const Path& path, const ArchiveItems& items, Result status);
+    // With the size and time the file had before it was listed, so that a
+    // change made while the archiver ran makes the entry out of date.
+    CachedArchive(const Path& path, const ArchiveItems& items, Result status, qint64 fileSize, qint64 timestamp);
 
     bool isNull() const;
     const ArchiveItems& archiveItems() const;
@@ -46,6 +50,8 @@ public:
 
 private:
     struct Data;
+
+    CachedArchive(const Path& path, const ArchiveItems& items, Result status, QPair<qint64, qint64> stats);
 
     std::shared_ptr<const Data> m_data;
 };
