@@ -2,6 +2,7 @@
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/cachedarchive.h"
 
+#include "temptree.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
@@ -295,6 +296,82 @@ private slots:
     {
         QFETCH(QByteArray, attributes);
         QTEST(int(ArchiveUtils::modeFromAttributes(attributes)), "mode");
+    }
+
+    void nullEntry()
+    {
+        const CachedArchive archive;
+        QVERIFY(archive.isNull());
+        QVERIFY(!archive.isValid());
+        QCOMPARE(archive.status().code, OB::Result::UnknownError);
+        QVERIFY(archive.archiveItems().isEmpty());
+        QCOMPARE(archive.fileSize(), 0);
+        // The empty path gives size and time 0 too, so callers test isNull() first.
+        QVERIFY(!archive.needsRefresh());
+        QVERIFY(archive.getPathInfoFromStr(QStringLiteral("/")).isNull());
+    }
+
+    // The file's size and time decide whether a listing is still current.
+    void refreshFollowsTheFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("keepsStats");
+        QTest::newRow("success") << int(OB::Result::Success) << true;
+        QTest::newRow("listed with a warning") << int(OB::Result::UnsafeItems) << true;
+        QTest::newRow("canceled") << int(OB::Result::CanceledByUser) << false;
+        QTest::newRow("archiver failed") << int(OB::Result::ArchiverFailed) << false;
+    }
+
+    void refreshFollowsTheFile()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, keepsStats);
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("a.zip"), "12345"));
+        QVERIFY(tree.setTime(QStringLiteral("a.zip"), 1700000000));
+        const Path file(tree.path(QStringLiteral("a.zip")));
+
+        // Given by its file or its archive root, the listing is of the same archive.
+        for (const Path& path : {file, Path::archiveRoot(file)}) {
+            const CachedArchive archive(path, records({"docs/a.txt"}), OB::Result::Code(status));
+            QCOMPARE(archive.archiveRoot(), Path::archiveRoot(file));
+            QVERIFY(archive.archiveRoot().isArchiveRoot());
+            QCOMPARE(archive.archiveFile(), file);
+            QCOMPARE(archive.isValid(), keepsStats);
+            QCOMPARE(archive.fileSize(), keepsStats ? 5 : 0);
+            QCOMPARE(archive.timestamp(), keepsStats ? 1700000000 : 0);
+            // A failed listing is out of date at once.
+            QCOMPARE(archive.needsRefresh(), !keepsStats);
+        }
+
+        const CachedArchive archive(file, records({"docs/a.txt"}), OB::Result::Code(status));
+        QVERIFY(tree.setTime(QStringLiteral("a.zip"), 1700000001));
+        QVERIFY(archive.needsRefresh());
+        QVERIFY(tree.setTime(QStringLiteral("a.zip"), 1700000000));
+        QCOMPARE(archive.needsRefresh(), !keepsStats);
+        QVERIFY(tree.makeFile(QStringLiteral("a.zip"), "123456"));
+        QVERIFY(tree.setTime(QStringLiteral("a.zip"), 1700000000));
+        QVERIFY(archive.needsRefresh());
+        QVERIFY(QFile::remove(file.toString()));
+        QCOMPARE(archive.needsRefresh(), keepsStats);   // gone: (0, 0)
+    }
+
+    // Stats taken before a listing ran stay what they were, so a file that
+    // changed meanwhile is listed again.
+    void statsFromBeforeTheListing()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("a.zip"), "12345"));
+        QVERIFY(tree.setTime(QStringLiteral("a.zip"), 1700000000));
+        const Path file(tree.path(QStringLiteral("a.zip")));
+        const CachedArchive current(file, ArchiveItems(), OB::Result(), 5, 1700000000);
+        QVERIFY(!current.needsRefresh());
+        const CachedArchive older(file, ArchiveItems(), OB::Result(), 5, 1699999999);
+        QCOMPARE(older.timestamp(), 1699999999);
+        QVERIFY(older.needsRefresh());
+        const CachedArchive failed(file, ArchiveItems(), OB::Result::ArchiverFailed, 5, 1700000000);
+        QCOMPARE(failed.fileSize(), 0);
+        QVERIFY(failed.needsRefresh());
     }
 
     // The index must answer exactly as the one-pass functions, whatever the
