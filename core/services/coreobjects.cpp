@@ -5,6 +5,7 @@
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
+#include "core/services/predefinedfilters.h"
 #include "core/tasks/archives/archivemanager.h"
 
 namespace OB {
@@ -24,7 +25,8 @@ CoreObjects::CoreObjects(QObject* parent)
     m_broadcast = std::make_unique<Broadcast>();
     // Reads the drives present now, then polls on the service thread.
     m_drivesWatcher = std::make_unique<DrivesWatcher>(nullptr);
-    // Then the predefined filters.
+    // Empty until the application loads them.
+    m_predefinedFilters = std::make_unique<PredefinedFilters>();
     // Last: the history, whose constructor reads the history files.
     m_history = std::make_unique<History>();
 }
@@ -71,6 +73,11 @@ DrivesWatcher* CoreObjects::drivesWatcher()
 History* CoreObjects::history()
 {
     return instance()->m_history.get();
+}
+
+PredefinedFilters* CoreObjects::predefinedFilters()
+{
+    return instance()->m_predefinedFilters.get();
 }
 
 }

@@ -16,6 +16,7 @@ class Broadcast;
 class CorePreferences;
 class DrivesWatcher;
 class History;
+class PredefinedFilters;
 
 // The core services of the process: created once at start-up before every
 // GUI service, reached through the static accessors, deleted last.
@@ -40,6 +41,7 @@ public:
     static Broadcast* broadcast();
     static DrivesWatcher* drivesWatcher();
     static History* history();
+    static PredefinedFilters* predefinedFilters();
 
 private:
     QSettings m_settings;
@@ -48,7 +50,7 @@ private:
     std::unique_ptr<Bookmarks> m_bookmarks;
     std::unique_ptr<Broadcast> m_broadcast;
     std::unique_ptr<DrivesWatcher> m_drivesWatcher;
-    // Predefined filters follow here, then the history.
+    std::unique_ptr<PredefinedFilters> m_predefinedFilters;
     std::unique_ptr<History> m_history;
     QThread m_serviceThread;
 };
