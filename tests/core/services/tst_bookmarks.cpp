@@ -1,13 +1,13 @@
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 
+#include "privatecore.h"
 #include "testenvironment.h"
 #include "testmain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -46,14 +46,9 @@ class TestBookmarks : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CoreObjects> m_core;
+    std::unique_ptr<OB::Test::PrivateCore> m_core;
 
-    void restart()
-    {
-        m_core.reset();
-        m_core = std::make_unique<CoreObjects>(nullptr);
-    }
+    void restart() { m_core->restart(); }
 
     void startWith(const QList<Bookmark>& list)
     {
@@ -84,17 +79,11 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
-        restart();
+        m_core = std::make_unique<OB::Test::PrivateCore>();
+        QVERIFY(m_core->isValid());
     }
 
-    void cleanup()
-    {
-        m_core.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_core.reset(); }
 
     void defaultsWithoutStoredList()
     {

@@ -3,10 +3,10 @@
 #include "core/services/coreobjects.h"
 #include "core/services/texts.h"
 
+#include "privatecore.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -44,33 +44,29 @@ class TestCommands : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CoreObjects> m_core;
+    std::unique_ptr<OB::Test::PrivateCore> m_core;
     std::unique_ptr<Commands> m_commands;
 
     // A fresh process: new store object on the same file, new command list.
     void restart()
     {
         m_commands.reset();
-        m_core.reset();
-        m_core = std::make_unique<CoreObjects>(nullptr);
+        m_core->restart();
         m_commands = std::make_unique<Commands>();
     }
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
-        restart();
+        m_core = std::make_unique<OB::Test::PrivateCore>();
+        QVERIFY(m_core->isValid());
+        m_commands = std::make_unique<Commands>();
     }
 
     void cleanup()
     {
         m_commands.reset();
         m_core.reset();
-        m_dir.reset();
     }
 
     void label_data()

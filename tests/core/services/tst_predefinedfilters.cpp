@@ -4,10 +4,10 @@
 #include "core/services/predefinedfilters.h"
 
 #include "temptree.h"
+#include "privatecore.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <memory>
@@ -49,18 +49,13 @@ class TestPredefinedFilters : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CoreObjects> m_core;
+    std::unique_ptr<OB::Test::PrivateCore> m_core;
     OB::Test::TempTree m_tree;
     TypeNameTranslator m_translator;
 
     PredefinedFilters* filters() { return CoreObjects::predefinedFilters(); }
 
-    void restart()
-    {
-        m_core.reset();
-        m_core = std::make_unique<CoreObjects>(nullptr);
-    }
+    void restart() { m_core->restart(); }
 
     Path item(const QString& rel) const { return Path(m_tree.path(rel)); }
 
@@ -97,16 +92,13 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
-        restart();
+        m_core = std::make_unique<OB::Test::PrivateCore>();
+        QVERIFY(m_core->isValid());
     }
 
     void cleanup()
     {
         m_core.reset();
-        m_dir.reset();
     }
 
     void defaultsMatchRealFiles_data()
