@@ -4,6 +4,7 @@
 #include "core/services/corepreferences.h"
 #include "core/services/driveinfo.h"
 #include "core/services/driveswatcher.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/taskbroadcast.h"
 #include "core/services/workerthread.h"
 #include "core/tasks/archives/archivemanager.h"
@@ -73,6 +74,9 @@ private slots:
             QVERIFY(OB::CorePreferences::instance() != nullptr);
             QVERIFY(OB::CorePreferences::isEnabledArchiveFormat(QStringLiteral("zip")));
             QVERIFY(CoreObjects::drivesWatcher()->driveExists(Path::root()));
+            // The predefined filters stay empty until the application loads them.
+            QVERIFY(CoreObjects::predefinedFilters() != nullptr);
+            QCOMPARE(CoreObjects::predefinedFilters()->count(), 0);
 
             // The service thread serves queued calls of objects moved to it.
             QObject worker;
@@ -95,6 +99,8 @@ private slots:
                       Qt::DirectConnection);
         QtUt::connect(CoreObjects::broadcast(), &QObject::destroyed, [&] { log.add("broadcast deleted"); });
         QtUt::connect(CoreObjects::drivesWatcher(), &QObject::destroyed, [&] { log.add("drives watcher deleted"); });
+        QtUt::connect(CoreObjects::predefinedFilters(), &QObject::destroyed,
+                      [&] { log.add("predefined filters deleted"); });
 
         // A worker busy on the service thread when shutdown starts.
         QObject worker;
@@ -108,8 +114,8 @@ private slots:
 
         delete core;
         QCOMPARE(log.events(),
-                 QStringList({"worker started", "worker done", "thread finished", "drives watcher deleted",
-                              "broadcast deleted"}));
+                 QStringList({"worker started", "worker done", "thread finished", "predefined filters deleted",
+                              "drives watcher deleted", "broadcast deleted"}));
         QVERIFY(CoreObjects::instance() == nullptr);
     }
 
