@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/paths/pathinfo.h"
+
 #include <QDate>
 #include <QList>
 #include <QMetaType>
@@ -10,6 +12,8 @@ namespace OB {
 // The list filter of a directory panel: names of predefined filters, file
 // extensions without the dot and modification dates. Every non-empty list
 // must match for an item to pass; a filter with all three empty is null.
+// Predefined filters are looked up by name in the core object set's list at
+// each match, so the core objects must exist when a filter with names matches.
 class Filter
 {
 public:
@@ -21,6 +25,16 @@ public:
     const QStringList& predefinedFilters() const { return m_predefinedFilters; }
     const QStringList& extensions() const { return m_extensions; }
     const QList<QDate>& dates() const { return m_dates; }
+
+    // The predefined filters, then the extensions, then the dates.
+    bool match(const PathInfo& info) const;
+    // Some named filter matches; a name that no filter has matches nothing.
+    bool matchPredefinedFilter(const PathInfo& info) const;
+    // A file whose extension is one of the list, ignoring case; never a folder.
+    bool matchExtension(const PathInfo& info) const;
+    // The local date of the modification time is one of the list; an item
+    // without a time never matches.
+    bool matchDate(const PathInfo& info) const;
 
     friend bool operator==(const Filter& a, const Filter& b)
     {
