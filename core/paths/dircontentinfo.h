@@ -23,6 +23,19 @@ struct DirContentInfo
     qint64 totalSize = 0;
     qint64 latestTime = 0;
 
+    // Adds what another folder or item holds: counts and size add up, the
+    // later time wins, and an error below makes this one an error.
+    void add(const DirContentInfo& other)
+    {
+        dirs += other.dirs;
+        files += other.files;
+        symlinks += other.symlinks;
+        totalSize += other.totalSize;
+        latestTime = qMax(latestTime, other.latestTime);
+        if (other.status == Error)
+            status = Error;
+    }
+
     friend bool operator==(const DirContentInfo&, const DirContentInfo&) = default;
 };
 

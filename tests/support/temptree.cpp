@@ -177,6 +177,25 @@ bool TempTree::makeDir(const QString& rel, int mode) const
     return ::chmod(p.constData(), mode_t(mode)) == 0;
 }
 
+bool TempTree::makeDeepDirs(const QString& rel, int levels) const
+{
+    if (!makeDir(rel))
+        return false;
+    // Relative to open folders, so the chain may outgrow the longest path text.
+    int fd = ::open(enc(path(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        const int next = ::mkdirat(fd, "d", 0755) == 0
+            ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)
+            : -1;
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 bool TempTree::makeFile(const QString& rel, const QByteArray& content, int mode) const
 {
     const QByteArray p = enc(path(rel));

@@ -28,6 +28,8 @@ public:
     bool makeFileRaw(const QByteArray& rel, const QByteArray& content = {}) const;
     bool makeSymlink(const QString& rel, const QString& target) const;
     bool makeFifo(const QString& rel) const;
+    // The folder `rel` holding a chain of `levels` nested folders named "d".
+    bool makeDeepDirs(const QString& rel, int levels) const;
     bool makeSparseFile(const QString& rel, qint64 size) const;
     bool setTime(const QString& rel, qint64 secondsSinceEpoch) const;   // does not follow links
     bool setMode(const QString& rel, int mode) const;

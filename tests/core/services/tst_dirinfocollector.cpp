@@ -1,0 +1,335 @@
+#include "core/services/dirinfocollector.h"
+
+#include "core/paths/filesystem.h"
+#include "core/services/core.h"
+#include "core/services/dirinfocollectingworker.h"
+
+#include "dircontenttesting.h"
+#include "temptree.h"
+#include "testmain.h"
+#include "unprivileged.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
+
+#include <memory>
+#include <thread>
+
+using OB::DirContentInfo;
+using OB::DirInfoCollectingWorker;
+using OB::DirInfoCollector;
+using OB::FileSystem;
+using OB::Path;
+using OB::PathInfo;
+using OB::PathInfos;
+using OB::Test::TempTree;
+using OB::Test::dirContent;
+
+namespace {
+
+PathInfo dirInfo(const QString& text)
+{
+    return FileSystem::getPathInfo(Path::fromString(text, true));
+}
+
+// 0 when equal, else the number of the first field that differs: a child
+// process can only hand back a small number.
+int firstDifference(const DirContentInfo& a, const DirContentInfo& b)
+{
+    if (a.status != b.status)
+        return 1;
+    if (a.dirs != b.dirs)
+        return 2;
+    if (a.files != b.files)
+        return 3;
+    if (a.symlinks != b.symlinks)
+        return 4;
+    if (a.totalSize != b.totalSize)
+        return 5;
+    if (a.latestTime != b.latestTime)
+        return 6;
+    return 0;
+}
+
+using Results = QList<std::pair<Path, DirContentInfo>>;
+
+// Results of the collector, in the order they arrived on this thread.
+void record(DirInfoCollector& collector, Results& results)
+{
+    QObject::connect(&collector, &DirInfoCollector::collected, &collector,
+                     [&results](const Path& path, const DirContentInfo& info) {
+                         results.append({path, info});
+                     });
+}
+
+DirContentInfo resultFor(const Results& results, const Path& path)
+{
+    for (const auto& [p, info] : results) {
+        if (p == path)
+            return info;
+    }
+    return dirContent(-1, -1, -1, -1, -1, -1);
+}
+
+// Holds the worker inside its first report until released, so that a test can
+// act while a walk is surely in progress.
+class WorkerGate
+{
+public:
+    explicit WorkerGate(DirInfoCollectingWorker* worker)
+        : m_worker(worker)
+    {
+        QObject::connect(worker, &DirInfoCollectingWorker::collected, worker,
+                         [this](const Path& path, const DirContentInfo&) {
+                             {
+                                 QMutexLocker locker(&m_mutex);
+                                 m_reported.append(path);
+                                 if (m_reported.size() > 1)
+                                     return;
+                             }
+                             m_held.release();
+                             m_release.acquire();
+                         },
+                         Qt::DirectConnection);
+    }
+
+    // Keeps the worker's thread busy outside any request, so that it stays
+    // idle while requests are sent.
+    void pauseThread()
+    {
+        QMetaObject::invokeMethod(m_worker, [this] { m_resume.acquire(); }, Qt::QueuedConnection);
+    }
+    void resumeThread() { m_resume.release(); }
+
+    bool waitUntilHeld() { return m_held.tryAcquire(1, 10000); }
+    void release() { m_release.release(); }
+    Path firstReported()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_reported.value(0);
+    }
+    QList<Path> reported()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_reported;
+    }
+
+private:
+    DirInfoCollectingWorker* m_worker;
+    QSemaphore m_resume;
+    QSemaphore m_held;
+    QSemaphore m_release;
+    QMutex m_mutex;
+    QList<Path> m_reported;
+};
+
+}
+
+class TestDirInfoCollector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { OB::Core::registerMetaTypes(); }
+
+    void subfolderCountsItselfAndItsContent()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("sub/a"), QByteArray(10, 'a')));
+        QVERIFY(tree.makeFile(QStringLiteral("sub/b"), QByteArray(20, 'b')));
+        QVERIFY(tree.setTime(QStringLiteral("sub/a"), 2000));
+        QVERIFY(tree.setTime(QStringLiteral("sub/b"), 1000));
+        QVERIFY(tree.setTime(QStringLiteral("sub"), 500));
+        const PathInfo sub = dirInfo(tree.path(QStringLiteral("sub")));
+
+        DirInfoCollector collector(nullptr);
+        Results results;
+        record(collector, results);
+        collector.collectSubDirs({sub});
+
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(results.at(0).first, sub.path);
+        QCOMPARE(results.at(0).second, dirContent(DirContentInfo::Complete, 1, 2, 0, 30, 2000));
+    }
+
+    // One pass over the base folder reports each direct subfolder (a link to a
+    // folder too, counted as a link and not entered) and then the base itself.
+    void baseFolderReportsSubfoldersThenItself()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("base/sub1/x"), QByteArray(5, 'x')));
+        QVERIFY(tree.makeFile(QStringLiteral("base/sub1/inner/y"), QByteArray(7, 'y')));
+        QVERIFY(tree.makeDir(QStringLiteral("base/sub2")));
+        QVERIFY(tree.makeFile(QStringLiteral("base/f"), QByteArray(3, 'f')));
+        QVERIFY(tree.makeSymlink(QStringLiteral("base/link"), QStringLiteral("sub1")));
+        const QStringList items{QStringLiteral("base/sub1/x"), QStringLiteral("base/sub1/inner/y"),
+                                QStringLiteral("base/sub1/inner"), QStringLiteral("base/sub1"),
+                                QStringLiteral("base/sub2"), QStringLiteral("base/link"),
+                                QStringLiteral("base")};
+        for (const QString& item : items)
+            QVERIFY(tree.setTime(item, 100));
+        QVERIFY(tree.setTime(QStringLiteral("base/f"), 9000));
+        QVERIFY(tree.setTime(QStringLiteral("base/sub1/inner/y"), 7000));
+        const PathInfo base = dirInfo(tree.path(QStringLiteral("base")));
+
+        DirInfoCollector collector(nullptr);
+        Results results;
+        record(collector, results);
+        collector.collectBaseDir(base);
+
+        QTRY_COMPARE(results.size(), 4);
+        QCOMPARE(results.last().first, base.path);
+        QCOMPARE(results.last().second, dirContent(DirContentInfo::Complete, 4, 3, 1, 15, 9000));
+        QCOMPARE(resultFor(results, base.path.childDir(QStringLiteral("sub1"))),
+                 dirContent(DirContentInfo::Complete, 2, 2, 0, 12, 7000));
+        QCOMPARE(resultFor(results, base.path.childDir(QStringLiteral("sub2"))),
+                 dirContent(DirContentInfo::Complete, 1, 0, 0, 0, 100));
+        QCOMPARE(resultFor(results, base.path.childDir(QStringLiteral("link"))),
+                 dirContent(DirContentInfo::Complete, 0, 0, 1, 0, 100));
+    }
+
+    void queuedFoldersAreAllMeasured()
+    {
+        TempTree tree;
+        PathInfos dirs;
+        for (int i = 0; i < 20; ++i) {
+            const QString name = QStringLiteral("d%1").arg(i);
+            QVERIFY(tree.makeFile(name + QStringLiteral("/f"), QByteArray(i, 'x')));
+            dirs.append(dirInfo(tree.path(name)));
+        }
+
+        DirInfoCollector collector(nullptr);
+        Results results;
+        record(collector, results);
+        collector.collectSubDirs(dirs.mid(0, 10));
+        collector.collectSubDirs(dirs.mid(10));
+
+        QTRY_COMPARE(results.size(), dirs.size());
+        for (int i = 0; i < dirs.size(); ++i) {
+            QCOMPARE(results.at(i).first, dirs.at(i).path);
+            QCOMPARE(results.at(i).second.totalSize, qint64(i));
+        }
+    }
+
+    // The unreadable folder is counted and makes the result an error; what
+    // could be listed keeps its counts.
+    void unreadableSubfolderKeepsOtherCounts()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("top/a/one"), QByteArray(10, '1')));
+        QVERIFY(tree.makeFile(QStringLiteral("top/locked/hidden"), QByteArray(100, 'h')));
+        QVERIFY(tree.makeFile(QStringLiteral("top/two"), QByteArray(5, '2')));
+        QVERIFY(tree.setMode(QStringLiteral("top/locked"), 0));
+        const PathInfo top = dirInfo(tree.path(QStringLiteral("top")));
+        const qint64 latest = std::max({top.timestamp,
+                                        FileSystem::timestamp(tree.path(QStringLiteral("top/a"))),
+                                        FileSystem::timestamp(tree.path(QStringLiteral("top/a/one"))),
+                                        FileSystem::timestamp(tree.path(QStringLiteral("top/locked"))),
+                                        FileSystem::timestamp(tree.path(QStringLiteral("top/two")))});
+
+        const int difference = OB::Test::runUnprivileged([&] {
+            DirInfoCollectingWorker worker;
+            DirContentInfo result;
+            QObject::connect(&worker, &DirInfoCollectingWorker::collected,
+                             [&](const Path& path, const DirContentInfo& info) {
+                                 if (path == top.path)
+                                     result = info;
+                             });
+            worker.collect(top, false);
+            return firstDifference(result, dirContent(DirContentInfo::Error, 3, 2, 0, 15, latest));
+        });
+        QCOMPARE(difference, 0);
+    }
+
+    // A reset stops the walk in progress without a result for it. A request
+    // handed over before the reset still runs, and a folder asked for while
+    // the aborted walk winds down is measured after it.
+    void resetStopsTheWalkInProgress()
+    {
+        TempTree tree;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(tree.makeFile(QStringLiteral("base/sub%1/f").arg(i), "x"));
+        QVERIFY(tree.makeFile(QStringLiteral("other/f"), "xy"));
+        QVERIFY(tree.makeFile(QStringLiteral("third/f"), "xyz"));
+        const PathInfo base = dirInfo(tree.path(QStringLiteral("base")));
+        const PathInfo other = dirInfo(tree.path(QStringLiteral("other")));
+        const PathInfo third = dirInfo(tree.path(QStringLiteral("third")));
+
+        DirInfoCollector collector(nullptr);
+        WorkerGate gate(collector.worker());
+        Results results;
+        record(collector, results);
+        gate.pauseThread();
+        collector.collectBaseDir(base);
+        collector.collectSubDirs({other});  // the worker is still idle: sent at once
+        gate.resumeThread();
+        QVERIFY(gate.waitUntilHeld());      // inside the base folder's walk
+        collector.reset();
+        collector.collectSubDirs({third});  // the worker is busy: waits in the queue
+        gate.release();
+
+        QTRY_COMPARE(results.size(), 3);
+        QCOMPARE(results.at(0).first, gate.firstReported());  // reported before the reset
+        QVERIFY(gate.firstReported().isChildOf(base.path));
+        QCOMPARE(results.at(1).first, other.path);
+        QCOMPARE(results.at(1).second.files, 1);
+        QCOMPARE(results.at(1).second.totalSize, qint64(2));
+        QCOMPARE(results.at(2).first, third.path);
+        QCOMPARE(results.at(2).second.totalSize, qint64(3));
+    }
+
+    // A listing that goes away does not wait for requests already handed over.
+    void destructionEndsRequestsAlreadySent()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("base/sub0/f"), "x"));
+        QVERIFY(tree.makeFile(QStringLiteral("base/sub1/f"), "x"));
+        QVERIFY(tree.makeFile(QStringLiteral("other/f"), "x"));
+        const PathInfo base = dirInfo(tree.path(QStringLiteral("base")));
+        const PathInfo other = dirInfo(tree.path(QStringLiteral("other")));
+
+        auto collector = std::make_unique<DirInfoCollector>(nullptr);
+        WorkerGate gate(collector->worker());
+        gate.pauseThread();
+        collector->collectBaseDir(base);
+        collector->collectSubDirs({other});
+        gate.resumeThread();
+        QVERIFY(gate.waitUntilHeld());
+        std::thread releaser([&gate] {
+            QThread::msleep(50);  // lets the destructor begin its wait
+            gate.release();
+        });
+        collector.reset();
+        releaser.join();
+        QCOMPARE(gate.reported().size(), 1);
+    }
+
+    // Thousands of levels on a thread with a small stack: the walk must not
+    // recurse per level.
+    void deepTreeNeedsNoDeepStack()
+    {
+        TempTree tree;
+        const int levels = 1800;
+        QVERIFY(tree.makeDeepDirs(QStringLiteral("deep"), levels));
+        const PathInfo deep = dirInfo(tree.path(QStringLiteral("deep")));
+
+        QThread thread;
+        thread.setStackSize(256 * 1024);
+        DirInfoCollectingWorker worker;
+        worker.moveToThread(&thread);
+        thread.start();
+        DirContentInfo result;
+        QObject::connect(&worker, &DirInfoCollectingWorker::collected, this,
+                         [&](const Path&, const DirContentInfo& info) { result = info; });
+        QMetaObject::invokeMethod(&worker, "collect", Qt::QueuedConnection, Q_ARG(OB::PathInfo, deep),
+                                  Q_ARG(bool, false));
+        QTRY_COMPARE_WITH_TIMEOUT(result.status, int(DirContentInfo::Complete), 30000);
+        QCOMPARE(result.dirs, levels + 1);
+        thread.quit();
+        thread.wait();
+    }
+};
+
+OB_TEST_MAIN(TestDirInfoCollector)
+#include "tst_dirinfocollector.moc"
