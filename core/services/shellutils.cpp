@@ -45,7 +45,11 @@ bool ShellUtils::openTerminal(const QString& terminal, const QString& workingDir
 bool ShellUtils::openEditor(const QString& editor, const QString& file, const QString& workingDir)
 {
     QStringList arguments;
-    if (!file.isNull())
+    // A relative name that looks like an option ("-x", or vim's "+cmd", which
+    // runs a command) is made a plain path to the same file.
+    if (file.startsWith(QLatin1Char('-')) || file.startsWith(QLatin1Char('+')))
+        arguments.append(QStringLiteral("./") + file);
+    else if (!file.isNull())
         arguments.append(file);
     return QProcess::startDetached(editor, arguments, workingDir);
 }

@@ -27,7 +27,8 @@ public:
     static bool openTerminal(const QString& terminal, const QString& workingDir, QString command,
                              const QProcessEnvironment& environment,
                              QFlags<OB::ShellUtils::TerminalFlag> flags);
-    // The file as the one argument; no argument when it is a null string.
+    // The file as the one argument; no argument when it is a null string. A
+    // relative name starting with '-' or '+' goes as "./name", never as an option.
     static bool openEditor(const QString& editor, const QString& file, const QString& workingDir);
     // Every drive has a usable trash on this platform.
     static bool trashExistsOnDrive(const QString& drive);

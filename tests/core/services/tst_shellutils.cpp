@@ -196,6 +196,11 @@ private slots:
         QTest::newRow("empty file") << QStringLiteral("") << QStringList{QString()};
         QTest::newRow("awkward name") << QStringLiteral("/tmp/a b;'c\"\n$d")
                                       << QStringList{QStringLiteral("/tmp/a b;'c\"\n$d")};
+        // Read as options otherwise; vim runs the command after a '+'.
+        QTest::newRow("like an option") << QStringLiteral("-R") << QStringList{QStringLiteral("./-R")};
+        QTest::newRow("like a command") << QStringLiteral("+!touch x")
+                                        << QStringList{QStringLiteral("./+!touch x")};
+        QTest::newRow("sign inside") << QStringLiteral("a-+b") << QStringList{QStringLiteral("a-+b")};
     }
 
     void editorGetsTheFileAsItsOneArgument()
