@@ -1,0 +1,282 @@
+#include "core/tasks/coretaskutils.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/paths/result.h"
+#include "core/services/taskbroadcast.h"
+#include "core/services/texts.h"
+#include "core/tasks/abstractjob.h"
+#include "core/tasks/abstracttask.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/progressincrementer.h"
+#include "core/tasks/scopedprogressincrementer.h"
+#include "core/tasks/treedeleter.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+namespace OB {
+
+namespace {
+
+QString deletionFailedMessage(CoreTaskUtils::ItemKind kind, const CoreTaskUtils::DeleteAttempt& attempt)
+{
+    switch (kind) {
+    case CoreTaskUtils::ItemKind::File:
+        return QObject::tr("The file cannot be deleted.");
+    case CoreTaskUtils::ItemKind::Link:
+        return QObject::tr("The link cannot be deleted.");
+    case CoreTaskUtils::ItemKind::Dir:
+        break;
+    }
+    QString reason;
+    if (attempt.accessDenied)
+        reason = Texts::get(Texts::Id::AccessDenied);
+    else if (attempt.notEmpty)
+        reason = QObject::tr("It is not empty.", "it=folder");
+    else
+        reason = QObject::tr("It may currently be in use.", "it=folder");
+    return QObject::tr("Folder cannot be deleted.") + QLatin1Char(' ') + reason;
+}
+
+void applySolution(TransferInfo& info, Solution::Flag solution)
+{
+    switch (solution) {
+    case Solution::Skip:
+        info.skip = true;
+        break;
+    case Solution::KeepNewer:
+        if (CoreUtils::timestampCompare(info.source, info.existingTarget, 2000) < 1)
+            info.skip = true;
+        else
+            info.overwrite = true;
+        break;
+    case Solution::Overwrite:
+        info.overwrite = true;
+        break;
+    case Solution::Rename:
+        info.rename = true;
+        break;
+    default:
+        break;
+    }
+}
+
+}
+
+// --- Failures and conflicts ---
+
+void CoreTaskUtils::handleTaskFailed(AbstractTask* task, const Result& result)
+{
+    if (result.isCanceledByUser())
+        return;
+    TaskFailedIssue issue;
+    issue.message = result.errorMessage();
+    task->resolveIssue(&issue);
+}
+
+bool CoreTaskUtils::openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll)
+{
+    SingleConflictIssue issue;
+    issue.info = info;
+    issue.allowApplyToAll = allowApplyToAll;
+    issue.applyToAll = false;
+    issue.solution = task->lastSolution();
+    if (!task->resolveIssue(&issue))
+        return false;
+
+    applySolution(info, issue.solution);
+    task->setLastSolution(issue.solution);
+    if (issue.applyToAll)
+        task->addSolutionFlag(issue.solution);
+    return true;
+}
+
+bool CoreTaskUtils::handleSingleItemConflict(AbstractTask* task, TransferInfo& info)
+{
+    const Solution::Flags flags = task->solutionFlags();
+    if (flags.testFlag(Solution::Overwrite)) {
+        info.overwrite = true;
+        return true;
+    }
+    if (flags.testFlag(Solution::Skip)) {
+        info.skip = true;
+        return true;
+    }
+    if (flags.testFlag(Solution::Rename)) {
+        info.rename = true;
+    } else if (flags.testFlag(Solution::KeepNewer)) {
+        if (CoreUtils::timestampCompare(info.source, info.existingTarget, 2000) > 0)
+            info.overwrite = true;
+        else
+            info.skip = true;
+        return true;
+    }
+    if (info.overwrite || info.skip || info.rename)
+        return true;
+    return openSingleItemConflictDialog(task, info, true);
+}
+
+bool CoreTaskUtils::handleAllIndividualConflicts(AbstractTask* task, TransferInfos& infos)
+{
+    for (TransferInfo& info : infos) {
+        if (!info.existingTarget.isNull()
+            && (info.source.path.isFile() || info.existingTarget.path.isFile())) {
+            if (!handleSingleItemConflict(task, info))
+                return false;
+        }
+        if (info.rename) {
+            info.target = CoreUtils::getClonedPath(info.target);
+            info.existingTarget = PathInfo();
+        }
+    }
+    return true;
+}
+
+bool CoreTaskUtils::checkTargetLocationNotWritable(AbstractTask* task, const Path& target)
+{
+    const Path parent = target.parent();
+    if (parent.isNull() || parent.isArchived())
+        return true;
+    if (FileSystem::isWritable(parent.toString()))
+        return true;
+
+    TaskFailedIssue issue;
+    issue.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
+        + Texts::get(Texts::Id::TargetLocationNotWritable);
+    issue.detailLabel = Texts::get(Texts::Id::TargetLocation);
+    issue.detailPath = parent;
+    task->resolveIssue(&issue);
+    return false;
+}
+
+PathInfo CoreTaskUtils::getItemPathInfo(AbstractTask* task, const Path& path, bool& skipAll)
+{
+    for (;;) {
+        const PathInfo info = FileSystem::getPathInfo(path);
+        if (!info.isNull())
+            return info;
+        if (skipAll)
+            return PathInfo();
+
+        JobIssue issue;
+        issue.message = QObject::tr("Item does not exist.");
+        issue.addDetail(QObject::tr("Item"), path);
+        if (!task->resolveIssue(&issue))
+            return PathInfo();
+        switch (issue.result) {
+        case JobIssue::Retry:
+            continue;
+        case JobIssue::SkipAll:
+            skipAll = true;
+            return PathInfo();
+        default:
+            return PathInfo();
+        }
+    }
+}
+
+// --- Deleting ---
+
+qint32 CoreTaskUtils::deleteBeforeOverwrite(AbstractTask* task, const Path& path)
+{
+    for (;;) {
+        if (FileSystem::forceDeletePath(path.toString()))
+            return Deleted;
+        if (task->solutionFlags().testFlag(Solution::SkipDeleteErrors))
+            return DeletionSkipped;
+
+        JobIssue issue;
+        issue.message = QObject::tr("Item cannot be overwritten.");
+        issue.addDetail(path);
+        if (!task->resolveIssue(&issue))
+            return DeletionAborted;
+        switch (issue.result) {
+        case JobIssue::Retry:
+            continue;
+        case JobIssue::SkipAll:
+            task->addSolutionFlag(Solution::SkipDeleteErrors);
+            return DeletionSkipped;
+        case JobIssue::Skip:
+            return DeletionSkipped;
+        default:
+            return DeletionAborted;
+        }
+    }
+}
+
+bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind kind,
+                                 const std::function<DeleteAttempt()>& attempt)
+{
+    for (;;) {
+        const DeleteAttempt outcome = attempt();
+        if (outcome.gone)
+            return true;
+        if (job->testSolution(Solution::SkipDeleteErrors))
+            return false;
+
+        JobIssue issue;
+        issue.message = deletionFailedMessage(kind, outcome);
+        issue.addDetail(path);
+        if (!job->task()->resolveIssue(&issue))
+            return false;
+        switch (issue.result) {
+        case JobIssue::Retry:
+            continue;
+        case JobIssue::SkipAll:
+            job->task()->addSolutionFlag(Solution::SkipDeleteErrors);
+            return false;
+        default:
+            return false;
+        }
+    }
+}
+
+bool CoreTaskUtils::deleteDir(AbstractJob* job, const Path& path)
+{
+    return deleteAsking(job, path, ItemKind::Dir, [&path] {
+        DeleteAttempt attempt;
+        attempt.gone = FileSystem::removeDir(path);
+        attempt.notEmpty = !attempt.gone && !FileSystem::isDirEmpty(path.toString());
+        return attempt;
+    });
+}
+
+bool CoreTaskUtils::deleteLink(AbstractJob* job, const Path& path)
+{
+    return deleteAsking(job, path, ItemKind::Link, [&path] {
+        DeleteAttempt attempt;
+        attempt.gone = FileSystem::removeFile(path);
+        return attempt;
+    });
+}
+
+bool CoreTaskUtils::deleteFile(AbstractJob* job, const Path& path)
+{
+    return deleteAsking(job, path, ItemKind::File, [&path] {
+        DeleteAttempt attempt;
+        attempt.gone = FileSystem::removeFile(path);
+        return attempt;
+    });
+}
+
+void CoreTaskUtils::deleteItems(AbstractJob* job, const Paths& paths, ProgressIncrementer& incrementer)
+{
+    int index = 0;
+    while (index < paths.size()) {
+        const Path item = paths.at(index);
+        if (deleteItem(job, paths, index, incrementer))
+            job->task()->broadcaster()->addRemovedPath(item);
+        if (!job->handlePauseOrAbort())
+            return;
+    }
+}
+
+bool deleteItem(AbstractJob* job, const Paths& paths, int& index, ProgressIncrementer& incrementer)
+{
+    TreeDeleter deleter(job, paths);
+    deleter.setItemDone([&incrementer](int, int, bool) { incrementer.incrementProgress(); });
+    return deleter.deleteItem(index);
+}
+
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
+#include "core/tasks/transferinfo.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace OB {
+
+class AbstractJob;
+class AbstractTask;
+class ProgressIncrementer;
+class Result;
+
+// What tasks and jobs share: single-conflict answers, failure reports,
+// vanished items, deleting what is overwritten and deleting with a question on
+// every failure. Everything runs on the task's thread and asks the user only
+// through AbstractTask::resolveIssue.
+class CoreTaskUtils
+{
+public:
+    CoreTaskUtils() = delete;
+
+    // --- Weight coefficients of the archive jobs ---
+
+    // How much of an archive's size belongs to the items removed or replaced.
+    static constexpr double compressRatioEstimation() { return 2.0; }
+    // Weight per source byte of compressing and of extracting.
+    static constexpr double compressWeightCoefficient() { return 10.0; }
+    static constexpr double extractWeightCoefficient() { return 2.0; }
+
+    // --- Failures and conflicts ---
+
+    // Shows the failure of an archiver call; nothing when the user cancelled.
+    static void handleTaskFailed(AbstractTask* task, const Result& result);
+
+    // Asks about one conflict and writes the answer into `info` as a skip,
+    // overwrite or rename mark; remembers it as the task's last answer and,
+    // when applied to all, in the task's flags. False when the task was aborted.
+    static bool openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll);
+    // An answer the task remembers applies without asking; a mark already set
+    // counts as the answer; otherwise the user is asked with "Apply to all".
+    static bool handleSingleItemConflict(AbstractTask* task, TransferInfo& info);
+    // Settles every file conflict of a plan one by one and gives the entries
+    // answered with rename a free cloned target.
+    static bool handleAllIndividualConflicts(AbstractTask* task, TransferInfos& infos);
+
+    // True when the folder of `target` may be written or is not checked (none,
+    // or inside an archive); false after telling the user it is not writable.
+    static bool checkTargetLocationNotWritable(AbstractTask* task, const Path& target);
+
+    // The item's info; when it is missing, asks with Retry, Skip, Skip all and
+    // Cancel task. Null when it was skipped (silently once `skipAll` is set) or
+    // the task was aborted.
+    static PathInfo getItemPathInfo(AbstractTask* task, const Path& path, bool& skipAll);
+
+    // --- Deleting ---
+
+    // Outcomes of deleteBeforeOverwrite (the values of JobIssue::Result).
+    enum OverwriteDeletion : qint32 { Deleted = 0, DeletionSkipped = 1, DeletionAborted = 3 };
+
+    // Removes the item that is about to be overwritten, a folder with all its
+    // content; a link is removed, never followed.
+    static qint32 deleteBeforeOverwrite(AbstractTask* task, const Path& path);
+
+    // True when the item is gone (also when it was gone already). A failure is
+    // asked about with Retry, Skip, Skip all and Cancel task, unless an earlier
+    // Skip all of a deletion tells to give up silently.
+    static bool deleteDir(AbstractJob* job, const Path& path);   // an empty folder
+    static bool deleteLink(AbstractJob* job, const Path& path);  // the link itself
+    static bool deleteFile(AbstractJob* job, const Path& path);
+
+    // Deletes the trees of `paths`, listed in pre-order (every folder directly
+    // followed by all items below it), with one progress step per item and the
+    // deleted top items announced as removed. A folder is left in place when
+    // anything below it stays. Nothing is ever deleted through a link: a link
+    // is removed itself, also one that took a folder's place after the list
+    // was made, and the items listed below such a place are left alone.
+    static void deleteItems(AbstractJob* job, const Paths& paths, ProgressIncrementer& incrementer);
+
+    // --- For deleting code of other jobs ---
+
+    enum class ItemKind { File, Link, Dir };
+
+    // One try at deleting an item.
+    struct DeleteAttempt
+    {
+        bool gone = false;
+        // A folder that stays because something is still in it.
+        bool notEmpty = false;
+        // The item could not even be reached (a folder that cannot be opened).
+        bool accessDenied = false;
+    };
+
+    // Repeats `attempt` while the user answers Retry; the question names the
+    // item as a file, link or folder. True when the item is gone.
+    static bool deleteAsking(AbstractJob* job, const Path& path, ItemKind kind,
+                             const std::function<DeleteAttempt()>& attempt);
+};
+
+// Deletes the item at `index` with the items listed below it, advances
+// `index` past them and makes one progress step per item.
+bool deleteItem(AbstractJob* job, const Paths& paths, int& index, ProgressIncrementer& incrementer);
+
+}
