@@ -1,10 +1,12 @@
 #include "core/paths/checksumthread.h"
 
 #include "core/paths/filehandle.h"
+#include "core/paths/sha256.h"
 
 #include <QCryptographicHash>
 
 #include <memory>
+#include <optional>
 
 namespace OB {
 
@@ -47,7 +49,13 @@ void ChecksumThread::run()
     // destructor would then wait for ever.
     const FileHandle file = FileHandle::openRegularFile(m_file.toString().toUtf8());
     if (file.isValid()) {
-        QCryptographicHash hash(algorithmOf(m_type));
+        // SHA-256 is the common choice for big files: it gets the fast engine.
+        std::optional<OB::Sha256> sha256;
+        std::optional<QCryptographicHash> other;
+        if (m_type == Sha256)
+            sha256.emplace();
+        else
+            other.emplace(algorithmOf(m_type));
         const std::unique_ptr<char[]> buffer(new char[blockSize]);
         bool complete = true;
         for (;;) {
@@ -59,12 +67,16 @@ void ChecksumThread::run()
             }
             if (count == 0)
                 break;
-            hash.addData(QByteArrayView(buffer.get(), count));
+            const QByteArrayView block(buffer.get(), count);
+            if (sha256)
+                sha256->addData(block);
+            else
+                other->addData(block);
             if (isInterruptionRequested())
                 return;
         }
         if (complete)
-            checksum = QString::fromLatin1(hash.result().toHex());
+            checksum = QString::fromLatin1((sha256 ? sha256->result() : other->result()).toHex());
     }
     emit calculated(m_type, checksum);
 }
