@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace OB::Bench {
+
+// One line of the benchmark: the project's case and the standard tool that
+// does the same work on the same data.
+struct BenchCase
+{
+    QString id;                           // the project's case, see ProjectCases
+    QString title;
+    QString tool;                         // shown in the report
+    double target = 0;                    // the ratio project / tool the project aims at
+    bool memoryMatters = false;
+    QStringList projectOptions;           // passed to the project's side
+    QStringList toolCommand;
+    std::function<bool()> prepare;        // once, before the first run
+    std::function<bool()> beforeRun;      // untimed, before every run of either side
+    std::function<bool()> afterRun;       // untimed, after every run of either side
+    bool warmUp = false;                  // read-only work: one untimed run of each side first
+};
+
+}

@@ -1,0 +1,123 @@
+#include "benchdata.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+namespace OB::Bench {
+
+BenchSizes BenchSizes::small()
+{
+    return {2000, 8 * 1024 * 1024, 500, 2000};
+}
+
+BenchSizes BenchSizes::full()
+{
+    return {100000, qint64(1024) * 1024 * 1024, 20000, 100000};
+}
+
+namespace {
+
+QString nameOf(int i)
+{
+    static const char* const prefixes[] = {"file-", "Photo ", "report_v", "IMG_", "notes "};
+    static const char* const extensions[] = {".txt", ".jpg", ".pdf", ".png", ""};
+    return QString::fromLatin1(prefixes[i % 5]) + QString::number(i) + QString::fromLatin1(extensions[(i / 5) % 5]);
+}
+
+bool writeWhole(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = writeWhole(fd, content.constData(), content.size());
+    return ::close(fd) == 0 && ok;
+}
+
+}
+
+bool BenchData::makeFlatFolder(const QString& dir, int count)
+{
+    if (!QDir().mkpath(dir))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!writeFile(dir + QLatin1Char('/') + nameOf(i), {}))
+            return false;
+    }
+    return true;
+}
+
+bool BenchData::writeNameList(const QString& dir, const QString& listFile)
+{
+    QByteArray lines;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& name : names)
+        lines += QFile::encodeName(name) + '\n';
+    return writeFile(listFile, lines);
+}
+
+bool BenchData::makeBigFile(const QString& file, qint64 size, unsigned seed)
+{
+    // A block of random words repeated with a changing counter: incompressible
+    // enough for any file system, cheap to make.
+    constexpr int blockSize = 4 * 1024 * 1024;
+    QByteArray block(blockSize, Qt::Uninitialized);
+    std::mt19937 random(seed);
+    auto* words = reinterpret_cast<quint32*>(block.data());
+    for (int i = 0; i < blockSize / 4; ++i)
+        words[i] = random();
+
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (qint64 done = 0, n = 0; ok && done < size; ++n) {
+        words[0] = quint32(n);
+        const qint64 chunk = qMin<qint64>(blockSize, size - done);
+        ok = writeWhole(fd, block.constData(), chunk);
+        done += chunk;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+bool BenchData::makeTree(const QString& dir, int items, int maxFileSize)
+{
+    const QByteArray content(qMax(maxFileSize, 1), 'x');
+    int made = 0;
+    for (int folder = 0; made < items; ++folder) {
+        const QString sub = dir + QStringLiteral("/folder %1").arg(folder);
+        if (!QDir().mkpath(sub))
+            return false;
+        ++made;
+        for (int i = 0; i < 99 && made < items; ++i, ++made) {
+            const int size = maxFileSize > 0 ? (made * 37) % (maxFileSize + 1) : 0;
+            if (!writeFile(sub + QLatin1Char('/') + nameOf(i), content.left(size)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool BenchData::removeTree(const QString& dir)
+{
+    return QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), dir}) == 0;
+}
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace OB::Bench {
+
+// How much data each case works on.
+struct BenchSizes
+{
+    int listFiles = 0;       // files of the flat folder (listing, sorting, archive listing)
+    qint64 bigFile = 0;      // bytes of the big file (copy, move, checksum, compare)
+    int smallFiles = 0;      // files of the tree of small files (copy)
+    int treeItems = 0;       // items of the tree that is deleted and counted
+
+    static BenchSizes small();
+    static BenchSizes full();
+};
+
+// Generates the data of the cases. Everything is made with plain system
+// calls, so the project's own code is not used to prepare its own test.
+class BenchData
+{
+public:
+    // `count` empty files with varied names that mix words and numbers.
+    static bool makeFlatFolder(const QString& dir, int count);
+    // The names of a flat folder, one per line (input for `sort -V`).
+    static bool writeNameList(const QString& dir, const QString& listFile);
+    // A file of `size` bytes of incompressible content; equal seeds give equal files.
+    static bool makeBigFile(const QString& file, qint64 size, unsigned seed);
+    // A tree of `items` items: folders of one hundred items each, files of
+    // up to `maxFileSize` bytes.
+    static bool makeTree(const QString& dir, int items, int maxFileSize);
+    // Removes a folder and everything in it (preparation and cleaning only).
+    static bool removeTree(const QString& dir);
+};
+
+}

@@ -1,0 +1,343 @@
+// Measures the project's core against the standard tools on the same data:
+// one line per case with both medians, their ratio and the peak memory.
+
+#include "benchcase.h"
+#include "benchdata.h"
+#include "benchrunner.h"
+#include "projectcases.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace OB::Bench;
+
+namespace {
+
+QString grouped(qint64 n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return digits;
+}
+
+QString bytesText(qint64 bytes)
+{
+    if (bytes >= qint64(1) << 30 && bytes % (qint64(1) << 30) == 0)
+        return QStringLiteral("%1 GiB").arg(bytes >> 30);
+    return QStringLiteral("%1 MiB").arg(bytes >> 20);
+}
+
+bool sameDevice(const QString& a, const QString& b)
+{
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev;
+}
+
+// The folder for the data: the system's temporary folder unless that is in
+// memory, since the cases are about disks.
+QString defaultDataParent()
+{
+    const QString temp = QDir::tempPath();
+    if (QStorageInfo(temp).fileSystemType() != "tmpfs")
+        return temp;
+    return QStringLiteral("/var/tmp");
+}
+
+int runChild(const QCommandLineParser& parser)
+{
+    ProjectCases::Options options;
+    for (const QString& pair : parser.values(QStringLiteral("set"))) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            options.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    const qint64 ns = ProjectCases::run(parser.value(QStringLiteral("child")), options);
+    if (ns < 0)
+        return 1;
+    QFile result(parser.value(QStringLiteral("result")));
+    if (!result.open(QIODevice::WriteOnly))
+        return 2;
+    result.write(QByteArray::number(ns));
+    return 0;
+}
+
+QStringList set(const QString& key, const QString& value)
+{
+    return {QStringLiteral("--set"), key + QLatin1Char('=') + value};
+}
+
+QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const BenchSizes& sizes)
+{
+    const QString flat = root + QStringLiteral("/flat");
+    const QString names = root + QStringLiteral("/names.txt");
+    const QString big = root + QStringLiteral("/big.bin");
+    const QString bigCopy = root + QStringLiteral("/big-equal.bin");
+    const QString target = root + QStringLiteral("/target");
+
+    auto makeFlat = [=] {
+        return QFileInfo::exists(flat) || BenchData::makeFlatFolder(flat, sizes.listFiles);
+    };
+    auto makeBig = [=] { return QFileInfo::exists(big) || BenchData::makeBigFile(big, sizes.bigFile, 7); };
+    auto freshTarget = [=] { return BenchData::removeTree(target) && QDir().mkpath(target); };
+
+    QList<BenchCase> cases;
+
+    BenchCase list;
+    list.id = QStringLiteral("list");
+    list.title = QStringLiteral("list a folder of %1 files").arg(grouped(sizes.listFiles));
+    list.tool = QStringLiteral("find");
+    list.target = 1.3;
+    list.projectOptions = set(QStringLiteral("dir"), flat);
+    list.toolCommand = {QStringLiteral("find"), flat, QStringLiteral("-maxdepth"), QStringLiteral("1"),
+                        QStringLiteral("-printf"), QStringLiteral("%s %T@ %m\\n")};
+    list.prepare = makeFlat;
+    list.warmUp = true;
+    list.memoryMatters = true;
+    cases << list;
+
+    BenchCase sort;
+    sort.id = QStringLiteral("sort");
+    sort.title = QStringLiteral("sort %1 names, natural order").arg(grouped(sizes.listFiles));
+    sort.tool = QStringLiteral("sort -V");
+    sort.projectOptions = set(QStringLiteral("dir"), flat);
+    sort.toolCommand = {QStringLiteral("sort"), QStringLiteral("-V"), names};
+    sort.prepare = [=] { return makeFlat() && BenchData::writeNameList(flat, names); };
+    sort.warmUp = true;
+    cases << sort;
+
+    BenchCase checksum;
+    checksum.id = QStringLiteral("checksum");
+    checksum.title = QStringLiteral("SHA-256 of a %1 file").arg(bytesText(sizes.bigFile));
+    checksum.tool = QStringLiteral("sha256sum");
+    checksum.target = 1.1;
+    checksum.projectOptions = set(QStringLiteral("file"), big);
+    checksum.toolCommand = {QStringLiteral("sha256sum"), big};
+    checksum.prepare = makeBig;
+    checksum.warmUp = true;
+    cases << checksum;
+
+    BenchCase compare;
+    compare.id = QStringLiteral("compare");
+    compare.title = QStringLiteral("compare two equal %1 files").arg(bytesText(sizes.bigFile));
+    compare.tool = QStringLiteral("cmp");
+    compare.target = 1.2;
+    compare.projectOptions = set(QStringLiteral("file"), big) + set(QStringLiteral("file2"), bigCopy);
+    compare.toolCommand = {QStringLiteral("cmp"), big, bigCopy};
+    compare.prepare = [=] {
+        return makeBig() && (QFileInfo::exists(bigCopy) || BenchData::makeBigFile(bigCopy, sizes.bigFile, 7));
+    };
+    compare.warmUp = true;
+    cases << compare;
+
+    Q_UNUSED(otherRoot);
+    Q_UNUSED(freshTarget);
+    return cases;
+}
+
+struct Outcome
+{
+    qint64 projectNs = -1;
+    qint64 toolNs = -1;
+    qint64 projectPeakKib = 0;
+    qint64 toolPeakKib = 0;
+    QString error;
+};
+
+Outcome measure(const BenchCase& c, int repeat)
+{
+    Outcome outcome;
+    if (c.prepare && !c.prepare()) {
+        outcome.error = QStringLiteral("cannot make the data");
+        return outcome;
+    }
+    const QStringList projectArgs = QStringList{QStringLiteral("--child"), c.id} + c.projectOptions;
+    auto once = [&](bool project) -> Measurement {
+        if (c.beforeRun && !c.beforeRun())
+            return Measurement{-1, 0, QStringLiteral("cannot prepare the run")};
+        Measurement m = project ? BenchRunner::runProject(projectArgs) : BenchRunner::runTool(c.toolCommand);
+        if (c.afterRun && !c.afterRun() && m.ok())
+            m.error = QStringLiteral("cannot clean up after the run");
+        return m;
+    };
+    if (c.warmUp) {
+        once(true);
+        once(false);
+    }
+    QList<qint64> projectTimes, toolTimes;
+    for (int i = 0; i < repeat; ++i) {
+        for (bool project : {true, false}) {
+            const Measurement m = once(project);
+            if (!m.ok()) {
+                outcome.error = (project ? QStringLiteral("ombrix: ") : c.tool + QStringLiteral(": ")) + m.error;
+                return outcome;
+            }
+            (project ? projectTimes : toolTimes) << m.nanoseconds;
+            qint64& peak = project ? outcome.projectPeakKib : outcome.toolPeakKib;
+            peak = qMax(peak, m.peakKib);
+        }
+    }
+    outcome.projectNs = BenchRunner::median(projectTimes);
+    outcome.toolNs = BenchRunner::median(toolTimes);
+    return outcome;
+}
+
+int runSuite(const QCommandLineParser& parser)
+{
+    const QString sizeName = parser.value(QStringLiteral("size"));
+    if (sizeName != QLatin1String("small") && sizeName != QLatin1String("full")) {
+        std::fprintf(stderr, "--size is small or full\n");
+        return 2;
+    }
+    const BenchSizes sizes = sizeName == QLatin1String("full") ? BenchSizes::full() : BenchSizes::small();
+    bool ok = false;
+    const int repeat = parser.value(QStringLiteral("repeat")).toInt(&ok);
+    if (!ok || repeat < 1) {
+        std::fprintf(stderr, "--repeat needs a positive number\n");
+        return 2;
+    }
+
+    const QString parent = parser.isSet(QStringLiteral("dir")) ? parser.value(QStringLiteral("dir")) : defaultDataParent();
+    QTemporaryDir root(parent + QStringLiteral("/ombrix-bench-XXXXXX"));
+    if (!root.isValid()) {
+        std::fprintf(stderr, "cannot make a data folder in %s\n", qPrintable(parent));
+        return 2;
+    }
+    root.setAutoRemove(!parser.isSet(QStringLiteral("keep")));
+
+    // A second file system for the move across file systems.
+    QString otherParent = parser.value(QStringLiteral("other-dir"));
+    if (otherParent.isEmpty() && QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        otherParent = QStringLiteral("/dev/shm");
+    std::unique_ptr<QTemporaryDir> other;
+    if (!otherParent.isEmpty() && !sameDevice(otherParent, root.path())) {
+        other = std::make_unique<QTemporaryDir>(otherParent + QStringLiteral("/ombrix-bench-XXXXXX"));
+        if (!other->isValid())
+            other.reset();
+    }
+
+    // The project's side keeps its settings in the data folder, never the user's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root.filePath(QStringLiteral("cache"))));
+    const QString runtime = root.filePath(QStringLiteral("runtime"));
+    if (QDir().mkpath(runtime))
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    std::printf("Ombrix against the standard tools: %s size, median of %d run(s), data in %s\n",
+                qPrintable(sizeName), repeat, qPrintable(root.path()));
+    std::fflush(stdout);
+
+    const QString only = parser.value(QStringLiteral("case"));
+    QJsonArray results;
+    int failures = 0;
+    for (const BenchCase& c : makeCases(root.path(), other ? other->path() : QString(), sizes)) {
+        if (!only.isEmpty() && c.id != only)
+            continue;
+        QJsonObject json{{QStringLiteral("id"), c.id}, {QStringLiteral("title"), c.title},
+                         {QStringLiteral("tool"), c.tool}};
+        if (!ProjectCases::supports(c.id)) {
+            std::printf("%-44s not measured: the project's side is missing\n", qPrintable(c.title));
+            json.insert(QStringLiteral("error"), QStringLiteral("not measured"));
+            results.append(json);
+            continue;
+        }
+        const Outcome o = measure(c, repeat);
+        if (!o.error.isEmpty()) {
+            ++failures;
+            std::printf("%-44s FAILED: %s\n", qPrintable(c.title), qPrintable(o.error));
+            json.insert(QStringLiteral("error"), o.error);
+        } else {
+            const double projectMs = o.projectNs / 1e6;
+            const double toolMs = o.toolNs / 1e6;
+            const double ratio = o.toolNs > 0 ? double(o.projectNs) / double(o.toolNs) : 0;
+            QString line = QStringLiteral("%1 ombrix %2 ms  %3 %4 ms  ratio %5")
+                               .arg(c.title, -44)
+                               .arg(projectMs, 9, 'f', 1)
+                               .arg(c.tool, 9)
+                               .arg(toolMs, 9, 'f', 1)
+                               .arg(ratio, 5, 'f', 2);
+            if (c.target > 0)
+                line += QStringLiteral(" (target %1%2)")
+                            .arg(QChar(0x2264))
+                            .arg(c.target, 0, 'f', 1) + (ratio <= c.target ? QString() : QStringLiteral(" MISSED"));
+            if (c.memoryMatters)
+                line += QStringLiteral("  peak %1 / %2 MiB").arg(o.projectPeakKib / 1024).arg(o.toolPeakKib / 1024);
+            std::printf("%s\n", qPrintable(line));
+            json.insert(QStringLiteral("project_ms"), projectMs);
+            json.insert(QStringLiteral("tool_ms"), toolMs);
+            json.insert(QStringLiteral("ratio"), ratio);
+            if (c.target > 0)
+                json.insert(QStringLiteral("target"), c.target);
+            json.insert(QStringLiteral("project_peak_kib"), o.projectPeakKib);
+            json.insert(QStringLiteral("tool_peak_kib"), o.toolPeakKib);
+        }
+        std::fflush(stdout);
+        results.append(json);
+    }
+
+    if (parser.isSet(QStringLiteral("json"))) {
+        QFile file(parser.value(QStringLiteral("json")));
+        const QJsonObject doc{{QStringLiteral("size"), sizeName}, {QStringLiteral("repeat"), repeat},
+                              {QStringLiteral("cases"), results}};
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(doc).toJson()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            return 2;
+        }
+    }
+    return failures ? 1 : 0;
+}
+
+}
+
+int main(int argc, char* argv[])
+{
+    // Only the project's side needs the GUI types the core uses (pixmaps);
+    // the measuring process stays light.
+    const bool child = std::any_of(argv + 1, argv + argc, [](const char* arg) { return qstrcmp(arg, "--child") == 0; });
+    std::unique_ptr<QCoreApplication> app;
+    if (child) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("Ombrix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ombrix"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Measures Ombrix against the standard tools on the same data."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("size"), QStringLiteral("small (default) or full."), QStringLiteral("size"), QStringLiteral("small")},
+        {QStringLiteral("repeat"), QStringLiteral("Runs of each side (default 3)."), QStringLiteral("n"), QStringLiteral("3")},
+        {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
+        {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
+        {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content)."), QStringLiteral("id")},
+        {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
+        // The project's side of a case, run by the benchmark itself.
+        {QStringLiteral("child"), QStringLiteral("Internal."), QStringLiteral("id")},
+        {QStringLiteral("set"), QStringLiteral("Internal."), QStringLiteral("key=value")},
+        {QStringLiteral("result"), QStringLiteral("Internal."), QStringLiteral("file")},
+    });
+    parser.process(*app);
+
+    if (parser.isSet(QStringLiteral("child")))
+        return runChild(parser);
+    return runSuite(parser);
+}

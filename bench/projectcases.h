@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace OB::Bench {
+
+// The project's side of each case, run in a child process of the benchmark:
+// the work is timed here, without the start-up of the process.
+class ProjectCases
+{
+public:
+    using Options = QHash<QString, QString>;
+
+    static bool supports(const QString& id);
+    // The time of the work in nanoseconds, or -1 when it failed.
+    static qint64 run(const QString& id, const Options& options);
+};
+
+}
