@@ -22,6 +22,7 @@ struct BenchCase
     std::function<bool()> beforeRun;      // untimed, before every run of either side
     std::function<bool()> afterRun;       // untimed, after every run of either side
     bool warmUp = false;                  // read-only work: one untimed run of each side first
+    QString unavailable;                  // why the case cannot run on this machine
 };
 
 }

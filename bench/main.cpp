@@ -143,8 +143,91 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     compare.warmUp = true;
     cases << compare;
 
-    Q_UNUSED(otherRoot);
-    Q_UNUSED(freshTarget);
+    const QString tree = root + QStringLiteral("/small-files");
+    // Folders hold one hundred items: ask for enough items to get the files.
+    const int smallTreeItems = sizes.smallFiles + sizes.smallFiles / 99 + 1;
+    BenchCase copy;
+    copy.id = QStringLiteral("copy");
+    copy.title = QStringLiteral("copy one %1 file").arg(bytesText(sizes.bigFile));
+    copy.tool = QStringLiteral("cp");
+    copy.target = 1.1;
+    copy.projectOptions = set(QStringLiteral("source"), big) + set(QStringLiteral("target"), target);
+    copy.toolCommand = {QStringLiteral("cp"), big, target + QLatin1Char('/')};
+    copy.prepare = makeBig;
+    copy.beforeRun = freshTarget;
+    cases << copy;
+
+    BenchCase copyTree;
+    copyTree.id = QStringLiteral("copytree");
+    copyTree.title = QStringLiteral("copy a tree of %1 small files").arg(grouped(sizes.smallFiles));
+    copyTree.tool = QStringLiteral("cp -r");
+    copyTree.target = 1.5;
+    copyTree.projectOptions = set(QStringLiteral("source"), tree) + set(QStringLiteral("target"), target);
+    copyTree.toolCommand = {QStringLiteral("cp"), QStringLiteral("-r"), tree, target + QLatin1Char('/')};
+    copyTree.prepare = [=] { return QFileInfo::exists(tree) || BenchData::makeTree(tree, smallTreeItems, 4096); };
+    copyTree.beforeRun = freshTarget;
+    cases << copyTree;
+
+    const QString moving = root + QStringLiteral("/moving.bin");
+    const QString moved = otherRoot + QStringLiteral("/moving.bin");
+    BenchCase move;
+    move.id = QStringLiteral("move");
+    move.title = QStringLiteral("move a %1 file across file systems").arg(bytesText(sizes.bigFile));
+    move.tool = QStringLiteral("mv");
+    move.projectOptions = set(QStringLiteral("source"), moving) + set(QStringLiteral("target"), otherRoot);
+    move.toolCommand = {QStringLiteral("mv"), moving, otherRoot + QLatin1Char('/')};
+    move.prepare = [=] { return BenchData::makeBigFile(moving, sizes.bigFile, 11); };
+    // Back to where it came from, untimed.
+    move.afterRun = [=] {
+        return QFileInfo::exists(moving)
+            || BenchRunner::runTool({QStringLiteral("mv"), moved, moving}).ok();
+    };
+    if (otherRoot.isEmpty())
+        move.unavailable = QStringLiteral("no second file system (give one with --other-dir)");
+    cases << move;
+
+    const QString doomed = root + QStringLiteral("/doomed");
+    BenchCase remove;
+    remove.id = QStringLiteral("delete");
+    remove.title = QStringLiteral("delete a tree of %1 items").arg(grouped(sizes.treeItems));
+    remove.tool = QStringLiteral("rm -rf");
+    remove.target = 1.5;
+    remove.projectOptions = set(QStringLiteral("source"), doomed);
+    remove.toolCommand = {QStringLiteral("rm"), QStringLiteral("-rf"), doomed};
+    remove.beforeRun = [=] { return BenchData::removeTree(doomed) && BenchData::makeTree(doomed, sizes.treeItems, 64); };
+    remove.afterRun = [=] { return !QFileInfo::exists(doomed); };
+    cases << remove;
+
+    const QString archive = root + QStringLiteral("/listing.7z");
+    BenchCase archiveList;
+    archiveList.id = QStringLiteral("archive");
+    archiveList.title = QStringLiteral("list an archive of %1 entries").arg(grouped(sizes.listFiles));
+    archiveList.tool = QStringLiteral("7z l -slt");
+    archiveList.target = 1.3;
+    archiveList.memoryMatters = true;
+    archiveList.projectOptions = set(QStringLiteral("file"), archive);
+    archiveList.toolCommand = {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), archive};
+    archiveList.prepare = [=] {
+        return makeFlat()
+            && (QFileInfo::exists(archive)
+                || BenchRunner::runTool({QStringLiteral("7z"), QStringLiteral("a"), QStringLiteral("-bd"),
+                                         QStringLiteral("-mx=0"), archive, flat}).ok());
+    };
+    archiveList.warmUp = true;
+    cases << archiveList;
+
+    const QString counted = root + QStringLiteral("/counted");
+    BenchCase content;
+    content.id = QStringLiteral("content");
+    content.title = QStringLiteral("content of a tree of %1 items").arg(grouped(sizes.treeItems));
+    content.tool = QStringLiteral("du -s");
+    content.target = 1.5;
+    content.projectOptions = set(QStringLiteral("dir"), counted);
+    content.toolCommand = {QStringLiteral("du"), QStringLiteral("-s"), QStringLiteral("--apparent-size"), counted};
+    content.prepare = [=] { return QFileInfo::exists(counted) || BenchData::makeTree(counted, sizes.treeItems, 1024); };
+    content.warmUp = true;
+    cases << content;
+
     return cases;
 }
 
@@ -249,6 +332,12 @@ int runSuite(const QCommandLineParser& parser)
             continue;
         QJsonObject json{{QStringLiteral("id"), c.id}, {QStringLiteral("title"), c.title},
                          {QStringLiteral("tool"), c.tool}};
+        if (!c.unavailable.isEmpty()) {
+            std::printf("%-44s not measured: %s\n", qPrintable(c.title), qPrintable(c.unavailable));
+            json.insert(QStringLiteral("error"), c.unavailable);
+            results.append(json);
+            continue;
+        }
         if (!ProjectCases::supports(c.id)) {
             std::printf("%-44s not measured: the project's side is missing\n", qPrintable(c.title));
             json.insert(QStringLiteral("error"), QStringLiteral("not measured"));
