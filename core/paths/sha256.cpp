@@ -104,6 +104,8 @@ void Sha256::addData(QByteArrayView data)
         m_portable.addData(data);
         return;
     }
+    if (data.isEmpty())
+        return; // an empty view may carry no pointer at all
     auto bytes = reinterpret_cast<const uint8_t*>(data.data());
     size_t size = size_t(data.size());
     m_length += size;
@@ -123,7 +125,8 @@ void Sha256::addData(QByteArrayView data)
         bytes += size / 64 * 64;
         size %= 64;
     }
-    std::memcpy(m_pending.data(), bytes, size);
+    if (size > 0)
+        std::memcpy(m_pending.data(), bytes, size);
     m_pendingSize = size;
 }
 
