@@ -1,6 +1,59 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/paths/temporaryfile.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/logger.h"
+#include "core/tasks/archives/archivelistingparser.h"
+#include "core/tasks/archives/archivemanager.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
 namespace OB {
+
+namespace {
+
+constexpr int startTimeoutMs = 30000;
+constexpr int killTimeoutMs = 3000;
+// How long the driver waits for output before it asks the callback whether to stop.
+constexpr int waitSliceMs = 100;
+
+const QByteArray passwordPrompt = QByteArrayLiteral("Enter password");
+const QByteArray replacePrompt = QByteArrayLiteral("Would you like to replace the existing file:");
+const QByteArray typeMarker = QByteArrayLiteral("Type =");
+
+// Output is read in chunks as it arrives; a marker may be split between two of
+// them. The end of the previous chunk is kept and searched with the new one.
+class MarkerWindow
+{
+public:
+    void add(const QByteArray& chunk)
+    {
+        m_keep = m_data.size() > keepSize ? keepSize : m_data.size();
+        m_data = m_data.right(m_keep) + chunk;
+    }
+
+    // True when the marker ends inside the newest chunk, so each occurrence counts once.
+    bool containsNew(const QByteArray& marker) const
+    {
+        const qsizetype from = qMax<qsizetype>(0, m_keep - marker.size() + 1);
+        return m_data.indexOf(marker, from) >= 0;
+    }
+
+private:
+    static constexpr qsizetype keepSize = 64;  // longer than every marker
+    QByteArray m_data;
+    qsizetype m_keep = 0;
+};
+
+bool hasLineBreak(const QString& line) { return line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')); }
+
+}
 
 ArchiverCallback::~ArchiverCallback() = default;
 
@@ -16,6 +69,429 @@ void ArchiverCallback::setProgress(int)
 QByteArray ArchiverCallback::getPassword(const Path&)
 {
     return QByteArray();
+}
+
+SevenZipArchiver::SevenZipArchiver(ArchiverCallback* callback)
+    : m_callback(callback)
+{
+}
+
+void SevenZipArchiver::setExecutable(const QString& program) { m_program = program; }
+
+QString SevenZipArchiver::defaultArchiverPath() { return findArchiver(QCoreApplication::applicationDirPath()); }
+
+QString SevenZipArchiver::findArchiver(const QString& applicationDir)
+{
+    const QString beside = applicationDir + QStringLiteral("/7z");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    // A binary run from elsewhere (a build folder, a copied executable) still finds the system's archiver.
+    for (const QString& name : {QStringLiteral("7zz"), QStringLiteral("7z")}) {
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return beside;
+}
+
+QString SevenZipArchiver::program() const { return m_program.isEmpty() ? defaultArchiverPath() : m_program; }
+
+int SevenZipArchiver::progressFromChunk(const QByteArray& chunk)
+{
+    qsizetype i = chunk.indexOf('%');
+    while (i > 3) {
+        const char before = chunk.at(i - 4);
+        if (before == '\b' || before == '\n' || before == '\r') {
+            bool ok = false;
+            const int value = chunk.mid(i - 3, 3).trimmed().toInt(&ok);
+            return ok ? value : -1;
+        }
+        i = chunk.indexOf('%', i + 1);
+    }
+    return -1;
+}
+
+// --- Listing ---
+
+ArchiveItems SevenZipArchiver::loadArchiveItems(const Path& archive)
+{
+    m_status = Result(Result::Success);
+    QProcess process;
+    if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-slt"), QStringLiteral("-spd")}))
+        return ArchiveItems();
+    bool ok = true;
+    const QByteArray output = gatherListing(archive, process, true, ok);
+    if (!ok)
+        return ArchiveItems();
+    return finishListing(archive, process, ArchiveListingParser::parseTechnicalListing(output));
+}
+
+ArchiveItems SevenZipArchiver::loadArchiveItemsSimple(const Path& archive)
+{
+    QProcess process;
+    if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-spd")}))
+        return ArchiveItems();
+    bool ok = true;
+    const QByteArray output = gatherListing(archive, process, false, ok);
+    if (!ok)
+        return ArchiveItems();
+    return finishListing(archive, process, ArchiveListingParser::parsePlainListing(output));
+}
+
+// Reads the whole output of a listing; a slow listing is read to its end, never cut short.
+QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& process, bool answerPrompts, bool& ok)
+{
+    const QByteArray separator = ArchiveListingParser::technicalSeparator();
+    QByteArray buffer;
+    qsizetype promptSearchFrom = 0;
+    bool recordsStarted = false;
+    while (process.waitForReadyRead(-1) || process.bytesAvailable() > 0) {
+        buffer += process.readAllStandardOutput();
+        if (!answerPrompts || recordsStarted)
+            continue;
+        // The prompt comes before the records; names below the separator are not prompts.
+        if (buffer.indexOf(separator) >= 0) {
+            recordsStarted = true;
+            continue;
+        }
+        const qsizetype prompt = buffer.indexOf(passwordPrompt, promptSearchFrom);
+        if (prompt >= 0) {
+            promptSearchFrom = prompt + passwordPrompt.size();
+            if (!handlePassword(archive, process)) {
+                ok = false;
+                return QByteArray();
+            }
+        }
+    }
+    return buffer;
+}
+
+ArchiveItems SevenZipArchiver::finishListing(const Path& archive, QProcess& process, ArchiveItems items)
+{
+    if (!finalizeProcess(archive, process))
+        return ArchiveItems();
+    if (ArchiveListingParser::removeUnsafeItems(items) > 0)
+        m_status = Result(Result::UnsafeItems);
+    return items;
+}
+
+// --- Changing operations ---
+
+bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, const Path& targetDir)
+{
+    Run run;
+    run.operation = Operation::Extract;
+    run.archive = archive;
+    return runWithListFile(run, QStringLiteral("x"), listLines(items, Path::archiveRoot(archive)),
+        {QStringLiteral("-bsp1")}, targetDir.toString());
+}
+
+bool SevenZipArchiver::compressItems(
+    const Path& archive, const Paths& items, const Path& baseDir, const CompressOptions& options)
+{
+    if (items.isEmpty())
+        return true;
+
+    const QString extension = archive.fileExtension().toLower();
+    QStringList arguments;
+    if (!options.password.isEmpty()) {
+        // Other formats would silently be written without encryption.
+        if (extension != u"7z" && extension != u"zip") {
+            m_status = Result(Result::ArchiverFailed,
+                QCoreApplication::translate("QObject", "Only 7z and zip archives can be protected by a password."));
+            return false;
+        }
+        // The password itself is answered on standard input, never put on the command line.
+        arguments << QStringLiteral("-p");
+        if (extension == u"7z")
+            arguments << (options.encryptHeaders ? QStringLiteral("-mhe=on") : QStringLiteral("-mhe=off"));
+        else if (!options.zipEncryptionMethod.isEmpty())
+            arguments << QStringLiteral("-mem=") + QString(options.zipEncryptionMethod).remove(QLatin1Char('-'));
+    }
+    arguments << QStringLiteral("-bsp1") << QStringLiteral("-bb") << QStringLiteral("-snl");
+    if (baseDir.isNull())
+        arguments << QStringLiteral("-spf2");
+
+    Run run;
+    run.operation = Operation::Compress;
+    run.archive = archive;
+    run.compressPassword = options.password;
+    if (FileSystem::exists(archive.toString())) {
+        if (!checkTemporaryFile(archive))
+            return false;
+        run.removeTemporaryOnAbort = true;
+    } else {
+        run.removeArchiveOnAbort = true;
+        run.removeTemporaryOnAbort = !FileSystem::exists(temporaryFile(archive).toString());
+    }
+    return runWithListFile(run, QStringLiteral("a"), listLines(items, baseDir), arguments,
+        baseDir.isNull() ? QString() : baseDir.toString());
+}
+
+bool SevenZipArchiver::moveItems(const Path& archive, const Paths& oldPaths, const Paths& newPaths)
+{
+    if (oldPaths.isEmpty())
+        return true;
+    if (!checkTemporaryFile(archive))
+        return false;
+
+    QStringList lines;
+    for (int i = 0; i < oldPaths.size(); ++i) {
+        lines << oldPaths.at(i).relativeArchivePart().toString();
+        lines << newPaths.value(i).relativeArchivePart().toString();
+    }
+    Run run;
+    run.operation = Operation::Rename;
+    run.archive = archive;
+    run.removeTemporaryOnAbort = true;
+    return runWithListFile(run, QStringLiteral("rn"), lines, {QStringLiteral("-bsp1"), QStringLiteral("-bb")});
+}
+
+bool SevenZipArchiver::deleteItems(const Path& archive, const Paths& items)
+{
+    if (items.isEmpty())
+        return true;
+    if (!checkTemporaryFile(archive))
+        return false;
+
+    Run run;
+    run.operation = Operation::Delete;
+    run.archive = archive;
+    run.removeTemporaryOnAbort = true;
+    return runWithListFile(run, QStringLiteral("d"), listLines(items, Path::archiveRoot(archive)),
+        {QStringLiteral("-spf"), QStringLiteral("-bsp1"), QStringLiteral("-bb")});
+}
+
+bool SevenZipArchiver::runWithListFile(
+    Run& run, const QString& command, const QStringList& lines, const QStringList& arguments, const QString& workDir)
+{
+    const QString listName = listFileName(lines);
+    if (listName.isEmpty())
+        return false;
+    TemporaryFile listFile(listName);
+    if (!fillListFile(listFile, lines))
+        return false;
+
+    QProcess process;
+    if (!workDir.isEmpty())
+        process.setWorkingDirectory(workDir);
+    // -spd: every listed name is taken literally, never as a wildcard.
+    if (!startProcess(process, command, run.archive,
+            arguments + QStringList{QStringLiteral("-spd"), QLatin1Char('@') + listFile.fileName()}))
+        return false;
+    return runOutputLoop(run, process);
+}
+
+// --- Running the program ---
+
+bool SevenZipArchiver::startProcess(
+    QProcess& process, const QString& command, const Path& archive, const QStringList& extraArguments)
+{
+    const QString program = this->program();
+    const QStringList arguments = QStringList{command, archive.toString()} + extraArguments;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments, QIODevice::ReadWrite);
+    if (process.waitForStarted(startTimeoutMs))
+        return true;
+
+    // No password is ever part of the arguments, so they can be logged as they are.
+    Logger::warning(QStringLiteral("Archiver failed to start."));
+    Logger::warning(QStringLiteral("Error code: %1").arg(int(process.error())));
+    Logger::warning(QStringLiteral("Error message: %1").arg(process.errorString()));
+    Logger::warning(QStringLiteral("Program: %1").arg(program));
+    Logger::warning(QStringLiteral("Arguments: %1").arg(arguments.join(QLatin1Char(' '))));
+    m_status = Result(Result::ArchiverFailedToStart);
+    return false;
+}
+
+QStringList SevenZipArchiver::listLines(const Paths& paths, const Path& base) const
+{
+    QStringList lines;
+    lines.reserve(paths.size());
+    for (const Path& path : paths)
+        lines << (base.isNull() ? path.asString() : path.relativePath(base).asString());
+    return lines;
+}
+
+QString SevenZipArchiver::listFileName(const QStringList& lines)
+{
+    // One line is one name: a name with a line break would turn into two names.
+    for (const QString& line : lines) {
+        if (hasLineBreak(line)) {
+            m_status = Result(Result::ArchiverFailed,
+                QCoreApplication::translate(
+                    "QObject", "Names that contain a line break cannot be passed to the archiver.\n\nName: %1")
+                    .arg(line));
+            return QString();
+        }
+    }
+    const Path folder = CorePreferences::temporaryDir();
+    if (folder.isNull()) {
+        m_status = Result(
+            Result::ArchiverFailed, QCoreApplication::translate("QObject", "The temporary folder cannot be created."));
+        return QString();
+    }
+    return folder.childFile(FileSystem::generateUniqueName(folder, QStringLiteral("archiver-paths-{}"))).toString();
+}
+
+bool SevenZipArchiver::fillListFile(QFile& file, const QStringList& lines)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Reported, so that a failure never reads as the success of an earlier run.
+        m_status = Result(Result::ArchiverFailed,
+            QCoreApplication::translate("QObject", "The list of items for the archiver cannot be written.\n\nFile: %1")
+                .arg(file.fileName()));
+        return false;
+    }
+    for (const QString& line : lines)
+        file.write(line.toUtf8() + '\n');
+    file.close();
+    return true;
+}
+
+bool SevenZipArchiver::runOutputLoop(Run& run, QProcess& process)
+{
+    MarkerWindow window;
+    bool progressStarted = run.operation != Operation::Extract;
+    for (;;) {
+        const WaitOutcome outcome = waitForReadyRead(process);
+        if (outcome == WaitOutcome::Finished)
+            return finalizeProcess(run.archive, process);
+        if (outcome == WaitOutcome::Aborted)
+            return handleAbort(run, process);
+
+        const QByteArray chunk = process.readAllStandardOutput();
+        window.add(chunk);
+
+        // Extraction prints the archive's properties first; its progress starts after them.
+        if (progressStarted)
+            handleProgress(chunk);
+        else
+            progressStarted = window.containsNew(typeMarker);
+
+        if (!handleAbort(run, process))
+            return false;
+        if (run.operation == Operation::Extract && window.containsNew(replacePrompt))
+            process.write("Y\n");
+        if (window.containsNew(passwordPrompt) && !handlePassword(run.archive, process, run.compressPassword))
+            return false;
+    }
+}
+
+SevenZipArchiver::WaitOutcome SevenZipArchiver::waitForReadyRead(QProcess& process) const
+{
+    // Waited in slices, so an abort takes effect while the program is silent too.
+    for (;;) {
+        if (process.bytesAvailable() > 0 || process.waitForReadyRead(waitSliceMs))
+            return WaitOutcome::Output;
+        if (process.state() == QProcess::NotRunning)
+            return process.bytesAvailable() > 0 ? WaitOutcome::Output : WaitOutcome::Finished;
+        if (m_callback && m_callback->isAborted())
+            return WaitOutcome::Aborted;
+    }
+}
+
+void SevenZipArchiver::handleProgress(const QByteArray& chunk)
+{
+    const int percent = progressFromChunk(chunk);
+    if (percent >= 0 && m_callback)
+        m_callback->setProgress(percent);
+}
+
+bool SevenZipArchiver::handlePassword(const Path& archive, QProcess& process, const QByteArray& compressPassword)
+{
+    QByteArray masked = compressPassword;
+    if (masked.isEmpty()) {
+        if (m_password.isEmpty())
+            m_password = CoreObjects::archiveManager()->getPassword(archive);
+        if (m_password.isEmpty() && m_callback) {
+            m_password = m_callback->getPassword(archive);
+            if (m_password.isEmpty()) {
+                m_status = Result(Result::CanceledByUser);
+                process.write("\n");
+                waitForEnd(process);
+                return false;
+            }
+        }
+        masked = m_password;
+    }
+    if (masked.isEmpty()) {
+        // Nobody to ask: the archiver's own error decides the outcome.
+        process.write("\n");
+        return true;
+    }
+    QByteArray answer = CoreUtils::deobfuscatePassword(masked);
+    answer += '\n';
+    process.write(answer);
+    answer.fill('\0');
+    return true;
+}
+
+bool SevenZipArchiver::handleAbort(Run& run, QProcess& process)
+{
+    if (!m_callback || !m_callback->isAborted())
+        return true;
+    abortProcess(run, process);
+    m_status = Result(Result::CanceledByUser);
+    return false;
+}
+
+void SevenZipArchiver::abortProcess(const Run& run, QProcess& process)
+{
+    process.kill();
+    process.waitForFinished(killTimeoutMs);
+    // Only what this run made goes: an extraction changes no archive, and a
+    // temporary file that was there before belongs to someone else.
+    if (run.removeTemporaryOnAbort)
+        FileSystem::forceDeleteFile(temporaryFile(run.archive).toString());
+    if (run.removeArchiveOnAbort)
+        FileSystem::forceDeleteFile(run.archive.toString());
+}
+
+void SevenZipArchiver::waitForEnd(QProcess& process) const
+{
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+}
+
+bool SevenZipArchiver::checkTemporaryFile(const Path& archive)
+{
+    const Path temporary = temporaryFile(archive);
+    if (!FileSystem::exists(temporary.toString()))
+        return true;
+    m_status = Result(Result::ArchiverFailed,
+        QCoreApplication::translate(
+            "QObject", "Temporary archive file cannot be created because it already exists.\n\nFile: %1")
+            .arg(temporary.toFormattedPath()));
+    return false;
+}
+
+Path SevenZipArchiver::temporaryFile(const Path& archive)
+{
+    return Path::fromString(archive.toString() + QStringLiteral(".tmp"));
+}
+
+bool SevenZipArchiver::finalizeProcess(const Path& archive, QProcess& process)
+{
+    if (m_callback)
+        m_callback->setProgress(100);
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::CrashExit) {
+        m_status = Result(Result::ArchiverFailed, QCoreApplication::translate("QObject", "Process crashed."));
+        return false;
+    }
+    if (process.exitCode() == 0) {
+        // Stored again with the archive's new size and time, so a changed archive keeps its password.
+        if (!m_password.isEmpty())
+            CoreObjects::archiveManager()->setPassword(archive, m_password);
+        m_status = Result(Result::Success);
+        return true;
+    }
+    QByteArray error = process.readAllStandardError().trimmed();
+    const QByteArray separator = CoreUtils::systemLineSeparator();
+    error.replace(separator, separator + separator);
+    m_status = Result(Result::ArchiverFailed, QString::fromUtf8(error));
+    return false;
 }
 
 }

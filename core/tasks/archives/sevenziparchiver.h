@@ -1,8 +1,14 @@
 #pragma once
 
 #include "core/paths/path.h"
+#include "core/paths/result.h"
+#include "core/tasks/archives/archiveitem.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+class QFile;
+class QProcess;
 
 namespace OB {
 
@@ -21,6 +27,93 @@ public:
     virtual void setProgress(int percent);
     // Masked with the process-wide password masking; empty when there is none.
     virtual QByteArray getPassword(const Path& archive);
+};
+
+// How items are added to an archive.
+struct CompressOptions
+{
+    // Masked with CoreUtils::obfuscatePassword; empty means no encryption.
+    // Only 7z and zip archives can hold a password.
+    QByteArray password;
+    // 7z targets: encrypt the archive's structure as well.
+    bool encryptHeaders = true;
+    // zip targets: "ZipCrypto" or "AES-256"; empty leaves the archiver's default.
+    QString zipEncryptionMethod;
+};
+
+// Runs the external 7-Zip program once per operation and turns what it prints
+// and how it ends into records and an outcome. A plain object on the caller's
+// stack; every operation blocks its thread until the program has ended.
+class SevenZipArchiver
+{
+public:
+    explicit SevenZipArchiver(ArchiverCallback* callback);
+    SevenZipArchiver(const SevenZipArchiver&) = delete;
+    SevenZipArchiver& operator=(const SevenZipArchiver&) = delete;
+
+    void setExecutable(const QString& program);
+    Result status() const { return m_status; }
+
+    // "7z" in the application folder; when that folder has none, 7zz or 7z on PATH.
+    static QString defaultArchiverPath();
+    // The same search for any folder.
+    static QString findArchiver(const QString& applicationDir);
+
+    // Records of the technical listing, used for most formats; empty on failure.
+    ArchiveItems loadArchiveItems(const Path& archive);
+    // Records of the columnar listing, used for single-stream compressed files.
+    ArchiveItems loadArchiveItemsSimple(const Path& archive);
+
+    bool extractItems(const Path& archive, const Paths& items, const Path& targetDir);
+    bool compressItems(const Path& archive, const Paths& items, const Path& baseDir, const CompressOptions& options);
+    bool moveItems(const Path& archive, const Paths& oldPaths, const Paths& newPaths);
+    bool deleteItems(const Path& archive, const Paths& items);
+
+    // The percent that one chunk of progress output reports, or -1. Only the
+    // first '%' that follows a line start or backspaces and three digits counts.
+    static int progressFromChunk(const QByteArray& chunk);
+
+private:
+    enum class Operation { Extract, Compress, Rename, Delete };
+
+    // What one changing run needs to know beyond its process.
+    struct Run
+    {
+        Operation operation = Operation::Extract;
+        Path archive;
+        bool removeTemporaryOnAbort = false;    // "<archive>.tmp" is the run's own
+        bool removeArchiveOnAbort = false;      // the run creates the archive
+        QByteArray compressPassword;            // masked; answers the prompt of "-p"
+    };
+
+    enum class WaitOutcome { Output, Finished, Aborted };
+
+    QString program() const;
+    bool startProcess(QProcess& process, const QString& command, const Path& archive,
+                      const QStringList& extraArguments);
+    QString listFileName(const QStringList& lines);
+    bool fillListFile(QFile& file, const QStringList& lines);
+    QStringList listLines(const Paths& paths, const Path& base) const;
+    // Writes the list file, runs the program with it and reads its output to the end.
+    bool runWithListFile(Run& run, const QString& command, const QStringList& lines, const QStringList& arguments,
+                         const QString& workDir = QString());
+    bool runOutputLoop(Run& run, QProcess& process);
+    WaitOutcome waitForReadyRead(QProcess& process) const;
+    QByteArray gatherListing(const Path& archive, QProcess& process, bool answerPrompts, bool& ok);
+    void handleProgress(const QByteArray& chunk);
+    bool handlePassword(const Path& archive, QProcess& process, const QByteArray& compressPassword = QByteArray());
+    bool handleAbort(Run& run, QProcess& process);
+    void abortProcess(const Run& run, QProcess& process);
+    void waitForEnd(QProcess& process) const;
+    bool checkTemporaryFile(const Path& archive);
+    static Path temporaryFile(const Path& archive);
+    bool finalizeProcess(const Path& archive, QProcess& process);
+    ArchiveItems finishListing(const Path& archive, QProcess& process, ArchiveItems items);
+
+    QString m_program;
+    ArchiverCallback* m_callback = nullptr;
+    Result m_status{Result::UnknownError};
+    QByteArray m_password;  // masked; kept for the driver's later runs
 };
 
 }

@@ -28,6 +28,52 @@ int runArchiver(const QStringList& arguments, const QString& workDir, QByteArray
     return process.exitCode();
 }
 
+namespace {
+
+void putField(QByteArray& block, int offset, const QByteArray& value)
+{
+    block.replace(offset, value.size(), value);
+}
+
+QByteArray octal(qint64 value, int width)
+{
+    return QByteArray::number(value, 8).rightJustified(width - 1, '0') + '\0';
+}
+
+}
+
+bool writeTar(const QString& path, const QList<TarEntry>& entries)
+{
+    QByteArray tar;
+    for (const TarEntry& entry : entries) {
+        const bool link = !entry.linkTarget.isEmpty();
+        const QByteArray content = link ? QByteArray() : entry.content;
+        if (entry.name.size() > 99 || entry.linkTarget.size() > 99)
+            return false;
+        QByteArray header(512, '\0');
+        putField(header, 0, entry.name);
+        putField(header, 100, octal(link ? 0777 : 0644, 8));
+        putField(header, 108, octal(0, 8));
+        putField(header, 116, octal(0, 8));
+        putField(header, 124, octal(content.size(), 12));
+        putField(header, 136, octal(1700000000, 12));
+        putField(header, 148, QByteArray(8, ' '));
+        header[156] = link ? '2' : '0';
+        putField(header, 157, entry.linkTarget);
+        putField(header, 257, QByteArray("ustar\0" "00", 8));
+        int sum = 0;
+        for (const char c : std::as_const(header))
+            sum += uchar(c);
+        putField(header, 148, QByteArray::number(sum, 8).rightJustified(6, '0') + '\0' + ' ');
+        tar += header;
+        tar += content;
+        tar += QByteArray((512 - content.size() % 512) % 512, '\0');
+    }
+    tar += QByteArray(1024, '\0');
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(tar) == tar.size();
+}
+
 QString writeScript(const QString& path, const QByteArray& body)
 {
     QFile file(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,19 @@ QString archiverProgram();
 // start or crashed) and its standard output.
 int runArchiver(const QStringList& arguments, const QString& workDir, QByteArray* output = nullptr,
                 const QByteArray& input = QByteArray());
+
+// One entry of a crafted tar file: a regular file, or a symbolic link when
+// linkTarget is not empty.
+struct TarEntry
+{
+    QByteArray name;
+    QByteArray content;
+    QByteArray linkTarget;
+};
+
+// Writes a tar file whose entries carry exactly the given names, such as the
+// "../x" of a crafted archive that no archiver would write.
+bool writeTar(const QString& path, const QList<TarEntry>& entries);
 
 // Writes an executable shell script (a fake archiver) and returns its path.
 QString writeScript(const QString& path, const QByteArray& body);

@@ -1,5 +1,6 @@
 #include "core/paths/coreutils.h"
 #include "core/tasks/archives/archivelistingparser.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 
 #include "archivertesthelpers.h"
 #include "temptree.h"
@@ -201,7 +202,8 @@ private slots:
 
     void unsafeRecordsOfCraftedTar()
     {
-        ArchiveItems items = ArchiveListingParser::parseTechnicalListing(readData(QStringLiteral("unsafe-tar-technical.txt")));
+        const QByteArray output = readData(QStringLiteral("unsafe-tar-technical.txt"));
+        ArchiveItems items = ArchiveListingParser::parseTechnicalListing(output);
         QCOMPARE(items.size(), 7);
         QCOMPARE(ArchiveListingParser::removeUnsafeItems(items), 6);
         QCOMPARE(describe(items), QStringList{"good.txt|2|2023-11-14 22:13:20| -rw-r--r--"});
@@ -228,7 +230,7 @@ private slots:
         QTEST(item.getTimestamp(), "seconds");
     }
 
-    // Archives made now by the real archiver, listed by it and read back.
+    // Archives made now by the real archiver and listed through the driver.
     void realArchives_data()
     {
         QTest::addColumn<QString>("format");
@@ -281,7 +283,9 @@ private slots:
             expected = QStringList{QStringLiteral("inner.tar|%1|%2").arg(QFileInfo(tar).size()).arg(t)};
         } else {
             // Single-stream files: gzip keeps the name and time, bzip2 and xz only the data.
-            const QString type = format == u"gz" ? QStringLiteral("gzip") : format == u"bz2" ? QStringLiteral("bzip2") : format;
+            const QString type = format == u"gz"    ? QStringLiteral("gzip")
+                                 : format == u"bz2" ? QStringLiteral("bzip2")
+                                                    : format;
             archive = tree.path(QStringLiteral("a.txt.") + format);
             QCOMPARE(OB::Test::runArchiver({"a", "-t" + type, archive, "a.txt"}, src), 0);
             if (format == u"gz")
@@ -292,11 +296,10 @@ private slots:
                 expected = QStringList{"a.txt|6|" + invalid};
         }
 
-        QByteArray output;
-        const QStringList listing = technical ? QStringList{"l", archive, "-slt"} : QStringList{"l", archive};
-        QCOMPARE(OB::Test::runArchiver(listing, tree.root(), &output), 0);
-        const ArchiveItems items = technical ? ArchiveListingParser::parseTechnicalListing(output)
-                                             : ArchiveListingParser::parsePlainListing(output);
+        OB::SevenZipArchiver archiver(nullptr);
+        const ArchiveItems items = technical ? archiver.loadArchiveItems(OB::Path(archive))
+                                             : archiver.loadArchiveItemsSimple(OB::Path(archive));
+        QCOMPARE(archiver.status(), OB::Result(OB::Result::Success));
         QStringList got = describeWithTime(items);
         got.sort();
         expected.sort();

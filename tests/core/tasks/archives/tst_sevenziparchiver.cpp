@@ -1,0 +1,969 @@
+#include "core/paths/coreutils.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+
+#include "archivertesthelpers.h"
+#include "temptree.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <functional>
+
+using OB::ArchiveItems;
+using OB::CompressOptions;
+using OB::Path;
+using OB::Paths;
+using OB::RelativePath;
+using OB::Result;
+using OB::SevenZipArchiver;
+using OB::Test::TempTree;
+
+namespace {
+
+class TestCallback : public OB::ArchiverCallback
+{
+public:
+    bool isAborted() const override { return abortWhen && abortWhen(); }
+    void setProgress(int percent) override { progress << percent; }
+    QByteArray getPassword(const Path& archive) override
+    {
+        ++passwordRequests;
+        askedFor = archive;
+        return password.isEmpty() ? QByteArray() : OB::CoreUtils::obfuscatePassword(password);
+    }
+
+    std::function<bool()> abortWhen;
+    QList<int> progress;
+    QByteArray password;
+    int passwordRequests = 0;
+    Path askedFor;
+};
+
+QStringList capturedLog;
+
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) { capturedLog << message; }
+
+Path dirPath(const QString& text) { return Path::fromString(text, true); }
+
+Path inArchive(const Path& archive, const char* relative)
+{
+    return Path::archiveRoot(archive).child(RelativePath(QString::fromUtf8(relative)));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QList<quint32> words(size / 4);
+    QRandomGenerator::global()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.constData()), words.size() * 4);
+}
+
+CompressOptions withPassword(const QByteArray& clear, bool encryptHeaders = true, const QString& method = QString())
+{
+    CompressOptions options;
+    options.password = OB::CoreUtils::obfuscatePassword(clear);
+    options.encryptHeaders = encryptHeaders;
+    options.zipEncryptionMethod = method;
+    return options;
+}
+
+QStringList sortedPaths(const ArchiveItems& items)
+{
+    QStringList paths;
+    for (const OB::ArchiveItem& item : items)
+        paths << item.path;
+    paths.sort();
+    return paths;
+}
+
+// A fake archiver that records its arguments, working folder and list file, then succeeds.
+QString writeRecorder(const TempTree& tree)
+{
+    const QByteArray out = tree.path(QStringLiteral("record")).toUtf8();
+    return OB::Test::writeScript(tree.path(QStringLiteral("fake7z")),
+        "out='" + out
+            + "'\n"
+              "mkdir -p \"$out\"\n"
+              "pwd > \"$out/pwd\"\n"
+              ": > \"$out/args\"\n"
+              "for a in \"$@\"; do\n"
+              "  printf '%s\\n' \"$a\" >> \"$out/args\"\n"
+              "  case \"$a\" in @*) cat \"${a#@}\" > \"$out/list\"; printf '%s' \"${a#@}\" > \"$out/listname\";; esac\n"
+              "done\n"
+              "exit 0\n");
+}
+
+enum Operation { Extract, CompressWithBase, CompressWithoutBase, Rename, Delete, ListTechnical, ListPlain };
+
+}
+
+class TestSevenZipArchiver : public QObject
+{
+    Q_OBJECT
+
+private:
+    OB::CoreObjects* m_core = nullptr;
+
+    // Makes src/ with a few files, each of the given names holding its own name.
+    static void makeSources(const TempTree& tree, const QStringList& names)
+    {
+        for (const QString& name : names)
+            QVERIFY(tree.makeFile(QStringLiteral("src/") + name, name.toUtf8()));
+    }
+
+    static void makeArchive(
+        const TempTree& tree, const QString& archive, const QStringList& names, const QStringList& switches = {})
+    {
+        QCOMPARE(OB::Test::runArchiver(QStringList{"a"} + switches + QStringList{"-spd", archive} + names,
+                     tree.path(QStringLiteral("src"))),
+            0);
+    }
+
+    static QStringList archivedPaths(const QString& archive, const QByteArray& password = QByteArray())
+    {
+        QByteArray output;
+        QStringList arguments{"l", "-slt", "-spd", archive};
+        if (!password.isEmpty())
+            arguments << QStringLiteral("-p") + QString::fromUtf8(password);
+        if (OB::Test::runArchiver(arguments, QString(), &output) != 0)
+            return {QStringLiteral("<listing failed>")};
+        QStringList paths;
+        const QList<QByteArray> lines = output.mid(output.indexOf("\n----------\n")).split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("Path = "))
+                paths << QString::fromUtf8(line.mid(7));
+        }
+        paths.sort();
+        return paths;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_core = new OB::CoreObjects(nullptr);
+        QVERIFY(QFileInfo(OB::Test::archiverProgram()).isExecutable());
+    }
+
+    void cleanupTestCase() { delete m_core; }
+
+    void newDriverState()
+    {
+        SevenZipArchiver archiver(nullptr);
+        QCOMPARE(archiver.status(), Result(Result::UnknownError));
+    }
+
+    void defaultArchiverIsBesideTheProgram()
+    {
+        QCOMPARE(SevenZipArchiver::defaultArchiverPath(), OB::Test::archiverProgram());
+    }
+
+    void archiverFoundOnPathWhenNotBeside_data()
+    {
+        QTest::addColumn<QStringList>("onPath");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("7zz preferred") << QStringList{"7zz", "7z"} << "bin/7zz";
+        QTest::newRow("7z") << QStringList{"7z"} << "bin/7z";
+        QTest::newRow("none: the folder's own name") << QStringList{} << "app/7z";
+    }
+
+    void archiverFoundOnPathWhenNotBeside()
+    {
+        QFETCH(QStringList, onPath);
+        QFETCH(QString, expected);
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("app")));
+        QVERIFY(tree.makeDir(QStringLiteral("bin")));
+        for (const QString& name : onPath)
+            QVERIFY(!OB::Test::writeScript(tree.path(QStringLiteral("bin/") + name), "exit 0\n").isEmpty());
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", tree.path(QStringLiteral("bin")).toUtf8());
+        const QString found = SevenZipArchiver::findArchiver(tree.path(QStringLiteral("app")));
+        qputenv("PATH", oldPath);
+        QCOMPARE(found, tree.path(expected));
+
+        // What was found runs; nothing found means the archiver cannot start.
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(found);
+        archiver.loadArchiveItems(Path(tree.path(QStringLiteral("t.7z"))));
+        QCOMPARE(archiver.status().code, onPath.isEmpty() ? Result::ArchiverFailedToStart : Result::Success);
+    }
+
+    void progressTable_data()
+    {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<int>("percent");
+
+        QTest::newRow("after backspaces") << QByteArray("\b\b\b\b 45%") << 45;
+        QTest::newRow("one digit") << QByteArray("\b\b\b\b  7%") << 7;
+        QTest::newRow("after carriage return") << QByteArray("\r100%") << 100;
+        QTest::newRow("after line feed") << QByteArray("text\n 12% 3 + name") << 12;
+        QTest::newRow("at the very start") << QByteArray(" 45%") << -1;
+        QTest::newRow("no percent") << QByteArray("Type = 7z") << -1;
+        QTest::newRow("only the first value") << QByteArray("\b\b\b\b 10%\b\b\b\b 20%") << 10;
+        QTest::newRow("unqualified percent skipped") << QByteArray("rate 50% \n 30%") << 30;
+        QTest::newRow("early percent ends the search") << QByteArray("x 5%\n 30%") << -1;
+        QTest::newRow("not a number ends the search") << QByteArray("\nabc%\n 30%") << -1;
+    }
+
+    void progressTable()
+    {
+        QFETCH(QByteArray, chunk);
+        QTEST(SevenZipArchiver::progressFromChunk(chunk), "percent");
+    }
+
+    // Exact arguments, working folder and list file of each operation, seen by a recording fake.
+    void commandLines_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("archiveName");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<bool>("encryptHeaders");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("workDir");
+
+        const QStringList compressTail{"-bsp1", "-bb", "-snl", "-spd", "{list}"};
+        const QByteArray compressList = "a.txt\ndir/\nx*.txt\n";
+        QTest::newRow("extract") << int(Extract) << "t.7z" << QByteArray() << true << QString()
+                                 << QStringList{"x", "{archive}", "-bsp1", "-spd", "{list}"}
+                                 << QByteArray("docs/\ndocs/a.txt\nx*.txt\n-dash\n@at\n") << "out";
+        QTest::newRow("compress with base") << int(CompressWithBase) << "t.7z" << QByteArray() << true << QString()
+                                            << QStringList{"a", "{archive}"} + compressTail << compressList << "src";
+        QTest::newRow("compress without base")
+            << int(CompressWithoutBase) << "t.7z" << QByteArray() << true << QString()
+            << QStringList{"a", "{archive}", "-bsp1", "-bb", "-snl", "-spf2", "-spd", "{list}"}
+            << QByteArray("{tree}/src/a.txt\n{tree}/src/dir/\n") << "";
+        QTest::newRow("7z with password")
+            << int(CompressWithBase) << "t.7z" << QByteArray("Sup3r") << true << QString()
+            << QStringList{"a", "{archive}", "-p", "-mhe=on"} + compressTail << compressList << "src";
+        QTest::newRow("7z with password, open headers")
+            << int(CompressWithBase) << "t.7z" << QByteArray("Sup3r") << false << QString()
+            << QStringList{"a", "{archive}", "-p", "-mhe=off"} + compressTail << compressList << "src";
+        QTest::newRow("7z extension in capitals")
+            << int(CompressWithBase) << "T.7Z" << QByteArray("Sup3r") << true << QString()
+            << QStringList{"a", "{archive}", "-p", "-mhe=on"} + compressTail << compressList << "src";
+        QTest::newRow("zip with AES-256")
+            << int(CompressWithBase) << "t.zip" << QByteArray("Sup3r") << true << "AES-256"
+            << QStringList{"a", "{archive}", "-p", "-mem=AES256"} + compressTail << compressList << "src";
+        QTest::newRow("zip extension in capitals")
+            << int(CompressWithBase) << "t.ZIP" << QByteArray("Sup3r") << true << "ZipCrypto"
+            << QStringList{"a", "{archive}", "-p", "-mem=ZipCrypto"} + compressTail << compressList << "src";
+        QTest::newRow("zip without a method")
+            << int(CompressWithBase) << "t.zip" << QByteArray("Sup3r") << true << QString()
+            << QStringList{"a", "{archive}", "-p"} + compressTail << compressList << "src";
+        QTest::newRow("rename") << int(Rename) << "t.7z" << QByteArray() << true << QString()
+                                << QStringList{"rn", "{archive}", "-bsp1", "-bb", "-spd", "{list}"}
+                                << QByteArray("old/a.txt\nnew/b.txt\nx*.txt\ny.txt\n") << "";
+        QTest::newRow("delete") << int(Delete) << "t.7z" << QByteArray() << true << QString()
+                                << QStringList{"d", "{archive}", "-spf", "-bsp1", "-bb", "-spd", "{list}"}
+                                << QByteArray("docs/\nx*.txt\n") << "";
+        QTest::newRow("technical listing") << int(ListTechnical) << "t.7z" << QByteArray() << true << QString()
+                                           << QStringList{"l", "{archive}", "-slt", "-spd"} << QByteArray() << "";
+        QTest::newRow("plain listing") << int(ListPlain) << "t.gz" << QByteArray() << true << QString()
+                                       << QStringList{"l", "{archive}", "-spd"} << QByteArray() << "";
+    }
+
+    void commandLines()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, archiveName);
+        QFETCH(QByteArray, password);
+        QFETCH(bool, encryptHeaders);
+        QFETCH(QString, method);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, list);
+        QFETCH(QString, workDir);
+
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        QVERIFY(tree.makeDir(QStringLiteral("src/dir")));
+        const Path archive(tree.path(archiveName));
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        CompressOptions options;
+        if (!password.isEmpty())
+            options = withPassword(password, encryptHeaders, method);
+
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(writeRecorder(tree));
+        bool ok = true;
+        switch (Operation(operation)) {
+        case Extract:
+            ok = archiver.extractItems(archive,
+                {inArchive(archive, "docs/"), inArchive(archive, "docs/a.txt"), inArchive(archive, "x*.txt"),
+                    inArchive(archive, "-dash"), inArchive(archive, "@at")},
+                dirPath(tree.path(QStringLiteral("out"))));
+            break;
+        case CompressWithBase:
+            ok = archiver.compressItems(
+                archive, {src.childFile("a.txt"), src.childDir("dir"), src.childFile("x*.txt")}, src, options);
+            break;
+        case CompressWithoutBase:
+            ok = archiver.compressItems(archive, {src.childFile("a.txt"), src.childDir("dir")}, Path(), options);
+            break;
+        case Rename:
+            ok = archiver.moveItems(archive, {inArchive(archive, "old/a.txt"), inArchive(archive, "x*.txt")},
+                {inArchive(archive, "new/b.txt"), inArchive(archive, "y.txt")});
+            break;
+        case Delete:
+            ok = archiver.deleteItems(archive, {inArchive(archive, "docs/"), inArchive(archive, "x*.txt")});
+            break;
+        case ListTechnical:
+            archiver.loadArchiveItems(archive);
+            break;
+        case ListPlain:
+            archiver.loadArchiveItemsSimple(archive);
+            break;
+        }
+        QVERIFY(ok);
+        QCOMPARE(archiver.status(), Result(Result::Success));
+
+        const QString listName = QString::fromUtf8(readFile(tree.path(QStringLiteral("record/listname"))));
+        for (QString& argument : arguments) {
+            argument.replace(QStringLiteral("{archive}"), archive.toString());
+            argument.replace(QStringLiteral("{list}"), QLatin1Char('@') + listName);
+        }
+        QCOMPARE(QString::fromUtf8(readFile(tree.path(QStringLiteral("record/args"))))
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            arguments);
+        QCOMPARE(readFile(tree.path(QStringLiteral("record/list"))), list.replace("{tree}", tree.root().toUtf8()));
+        if (!workDir.isEmpty())
+            QCOMPARE(readFile(tree.path(QStringLiteral("record/pwd"))).trimmed(), tree.path(workDir).toUtf8());
+
+        if (!list.isEmpty()) {
+            // The list file lived in the instance's temporary folder and is gone.
+            const QString folder = OB::CorePreferences::temporaryDir().asString();
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^%1archiver-paths-\\d{6}$").arg(QRegularExpression::escape(folder)))
+                    .match(listName)
+                    .hasMatch(),
+                qPrintable(listName));
+            QVERIFY(!QFile::exists(listName));
+        }
+    }
+
+    void nothingToDoStartsNothing()
+    {
+        TempTree tree;
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(writeRecorder(tree));
+        QVERIFY(archiver.compressItems(archive, {}, Path(), CompressOptions()));
+        QVERIFY(archiver.moveItems(archive, {}, {}));
+        QVERIFY(archiver.deleteItems(archive, {}));
+        QCOMPARE(archiver.status(), Result(Result::UnknownError));
+        QVERIFY(!tree.exists(QStringLiteral("record")));
+    }
+
+    void passwordRefusedForFormatsWithoutEncryption_data()
+    {
+        QTest::addColumn<QString>("archiveName");
+        QTest::newRow("tar") << "t.tar";
+        QTest::newRow("tgz") << "t.tgz";
+        QTest::newRow("gz") << "t.gz";
+        QTest::newRow("7z inside the name only") << "t.7z.xz";
+    }
+
+    void passwordRefusedForFormatsWithoutEncryption()
+    {
+        QFETCH(QString, archiveName);
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(writeRecorder(tree));
+        QVERIFY(!archiver.compressItems(
+            Path(tree.path(archiveName)), {src.childFile("a.txt")}, src, withPassword("secret")));
+        QCOMPARE(archiver.status().code, Result::ArchiverFailed);
+        QVERIFY(!archiver.status().detail.isEmpty());
+        QVERIFY(!tree.exists(QStringLiteral("record")));
+        QVERIFY(!tree.exists(archiveName));
+    }
+
+    void namesWithLineBreaksAreRefused_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("extract, line feed") << int(Extract) << "a\nb";
+        QTest::newRow("compress, carriage return") << int(CompressWithBase) << "a\rb";
+        QTest::newRow("rename") << int(Rename) << "new\nname";
+        QTest::newRow("delete") << int(Delete) << "x\n";
+    }
+
+    void namesWithLineBreaksAreRefused()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, name);
+        TempTree tree;
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        const Path item = inArchive(archive, "ok.txt").renamed(name);
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(writeRecorder(tree));
+        const QString tempDir = OB::CorePreferences::temporaryDir().toString();
+        const QStringList before = QDir(tempDir).entryList(QDir::Files);
+        bool ok = true;
+        switch (Operation(operation)) {
+        case Extract:
+            ok = archiver.extractItems(archive, {inArchive(archive, "ok.txt"), item}, dirPath(tree.root()));
+            break;
+        case CompressWithBase:
+            ok = archiver.compressItems(
+                archive, {src.childFile("ok.txt"), src.childFile(name)}, src, CompressOptions());
+            break;
+        case Rename:
+            ok = archiver.moveItems(archive, {inArchive(archive, "ok.txt")}, {item});
+            break;
+        default:
+            ok = archiver.deleteItems(archive, {item});
+            break;
+        }
+        QVERIFY(!ok);
+        QCOMPARE(archiver.status().code, Result::ArchiverFailed);
+        QVERIFY(!tree.exists(QStringLiteral("record")));
+        QCOMPARE(QDir(tempDir).entryList(QDir::Files), before);
+    }
+
+    void existingTemporaryArchiveStopsChanges_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("rename") << int(Rename);
+        QTest::newRow("delete") << int(Delete);
+        QTest::newRow("compress into an existing archive") << int(CompressWithBase);
+    }
+
+    void existingTemporaryArchiveStopsChanges()
+    {
+        QFETCH(int, operation);
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        QVERIFY(tree.makeFile(QStringLiteral("t.7z"), "archive"));
+        QVERIFY(tree.makeFile(QStringLiteral("t.7z.tmp"), "someone's"));
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(writeRecorder(tree));
+        bool ok = true;
+        if (operation == Rename)
+            ok = archiver.moveItems(archive, {inArchive(archive, "a")}, {inArchive(archive, "b")});
+        else if (operation == Delete)
+            ok = archiver.deleteItems(archive, {inArchive(archive, "a")});
+        else
+            ok = archiver.compressItems(archive, {src.childFile("a.txt")}, src, CompressOptions());
+        QVERIFY(!ok);
+        QCOMPARE(archiver.status().code, Result::ArchiverFailed);
+        QCOMPARE(archiver.status().detail,
+            QStringLiteral("Temporary archive file cannot be created because it already exists.\n\nFile: %1")
+                .arg(tree.path(QStringLiteral("t.7z.tmp"))));
+        QVERIFY(!tree.exists(QStringLiteral("record")));
+        QCOMPARE(tree.read(QStringLiteral("t.7z.tmp")), QByteArray("someone's"));
+    }
+
+    void listingThroughTheDriver()
+    {
+        TempTree tree;
+        makeSources(tree, {"a.txt", "docs/b.txt"});
+        const QString archive = tree.path(QStringLiteral("t.7z"));
+        makeArchive(tree, archive, {"a.txt", "docs"});
+        TestCallback callback;
+        SevenZipArchiver archiver(&callback);
+        const ArchiveItems items = archiver.loadArchiveItems(Path(archive));
+        QCOMPARE(archiver.status(), Result(Result::Success));
+        QCOMPARE(sortedPaths(items), (QStringList{"a.txt", "docs/", "docs/b.txt"}));
+        QCOMPARE(callback.passwordRequests, 0);
+    }
+
+    void unreadableArchiveFailsWithTheArchiversMessage()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("broken.7z"), "this is not an archive"));
+        SevenZipArchiver archiver(nullptr);
+        QVERIFY(archiver.loadArchiveItems(Path(tree.path(QStringLiteral("broken.7z")))).isEmpty());
+        QCOMPARE(archiver.status().code, Result::ArchiverFailed);
+        QVERIFY2(archiver.status().detail.contains(QStringLiteral("Cannot open the file as")),
+            qPrintable(archiver.status().detail));
+        QVERIFY(!archiver.status().detail.startsWith(QLatin1Char('\n')));
+    }
+
+    void listingArrivingInPieces()
+    {
+        TempTree tree;
+        const QString fake = OB::Test::writeScript(tree.path(QStringLiteral("slow")),
+            "printf -- '--\\nPath = t.7z\\nType = 7z\\n\\n----------\\n'\n"
+            "sleep 0.3\nprintf 'Path = a\\nSize = 1\\n\\nPath = b\\n'\n"
+            "sleep 0.3\nprintf 'Attributes = D\\n\\n'\nexit 0\n");
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(fake);
+        QCOMPARE(
+            sortedPaths(archiver.loadArchiveItems(Path(tree.path(QStringLiteral("t.7z"))))), (QStringList{"a", "b/"}));
+        QCOMPARE(archiver.status(), Result(Result::Success));
+    }
+
+    void wildcardArchiveNameListsOnlyItself()
+    {
+        TempTree tree;
+        makeSources(tree, {"mine.txt", "other.txt"});
+        makeArchive(tree, tree.path(QStringLiteral("x*.7z")), {"mine.txt"});
+        makeArchive(tree, tree.path(QStringLiteral("x1.7z")), {"other.txt"});
+        SevenZipArchiver archiver(nullptr);
+        QCOMPARE(
+            sortedPaths(archiver.loadArchiveItems(Path(tree.path(QStringLiteral("x*.7z"))))), QStringList{"mine.txt"});
+    }
+
+    // Crafted tar entries reach outside the archive root; the listing drops them
+    // with a warning, and extraction keeps everything inside the target.
+    void unsafeEntries()
+    {
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("evil.tar"));
+        const QString absolute = tree.path(QStringLiteral("abs-evil"));
+        QVERIFY(OB::Test::writeTar(archive,
+            {{"good.txt", "good", {}}, {"ok/fine.txt", "fine", {}}, {"ok/./../../x", "escaped", {}},
+                {"../evil", "escaped", {}}, {absolute.toUtf8(), "escaped", {}}, {"a//b", "odd", {}},
+                {"./dot.txt", "dot", {}}}));
+
+        SevenZipArchiver archiver(nullptr);
+        const Path tarPath(archive);
+        const ArchiveItems items = archiver.loadArchiveItems(tarPath);
+        QCOMPARE(archiver.status(), Result(Result::UnsafeItems));
+        QVERIFY(archiver.status().isWarning());
+        QCOMPARE(sortedPaths(items), (QStringList{"good.txt", "ok/fine.txt"}));
+
+        // Extracting the listed items, the folder holding a crafted entry included.
+        QVERIFY(tree.makeDir(QStringLiteral("target/out")));
+        QVERIFY(tree.makeFile(QStringLiteral("target/keep"), "mine"));
+        QVERIFY(archiver.extractItems(tarPath, {inArchive(tarPath, "good.txt"), inArchive(tarPath, "ok/")},
+            dirPath(tree.path(QStringLiteral("target/out")))));
+        QCOMPARE(tree.read(QStringLiteral("target/out/good.txt")), QByteArray("good"));
+        QCOMPARE(tree.read(QStringLiteral("target/out/ok/fine.txt")), QByteArray("fine"));
+        QCOMPARE(
+            QDir(tree.path(QStringLiteral("target"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{"keep", "out"}));
+        QCOMPARE(QDir(tree.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{"evil.tar", "target"}));
+        QVERIFY(!QFile::exists(absolute));
+    }
+
+    // Links stored in an archive never carry later entries outside the target.
+    void linksNeverLeadOutsideTheTarget()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("escape")));
+        QVERIFY(tree.makeDir(QStringLiteral("target/out")));
+        const QString escape = tree.path(QStringLiteral("escape"));
+        const Path archive(tree.path(QStringLiteral("links.tar")));
+        QVERIFY(OB::Test::writeTar(archive.toString(),
+            {{"rel", {}, "../../escape"}, {"rel/x", "escaped", {}}, {"abs", {}, escape.toUtf8()},
+                {"abs/y", "escaped", {}}, {"plain.txt", "plain", {}}}));
+
+        SevenZipArchiver archiver(nullptr);
+        Paths items;
+        for (const OB::ArchiveItem& item : archiver.loadArchiveItems(archive))
+            items << Path::archiveRoot(archive).child(RelativePath(item.path));
+        QCOMPARE(items.size(), 5);
+        archiver.extractItems(archive, items, dirPath(tree.path(QStringLiteral("target/out"))));
+        QCOMPARE(tree.read(QStringLiteral("target/out/plain.txt")), QByteArray("plain"));
+        QCOMPARE(QDir(escape).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    void encryptedArchive_data()
+    {
+        QTest::addColumn<bool>("encryptHeaders");
+        QTest::newRow("data encrypted") << false;
+        QTest::newRow("headers encrypted") << true;
+    }
+
+    void encryptedArchive()
+    {
+        QFETCH(bool, encryptHeaders);
+        TempTree tree;
+        makeSources(tree, {"a.txt", "docs/b.txt"});
+        const Path archive(tree.path(QStringLiteral("e.7z")));
+        makeArchive(tree, archive.toString(), {"a.txt", "docs"},
+            {"-pS3cret pass", encryptHeaders ? QStringLiteral("-mhe=on") : QStringLiteral("-mhe=off")});
+
+        TestCallback callback;
+        callback.password = "S3cret pass";
+        SevenZipArchiver archiver(&callback);
+        const ArchiveItems items = archiver.loadArchiveItems(archive);
+        QCOMPARE(archiver.status(), Result(Result::Success));
+        QCOMPARE(sortedPaths(items), (QStringList{"a.txt", "docs/", "docs/b.txt"}));
+        QCOMPARE(callback.passwordRequests, encryptHeaders ? 1 : 0);
+
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        QVERIFY(archiver.extractItems(archive, {inArchive(archive, "a.txt"), inArchive(archive, "docs/")},
+            dirPath(tree.path(QStringLiteral("out")))));
+        QCOMPARE(archiver.status(), Result(Result::Success));
+        QCOMPARE(tree.read(QStringLiteral("out/a.txt")), QByteArray("a.txt"));
+        QCOMPARE(tree.read(QStringLiteral("out/docs/b.txt")), QByteArray("docs/b.txt"));
+        // The second prompt of the same driver is answered with the password it holds.
+        QCOMPARE(callback.passwordRequests, 1);
+        QCOMPARE(callback.askedFor, archive);
+        QCOMPARE(callback.progress.last(), 100);
+        QCOMPARE(
+            OB::CoreObjects::archiveManager()->getPassword(archive), OB::CoreUtils::obfuscatePassword("S3cret pass"));
+    }
+
+    void wrongPassword()
+    {
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        const Path archive(tree.path(QStringLiteral("e.7z")));
+        makeArchive(tree, archive.toString(), {"a.txt"}, {"-pright"});
+        TestCallback callback;
+        callback.password = "wrong";
+        SevenZipArchiver archiver(&callback);
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        QVERIFY(
+            !archiver.extractItems(archive, {inArchive(archive, "a.txt")}, dirPath(tree.path(QStringLiteral("out")))));
+        QCOMPARE(archiver.status().code, Result::ArchiverFailed);
+        QVERIFY2(
+            archiver.status().detail.contains(QStringLiteral("Wrong password")), qPrintable(archiver.status().detail));
+        QVERIFY(OB::CoreObjects::archiveManager()->getPassword(archive).isEmpty());
+    }
+
+    void passwordNotGivenCancels_data()
+    {
+        QTest::addColumn<bool>("listing");
+        QTest::newRow("listing") << true;
+        QTest::newRow("extraction") << false;
+    }
+
+    void passwordNotGivenCancels()
+    {
+        QFETCH(bool, listing);
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        const Path archive(tree.path(QStringLiteral("e.7z")));
+        makeArchive(tree, archive.toString(), {"a.txt"}, {"-psecret", listing ? "-mhe=on" : "-mhe=off"});
+        TestCallback callback;  // gives no password
+        SevenZipArchiver archiver(&callback);
+        if (listing) {
+            QVERIFY(archiver.loadArchiveItems(archive).isEmpty());
+        } else {
+            QVERIFY(tree.makeDir(QStringLiteral("out")));
+            QVERIFY(!archiver.extractItems(
+                archive, {inArchive(archive, "a.txt")}, dirPath(tree.path(QStringLiteral("out")))));
+        }
+        QCOMPARE(archiver.status(), Result(Result::CanceledByUser));
+        QCOMPARE(callback.passwordRequests, 1);
+    }
+
+    void noCallbackLetsTheArchiverDecide()
+    {
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        const Path archive(tree.path(QStringLiteral("e.7z")));
+        makeArchive(tree, archive.toString(), {"a.txt"}, {"-psecret", "-mhe=on"});
+        SevenZipArchiver archiver(nullptr);
+        QVERIFY(archiver.loadArchiveItems(archive).isEmpty());
+        QCOMPARE(archiver.status().code, Result::ArchiverFailed);
+    }
+
+    void rememberedPasswordFollowsTheArchiveFile()
+    {
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        const Path archive(tree.path(QStringLiteral("e.7z")));
+        makeArchive(tree, archive.toString(), {"a.txt"}, {"-psecret", "-mhe=on"});
+
+        TestCallback first;
+        first.password = "secret";
+        QCOMPARE(SevenZipArchiver(&first).loadArchiveItems(archive).size(), 1);
+        QCOMPARE(first.passwordRequests, 1);
+
+        // Another driver finds the remembered password.
+        TestCallback second;
+        SevenZipArchiver secondArchiver(&second);
+        QCOMPARE(secondArchiver.loadArchiveItems(archive).size(), 1);
+        QCOMPARE(second.passwordRequests, 0);
+
+        // A change by another program makes it stale; the user is asked again.
+        QVERIFY(tree.setTime(QStringLiteral("e.7z"), 1700000000));
+        TestCallback third;
+        third.password = "secret";
+        QCOMPARE(SevenZipArchiver(&third).loadArchiveItems(archive).size(), 1);
+        QCOMPARE(third.passwordRequests, 1);
+    }
+
+    void changingRunKeepsThePasswordRemembered()
+    {
+        TempTree tree;
+        makeSources(tree, {"a.txt", "b.txt"});
+        const Path archive(tree.path(QStringLiteral("e.7z")));
+        makeArchive(tree, archive.toString(), {"a.txt", "b.txt"}, {"-psecret", "-mhe=on"});
+
+        TestCallback callback;
+        callback.password = "secret";
+        SevenZipArchiver archiver(&callback);
+        QVERIFY(archiver.moveItems(archive, {inArchive(archive, "a.txt")}, {inArchive(archive, "renamed.txt")}));
+        QCOMPARE(archiver.status(), Result(Result::Success));
+        QCOMPARE(archivedPaths(archive.toString(), "secret"), (QStringList{"b.txt", "renamed.txt"}));
+
+        TestCallback later;
+        SevenZipArchiver laterArchiver(&later);
+        QCOMPARE(sortedPaths(laterArchiver.loadArchiveItems(archive)), (QStringList{"b.txt", "renamed.txt"}));
+        QCOMPARE(later.passwordRequests, 0);
+    }
+
+    void compressWithPassword_data()
+    {
+        QTest::addColumn<QString>("archiveName");
+        QTest::addColumn<bool>("encryptHeaders");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("7z, headers encrypted") << "p.7z" << true << QString();
+        QTest::newRow("7z, open headers") << "p.7z" << false << QString();
+        QTest::newRow("zip AES-256") << "p.zip" << true << "AES-256";
+        QTest::newRow("zip ZipCrypto") << "p.zip" << true << "ZipCrypto";
+    }
+
+    void compressWithPassword()
+    {
+        QFETCH(QString, archiveName);
+        QFETCH(bool, encryptHeaders);
+        QFETCH(QString, method);
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        const Path archive(tree.path(archiveName));
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        SevenZipArchiver archiver(nullptr);
+        QVERIFY(archiver.compressItems(
+            archive, {src.childFile("a.txt")}, src, withPassword("pa ss", encryptHeaders, method)));
+        QCOMPARE(archiver.status(), Result(Result::Success));
+        // The options' password is never remembered.
+        QVERIFY(OB::CoreObjects::archiveManager()->getPassword(archive).isEmpty());
+
+        // Without the password nothing comes out; with it the file does.
+        QByteArray output;
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        QVERIFY(OB::Test::runArchiver({"x", "-pwrong", archive.toString()}, tree.path(QStringLiteral("out")), &output)
+            != 0);
+        QVERIFY(
+            OB::Test::runArchiver({"x", "-y", "-ppa ss", archive.toString()}, tree.path(QStringLiteral("out")), &output)
+            == 0);
+        QCOMPARE(tree.read(QStringLiteral("out/a.txt")), QByteArray("a.txt"));
+
+        // Encrypted headers cannot even be listed without the password.
+        const bool headersHidden = encryptHeaders && archiveName.endsWith(u"7z");
+        QCOMPARE(OB::Test::runArchiver({"l", "-slt", archive.toString()}, QString(), &output) != 0, headersHidden);
+        if (!method.isEmpty()) {
+            QVERIFY2(output.contains(method == u"AES-256" ? "AES-256" : "ZipCrypto"), output.constData());
+        }
+    }
+
+    void literalNames()
+    {
+        TempTree tree;
+        makeSources(tree, {"x1.txt", "x*.txt", "x?.txt", "-dash.txt", "@at.txt", "[ab].txt", "a.txt"});
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        SevenZipArchiver archiver(nullptr);
+
+        QVERIFY(archiver.compressItems(archive,
+            {src.childFile("x*.txt"), src.childFile("-dash.txt"), src.childFile("@at.txt"), src.childFile("[ab].txt")},
+            src, CompressOptions()));
+        QCOMPARE(archivedPaths(archive.toString()), (QStringList{"-dash.txt", "@at.txt", "[ab].txt", "x*.txt"}));
+
+        makeArchive(tree, archive.toString(), {"x1.txt", "x?.txt", "a.txt"});
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        QVERIFY(archiver.extractItems(archive, {inArchive(archive, "x*.txt"), inArchive(archive, "[ab].txt")},
+            dirPath(tree.path(QStringLiteral("out")))));
+        QCOMPARE(QDir(tree.path(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name),
+            (QStringList{"[ab].txt", "x*.txt"}));
+
+        QVERIFY(archiver.moveItems(archive, {inArchive(archive, "x?.txt")}, {inArchive(archive, "y.txt")}));
+        QVERIFY(archiver.deleteItems(archive, {inArchive(archive, "x*.txt")}));
+        QCOMPARE(archivedPaths(archive.toString()),
+            (QStringList{"-dash.txt", "@at.txt", "[ab].txt", "a.txt", "x1.txt", "y.txt"}));
+    }
+
+    void overwritePromptIsAnswered()
+    {
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        makeArchive(tree, archive.toString(), {"a.txt"});
+        QVERIFY(tree.makeFile(QStringLiteral("out/a.txt"), "old content"));
+        SevenZipArchiver archiver(nullptr);
+        QVERIFY(
+            archiver.extractItems(archive, {inArchive(archive, "a.txt")}, dirPath(tree.path(QStringLiteral("out")))));
+        QCOMPARE(tree.read(QStringLiteral("out/a.txt")), QByteArray("a.txt"));
+    }
+
+    void abortCompressionIntoNewArchive()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/big.bin"), randomBytes(8 << 20)));
+        const Path archive(tree.path(QStringLiteral("new.7z")));
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        TestCallback callback;
+        callback.abortWhen = [&] { return QFile::exists(archive.toString()); };
+        SevenZipArchiver archiver(&callback);
+        QVERIFY(!archiver.compressItems(archive, {src.childFile("big.bin")}, src, CompressOptions()));
+        QCOMPARE(archiver.status(), Result(Result::CanceledByUser));
+        QVERIFY(!tree.exists(QStringLiteral("new.7z")));
+        QVERIFY(!tree.exists(QStringLiteral("new.7z.tmp")));
+    }
+
+    void abortCompressionIntoExistingArchive()
+    {
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        QVERIFY(tree.makeFile(QStringLiteral("src/big.bin"), randomBytes(8 << 20)));
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        makeArchive(tree, archive.toString(), {"a.txt"});
+        const QByteArray original = readFile(archive.toString());
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        TestCallback callback;
+        callback.abortWhen = [&] { return QFile::exists(archive.toString() + QStringLiteral(".tmp")); };
+        SevenZipArchiver archiver(&callback);
+        QVERIFY(!archiver.compressItems(archive, {src.childFile("big.bin")}, src, CompressOptions()));
+        QCOMPARE(archiver.status(), Result(Result::CanceledByUser));
+        QCOMPARE(readFile(archive.toString()), original);
+        QVERIFY(!tree.exists(QStringLiteral("t.7z.tmp")));
+    }
+
+    // A "<archive>.tmp" that was there before the run is not the run's to delete.
+    void abortLeavesForeignTemporaryFile_data()
+    {
+        QTest::addColumn<bool>("extract");
+        QTest::newRow("extraction") << true;
+        QTest::newRow("compression into a new archive") << false;
+    }
+
+    void abortLeavesForeignTemporaryFile()
+    {
+        QFETCH(bool, extract);
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        if (extract)
+            makeArchive(tree, archive.toString(), {"a.txt"});
+        QVERIFY(tree.makeFile(QStringLiteral("t.7z.tmp"), "user data"));
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        TestCallback callback;
+        callback.abortWhen = [] { return true; };
+        SevenZipArchiver archiver(&callback);
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        const bool ok = extract
+            ? archiver.extractItems(archive, {inArchive(archive, "a.txt")}, dirPath(tree.path(QStringLiteral("out"))))
+            : archiver.compressItems(archive, {src.childFile("a.txt")}, src, CompressOptions());
+        QVERIFY(!ok);
+        QCOMPARE(archiver.status(), Result(Result::CanceledByUser));
+        QCOMPARE(tree.read(QStringLiteral("t.7z.tmp")), QByteArray("user data"));
+        QCOMPARE(tree.exists(QStringLiteral("t.7z")), extract);
+    }
+
+    void abortWhileTheArchiverIsSilent()
+    {
+        TempTree tree;
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        TestCallback callback;
+        QElapsedTimer timer;
+        timer.start();
+        callback.abortWhen = [&] { return timer.elapsed() > 300; };
+        SevenZipArchiver archiver(&callback);
+        archiver.setExecutable(OB::Test::writeScript(tree.path(QStringLiteral("silent")), "exec sleep 60\n"));
+        QVERIFY(!archiver.deleteItems(archive, {inArchive(archive, "a.txt")}));
+        QCOMPARE(archiver.status(), Result(Result::CanceledByUser));
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void crashingArchiver()
+    {
+        TempTree tree;
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(OB::Test::writeScript(tree.path(QStringLiteral("crash")), "kill -SEGV $$\n"));
+        QVERIFY(archiver.loadArchiveItems(archive).isEmpty());
+        QCOMPARE(archiver.status(), Result(Result::ArchiverFailed, QStringLiteral("Process crashed.")));
+    }
+
+    void failingArchiverDoublesLineBreaks()
+    {
+        TempTree tree;
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(
+            OB::Test::writeScript(tree.path(QStringLiteral("fail")), "printf '\\nfirst\\nsecond\\n\\n' >&2\nexit 2\n"));
+        QVERIFY(!archiver.deleteItems(archive, {inArchive(archive, "a.txt")}));
+        QCOMPARE(archiver.status(), Result(Result::ArchiverFailed, QStringLiteral("first\n\nsecond")));
+    }
+
+    void missingProgramIsLoggedWithoutPassword()
+    {
+        TempTree tree;
+        makeSources(tree, {"a.txt"});
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        SevenZipArchiver archiver(nullptr);
+        const QString missing = tree.path(QStringLiteral("missing/7z"));
+        archiver.setExecutable(missing);
+        capturedLog.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        const bool ok = archiver.compressItems(
+            Path(tree.path(QStringLiteral("t.7z"))), {src.childFile("a.txt")}, src, withPassword("Sup3rSecret"));
+        qInstallMessageHandler(previous);
+        QVERIFY(!ok);
+        QCOMPARE(archiver.status(), Result(Result::ArchiverFailedToStart));
+        QCOMPARE(capturedLog.size(), 5);
+        QCOMPARE(capturedLog.at(0), QStringLiteral("Archiver failed to start."));
+        QVERIFY(capturedLog.at(1).startsWith(QStringLiteral("Error code:")));
+        QVERIFY(capturedLog.at(2).startsWith(QStringLiteral("Error message:")));
+        QCOMPARE(capturedLog.at(3), QStringLiteral("Program: ") + missing);
+        QVERIFY(capturedLog.at(4).startsWith(QStringLiteral("Arguments: a ")));
+        QVERIFY(capturedLog.at(4).contains(QStringLiteral(" -p ")));
+        for (const QString& line : std::as_const(capturedLog))
+            QVERIFY2(!line.contains(QStringLiteral("Sup3rSecret")), qPrintable(line));
+    }
+
+    // Output arrives in pieces: a prompt or the marker split between them still counts.
+    void splitPromptIsAnswered()
+    {
+        TempTree tree;
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        const QByteArray answer = tree.path(QStringLiteral("answer")).toUtf8();
+        const QString fake = OB::Test::writeScript(tree.path(QStringLiteral("prompt")),
+            "printf 'Enter pass'\nsleep 0.3\nprintf 'word (will not be echoed):'\n"
+            "pw=$(timeout 10 head -n 1)\nprintf '%s' \"$pw\" > '"
+                + answer + "'\nexit 0\n");
+        TestCallback callback;
+        callback.password = "split secret";
+        SevenZipArchiver archiver(&callback);
+        archiver.setExecutable(fake);
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        QVERIFY(
+            archiver.extractItems(archive, {inArchive(archive, "a.txt")}, dirPath(tree.path(QStringLiteral("out")))));
+        QCOMPARE(tree.read(QStringLiteral("answer")), QByteArray("split secret"));
+        QCOMPARE(callback.passwordRequests, 1);
+    }
+
+    void extractionProgressStartsAfterTheSplitTypeMarker()
+    {
+        TempTree tree;
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        const QString fake = OB::Test::writeScript(tree.path(QStringLiteral("typed")),
+            "printf '\\n 33%%\\nTy'\nsleep 0.3\n"
+            "printf 'pe = 7z\\n'\nsleep 0.3\n"
+            "printf '\\b\\b\\b\\b 50%%'\nsleep 0.3\nexit 0\n");
+        TestCallback callback;
+        SevenZipArchiver archiver(&callback);
+        archiver.setExecutable(fake);
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        QVERIFY(
+            archiver.extractItems(archive, {inArchive(archive, "a.txt")}, dirPath(tree.path(QStringLiteral("out")))));
+        QCOMPARE(callback.progress, (QList<int>{50, 100}));
+    }
+};
+
+OB_TEST_MAIN(TestSevenZipArchiver)
+#include "tst_sevenziparchiver.moc"
