@@ -1,6 +1,9 @@
 #include "core/tasks/archives/archivemanager.h"
 
 #include "core/paths/filesystem.h"
+#include "core/tasks/archives/archiveutils.h"
+
+#include <utility>
 
 namespace OB {
 
@@ -37,6 +40,38 @@ int ArchiveManager::findPasswordIndex(const Path& archive) const
             return i;
     }
     return -1;
+}
+
+// --- Listing cache ---
+
+CachedArchive ArchiveManager::getOrLoadArchive(const Path& path, ArchiverCallback* callback)
+{
+    const CachedArchive cached = getCachedArchive(path.toString());
+    if (!cached.isNull() && !cached.needsRefresh())
+        return cached;
+    // Listed without the mutex: the archiver may run long and ask the user.
+    // Two threads may list the same archive at once; the entry stored last stays.
+    const CachedArchive loaded = ArchiveUtils::loadArchive(path, callback);
+    setArchive(loaded);
+    return loaded;
+}
+
+CachedArchive ArchiveManager::getCachedArchive(QString key) const
+{
+    if (key.endsWith(Path::separator()))
+        key.chop(1);
+    QMutexLocker locker(&m_mutex);
+    return m_archives.value(key);
+}
+
+void ArchiveManager::setArchive(const CachedArchive& archive)
+{
+    const QString key = archive.archiveRoot().toString();
+    CachedArchive replaced;  // a large listing is freed after the mutex is released
+    {
+        QMutexLocker locker(&m_mutex);
+        replaced = std::exchange(m_archives[key], archive);
+    }
 }
 
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/paths/path.h"
+#include "core/tasks/archives/cachedarchive.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 
 namespace OB {
+
+class ArchiverCallback;
 
 // A remembered archive password, valid while its archive file keeps the size
 // and time it had when the password was stored.
@@ -18,8 +22,9 @@ struct ArchivePassword
     QByteArray password;  // masked, never in the clear
 };
 
-// Process-wide memory of archive passwords (and the archive listing cache).
-// Every public operation takes the mutex itself; results are copies.
+// Process-wide memory of archive passwords and listings. Every public
+// operation takes the mutex itself; results are copies. The mutex is never
+// held while the archiver runs or a callback asks the user.
 class ArchiveManager
 {
 public:
@@ -33,12 +38,26 @@ public:
     // Remembers a masked password with the archive file's current size and time.
     void setPassword(const Path& archive, const QByteArray& password);
 
+    // The listing of the archive (its file or its archive root): the cached
+    // one while the file keeps its size and time, else a new listing, which
+    // is stored whatever its outcome. A failed listing is tried again at the
+    // next request. Blocks while the archiver runs; the callback (may be
+    // null) answers its password question.
+    CachedArchive getOrLoadArchive(const Path& path, ArchiverCallback* callback);
+    // The cached entry of the archive file's text (a trailing '/' is allowed),
+    // or the null entry; never lists.
+    CachedArchive getCachedArchive(QString key) const;
+    // Stores the entry under its archive file's text, replacing an older one.
+    void setArchive(const CachedArchive& archive);
+
 private:
     int findPasswordIndex(const Path& archive) const;  // with the mutex held
 
     mutable QMutex m_mutex;
     // Lookups drop stale entries, so the list changes under const operations too.
     mutable QList<ArchivePassword> m_passwords;
+    // Every archive listed so far, by its file's text; nothing is evicted.
+    QHash<QString, CachedArchive> m_archives;
 };
 
 }

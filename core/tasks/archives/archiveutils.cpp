@@ -1,7 +1,10 @@
 #include "core/tasks/archives/archiveutils.h"
 
+#include "core/paths/filesystem.h"
 #include "core/tasks/archives/archiveitemindex.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace OB {
@@ -20,12 +23,103 @@ PathInfo implicitFolderInfo(const Path& dir)
     return PathInfo(dir, 0, 0, 0);
 }
 
+// Single-stream compressed files, whose technical listing names no items.
+bool usesPlainListing(const Path& archiveFile)
+{
+    static const QStringList extensions{QStringLiteral("xz"),   QStringLiteral("gz"),    QStringLiteral("txz"),
+                                        QStringLiteral("bz2"),  QStringLiteral("tbz2"),  QStringLiteral("gzip"),
+                                        QStringLiteral("bzip2"), QStringLiteral("tbzip2")};
+    return extensions.contains(archiveFile.fileExtension().toLower());
+}
+
+// Names inside an archive that could lead out of the folder they are extracted to.
+bool isSafeRelativePath(const RelativePath& relative)
+{
+    if (relative.isNull())
+        return false;
+    for (const QString& part : relative.parts()) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
+            || part.contains(Path::separator()))
+            return false;
+    }
+    return true;
+}
+
+Result extractionRefused(const Path& file)
+{
+    return Result(Result::ArchiverFailed,
+                  QCoreApplication::translate("QObject", "The extracted item is not a regular file.\n\nFile: %1")
+                      .arg(file.toFormattedPath()));
+}
+
 // Where a child's name starts in a record's path below the folder of text R.
 qsizetype childNameStart(const QString& dirText)
 {
     return dirText.isEmpty() ? 0 : dirText.size() + 1;
 }
 
+}
+
+// --- Archiver runs ---
+
+CachedArchive ArchiveUtils::loadArchive(Path path, ArchiverCallback* callback)
+{
+    if (path.isArchiveRoot())
+        path = path.archiveFile();
+    // An archive stored inside another one is no file that the archiver can
+    // open; the path value cannot address its content either.
+    if (path.isArchived())
+        return CachedArchive(path, ArchiveItems(), Result(Result::InvalidArchive));
+
+    // Taken before the run: a file changed while it is listed is listed again.
+    const auto [size, timestamp] = FileSystem::pathStats(path.toString());
+    SevenZipArchiver archiver(callback);
+    const ArchiveItems items =
+        usesPlainListing(path) ? archiver.loadArchiveItemsSimple(path) : archiver.loadArchiveItems(path);
+    return CachedArchive(path, items, archiver.status(), size, timestamp);
+}
+
+Result ArchiveUtils::compressItems(const Path& archive, const PathInfos& infos, const Path& baseDir,
+                                   ArchiverCallback* callback)
+{
+    Paths paths;
+    paths.reserve(infos.size());
+    for (const PathInfo& info : infos)
+        paths.append(info.path);
+    SevenZipArchiver archiver(callback);
+    archiver.compressItems(archive, paths, baseDir, CompressOptions());
+    return archiver.status();
+}
+
+Result ArchiveUtils::extractFile(const Path& item, const Path& targetDir, ArchiverCallback* callback)
+{
+    const RelativePath relative = item.relativeArchivePart();
+    if (!item.isArchived() || !isSafeRelativePath(relative))
+        return Result(Result::InvalidArchive);
+
+    SevenZipArchiver archiver(callback);
+    if (!archiver.extractItems(item.archiveFile(), Paths{item}, targetDir))
+        return archiver.status();
+
+    // Every folder on the way must be a real folder and the item a regular
+    // file, so that whoever opens it reads what the archive holds and nothing
+    // that a link in the archive points to.
+    Path current = targetDir;
+    const QStringList& parts = relative.parts();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool isLast = i == parts.size() - 1;
+        current = current.child(parts.at(i), !isLast);
+        const PathInfo info = FileSystem::getPathInfo(current);
+        if (info.isNull())
+            return Result(Result::PathDoesNotExist);
+        const int type = info.mode & 0xF000;
+        if (type != (isLast ? 0x8000 : 0x4000)) {
+            if (info.isSymLink())
+                FileSystem::removeFile(current);
+            return extractionRefused(current);
+        }
+    }
+    return archiver.status();
 }
 
 // --- Folder structure, one pass over the records ---

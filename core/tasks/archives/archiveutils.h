@@ -20,6 +20,20 @@ class ArchiveUtils
 public:
     ArchiveUtils() = delete;
 
+    // --- Archiver runs; each blocks until the archiver has ended ---
+
+    // Lists the archive (its file or its archive root) into a listing that
+    // carries the outcome; a failed listing has no records. Single-stream
+    // compressed files get the plain listing, all others the technical one.
+    static CachedArchive loadArchive(Path path, ArchiverCallback* callback);
+    // Adds the items to the archive file, named relative to the base folder.
+    static Result compressItems(const Path& archive, const PathInfos& infos, const Path& baseDir,
+                                ArchiverCallback* callback);
+    // Extracts one archived file into the folder, below its folders inside the
+    // archive ('docs/a.txt' lands at targetDir/docs/a.txt). Succeeds only when
+    // a regular file landed there, not a link and nothing reached through one.
+    static Result extractFile(const Path& item, const Path& targetDir, ArchiverCallback* callback);
+
     // --- Folder structure of a record list ---
     // One pass over the records per call. A folder that no record names but
     // deeper records do (an implicit folder) has size, time and mode 0.

@@ -1,7 +1,12 @@
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archiveitemindex.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 
+#include "archivertesthelpers.h"
 #include "temptree.h"
 #include "testmain.h"
 
@@ -76,6 +81,22 @@ QStringList describe(const PathInfos& infos)
     return out;
 }
 
+Path inArchiveOf(const Path& archiveFile, const QString& text)
+{
+    return Path::archiveRoot(archiveFile).child(RelativePath(text));
+}
+
+class PasswordCallback : public OB::ArchiverCallback
+{
+public:
+    QByteArray getPassword(const Path&) override
+    {
+        return password.isEmpty() ? QByteArray() : OB::CoreUtils::obfuscatePassword(password);
+    }
+
+    QByteArray password;
+};
+
 // Every folder and item that the records name, the root included.
 QStringList namedLocations(const ArchiveItems& items)
 {
@@ -98,7 +119,201 @@ class TestArchiveUtils : public QObject
 {
     Q_OBJECT
 
+private:
+    OB::CoreObjects* m_core = nullptr;
+
 private slots:
+    // --- Archiver runs, on archives made by the real archiver ---
+
+    void initTestCase()
+    {
+        m_core = new OB::CoreObjects(nullptr);
+        QVERIFY(QFileInfo(OB::Test::archiverProgram()).isExecutable());
+    }
+
+    void cleanupTestCase() { delete m_core; }
+
+    void listingFormByExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("asRoot");
+        QTest::addColumn<QStringList>("expected");
+
+        // The technical listing of an xz file names no item; the plain one does.
+        QTest::newRow("xz: plain listing") << "data.xz" << false << QStringList{"data"};
+        QTest::newRow("upper-case extension") << "data.TXZ" << false << QStringList{"data.tar"};
+        QTest::newRow("zip: technical listing") << "a.zip" << false << QStringList{"docs/", "docs/a.txt"};
+        QTest::newRow("tgz: technical listing") << "a.tgz" << false << QStringList{"a.tar"};
+        QTest::newRow("given its archive root") << "a.zip" << true << QStringList{"docs/", "docs/a.txt"};
+    }
+
+    void listingFormByExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, asRoot);
+        QFETCH(QStringList, expected);
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/docs/a.txt"), "hi"));
+        QVERIFY(tree.makeFile(QStringLiteral("src/data"), "hello"));
+        const QString src = tree.path(QStringLiteral("src"));
+        QStringList arguments{"a", "-spd", tree.path(name)};
+        if (name.endsWith(QLatin1String(".zip"))) {
+            arguments << "docs";
+        } else if (name.endsWith(QLatin1String(".tgz"))) {
+            QCOMPARE(OB::Test::runArchiver({"a", "-ttar", "-spd", "a.tar", "docs"}, src), 0);
+            arguments << "-tgzip" << "a.tar";
+        } else {
+            arguments << "-txz" << "data";
+        }
+        QCOMPARE(OB::Test::runArchiver(arguments, src), 0);
+
+        const Path file(tree.path(name));
+        const CachedArchive archive = ArchiveUtils::loadArchive(asRoot ? Path::archiveRoot(file) : file, nullptr);
+        QCOMPARE(archive.status(), OB::Result());
+        QCOMPARE(archive.archiveFile(), file);
+        QVERIFY(!archive.needsRefresh());
+        QStringList paths;
+        for (const ArchiveItem& item : archive.archiveItems())
+            paths.append(item.path);
+        paths.sort();
+        QCOMPARE(paths, expected);
+    }
+
+    void listingFailures()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("bad.7z"), "no archive"));
+        const CachedArchive bad = ArchiveUtils::loadArchive(Path(tree.path(QStringLiteral("bad.7z"))), nullptr);
+        QCOMPARE(bad.status().code, OB::Result::ArchiverFailed);
+        QVERIFY(bad.archiveItems().isEmpty());
+        QCOMPARE(bad.fileSize(), 0);
+        QVERIFY(bad.needsRefresh());
+        const CachedArchive missing = ArchiveUtils::loadArchive(Path(tree.path(QStringLiteral("none.zip"))), nullptr);
+        QCOMPARE(missing.status().code, OB::Result::ArchiverFailed);
+        QVERIFY(!missing.isNull());
+    }
+
+    // The item lands below its folders in the target folder, and only a
+    // regular file counts: a link from the archive is removed and refused, so
+    // whoever opens the result never reads what the link points to.
+    void extractFile_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("content");  // of target/item when it stays
+
+        QTest::newRow("file") << "docs/a.txt" << int(OB::Result::Success) << QByteArray("hi");
+        QTest::newRow("file with blanks and quotes")
+            << "docs/it's a \"b\" *.txt" << int(OB::Result::Success) << QByteArray("quoted");
+        QTest::newRow("link to a file outside") << "docs/link" << int(OB::Result::ArchiverFailed) << QByteArray();
+        QTest::newRow("relative link leading out") << "docs/rel" << int(OB::Result::ArchiverFailed) << QByteArray();
+        QTest::newRow("link to a folder") << "dirlink" << int(OB::Result::ArchiverFailed) << QByteArray();
+        QTest::newRow("missing") << "docs/none.txt" << int(OB::Result::PathDoesNotExist) << QByteArray();
+        QTest::newRow("folder") << "docs" << int(OB::Result::ArchiverFailed) << QByteArray();
+        QTest::newRow("parent folder in the name") << "../a.txt" << int(OB::Result::InvalidArchive) << QByteArray();
+        QTest::newRow("archive root") << "" << int(OB::Result::InvalidArchive) << QByteArray();
+    }
+
+    void extractFile()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        QFETCH(QByteArray, content);
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/docs/a.txt"), "hi"));
+        QVERIFY(tree.makeFile(QStringLiteral("src/docs/it's a \"b\" *.txt"), "quoted"));
+        QVERIFY(tree.makeFile(QStringLiteral("outside.txt"), "private"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("src/docs/link"), tree.path(QStringLiteral("outside.txt"))));
+        QVERIFY(tree.makeSymlink(QStringLiteral("src/docs/rel"), QStringLiteral("../../outside.txt")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("src/dirlink"), tree.root()));
+        QVERIFY(tree.makeDir(QStringLiteral("target")));
+        QCOMPARE(OB::Test::runArchiver({"a", "-snl", "-spd", tree.path("a.7z"), "docs", "dirlink"},
+                                       tree.path(QStringLiteral("src"))),
+                 0);
+
+        const Path archive(tree.path(QStringLiteral("a.7z")));
+        const Path target = Path::fromString(tree.path(QStringLiteral("target")), true);
+        const OB::Result result = ArchiveUtils::extractFile(
+            item.isEmpty() ? Path::archiveRoot(archive) : inArchiveOf(archive, item), target, nullptr);
+        QCOMPARE(int(result.code), code);
+        const QString extracted = tree.path(QStringLiteral("target/") + item);
+        if (result.isOk()) {
+            QCOMPARE(tree.read(QStringLiteral("target/") + item), content);
+        } else if (!item.isEmpty() && !item.startsWith(QLatin1String(".."))) {
+            QVERIFY(!QFileInfo(extracted).isSymLink());
+        }
+        QCOMPARE(tree.read(QStringLiteral("outside.txt")), QByteArray("private"));
+    }
+
+    // 7-Zip lists a name with a line feed with '_' in its place; extracting
+    // that name finds nothing, which must not be taken for success.
+    void extractNameWithLineFeed()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/line\nfeed.txt"), "lf"));
+        QVERIFY(tree.makeFile(QStringLiteral("src/plain.txt"), "plain"));
+        QVERIFY(tree.makeDir(QStringLiteral("target")));
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", tree.path("a.zip"), "line\nfeed.txt", "plain.txt"},
+                                       tree.path(QStringLiteral("src"))),
+                 0);
+        const Path archive(tree.path(QStringLiteral("a.zip")));
+        const CachedArchive listing = ArchiveUtils::loadArchive(archive, nullptr);
+        QVERIFY(listing.isValid());
+        const Path target = Path::fromString(tree.path(QStringLiteral("target")), true);
+        int extracted = 0;
+        for (const PathInfo& info : listing.getChildPathInfos(listing.archiveRoot(), false)) {
+            const OB::Result result = ArchiveUtils::extractFile(info.path, target, nullptr);
+            const QString name = info.path.name();
+            if (name.startsWith(QLatin1String("line"))) {
+                QVERIFY2(!result.isOk(), qPrintable(name));
+            } else {
+                QCOMPARE(result, OB::Result());
+                QCOMPARE(tree.read(QStringLiteral("target/") + name), QByteArray("plain"));
+            }
+            ++extracted;
+        }
+        QCOMPARE(extracted, 2);
+    }
+
+    void extractFileWithPassword()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/secret.txt"), "s"));
+        QVERIFY(tree.makeDir(QStringLiteral("target")));
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", "-pS3cret", tree.path("enc.zip"), "secret.txt"},
+                                       tree.path(QStringLiteral("src"))),
+                 0);
+        PasswordCallback callback;
+        callback.password = "S3cret";
+        const Path target = Path::fromString(tree.path(QStringLiteral("target")), true);
+        const OB::Result result = ArchiveUtils::extractFile(
+            inArchiveOf(Path(tree.path(QStringLiteral("enc.zip"))), QStringLiteral("secret.txt")), target, &callback);
+        QCOMPARE(result, OB::Result());
+        QCOMPARE(tree.read(QStringLiteral("target/secret.txt")), QByteArray("s"));
+    }
+
+    // A folder made in a scratch folder goes into the archive by its name
+    // relative to the scratch folder.
+    void compressItems()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/a.txt"), "a"));
+        QVERIFY(tree.makeDir(QStringLiteral("scratch/docs/new folder")));
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", tree.path("a.zip"), "a.txt"}, tree.path(QStringLiteral("src"))), 0);
+        const Path archive(tree.path(QStringLiteral("a.zip")));
+        const Path scratch = Path::fromString(tree.path(QStringLiteral("scratch")), true);
+        const PathInfo made = OB::FileSystem::getPathInfo(scratch.childDir("docs").childDir("new folder"));
+        QVERIFY(!made.isNull());
+
+        QCOMPARE(ArchiveUtils::compressItems(archive, {made}, scratch, nullptr), OB::Result());
+        const CachedArchive listing = ArchiveUtils::loadArchive(archive, nullptr);
+        QVERIFY(!listing.getPathInfo(inArchiveOf(archive, QStringLiteral("docs/new folder/"))).isNull());
+        QVERIFY(!listing.getPathInfo(inArchiveOf(archive, QStringLiteral("a.txt"))).isNull());
+
+        // Nothing to add: nothing runs, and the outcome says so.
+        QCOMPARE(ArchiveUtils::compressItems(archive, {}, scratch, nullptr).code, OB::Result::UnknownError);
+    }
+
     // Every case is answered by the one-pass functions and by a cached listing
     // (which answers from its index): both must say the same.
     void children_data()
