@@ -30,10 +30,10 @@ constexpr qint64 recordTimestamp = 1715938863;  // that time in UTC, the tests' 
 
 // "docs/a.txt" or "docs/" with a size and the attributes 7-Zip prints for a
 // regular file or a folder; "name|attributes" picks other attributes.
-ArchiveItem record(const QString& spec, qint64 size = 5)
+ArchiveItem record(const QString& entry, qint64 size = 5)
 {
     ArchiveItem item;
-    const QStringList fields = spec.split(QLatin1Char('|'));
+    const QStringList fields = entry.split(QLatin1Char('|'));
     item.path = fields.at(0);
     const bool isDir = item.path.endsWith(QLatin1Char('/'));
     item.size = isDir ? 0 : size;
@@ -43,11 +43,11 @@ ArchiveItem record(const QString& spec, qint64 size = 5)
     return item;
 }
 
-ArchiveItems records(const QStringList& specs)
+ArchiveItems records(const QStringList& entries)
 {
     ArchiveItems items;
-    for (const QString& spec : specs)
-        items.append(record(spec));
+    for (const QString& entry : entries)
+        items.append(record(entry));
     return items;
 }
 
