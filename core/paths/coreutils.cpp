@@ -8,6 +8,8 @@
 #include "core/services/driveswatcher.h"
 #include "core/services/renameutils.h"
 #include "core/services/texts.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/cachedarchive.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -1006,7 +1008,18 @@ Path CoreUtils::getClonedPath(const Path& path)
     const QString ext = path.fileExtension();
     const bool isDir = path.isDir();
     const Path parent = path.parent();
-    const auto isFree = [&](const Path& candidate) { return !FileSystem::exists(candidate.toString()); };
+    // Inside an archive the listing tells what is taken; a name is taken by a
+    // file or a folder alike, as on disk.
+    CachedArchive listing;
+    const bool inArchive = parent.isArchived();
+    if (inArchive)
+        listing = CoreObjects::archiveManager()->getOrLoadArchive(path.archiveFile(), nullptr);
+    const auto isFree = [&](const Path& candidate) {
+        if (!inArchive)
+            return !FileSystem::exists(candidate.toString());
+        return listing.getPathInfo(candidate.parent().childFile(candidate.name())).isNull()
+            && listing.getPathInfo(candidate.parent().childDir(candidate.name())).isNull();
+    };
 
     for (qint64 n = 1;; ++n) {
         QString name = base;

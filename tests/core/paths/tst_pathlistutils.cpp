@@ -1,6 +1,8 @@
 #include "core/paths/coreutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/cachedarchive.h"
 
 #include "temptree.h"
 #include "testmain.h"
@@ -89,6 +91,31 @@ private slots:
         const Path dirCopy = CoreUtils::getClonedPath(Path::fromString(tree.path("d"), true));
         QCOMPARE(dirCopy, Path::fromString(tree.path("d - Copy"), true));
         QVERIFY(dirCopy.isDir());
+    }
+
+    void clonedPathInArchive()
+    {
+        OB::Test::TempTree tree;
+        // Not a real archive: the stored listing stands for it while the file
+        // keeps its size and time, so nothing runs the archiver.
+        QVERIFY(tree.makeFile("a.zip", "not listed again"));
+        const Path archive(tree.path("a.zip"));
+        OB::ArchiveItems items;
+        for (const char* name : {"x.txt", "x - Copy.txt", "x - Copy (2).txt/", "docs/", "docs/d/", "docs/d - Copy/a",
+                                 "y.txt"})
+            items.append(OB::ArchiveItem{QString::fromUtf8(name), 0, "2024-05-17 09:41:03", "A_ -rw-r--r--"});
+        OB::CoreObjects::archiveManager()->setArchive(OB::CachedArchive(archive, items, OB::Result()));
+        const Path root = Path::archiveRoot(archive);
+        // A folder of the candidate's name takes it as a file would.
+        QCOMPARE(CoreUtils::getClonedPath(root.childFile("x.txt")), root.childFile("x - Copy (3).txt"));
+        QCOMPARE(CoreUtils::getClonedPath(root.childFile("y.txt")), root.childFile("y - Copy.txt"));
+        // "d - Copy" has no record of its own, only content.
+        const Path docs = root.childDir("docs");
+        QCOMPARE(CoreUtils::getClonedPath(docs.childDir("d")), docs.childDir("d - Copy (2)"));
+        QCOMPARE(CoreUtils::getClonedPath(docs.childFile("new")), docs.childFile("new - Copy"));
+        // The archive root is a folder beside the archive: the disk decides.
+        QVERIFY(tree.makeDir("a.zip - Copy"));
+        QCOMPARE(CoreUtils::getClonedPath(root), Path::fromString(tree.path("a.zip - Copy (2)"), true));
     }
 
     void normalizePath_data()
