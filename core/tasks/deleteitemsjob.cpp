@@ -1,0 +1,128 @@
+#include "core/tasks/deleteitemsjob.h"
+
+#include "core/paths/filesystem.h"
+#include "core/services/logger.h"
+#include "core/services/taskbroadcast.h"
+#include "core/services/texts.h"
+#include "core/tasks/abstracttask.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/treedeleter.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QObject>
+
+#include <cstdio>
+
+#include <cmath>
+
+namespace OB {
+
+DeleteItemsJob::DeleteItemsJob(AbstractTask* task, bool moveToTrash)
+    : AbstractJob(task)
+    , m_moveToTrash(moveToTrash)
+{
+}
+
+void DeleteItemsJob::addItem(const PathInfo& info)
+{
+    if (info.isNull())
+        return;
+    m_items.append(info);
+    task()->incrementItemCount(1);
+    if (m_moveToTrash || !info.isRealDir())
+        return;
+    const PathInfos children = FileSystem::getChildPathInfos(info.path, nullptr, 100);
+    for (const PathInfo& child : children)
+        addItem(child);
+}
+
+void DeleteItemsJob::execute()
+{
+    const int count = int(m_items.size());
+    const auto reportDone = [this, count](int next) {
+        task()->setCurrentWeight(qint64(std::llround(double(weight()) * next / count)));
+    };
+
+    if (m_moveToTrash) {
+        for (int index = 0; index < count;) {
+            const PathInfo& info = m_items.at(index++);
+            task()->setCurrentMessage(info.path.toNativePath());
+            if (moveItemToTrash(info))
+                task()->broadcaster()->addRemovedPath(info.path);
+            reportDone(index);
+            if (!handlePauseOrAbort())
+                return;
+        }
+        return;
+    }
+
+    QList<bool> links;
+    links.reserve(count);
+    for (const PathInfo& info : std::as_const(m_items))
+        links.append(info.isSymLink());
+    TreeDeleter deleter(this, m_items.toPaths(), links);
+    deleter.setItemStarted([this](int index) { task()->setCurrentMessage(m_items.at(index).path.toNativePath()); });
+    deleter.setItemDone([this, &reportDone](int index, int next, bool deleted) {
+        reportDone(next);
+        if (deleted)
+            task()->broadcaster()->addRemovedPath(m_items.at(index).path);
+    });
+    for (int index = 0; index < count;) {
+        deleter.deleteItem(index);
+        if (!handlePauseOrAbort())
+            return;
+    }
+}
+
+bool DeleteItemsJob::trashItem(const QString& path, QString& misplaced)
+{
+    // The trash takes the item by renaming it, so a failure leaves it in place.
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash))
+        return false;
+    if (QFileInfo(inTrash).isAbsolute())
+        return true;
+    // When no trash folder can be made, the toolkit reports success for a
+    // rename into "files/" below the working folder. The item goes back.
+    const QString stray = QDir::current().absoluteFilePath(inTrash);
+    if (std::rename(QFile::encodeName(stray).constData(), QFile::encodeName(path).constData()) != 0) {
+        misplaced = stray;
+        Logger::warning(QStringLiteral("An item meant for the trash is at %1").arg(stray));
+    }
+    return false;
+}
+
+bool DeleteItemsJob::moveItemToTrash(const PathInfo& info)
+{
+    const QString text = info.path.toString();
+    for (;;) {
+        QString misplaced;
+        if (trashItem(text, misplaced))
+            return true;
+        if (misplaced.isEmpty() && !FileSystem::exists(text))
+            return true;
+        if (testSolution(Solution::SkipDeleteErrors))
+            return false;
+
+        JobIssue issue;
+        issue.message = QObject::tr("Item cannot be moved to the Trash.");
+        issue.addDetail(info.path);
+        if (!misplaced.isEmpty())
+            issue.addDetail(Texts::get(Texts::Id::Target), misplaced);
+        if (!task()->resolveIssue(&issue))
+            return false;
+        switch (issue.result) {
+        case JobIssue::Retry:
+            continue;
+        case JobIssue::SkipAll:
+            task()->addSolutionFlag(Solution::SkipDeleteErrors);
+            return false;
+        default:
+            return false;
+        }
+    }
+}
+
+}

@@ -1,0 +1,110 @@
+#include "core/tasks/deleteitemstask.h"
+
+#include "core/paths/coreutils.h"
+#include "core/services/corepreferences.h"
+#include "core/services/texts.h"
+#include "core/tasks/coretaskutils.h"
+#include "core/tasks/deleteitemsfromarchivejob.h"
+#include "core/tasks/deleteitemsjob.h"
+#include "core/tasks/issues.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <memory>
+
+namespace OB {
+
+DeleteItemsTask::DeleteItemsTask(const Paths& paths, bool moveToTrash)
+    : m_moveToTrash(moveToTrash)
+{
+    setPaths(paths);
+}
+
+DeleteItemsTask::DeleteItemsTask(const Paths& paths, bool moveToTrash, Broadcast* broadcastTarget,
+                                 const StopWatch::Clock& clock)
+    : AbstractTask(broadcastTarget, clock)
+    , m_moveToTrash(moveToTrash)
+{
+    setPaths(paths);
+}
+
+void DeleteItemsTask::setPaths(const Paths& paths)
+{
+    m_paths = paths;
+    CoreUtils::sortByPath(m_paths, CorePreferences::naturalNumericSorting.value());
+    CoreUtils::removeChildPaths(m_paths);
+}
+
+bool DeleteItemsTask::isTrivial() const
+{
+    if (m_paths.size() > 10)
+        return false;
+    for (const Path& path : m_paths) {
+        if (path.isDir() || path.isArchived())
+            return false;
+    }
+    return true;
+}
+
+QString DeleteItemsTask::title() const
+{
+    return Texts::get(m_moveToTrash ? Texts::Id::MoveItemsToTrash : Texts::Id::DeleteItems);
+}
+
+bool DeleteItemsTask::confirmPermanentArchiveDeletion()
+{
+    int count = 0;
+    for (const Path& path : std::as_const(m_paths)) {
+        if (path.isArchived())
+            ++count;
+    }
+    if (!m_moveToTrash || count == 0)
+        return true;
+    YesNoQuestionIssue issue;
+    issue.question = QObject::tr("%n item(s) inside archives cannot be moved to the Trash.", nullptr, count)
+        + QLatin1Char(' ') + QObject::tr("Do you want to delete them permanently?");
+    return resolveIssue(&issue);
+}
+
+bool DeleteItemsTask::prepare()
+{
+    if (m_paths.isEmpty())
+        return true;
+    if (!confirmPermanentArchiveDeletion())
+        return false;
+
+    std::unique_ptr<DeleteItemsJob> pending;
+    QSet<Path> archivesDone;
+    for (int index = 0; index < m_paths.size();) {
+        if (!handlePauseOrAbort())
+            return false;
+        const Path& path = m_paths.at(index);
+        if (path.isArchived()) {
+            // Jobs keep the order of the paths.
+            if (pending)
+                addJob(pending.release());
+            const Path archive = path.archiveFile();
+            if (!archivesDone.contains(archive)) {
+                archivesDone.insert(archive);
+                const Paths archived = CoreUtils::filterArchivedPaths(m_paths, archive);
+                addJob(new DeleteItemsFromArchiveJob(this, archived));
+                setPauseAllowed(false);
+                incrementItemCount(int(archived.size()));
+            }
+            while (index < m_paths.size() && m_paths.at(index).isArchived()
+                   && m_paths.at(index).archiveFile() == archive)
+                ++index;
+            continue;
+        }
+        if (!pending)
+            pending = std::make_unique<DeleteItemsJob>(this, m_moveToTrash);
+        pending->addItem(CoreTaskUtils::getItemPathInfo(this, path, m_skipAllMissing));
+        ++index;
+    }
+    if (pending)
+        addJob(pending.release());
+    return true;
+}
+
+}

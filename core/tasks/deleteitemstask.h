@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/paths/path.h"
+#include "core/tasks/abstracttask.h"
+
+namespace OB {
+
+// Deletes items or moves them to the trash: one job for each run of local
+// items and one for the items of each archive, in the order of the sorted
+// paths. The trash cannot hold items inside archives: the user is asked
+// before they are deleted for good.
+class DeleteItemsTask : public AbstractTask
+{
+    Q_OBJECT
+
+public:
+    DeleteItemsTask(const Paths& paths, bool moveToTrash);
+    // Sends changes to `broadcastTarget` and times by `clock`; for tests.
+    DeleteItemsTask(const Paths& paths, bool moveToTrash, Broadcast* broadcastTarget,
+                    const StopWatch::Clock& clock = {});
+
+    bool prepare() override;
+    // A deletion always runs at once.
+    bool isQueueable() const override { return false; }
+    // Up to ten files or links, none inside an archive.
+    bool isTrivial() const override;
+    QString title() const override;
+
+    // Sorted, without items that lie below another one.
+    const Paths& paths() const { return m_paths; }
+
+private:
+    void setPaths(const Paths& paths);
+    bool confirmPermanentArchiveDeletion();
+
+    Paths m_paths;
+    bool m_moveToTrash;
+    bool m_skipAllMissing = false;
+};
+
+}

@@ -1,0 +1,373 @@
+#include "core/tasks/transferutils.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/corepreferences.h"
+#include "core/services/texts.h"
+#include "core/tasks/abstracttask.h"
+#include "core/tasks/coretaskutils.h"
+#include "core/tasks/deleteitemsfromarchivejob.h"
+#include "core/tasks/deleteitemsjob.h"
+#include "core/tasks/issues.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace OB::TransferUtils {
+
+namespace {
+
+bool isDirConflict(const TransferInfo& info)
+{
+    return !info.skip && !info.existingTarget.isNull() && info.source.isRealDir()
+        && info.existingTarget.isRealDir();
+}
+
+bool isFileConflict(const TransferInfo& info)
+{
+    return !info.skip && !info.existingTarget.isNull() && !info.source.isRealDir()
+        && !info.existingTarget.isRealDir();
+}
+
+// The index after the transfer at `index` and everything planned below it.
+int endOfItem(const TransferInfos& infos, int index)
+{
+    const Path& source = infos.at(index).source.path;
+    int end = index + 1;
+    while (end < infos.size() && infos.at(end).source.path.isChildOf(source))
+        ++end;
+    return end;
+}
+
+// Collects what below the folder at `index` moves as whole items; `end`
+// receives the index after the folder's last transfer. True when a file
+// below it, at any depth, is skipped.
+bool filterActualMoveTransferInfosForDir(const TransferInfos& infos, int index, int& end,
+                                         TransferInfos& collected)
+{
+    const Path& dir = infos.at(index).source.path;
+    bool anySkipped = false;
+    int i = index + 1;
+    while (i < infos.size() && infos.at(i).source.path.isChildOf(dir)) {
+        const TransferInfo& info = infos.at(i);
+        if (info.source.path.isFile()) {
+            if (info.skip)
+                anySkipped = true;
+            else
+                collected.append(info);
+            ++i;
+            continue;
+        }
+        TransferInfos below;
+        int belowEnd = i + 1;
+        if (filterActualMoveTransferInfosForDir(infos, i, belowEnd, below)) {
+            anySkipped = true;
+            collected.append(below);
+        } else {
+            collected.append(info);
+        }
+        i = belowEnd;
+    }
+    end = i;
+    return anySkipped;
+}
+
+// Marks the transfer at `index` movable or not and returns the index after it
+// and everything below it.
+int determineMovable(const TransferInfos& infos, int index, QList<bool>& movable)
+{
+    const TransferInfo& info = infos.at(index);
+    const int end = endOfItem(infos, index);
+    if (info.source.path.isDir() && !info.existingTarget.isNull()) {
+        // A merge moves item by item: it is done only when all of them can be.
+        bool allMovable = true;
+        for (int i = index + 1; i < end;) {
+            const int next = determineMovable(infos, i, movable);
+            if (!movable.at(i))
+                allMovable = false;
+            i = next;
+        }
+        movable[index] = !info.skip && allMovable;
+    } else {
+        // A folder without a target folder moves with its contents.
+        movable[index] = !info.skip;
+    }
+    return end;
+}
+
+// Adds the sources below and of the transfer at `index`, contents first;
+// `next` receives the index after it. True when the item itself was added.
+bool populateSourcesWithUnskippedChildren(const TransferInfos& infos, int index, int& next, Paths& sources)
+{
+    const TransferInfo& info = infos.at(index);
+    if (info.skip) {
+        next = info.source.path.isDir() ? endOfItem(infos, index) : index + 1;
+        return false;
+    }
+    if (info.source.path.isFile()) {
+        sources.append(info.source.path);
+        next = index + 1;
+        return true;
+    }
+    bool allAdded = true;
+    int i = index + 1;
+    while (i < infos.size() && infos.at(i).source.path.isChildOf(info.source.path)) {
+        if (!populateSourcesWithUnskippedChildren(infos, i, i, sources))
+            allAdded = false;
+    }
+    next = i;
+    if (allAdded)
+        sources.append(info.source.path);
+    return allAdded;
+}
+
+}
+
+// --- Checks ---
+
+bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
+{
+    if (CorePreferences::autoMergeDirs.value())
+        return true;
+
+    int count = 0;
+    for (const TransferInfo& info : std::as_const(infos)) {
+        if (isDirConflict(info))
+            ++count;
+    }
+    if (count == 0)
+        return true;
+
+    DirConflictIssue issue;
+    issue.dirCount = count;
+    issue.solution = DirConflictIssue::Merge;
+    if (!task->resolveIssue(&issue))
+        return false;
+
+    // Existing folders inside archives, by archive file in the order met.
+    QList<QPair<Path, Paths>> archived;
+    for (TransferInfo& info : infos) {
+        if (!isDirConflict(info))
+            continue;
+        switch (issue.solution) {
+        case DirConflictIssue::Replace: {
+            const PathInfo existing = info.existingTarget;
+            if (existing.path.isArchived()) {
+                const Path archive = existing.path.archiveFile();
+                auto it = std::find_if(archived.begin(), archived.end(),
+                                       [&archive](const auto& entry) { return entry.first == archive; });
+                if (it == archived.end())
+                    archived.append({archive, Paths{existing.path}});
+                else
+                    it->second.append(existing.path);
+            } else {
+                auto* job = new DeleteItemsJob(task, false);
+                job->addItem(existing);
+                task->addJob(job);
+            }
+            info.existingTarget = PathInfo();
+            break;
+        }
+        case DirConflictIssue::Rename:
+            info.target = CoreUtils::getClonedPath(info.target);
+            info.existingTarget = PathInfo();
+            break;
+        case DirConflictIssue::Skip:
+            info.skip = true;
+            break;
+        default:
+            break;
+        }
+    }
+    for (const auto& entry : std::as_const(archived)) {
+        task->addJob(new DeleteItemsFromArchiveJob(task, entry.second));
+        task->setPauseAllowed(false);
+    }
+    return true;
+}
+
+bool checkFileConflicts(AbstractTask* task, TransferInfos& infos)
+{
+    int count = 0;
+    int first = -1;
+    for (int i = 0; i < infos.size(); ++i) {
+        if (isFileConflict(infos.at(i))) {
+            if (count++ == 0)
+                first = i;
+        }
+    }
+    if (count == 1)
+        return CoreTaskUtils::openSingleItemConflictDialog(task, infos[first], false);
+    if (count > 1) {
+        MultiConflictIssue issue;
+        issue.infos = infos;
+        if (!task->resolveIssue(&issue))
+            return false;
+        infos = issue.infos;
+    }
+    return true;
+}
+
+bool checkCompressSymlinks(AbstractTask* task, TransferInfos& infos)
+{
+    QStringList links;
+    for (TransferInfo& info : infos) {
+        if (!info.source.isSymLink())
+            continue;
+        if (FileSystem::linkTarget(info.source).startsWith(Path::separator())) {
+            info.skip = true;
+            links.append(info.source.path.toNativePath());
+        }
+    }
+    if (links.isEmpty())
+        return true;
+
+    YesNoQuestionIssue issue;
+    const QString twoLines = QStringLiteral("\n\n");
+    issue.question = QObject::tr("Ombrix currently does not support compression of symlinks with absolute target path.")
+        + QLatin1Char(' ') + QObject::tr("The following symlink(s) will be skipped:", nullptr, int(links.size()))
+        + twoLines + links.join(QLatin1Char('\n')) + twoLines + Texts::get(Texts::Id::DoYouWantToContinue);
+    return task->resolveIssue(&issue);
+}
+
+// --- Cutting and picking ---
+
+TransferInfos getTransferInfoGroup(const TransferInfos& infos, int start)
+{
+    TransferInfos group;
+    if (start < 0 || start >= infos.size())
+        return group;
+    const Path sourceDir = infos.at(start).source.path.parent();
+    const Path targetDir = infos.at(start).target.parent();
+    group.append(infos.at(start));
+    for (int i = start + 1; i < infos.size(); ++i) {
+        const TransferInfo& info = infos.at(i);
+        if (!info.source.path.isChildOf(sourceDir) || !info.target.isChildOf(targetDir))
+            break;
+        group.append(info);
+    }
+    return group;
+}
+
+TransferInfos getFilesAndEmptyDirs(const TransferInfos& infos)
+{
+    TransferInfos result;
+    const int count = int(infos.size());
+    for (int i = 0; i < count;) {
+        const TransferInfo& info = infos.at(i);
+        if (info.skip) {
+            i = info.source.path.isDir() ? endOfItem(infos, i) : i + 1;
+            continue;
+        }
+        if (info.source.path.isFile() || i == count - 1 || infos.at(i + 1).source.path.parent() != info.source.path)
+            result.append(info);
+        ++i;
+    }
+    return result;
+}
+
+TransferInfos getActualMoveTransferInfos(const TransferInfos& infos)
+{
+    TransferInfos result;
+    for (int i = 0; i < infos.size();) {
+        const TransferInfo& info = infos.at(i);
+        if (info.source.path.isFile()) {
+            if (!info.skip)
+                result.append(info);
+            ++i;
+            continue;
+        }
+        TransferInfos below;
+        int end = i + 1;
+        if (filterActualMoveTransferInfosForDir(infos, i, end, below))
+            result.append(below);
+        else
+            result.append(info);
+        i = end;
+    }
+    return result;
+}
+
+TransferInfos getMovableTransferInfos(const TransferInfos& infos)
+{
+    QList<bool> movable(infos.size(), false);
+    for (int i = 0; i < infos.size();)
+        i = determineMovable(infos, i, movable);
+    TransferInfos result;
+    for (int i = 0; i < infos.size(); ++i) {
+        if (movable.at(i))
+            result.append(infos.at(i));
+    }
+    return result;
+}
+
+Paths getSources(const TransferInfos& infos)
+{
+    Paths result;
+    for (const TransferInfo& info : infos) {
+        if (!info.skip)
+            result.append(info.source.path);
+    }
+    return result;
+}
+
+Paths getTargets(const TransferInfos& infos)
+{
+    Paths result;
+    for (const TransferInfo& info : infos) {
+        if (!info.skip)
+            result.append(info.target);
+    }
+    return result;
+}
+
+Paths getConflicts(const TransferInfos& infos)
+{
+    Paths result;
+    for (const TransferInfo& info : infos) {
+        if (!info.skip && !info.existingTarget.isNull())
+            result.append(info.existingTarget.path);
+    }
+    return result;
+}
+
+qint64 getConflictsSize(const TransferInfos& infos)
+{
+    qint64 size = 0;
+    for (const TransferInfo& info : infos) {
+        if (!info.skip && !info.existingTarget.isNull())
+            size += info.existingTarget.size;
+    }
+    return size;
+}
+
+Paths getSourcesToDelete(const TransferInfos& infos)
+{
+    Paths result;
+    for (int i = 0; i < infos.size();)
+        populateSourcesWithUnskippedChildren(infos, i, i, result);
+    return result;
+}
+
+void generateTransferInfos(const Path& sourceBase, const Path& targetBase, const PathInfos& items,
+                           bool checkTargets, int& index, TransferInfos& out)
+{
+    const PathInfo item = items.at(index);
+    TransferInfo info;
+    info.source = item;
+    info.target = item.path.rebased(sourceBase, targetBase);
+    if (checkTargets) {
+        info.existingTarget = FileSystem::getPathInfo(info.target);
+        checkTargets = !info.existingTarget.isNull();
+    }
+    out.append(info);
+    ++index;
+    if (!info.target.isDir())
+        return;
+    while (index < items.size() && items.at(index).path.isChildOf(item.path))
+        generateTransferInfos(sourceBase, targetBase, items, checkTargets, index, out);
+}
+
+}
