@@ -1,0 +1,402 @@
+#include "core/paths/filesystem.h"
+#include "core/services/broadcast.h"
+#include "core/services/coreobjects.h"
+#include "core/tasks/deleteitemsjob.h"
+#include "core/tasks/deleteitemstask.h"
+#include "core/tasks/issues.h"
+
+#include "tasktesting.h"
+#include "temptree.h"
+#include "testmain.h"
+#include "unprivileged.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace OB;
+using namespace OB::Test;
+using Reply = IssueAnswerer::Reply;
+using Script = std::function<void(IssueAnswerer&)>;
+
+namespace {
+
+Path dirPath(const QString& text)
+{
+    return Path::fromString(text, true);
+}
+
+Path filePath(const QString& text)
+{
+    return Path::fromString(text, false);
+}
+
+QStringList texts(const Paths& paths)
+{
+    QStringList result;
+    for (const Path& path : paths)
+        result << path.toString();
+    return result;
+}
+
+struct Run
+{
+    bool finished = false;
+    QList<qint32> issues;
+    QStringList failures;
+    QStringList removed;
+    TaskInfo info;
+    QList<TaskStatus> statuses;
+};
+
+// Runs `task` to its end, answering by `script`.
+Run runTask(AbstractTask* task, Broadcast& broadcast, const Script& script = {})
+{
+    Run run;
+    QObject::connect(&broadcast, &Broadcast::itemsRemoved, &broadcast,
+                     [&run](const Paths& paths) { run.removed << texts(paths); });
+    TaskRunner runner(task);
+    if (script)
+        script(runner.answerer());
+    runner.start();
+    run.finished = runner.waitForFinished();
+    run.issues = runner.answerer().raisedTypes();
+    run.failures = runner.answerer().failures();
+    run.info = runner.lastInfo();
+    run.statuses = runner.statusChanges();
+    return run;
+}
+
+QString trashFiles()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
+}
+
+// Sets `bit` in `code` unless `ok`; a child reports its findings this way.
+void check(int& code, int bit, bool ok)
+{
+    if (!ok)
+        code |= 1 << bit;
+}
+
+}
+
+class TestDeleteItemsTask : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        // Every test starts with an empty trash.
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"))
+            .removeRecursively();
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"));
+    }
+
+    void pathsSortedWithoutInnerItems()
+    {
+        const DeleteItemsTask task({filePath(QStringLiteral("/x/d/inner")), filePath(QStringLiteral("/x/b")),
+                                    dirPath(QStringLiteral("/x/d")), filePath(QStringLiteral("/x/a"))},
+                                   false);
+        QCOMPARE(texts(task.paths()), (QStringList{QStringLiteral("/x/a"), QStringLiteral("/x/b"), QStringLiteral("/x/d")}));
+    }
+
+    void trivialAndTitle()
+    {
+        Paths ten;
+        for (int i = 0; i < 10; ++i)
+            ten << filePath(QStringLiteral("/x/f%1").arg(i));
+        Paths eleven = ten;
+        eleven << filePath(QStringLiteral("/x/g"));
+        const Path archived = Path::archiveRoot(filePath(QStringLiteral("/x/a.zip"))).childFile(QStringLiteral("f"));
+        QVERIFY(DeleteItemsTask(Paths(), false).isTrivial());
+        QVERIFY(DeleteItemsTask(ten, false).isTrivial());
+        QVERIFY(!DeleteItemsTask(eleven, false).isTrivial());
+        QVERIFY(!DeleteItemsTask({dirPath(QStringLiteral("/x/d"))}, false).isTrivial());
+        QVERIFY(!DeleteItemsTask({archived}, false).isTrivial());
+        QVERIFY(!DeleteItemsTask(ten, false).isQueueable());
+        QCOMPARE(DeleteItemsTask(ten, false).title(), QStringLiteral("Delete items"));
+        QCOMPARE(DeleteItemsTask(ten, true).title(), QStringLiteral("Move items to Trash"));
+    }
+
+    // Four items, four steps, four removals: each file, then the folder.
+    void folderWithFiles()
+    {
+        TempTree tree;
+        for (const QString& name : {QStringLiteral("d/1"), QStringLiteral("d/2"), QStringLiteral("d/3")})
+            QVERIFY(tree.makeFile(name, "x"));
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask({dirPath(tree.path(QStringLiteral("d")))}, false, &broadcast), broadcast);
+        QVERIFY(run.finished);
+        QVERIFY(run.issues.isEmpty());
+        QCOMPARE(run.info.itemCount, 4);
+        QCOMPARE(run.info.status, TaskStatus::Finished);
+        QCOMPARE(run.info.percent, 100.0);
+        QCOMPARE(run.removed.size(), 4);
+        QCOMPARE(run.removed.last(), tree.path(QStringLiteral("d")));
+        QVERIFY(!tree.exists(QStringLiteral("d")));
+    }
+
+    void emptyTaskFinishes()
+    {
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask(Paths(), false, &broadcast), broadcast);
+        QVERIFY(run.finished);
+        QCOMPARE(run.info.status, TaskStatus::Finished);
+    }
+
+    // A link is removed as a link, also one among the contents of a folder;
+    // what it points to stays.
+    void linksDeletedAsLinks()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("target/keep"), "x"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link"), tree.path(QStringLiteral("target"))));
+        QVERIFY(tree.makeSymlink(QStringLiteral("d/inner"), tree.path(QStringLiteral("target"))));
+        const QByteArray target = TempTree::treeHash(tree.path(QStringLiteral("target")));
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask({FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("link")))).path,
+                                                     dirPath(tree.path(QStringLiteral("d")))},
+                                                    false, &broadcast),
+                                broadcast);
+        QVERIFY(run.finished);
+        QVERIFY(run.issues.isEmpty());
+        QCOMPARE(TempTree::entryNames(tree.root()), QStringList{QStringLiteral("target")});
+        QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("target"))), target);
+    }
+
+    // A folder that became a link after it was planned: the link goes, what
+    // it points to stays.
+    void folderReplacedByLinkAfterPlanning()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("d/sub/a"), "x"));
+        QVERIFY(tree.makeFile(QStringLiteral("outside/a"), "x"));
+        const QByteArray outside = TempTree::treeHash(tree.path(QStringLiteral("outside")));
+        Broadcast broadcast;
+        auto* task = new ScriptedTask(&broadcast);
+        task->setPrepare([&](ScriptedTask& t) {
+            t.addStep([&](ScriptedJob&) {
+                QDir(tree.path(QStringLiteral("d/sub"))).removeRecursively();
+                tree.makeSymlink(QStringLiteral("d/sub"), tree.path(QStringLiteral("outside")));
+            });
+            auto* job = new DeleteItemsJob(&t, false);
+            job->addItem(FileSystem::getPathInfo(dirPath(tree.path(QStringLiteral("d")))));
+            t.addJob(job);
+            return true;
+        });
+        const Run run = runTask(task, broadcast);
+        QVERIFY(run.finished);
+        QVERIFY(run.issues.isEmpty());
+        QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("outside"))), outside);
+        QVERIFY(!tree.exists(QStringLiteral("d")));
+        QVERIFY(!run.removed.contains(tree.path(QStringLiteral("d/sub/a"))));
+    }
+
+    void missingItems_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("skip") << int(JobIssue::Skip) << 2;
+        QTest::newRow("skip all") << int(JobIssue::SkipAll) << 1;
+    }
+
+    void missingItems()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("b"), "x"));
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b"))),
+                                                     filePath(tree.path(QStringLiteral("c")))},
+                                                    false, &broadcast),
+                                broadcast, [&](IssueAnswerer& answerer) {
+                                    answerer.answerAlways(AbstractIssue::Job, Answers::job(JobIssue::Result(answer)));
+                                });
+        QVERIFY(run.finished);
+        QCOMPARE(run.issues.size(), questions);
+        QCOMPARE(run.removed, QStringList{tree.path(QStringLiteral("b"))});
+        QCOMPARE(run.info.itemCount, 1);
+    }
+
+    // Deleting as an ordinary user: the file that cannot go is asked about
+    // once, its folders stay unannounced.
+    void undeletableFile()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("d"), 0777));
+        QVERIFY(tree.makeFile(QStringLiteral("d/a"), "x"));
+        QVERIFY(tree.makeFile(QStringLiteral("d/sub/x"), "x"));
+        QVERIFY(tree.setMode(QStringLiteral("d/sub"), 0755));
+        const QString d = tree.path(QStringLiteral("d"));
+        const int code = runUnprivileged([&] {
+            int c = 0;
+            Broadcast broadcast;
+            const Run run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
+                                    [](IssueAnswerer& answerer) {
+                                        answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::Skip));
+                                    });
+            check(c, 0, run.finished && run.failures.isEmpty());
+            check(c, 1, run.issues.size() == 1);
+            check(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
+            check(c, 3, run.info.itemCount == 4);
+            return c;
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(!tree.exists(QStringLiteral("d/a")));
+        QVERIFY(tree.exists(QStringLiteral("d/sub/x")));
+    }
+
+    void moveToTrash()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("f"), "data"));
+        QVERIFY(tree.makeFile(QStringLiteral("d/inner"), "x"));
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("f"))), dirPath(tree.path(QStringLiteral("d")))},
+                                                    true, &broadcast),
+                                broadcast);
+        QVERIFY(run.finished);
+        QVERIFY(run.issues.isEmpty());
+        // A folder goes to the trash as one item.
+        QCOMPARE(run.info.itemCount, 2);
+        QCOMPARE(run.removed, (QStringList{tree.path(QStringLiteral("d")), tree.path(QStringLiteral("f"))}));
+        QVERIFY(TempTree::entryNames(tree.root()).isEmpty());
+        QCOMPARE(TempTree::entryNames(trashFiles()), (QStringList{QStringLiteral("d"), QStringLiteral("f")}));
+        QFile trashed(trashFiles() + QStringLiteral("/f"));
+        QVERIFY(trashed.open(QIODevice::ReadOnly));
+        QCOMPARE(trashed.readAll(), QByteArray("data"));
+        QVERIFY(QFile::exists(trashFiles() + QStringLiteral("/d/inner")));
+    }
+
+    // The trash cannot take the items: asked about, and never deleted instead.
+    void trashFailure_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("skip") << int(JobIssue::Skip) << 2;
+        QTest::newRow("skip all") << int(JobIssue::SkipAll) << 1;
+    }
+
+    void trashFailure()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("a"), "x"));
+        QVERIFY(tree.makeFile(QStringLiteral("b"), "x"));
+        // A file where the trash folder should be makes the trash unusable.
+        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+        QFile blocker(trash);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray before = TempTree::treeHash(tree.root());
+        QStringList messages;
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b")))},
+                                                    true, &broadcast),
+                                broadcast, [&](IssueAnswerer& answerer) {
+                                    answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                                        messages << static_cast<JobIssue*>(issue)->message;
+                                        return Answers::job(JobIssue::Result(answer))(issue);
+                                    });
+                                });
+        QVERIFY(run.finished);
+        QCOMPARE(run.issues.size(), questions);
+        QCOMPARE(messages.value(0), QStringLiteral("Item cannot be moved to the Trash."));
+        QVERIFY(run.removed.isEmpty());
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
+    void trashFailureRetried()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("a"), "x"));
+        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+        QFile blocker(trash);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a")))}, true, &broadcast), broadcast,
+                                [&](IssueAnswerer& answerer) {
+                                    answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                                        // The user makes room, then retries.
+                                        QFile::remove(trash);
+                                        return Answers::job(JobIssue::Retry)(issue);
+                                    });
+                                });
+        QVERIFY(run.finished);
+        QCOMPARE(run.issues.size(), 1);
+        QCOMPARE(run.removed, QStringList{tree.path(QStringLiteral("a"))});
+        QCOMPARE(TempTree::entryNames(trashFiles()), QStringList{QStringLiteral("a")});
+    }
+
+    // Items inside an archive cannot go to the trash: nothing happens before
+    // the user agrees to delete them for good.
+    void trashWithArchivedItemsAsks()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("a"), "x"));
+        const Path inArchive = Path::archiveRoot(filePath(tree.path(QStringLiteral("b.zip")))).childFile(QStringLiteral("f"));
+        QString question;
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), inArchive}, true, &broadcast),
+                                broadcast, [&](IssueAnswerer& answerer) {
+                                    answerer.expect(AbstractIssue::YesNoQuestion, [&](AbstractIssue* issue) {
+                                        question = static_cast<YesNoQuestionIssue*>(issue)->question;
+                                        return Answers::no()(issue);
+                                    });
+                                });
+        QVERIFY(run.finished);
+        QVERIFY(run.failures.isEmpty());
+        QCOMPARE(question, QStringLiteral("1 item(s) inside archives cannot be moved to the Trash. "
+                                          "Do you want to delete them permanently?"));
+        QVERIFY(tree.exists(QStringLiteral("a")));
+        QCOMPARE(run.statuses, QList<TaskStatus>{TaskStatus::Preparing});
+    }
+
+    // Jobs follow the order of the paths: local items before an archive, the
+    // archive, local items after it; no pause once an archive is involved.
+    void jobsInPathOrder()
+    {
+        CoreObjects core(nullptr);
+        TempTree tree;
+        for (const QString& name : {QStringLiteral("a"), QStringLiteral("m"), QStringLiteral("z"), QStringLiteral("in/1"),
+                                    QStringLiteral("in/2"), QStringLiteral("in/3"), QStringLiteral("in/4")})
+            QVERIFY(tree.makeFile(name, "x"));
+        for (const auto& [archive, members] : {std::pair{QStringLiteral("b.zip"), QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}},
+                                               std::pair{QStringLiteral("n.zip"), QStringList{QStringLiteral("3")}}}) {
+            QProcess sevenZip;
+            sevenZip.setWorkingDirectory(tree.path(QStringLiteral("in")));
+            sevenZip.start(QStringLiteral("7z"), QStringList{QStringLiteral("a"), tree.path(archive)} + members);
+            QVERIFY(sevenZip.waitForFinished(60000));
+            QCOMPARE(sevenZip.exitCode(), 0);
+        }
+        const Path b = Path::archiveRoot(filePath(tree.path(QStringLiteral("b.zip"))));
+        const Path n = Path::archiveRoot(filePath(tree.path(QStringLiteral("n.zip"))));
+        const Paths paths{filePath(tree.path(QStringLiteral("z"))), b.childFile(QStringLiteral("1")),
+                          n.childFile(QStringLiteral("3")), filePath(tree.path(QStringLiteral("a"))),
+                          b.childFile(QStringLiteral("2")), filePath(tree.path(QStringLiteral("m")))};
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask(paths, false, &broadcast), broadcast);
+        QVERIFY(run.finished);
+        QVERIFY(run.issues.isEmpty());
+        QCOMPARE(run.removed, (QStringList{tree.path(QStringLiteral("a")), b.childFile(QStringLiteral("1")).toString(),
+                                           b.childFile(QStringLiteral("2")).toString(), tree.path(QStringLiteral("m")),
+                                           n.childFile(QStringLiteral("3")).toString(), tree.path(QStringLiteral("z"))}));
+        QCOMPARE(run.info.itemCount, 6);
+        QVERIFY(!run.info.pauseAllowed);
+        QProcess sevenZip;
+        sevenZip.start(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"), tree.path(QStringLiteral("b.zip"))});
+        QVERIFY(sevenZip.waitForFinished(60000));
+        const QByteArray listing = sevenZip.readAllStandardOutput();
+        QVERIFY(listing.contains("Path = 4"));
+        QVERIFY(!listing.contains("Path = 1"));
+        QVERIFY(!listing.contains("Path = 2"));
+    }
+};
+
+OB_TEST_MAIN(TestDeleteItemsTask)
+#include "tst_deleteitemstask.moc"
