@@ -23,6 +23,13 @@ SmallVolume::SmallVolume(qint64 bytes)
     m_mounted = true;
 }
 
+bool SmallVolume::remountReadOnly()
+{
+    return m_mounted
+        && ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr,
+                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
 SmallVolume::~SmallVolume()
 {
     // Detaching never fails on a busy volume; the folder is removed afterwards.

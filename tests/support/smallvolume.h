@@ -20,6 +20,9 @@ public:
     QString reason() const { return m_reason; }
     QString root() const { return m_dir.path(); }   // without a trailing '/'
     QString path(const QString& rel) const { return root() + QLatin1Char('/') + rel; }
+    // Makes the volume read-only, so that even root cannot change what is on
+    // it (deletions fail): for failures that permission bits cannot make.
+    bool remountReadOnly();
 
 private:
     QTemporaryDir m_dir;

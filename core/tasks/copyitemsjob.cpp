@@ -1,0 +1,404 @@
+#include "core/tasks/copyitemsjob.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/history.h"
+#include "core/services/taskbroadcast.h"
+#include "core/services/texts.h"
+#include "core/tasks/abstracttask.h"
+#include "core/tasks/coretaskutils.h"
+#include "core/tasks/issues.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace OB {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+// Temporary names of new items that are to replace an existing one.
+const QString replacingPattern = QStringLiteral(".ombrix-copy-{}");
+
+}
+
+CopyItemsJob::CopyItemsJob(AbstractTask* task, const TransferInfos& infos, bool deleteSource)
+    : AbstractJob(task)
+    , m_infos(infos)
+    , m_deleteSource(deleteSource)
+{
+    qint64 total = 0;
+    m_itemWeights.reserve(m_infos.size());
+    for (const TransferInfo& info : std::as_const(m_infos)) {
+        qint64 weight = 0;
+        if (!info.skip) {
+            weight = baseWeight() + info.source.size;
+            if (m_deleteSource)
+                weight += baseWeight();
+        }
+        m_itemWeights.append(weight);
+        total += weight;
+    }
+    setWeight(total);
+}
+
+void CopyItemsJob::execute()
+{
+    int index = 0;
+    while (index < m_infos.size() && handlePauseOrAbort())
+        doExecute(index);
+}
+
+bool CopyItemsJob::doExecute(int& index)
+{
+    if (!handlePauseOrAbort())
+        return false;
+
+    TransferInfo info = m_infos.at(index);
+    m_weightBefore += m_currentItemWeight;
+    m_currentItemWeight = m_itemWeights.at(index);
+    ++index;
+    task()->setCurrentMessage(info.source.path.toNativePath());
+
+    const Path source = info.source.path;
+    if (info.source.isSymLink()) {
+        if (!copySymLink(info))
+            return false;
+    } else if (source.isFile()) {
+        if (!copyFile(info))
+            return false;
+    } else {
+        const Path plannedTarget = info.target;
+        const bool made = makeDir(info);
+        if (made && info.target != plannedTarget)
+            retargetContents(index, plannedTarget, info.target);
+        if (!made) {
+            while (index < m_infos.size() && m_infos.at(index).source.path.isChildOf(source))
+                ++index;
+            return false;
+        }
+        bool allDone = true;
+        while (index < m_infos.size() && m_infos.at(index).source.path.isChildOf(source)) {
+            if (!handlePauseOrAbort())
+                return false;
+            if (!doExecute(index))
+                allDone = false;
+        }
+        // The folder's own share of the weight, once its contents are done.
+        m_weightBefore += m_currentItemWeight;
+        m_currentItemWeight = 0;
+        if (!allDone)
+            return false;
+    }
+
+    if (m_deleteSource && !deleteSourceAfterCopy(info))
+        return false;
+
+    task()->setCurrentWeight(m_weightBefore + m_currentItemWeight);
+    task()->setSuccessfullTarget(info.target);
+    CoreObjects::history()->addPath(info.target, History::ItemsUsed);
+    return true;
+}
+
+bool CopyItemsJob::reportProgress(qint64 done, qint64 total)
+{
+    const double ratio = total > 0 ? double(done) / double(total) : 0.0;
+    task()->setCurrentWeight(m_weightBefore + std::llround(double(m_currentItemWeight) * ratio));
+    return handlePauseOrAbort();
+}
+
+bool CopyItemsJob::copyFile(TransferInfo& info)
+{
+    if (info.skip)
+        return false;
+    for (;;) {
+        if (!handlePauseOrAbort())
+            return false;
+
+        // A file cannot be renamed over a folder, so that case takes the
+        // temporary-name route; everything else is replaced whole by copyFile.
+        const PathInfo existing = FileSystem::getPathInfo(info.target);
+        const bool replaceDir = info.overwrite && existing.isRealDir();
+        const ErrorCode code = replaceDir
+            ? copyFileReplacing(info)
+            : FileSystem::copyFile(info.source.path, info.target, info.overwrite,
+                                   [this](qint64 done, qint64 total) { return reportProgress(done, total); });
+
+        if (!handlePauseOrAbort())
+            return false;
+
+        switch (code) {
+        case ErrorCode::Success:
+            return true;
+        case ErrorCode::TargetExists:
+            if (!handleSingleItemConflict(info))
+                return false;
+            break;
+        case ErrorCode::Refused: {
+            const PathInfo now = FileSystem::getPathInfo(info.target);
+            if (now.isRealDir() && !info.overwrite) {
+                if (!handleSingleItemConflict(info))
+                    return false;
+                break;
+            }
+            // Nothing to gain from deleting a file there first: a location
+            // that refuses a new file refuses the deletion as well.
+            if (now.isNull() && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target))
+                return false;
+            if (!handleError(info, code))
+                return false;
+            break;
+        }
+        case ErrorCode::Canceled:
+            return false;
+        default:
+            if (!handleError(info, code))
+                return false;
+            break;
+        }
+        if (info.skip)
+            return false;
+    }
+}
+
+ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
+{
+    const Path parent = info.target.parent();
+    const QString name = FileSystem::generateUniqueName(parent, replacingPattern);
+    if (name.isEmpty())
+        return ErrorCode::Refused;
+    const Path temporary = parent.childFile(name);
+    const ErrorCode code = FileSystem::copyFile(info.source.path, temporary, true,
+                                                [this](qint64 done, qint64 total) { return reportProgress(done, total); });
+    if (code != ErrorCode::Success) {
+        FileSystem::removeFile(temporary);
+        return code;
+    }
+    return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
+}
+
+bool CopyItemsJob::moveIntoPlace(const Path& temporary, const TransferInfo& info)
+{
+    if (!FileSystem::forceMoveItem(temporary, info.target, true)) {
+        FileSystem::forceDeletePath(temporary.toString());
+        return false;
+    }
+    task()->broadcaster()->addRemovedPath(info.target);
+    return true;
+}
+
+bool CopyItemsJob::copySymLink(TransferInfo& info)
+{
+    for (;;) {
+        if (info.skip || !handlePauseOrAbort())
+            return false;
+        const bool occupied = FileSystem::exists(info.target.toString());
+        if (occupied && !info.overwrite) {
+            if (!handleSingleItemConflict(info))
+                return false;
+            continue;
+        }
+        const ErrorCode code = occupied ? copySymLinkReplacing(info)
+                                        : FileSystem::copySymLink(info.source, info.target, info.overwrite);
+        if (code == ErrorCode::Success)
+            return true;
+        if (!handleError(info, ErrorCode::Failed))
+            return false;
+    }
+}
+
+ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
+{
+    const Path parent = info.target.parent();
+    const QString name = FileSystem::generateUniqueName(parent, replacingPattern);
+    if (name.isEmpty())
+        return ErrorCode::Refused;
+    // The name was taken with an empty file; the link needs the name itself.
+    const Path temporary = parent.child(name, info.target.isDir());
+    FileSystem::removeFile(parent.childFile(name));
+    const ErrorCode code = FileSystem::copySymLink(info.source, temporary, false);
+    if (code != ErrorCode::Success) {
+        FileSystem::forceDeleteFile(temporary.toString());
+        return code;
+    }
+    return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
+}
+
+bool CopyItemsJob::makeDir(TransferInfo& info)
+{
+    while (!info.skip) {
+        if (!handlePauseOrAbort())
+            return false;
+        // Only a real folder is merged into: a link to a folder is an item of
+        // its own, and writing through it would land the copy elsewhere.
+        const PathInfo existing = FileSystem::getPathInfo(info.target);
+        if (existing.isRealDir())
+            return true;
+        if (existing.isNull()) {
+            if (FileSystem::makeDir(info.target.toString()))
+                return true;
+            if (!FileSystem::exists(info.target.toString())) {
+                if (!handleError(info, ErrorCode::Failed))
+                    return false;
+            }
+            continue;
+        }
+        if (!info.overwrite) {
+            if (!handleSingleItemConflict(info))
+                return false;
+            continue;
+        }
+        if (makeDirReplacing(info))
+            return true;
+        if (!handleError(info, ErrorCode::Failed))
+            return false;
+    }
+    return false;
+}
+
+bool CopyItemsJob::makeDirReplacing(const TransferInfo& info)
+{
+    const Path temporary = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern);
+    if (temporary.isNull())
+        return false;
+    return moveIntoPlace(temporary, info);
+}
+
+void CopyItemsJob::retargetContents(int from, const Path& oldTarget, const Path& newTarget)
+{
+    const Path source = m_infos.at(from - 1).source.path;
+    for (int i = from; i < m_infos.size() && m_infos.at(i).source.path.isChildOf(source); ++i) {
+        TransferInfo& child = m_infos[i];
+        child.target = child.target.rebased(oldTarget, newTarget);
+        // The new folder is empty: nothing is in the way of its contents.
+        child.existingTarget = PathInfo();
+    }
+}
+
+bool CopyItemsJob::handleSingleItemConflict(TransferInfo& info)
+{
+    // The question shows what is there now, which the plan may not have known.
+    const PathInfo existing = FileSystem::getPathInfo(info.target);
+    if (existing.isNull())
+        return true;
+    info.existingTarget = existing;
+    if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
+        return false;
+    if (info.rename)
+        info.target = CoreUtils::getClonedPath(info.target);
+    // An overwrite is done by the next attempt, which puts a complete new
+    // item in place before the old one goes.
+    return true;
+}
+
+bool CopyItemsJob::handleError(const TransferInfo& info, ErrorCode code)
+{
+    if (task()->solutionFlags() & Solution::SkipCopyErrors)
+        return false;
+
+    const PathInfo& source = info.source;
+    JobIssue issue;
+    if (source.isSymLink())
+        issue.message = tr("Symlink cannot be copied.");
+    else if (source.path.isDir())
+        issue.message = tr("Folder cannot be copied.");
+    else
+        issue.message = tr("File cannot be copied.");
+
+    QString reason;
+    const Path parent = info.target.parent();
+    if (code == ErrorCode::InsufficientPrivileges) {
+        reason = tr("Insufficient privileges.");
+    } else if (!FileSystem::exists(source.path.toString())) {
+        reason = tr("Source does not exist.");
+        issue.addDetail(Texts::get(Texts::Id::Source), source.path);
+    } else if (!FileSystem::isDir(parent.toString())) {
+        reason = tr("Target location does not exist.");
+        issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
+    } else if (!FileSystem::isWritable(parent.toString())) {
+        reason = Texts::get(Texts::Id::TargetLocationNotWritable);
+        issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
+    } else if (source.isSymLink()) {
+        issue.addDetail(Texts::get(Texts::Id::Symlink), source.path);
+        const QString linkTarget = FileSystem::absoluteLinkTarget(source);
+        if (!FileSystem::exists(linkTarget)) {
+            reason = tr("Symlink target does not exist.");
+            issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
+        } else if (FileSystem::isDir(linkTarget) != source.path.isDir()) {
+            reason = tr("Invalid symlink target type.");
+            issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
+        }
+    }
+    if (!reason.isEmpty())
+        issue.message += QLatin1Char(' ') + reason;
+    if (!issue.hasDetails()) {
+        issue.addDetail(Texts::get(Texts::Id::Source), source.path);
+        issue.addDetail(Texts::get(Texts::Id::Target), info.target);
+    }
+
+    if (!task()->resolveIssue(&issue))
+        return false;
+    switch (issue.result) {
+    case JobIssue::Retry:
+        return true;
+    case JobIssue::SkipAll:
+        task()->addSolutionFlag(Solution::SkipCopyErrors);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool CopyItemsJob::copyIsComplete(const TransferInfo& info) const
+{
+    if (info.source.isSymLink() || !info.source.path.isFile())
+        return true;
+    const PathInfo source = FileSystem::getPathInfo(info.source.path);
+    const PathInfo target = FileSystem::getPathInfo(info.target);
+    return !source.isNull() && !target.isNull() && !target.isSymLink() && source.size == target.size;
+}
+
+bool CopyItemsJob::deleteSourceAfterCopy(const TransferInfo& info)
+{
+    if (!handlePauseOrAbort())
+        return false;
+    const PathInfo& source = info.source;
+
+    // The source may have changed while it was copied; the copy then does not
+    // hold all of it, and the source stays.
+    if (!copyIsComplete(info)) {
+        if (task()->solutionFlags() & Solution::SkipCopyErrors)
+            return false;
+        JobIssue issue;
+        issue.message = tr("File cannot be moved.") + QLatin1Char(' ')
+            + tr("It changed while it was copied, so it was kept.");
+        issue.retryShown = false;
+        issue.addDetail(Texts::get(Texts::Id::Source), source.path);
+        issue.addDetail(Texts::get(Texts::Id::Target), info.target);
+        if (!task()->resolveIssue(&issue))
+            return false;
+        if (issue.result == JobIssue::SkipAll)
+            task()->addSolutionFlag(Solution::SkipCopyErrors);
+        return false;
+    }
+
+    bool deleted;
+    if (source.isSymLink())
+        deleted = CoreTaskUtils::deleteLink(this, source.path);
+    else if (source.path.isFile())
+        deleted = CoreTaskUtils::deleteFile(this, source.path);
+    else
+        deleted = CoreTaskUtils::deleteDir(this, source.path);
+    if (!deleted)
+        return false;
+    task()->broadcaster()->addRemovedPath(source.path);
+    return true;
+}
+
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/paths/errorcode.h"
+#include "core/tasks/abstractjob.h"
+#include "core/tasks/transferinfo.h"
+
+#include <QList>
+
+namespace OB {
+
+// Copies files, symbolic links and folders between local folders with byte
+// progress and, for a move across drives, deletes each source once its copy is
+// complete. Nothing is lost on the way: an existing target is replaced only by
+// a complete new item, and a source is deleted only after a copy of the same
+// size is in place; a folder's source goes only when everything in it went.
+class CopyItemsJob : public AbstractJob
+{
+public:
+    // `infos` in pre-order: every folder directly followed by the items below it.
+    CopyItemsJob(AbstractTask* task, const TransferInfos& infos, bool deleteSource);
+
+    void execute() override;
+
+private:
+    bool doExecute(int& index);
+    bool copyFile(TransferInfo& info);
+    bool copySymLink(TransferInfo& info);
+    bool makeDir(TransferInfo& info);
+    // True to try again, false to give the entry up.
+    bool handleError(const TransferInfo& info, ErrorCode code);
+    bool handleSingleItemConflict(TransferInfo& info);
+    bool deleteSourceAfterCopy(const TransferInfo& info);
+
+    // The new item was made under a temporary name beside the target; it takes
+    // the target's place, and only then is the old item deleted.
+    bool moveIntoPlace(const Path& temporary, const TransferInfo& info);
+    ErrorCode copyFileReplacing(const TransferInfo& info);
+    ErrorCode copySymLinkReplacing(const TransferInfo& info);
+    bool makeDirReplacing(const TransferInfo& info);
+    bool copyIsComplete(const TransferInfo& info) const;
+    // The items below a folder whose target changed go below its new target.
+    void retargetContents(int from, const Path& oldTarget, const Path& newTarget);
+    bool reportProgress(qint64 done, qint64 total);
+
+    TransferInfos m_infos;
+    bool m_deleteSource;
+    QList<qint64> m_itemWeights;
+    qint64 m_weightBefore = 0;
+    qint64 m_currentItemWeight = 0;
+};
+
+}

@@ -1,0 +1,189 @@
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/tasks/moveitemsjob.h"
+
+#include "jobtesting.h"
+#include "tasktesting.h"
+#include "temptree.h"
+#include "testmain.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace OB;
+using namespace OB::Test;
+using Reply = IssueAnswerer::Reply;
+
+namespace {
+
+JobRun::MakeJob moveJob(const TransferInfos& infos)
+{
+    return [=](AbstractTask* task) { return new MoveItemsJob(task, infos); };
+}
+
+Path filePath(const TempTree& tree, const QString& rel)
+{
+    return Path::fromString(tree.path(rel), false);
+}
+
+}
+
+class TestMoveItemsJob : public QObject
+{
+    Q_OBJECT
+
+private:
+    CoreObjects* m_core = nullptr;
+
+private slots:
+    void initTestCase() { m_core = new CoreObjects(nullptr); }
+    void cleanupTestCase() { delete m_core; }
+
+    void weightCountsMovableEntries()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/a"));
+        tree.makeFile(QStringLiteral("s/b"));
+        tree.makeFile(QStringLiteral("s/c"));
+        TransferInfos infos = plan(tree.path(QStringLiteral("s")),
+                                   {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, tree.path(QStringLiteral("t")));
+        infos[1].skip = true;
+        ScriptedTask task;
+        MoveItemsJob job(&task, infos);
+        QCOMPARE(job.weight(), 2 * AbstractJob::baseWeight());
+    }
+
+    // A rename inside one folder is announced as a pair; a move to another
+    // folder announces the source as removed.
+    void announcesRenameAndMove()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/old name"), "r");
+        tree.makeFile(QStringLiteral("s/line\nbreak"), "m");
+        tree.makeDir(QStringLiteral("t"));
+        TransferInfo rename;
+        rename.source = infoOf(tree.path(QStringLiteral("s/old name")));
+        rename.target = filePath(tree, QStringLiteral("s/new name"));
+        const TransferInfos moves = plan(tree.path(QStringLiteral("s")), {QStringLiteral("line\nbreak")}, tree.path(QStringLiteral("t")));
+
+        JobRun renaming(moveJob({rename}));
+        QVERIFY(renaming.run());
+        QCOMPARE(tree.read(QStringLiteral("s/new name")), QByteArray("r"));
+        QCOMPARE(renaming.renamed.size(), 1);
+        QCOMPARE(renaming.renamed.first().first, rename.source.path);
+        QCOMPARE(renaming.renamed.first().second, rename.target);
+        QVERIFY(renaming.removed.isEmpty());
+        QCOMPARE(renaming.task()->successfullTarget(), rename.target);
+
+        JobRun moving(moveJob(moves));
+        QVERIFY(moving.run());
+        QCOMPARE(tree.read(QStringLiteral("t/line\nbreak")), QByteArray("m"));
+        QVERIFY(!tree.exists(QStringLiteral("s/line\nbreak")));
+        QCOMPARE(moving.removed, Paths{moves.first().source.path});
+        QVERIFY(moving.renamed.isEmpty());
+    }
+
+    // A folder onto an existing folder merges item by item; the emptied
+    // source folder goes.
+    void mergesFolders()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/d/a"), "a");
+        tree.makeFile(QStringLiteral("s/d/sub/b"), "b");
+        tree.makeFile(QStringLiteral("t/d/z"), "z");
+        const TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("d")}, tree.path(QStringLiteral("t")));
+        JobRun run(moveJob(infos));
+        QVERIFY(run.run());
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t/d"))),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("sub"), QStringLiteral("z")}));
+        QCOMPARE(tree.read(QStringLiteral("t/d/sub/b")), QByteArray("b"));
+        QVERIFY(!tree.exists(QStringLiteral("s/d")));
+    }
+
+    // A merge with an item kept back keeps the source folder with that item.
+    void mergeWithSkippedItemKeepsSourceFolder()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/d/a"), "a");
+        tree.makeFile(QStringLiteral("s/d/b"), "b");
+        tree.makeFile(QStringLiteral("t/d/b"), "old");
+        TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("d")}, tree.path(QStringLiteral("t")));
+        QCOMPARE(infos.size(), 3);
+        infos[2].skip = true;
+        JobRun run(moveJob(infos));
+        QVERIFY(run.run());
+        QCOMPARE(tree.read(QStringLiteral("t/d/a")), QByteArray("a"));
+        QCOMPARE(tree.read(QStringLiteral("t/d/b")), QByteArray("old"));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("s/d"))), QStringList{QStringLiteral("b")});
+    }
+
+    // Overwriting by a move: the old item goes only once the source is in
+    // its place.
+    void overwrite_data()
+    {
+        QTest::addColumn<bool>("existingIsFolder");
+        QTest::newRow("file onto file") << false;
+        QTest::newRow("file onto folder") << true;
+    }
+
+    void overwrite()
+    {
+        QFETCH(bool, existingIsFolder);
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/a"), "new");
+        if (existingIsFolder)
+            tree.makeFile(QStringLiteral("t/a/inner"), "old");
+        else
+            tree.makeFile(QStringLiteral("t/a"), "old");
+        TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("a")}, tree.path(QStringLiteral("t")));
+        infos[0].overwrite = true;
+        JobRun run(moveJob(infos));
+        QVERIFY(run.run());
+        QCOMPARE(tree.read(QStringLiteral("t/a")), QByteArray("new"));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), QStringList{QStringLiteral("a")});
+        QVERIFY(!tree.exists(QStringLiteral("s/a")));
+    }
+
+    // A conflict met while moving is asked; "Auto-rename" keeps both.
+    void conflictAutoRename()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/a.txt"), "new");
+        tree.makeDir(QStringLiteral("t"));
+        const TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("a.txt")}, tree.path(QStringLiteral("t")));
+        tree.makeFile(QStringLiteral("t/a.txt"), "old");
+        JobRun run(moveJob(infos));
+        run.answerer().expect(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::Rename));
+        QVERIFY(run.run());
+        QCOMPARE(tree.read(QStringLiteral("t/a.txt")), QByteArray("old"));
+        const QStringList names = TempTree::entryNames(tree.path(QStringLiteral("t")));
+        QCOMPARE(names.size(), 2);
+        QVERIFY(!tree.exists(QStringLiteral("s/a.txt")));
+        QCOMPARE(run.task()->successfullTarget().parent(), infos.first().target.parent());
+        QVERIFY(run.task()->successfullTarget() != infos.first().target);
+    }
+
+    // A move that fails is asked about; Skip leaves the item where it was.
+    void failedMoveIsAsked()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/a"), "a");
+        tree.makeDir(QStringLiteral("t"));
+        const TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("a")}, tree.path(QStringLiteral("t")));
+        QVERIFY(QFile::remove(tree.path(QStringLiteral("s/a"))));
+        JobRun run(moveJob(infos));
+        QString message;
+        run.answerer().expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
+            message = static_cast<JobIssue*>(issue)->message;
+            static_cast<JobIssue*>(issue)->result = JobIssue::Skip;
+            return Reply::Answered;
+        });
+        QVERIFY(run.run());
+        QCOMPARE(message, QStringLiteral("Item cannot be moved. It may currently be in use."));
+        QVERIFY(run.task()->successfullTarget().isNull());
+        QVERIFY(run.removed.isEmpty());
+    }
+};
+
+OB_TEST_MAIN(TestMoveItemsJob)
+#include "tst_moveitemsjob.moc"
