@@ -42,6 +42,11 @@ public:
             return true;
         });
         m_runner = std::make_unique<TaskRunner>(task);
+        // Shows why a task failed when a test did not expect it to.
+        QObject::connect(task, &AbstractTask::issueRaised, task, [](AbstractIssue* issue, QEventLoop*) {
+            if (issue->type == AbstractIssue::TaskFailed)
+                qDebug("task failed: %s", qPrintable(static_cast<TaskFailedIssue*>(issue)->message));
+        }, Qt::DirectConnection);
     }
 
     IssueAnswerer& answerer() { return m_runner->answerer(); }
@@ -56,6 +61,8 @@ public:
         m_runner->start();
         const bool finished = m_runner->waitForFinished();
         QCoreApplication::processEvents();
+        for (const QString& failure : answerer().failures())
+            qWarning("%s", qPrintable(failure));
         return finished && answerer().failures().isEmpty() && answerer().pendingScript() == 0;
     }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/paths/path.h"
+#include "core/tasks/abstractjob.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/transferinfo.h"
+#include "core/tasks/weightrange.h"
+
+namespace OB {
+
+// Puts local items into a new or an existing archive, replacing conflicting
+// entries, and for a move deletes the sources once they are in the archive.
+// The new entries are added before any old entry is deleted, so a failed or
+// aborted compression leaves the archive as it was.
+class CompressItemsJob : public AbstractJob
+{
+public:
+    CompressItemsJob(AbstractTask* task, const TransferInfos& infos, bool deleteSource,
+                     const CompressOptions& options);
+
+    void execute() override;
+
+private:
+    TransferInfos m_infos;
+    bool m_deleteSource;
+    CompressOptions m_options;
+    Path m_baseDir;
+    Path m_archiveFile;
+    // The targets lie where the archiver stores the items relative to the
+    // base folder, so no rename is needed.
+    bool m_directCompress = false;
+    WeightRange m_compressRange;
+    WeightRange m_deleteConflictsRange;
+    WeightRange m_renameRange;
+    WeightRange m_deleteRange;
+};
+
+}

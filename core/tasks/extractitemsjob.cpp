@@ -1,0 +1,257 @@
+#include "core/tasks/extractitemsjob.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/paths/scopeditemdeleter.h"
+#include "core/services/taskbroadcast.h"
+#include "core/services/texts.h"
+#include "core/tasks/abstracttask.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coretaskutils.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/progressincrementer.h"
+#include "core/tasks/taskarchivercallback.h"
+#include "core/tasks/transferutils.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace OB {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+bool hasOnlyPlainParts(const RelativePath& relative)
+{
+    if (relative.isNull())
+        return false;
+    for (const QString& part : relative.parts()) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
+            || part.contains(QLatin1Char('/')) || part.contains(QChar(0)))
+            return false;
+    }
+    return true;
+}
+
+}
+
+ExtractItemsJob::ExtractItemsJob(AbstractTask* task, const TransferInfos& infos, bool deleteSource)
+    : AbstractJob(task)
+    , m_infos(infos)
+    , m_movable(TransferUtils::getMovableTransferInfos(infos))
+    , m_deleteSource(deleteSource)
+{
+    if (!m_infos.isEmpty()) {
+        m_archiveFile = m_infos.first().source.path.archiveFile();
+        m_targetDir = m_infos.first().target.parent();
+    }
+    qint64 sourceSize = 0;
+    for (const TransferInfo& info : std::as_const(m_infos))
+        sourceSize += info.source.size;
+    const qint64 archiveSize = m_archiveFile.isNull() ? 0 : FileSystem::fileSize(m_archiveFile.toString());
+
+    const qint64 extract = qint64(double(m_infos.size() * baseWeight())
+                                  + CoreTaskUtils::extractWeightCoefficient() * double(sourceSize));
+    const qint64 move = baseWeight() * m_movable.size();
+    const qint64 deletion = m_deleteSource
+        ? baseWeight() + qMax<qint64>(0, archiveSize - std::llround(CoreTaskUtils::compressRatioEstimation() * double(sourceSize)))
+        : 0;
+    m_extractRange = WeightRange(0, extract);
+    m_moveRange = WeightRange(m_extractRange.to, m_extractRange.to + move);
+    m_deleteRange = WeightRange(m_moveRange.to, m_moveRange.to + deletion);
+    setWeight(m_deleteRange.to);
+}
+
+void ExtractItemsJob::execute()
+{
+    if (m_infos.isEmpty())
+        return;
+    task()->setCurrentMessage(tr("Extracting from archive \"%1\"").arg(m_archiveFile.name()));
+
+    const TransferInfos actual = TransferUtils::getActualMoveTransferInfos(m_infos);
+    const Paths sources = TransferUtils::getSources(actual);
+    if (sources.isEmpty())
+        return;
+
+    m_tempDir = FileSystem::makeUniqueDir(m_infos.first().target.parent(), QStringLiteral(".ombrix-temp-{}"));
+    if (m_tempDir.isNull()) {
+        TaskFailedIssue issue;
+        issue.message = tr("Cannot create a temporary folder.");
+        task()->resolveIssue(&issue);
+        return;
+    }
+    const ScopedItemDeleter tempDeleter(m_tempDir);
+
+    TaskArchiverCallback callback(task());
+    SevenZipArchiver archiver(&callback);
+    callback.setProgressRange(m_extractRange);
+    if (!archiver.extractItems(m_archiveFile, sources, m_tempDir)) {
+        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+        return;
+    }
+    if (!handlePauseOrAbort())
+        return;
+
+    ProgressIncrementer incrementer(task(), m_moveRange, int(m_movable.size()));
+    if (!moveItems(m_movable, incrementer, m_tempDir))
+        return;
+
+    if (!m_deleteSource || !handlePauseOrAbort())
+        return;
+    const Paths toDelete = movedSources(actual);
+    if (toDelete.isEmpty())
+        return;
+    callback.setProgressRange(m_deleteRange);
+    if (!archiver.deleteItems(m_archiveFile, toDelete)) {
+        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+        return;
+    }
+    task()->broadcaster()->addRemovedPaths(toDelete);
+}
+
+bool ExtractItemsJob::moveItems(const TransferInfos& infos, ProgressIncrementer& incrementer, const Path& tempDir)
+{
+    int index = 0;
+    while (index < infos.size()) {
+        doMoveItems(infos, index, incrementer, tempDir);
+        if (!handlePauseOrAbort())
+            return false;
+    }
+    return true;
+}
+
+bool ExtractItemsJob::doMoveItems(const TransferInfos& infos, int& index, ProgressIncrementer& incrementer,
+                                  const Path& tempDir)
+{
+    TransferInfo info = infos.at(index++);
+    const Path source = info.source.path;
+    const Path extracted = source.rebased(source.archiveRoot(), tempDir);
+
+    // Only a real folder is merged into; anything else in the way is a
+    // conflict, unless the plan already chose to overwrite it.
+    const PathInfo existing = FileSystem::getPathInfo(info.target);
+    const bool merge = extracted.isDir() && existing.isRealDir();
+    if (!merge) {
+        if (!existing.isNull() && !info.overwrite && !info.skip) {
+            info.existingTarget = existing;
+            if (!askConflict(info))
+                return false;
+        }
+        // Whatever lies below the item moves with it.
+        while (index < infos.size() && infos.at(index).source.path.isChildOf(source)) {
+            ++index;
+            incrementer.incrementProgress();
+        }
+        if (info.skip) {
+            incrementer.incrementProgress();
+            return false;
+        }
+        if (!doMoveItem(extracted, info.target, incrementer))
+            return false;
+        m_moved.insert(source);
+        return true;
+    }
+
+    bool allMoved = true;
+    while (index < infos.size() && infos.at(index).source.path.isChildOf(source)) {
+        if (!doMoveItems(infos, index, incrementer, tempDir))
+            allMoved = false;
+        if (!handlePauseOrAbort())
+            return false;
+    }
+    if (!allMoved || !FileSystem::removeDir(extracted))
+        return false;
+    incrementer.incrementProgress();
+    m_moved.insert(source);
+    return true;
+}
+
+bool ExtractItemsJob::askConflict(TransferInfo& info)
+{
+    if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
+        return false;
+    if (info.rename)
+        info.target = CoreUtils::getClonedPath(info.target);
+    return true;
+}
+
+bool ExtractItemsJob::isContained(const Path& from, const Path& to) const
+{
+    return from.isChildOf(m_tempDir) && hasOnlyPlainParts(from.relativePath(m_tempDir))
+        && to.isChildOf(m_targetDir) && hasOnlyPlainParts(to.relativePath(m_targetDir))
+        && !to.isArchived();
+}
+
+bool ExtractItemsJob::doMoveItem(const Path& from, const Path& to, ProgressIncrementer& incrementer)
+{
+    bool moved = false;
+    for (;;) {
+        if (isContained(from, to) && FileSystem::forceMoveItem(from, to, true)) {
+            moved = true;
+            break;
+        }
+        if (!isContained(from, to)) {
+            // A name that climbs out of the target folder is never written.
+            TaskFailedIssue issue;
+            issue.message = tr("Cannot extract item.");
+            issue.detailLabel = Texts::get(Texts::Id::Target);
+            issue.detailPath = to;
+            task()->resolveIssue(&issue);
+            break;
+        }
+        if (!CoreTaskUtils::checkTargetLocationNotWritable(task(), to))
+            break;
+        if (task()->solutionFlags() & Solution::SkipCopyErrors)
+            break;
+        JobIssue issue;
+        issue.message = tr("Cannot extract item.");
+        issue.addDetail(Texts::get(Texts::Id::Target), to);
+        if (!task()->resolveIssue(&issue))
+            return false;
+        if (issue.result == JobIssue::SkipAll)
+            task()->addSolutionFlag(Solution::SkipCopyErrors);
+        if (issue.result != JobIssue::Retry)
+            break;
+    }
+    incrementer.incrementProgress();
+    if (moved)
+        task()->setSuccessfullTarget(to);
+    return moved;
+}
+
+Paths ExtractItemsJob::movedSources(const TransferInfos& sources) const
+{
+    auto movedWith = [this](const Path& path, const Path& stop) {
+        for (Path p = path; !p.isNull() && p != stop; p = p.parent()) {
+            if (m_moved.contains(p))
+                return true;
+        }
+        return false;
+    };
+
+    // An item goes when it, or a folder that took it along, reached its
+    // place; of a merged folder that did not, the items below it that did.
+    Paths result;
+    for (const TransferInfo& info : sources) {
+        if (info.skip)
+            continue;
+        const Path source = info.source.path;
+        if (movedWith(source, source.archiveRoot())) {
+            result.append(source);
+            continue;
+        }
+        for (const TransferInfo& entry : m_movable) {
+            const Path path = entry.source.path;
+            if (path.isChildOf(source) && m_moved.contains(path) && !movedWith(path.parent(), source))
+                result.append(path);
+        }
+    }
+    return result;
+}
+
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/paths/path.h"
+#include "core/tasks/abstractjob.h"
+#include "core/tasks/transferinfo.h"
+#include "core/tasks/weightrange.h"
+
+#include <QSet>
+
+namespace OB {
+
+class ProgressIncrementer;
+
+// Takes items out of an archive into a local folder: they are extracted into a
+// temporary folder inside the target folder and then moved into place, merging
+// into existing folders. For a move, only the items that reached their place
+// are deleted from the archive afterwards.
+class ExtractItemsJob : public AbstractJob
+{
+public:
+    ExtractItemsJob(AbstractTask* task, const TransferInfos& infos, bool deleteSource);
+
+    void execute() override;
+
+private:
+    bool moveItems(const TransferInfos& infos, ProgressIncrementer& incrementer, const Path& tempDir);
+    bool doMoveItems(const TransferInfos& infos, int& index, ProgressIncrementer& incrementer, const Path& tempDir);
+    bool doMoveItem(const Path& from, const Path& to, ProgressIncrementer& incrementer);
+    bool askConflict(TransferInfo& info);
+    // True when `from` lies below the temporary folder and `to` below the
+    // chosen target folder, with no part that climbs out of them.
+    bool isContained(const Path& from, const Path& to) const;
+    // The archived items whose extracted copies all reached their place,
+    // without those that lie below another one.
+    Paths movedSources(const TransferInfos& sources) const;
+
+    TransferInfos m_infos;
+    TransferInfos m_movable;
+    bool m_deleteSource;
+    Path m_archiveFile;
+    Path m_targetDir;
+    Path m_tempDir;
+    QSet<Path> m_moved;
+    WeightRange m_extractRange;
+    WeightRange m_moveRange;
+    WeightRange m_deleteRange;
+};
+
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// Plans and checks for the jobs that read and write archives with the real
+// archiver.
+
+#include "core/paths/filesystem.h"
+#include "core/paths/path.h"
+#include "core/tasks/transferinfo.h"
+
+#include "archivertesthelpers.h"
+
+#include <QStringList>
+
+namespace OB::Test {
+
+// Every stored name of the archive, folders without their trailing '/', sorted.
+inline QStringList storedNames(const QString& archive)
+{
+    QByteArray output;
+    if (runArchiver({QStringLiteral("l"), QStringLiteral("-slt"), archive}, QString(), &output) != 0)
+        return {QStringLiteral("<listing failed>")};
+    QStringList names;
+    const QList<QByteArray> lines = output.mid(output.indexOf("\n----------\n")).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("Path = "))
+            names << QString::fromUtf8(line.mid(7));
+    }
+    names.sort();
+    return names;
+}
+
+// The content of one stored file.
+inline QByteArray storedContent(const QString& archive, const QString& name)
+{
+    QByteArray output;
+    if (runArchiver({QStringLiteral("e"), QStringLiteral("-so"), archive, name}, QString(), &output) != 0)
+        return QByteArrayLiteral("<extraction failed>");
+    return output;
+}
+
+// Archives the named items of `dir` (as the archiver stores them relative to it).
+inline bool makeArchive(const QString& archive, const QString& dir, const QStringList& names)
+{
+    return runArchiver(QStringList{QStringLiteral("a"), archive} + names, dir) == 0;
+}
+
+// An item inside an archive as a listing describes it; folders end with '/'.
+inline PathInfo archived(const QString& archive, const QString& relative, qint64 size = 0)
+{
+    const Path path = Path::archiveRoot(Path::fromString(archive, false)).child(RelativePath(relative));
+    const quint16 mode = path.isDir() ? 0x4000 | 0755 : 0x8000 | 0644;
+    return PathInfo(path, size, 1700000000, mode);
+}
+
+// Transfers of archived items (pre-order) into a local folder, with the
+// existing targets read.
+inline TransferInfos planExtract(const QString& archive, const QStringList& relatives, const QString& targetDir)
+{
+    TransferInfos infos;
+    const Path target = Path::fromString(targetDir, true);
+    for (const QString& relative : relatives) {
+        TransferInfo info;
+        info.source = archived(archive, relative);
+        info.target = target.child(RelativePath(relative));
+        info.existingTarget = FileSystem::getPathInfo(info.target);
+        infos.append(info);
+    }
+    return infos;
+}
+
+}

@@ -1,0 +1,186 @@
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/tasks/extractitemsjob.h"
+
+#include "archivejobtesting.h"
+#include "jobtesting.h"
+#include "smallvolume.h"
+#include "tasktesting.h"
+#include "temptree.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace OB;
+using namespace OB::Test;
+using Reply = IssueAnswerer::Reply;
+
+namespace {
+
+JobRun::MakeJob extractJob(const TransferInfos& infos, bool deleteSource = false)
+{
+    return [=](AbstractTask* task) { return new ExtractItemsJob(task, infos, deleteSource); };
+}
+
+bool hasTemporaryFolder(const QString& dir)
+{
+    const QStringList names = TempTree::entryNames(dir);
+    return std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(QStringLiteral(".ombrix-temp-")); });
+}
+
+}
+
+class TestExtractItemsJob : public QObject
+{
+    Q_OBJECT
+
+private:
+    CoreObjects* m_core = nullptr;
+
+private slots:
+    void initTestCase() { m_core = new CoreObjects(nullptr); }
+    void cleanupTestCase() { delete m_core; }
+
+    // A folder onto an existing folder of the same name merges item by item;
+    // the temporary folder is gone afterwards.
+    void mergesIntoExistingFolder()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("src/d/a"), "A");
+        tree.makeFile(QStringLiteral("src/d/sub/b"), "B");
+        const QString archive = tree.path(QStringLiteral("x.7z"));
+        QVERIFY(makeArchive(archive, tree.path(QStringLiteral("src")), {QStringLiteral("d")}));
+        tree.makeFile(QStringLiteral("t/d/z"), "Z");
+        const TransferInfos infos = planExtract(archive, {QStringLiteral("d/"), QStringLiteral("d/a"), QStringLiteral("d/sub/"), QStringLiteral("d/sub/b")},
+                                                tree.path(QStringLiteral("t")));
+        JobRun run(extractJob(infos));
+        QVERIFY(run.run());
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), QStringList{QStringLiteral("d")});
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t/d"))),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("sub"), QStringLiteral("z")}));
+        QCOMPARE(tree.read(QStringLiteral("t/d/sub/b")), QByteArray("B"));
+        QCOMPARE(tree.read(QStringLiteral("t/d/z")), QByteArray("Z"));
+        QCOMPARE(storedNames(archive).size(), 4);
+        QVERIFY(!run.task()->successfullTarget().isNull());
+    }
+
+    // As a move, only the items that reached their place leave the archive;
+    // one skipped at a conflict stays in it.
+    void moveDeletesOnlyWhatArrived()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("src/x"), "X");
+        tree.makeFile(QStringLiteral("src/y"), "Y");
+        const QString archive = tree.path(QStringLiteral("x.7z"));
+        QVERIFY(makeArchive(archive, tree.path(QStringLiteral("src")), {QStringLiteral("x"), QStringLiteral("y")}));
+        tree.makeDir(QStringLiteral("t"));
+        const TransferInfos infos = planExtract(archive, {QStringLiteral("x"), QStringLiteral("y")}, tree.path(QStringLiteral("t")));
+        // Appears after planning: nobody decided about it yet.
+        tree.makeFile(QStringLiteral("t/x"), "mine");
+        JobRun run(extractJob(infos, true));
+        run.answerer().expect(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::Skip));
+        QVERIFY(run.run());
+        QCOMPARE(tree.read(QStringLiteral("t/x")), QByteArray("mine"));
+        QCOMPARE(tree.read(QStringLiteral("t/y")), QByteArray("Y"));
+        QCOMPARE(storedNames(archive), QStringList{QStringLiteral("x")});
+        QCOMPARE(run.removed, Paths{infos.at(1).source.path});
+        QVERIFY(!hasTemporaryFolder(tree.path(QStringLiteral("t"))));
+    }
+
+    // A move of everything empties the archive of those items.
+    void moveDeletesFromArchive()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("src/d/a"), "A");
+        tree.makeFile(QStringLiteral("src/keep"), "K");
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeArchive(archive, tree.path(QStringLiteral("src")), {QStringLiteral("d"), QStringLiteral("keep")}));
+        tree.makeDir(QStringLiteral("t"));
+        const TransferInfos infos = planExtract(archive, {QStringLiteral("d/"), QStringLiteral("d/a")}, tree.path(QStringLiteral("t")));
+        JobRun run(extractJob(infos, true));
+        QVERIFY(run.run());
+        QCOMPARE(tree.read(QStringLiteral("t/d/a")), QByteArray("A"));
+        QCOMPARE(storedNames(archive), QStringList{QStringLiteral("keep")});
+    }
+
+    // Names that climb out of the target folder, or start at the root, write
+    // nothing outside it.
+    void craftedNamesStayInside()
+    {
+        TempTree tree;
+        tree.makeDir(QStringLiteral("around/t"));
+        tree.makeFile(QStringLiteral("around/sibling"), "S");
+        const QString archive = tree.path(QStringLiteral("evil.tar"));
+        const QString absolute = tree.path(QStringLiteral("around/abs"));
+        QVERIFY(writeTar(archive, {{"ok", "ok", {}},
+                                   {"../up", "evil", {}},
+                                   {"d/../../up2", "evil", {}},
+                                   {absolute.toUtf8(), "evil", {}}}));
+        const QStringList rootBefore = TempTree::entryNames(tree.root());
+        const QStringList aroundBefore = TempTree::entryNames(tree.path(QStringLiteral("around")));
+        const TransferInfos infos = planExtract(archive,
+                                                {QStringLiteral("ok"), QStringLiteral("../up"), QStringLiteral("d/../../up2"), absolute},
+                                                tree.path(QStringLiteral("around/t")));
+        JobRun run(extractJob(infos, true));
+        run.answerer().answerAlways(AbstractIssue::TaskFailed, Answers::goOn());
+        run.answerer().answerAlways(AbstractIssue::Job, Answers::job(JobIssue::Skip));
+        QVERIFY(run.run());
+        QCOMPARE(tree.read(QStringLiteral("around/t/ok")), QByteArray("ok"));
+        QVERIFY(!tree.exists(QStringLiteral("up")));
+        QVERIFY(!tree.exists(QStringLiteral("around/up")));
+        QVERIFY(!tree.exists(QStringLiteral("around/up2")));
+        QVERIFY(!tree.exists(QStringLiteral("around/abs")));
+        QVERIFY(!hasTemporaryFolder(tree.path(QStringLiteral("around/t"))));
+        // Outside the target folder, everything is as it was.
+        QCOMPARE(TempTree::entryNames(tree.root()), rootBefore);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("around"))), aroundBefore);
+        QCOMPARE(tree.read(QStringLiteral("around/sibling")), QByteArray("S"));
+        // The refused items were not moved, so a move leaves them in the archive.
+        QVERIFY(!run.removed.contains(infos.at(1).source.path));
+        QVERIFY(!run.removed.contains(infos.at(2).source.path));
+    }
+
+    // A target folder that cannot hold a temporary folder: one message, and
+    // nothing is extracted.
+    void noTemporaryFolder()
+    {
+        SmallVolume volume;
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        TempTree tree;
+        tree.makeFile(QStringLiteral("src/a"), "A");
+        const QString archive = tree.path(QStringLiteral("x.7z"));
+        QVERIFY(makeArchive(archive, tree.path(QStringLiteral("src")), {QStringLiteral("a")}));
+        QVERIFY(volume.remountReadOnly());
+        const TransferInfos infos = planExtract(archive, {QStringLiteral("a")}, volume.root());
+        JobRun run(extractJob(infos, true));
+        QString message;
+        run.answerer().expect(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+            message = static_cast<TaskFailedIssue*>(issue)->message;
+            return Reply::Answered;
+        });
+        QVERIFY(run.run());
+        QCOMPARE(message, QStringLiteral("Cannot create a temporary folder."));
+        QVERIFY(TempTree::entryNames(volume.root()).isEmpty());
+        QCOMPARE(storedNames(archive), QStringList{QStringLiteral("a")});
+    }
+
+    void weights()
+    {
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("none.7z"));
+        TransferInfos infos = planExtract(archive, {QStringLiteral("a"), QStringLiteral("b")}, tree.root());
+        infos[0].source.size = 100;
+        infos[1].source.size = 50;
+        ScriptedTask task;
+        ExtractItemsJob copy(&task, infos, false);
+        QCOMPARE(copy.weight(), 2 * AbstractJob::baseWeight() + 300 + 2 * AbstractJob::baseWeight());
+        ExtractItemsJob move(&task, infos, true);
+        QCOMPARE(move.weight(), 5 * AbstractJob::baseWeight() + 300);
+    }
+};
+
+OB_TEST_MAIN(TestExtractItemsJob)
+#include "tst_extractitemsjob.moc"
