@@ -1,0 +1,79 @@
+#include "core/tasks/moveinarchivejob.h"
+
+#include "core/paths/filesystem.h"
+#include "core/services/taskbroadcast.h"
+#include "core/tasks/abstracttask.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coretaskutils.h"
+#include "core/tasks/taskarchivercallback.h"
+#include "core/tasks/transferutils.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace OB {
+
+MoveInArchiveJob::MoveInArchiveJob(AbstractTask* task, const TransferInfos& infos, bool isRename)
+    : AbstractJob(task)
+    , m_infos(infos)
+    , m_isRename(isRename)
+{
+    if (!m_infos.isEmpty())
+        m_archiveFile = m_infos.first().source.path.archiveFile();
+    const qint64 archiveSize = m_archiveFile.isNull() ? 0 : FileSystem::fileSize(m_archiveFile.toString());
+    const qint64 conflictSize = TransferUtils::getConflictsSize(m_infos);
+    const qint64 deletion = conflictSize == 0
+        ? 0
+        : baseWeight() + qMax<qint64>(0, archiveSize - std::llround(double(conflictSize) * CoreTaskUtils::compressRatioEstimation()));
+    const qint64 total = archiveSize + baseWeight() + deletion;
+    m_deleteRange = WeightRange(0, deletion);
+    m_moveRange = WeightRange(deletion, total);
+    setWeight(total);
+}
+
+void MoveInArchiveJob::execute()
+{
+    if (m_infos.isEmpty())
+        return;
+    const QString message = m_isRename ? QCoreApplication::translate("QObject", "Renaming in archive %1")
+                                       : QCoreApplication::translate("QObject", "Moving in archive %1");
+    task()->setCurrentMessage(message.arg(m_archiveFile.toFormattedPath()));
+
+    Paths conflicts;
+    Paths sources;
+    Paths targets;
+    for (const TransferInfo& info : std::as_const(m_infos)) {
+        if (info.skip)
+            continue;
+        if (!info.existingTarget.isNull())
+            conflicts.append(info.existingTarget.path);
+        sources.append(info.source.path);
+        targets.append(info.target);
+    }
+    if (sources.isEmpty())
+        return;
+
+    TaskArchiverCallback callback(task());
+    SevenZipArchiver archiver(&callback);
+    if (!conflicts.isEmpty()) {
+        callback.setProgressRange(m_deleteRange);
+        if (!archiver.deleteItems(m_archiveFile, conflicts)) {
+            CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+            return;
+        }
+    }
+    callback.setProgressRange(m_moveRange);
+    if (!archiver.moveItems(m_archiveFile, sources, targets)) {
+        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+        return;
+    }
+    if (!handlePauseOrAbort())
+        return;
+    if (m_isRename)
+        task()->broadcaster()->addRenamedPaths(sources, targets);
+    else
+        task()->broadcaster()->addRemovedPaths(sources);
+}
+
+}

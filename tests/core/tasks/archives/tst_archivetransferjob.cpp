@@ -1,0 +1,222 @@
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archivetransferjob.h"
+#include "core/tasks/moveinarchivejob.h"
+
+#include "archivejobtesting.h"
+#include "jobtesting.h"
+#include "smallvolume.h"
+#include "tasktesting.h"
+#include "temptree.h"
+#include "testmain.h"
+
+#include <QTest>
+
+using namespace OB;
+using namespace OB::Test;
+using Reply = IssueAnswerer::Reply;
+
+namespace {
+
+JobRun::MakeJob transferJob(const TransferInfos& infos, bool isMove)
+{
+    return [=](AbstractTask* task) { return new ArchiveTransferJob(task, infos, isMove); };
+}
+
+JobRun::MakeJob moveInArchiveJob(const TransferInfos& infos, bool isRename)
+{
+    return [=](AbstractTask* task) { return new MoveInArchiveJob(task, infos, isRename); };
+}
+
+// Transfers of stored items of one archive to names in another (or the same).
+TransferInfos planBetween(const QString& from, const QStringList& names, const QString& to, const QStringList& targets)
+{
+    TransferInfos infos;
+    for (int i = 0; i < names.size(); ++i) {
+        TransferInfo info;
+        info.source = archived(from, names.at(i), 1);
+        info.target = archived(to, targets.at(i)).path;
+        infos.append(info);
+    }
+    return infos;
+}
+
+bool hasTemporaryFolder(const QString& dir)
+{
+    const QStringList names = TempTree::entryNames(dir);
+    return std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(QStringLiteral(".ombrix-temp-")); });
+}
+
+// The "Encrypted" field of one stored item of the technical listing.
+QByteArray encryptedField(const QString& archive, const QString& name, const QString& password)
+{
+    QByteArray output;
+    runArchiver({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-p") + password, archive}, QString(), &output);
+    const qsizetype at = output.indexOf("Path = " + name.toUtf8() + '\n');
+    if (at < 0)
+        return "<missing>";
+    const qsizetype field = output.indexOf("Encrypted = ", at);
+    return field < 0 ? QByteArray("<none>") : output.mid(field + 12, 1);
+}
+
+}
+
+class TestArchiveTransferJob : public QObject
+{
+    Q_OBJECT
+
+private:
+    CoreObjects* m_core = nullptr;
+
+    static void makeArchives(const TempTree& tree, QString& from, QString& to)
+    {
+        tree.makeFile(QStringLiteral("one/a"), "A");
+        tree.makeFile(QStringLiteral("one/d/b"), "B");
+        tree.makeFile(QStringLiteral("two/a"), "old");
+        tree.makeFile(QStringLiteral("two/keep"), "K");
+        from = tree.path(QStringLiteral("from.7z"));
+        to = tree.path(QStringLiteral("box/to.zip"));
+        tree.makeDir(QStringLiteral("box"));
+        QVERIFY(makeArchive(from, tree.path(QStringLiteral("one")), {QStringLiteral("a"), QStringLiteral("d")}));
+        QVERIFY(makeArchive(to, tree.path(QStringLiteral("two")), {QStringLiteral("a"), QStringLiteral("keep")}));
+    }
+
+private slots:
+    void initTestCase() { m_core = new CoreObjects(nullptr); }
+    void cleanupTestCase() { delete m_core; }
+
+    // Two files into another archive, one into a folder of it, the other
+    // replacing an entry; the temporary folder beside the target is gone.
+    void copiesBetweenArchives()
+    {
+        TempTree tree;
+        QString from, to;
+        makeArchives(tree, from, to);
+        TransferInfos infos = planBetween(from, {QStringLiteral("a"), QStringLiteral("d/b")}, to,
+                                          {QStringLiteral("a"), QStringLiteral("new/b")});
+        infos[0].existingTarget = archived(to, QStringLiteral("a"), 3);
+        infos[0].overwrite = true;
+        const QStringList fromBefore = storedNames(from);
+        JobRun run(transferJob(infos, false));
+        QVERIFY(run.run());
+        QCOMPARE(storedNames(to), (QStringList{QStringLiteral("a"), QStringLiteral("keep"), QStringLiteral("new/b")}));
+        QCOMPARE(storedContent(to, QStringLiteral("a")), QByteArray("A"));
+        QCOMPARE(storedContent(to, QStringLiteral("new/b")), QByteArray("B"));
+        QCOMPARE(storedNames(from), fromBefore);
+        QVERIFY(!hasTemporaryFolder(tree.path(QStringLiteral("box"))));
+        QVERIFY(run.removed.isEmpty());
+    }
+
+    // A move deletes the sources from the source archive once the new
+    // entries have their names.
+    void movesBetweenArchives()
+    {
+        TempTree tree;
+        QString from, to;
+        makeArchives(tree, from, to);
+        const TransferInfos infos = planBetween(from, {QStringLiteral("d/")}, to, {QStringLiteral("d/")});
+        JobRun run(transferJob(infos, true));
+        QVERIFY(run.run());
+        QCOMPARE(storedNames(to), (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("d/b"), QStringLiteral("keep")}));
+        QCOMPARE(storedNames(from), QStringList{QStringLiteral("a")});
+        QVERIFY(!hasTemporaryFolder(tree.path(QStringLiteral("box"))));
+    }
+
+    // Into an encrypted archive, the new entries are encrypted with the
+    // archive's remembered password.
+    void keepsTargetEncrypted()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("one/a"), "A");
+        tree.makeFile(QStringLiteral("two/secret"), "S");
+        const QString from = tree.path(QStringLiteral("from.7z"));
+        const QString to = tree.path(QStringLiteral("to.7z"));
+        QVERIFY(makeArchive(from, tree.path(QStringLiteral("one")), {QStringLiteral("a")}));
+        QCOMPARE(runArchiver({QStringLiteral("a"), QStringLiteral("-pS3cret"), QStringLiteral("-mhe=on"), to, QStringLiteral("secret")},
+                             tree.path(QStringLiteral("two"))),
+                 0);
+        CoreObjects::archiveManager()->setPassword(Path::fromString(to, false), CoreUtils::obfuscatePassword("S3cret"));
+        const TransferInfos infos = planBetween(from, {QStringLiteral("a")}, to, {QStringLiteral("a")});
+        JobRun run(transferJob(infos, false));
+        QVERIFY(run.run());
+        QCOMPARE(encryptedField(to, QStringLiteral("a"), QStringLiteral("S3cret")), QByteArray("+"));
+        // The names are hidden too: without the password nothing can be listed.
+        QCOMPARE(runArchiver({QStringLiteral("l"), QStringLiteral("-p"), to}, QString()), 2);
+    }
+
+    // No temporary folder beside the target archive: one message, no archiver run.
+    void noTemporaryFolder()
+    {
+        SmallVolume volume;
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        TempTree tree;
+        QString from, to;
+        makeArchives(tree, from, to);
+        QVERIFY(QFile::copy(to, volume.path(QStringLiteral("to.zip"))));
+        QVERIFY(volume.remountReadOnly());
+        const TransferInfos infos = planBetween(from, {QStringLiteral("a")}, volume.path(QStringLiteral("to.zip")), {QStringLiteral("b")});
+        JobRun run(transferJob(infos, true));
+        QString message;
+        run.answerer().expect(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+            message = static_cast<TaskFailedIssue*>(issue)->message;
+            return Reply::Answered;
+        });
+        QVERIFY(run.run());
+        QCOMPARE(message, QStringLiteral("Cannot create a temporary folder."));
+        QCOMPARE(storedNames(from), (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("d/b")}));
+    }
+
+    // A rename inside an archive announces the pair; a move to another
+    // folder of it announces the source as removed.
+    void movesInsideArchive_data()
+    {
+        QTest::addColumn<bool>("isRename");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("rename") << true << QStringLiteral("renamed");
+        QTest::newRow("move") << false << QStringLiteral("d/a");
+    }
+
+    void movesInsideArchive()
+    {
+        QFETCH(bool, isRename);
+        QFETCH(QString, target);
+        TempTree tree;
+        QString from, to;
+        makeArchives(tree, from, to);
+        const TransferInfos infos = planBetween(from, {QStringLiteral("a")}, from, {target});
+        JobRun run(moveInArchiveJob(infos, isRename));
+        QVERIFY(run.run());
+        QVERIFY(storedNames(from).contains(target));
+        QVERIFY(!storedNames(from).contains(QStringLiteral("a")));
+        if (isRename) {
+            QCOMPARE(run.renamed.size(), 1);
+            QCOMPARE(run.renamed.first().first, infos.first().source.path);
+            QCOMPARE(run.renamed.first().second, infos.first().target);
+            QVERIFY(run.removed.isEmpty());
+        } else {
+            QCOMPARE(run.removed, Paths{infos.first().source.path});
+            QVERIFY(run.renamed.isEmpty());
+        }
+    }
+
+    void moveInArchiveWeight()
+    {
+        TempTree tree;
+        QString from, to;
+        makeArchives(tree, from, to);
+        const qint64 size = FileSystem::fileSize(from);
+        TransferInfos infos = planBetween(from, {QStringLiteral("a")}, from, {QStringLiteral("z")});
+        ScriptedTask task;
+        MoveInArchiveJob free(&task, infos, true);
+        QCOMPARE(free.weight(), size + AbstractJob::baseWeight());
+        infos[0].existingTarget = archived(from, QStringLiteral("z"), 10);
+        MoveInArchiveJob replacing(&task, infos, true);
+        QCOMPARE(replacing.weight(), size + AbstractJob::baseWeight() + AbstractJob::baseWeight() + qMax<qint64>(0, size - 20));
+    }
+};
+
+OB_TEST_MAIN(TestArchiveTransferJob)
+#include "tst_archivetransferjob.moc"
