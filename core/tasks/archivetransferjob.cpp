@@ -109,6 +109,9 @@ void ArchiveTransferJob::execute()
         QByteArray password = CoreObjects::archiveManager()->getPassword(m_targetArchive);
         if (password.isEmpty()) {
             targetArchiver.loadArchiveItems(m_targetArchive);
+            // A user who declined to give the password is not asked again.
+            if (targetArchiver.status().isCanceledByUser())
+                return;
             password = CoreObjects::archiveManager()->getPassword(m_targetArchive);
         }
         options.password = password;
