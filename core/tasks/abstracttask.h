@@ -50,6 +50,9 @@ public:
 
     // The task takes ownership.
     void addJob(AbstractJob* job);
+    // The jobs in the order they run.
+    int jobCount() const { return int(m_jobs.size()); }
+    AbstractJob* job(int index) const { return m_jobs.at(size_t(index)).get(); }
 
     // Reported at once; the next progress report is not held back.
     void setStatus(TaskStatus status);

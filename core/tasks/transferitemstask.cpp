@@ -1,0 +1,563 @@
+#include "core/tasks/transferitemstask.h"
+
+#include "core/paths/comparers.h"
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/history.h"
+#include "core/services/texts.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/archivetransferjob.h"
+#include "core/tasks/compressitemsjob.h"
+#include "core/tasks/copyitemsjob.h"
+#include "core/tasks/coretaskutils.h"
+#include "core/tasks/extractitemsjob.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/moveinarchivejob.h"
+#include "core/tasks/moveitemsjob.h"
+#include "core/tasks/taskarchivercallback.h"
+#include "core/tasks/transferutils.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+
+namespace OB {
+
+namespace {
+
+// The items of one target folder by name, so that a folder is listed once
+// however many transfers go into it.
+class PathInfoHash
+{
+public:
+    void doHash(const PathInfos& infos)
+    {
+        hash.clear();
+        hash.reserve(infos.size());
+        for (const PathInfo& info : infos)
+            hash.insert(info.path.name(), info);
+    }
+
+    PathInfo value(const QString& name) const { return hash.value(name); }
+
+    Path dir;
+    QHash<QString, PathInfo> hash;
+};
+
+PathInfos listTargetDir(const Path& dir, const CachedArchive& targetListing)
+{
+    if (dir.isArchived())
+        return targetListing.getChildPathInfos(dir, false);
+    return FileSystem::getChildPathInfos(dir, nullptr, 100);
+}
+
+// A folder whose items need transfers of their own: it is merged into an
+// existing folder, or copied. A folder moved by renaming goes as a whole, and
+// a link to a folder is never entered.
+bool needsWalking(const TransferInfo& info)
+{
+    return info.source.isRealDir() && (info.existingTarget.isRealDir() || !info.actualMove);
+}
+
+}
+
+TransferItemsTask::TransferItemsTask(Type type, const Path& sourceDir, const PathInfos& items,
+                                     const QString& renamePattern, const Path& target, bool cloneIfSame)
+    : m_type(type)
+    , m_sourceDir(sourceDir)
+    , m_items(items)
+    , m_renamePattern(renamePattern)
+    , m_target(target)
+    , m_cloneIfSame(cloneIfSame)
+{
+}
+
+TransferItemsTask::~TransferItemsTask() = default;
+
+void TransferItemsTask::setCompressOptions(const CompressOptions& options)
+{
+    m_compressOptions.password = options.password;
+    m_compressOptions.encryptHeaders = options.encryptHeaders;
+    m_compressOptions.zipEncryptionMethod = options.zipEncryptionMethod;
+}
+
+QString TransferItemsTask::title() const
+{
+    switch (m_type) {
+    case Copy:
+        return Texts::get(Texts::Id::CopyItems);
+    case Move:
+        return Texts::get(Texts::Id::MoveItems);
+    case Rename:
+        return Texts::get(Texts::Id::RenameItems);
+    case Compress:
+        return Texts::get(Texts::Id::CompressToArchive);
+    case Extract:
+        return Texts::get(Texts::Id::ExtractFromArchive);
+    }
+    return QString();
+}
+
+bool TransferItemsTask::blocksRefreshing() const
+{
+    return m_type == Rename;
+}
+
+bool TransferItemsTask::isMove() const
+{
+    return m_type == Move || m_type == Rename;
+}
+
+bool TransferItemsTask::isTrivialMove() const
+{
+    if (m_target.isNull())
+        return true;
+    if (m_target.isArchived())
+        return false;
+    for (const PathInfo& item : m_items) {
+        if (item.path.isArchived() || !CoreUtils::isSameDrive(item.path, m_target))
+            return false;
+    }
+    return true;
+}
+
+bool TransferItemsTask::isQueueable() const
+{
+    if (isMove())
+        return !isTrivialMove();
+    return true;
+}
+
+bool TransferItemsTask::isTrivial() const
+{
+    return isMove() && isTrivialMove() && m_items.size() <= 10;
+}
+
+bool TransferItemsTask::isActualMove(const TransferInfo& info) const
+{
+    if (!isMove())
+        return false;
+    const bool sourceArchived = info.source.path.isArchived();
+    const bool targetArchived = info.target.isArchived();
+    if (sourceArchived != targetArchived)
+        return false;
+    if (sourceArchived)
+        return info.source.path.archiveFile() == info.target.archiveFile();
+    if (m_type == Rename)
+        return true;
+    return CoreUtils::isSameDrive(info.source.path.parent(), info.target.parent());
+}
+
+bool TransferItemsTask::prepare()
+{
+    m_planningFailed = false;
+
+    if (m_type == Move && !checkMoveIntoSelf())
+        return false;
+
+    if (m_type == Extract) {
+        TaskArchiverCallback callback(this);
+        const CachedArchive listing = ArchiveUtils::loadArchive(m_sourceDir, &callback);
+        // A wrong password or a broken archive must not end as an extraction
+        // of nothing that looks done.
+        if (!listing.isValid()) {
+            CoreTaskUtils::handleTaskFailed(this, listing.status());
+            return false;
+        }
+        m_items = listing.getChildPathInfos(listing.archiveRoot(), false);
+    }
+
+    TransferInfos topLevel = generateTopLevelTransferInfos();
+    if (m_planningFailed || !handlePauseOrAbort())
+        return false;
+    if (!TransferUtils::checkDirConflicts(this, topLevel))
+        return false;
+
+    TransferInfos infos = generateLowerLevelTransferInfos(topLevel);
+    if (m_planningFailed || !handlePauseOrAbort())
+        return false;
+
+    if (m_target.isArchived() && !TransferUtils::checkCompressSymlinks(this, infos))
+        return false;
+
+    if (m_alwaysOverwrite) {
+        for (TransferInfo& info : infos)
+            info.overwrite = true;
+    } else if (!TransferUtils::checkFileConflicts(this, infos)) {
+        return false;
+    }
+
+    if (!m_target.isNull() && !m_target.isArchived() && !m_target.isUncPath() && m_type != Rename
+        && !infos.isEmpty()) {
+        qint64 required = 0;
+        for (const TransferInfo& info : std::as_const(infos)) {
+            if (info.skip || info.actualMove)
+                continue;
+            required += info.source.size - (info.existingTarget.isNull() ? 0 : info.existingTarget.size);
+        }
+        if (required > 0 && !checkSpaceOnTargetDrive(required, m_target))
+            return false;
+    }
+
+    return prepareJobs(infos);
+}
+
+bool TransferItemsTask::checkMoveIntoSelf()
+{
+    const Path targetArchiveFile = m_target.archiveFile();
+    for (const PathInfo& item : std::as_const(m_items)) {
+        const Path& path = item.path;
+        if (m_target.isChildOf(path) || m_target == path || (!targetArchiveFile.isNull() && targetArchiveFile == path)) {
+            TaskFailedIssue issue;
+            issue.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
+                + QObject::tr("Item cannot be moved into itself.");
+            issue.detailLabel = Texts::get(Texts::Id::Source);
+            issue.detailPath = path;
+            resolveIssue(&issue);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TransferItemsTask::checkSpaceOnTargetDrive(qint64 required, const Path& target)
+{
+    const qint64 available = FileSystem::bytesAvailable(target);
+    // No volume found: nothing sensible to tell the user.
+    if (available < 0 || available >= required)
+        return true;
+    YesNoQuestionIssue issue;
+    issue.question = QObject::tr("There is insufficient space on drive \"%1\" for this operation.")
+                         .arg(CoreUtils::getDriveName(target))
+        + QLatin1String("\n\n") + QObject::tr("Required space: %1").arg(CorePreferences::formatSize(required))
+        + QLatin1Char('\n') + QObject::tr("Available space: %1").arg(CorePreferences::formatSize(available))
+        + QLatin1String("\n\n") + Texts::get(Texts::Id::DoYouWantToContinue);
+    return resolveIssue(&issue);
+}
+
+bool TransferItemsTask::prepareJobs(const TransferInfos& infos)
+{
+    int start = 0;
+    while (start < infos.size()) {
+        if (!handlePauseOrAbort())
+            return false;
+        TransferInfos group = TransferUtils::getTransferInfoGroup(infos, start);
+        if (group.isEmpty())
+            break;
+        start += int(group.size());
+
+        const TransferInfo& first = group.constFirst();
+        const bool sourceArchived = first.source.path.isArchived();
+        const bool targetArchived = first.target.isArchived();
+        if (sourceArchived || targetArchived) {
+            // The archiver cannot ask while it runs: settle every conflict now.
+            if (!CoreTaskUtils::handleAllIndividualConflicts(this, group))
+                return false;
+        }
+
+        if (!sourceArchived && !targetArchived) {
+            if (isMove() && group.constFirst().actualMove)
+                addJob(new MoveItemsJob(this, group));
+            else
+                addJob(new CopyItemsJob(this, group, m_type == Move));
+        } else {
+            if (!sourceArchived)
+                addJob(new CompressItemsJob(this, group, m_type == Move, m_compressOptions));
+            else if (!targetArchived)
+                addJob(new ExtractItemsJob(this, group, m_type == Move));
+            else if (isMove() && first.source.path.archiveFile() == first.target.archiveFile())
+                addJob(new MoveInArchiveJob(this, group, m_type == Rename));
+            else
+                addJob(new ArchiveTransferJob(this, group, m_type == Move));
+            // The archiver cannot be held in the middle of a run.
+            setPauseAllowed(false);
+        }
+    }
+    return true;
+}
+
+void TransferItemsTask::reportPlanningFailure(const QString& reason, const QString& detailLabel,
+                                              const Path& detailPath)
+{
+    m_planningFailed = true;
+    TaskFailedIssue issue;
+    issue.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ') + reason;
+    issue.detailLabel = detailLabel;
+    issue.detailPath = detailPath;
+    resolveIssue(&issue);
+}
+
+bool TransferItemsTask::fetchListing(const Path& archiveRoot, CachedArchive& held, bool mayNotExist)
+{
+    if (held.archiveRoot() == archiveRoot)
+        return true;
+    // A new archive has nothing in it yet.
+    if (mayNotExist && !FileSystem::exists(archiveRoot.archiveFile().toString())) {
+        held = CachedArchive();
+        return true;
+    }
+    TaskArchiverCallback callback(this);
+    held = CoreObjects::archiveManager()->getOrLoadArchive(archiveRoot, &callback);
+    if (held.isValid())
+        return true;
+    // Without the listing nothing in the archive can be found or compared.
+    m_planningFailed = true;
+    CoreTaskUtils::handleTaskFailed(this, held.status());
+    held = CachedArchive();
+    return false;
+}
+
+PathInfo TransferItemsTask::getArchivedItemPathInfo(const Path& path, CachedArchive& listing)
+{
+    for (;;) {
+        const PathInfo info = listing.getPathInfo(path);
+        if (!info.isNull() || m_skipAllMissingItems)
+            return info;
+        JobIssue issue;
+        issue.message = QObject::tr("Item does not exist.");
+        issue.addDetail(QObject::tr("Item"), path);
+        if (!resolveIssue(&issue))
+            return PathInfo();
+        if (issue.result == JobIssue::Skip)
+            return PathInfo();
+        if (issue.result == JobIssue::SkipAll) {
+            m_skipAllMissingItems = true;
+            return PathInfo();
+        }
+        // Retry: the archive may have changed meanwhile.
+        const Path root = path.archiveRoot();
+        listing = CachedArchive();
+        if (!fetchListing(root, listing, false))
+            return PathInfo();
+    }
+}
+
+TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
+{
+    QStringList newNames;
+
+    if (m_renamePattern.isEmpty()) {
+        CoreUtils::sortByPath(m_items);
+    } else {
+        const Paths paths = m_items.toPaths();
+        QString error;
+        // Counters count in the order of the selection.
+        newNames = m_type == Rename ? CoreUtils::renameItems(paths, m_renamePattern, &error)
+                                    : CoreUtils::renameItemsSimple(paths, m_renamePattern, &error);
+        if (newNames.size() != m_items.size()) {
+            reportPlanningFailure(error.isEmpty() ? QObject::tr("Invalid name pattern.") : error);
+            return {};
+        }
+        for (const QString& name : std::as_const(newNames)) {
+            // A name that is no name would put the item somewhere else entirely.
+            if (!CoreUtils::isValidNewName(name)) {
+                reportPlanningFailure(QObject::tr("\"%1\" is not a valid name.").arg(name));
+                return {};
+            }
+        }
+        std::vector<int> order(size_t(m_items.size()));
+        std::iota(order.begin(), order.end(), 0);
+        // Sorted as sortByPath sorts, with the names travelling along.
+        const LocaleAwarePathComparer less(CorePreferences::naturalNumericSorting.value());
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return less(m_items.at(a).path, m_items.at(b).path); });
+        PathInfos sortedItems;
+        QStringList sortedNames;
+        sortedItems.reserve(m_items.size());
+        sortedNames.reserve(newNames.size());
+        for (int i : order) {
+            sortedItems.append(m_items.at(i));
+            sortedNames.append(newNames.at(i));
+        }
+        m_items = sortedItems;
+        newNames = sortedNames;
+    }
+
+    CachedArchive sourceListing;
+    CachedArchive targetListing;
+    QSet<QString> plannedTargets;
+    PathInfoHash targetHash;
+    TransferInfos result;
+    result.reserve(m_items.size());
+
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (!handlePauseOrAbort())
+            return {};
+        const Path itemPath = m_items.at(i).path;
+
+        TransferInfo info;
+        if (!itemPath.isArchived()) {
+            info.source = CoreTaskUtils::getItemPathInfo(this, itemPath, m_skipAllMissingItems);
+        } else {
+            if (!fetchListing(itemPath.archiveRoot(), sourceListing, false))
+                return {};
+            info.source = getArchivedItemPathInfo(itemPath, sourceListing);
+            if (m_planningFailed)
+                return {};
+        }
+        if (info.source.isNull())
+            continue;
+
+        if (!m_target.isNull()) {
+            const Path base = m_sourceDir.isNull() ? itemPath.parent() : m_sourceDir;
+            info.target = itemPath.rebased(base, m_target);
+        } else {
+            info.target = itemPath;
+        }
+        if (!newNames.isEmpty())
+            info.target = info.target.renamed(newNames.at(i));
+
+        const QString targetText = info.target.toString();
+        if (plannedTargets.contains(targetText)) {
+            reportPlanningFailure(QObject::tr("There are multiple targets with the same name."));
+            return {};
+        }
+        plannedTargets.insert(targetText);
+
+        if (info.target.isArchived() && !fetchListing(info.target.archiveRoot(), targetListing, true))
+            return {};
+
+        const bool ontoItself =
+            info.target.parent() == itemPath.parent() && info.target.name() == itemPath.name();
+        if (!ontoItself) {
+            const Path targetDir = info.target.parent();
+            if (targetDir != targetHash.dir || targetHash.dir.isNull()) {
+                targetHash.dir = targetDir;
+                targetHash.doHash(listTargetDir(targetDir, targetListing));
+            }
+            info.existingTarget = targetHash.value(info.target.name());
+        } else if (m_cloneIfSame) {
+            info.target = CoreUtils::getClonedPath(info.target);
+        } else if (m_type != Rename) {
+            reportPlanningFailure(m_type == Move ? QObject::tr("Item cannot be moved onto itself.")
+                                                 : QObject::tr("Item cannot be copied onto itself."),
+                                  Texts::get(Texts::Id::Source), itemPath);
+            return {};
+        }
+
+        info.actualMove = isActualMove(info);
+        if (!isMove() && !itemPath.isArchived())
+            CoreObjects::history()->addPath(itemPath, History::ItemsUsed);
+        result.append(info);
+    }
+    return result;
+}
+
+TransferInfos TransferItemsTask::generateLowerLevelTransferInfos(const TransferInfos& topLevel)
+{
+    CachedArchive sourceListing;
+    CachedArchive targetListing;
+    TransferInfos result;
+    result.reserve(topLevel.size());
+
+    for (const TransferInfo& info : topLevel) {
+        if (!handlePauseOrAbort())
+            return {};
+        if (info.skip)
+            continue;
+        result.append(info);
+        incrementItemCount(1);
+        if (!needsWalking(info))
+            continue;
+
+        if (info.target.isArchived() && !fetchListing(info.target.archiveRoot(), targetListing, true))
+            return {};
+        if (!info.source.path.isArchived()) {
+            generateTransferInfosForSourceDir(result, targetListing);
+        } else {
+            if (!fetchListing(info.source.path.archiveRoot(), sourceListing, false))
+                return {};
+            generateTransferInfosForArchivedSourceDir(result, sourceListing.archiveItems(), targetListing);
+        }
+    }
+    return result;
+}
+
+void TransferItemsTask::generateTransferInfosForSourceDir(TransferInfos& infos, const CachedArchive& targetArchive)
+{
+    const qsizetype folderIndex = infos.size() - 1;
+    const TransferInfo folder = infos.at(folderIndex);
+
+    ErrorCode code = ErrorCode::Success;
+    PathInfos children = FileSystem::getChildPathInfos(folder.source.path, &code, 100);
+    if (code != ErrorCode::Success) {
+        if (m_skipAllUnlistableFolders) {
+            infos[folderIndex].skip = true;
+            return;
+        }
+        JobIssue issue;
+        issue.message = Texts::get(Texts::Id::AccessDenied);
+        issue.addDetail(Texts::get(Texts::Id::Folder), folder.source.path);
+        issue.retryShown = false;
+        if (!resolveIssue(&issue))
+            return;
+        if (issue.result == JobIssue::Skip || issue.result == JobIssue::SkipAll) {
+            infos[folderIndex].skip = true;
+            if (issue.result == JobIssue::SkipAll)
+                m_skipAllUnlistableFolders = true;
+        }
+        return;
+    }
+    CoreUtils::sortByName(children);
+
+    const bool merged = !folder.existingTarget.isNull();
+    PathInfoHash targetHash;
+    if (merged) {
+        targetHash.dir = folder.target;
+        targetHash.doHash(listTargetDir(folder.target, targetArchive));
+    }
+
+    for (const PathInfo& child : std::as_const(children)) {
+        if (!handlePauseOrAbort())
+            return;
+        TransferInfo info;
+        info.source = child;
+        info.target = child.path.rebased(folder.source.path, folder.target);
+        info.actualMove = folder.actualMove;
+        if (merged)
+            info.existingTarget = targetHash.value(child.path.name());
+        infos.append(info);
+        incrementItemCount(1);
+        if (needsWalking(info))
+            generateTransferInfosForSourceDir(infos, targetArchive);
+    }
+}
+
+void TransferItemsTask::generateTransferInfosForArchivedSourceDir(TransferInfos& infos, const ArchiveItems& entries,
+                                                                  const CachedArchive& targetArchive)
+{
+    const TransferInfo folder = infos.constLast();
+    const ArchiveItems below = ArchiveUtils::getDependentArchiveItems(entries, folder.source.path);
+    PathInfos children = ArchiveUtils::getChildPathInfos(folder.source.path, below, false);
+    CoreUtils::sortByName(children);
+
+    const bool merged = !folder.existingTarget.isNull();
+    PathInfoHash targetHash;
+    if (merged) {
+        targetHash.dir = folder.target;
+        targetHash.doHash(listTargetDir(folder.target, targetArchive));
+    }
+
+    for (const PathInfo& child : std::as_const(children)) {
+        if (!handlePauseOrAbort())
+            break;
+        TransferInfo info;
+        info.source = child;
+        info.target = child.path.rebased(folder.source.path, folder.target);
+        info.actualMove = folder.actualMove;
+        if (merged)
+            info.existingTarget = targetHash.value(child.path.name());
+        infos.append(info);
+        incrementItemCount(1);
+        if (needsWalking(info))
+            generateTransferInfosForArchivedSourceDir(infos, below, targetArchive);
+    }
+}
+
+}
