@@ -1,0 +1,59 @@
+#pragma once
+
+// Shared by the transfer task tests: a task that stops after planning, short
+// ways to build paths and plans, and archives made with the real archiver.
+
+#include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
+#include "core/tasks/transferitemstask.h"
+
+#include <QStringList>
+
+namespace OB::Test {
+
+// Plans like the transfer task, records what came out and ends the task
+// before any job runs.
+class PlanningTask : public TransferItemsTask
+{
+    Q_OBJECT
+
+public:
+    enum Stop {
+        AfterPlanning,  // both planning passes, no conflict checks
+        AfterPrepare,   // the whole preparation, jobs included
+    };
+
+    PlanningTask(Type type, const Path& sourceDir, const PathInfos& items, const QString& renamePattern,
+                 const Path& target, bool cloneIfSame, Stop stop = AfterPlanning);
+
+    bool prepare() override;
+    bool prepareJobs(const TransferInfos& infos) override;
+
+    // Read after the task has finished.
+    TransferInfos topLevel;
+    TransferInfos plan;
+    bool prepared = false;
+    // The kind of each job in order: "copy", "move", "compress", "extract",
+    // "archivetransfer", "moveinarchive" or "other".
+    QStringList jobs;
+
+private:
+    Stop m_stop;
+};
+
+// Local paths of a folder; a trailing '/' makes a folder path.
+Path localPath(const QString& text);
+// The infos of existing items, as a panel's selection holds them.
+PathInfos selection(const QStringList& paths);
+// "source -> target" per transfer, relative to `base`, with marks: "[E]" when
+// an existing target was found, "[M]" for an actual move, "[S]" for skip.
+QStringList describe(const TransferInfos& infos, const QString& base);
+
+// Makes an archive of the named items of `dir` (their paths kept relative to
+// `dir`) with the real archiver; true on success.
+bool makeArchive(const QString& archive, const QString& dir, const QStringList& names,
+                 const QStringList& switches = {});
+// The paths stored in an archive, sorted, folders with a trailing '/'.
+QStringList archiveEntries(const QString& archive);
+
+}

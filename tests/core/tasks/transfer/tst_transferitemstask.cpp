@@ -1,0 +1,666 @@
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/texts.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/transferitemstask.h"
+
+#include "smallvolume.h"
+#include "tasktesting.h"
+#include "temptree.h"
+#include "testmain.h"
+#include "transfertesting.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace OB;
+using namespace OB::Test;
+using Reply = IssueAnswerer::Reply;
+using Type = TransferItemsTask::Type;
+
+Q_DECLARE_METATYPE(OB::TransferItemsTask::Type)
+
+namespace {
+
+bool build(const TempTree& tree, const QStringList& items)
+{
+    for (const QString& item : items) {
+        const bool ok = item.endsWith(QLatin1Char('/')) ? tree.makeDir(item.chopped(1))
+                                                         : tree.makeFile(item, item.toUtf8());
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QStringList absolute(const TempTree& tree, const QStringList& rels)
+{
+    QStringList paths;
+    for (const QString& rel : rels)
+        paths.append(tree.path(rel));
+    return paths;
+}
+
+Path dirPath(const QString& text)
+{
+    return Path(text.endsWith('/') ? text : text + '/');
+}
+
+QByteArray randomBytes(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (qint64 i = 0; i + 4 <= size; i += 4) {
+        const quint32 v = generator.generate();
+        memcpy(data.data() + i, &v, 4);
+    }
+    return data;
+}
+
+// Every file below a folder, by path relative to it, with its content.
+QHash<QString, QByteArray> contents(const QString& dir)
+{
+    QHash<QString, QByteArray> result;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            result.insert(path.mid(dir.size() + 1), file.readAll());
+    }
+    return result;
+}
+
+// A move may leave each file at its source or at its target, but a file is
+// never lost and never stands anywhere incomplete. A copy leaves every
+// source as it was. Returns what is wrong, or empty.
+QString checkNothingLost(const QHash<QString, QByteArray>& original, const QString& sourceDir,
+                         const QString& targetDir, bool move)
+{
+    const QHash<QString, QByteArray> sources = contents(sourceDir);
+    const QHash<QString, QByteArray> targets = contents(targetDir);
+    QStringList problems;
+    for (auto it = original.cbegin(); it != original.cend(); ++it) {
+        const bool atSource = sources.value(it.key()) == it.value() && sources.contains(it.key());
+        const bool atTarget = targets.value(it.key()) == it.value() && targets.contains(it.key());
+        if (!move && !atSource)
+            problems.append(it.key() + " changed at the source");
+        if (!atSource && !atTarget)
+            problems.append(it.key() + " lost");
+        if (sources.contains(it.key()) && !atSource)
+            problems.append(it.key() + " incomplete at the source");
+        if (targets.contains(it.key()) && !atTarget)
+            problems.append(it.key() + " incomplete at the target");
+    }
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        if (!original.contains(it.key()))
+            problems.append(it.key() + " left at the target");
+    }
+    problems.sort();
+    return problems.join(QLatin1String("; "));
+}
+
+IssueAnswerer::Answer recordTo(QStringList* messages, JobIssue::Result result = JobIssue::Skip)
+{
+    return [messages, result](AbstractIssue* issue) {
+        if (issue->type == AbstractIssue::Job) {
+            auto* job = static_cast<JobIssue*>(issue);
+            messages->append(job->message);
+            job->result = result;
+        } else if (issue->type == AbstractIssue::TaskFailed) {
+            messages->append(static_cast<TaskFailedIssue*>(issue)->message);
+        }
+        return Reply::Answered;
+    };
+}
+
+// The archiver processes that this test program started to add to an
+// archive and that still run.
+QList<qint64> childArchivers()
+{
+    QList<qint64> pids;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(stat.readAll());
+        // "pid (comm) state ppid ..."; the name may hold blanks and brackets.
+        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+        const qsizetype open = text.indexOf(QLatin1Char('('));
+        if (open < 0 || close < open)
+            continue;
+        const QString comm = text.mid(open + 1, close - open - 1);
+        const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
+        if (rest.size() < 2 || rest.at(1) != self || !comm.startsWith(QLatin1String("7z")))
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').value(1) == "a")
+            pids.append(pid);
+    }
+    return pids;
+}
+
+}
+
+class TestTransferItemsTask : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CoreObjects> m_core;
+
+private slots:
+    void initTestCase()
+    {
+        m_core = std::make_unique<CoreObjects>(nullptr);
+    }
+
+    void cleanupTestCase()
+    {
+        m_core.reset();
+    }
+
+    void titles_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("blocksRefreshing");
+        QTest::newRow("copy") << Type::Copy << "Copy items" << false;
+        QTest::newRow("move") << Type::Move << "Move items" << false;
+        QTest::newRow("rename") << Type::Rename << "Rename items" << true;
+        QTest::newRow("compress") << Type::Compress << "Compress to archive" << false;
+        QTest::newRow("extract") << Type::Extract << "Extract from archive" << false;
+    }
+
+    void titles()
+    {
+        QFETCH(Type, type);
+        QFETCH(QString, title);
+        QFETCH(bool, blocksRefreshing);
+        TransferItemsTask task(type, Path(), PathInfos(), QString(), Path(), false);
+        QCOMPARE(task.title(), title);
+        QCOMPARE(task.blocksRefreshing(), blocksRefreshing);
+    }
+
+    void trivialAndQueueable_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("target");  // "here", "volume", "archive" or empty
+        QTest::addColumn<bool>("trivial");
+        QTest::addColumn<bool>("queueable");
+        QTest::newRow("move 10 on one drive") << Type::Move << 10 << "here" << true << false;
+        QTest::newRow("move 11 on one drive") << Type::Move << 11 << "here" << false << false;
+        QTest::newRow("move to another drive") << Type::Move << 1 << "volume" << false << true;
+        QTest::newRow("move into an archive") << Type::Move << 1 << "archive" << false << true;
+        QTest::newRow("rename 10") << Type::Rename << 10 << "" << true << false;
+        QTest::newRow("rename 11") << Type::Rename << 11 << "" << false << false;
+        QTest::newRow("copy") << Type::Copy << 1 << "here" << false << true;
+        QTest::newRow("compress") << Type::Compress << 1 << "archive" << false << true;
+    }
+
+    void trivialAndQueueable()
+    {
+        QFETCH(Type, type);
+        QFETCH(int, count);
+        QFETCH(QString, target);
+        QFETCH(bool, trivial);
+        QFETCH(bool, queueable);
+        TempTree tree;
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            names.append(QStringLiteral("s/f%1").arg(i));
+            QVERIFY(tree.makeFile(names.constLast()));
+        }
+        QVERIFY(tree.makeDir("t"));
+        std::unique_ptr<SmallVolume> volume;
+        Path targetPath;
+        if (target == "here") {
+            targetPath = dirPath(tree.path("t"));
+        } else if (target == "archive") {
+            targetPath = Path::archiveRoot(Path(tree.path("t/x.zip")));
+        } else if (target == "volume") {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+            targetPath = dirPath(volume->root());
+        }
+        TransferItemsTask task(type, Path(), selection(absolute(tree, names)), QString(), targetPath, false);
+        QCOMPARE(task.isTrivial(), trivial);
+        QCOMPARE(task.isQueueable(), queueable);
+    }
+
+    void moveIntoItself_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("target");  // "@" names the folder d inside the archive a.zip
+        QTest::newRow("a folder into its own subfolder") << "a" << "a/b";
+        QTest::newRow("a folder onto itself") << "a" << "a";
+        QTest::newRow("an archive into a folder inside it") << "a.zip" << "@";
+    }
+
+    void moveIntoItself()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, target);
+        TempTree tree;
+        QVERIFY(build(tree, {"a/b/x", "a/y", "src/d/z"}));
+        QVERIFY(makeArchive(tree.path("a.zip"), tree.path("src"), {"d"}));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        const Path targetPath = target == "@" ? Path::archiveRoot(Path(tree.path("a.zip"))).child("d", true)
+                                              : dirPath(tree.path(target));
+        auto* task = new PlanningTask(Type::Move, Path(), selection({tree.path(item)}), QString(), targetPath, false,
+                                      PlanningTask::AfterPrepare);
+        TaskRunner runner(task);
+        QString message;
+        QString detailLabel;
+        Path detailPath;
+        runner.answerer().expect(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+            auto* failed = static_cast<TaskFailedIssue*>(issue);
+            message = failed->message;
+            detailLabel = failed->detailLabel;
+            detailPath = failed->detailPath;
+            return Reply::Answered;
+        });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QCOMPARE(message, "Operation failed. Item cannot be moved into itself.");
+        QCOMPARE(detailLabel, Texts::get(Texts::Id::Source));
+        QCOMPARE(detailPath.toString(), tree.path(item));
+        QVERIFY(!task->prepared);
+        QCOMPARE(task->jobs, QStringList());
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
+    // One job per group of items from one folder to one folder, of the kind
+    // that the sides and the drive decide.
+    void jobKinds_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("target");  // "volume": another drive
+        QTest::addColumn<QStringList>("jobs");
+        QTest::newRow("copy from two folders") << Type::Copy << QStringList{"s/a", "s/b", "r/c"} << "t"
+                                               << QStringList{"copy", "copy"};
+        QTest::newRow("move on one drive") << Type::Move << QStringList{"s/a", "s/d"} << "t" << QStringList{"move"};
+        QTest::newRow("move onto an existing folder on one drive")
+            << Type::Move << QStringList{"s/d"} << "u" << QStringList{"move"};
+        QTest::newRow("move to another drive") << Type::Move << QStringList{"s/a", "s/d"} << "volume"
+                                               << QStringList{"copy"};
+        QTest::newRow("rename") << Type::Rename << QStringList{"s/a"} << "" << QStringList{"move"};
+    }
+
+    void jobKinds()
+    {
+        QFETCH(Type, type);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, target);
+        QFETCH(QStringList, jobs);
+        TempTree tree;
+        QVERIFY(build(tree, {"s/a", "s/b", "s/d/x", "r/c", "t/", "u/d/y"}));
+        std::unique_ptr<SmallVolume> volume;
+        Path targetPath;
+        if (target == "volume") {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+            targetPath = dirPath(volume->root());
+        } else if (!target.isEmpty()) {
+            targetPath = dirPath(tree.path(target));
+        }
+        auto* task = new PlanningTask(type, Path(), selection(absolute(tree, selected)),
+                                      type == Type::Rename ? "n" : "", targetPath, false, PlanningTask::AfterPrepare);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Merge));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QVERIFY(task->prepared);
+        QCOMPARE(task->jobs, jobs);
+        QVERIFY(task->info().pauseAllowed);
+    }
+
+    // The free space on the target drive is checked against what the plan
+    // adds there; overwriting files of the same size adds nothing.
+    void freeSpace_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("answer");  // -1: no question expected, 0: No, 1: Yes
+        QTest::newRow("too large, go on") << qint64(2 * 1024 * 1024) << false << 1;
+        QTest::newRow("too large, stop") << qint64(2 * 1024 * 1024) << false << 0;
+        QTest::newRow("fits") << qint64(100 * 1024) << false << -1;
+        QTest::newRow("overwrite of equal size on a full drive") << qint64(700 * 1024) << true << -1;
+    }
+
+    void freeSpace()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, existing);
+        QFETCH(int, answer);
+        SmallVolume volume(1024 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        TempTree tree;
+        QVERIFY(tree.makeFile("s/big", randomBytes(size)));
+        if (existing) {
+            QFile file(volume.path("big"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(randomBytes(size)), size);
+            file.close();
+            QVERIFY(FileSystem::bytesAvailable(dirPath(volume.root())) < size);
+        }
+        auto* task = new PlanningTask(Type::Copy, Path(), selection({tree.path("s/big")}), QString(),
+                                      dirPath(volume.root()), false, PlanningTask::AfterPrepare);
+        task->setAlwaysOverwrite(existing);
+        TaskRunner runner(task);
+        QString question;
+        if (answer >= 0) {
+            runner.answerer().expect(AbstractIssue::YesNoQuestion, [&](AbstractIssue* issue) {
+                question = static_cast<YesNoQuestionIssue*>(issue)->question;
+                return answer == 1 ? Reply::Answered : Reply::Abort;
+            });
+        }
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QCOMPARE(runner.answerer().pendingScript(), 0);
+        QCOMPARE(task->prepared, answer != 0);
+        QCOMPARE(task->jobs, answer != 0 ? QStringList{"copy"} : QStringList{});
+        if (answer >= 0) {
+            QVERIFY2(question.startsWith("There is insufficient space on drive \""), qPrintable(question));
+            const qsizetype required = question.indexOf("\n\nRequired space: ");
+            const qsizetype available = question.indexOf("\nAvailable space: ");
+            QVERIFY2(required > 0 && available > required, qPrintable(question));
+            QVERIFY(question.endsWith("\n\nDo you want to continue?"));
+        }
+        if (existing) {
+            for (const TransferInfo& info : std::as_const(task->plan))
+                QVERIFY(info.overwrite);
+        }
+    }
+
+    // Conflicts are asked during planning: folders together, files once or
+    // as one question over the whole plan.
+    void conflictQuestions_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QList<qint32>>("questions");
+        QTest::newRow("three folders") << QStringList{"s/d2", "s/d3", "s/d4"}
+                                       << QList<qint32>{AbstractIssue::DirConflict};
+        QTest::newRow("one file") << QStringList{"s/f1"} << QList<qint32>{AbstractIssue::SingleConflict};
+        QTest::newRow("two files") << QStringList{"s/f1", "s/f2"} << QList<qint32>{AbstractIssue::MultiConflict};
+        QTest::newRow("a folder and its file")
+            << QStringList{"s/d1"} << QList<qint32>{AbstractIssue::DirConflict, AbstractIssue::SingleConflict};
+    }
+
+    void conflictQuestions()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QList<qint32>, questions);
+        TempTree tree;
+        QVERIFY(build(tree, {"s/d1/x", "s/d2/", "s/d3/", "s/d4/", "s/f1", "s/f2", "t/d1/x", "t/d2/", "t/d3/", "t/d4/",
+                             "t/f1", "t/f2"}));
+        auto* task = new PlanningTask(Type::Copy, Path(), selection(absolute(tree, selected)), QString(),
+                                      dirPath(tree.path("t")), false, PlanningTask::AfterPrepare);
+        TaskRunner runner(task);
+        int dirCount = 0;
+        bool applyToAllOffered = true;
+        runner.answerer().answerAlways(AbstractIssue::DirConflict, [&](AbstractIssue* issue) {
+            dirCount = static_cast<DirConflictIssue*>(issue)->dirCount;
+            return Reply::Answered;
+        });
+        runner.answerer().answerAlways(AbstractIssue::SingleConflict, [&](AbstractIssue* issue) {
+            applyToAllOffered = static_cast<SingleConflictIssue*>(issue)->allowApplyToAll;
+            return Reply::Answered;
+        });
+        runner.answerer().answerAlways(AbstractIssue::MultiConflict, Answers::goOn());
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QCOMPARE(runner.answerer().raisedTypes(), questions);
+        if (questions.contains(AbstractIssue::DirConflict))
+            QCOMPARE(dirCount, selected.size() == 3 ? 3 : 1);
+        if (questions.contains(AbstractIssue::SingleConflict))
+            QVERIFY(!applyToAllOffered);
+    }
+
+    // Whole tasks run to their end with the real jobs.
+    void transfers_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<bool>("otherDrive");
+        QTest::newRow("copy") << Type::Copy << false;
+        QTest::newRow("move on one drive") << Type::Move << false;
+        QTest::newRow("copy to another drive") << Type::Copy << true;
+        QTest::newRow("move to another drive") << Type::Move << true;
+    }
+
+    void transfers()
+    {
+        QFETCH(Type, type);
+        QFETCH(bool, otherDrive);
+        TempTree tree;
+        QVERIFY(build(tree, {"s/d/a", "s/d/sub/b", "s/d/empty/", "s/e", "t/"}));
+        std::unique_ptr<SmallVolume> volume;
+        QString targetDir = tree.path("t");
+        if (otherDrive) {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+            targetDir = volume->root();
+        }
+        const QHash<QString, QByteArray> original = contents(tree.path("s"));
+        auto* task = new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/d", "s/e"})), QString(),
+                                           dirPath(targetDir), false);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QCOMPARE(runner.statusChanges().constLast(), TaskStatus::Finished);
+        QCOMPARE(contents(targetDir), original);
+        QVERIFY(QFileInfo(targetDir + "/d/empty").isDir());
+        if (type == Type::Move)
+            QCOMPARE(TempTree::entryNames(tree.path("s")), QStringList());
+        else
+            QCOMPARE(contents(tree.path("s")), original);
+    }
+
+    // Faults in the middle of whole tasks: nothing reported as done that was
+    // not, no source lost, no partial file left looking complete.
+    void faults_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QString>("fault");
+        for (Type type : {Type::Copy, Type::Move}) {
+            const char* name = type == Type::Copy ? "copy" : "move";
+            QTest::addRow("%s: disk full", name) << type << "full";
+            QTest::addRow("%s: source deleted meanwhile", name) << type << "deleted";
+            QTest::addRow("%s: abort in the middle", name) << type << "abort";
+            QTest::addRow("%s: target read-only", name) << type << "readonly";
+        }
+    }
+
+    void faults()
+    {
+        QFETCH(Type, type);
+        QFETCH(QString, fault);
+        TempTree tree;
+        // Sorted as the jobs see them: a, b, c, then the big file.
+        QVERIFY(tree.makeFile("s/a", randomBytes(30 * 1024)));
+        QVERIFY(tree.makeFile("s/b", randomBytes(40 * 1024)));
+        QVERIFY(tree.makeFile("s/c", randomBytes(50 * 1024)));
+        QVERIFY(tree.makeFile("s/z", randomBytes(fault == "full" ? 3 * 1024 * 1024 : 10)));
+
+        // Always another drive, so that a move copies before it deletes.
+        SmallVolume volume(1024 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        QString targetDir = volume.root();
+        if (fault == "readonly") {
+            targetDir = volume.path(QStringLiteral("t"));
+            QVERIFY(QDir().mkpath(targetDir));
+            QVERIFY(volume.remountReadOnly());
+        }
+        const QHash<QString, QByteArray> original = contents(tree.path("s"));
+        auto* task = new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/a", "s/b", "s/c", "s/z"})),
+                                           QString(), dirPath(targetDir), false);
+        TaskRunner runner(task);
+        QStringList reported;
+        runner.answerer().answerAlways(AbstractIssue::YesNoQuestion, Answers::yes());
+        if (fault == "deleted") {
+            // Between planning and running, b goes away.
+            runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, [&](AbstractIssue*) {
+                QFile::remove(tree.path("s/b"));
+                return Reply::Answered;
+            });
+        } else if (fault == "abort") {
+            runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, [&](AbstractIssue*) {
+                QFile::remove(tree.path("s/b"));
+                return Reply::Answered;
+            });
+        } else {
+            runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        }
+        if (fault == "abort") {
+            runner.answerer().answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                reported.append(static_cast<JobIssue*>(issue)->message);
+                return Reply::Abort;
+            });
+        } else {
+            runner.answerer().answerAlways(AbstractIssue::Job, recordTo(&reported));
+        }
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&reported));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+
+        // The failure was told to the user.
+        QVERIFY2(!reported.isEmpty(), qPrintable(fault));
+        QHash<QString, QByteArray> expected = original;
+        if (fault == "deleted" || fault == "abort")
+            expected.remove("b");
+        QCOMPARE(checkNothingLost(expected, tree.path("s"), targetDir, type == Type::Move), QString());
+        if (fault == "abort") {
+            // Nothing after the abort was transferred.
+            QVERIFY(!QFile::exists(targetDir + "/c"));
+            QCOMPARE(runner.statusChanges().constLast(), TaskStatus::Running);
+        }
+        if (fault == "full")
+            QVERIFY(!QFile::exists(targetDir + "/z"));
+        if (fault == "readonly")
+            QCOMPARE(TempTree::entryNames(targetDir), QStringList());
+        // No stray temporary items.
+        for (const QString& name : TempTree::entryNames(targetDir))
+            QVERIFY2(!name.startsWith('.'), qPrintable(name));
+    }
+
+    // Archive round trips with the real archiver: compress, extract, and a
+    // move into an archive that deletes its sources only once they are in.
+    void archiveTransfers_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::newRow("compress") << Type::Compress;
+        QTest::newRow("move into an archive") << Type::Move;
+    }
+
+    void archiveTransfers()
+    {
+        QFETCH(Type, type);
+        TempTree tree;
+        QVERIFY(build(tree, {"s/d/a", "s/d/sub/b", "s/e", "out/"}));
+        const QHash<QString, QByteArray> original = contents(tree.path("s"));
+        const Path archiveRoot = Path::archiveRoot(Path(tree.path("x.7z")));
+        {
+            auto* task = new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/d", "s/e"})), QString(),
+                                               archiveRoot, false);
+            TaskRunner runner(task);
+            runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+            runner.start();
+            QVERIFY(runner.waitForFinished());
+            QCOMPARE(runner.answerer().failures(), QStringList());
+            QCOMPARE(runner.statusChanges().constLast(), TaskStatus::Finished);
+        }
+        // Folders that hold files need no entries of their own.
+        QStringList files = archiveEntries(tree.path("x.7z"));
+        files.removeIf([](const QString& entry) { return entry.endsWith('/'); });
+        QCOMPARE(files, (QStringList{"d/a", "d/sub/b", "e"}));
+        if (type == Type::Move)
+            QCOMPARE(TempTree::entryNames(tree.path("s")), QStringList());
+        else
+            QCOMPARE(contents(tree.path("s")), original);
+        {
+            auto* task = new TransferItemsTask(Type::Extract, archiveRoot, PathInfos(), QString(),
+                                               dirPath(tree.path("out")), false);
+            TaskRunner runner(task);
+            runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+            runner.start();
+            QVERIFY(runner.waitForFinished());
+            QCOMPARE(runner.answerer().failures(), QStringList());
+        }
+        QCOMPARE(contents(tree.path("out")), original);
+    }
+
+    // The archiver dies while it compresses: the failure is told, the archive
+    // keeps what it had and a move keeps its sources.
+    void archiverCrash_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::newRow("compress") << Type::Compress;
+        QTest::newRow("move into an archive") << Type::Move;
+    }
+
+    void archiverCrash()
+    {
+        QFETCH(Type, type);
+        TempTree tree;
+        QVERIFY(build(tree, {"old/keep", "s/a"}));
+        // Random data keeps the archiver busy long enough to be caught.
+        QVERIFY(tree.makeFile("s/big", randomBytes(48 * 1024 * 1024)));
+        QVERIFY(makeArchive(tree.path("x.7z"), tree.path("old"), {"keep"}));
+        const QByteArray archiveBefore = tree.read("x.7z");
+        const QByteArray sourcesBefore = TempTree::treeHash(tree.path("s"));
+
+        auto* task = new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/a", "s/big"})), QString(),
+                                           Path::archiveRoot(Path(tree.path("x.7z"))), false);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        QStringList reported;
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&reported));
+        runner.answerer().answerAlways(AbstractIssue::Job, recordTo(&reported));
+        runner.start();
+        bool killed = false;
+        while (!runner.isFinished() && !killed) {
+            for (const qint64 pid : childArchivers()) {
+                // Only our own child, by its id.
+                killed = ::kill(pid_t(pid), SIGSEGV) == 0 || killed;
+            }
+            QTest::qWait(5);
+        }
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(killed, "the archiver ended before it could be stopped");
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QVERIFY(!reported.isEmpty());
+        QCOMPARE(tree.read("x.7z"), archiveBefore);
+        QCOMPARE(TempTree::treeHash(tree.path("s")), sourcesBefore);
+    }
+};
+
+OB_TEST_MAIN(TestTransferItemsTask)
+#include "tst_transferitemstask.moc"
