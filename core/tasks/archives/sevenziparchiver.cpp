@@ -232,7 +232,7 @@ bool SevenZipArchiver::moveItems(const Path& archive, const Paths& oldPaths, con
 {
     if (oldPaths.isEmpty())
         return true;
-    if (!checkTemporaryFile(archive))
+    if (!checkArchiveExists(archive) || !checkTemporaryFile(archive))
         return false;
 
     QStringList lines;
@@ -251,7 +251,7 @@ bool SevenZipArchiver::deleteItems(const Path& archive, const Paths& items)
 {
     if (items.isEmpty())
         return true;
-    if (!checkTemporaryFile(archive))
+    if (!checkArchiveExists(archive) || !checkTemporaryFile(archive))
         return false;
 
     Run run;
@@ -452,6 +452,16 @@ void SevenZipArchiver::waitForEnd(QProcess& process) const
 {
     process.closeWriteChannel();
     process.waitForFinished(-1);
+}
+
+// 7-Zip answers a change to a missing archive by creating an empty one and
+// reporting success.
+bool SevenZipArchiver::checkArchiveExists(const Path& archive)
+{
+    if (FileSystem::isFile(archive.toString()))
+        return true;
+    m_status = Result(Result::PathDoesNotExist, archive.toFormattedPath());
+    return false;
 }
 
 bool SevenZipArchiver::checkTemporaryFile(const Path& archive)

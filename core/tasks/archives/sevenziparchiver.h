@@ -105,6 +105,7 @@ private:
     bool handleAbort(Run& run, QProcess& process);
     void abortProcess(const Run& run, QProcess& process);
     void waitForEnd(QProcess& process) const;
+    bool checkArchiveExists(const Path& archive);
     bool checkTemporaryFile(const Path& archive);
     static Path temporaryFile(const Path& archive);
     bool finalizeProcess(const Path& archive, QProcess& process);

@@ -289,6 +289,8 @@ private slots:
         QVERIFY(tree.makeDir(QStringLiteral("out")));
         QVERIFY(tree.makeDir(QStringLiteral("src/dir")));
         const Path archive(tree.path(archiveName));
+        if (operation == Rename || operation == Delete)
+            QVERIFY(tree.makeFile(archiveName, "archive"));
         const Path src = dirPath(tree.path(QStringLiteral("src")));
         CompressOptions options;
         if (!password.isEmpty())
@@ -406,6 +408,8 @@ private slots:
         QFETCH(QString, name);
         TempTree tree;
         const Path archive(tree.path(QStringLiteral("t.7z")));
+        if (operation == Rename || operation == Delete)
+            QVERIFY(tree.makeFile(QStringLiteral("t.7z"), "archive"));
         const Path src = dirPath(tree.path(QStringLiteral("src")));
         const Path item = inArchive(archive, "ok.txt").renamed(name);
         SevenZipArchiver archiver(nullptr);
@@ -467,6 +471,27 @@ private slots:
                 .arg(tree.path(QStringLiteral("t.7z.tmp"))));
         QVERIFY(!tree.exists(QStringLiteral("record")));
         QCOMPARE(tree.read(QStringLiteral("t.7z.tmp")), QByteArray("someone's"));
+    }
+
+    void changesToAMissingArchiveCreateNothing_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("rename") << true;
+        QTest::newRow("delete") << false;
+    }
+
+    // The archiver would make an empty archive and report success.
+    void changesToAMissingArchiveCreateNothing()
+    {
+        QFETCH(bool, rename);
+        TempTree tree;
+        const Path archive(tree.path(QStringLiteral("gone.7z")));
+        SevenZipArchiver archiver(nullptr);
+        const bool ok = rename ? archiver.moveItems(archive, {inArchive(archive, "a")}, {inArchive(archive, "b")})
+                               : archiver.deleteItems(archive, {inArchive(archive, "a")});
+        QVERIFY(!ok);
+        QCOMPARE(archiver.status().code, Result::PathDoesNotExist);
+        QVERIFY(TempTree::entryNames(tree.root()).isEmpty());
     }
 
     void listingThroughTheDriver()
@@ -868,6 +893,7 @@ private slots:
     {
         TempTree tree;
         const Path archive(tree.path(QStringLiteral("t.7z")));
+        QVERIFY(tree.makeFile(QStringLiteral("t.7z"), "archive"));
         TestCallback callback;
         QElapsedTimer timer;
         timer.start();
@@ -893,6 +919,7 @@ private slots:
     {
         TempTree tree;
         const Path archive(tree.path(QStringLiteral("t.7z")));
+        QVERIFY(tree.makeFile(QStringLiteral("t.7z"), "archive"));
         SevenZipArchiver archiver(nullptr);
         archiver.setExecutable(
             OB::Test::writeScript(tree.path(QStringLiteral("fail")), "printf '\\nfirst\\nsecond\\n\\n' >&2\nexit 2\n"));
