@@ -2,6 +2,10 @@
 
 #include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/archives/cachedarchive.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -110,11 +114,60 @@ DirContentInfo DirInfoCollectingWorker::collectDirContentInfo(const PathInfo& in
 
 void DirInfoCollectingWorker::collectArchivedDirContentInfo(const PathInfo& dir, bool isBaseDir)
 {
-    Q_UNUSED(isBaseDir);
-    // Archives are not measured yet: the answer of an archive that is not cached.
-    DirContentInfo info;
-    info.status = DirContentInfo::Complete;
-    emit collected(dir.path, info);
+    // Only what is cached already: measuring never runs the archiver.
+    const CachedArchive archive =
+        CoreObjects::archiveManager()->getCachedArchive(dir.path.archiveFile().toString());
+    if (!hasCountableListing(archive)) {
+        // Nothing to count from is no empty folder: the result says it could not be read.
+        DirContentInfo unread;
+        unread.status = DirContentInfo::Error;
+        emit collected(dir.path, unread);
+        return;
+    }
+
+    DirContentInfo result;
+    if (isBaseDir) {
+        result = CoreUtils::getContentInfo({archive.getPathInfo(dir.path)});
+        const PathInfos children = archive.getChildPathInfos(dir.path, false);
+        for (const PathInfo& child : children) {
+            if (child.isRealDir()) {
+                const DirContentInfo content = doCollectArchivedDir(archive, child.path);
+                emit collected(child.path, content);
+                result.add(content);
+            } else {
+                result.add(CoreUtils::getContentInfo({child}));
+            }
+        }
+    } else {
+        result = doCollectArchivedDir(archive, dir.path);
+    }
+    emit collected(dir.path, result);
+}
+
+bool DirInfoCollectingWorker::hasCountableListing(const CachedArchive& archive)
+{
+    if (archive.isNull() || !archive.isValid())
+        return false;
+    // The cache keeps listings of files deleted since; an archive inside
+    // another one has no file of its own to look at.
+    const Path file = archive.archiveFile();
+    return file.isArchived() || FileSystem::exists(file.toString());
+}
+
+DirContentInfo DirInfoCollectingWorker::doCollectArchivedDir(const CachedArchive& archive, const Path& dir)
+{
+    DirContentInfo result;
+    result.status = DirContentInfo::Complete;
+    const ArchiveItems items = ArchiveUtils::getDependentArchiveItems(archive.archiveItems(), dir);
+    for (const ArchiveItem& item : items) {
+        if (item.path.endsWith(Path::separator()))
+            ++result.dirs;
+        else
+            ++result.files;
+        result.totalSize += item.size;
+        result.latestTime = std::max(result.latestTime, item.getTimestamp());
+    }
+    return result;
 }
 
 }

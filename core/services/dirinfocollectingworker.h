@@ -8,6 +8,8 @@
 
 namespace OB {
 
+class CachedArchive;
+
 // Measures folders on the thread of its collector, one request at a time.
 // Local folders are walked without following links; folders inside an
 // archive are counted from the archive listing cache.
@@ -41,7 +43,13 @@ private:
     // Depth 0 is the base folder, 1 a folder whose result is wanted; folders
     // at these depths are reported when finished. A file is counted alone.
     DirContentInfo collectDirContentInfo(const PathInfo& info, int depth);
+    // From the archive cache only. An archive that is not cached, whose
+    // listing failed or whose file is gone gives one result with the error
+    // status and no counts.
     void collectArchivedDirContentInfo(const PathInfo& dir, bool isBaseDir);
+    static bool hasCountableListing(const CachedArchive& archive);
+    // Every record in the folder at any depth, its own record included.
+    DirContentInfo doCollectArchivedDir(const CachedArchive& archive, const Path& dir);
 
     // Set for a request that is to stop: by abort(), or when the thread is
     // asked to end (the collector is going away).

@@ -2,13 +2,19 @@
 
 #include "core/paths/filesystem.h"
 #include "core/services/core.h"
+#include "core/services/coreobjects.h"
 #include "core/services/dirinfocollectingworker.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/cachedarchive.h"
 
+#include "archivertesthelpers.h"
 #include "dircontenttesting.h"
 #include "temptree.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
@@ -303,6 +309,149 @@ private slots:
         collector.reset();
         releaser.join();
         QCOMPARE(gate.reported().size(), 1);
+    }
+
+    // Folders inside an archive are counted from the cached listing alone:
+    // the folder's own record counts, a folder known only from deeper
+    // records does not, and the base folder adds its direct children.
+    void archivedFoldersAreCountedFromTheCache()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("a.zip"), "not read"));
+        OB::CoreObjects core(nullptr);
+        const Path root = Path::archiveRoot(Path::fromString(tree.path(QStringLiteral("a.zip")), false));
+        const auto item = [](const char* path, qint64 size, const char* time, const char* attributes) {
+            OB::ArchiveItem record;
+            record.path = QString::fromUtf8(path);
+            record.size = size;
+            record.modified = time;
+            record.attributes = attributes;
+            return record;
+        };
+        const OB::ArchiveItems items{
+            item("docs/", 0, "2024-01-01 00:00:00", "D_ drwxr-xr-x"),
+            item("docs/a.txt", 10, "2024-05-17 09:41:03", "A_ -rw-r--r--"),
+            item("docs/sub/b.txt", 20, "2023-02-02 10:00:00", "A_ -rw-r--r--"),
+            item("docsextra/c.txt", 5, "2022-03-03 10:00:00", "A_ -rw-r--r--"),
+            item("top.txt", 7, "2025-01-01 12:00:00", "A_ -rw-r--r--"),
+            item("link", 4, "2021-01-01 00:00:00", "A_ lrwxrwxrwx"),
+        };
+        core.archiveManager()->setArchive(OB::CachedArchive(root, items, OB::Result()));
+        const auto time = [](const char* text) {
+            return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toSecsSinceEpoch();
+        };
+        const Path docs = root.childDir(QStringLiteral("docs"));
+        const Path docsExtra = root.childDir(QStringLiteral("docsextra"));
+
+        DirInfoCollector collector(nullptr);
+        Results results;
+        record(collector, results);
+        collector.collectSubDirs({PathInfo(docs, 0, 0, 0)});
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(results.at(0).first, docs);
+        QCOMPARE(results.at(0).second,
+                 dirContent(DirContentInfo::Complete, 1, 2, 0, 30, time("2024-05-17 09:41:03")));
+
+        results.clear();
+        collector.collectBaseDir(PathInfo(root, 0, 0, 0));
+        QTRY_COMPARE(results.size(), 3);
+        QCOMPARE(resultFor(results, docs), dirContent(DirContentInfo::Complete, 1, 2, 0, 30,
+                                                      time("2024-05-17 09:41:03")));
+        QCOMPARE(resultFor(results, docsExtra), dirContent(DirContentInfo::Complete, 0, 1, 0, 5,
+                                                           time("2022-03-03 10:00:00")));
+        QCOMPARE(results.last().first, root);
+        QCOMPARE(results.last().second, dirContent(DirContentInfo::Complete, 2, 4, 1, 46,
+                                                   time("2025-01-01 12:00:00")));
+    }
+
+    // An archive made by the archiver and listed into the cache: a subfolder
+    // counts its own record and everything below it; the archive root adds its
+    // files to the subfolders, which it reports first.
+    void archivedFoldersOfARealArchive()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/docs/a.txt"), QByteArray(10, 'a')));
+        QVERIFY(tree.makeFile(QStringLiteral("src/docs/sub/b.txt"), QByteArray(20, 'b')));
+        QVERIFY(tree.makeFile(QStringLiteral("src/top.txt"), QByteArray(7, 't')));
+        // Even seconds: zip keeps times in two-second steps.
+        const QList<std::pair<const char*, qint64>> times{
+            {"src/docs/a.txt", 1700000000}, {"src/docs/sub/b.txt", 1700004000}, {"src/top.txt", 1700008000},
+            {"src/docs/sub", 1600000000},   {"src/docs", 1600000000}};
+        for (const auto& [item, time] : times)
+            QVERIFY(tree.setTime(QString::fromUtf8(item), time));
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", tree.path(QStringLiteral("a.zip")), "docs", "top.txt"},
+                                       tree.path(QStringLiteral("src"))),
+                 0);
+        OB::CoreObjects core(nullptr);
+        const Path file = Path::fromString(tree.path(QStringLiteral("a.zip")), false);
+        QVERIFY(core.archiveManager()->getOrLoadArchive(file, nullptr).isValid());
+        const Path root = Path::archiveRoot(file);
+        const Path docs = root.childDir(QStringLiteral("docs"));
+
+        DirInfoCollector collector(nullptr);
+        Results results;
+        record(collector, results);
+        collector.collectSubDirs({PathInfo(docs, 0, 0, 0)});
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(results.at(0).first, docs);
+        QCOMPARE(results.at(0).second, dirContent(DirContentInfo::Complete, 2, 2, 0, 30, 1700004000));
+
+        results.clear();
+        collector.collectBaseDir(PathInfo(root, 0, 0, 0));
+        QTRY_COMPARE(results.size(), 2);
+        QCOMPARE(results.at(0).first, docs);
+        QCOMPARE(results.at(0).second, dirContent(DirContentInfo::Complete, 2, 2, 0, 30, 1700004000));
+        QCOMPARE(results.at(1).first, root);
+        QCOMPARE(results.at(1).second, dirContent(DirContentInfo::Complete, 3, 3, 0, 37, 1700008000));
+    }
+
+    // With no usable listing in the cache there is nothing to count from:
+    // one result with the error status, never an empty folder reported as
+    // complete, and the archiver is not run to get one.
+    void archiveWithoutUsableListingGivesErrorStatus_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("isBaseDir");
+        for (const char* setup : {"not cached", "not an archive", "deleted since listed"}) {
+            QTest::addRow("%s, subfolder", setup) << QString::fromLatin1(setup) << false;
+            QTest::addRow("%s, base folder", setup) << QString::fromLatin1(setup) << true;
+        }
+    }
+
+    void archiveWithoutUsableListingGivesErrorStatus()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, isBaseDir);
+        TempTree tree;
+        OB::CoreObjects core(nullptr);
+        const Path file = Path::fromString(tree.path(QStringLiteral("b.zip")), false);
+        if (setup == QLatin1String("not an archive")) {
+            QVERIFY(tree.makeFile(QStringLiteral("b.zip"), "not an archive"));
+            QVERIFY(!core.archiveManager()->getOrLoadArchive(file, nullptr).isValid());
+        } else {
+            QVERIFY(tree.makeFile(QStringLiteral("src/docs/a.txt"), "a"));
+            QCOMPARE(OB::Test::runArchiver({"a", "-spd", file.toString(), "docs"}, tree.path(QStringLiteral("src"))),
+                     0);
+            if (setup == QLatin1String("deleted since listed")) {
+                QVERIFY(core.archiveManager()->getOrLoadArchive(file, nullptr).isValid());
+                QVERIFY(QFile::remove(file.toString()));
+            }
+        }
+        const Path root = Path::archiveRoot(file);
+        const Path dir = isBaseDir ? root : root.childDir(QStringLiteral("docs"));
+
+        DirInfoCollector collector(nullptr);
+        Results results;
+        record(collector, results);
+        if (isBaseDir)
+            collector.collectBaseDir(PathInfo(dir, 0, 0, 0));
+        else
+            collector.collectSubDirs({PathInfo(dir, 0, 0, 0)});
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(results.at(0).first, dir);
+        QCOMPARE(results.at(0).second, dirContent(DirContentInfo::Error, 0, 0, 0, 0, 0));
+        if (setup == QLatin1String("not cached"))
+            QVERIFY(core.archiveManager()->getCachedArchive(file.toString()).isNull());
     }
 
     // Thousands of levels on a thread with a small stack: the walk must not
