@@ -504,6 +504,27 @@ void TransferItemsTask::generateTransferInfosForSourceDir(TransferInfos& infos, 
         }
         return;
     }
+    appendChildTransferInfos(infos, folder, children, targetArchive,
+                             [&] { generateTransferInfosForSourceDir(infos, targetArchive); });
+}
+
+void TransferItemsTask::generateTransferInfosForArchivedSourceDir(TransferInfos& infos, const ArchiveItems& entries,
+                                                                  const CachedArchive& targetArchive)
+{
+    const TransferInfo folder = infos.constLast();
+    const ArchiveItems below = ArchiveUtils::getDependentArchiveItems(entries, folder.source.path);
+    PathInfos children = ArchiveUtils::getChildPathInfos(folder.source.path, below, false);
+    appendChildTransferInfos(infos, folder, children, targetArchive,
+                             [&] { generateTransferInfosForArchivedSourceDir(infos, below, targetArchive); });
+}
+
+// The children of a folder in name order, each matched with what the target
+// folder already holds when the folder is merged; walkFolder descends into the
+// last one appended.
+void TransferItemsTask::appendChildTransferInfos(TransferInfos& infos, const TransferInfo& folder,
+                                                 PathInfos& children, const CachedArchive& targetArchive,
+                                                 const std::function<void()>& walkFolder)
+{
     CoreUtils::sortByName(children);
 
     const bool merged = !folder.existingTarget.isNull();
@@ -525,38 +546,7 @@ void TransferItemsTask::generateTransferInfosForSourceDir(TransferInfos& infos, 
         infos.append(info);
         incrementItemCount(1);
         if (needsWalking(info))
-            generateTransferInfosForSourceDir(infos, targetArchive);
-    }
-}
-
-void TransferItemsTask::generateTransferInfosForArchivedSourceDir(TransferInfos& infos, const ArchiveItems& entries,
-                                                                  const CachedArchive& targetArchive)
-{
-    const TransferInfo folder = infos.constLast();
-    const ArchiveItems below = ArchiveUtils::getDependentArchiveItems(entries, folder.source.path);
-    PathInfos children = ArchiveUtils::getChildPathInfos(folder.source.path, below, false);
-    CoreUtils::sortByName(children);
-
-    const bool merged = !folder.existingTarget.isNull();
-    PathInfoHash targetHash;
-    if (merged) {
-        targetHash.dir = folder.target;
-        targetHash.doHash(listTargetDir(folder.target, targetArchive));
-    }
-
-    for (const PathInfo& child : std::as_const(children)) {
-        if (!handlePauseOrAbort())
-            break;
-        TransferInfo info;
-        info.source = child;
-        info.target = child.path.rebased(folder.source.path, folder.target);
-        info.actualMove = folder.actualMove;
-        if (merged)
-            info.existingTarget = targetHash.value(child.path.name());
-        infos.append(info);
-        incrementItemCount(1);
-        if (needsWalking(info))
-            generateTransferInfosForArchivedSourceDir(infos, below, targetArchive);
+            walkFolder();
     }
 }
 

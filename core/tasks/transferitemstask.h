@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/tasks/abstracttask.h"
@@ -72,6 +74,8 @@ public:
     void generateTransferInfosForSourceDir(TransferInfos& infos, const CachedArchive& targetArchive);
     void generateTransferInfosForArchivedSourceDir(TransferInfos& infos, const ArchiveItems& entries,
                                                    const CachedArchive& targetArchive);
+    void appendChildTransferInfos(TransferInfos& infos, const TransferInfo& folder, PathInfos& children,
+                                  const CachedArchive& targetArchive, const std::function<void()>& walkFolder);
     // A planning error was reported to the user; the task must not go on.
     bool planningFailed() const { return m_planningFailed; }
 
