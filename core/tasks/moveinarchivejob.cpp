@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace OB {
@@ -43,15 +44,23 @@ void MoveInArchiveJob::execute()
     Paths conflicts;
     Paths sources;
     Paths targets;
+    // Renaming a folder renames everything below it, so a merged folder is
+    // never renamed (nor deleted as a conflict): its items move one by one
+    // and the emptied source folder goes afterwards.
+    Paths mergedSources;
     for (const TransferInfo& info : std::as_const(m_infos)) {
         if (info.skip)
             continue;
+        if (TransferUtils::isMergedDir(info)) {
+            mergedSources.append(info.source.path);
+            continue;
+        }
         if (!info.existingTarget.isNull())
             conflicts.append(info.existingTarget.path);
         sources.append(info.source.path);
         targets.append(info.target);
     }
-    if (sources.isEmpty())
+    if (sources.isEmpty() && mergedSources.isEmpty())
         return;
 
     TaskArchiverCallback callback(task());
@@ -70,10 +79,33 @@ void MoveInArchiveJob::execute()
     }
     if (!handlePauseOrAbort())
         return;
-    if (m_isRename)
+    const Paths emptied = emptiedMergedSources(mergedSources);
+    if (!emptied.isEmpty() && !archiver.deleteItems(m_archiveFile, emptied)) {
+        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+        return;
+    }
+    if (m_isRename) {
         task()->broadcaster()->addRenamedPaths(sources, targets);
-    else
-        task()->broadcaster()->addRemovedPaths(sources);
+        task()->broadcaster()->addRemovedPaths(emptied);
+    } else {
+        task()->broadcaster()->addRemovedPaths(sources + emptied);
+    }
+}
+
+// The merged source folders that nothing skipped was left in, outermost only.
+Paths MoveInArchiveJob::emptiedMergedSources(const Paths& mergedSources) const
+{
+    Paths result;
+    for (const Path& dir : mergedSources) {
+        const bool holdsSkipped = std::any_of(m_infos.cbegin(), m_infos.cend(), [&dir](const TransferInfo& info) {
+            return info.skip && info.source.path.isChildOf(dir);
+        });
+        const bool insideAnother = std::any_of(mergedSources.cbegin(), mergedSources.cend(),
+                                               [&dir](const Path& other) { return dir.isChildOf(other); });
+        if (!holdsSkipped && !insideAnother)
+            result.append(dir);
+    }
+    return result;
 }
 
 }

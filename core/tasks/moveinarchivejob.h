@@ -17,6 +17,8 @@ public:
     void execute() override;
 
 private:
+    Paths emptiedMergedSources(const Paths& mergedSources) const;
+
     Path m_archiveFile;
     TransferInfos m_infos;
     bool m_isRename;

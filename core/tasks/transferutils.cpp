@@ -17,12 +17,17 @@
 
 namespace OB::TransferUtils {
 
+bool isMergedDir(const TransferInfo& info)
+{
+    return !info.skip && !info.existingTarget.isNull() && info.source.isRealDir()
+        && info.existingTarget.isRealDir();
+}
+
 namespace {
 
 bool isDirConflict(const TransferInfo& info)
 {
-    return !info.skip && !info.existingTarget.isNull() && info.source.isRealDir()
-        && info.existingTarget.isRealDir();
+    return isMergedDir(info);
 }
 
 bool isFileConflict(const TransferInfo& info)
@@ -145,6 +150,22 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
     issue.solution = DirConflictIssue::Merge;
     if (!task->resolveIssue(&issue))
         return false;
+
+    // Deleting a folder that holds its own source would destroy the item
+    // before it is transferred (such as lifting "x/x" up onto "x").
+    if (issue.solution == DirConflictIssue::Replace) {
+        for (const TransferInfo& info : std::as_const(infos)) {
+            if (isDirConflict(info) && info.source.path.isChildOf(info.existingTarget.path)) {
+                TaskFailedIssue failed;
+                failed.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
+                    + QObject::tr("A folder cannot be replaced by an item inside it.");
+                failed.detailLabel = Texts::get(Texts::Id::Source);
+                failed.detailPath = info.source.path;
+                task->resolveIssue(&failed);
+                return false;
+            }
+        }
+    }
 
     // Existing folders inside archives, by archive file in the order met.
     QList<QPair<Path, Paths>> archived;
@@ -327,7 +348,7 @@ Paths getConflicts(const TransferInfos& infos)
 {
     Paths result;
     for (const TransferInfo& info : infos) {
-        if (!info.skip && !info.existingTarget.isNull())
+        if (!info.skip && !info.existingTarget.isNull() && !isMergedDir(info))
             result.append(info.existingTarget.path);
     }
     return result;
@@ -337,7 +358,7 @@ qint64 getConflictsSize(const TransferInfos& infos)
 {
     qint64 size = 0;
     for (const TransferInfo& info : infos) {
-        if (!info.skip && !info.existingTarget.isNull())
+        if (!info.skip && !info.existingTarget.isNull() && !isMergedDir(info))
             size += info.existingTarget.size;
     }
     return size;

@@ -47,9 +47,13 @@ TransferInfos getActualMoveTransferInfos(const TransferInfos& infos);
 // merged folder counts only when everything below it can be moved too, and
 // the contents of a folder that moves whole are left out.
 TransferInfos getMovableTransferInfos(const TransferInfos& infos);
+// A folder planned onto an existing folder: the two are merged item by item.
+bool isMergedDir(const TransferInfo& info);
+
 // Of the unskipped transfers, in order.
 Paths getSources(const TransferInfos& infos);
 Paths getTargets(const TransferInfos& infos);
+// The existing targets that are replaced; merged folders stay.
 Paths getConflicts(const TransferInfos& infos);
 qint64 getConflictsSize(const TransferInfos& infos);
 // What a move by copying deletes afterwards, every item after everything

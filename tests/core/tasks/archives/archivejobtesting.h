@@ -38,6 +38,18 @@ inline QByteArray storedContent(const QString& archive, const QString& name)
     return output;
 }
 
+// The "Encrypted" field of one stored item of the technical listing.
+inline QByteArray encryptedField(const QString& archive, const QString& name, const QString& password)
+{
+    QByteArray output;
+    runArchiver({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-p") + password, archive}, QString(), &output);
+    const qsizetype at = output.indexOf("Path = " + name.toUtf8() + '\n');
+    if (at < 0)
+        return "<missing>";
+    const qsizetype field = output.indexOf("Encrypted = ", at);
+    return field < 0 ? QByteArray("<none>") : output.mid(field + 12, 1);
+}
+
 // Archives the named items of `dir` (as the archiver stores them relative to it).
 inline bool makeArchive(const QString& archive, const QString& dir, const QStringList& names)
 {

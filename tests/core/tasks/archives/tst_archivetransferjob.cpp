@@ -49,18 +49,6 @@ bool hasTemporaryFolder(const QString& dir)
     return std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(QStringLiteral(".ombrix-temp-")); });
 }
 
-// The "Encrypted" field of one stored item of the technical listing.
-QByteArray encryptedField(const QString& archive, const QString& name, const QString& password)
-{
-    QByteArray output;
-    runArchiver({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-p") + password, archive}, QString(), &output);
-    const qsizetype at = output.indexOf("Path = " + name.toUtf8() + '\n');
-    if (at < 0)
-        return "<missing>";
-    const qsizetype field = output.indexOf("Encrypted = ", at);
-    return field < 0 ? QByteArray("<none>") : output.mid(field + 12, 1);
-}
-
 }
 
 class TestArchiveTransferJob : public QObject

@@ -1,5 +1,7 @@
+#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
+#include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/compressitemsjob.h"
 
 #include "archivejobtesting.h"
@@ -147,6 +149,40 @@ private slots:
         QCOMPARE(storedNames(archive), (QStringList{QStringLiteral("b"), QStringLiteral("d/a")}));
         QVERIFY(TempTree::entryNames(tree.path(QStringLiteral("s"))).isEmpty());
         QVERIFY(run.removed.contains(Path::fromString(tree.path(QStringLiteral("s/d")), true)));
+    }
+
+    // Into an archive whose names are encrypted, the new entries are
+    // encrypted with the password that opens it, asked for when unknown.
+    void keepsTargetEncrypted_data()
+    {
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("remembered password") << true;
+        QTest::newRow("password asked") << false;
+    }
+
+    void keepsTargetEncrypted()
+    {
+        QFETCH(bool, remembered);
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/a"), "A");
+        tree.makeFile(QStringLiteral("old/secret"), "S");
+        const QString archive = tree.path(QStringLiteral("t.7z"));
+        QCOMPARE(runArchiver({QStringLiteral("a"), QStringLiteral("-pS3cret"), QStringLiteral("-mhe=on"), archive,
+                              QStringLiteral("secret")},
+                             tree.path(QStringLiteral("old"))),
+                 0);
+        if (remembered)
+            CoreObjects::archiveManager()->setPassword(Path::fromString(archive, false),
+                                                       CoreUtils::obfuscatePassword("S3cret"));
+        const TransferInfos infos = planCompress(tree.path(QStringLiteral("s")), {QStringLiteral("a")}, archive);
+        JobRun run(compressJob(infos));
+        if (!remembered)
+            run.answerer().answerAlways(AbstractIssue::PasswordNeeded,
+                                        Answers::maskedPassword(CoreUtils::obfuscatePassword("S3cret")));
+        QVERIFY(run.run());
+        QCOMPARE(encryptedField(archive, QStringLiteral("a"), QStringLiteral("S3cret")), QByteArray("+"));
+        // Without the password nothing can be listed.
+        QCOMPARE(runArchiver({QStringLiteral("l"), QStringLiteral("-p"), archive}, QString()), 2);
     }
 
     // Into a new archive, a failed compression leaves no archive behind.

@@ -617,6 +617,84 @@ private slots:
         QCOMPARE(contents(tree.path("out")), original);
     }
 
+    // Merged folders keep what only the target held.
+    void mergedFoldersKeepTheirOwnItems_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<bool>("fromArchive");
+        QTest::newRow("copy into an archive") << Type::Copy << false;
+        QTest::newRow("move into an archive") << Type::Move << false;
+        QTest::newRow("copy inside an archive") << Type::Copy << true;
+        QTest::newRow("move inside an archive") << Type::Move << true;
+    }
+
+    void mergedFoldersKeepTheirOwnItems()
+    {
+        QFETCH(Type, type);
+        QFETCH(bool, fromArchive);
+        TempTree tree;
+        QVERIFY(build(tree, {"pack/dst/d/keep", "pack/dst/d/sub/old", "pack/dst/d/empty/kept", "pack/src/d/a",
+                             "pack/src/d/sub/b", "pack/src/d/empty/"}));
+        const QString archive = tree.path("x.7z");
+        QVERIFY(makeArchive(archive, tree.path("pack"), fromArchive ? QStringList{"dst", "src"} : QStringList{"dst"}));
+        const Path root = Path::archiveRoot(Path(archive));
+        const Path target = root.childDir("dst");
+        PathInfos selected;
+        Path sourceDir;
+        if (fromArchive) {
+            sourceDir = root.childDir("src");
+            selected.append(PathInfo(sourceDir.childDir("d"), 0, 1, 040755));
+        } else {
+            selected = selection({tree.path("pack/src/d")});
+        }
+        auto* task = new TransferItemsTask(type, sourceDir, selected, QString(), target, false);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Merge));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        const QStringList entries = archiveEntries(archive);
+        QStringList files = entries;
+        files.removeIf([](const QString& entry) { return entry.endsWith('/'); });
+        QStringList expected{"dst/d/a", "dst/d/empty/kept", "dst/d/keep", "dst/d/sub/b", "dst/d/sub/old"};
+        if (fromArchive && type == Type::Copy)
+            expected << "src/d/a" << "src/d/sub/b";
+        QCOMPARE(files, expected);
+        // A move leaves no emptied source folder behind.
+        if (type == Type::Move && fromArchive)
+            QVERIFY2(!entries.contains("src/d/"), qPrintable(entries.join(' ')));
+        if (type == Type::Move && !fromArchive)
+            QVERIFY(!tree.exists("pack/src/d"));
+    }
+
+    // Replacing the folder that holds the moved item would delete the item
+    // before it moves.
+    void replacingTheSourcesFolderIsRefused_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::newRow("copy") << Type::Copy;
+        QTest::newRow("move") << Type::Move;
+    }
+
+    void replacingTheSourcesFolderIsRefused()
+    {
+        QFETCH(Type, type);
+        TempTree tree;
+        QVERIFY(build(tree, {"b/x/x/f", "b/x/other"}));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        auto* task = new TransferItemsTask(type, dirPath(tree.path("b/x")), selection({tree.path("b/x/x")}), QString(),
+                                           dirPath(tree.path("b")), false);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, Answers::goOn());
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY(runner.answerer().raisedTypes().contains(AbstractIssue::TaskFailed));
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
     // The archiver dies while it compresses: the failure is told, the archive
     // keeps what it had and a move keeps its sources.
     void archiverCrash_data()
