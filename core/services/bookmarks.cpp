@@ -1,5 +1,6 @@
 #include "core/services/bookmarks.h"
 
+#include "core/paths/pathparser.h"
 #include "core/services/coreobjects.h"
 
 #include <QCollator>
@@ -107,6 +108,26 @@ void Bookmarks::sortByName()
 {
     doSortByName();
     save();
+    emit changed();
+}
+
+void Bookmarks::refresh()
+{
+    for (Bookmark& bookmark : m_bookmarks) {
+        if (bookmark.path.isNull())
+            continue;
+        // With the trailing '/' an archive is entered, so a bookmarked archive
+        // root stays a folder instead of turning into the archive file.
+        const ParseResult parsed = PathParser::parsePath(bookmark.path.asString(), nullptr);
+        const Path& resolved = parsed.pathInfo.path;
+        // Bookmarks are folders: a file found under the name is no replacement.
+        // The parser tidies typed text (it drops line breaks, for one), so a
+        // result under another text is another folder.
+        if (!resolved.isNull() && resolved.isDir() && resolved != bookmark.path
+            && resolved.toString() == bookmark.path.toString())
+            bookmark.path = resolved;
+    }
+    updatePaths();
     emit changed();
 }
 

@@ -39,6 +39,11 @@ public:
     void remove(const Path& path);
     void move(int from, int to);
     void sortByName();
+    // Each path resolved again from its text, so that a folder inside an
+    // archive becomes a path into the archive. Not saved: the resolved paths
+    // reach the store with the next change. May run the archiver, without
+    // asking for passwords.
+    void refresh();
     // The default bookmarks, sorted by name, in place of the list.
     void reset();
 

@@ -1,7 +1,9 @@
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 
+#include "archivertesthelpers.h"
 #include "privatecore.h"
+#include "temptree.h"
 #include "testenvironment.h"
 #include "testmain.h"
 
@@ -15,6 +17,7 @@ using OB::Bookmark;
 using OB::Bookmarks;
 using OB::CoreObjects;
 using OB::Path;
+using OB::Test::TempTree;
 
 namespace {
 
@@ -296,6 +299,81 @@ private slots:
         QVERIFY(storeHasKey());
         restart();
         QCOMPARE(names(), defaults);
+    }
+
+    // Paths are resolved again from their text: a folder inside an archive
+    // becomes the path into the archive, an archive bookmarked as a folder
+    // stays a folder (its root). What is missing, empty, no folder or only
+    // found under another text stays.
+    void refreshResolvesPathsIntoArchives()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/docs/a.txt"), "a"));
+        QVERIFY(tree.makeFile(QStringLiteral("x/note.txt"), "n"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("x")));
+        // Typed text loses its line breaks; a stored name keeps them.
+        QVERIFY(tree.makeDir(QStringLiteral("a\nb")));
+        QVERIFY(tree.makeDir(QStringLiteral("ab")));
+        const QString archive = tree.path(QStringLiteral("x/a.zip"));
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", archive, "docs"}, tree.path(QStringLiteral("src"))), 0);
+        const QList<Bookmark> list{makeBookmark(QStringLiteral("docs"), archive + QStringLiteral("/docs")),
+                                   makeBookmark(QStringLiteral("root"), archive),
+                                   makeBookmark(QStringLiteral("plain"), tree.path(QStringLiteral("x"))),
+                                   makeBookmark(QStringLiteral("missing"), tree.path(QStringLiteral("gone"))),
+                                   makeBookmark(QStringLiteral("file"), tree.path(QStringLiteral("x/note.txt"))),
+                                   makeBookmark(QStringLiteral("link"), tree.path(QStringLiteral("link"))),
+                                   makeBookmark(QStringLiteral("newline"), tree.path(QStringLiteral("a\nb"))),
+                                   makeBookmark(QStringLiteral("empty"), QString())};
+        startWith(list);
+        QVERIFY(list.last().path.isNull());
+
+        QSignalSpy spy(bookmarks(), &Bookmarks::changed);
+        bookmarks()->refresh();
+        QCOMPARE(spy.count(), 1);
+        const QList<Bookmark>& items = bookmarks()->items();
+        QCOMPARE(items.size(), list.size());
+        const Path root = Path::archiveRoot(Path::fromString(archive, false));
+        QCOMPARE(items.at(0).path, root.childDir(QStringLiteral("docs")));
+        QVERIFY(items.at(0).path.isArchived());
+        QCOMPARE(items.at(1).path, root);
+        QVERIFY(items.at(1).path.isDir());
+        for (int i = 2; i < list.size(); ++i)
+            QVERIFY2(items.at(i).path == list.at(i).path, qPrintable(list.at(i).name));
+        // The archived paths keep their text, so the look-ups still find them.
+        QVERIFY(bookmarks()->contains(list.at(0).path));
+        QCOMPARE(bookmarks()->findIndexByPath(list.at(1).path), 1);
+    }
+
+    // Refreshing stores nothing: no list appears in place of the defaults,
+    // and a stored list is left as it was until the next change saves the
+    // resolved paths, in the same text.
+    void refreshSavesNothing()
+    {
+        bookmarks()->refresh();
+        QVERIFY(!storeHasKey());
+
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/docs/a.txt"), "a"));
+        const QString archive = tree.path(QStringLiteral("a.zip"));
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", archive, "docs"}, tree.path(QStringLiteral("src"))), 0);
+        const QString docs = archive + QStringLiteral("/docs");
+        startWith({makeBookmark(QStringLiteral("docs"), docs)});
+        // A stored form that a save would not write (no name, no shortcut), so that any save shows.
+        CoreObjects::settings()->setValue(key, QVariantList{QVariantMap{{QStringLiteral("path"), docs}}});
+        CoreObjects::settings()->sync();
+        bookmarks()->refresh();
+        QVERIFY(bookmarks()->items().at(0).path.isArchived());
+        CoreObjects::settings()->sync();
+        QCOMPARE(CoreObjects::settings()->value(key),
+                 QVariant(QVariantList{QVariantMap{{QStringLiteral("path"), docs}}}));
+
+        bookmarks()->addBookmark(makeBookmark(QStringLiteral("other"), QStringLiteral("/other")));
+        const QVariantList stored = CoreObjects::settings()->value(key).toList();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.at(0).toMap().value(QStringLiteral("path")), QVariant(docs));
+        restart();
+        QCOMPARE(bookmarks()->items().at(0).path, Path::fromString(docs, true));
+        QVERIFY(!bookmarks()->items().at(0).path.isArchived());
     }
 };
 
