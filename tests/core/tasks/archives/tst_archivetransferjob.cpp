@@ -134,6 +134,32 @@ private slots:
         QCOMPARE(runArchiver({QStringLiteral("l"), QStringLiteral("-p"), to}, QString()), 2);
     }
 
+    // Declining the target archive's password is asked once and changes
+    // neither archive.
+    void declinedTargetPasswordChangesNothing()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("one/a"), "A");
+        tree.makeFile(QStringLiteral("two/secret"), "S");
+        const QString from = tree.path(QStringLiteral("from.7z"));
+        const QString to = tree.path(QStringLiteral("to.7z"));
+        QVERIFY(makeArchive(from, tree.path(QStringLiteral("one")), {QStringLiteral("a")}));
+        QCOMPARE(runArchiver({QStringLiteral("a"), QStringLiteral("-pS3cret"), QStringLiteral("-mhe=on"), to, QStringLiteral("secret")},
+                             tree.path(QStringLiteral("two"))),
+                 0);
+        const QByteArray fromBefore = tree.read(QStringLiteral("from.7z"));
+        const QByteArray toBefore = tree.read(QStringLiteral("to.7z"));
+        const TransferInfos infos = planBetween(from, {QStringLiteral("a")}, to, {QStringLiteral("a")});
+        JobRun run(transferJob(infos, true));
+        run.answerer().answerAlways(AbstractIssue::PasswordNeeded, Answers::goOn());
+        run.answerer().answerAlways(AbstractIssue::TaskFailed, Answers::goOn());
+        run.run();
+        QCOMPARE(run.answerer().raisedTypes().count(AbstractIssue::PasswordNeeded), 1);
+        QCOMPARE(tree.read(QStringLiteral("to.7z")), toBefore);
+        QCOMPARE(tree.read(QStringLiteral("from.7z")), fromBefore);
+        QVERIFY(!hasTemporaryFolder(tree.root()));
+    }
+
     // No temporary folder beside the target archive: one message, no archiver run.
     void noTemporaryFolder()
     {
