@@ -205,7 +205,8 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     archiveList.tool = QStringLiteral("7z l -slt");
     archiveList.target = 1.3;
     archiveList.memoryMatters = true;
-    archiveList.projectOptions = set(QStringLiteral("file"), archive);
+    archiveList.projectOptions =
+        set(QStringLiteral("file"), archive) + set(QStringLiteral("files"), QString::number(sizes.listFiles));
     archiveList.toolCommand = {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), archive};
     archiveList.prepare = [=] {
         return makeFlat()

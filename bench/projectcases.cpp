@@ -4,11 +4,25 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/filecomparer.h"
 #include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/dirinfocollector.h"
+#include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/deleteitemstask.h"
+#include "core/tasks/transferitemstask.h"
+
+#include "taskdriver.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace OB::Bench {
 
@@ -63,6 +77,194 @@ qint64 compareFiles(const ProjectCases::Options& options)
     return outcome == FileComparer::Equal ? elapsed : -1;
 }
 
+// --- Checks, untimed, with the standard library rather than the project's code ---
+
+// Every item below a folder by relative path: its kind and, for files, size.
+QMap<QString, qint64> treeShape(const QString& dir)
+{
+    QMap<QString, qint64> shape;
+    std::error_code error;
+    const std::filesystem::path root(QFile::encodeName(dir).toStdString());
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const QString relative =
+            QFile::decodeName(QByteArray::fromStdString(it->path().lexically_relative(root).string()));
+        if (it->is_symlink(error))
+            shape.insert(relative, -2);
+        else if (it->is_directory(error))
+            shape.insert(relative, -1);
+        else
+            shape.insert(relative, qint64(it->file_size(error)));
+    }
+    if (error)
+        shape.insert(QStringLiteral("<unreadable>"), -3);
+    return shape;
+}
+
+// A few pieces of a file (start, middle, end): enough to tell a real copy
+// from one of the right size with other content.
+QByteArray samples(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    constexpr qint64 piece = 64 * 1024;
+    QByteArray result;
+    for (qint64 at : {qint64(0), size / 2, qMax<qint64>(0, size - piece)}) {
+        if (!file.seek(at))
+            return {};
+        result += file.read(piece);
+    }
+    return result;
+}
+
+// Says why a run failed; the time of a failed run.
+qint64 fail(const char* what, const QString& detail = QString())
+{
+    std::fprintf(stderr, "%s%s%s\n", what, detail.isEmpty() ? "" : ": ", qPrintable(detail));
+    return -1;
+}
+
+// The folder's path as the panels hold it.
+Path dirPathOf(const QString& dir)
+{
+    return Path(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
+}
+
+// Copies or moves one item into a folder through the transfer task.
+qint64 transfer(TransferItemsTask::Type type, const QString& source, const QString& targetDir)
+{
+    const CoreObjects core(nullptr);
+    const PathInfo item = FileSystem::getPathInfo(Path(source));
+    if (item.isNull())
+        return fail("no source", source);
+    QString failure;
+    const qint64 elapsed = TaskDriver::run(
+        std::make_unique<TransferItemsTask>(type, Path(), PathInfos{item}, QString(), dirPathOf(targetDir), false),
+        &failure);
+    return elapsed < 0 ? fail("the task failed", failure) : elapsed;
+}
+
+qint64 copyFile(const ProjectCases::Options& options)
+{
+    const QString source = options.value(QStringLiteral("source"));
+    const QString target = options.value(QStringLiteral("target")) + QLatin1Char('/') + QFileInfo(source).fileName();
+    const qint64 elapsed = transfer(TransferItemsTask::Copy, source, options.value(QStringLiteral("target")));
+    if (elapsed < 0)
+        return -1;
+    if (QFileInfo(target).size() != QFileInfo(source).size() || samples(target) != samples(source))
+        return fail("the copy differs from its source", target);
+    return elapsed;
+}
+
+qint64 copyTree(const ProjectCases::Options& options)
+{
+    const QString source = options.value(QStringLiteral("source"));
+    const QString target = options.value(QStringLiteral("target")) + QLatin1Char('/') + QFileInfo(source).fileName();
+    const qint64 elapsed = transfer(TransferItemsTask::Copy, source, options.value(QStringLiteral("target")));
+    if (elapsed < 0)
+        return -1;
+    const QMap<QString, qint64> expected = treeShape(source);
+    if (expected.isEmpty() || treeShape(target) != expected)
+        return fail("the copied tree differs from its source", target);
+    return elapsed;
+}
+
+qint64 moveFile(const ProjectCases::Options& options)
+{
+    const QString source = options.value(QStringLiteral("source"));
+    const QString target = options.value(QStringLiteral("target")) + QLatin1Char('/') + QFileInfo(source).fileName();
+    const qint64 size = QFileInfo(source).size();
+    const QByteArray pieces = samples(source);
+    const qint64 elapsed = transfer(TransferItemsTask::Move, source, options.value(QStringLiteral("target")));
+    if (elapsed < 0)
+        return -1;
+    if (QFileInfo::exists(source))
+        return fail("the moved file is still at its source", source);
+    if (pieces.isEmpty() || QFileInfo(target).size() != size || samples(target) != pieces)
+        return fail("the moved file differs from its source", target);
+    return elapsed;
+}
+
+qint64 deleteTree(const ProjectCases::Options& options)
+{
+    const QString source = options.value(QStringLiteral("source"));
+    if (!QFileInfo(source).isDir())
+        return fail("no tree to delete", source);
+    const CoreObjects core(nullptr);
+    QString failure;
+    const qint64 elapsed =
+        TaskDriver::run(std::make_unique<DeleteItemsTask>(Paths{dirPathOf(source)}, false), &failure);
+    if (elapsed < 0)
+        return fail("the task failed", failure);
+    if (QFileInfo::exists(source))
+        return fail("the tree is still there", source);
+    return elapsed;
+}
+
+qint64 listArchive(const ProjectCases::Options& options)
+{
+    const Path archive(options.value(QStringLiteral("file")));
+    ArchiverCallback callback;
+    QElapsedTimer timer;
+    timer.start();
+    const CachedArchive listing = ArchiveUtils::loadArchive(archive, &callback);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (!listing.status().isOk())
+        return fail("the listing failed", listing.status().errorMessage());
+    const qsizetype files = std::count_if(listing.archiveItems().cbegin(), listing.archiveItems().cend(),
+                                          [](const ArchiveItem& item) { return !item.path.endsWith(QLatin1Char('/')); });
+    if (QString::number(files) != options.value(QStringLiteral("files")))
+        return fail("the listing has the wrong number of files", QString::number(files));
+    return elapsed;
+}
+
+qint64 dirContent(const ProjectCases::Options& options)
+{
+    const QString dir = options.value(QStringLiteral("dir"));
+    const PathInfo info = FileSystem::getPathInfo(dirPathOf(dir));
+    if (info.isNull())
+        return fail("no folder", dir);
+    DirContentInfo result;
+    QEventLoop done;
+    DirInfoCollector collector(nullptr);
+    // The folder's own result comes last, after one for each subfolder.
+    QObject::connect(&collector, &DirInfoCollector::collected, &done,
+                     [&](const Path& path, const DirContentInfo& content) {
+                         if (path == info.path) {
+                             result = content;
+                             done.quit();
+                         }
+                     });
+    QElapsedTimer timer;
+    timer.start();
+    collector.collectBaseDir(info);
+    done.exec();
+    const qint64 elapsed = timer.nsecsElapsed();
+
+    const QMap<QString, qint64> shape = treeShape(dir);
+    DirContentInfo expected;
+    expected.dirs = 1;  // the folder counts itself
+    for (const qint64 size : shape) {
+        if (size == -1)
+            ++expected.dirs;
+        else if (size == -2)
+            ++expected.symlinks;
+        else if (size >= 0) {
+            ++expected.files;
+            expected.totalSize += size;
+        }
+    }
+    if (result.status != DirContentInfo::Complete || result.dirs != expected.dirs || result.files != expected.files
+        || result.symlinks != expected.symlinks || result.totalSize != expected.totalSize)
+        return fail("the content differs from the tree's",
+                    QStringLiteral("%1 folders %2 files %3 bytes, expected %4 %5 %6")
+                        .arg(result.dirs).arg(result.files).arg(result.totalSize)
+                        .arg(expected.dirs).arg(expected.files).arg(expected.totalSize));
+    return elapsed;
+}
+
 const QHash<QString, CaseFunction>& cases()
 {
     static const QHash<QString, CaseFunction> table{
@@ -70,6 +272,12 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("sort"), sortNames},
         {QStringLiteral("checksum"), checksum},
         {QStringLiteral("compare"), compareFiles},
+        {QStringLiteral("copy"), copyFile},
+        {QStringLiteral("copytree"), copyTree},
+        {QStringLiteral("move"), moveFile},
+        {QStringLiteral("delete"), deleteTree},
+        {QStringLiteral("archive"), listArchive},
+        {QStringLiteral("content"), dirContent},
     };
     return table;
 }
