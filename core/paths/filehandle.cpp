@@ -42,10 +42,9 @@ FileHandle FileHandle::openRegularFile(const QByteArray& path, struct stat* stat
         return FileHandle();
     }
     // Regular files ignore O_NONBLOCK, but a later user of the descriptor should
-    // see plain blocking semantics.
-    const int flags = ::fcntl(handle.fd(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(handle.fd(), F_SETFL, flags & ~O_NONBLOCK);
+    // see plain blocking semantics. The descriptor was opened with no other
+    // status flag, so one call clears it (copies of many small files pay per call).
+    ::fcntl(handle.fd(), F_SETFL, 0);
     if (status)
         *status = st;
     return handle;

@@ -446,28 +446,21 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
         return ErrorCode::Failed;
 
     const QByteArray targetText = enc(target.toString());
-    struct stat targetStatus;
-    bool replacing = ::lstat(targetText.constData(), &targetStatus) == 0;
-    if (replacing && !overwrite)
-        return ErrorCode::TargetExists;
-    if (replacing && S_ISDIR(targetStatus.st_mode))
-        return ErrorCode::Refused;
-
     const mode_t mode = sourceStatus.st_mode & 07777;
-    FileHandle out;
+    // The exclusive create is the test for an existing target (a dangling link
+    // counts as one); only a target that is there needs a closer look.
+    FileHandle out(::open(targetText.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode & 0777));
     QByteArray outText;
-    if (!replacing) {
-        out = FileHandle(::open(targetText.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode & 0777));
-        if (out.isValid())
-            outText = targetText;
-        else if (errno != EEXIST)
+    if (out.isValid()) {
+        outText = targetText;
+    } else {
+        if (errno != EEXIST)
             return ErrorCode::Refused;
-        else if (!overwrite)
+        if (!overwrite)
             return ErrorCode::TargetExists;
-        else
-            replacing = true;
-    }
-    if (replacing) {
+        struct stat targetStatus;
+        if (::lstat(targetText.constData(), &targetStatus) == 0 && S_ISDIR(targetStatus.st_mode))
+            return ErrorCode::Refused;
         // The old target stays whole until a complete copy is renamed over it.
         QString tempName;
         out = createUniqueFile(target.parent(), QStringLiteral(".ombrix-copy-{}"), mode & 0777, &tempName);

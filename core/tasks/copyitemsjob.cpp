@@ -123,8 +123,8 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
 
         // A file cannot be renamed over a folder, so that case takes the
         // temporary-name route; everything else is replaced whole by copyFile.
-        const PathInfo existing = FileSystem::getPathInfo(info.target);
-        const bool replaceDir = info.overwrite && existing.isRealDir();
+        // Only an overwrite needs the look (a look per file slows big trees).
+        const bool replaceDir = info.overwrite && FileSystem::getPathInfo(info.target).isRealDir();
         const ErrorCode code = replaceDir
             ? copyFileReplacing(info)
             : FileSystem::copyFile(info.source.path, info.target, info.overwrite,
