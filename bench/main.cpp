@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace OB::Bench;
 
@@ -92,7 +93,13 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
         return QFileInfo::exists(flat) || BenchData::makeFlatFolder(flat, sizes.listFiles);
     };
     auto makeBig = [=] { return QFileInfo::exists(big) || BenchData::makeBigFile(big, sizes.bigFile, 7); };
-    auto freshTarget = [=] { return BenchData::removeTree(target) && QDir().mkpath(target); };
+    // Cases that write start with nothing of an earlier run still to be
+    // written out, so that neither side pays for the other's writing.
+    auto settled = [] {
+        ::sync();
+        return true;
+    };
+    auto freshTarget = [=] { return BenchData::removeTree(target) && QDir().mkpath(target) && settled(); };
 
     QList<BenchCase> cases;
 
@@ -177,6 +184,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     move.projectOptions = set(QStringLiteral("source"), moving) + set(QStringLiteral("target"), otherRoot);
     move.toolCommand = {QStringLiteral("mv"), moving, otherRoot + QLatin1Char('/')};
     move.prepare = [=] { return BenchData::makeBigFile(moving, sizes.bigFile, 11); };
+    move.beforeRun = settled;
     // Back to where it came from, untimed.
     move.afterRun = [=] {
         return QFileInfo::exists(moving)
@@ -194,7 +202,11 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     remove.target = 1.5;
     remove.projectOptions = set(QStringLiteral("source"), doomed);
     remove.toolCommand = {QStringLiteral("rm"), QStringLiteral("-rf"), doomed};
-    remove.beforeRun = [=] { return BenchData::removeTree(doomed) && BenchData::makeTree(doomed, sizes.treeItems, 64); };
+    // Empty files: with online discard, freeing file data costs the disk
+    // seconds that vary from run to run and say nothing of either side.
+    remove.beforeRun = [=] {
+        return BenchData::removeTree(doomed) && BenchData::makeTree(doomed, sizes.treeItems, 0) && settled();
+    };
     remove.afterRun = [=] { return !QFileInfo::exists(doomed); };
     cases << remove;
 
