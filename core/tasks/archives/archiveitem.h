@@ -24,3 +24,6 @@ public:
 using ArchiveItems = QList<ArchiveItem>;
 
 }
+
+// Listings hold up to millions of records: growing the list moves them as bytes.
+Q_DECLARE_TYPEINFO(OB::ArchiveItem, Q_RELOCATABLE_TYPE);

@@ -2,6 +2,8 @@
 
 #include "core/paths/path.h"
 
+#include <utility>
+
 namespace OB {
 
 namespace {
@@ -26,27 +28,6 @@ void markAsFolder(ArchiveItem& item)
         item.path += Path::separator();
 }
 
-// One record of the technical listing while its lines are read.
-struct PendingRecord
-{
-    ArchiveItem item;
-    bool folderFlag = false;    // "Folder = +" (tar prints no attributes, only this and a mode)
-    QByteArray mode;            // "Mode = drwxr-xr-x"
-
-    void finishInto(ArchiveItems& items)
-    {
-        if (!item.path.isEmpty()) {
-            const bool isFolder = folderFlag || item.attributes.contains('D');
-            if (item.attributes.isEmpty() && !mode.isEmpty())
-                item.attributes = (isFolder ? QByteArrayLiteral("D ") : QByteArrayLiteral(" ")) + mode;
-            if (isFolder)
-                markAsFolder(item);
-            items.append(item);
-        }
-        *this = PendingRecord();
-    }
-};
-
 bool takeValue(QByteArrayView line, QByteArrayView key, QByteArrayView& value)
 {
     if (!line.startsWith(key))
@@ -57,42 +38,85 @@ bool takeValue(QByteArrayView line, QByteArrayView key, QByteArrayView& value)
 
 }
 
-ArchiveItems ArchiveListingParser::parseTechnicalListing(const QByteArray& output)
+void ArchiveListingParser::TechnicalReader::add(QByteArrayView piece)
 {
-    ArchiveItems items;
-    const QByteArray separator = technicalSeparator();
-    const qsizetype start = output.indexOf(separator);
-    if (start < 0)
-        return items;
+    if (!m_started) {
+        // The separator may be cut between two pieces.
+        const QByteArray separator = technicalSeparator();
+        const qsizetype from = qMax<qsizetype>(0, m_pending.size() - separator.size() + 1);
+        m_pending.append(piece);
+        const qsizetype at = m_pending.indexOf(separator, from);
+        if (at < 0)
+            return;
+        m_started = true;
+        m_pending.remove(0, at + separator.size());
+        piece = QByteArrayView();
+    }
 
-    const QByteArrayView text(output);
-    PendingRecord record;
-    qsizetype pos = start + separator.size();
-    while (pos < text.size()) {
+    // The lines of the new piece are read where they stand; only an unfinished
+    // one is kept for the next piece.
+    QByteArray joined;
+    QByteArrayView text = piece;
+    if (!m_pending.isEmpty()) {
+        m_pending.append(piece);
+        joined.swap(m_pending);
+        text = joined;
+    }
+    qsizetype pos = 0;
+    for (;;) {
         const qsizetype end = text.indexOf('\n', pos);
         if (end < 0)
-            break;  // an unfinished last line is not trusted
-        const QByteArrayView line = text.sliced(pos, end - pos);
+            break;
+        readLine(text.sliced(pos, end - pos));
         pos = end + 1;
-
-        QByteArrayView value;
-        if (line.isEmpty())
-            record.finishInto(items);
-        else if (takeValue(line, "Path = ", value))
-            record.item.path = decodePath(value);
-        else if (takeValue(line, "Attributes = ", value))
-            record.item.attributes = value.toByteArray();
-        else if (takeValue(line, "Modified = ", value))
-            record.item.modified = value.toByteArray();
-        else if (takeValue(line, "Size = ", value))
-            record.item.size = readSize(value);
-        else if (takeValue(line, "Folder = ", value))
-            record.folderFlag = value == "+";
-        else if (takeValue(line, "Mode = ", value))
-            record.mode = value.toByteArray();
     }
-    // A record without its closing empty line is dropped: the output was cut short.
-    return items;
+    m_pending = text.sliced(pos).toByteArray();
+}
+
+ArchiveItems ArchiveListingParser::TechnicalReader::takeItems()
+{
+    return std::exchange(m_items, ArchiveItems());
+}
+
+void ArchiveListingParser::TechnicalReader::readLine(QByteArrayView line)
+{
+    QByteArrayView value;
+    if (line.isEmpty())
+        finishRecord();
+    else if (takeValue(line, "Path = ", value))
+        m_item.path = decodePath(value);
+    else if (takeValue(line, "Attributes = ", value))
+        m_item.attributes = value.toByteArray();
+    else if (takeValue(line, "Modified = ", value))
+        m_item.modified = value.toByteArray();
+    else if (takeValue(line, "Size = ", value))
+        m_item.size = readSize(value);
+    else if (takeValue(line, "Folder = ", value))
+        m_folderFlag = value == "+";
+    else if (takeValue(line, "Mode = ", value))
+        m_mode = value.toByteArray();
+}
+
+void ArchiveListingParser::TechnicalReader::finishRecord()
+{
+    if (!m_item.path.isEmpty()) {
+        const bool isFolder = m_folderFlag || m_item.attributes.contains('D');
+        if (m_item.attributes.isEmpty() && !m_mode.isEmpty())
+            m_item.attributes = (isFolder ? QByteArrayLiteral("D ") : QByteArrayLiteral(" ")) + m_mode;
+        if (isFolder)
+            markAsFolder(m_item);
+        m_items.append(std::move(m_item));
+    }
+    m_item = ArchiveItem();
+    m_folderFlag = false;
+    m_mode.clear();
+}
+
+ArchiveItems ArchiveListingParser::parseTechnicalListing(const QByteArray& output)
+{
+    TechnicalReader reader;
+    reader.add(output);
+    return reader.takeItems();
 }
 
 ArchiveItems ArchiveListingParser::parsePlainListing(const QByteArray& output)

@@ -2,6 +2,9 @@
 
 #include "core/tasks/archives/archiveitem.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+
 namespace OB {
 
 // Turns the archiver's listing output into flat records. Pure text work, so the
@@ -13,6 +16,31 @@ public:
 
     // Line between the archive's own properties and its records in "l -slt" output.
     static QByteArray technicalSeparator() { return QByteArrayLiteral("\n----------\n"); }
+
+    // Reads the technical listing ("l -slt") piece by piece as the archiver
+    // prints it, so that a long listing is parsed while the archiver still
+    // runs. Nothing counts before the separator; an unfinished last line and a
+    // record without its closing empty line are never taken.
+    class TechnicalReader
+    {
+    public:
+        // The next piece of the output.
+        void add(QByteArrayView piece);
+        // The records completed so far.
+        ArchiveItems takeItems();
+
+    private:
+        void readLine(QByteArrayView line);
+        void finishRecord();
+
+        QByteArray m_pending;  // the output before the separator, later an unfinished line
+        bool m_started = false;
+        ArchiveItems m_items;
+        // The record being read.
+        ArchiveItem m_item;
+        bool m_folderFlag = false;  // "Folder = +" (tar prints no attributes, only this and a mode)
+        QByteArray m_mode;          // "Mode = drwxr-xr-x"
+    };
 
     // Records of the technical listing ("l -slt"); nothing without the separator.
     static ArchiveItems parseTechnicalListing(const QByteArray& output);

@@ -119,11 +119,13 @@ ArchiveItems SevenZipArchiver::loadArchiveItems(const Path& archive)
     QProcess process;
     if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-slt"), QStringLiteral("-spd")}))
         return ArchiveItems();
+    // Parsed as it comes: a long listing is ready soon after the program ends.
+    ArchiveListingParser::TechnicalReader reader;
     bool ok = true;
-    const QByteArray output = gatherListing(archive, process, true, ok);
+    gatherListing(archive, process, true, ok, &reader);
     if (!ok)
         return ArchiveItems();
-    return finishListing(archive, process, ArchiveListingParser::parseTechnicalListing(output));
+    return finishListing(archive, process, reader.takeItems());
 }
 
 ArchiveItems SevenZipArchiver::loadArchiveItemsSimple(const Path& archive)
@@ -138,15 +140,22 @@ ArchiveItems SevenZipArchiver::loadArchiveItemsSimple(const Path& archive)
     return finishListing(archive, process, ArchiveListingParser::parsePlainListing(output));
 }
 
-// Reads the whole output of a listing; a slow listing is read to its end, never cut short.
-QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& process, bool answerPrompts, bool& ok)
+// Reads the whole output of a listing; a slow listing is read to its end, never
+// cut short. With a reader the output goes to it as it comes and is not returned.
+QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& process, bool answerPrompts, bool& ok,
+                                           ArchiveListingParser::TechnicalReader* reader)
 {
     const QByteArray separator = ArchiveListingParser::technicalSeparator();
     QByteArray buffer;
     qsizetype promptSearchFrom = 0;
     bool recordsStarted = false;
     while (process.waitForReadyRead(-1) || process.bytesAvailable() > 0) {
-        buffer += process.readAllStandardOutput();
+        const QByteArray piece = process.readAllStandardOutput();
+        if (reader)
+            reader->add(piece);
+        // Only the text before the records is searched for prompts.
+        if (!reader || (answerPrompts && !recordsStarted))
+            buffer += piece;
         if (!answerPrompts || recordsStarted)
             continue;
         // The prompt comes before the records; names below the separator are not prompts.
@@ -163,7 +172,7 @@ QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& proces
             }
         }
     }
-    return buffer;
+    return reader ? QByteArray() : buffer;
 }
 
 ArchiveItems SevenZipArchiver::finishListing(const Path& archive, QProcess& process, ArchiveItems items)

@@ -3,6 +3,7 @@
 #include "core/paths/path.h"
 #include "core/paths/result.h"
 #include "core/tasks/archives/archiveitem.h"
+#include "core/tasks/archives/archivelistingparser.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -99,7 +100,8 @@ private:
                          const QString& workDir = QString());
     bool runOutputLoop(Run& run, QProcess& process);
     WaitOutcome waitForReadyRead(QProcess& process) const;
-    QByteArray gatherListing(const Path& archive, QProcess& process, bool answerPrompts, bool& ok);
+    QByteArray gatherListing(const Path& archive, QProcess& process, bool answerPrompts, bool& ok,
+                             ArchiveListingParser::TechnicalReader* reader = nullptr);
     void handleProgress(const QByteArray& chunk);
     bool handlePassword(const Path& archive, QProcess& process, const QByteArray& compressPassword = QByteArray());
     bool handleAbort(Run& run, QProcess& process);

@@ -136,7 +136,23 @@ private slots:
     void technicalRecords()
     {
         QFETCH(QByteArray, output);
-        QTEST(describe(ArchiveListingParser::parseTechnicalListing(output)), "expected");
+        QFETCH(QStringList, expected);
+        QCOMPARE(describe(ArchiveListingParser::parseTechnicalListing(output)), expected);
+
+        // The same output in pieces, as the archiver prints it: cut anywhere
+        // (inside the separator, a key, a name), with records taken in between.
+        for (qsizetype cut = 0; cut <= output.size(); ++cut) {
+            ArchiveListingParser::TechnicalReader reader;
+            reader.add(QByteArrayView(output).first(cut));
+            ArchiveItems items = reader.takeItems();
+            reader.add(QByteArrayView(output).sliced(cut));
+            items += reader.takeItems();
+            QVERIFY2(describe(items) == expected, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+        }
+        ArchiveListingParser::TechnicalReader byteByByte;
+        for (qsizetype i = 0; i < output.size(); ++i)
+            byteByByte.add(QByteArrayView(output).sliced(i, 1));
+        QCOMPARE(describe(byteByByte.takeItems()), expected);
     }
 
     void plainRecords_data()
