@@ -91,8 +91,9 @@ ErrorCode listingErrorCode(int error)
 }
 
 // Appends the entries of a local folder. False (with errno's code) when the
-// folder cannot be opened or read to its end.
-bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code)
+// folder cannot be opened or read to its end. With `kindsOnly` an entry whose
+// kind the folder itself tells (not a link) gets no status call.
+bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kindsOnly = false)
 {
     const QByteArray dirText = enc(dir.asString());
     DIR* d = ::opendir(dirText.constData());
@@ -113,8 +114,16 @@ bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code)
         if (rawName[0] == '.' && (rawName[1] == 0 || (rawName[1] == '.' && rawName[2] == 0)))
             continue;
         struct stat st;
-        if (::fstatat(fd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (kindsOnly && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) {
             std::memset(&st, 0, sizeof st);
+            st.st_mode = DTTOIF(entry->d_type);
+        } else if (::fstatat(fd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            std::memset(&st, 0, sizeof st);
+        } else if (kindsOnly) {
+            st.st_mode &= S_IFMT;
+            st.st_size = 0;
+            st.st_mtim = {};
+        }
         const bool linkToDir = S_ISLNK(st.st_mode) && linkPointsToDir(fd, rawName);
         const QString name = QString::fromUtf8(rawName, qsizetype(::strnlen(rawName, sizeof entry->d_name)));
         out.append(createPathInfo(dir, name, st, linkToDir));
@@ -410,6 +419,19 @@ PathInfos FileSystem::getChildPathInfos(const Path& dir, ErrorCode* code, int re
         return infos;
     }
     if (!appendChildren(dir, infos, code))
+        return PathInfos();
+    return infos;
+}
+
+PathInfos FileSystem::getChildPathKinds(const Path& dir, ErrorCode* code, int reserve)
+{
+    if (dir.isUncHost())
+        return getChildPathInfos(dir, code, reserve);
+    PathInfos infos;
+    infos.reserve(reserve);
+    if (code)
+        *code = ErrorCode::Success;
+    if (!appendChildren(dir, infos, code, true))
         return PathInfos();
     return infos;
 }

@@ -73,6 +73,11 @@ public:
     // Refused when access is denied, Failed for any other failure (also a
     // folder that does not exist).
     static PathInfos getChildPathInfos(const Path& dir, ErrorCode* code = nullptr, int reserve = 0);
+    // The same entries and paths with only their kind: size, time and
+    // permissions are 0. Where the folder tells the kind of an entry, no
+    // status call is made for it; a walk that only needs to know what to
+    // enter (deleting a tree) saves one call per item.
+    static PathInfos getChildPathKinds(const Path& dir, ErrorCode* code = nullptr, int reserve = 0);
     // The folder's own info first, then its entries. Refused when the folder
     // cannot be read, Failed when it does not exist; a listing that fails after
     // the folder's own info was read leaves that info alone in the list.

@@ -33,7 +33,8 @@ void DeleteItemsJob::addItem(const PathInfo& info)
     task()->incrementItemCount(1);
     if (m_moveToTrash || !info.isRealDir())
         return;
-    const PathInfos children = FileSystem::getChildPathInfos(info.path, nullptr, 100);
+    // Deleting needs only the kind of each item below.
+    const PathInfos children = FileSystem::getChildPathKinds(info.path, nullptr, 100);
     for (const PathInfo& child : children)
         addItem(child);
 }

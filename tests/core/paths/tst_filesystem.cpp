@@ -129,6 +129,32 @@ private slots:
         QCOMPARE(link.mode & 0777, 0777);
     }
 
+    void kindListingHasTheSamePathsAndKinds()
+    {
+        ErrorCode code = ErrorCode::Failed;
+        const PathInfos kinds = FileSystem::getChildPathKinds(dirPath(m_tree.root()), &code, 100);
+        QCOMPARE(code, ErrorCode::Success);
+        QCOMPARE(kinds.size(), m_listing.size());
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            const PathInfo& full = m_listing.at(i);
+            const PathInfo& kind = kinds.at(i);
+            // Paths compare equal whatever their kind: links to folders must stay folder paths.
+            QCOMPARE(kind.path, full.path);
+            QCOMPARE(kind.path.isDir(), full.path.isDir());
+            QCOMPARE(int(kind.mode), int(full.mode & S_IFMT));
+            QCOMPARE(kind.isSymLink(), full.isSymLink());
+            QCOMPARE(kind.isRealDir(), full.isRealDir());
+            QCOMPARE(kind.size, 0);
+            QCOMPARE(kind.timestamp, 0);
+        }
+
+        const Path missing = dirPath(m_tree.path(QStringLiteral("no-such-folder")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("content reading error: 2$")));
+        code = ErrorCode::Success;
+        QVERIFY(FileSystem::getChildPathKinds(missing, &code).isEmpty());
+        QCOMPARE(code, ErrorCode::Failed);
+    }
+
     void loadedFolderComesFirst()
     {
         ErrorCode code = ErrorCode::Failed;
