@@ -30,6 +30,10 @@ namespace {
 // Big chunks let the kernel copy (or share extents) in few calls; progress and
 // cancel still come once per chunk.
 constexpr qint64 copyChunkSize = 4 * 1024 * 1024;
+// Copies through this process (across file systems) use a buffer that stays
+// in the processor's cache between the read and the write; a big one makes
+// every byte travel through memory twice more.
+constexpr qint64 bufferedChunkSize = 128 * 1024;
 
 const QString uniqueNumberMark = QStringLiteral("{}");
 
@@ -499,10 +503,11 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
 
     const qint64 total = sourceStatus.st_size;
     qint64 done = 0;
+    qint64 reported = 0;
     bool kernelCopy = true;
     std::unique_ptr<char[]> buffer;
     while (done < total) {
-        const qint64 wanted = qMin(copyChunkSize, total - done);
+        const qint64 wanted = qMin(kernelCopy ? copyChunkSize : bufferedChunkSize, total - done);
         qint64 count = 0;
         if (kernelCopy) {
             const ssize_t n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, size_t(wanted), 0);
@@ -518,7 +523,7 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
             count = n;
         } else {
             if (!buffer)
-                buffer.reset(new char[copyChunkSize]);
+                buffer.reset(new char[bufferedChunkSize]);
             count = in.read(buffer.get(), wanted);
             if (count < 0)
                 return discard(ErrorCode::Failed);
@@ -528,9 +533,16 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
                 return discard(ErrorCode::Failed);
         }
         done += count;
-        if (progress && !progress(done, total))
-            return discard(ErrorCode::Canceled);
+        // Progress (and the chance to cancel) once per big chunk, however
+        // the data went.
+        if (progress && (done - reported >= copyChunkSize || done >= total)) {
+            reported = done;
+            if (!progress(done, total))
+                return discard(ErrorCode::Canceled);
+        }
     }
+    if (progress && done > reported && !progress(done, total))
+        return discard(ErrorCode::Canceled);
 
     // File systems without POSIX times or modes (FAT, some network mounts)
     // refuse these; the data is what matters.

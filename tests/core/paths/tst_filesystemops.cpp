@@ -142,11 +142,19 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("src"), "new"));
         QVERIFY(tree.makeFile(QStringLiteral("dst"), "old"));
         QVERIFY(tree.makeSymlink(QStringLiteral("dangling"), QStringLiteral("nowhere")));
+        QVERIFY(tree.makeFile(QStringLiteral("folder/inside"), "keep"));
+        QVERIFY(tree.makeFile(QStringLiteral("locked/old"), "old"));
+        QVERIFY(tree.setMode(QStringLiteral("locked"), 0555));
         const QByteArray before = TempTree::treeHash(tree.root());
-        for (const QString& name : {QStringLiteral("dst"), QStringLiteral("dangling")}) {
+        for (const QString& name : {QStringLiteral("dst"), QStringLiteral("dangling"), QStringLiteral("folder")}) {
             QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false, keepGoing),
                      ErrorCode::TargetExists);
         }
+        // A name that is taken is a conflict even where nothing could be written.
+        const Path src = filePath(tree.path(QStringLiteral("src")));
+        const Path inLocked = filePath(tree.path(QStringLiteral("locked/old")));
+        QCOMPARE(OB::Test::runUnprivileged([=] { return int(FileSystem::copyFile(src, inLocked, false, keepGoing)); }),
+                 int(ErrorCode::TargetExists));
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
 
@@ -276,6 +284,31 @@ private slots:
 
         QCOMPARE(FileSystem::copyFile(src, filePath(tree.path(QStringLiteral("missing/dst"))), false, keepGoing),
                  ErrorCode::Refused);
+    }
+
+    void copyAcrossVolumesArrivesWhole()
+    {
+        SmallVolume volume(16 * MiB);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        TempTree tree;
+        // Many pieces of the copy through this process, the last one short,
+        // reported in a few steps.
+        const qint64 size = 9 * MiB + 12345;
+        const QByteArray data = pattern(size);
+        QVERIFY(tree.makeFile(QStringLiteral("src"), data, 0640));
+        ProgressLog log;
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(volume.path(QStringLiteral("dst"))),
+                                      false, log.recorder()),
+                 ErrorCode::Success);
+        QFile copy(volume.path(QStringLiteral("dst")));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), data);
+        QCOMPARE(int(statOf(volume.path(QStringLiteral("dst"))).st_mode & 07777), 0640);
+        QVERIFY(log.done.size() > 1 && log.done.size() <= 9);
+        for (qsizetype i = 1; i < log.done.size(); ++i)
+            QVERIFY(log.done.at(i) > log.done.at(i - 1));
+        QCOMPARE(log.done.last(), size);
     }
 
     void fullVolumeKeepsOldTarget()
