@@ -75,21 +75,35 @@ bool CopyItemsJob::doExecute(int& index)
             return false;
     } else {
         const Path plannedTarget = info.target;
-        const bool made = makeDir(info);
-        if (made && info.target != plannedTarget)
-            retargetContents(index, plannedTarget, info.target);
+        // A folder that replaces a file or link is filled under a temporary
+        // name; the old item goes only once the folder's contents are in.
+        Path staging;
+        const bool made = makeDir(info, staging);
+        const Path contentsTarget = staging.isNull() ? info.target : staging;
+        if (made && contentsTarget != plannedTarget)
+            retargetContents(index, plannedTarget, contentsTarget);
         if (!made) {
             while (index < m_infos.size() && m_infos.at(index).source.path.isChildOf(source))
                 ++index;
             return false;
         }
         bool allDone = true;
+        bool stopped = false;
         while (index < m_infos.size() && m_infos.at(index).source.path.isChildOf(source)) {
-            if (!handlePauseOrAbort())
-                return false;
+            if (!handlePauseOrAbort()) {
+                stopped = true;
+                break;
+            }
             if (!doExecute(index))
                 allDone = false;
         }
+        // A cancel on the last item inside ends the loop without a stop.
+        if (!stopped && !staging.isNull() && !handlePauseOrAbort())
+            stopped = true;
+        if (!staging.isNull() && !finishStagedDir(staging, info, stopped))
+            return false;
+        if (stopped)
+            return false;
         // The folder's own share of the weight, once its contents are done.
         m_weightBefore += m_currentItemWeight;
         m_currentItemWeight = 0;
@@ -230,7 +244,7 @@ ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
     return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
 }
 
-bool CopyItemsJob::makeDir(TransferInfo& info)
+bool CopyItemsJob::makeDir(TransferInfo& info, Path& staging)
 {
     while (!info.skip) {
         if (!handlePauseOrAbort())
@@ -254,7 +268,8 @@ bool CopyItemsJob::makeDir(TransferInfo& info)
                 return false;
             continue;
         }
-        if (makeDirReplacing(info))
+        staging = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern);
+        if (!staging.isNull())
             return true;
         if (!handleError(info, ErrorCode::Failed))
             return false;
@@ -262,12 +277,26 @@ bool CopyItemsJob::makeDir(TransferInfo& info)
     return false;
 }
 
-bool CopyItemsJob::makeDirReplacing(const TransferInfo& info)
+// Puts a folder filled under a temporary name in the place of the item it
+// replaces. A copy stopped half-way is dropped and the old item stays; a
+// move's folder already holds items whose sources are gone, so it goes in.
+bool CopyItemsJob::finishStagedDir(const Path& staging, TransferInfo& info, bool stopped)
 {
-    const Path temporary = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern);
-    if (temporary.isNull())
+    if (stopped && !m_deleteSource) {
+        FileSystem::forceDeletePath(staging.toString());
         return false;
-    return moveIntoPlace(temporary, info);
+    }
+    for (;;) {
+        if (!FileSystem::forceMoveItem(staging, info.target, true)) {
+            if (handleError(info, ErrorCode::Failed))
+                continue;
+            // The copied items stay under the temporary name rather than
+            // being lost with it.
+            return false;
+        }
+        task()->broadcaster()->addRemovedPath(info.target);
+        return true;
+    }
 }
 
 void CopyItemsJob::retargetContents(int from, const Path& oldTarget, const Path& newTarget)

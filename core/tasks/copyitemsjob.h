@@ -25,7 +25,7 @@ private:
     bool doExecute(int& index);
     bool copyFile(TransferInfo& info);
     bool copySymLink(TransferInfo& info);
-    bool makeDir(TransferInfo& info);
+    bool makeDir(TransferInfo& info, Path& staging);
     // True to try again, false to give the entry up.
     bool handleError(const TransferInfo& info, ErrorCode code);
     bool handleSingleItemConflict(TransferInfo& info);
@@ -36,7 +36,7 @@ private:
     bool moveIntoPlace(const Path& temporary, const TransferInfo& info);
     ErrorCode copyFileReplacing(const TransferInfo& info);
     ErrorCode copySymLinkReplacing(const TransferInfo& info);
-    bool makeDirReplacing(const TransferInfo& info);
+    bool finishStagedDir(const Path& staging, TransferInfo& info, bool stopped);
     bool copyIsComplete(const TransferInfo& info) const;
     // The items below a folder whose target changed go below its new target.
     void retargetContents(int from, const Path& oldTarget, const Path& newTarget);

@@ -200,6 +200,40 @@ private slots:
         QVERIFY(run.removed.contains(Path::fromString(tree.path(QStringLiteral("t/x")))));
     }
 
+    // A folder onto an existing file: "Overwrite" fills the folder under a
+    // temporary name; the file goes only once the folder is complete, and a
+    // cancelled copy leaves the file as it was.
+    void folderReplacesFile_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("complete") << false;
+        QTest::newRow("cancelled on a failing item") << true;
+    }
+
+    void folderReplacesFile()
+    {
+        QFETCH(bool, cancelled);
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/x/a"), "a");
+        if (cancelled)
+            QVERIFY(tree.makeFifo(QStringLiteral("s/x/b-pipe")));
+        tree.makeFile(QStringLiteral("t/x"), "old file");
+        const TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("x")}, tree.path(QStringLiteral("t")));
+        JobRun run(copyJob(infos));
+        run.answerer().expect(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::Overwrite));
+        if (cancelled)
+            run.answerer().expect(AbstractIssue::Job, Answers::job(JobIssue::CancelTask));
+        run.run();
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), QStringList{QStringLiteral("x")});
+        if (cancelled) {
+            QCOMPARE(tree.read(QStringLiteral("t/x")), QByteArray("old file"));
+            QVERIFY(run.removed.isEmpty());
+        } else {
+            QCOMPARE(tree.read(QStringLiteral("t/x/a")), QByteArray("a"));
+            QVERIFY(run.removed.contains(Path::fromString(tree.path(QStringLiteral("t/x")), true)));
+        }
+    }
+
     // Copying into an existing folder merges; the existing items stay.
     void mergesIntoExistingFolder()
     {
