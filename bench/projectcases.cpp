@@ -146,29 +146,18 @@ qint64 transfer(TransferItemsTask::Type type, const QString& source, const QStri
     return elapsed < 0 ? fail("the task failed", failure) : elapsed;
 }
 
-qint64 copyFile(const ProjectCases::Options& options)
+// A file or a whole folder; the copy must hold what the source holds.
+qint64 copyItem(const ProjectCases::Options& options)
 {
     const QString source = options.value(QStringLiteral("source"));
     const QString target = options.value(QStringLiteral("target")) + QLatin1Char('/') + QFileInfo(source).fileName();
     const qint64 elapsed = transfer(TransferItemsTask::Copy, source, options.value(QStringLiteral("target")));
     if (elapsed < 0)
         return -1;
-    if (QFileInfo(target).size() != QFileInfo(source).size() || samples(target) != samples(source))
-        return fail("the copy differs from its source", target);
-    return elapsed;
-}
-
-qint64 copyTree(const ProjectCases::Options& options)
-{
-    const QString source = options.value(QStringLiteral("source"));
-    const QString target = options.value(QStringLiteral("target")) + QLatin1Char('/') + QFileInfo(source).fileName();
-    const qint64 elapsed = transfer(TransferItemsTask::Copy, source, options.value(QStringLiteral("target")));
-    if (elapsed < 0)
-        return -1;
-    const QMap<QString, qint64> expected = treeShape(source);
-    if (expected.isEmpty() || treeShape(target) != expected)
-        return fail("the copied tree differs from its source", target);
-    return elapsed;
+    const bool same = QFileInfo(source).isDir()
+        ? !treeShape(source).isEmpty() && treeShape(target) == treeShape(source)
+        : QFileInfo(target).size() == QFileInfo(source).size() && samples(target) == samples(source);
+    return same ? elapsed : fail("the copy differs from its source", target);
 }
 
 qint64 moveFile(const ProjectCases::Options& options)
@@ -272,8 +261,8 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("sort"), sortNames},
         {QStringLiteral("checksum"), checksum},
         {QStringLiteral("compare"), compareFiles},
-        {QStringLiteral("copy"), copyFile},
-        {QStringLiteral("copytree"), copyTree},
+        {QStringLiteral("copy"), copyItem},
+        {QStringLiteral("copytree"), copyItem},
         {QStringLiteral("move"), moveFile},
         {QStringLiteral("delete"), deleteTree},
         {QStringLiteral("archive"), listArchive},
