@@ -5,6 +5,7 @@
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/issues.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -40,6 +41,11 @@ qint64 TaskDriver::run(std::unique_ptr<AbstractTask> task, QString* failure)
     QObject::connect(task.get(), &AbstractTask::finished, &done, &QEventLoop::quit, Qt::QueuedConnection);
     task->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, task.get(), &AbstractTask::run);
+
+    // Work the process left for its event loop (the settings written out
+    // after start-up) is not the task's: done before the clock starts, it
+    // cannot hold up the answers to the task's questions.
+    QCoreApplication::processEvents();
 
     QElapsedTimer timer;
     timer.start();
