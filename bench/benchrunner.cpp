@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,16 +52,6 @@ SpawnResult spawnAndWait(const QStringList& argv)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
-    // A new program starts with the peak memory of the process it was
-    // started from; this one has made the data and may have been big. Its
-    // peak is brought down to what it holds now, so the child's peak is the
-    // child's own.
-    ::malloc_trim(0);
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-    clearRefs.close();
-
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
@@ -87,14 +78,90 @@ SpawnResult spawnAndWait(const QStringList& argv)
 
 }
 
+namespace {
+
+// "<nanoseconds> <peak KiB>" as a run wrote it; false when it wrote nothing usable.
+bool readFigures(const QString& resultFile, Measurement& m)
+{
+    QFile file(resultFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> figures = file.readAll().simplified().split(' ');
+    bool ok = false;
+    m.nanoseconds = figures.value(0).toLongLong(&ok);
+    if (ok && figures.size() > 1)
+        m.peakKib = figures.at(1).toLongLong();
+    return ok;
+}
+
+}
+
 Measurement BenchRunner::runTool(const QStringList& argv)
 {
-    const SpawnResult spawned = spawnAndWait(argv);
     Measurement m;
-    m.nanoseconds = spawned.nanoseconds;
-    m.peakKib = spawned.peakKib;
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        m.error = QStringLiteral("no scratch folder");
+        return m;
+    }
+    // Started by a small launcher, so that its peak memory is its own and
+    // not the size of this process (a new program inherits the peak of the
+    // process that started it).
+    const QString resultFile = scratch.filePath(QStringLiteral("figures"));
+    const QStringList launcher{QCoreApplication::applicationFilePath(), QStringLiteral("--launch"), resultFile,
+                               QStringLiteral("--")};
+    const SpawnResult spawned = spawnAndWait(launcher + argv);
     m.error = spawned.error;
+    if (m.ok() && !readFigures(resultFile, m))
+        m.error = QStringLiteral("%1 was not measured").arg(argv.value(0));
     return m;
+}
+
+int BenchRunner::launch(const char* resultFile, char** argv)
+{
+    timespec start = {}, end = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return 126;
+    if (pid == 0) {
+        ::execvp(argv[0], argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage = {};
+    pid_t reaped;
+    do {
+        reaped = ::wait4(pid, &status, 0, &usage);
+    } while (reaped < 0 && errno == EINTR);
+    ::clock_gettime(CLOCK_MONOTONIC, &end);
+    if (reaped < 0)
+        return 126;
+    const long long ns = (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
+    char figures[64];
+    const int length = std::snprintf(figures, sizeof figures, "%lld %ld", ns, usage.ru_maxrss);
+    const int fd = ::open(resultFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, figures, size_t(length)) != length || ::close(fd) != 0)
+        return 126;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+qint64 BenchRunner::ownPeakKib()
+{
+    // The high-water mark of this program's own memory, which starts afresh
+    // with the program, and the peaks of the programs it started and waited for.
+    qint64 peak = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    struct rusage children = {};
+    if (::getrusage(RUSAGE_CHILDREN, &children) == 0)
+        peak = qMax<qint64>(peak, children.ru_maxrss);
+    return peak;
 }
 
 Measurement BenchRunner::runProject(const QStringList& arguments)
@@ -114,11 +181,7 @@ Measurement BenchRunner::runProject(const QStringList& arguments)
         m.error = spawned.error;
         return m;
     }
-    QFile file(resultFile);
-    bool ok = false;
-    if (file.open(QIODevice::ReadOnly))
-        m.nanoseconds = file.readAll().trimmed().toLongLong(&ok);
-    if (!ok)
+    if (!readFigures(resultFile, m))
         m.error = QStringLiteral("the case wrote no time");
     return m;
 }

@@ -72,7 +72,7 @@ int runChild(const QCommandLineParser& parser)
     QFile result(parser.value(QStringLiteral("result")));
     if (!result.open(QIODevice::WriteOnly))
         return 2;
-    result.write(QByteArray::number(ns));
+    result.write(QByteArray::number(ns) + ' ' + QByteArray::number(BenchRunner::ownPeakKib()));
     return 0;
 }
 
@@ -407,6 +407,9 @@ int runSuite(const QCommandLineParser& parser)
 
 int main(int argc, char* argv[])
 {
+    if (argc > 4 && qstrcmp(argv[1], "--launch") == 0 && qstrcmp(argv[3], "--") == 0)
+        return BenchRunner::launch(argv[2], argv + 4);
+
     // Only the project's side needs the GUI types the core uses (pixmaps);
     // the measuring process stays light.
     const bool child = std::any_of(argv + 1, argv + argc, [](const char* arg) { return qstrcmp(arg, "--child") == 0; });
