@@ -25,11 +25,6 @@ bool isMergedDir(const TransferInfo& info)
 
 namespace {
 
-bool isDirConflict(const TransferInfo& info)
-{
-    return isMergedDir(info);
-}
-
 bool isFileConflict(const TransferInfo& info)
 {
     return !info.skip && !info.existingTarget.isNull() && !info.source.isRealDir()
@@ -139,7 +134,7 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
 
     int count = 0;
     for (const TransferInfo& info : std::as_const(infos)) {
-        if (isDirConflict(info))
+        if (isMergedDir(info))
             ++count;
     }
     if (count == 0)
@@ -155,7 +150,7 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
     // before it is transferred (such as lifting "x/x" up onto "x").
     if (issue.solution == DirConflictIssue::Replace) {
         for (const TransferInfo& info : std::as_const(infos)) {
-            if (isDirConflict(info) && info.source.path.isChildOf(info.existingTarget.path)) {
+            if (isMergedDir(info) && info.source.path.isChildOf(info.existingTarget.path)) {
                 TaskFailedIssue failed;
                 failed.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
                     + QObject::tr("A folder cannot be replaced by an item inside it.");
@@ -170,7 +165,7 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
     // Existing folders inside archives, by archive file in the order met.
     QList<QPair<Path, Paths>> archived;
     for (TransferInfo& info : infos) {
-        if (!isDirConflict(info))
+        if (!isMergedDir(info))
             continue;
         switch (issue.solution) {
         case DirConflictIssue::Replace: {

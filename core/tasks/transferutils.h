@@ -47,7 +47,8 @@ TransferInfos getActualMoveTransferInfos(const TransferInfos& infos);
 // merged folder counts only when everything below it can be moved too, and
 // the contents of a folder that moves whole are left out.
 TransferInfos getMovableTransferInfos(const TransferInfos& infos);
-// A folder planned onto an existing folder: the two are merged item by item.
+// A folder planned onto an existing folder: unless the folder conflict is
+// answered otherwise, the two are merged item by item.
 bool isMergedDir(const TransferInfo& info);
 
 // Of the unskipped transfers, in order.

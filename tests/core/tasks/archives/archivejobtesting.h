@@ -8,8 +8,11 @@
 #include "core/tasks/transferinfo.h"
 
 #include "archivertesthelpers.h"
+#include "temptree.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace OB::Test {
 
@@ -50,10 +53,28 @@ inline QByteArray encryptedField(const QString& archive, const QString& name, co
     return field < 0 ? QByteArray("<none>") : output.mid(field + 12, 1);
 }
 
+// Whether a job's temporary folder is left in `dir`.
+inline bool hasTemporaryFolder(const QString& dir)
+{
+    const QStringList names = TempTree::entryNames(dir);
+    return std::any_of(names.begin(), names.end(),
+                       [](const QString& n) { return n.startsWith(QStringLiteral(".ombrix-temp-")); });
+}
+
 // Archives the named items of `dir` (as the archiver stores them relative to it).
 inline bool makeArchive(const QString& archive, const QString& dir, const QStringList& names)
 {
     return runArchiver(QStringList{QStringLiteral("a"), archive} + names, dir) == 0;
+}
+
+// The same as a 7z archive whose names and data are encrypted with `password`.
+inline bool makeEncryptedArchive(const QString& archive, const QString& dir, const QStringList& names,
+                                 const QString& password)
+{
+    return runArchiver(QStringList{QStringLiteral("a"), QStringLiteral("-p") + password, QStringLiteral("-mhe=on"), archive}
+                           + names,
+                       dir)
+        == 0;
 }
 
 // An item inside an archive as a listing describes it; folders end with '/'.

@@ -43,12 +43,6 @@ TransferInfos planBetween(const QString& from, const QStringList& names, const Q
     return infos;
 }
 
-bool hasTemporaryFolder(const QString& dir)
-{
-    const QStringList names = TempTree::entryNames(dir);
-    return std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(QStringLiteral(".ombrix-temp-")); });
-}
-
 }
 
 class TestArchiveTransferJob : public QObject
@@ -122,9 +116,7 @@ private slots:
         const QString from = tree.path(QStringLiteral("from.7z"));
         const QString to = tree.path(QStringLiteral("to.7z"));
         QVERIFY(makeArchive(from, tree.path(QStringLiteral("one")), {QStringLiteral("a")}));
-        QCOMPARE(runArchiver({QStringLiteral("a"), QStringLiteral("-pS3cret"), QStringLiteral("-mhe=on"), to, QStringLiteral("secret")},
-                             tree.path(QStringLiteral("two"))),
-                 0);
+        QVERIFY(makeEncryptedArchive(to, tree.path(QStringLiteral("two")), {QStringLiteral("secret")}, QStringLiteral("S3cret")));
         CoreObjects::archiveManager()->setPassword(Path::fromString(to, false), CoreUtils::obfuscatePassword("S3cret"));
         const TransferInfos infos = planBetween(from, {QStringLiteral("a")}, to, {QStringLiteral("a")});
         JobRun run(transferJob(infos, false));
@@ -144,9 +136,7 @@ private slots:
         const QString from = tree.path(QStringLiteral("from.7z"));
         const QString to = tree.path(QStringLiteral("to.7z"));
         QVERIFY(makeArchive(from, tree.path(QStringLiteral("one")), {QStringLiteral("a")}));
-        QCOMPARE(runArchiver({QStringLiteral("a"), QStringLiteral("-pS3cret"), QStringLiteral("-mhe=on"), to, QStringLiteral("secret")},
-                             tree.path(QStringLiteral("two"))),
-                 0);
+        QVERIFY(makeEncryptedArchive(to, tree.path(QStringLiteral("two")), {QStringLiteral("secret")}, QStringLiteral("S3cret")));
         const QByteArray fromBefore = tree.read(QStringLiteral("from.7z"));
         const QByteArray toBefore = tree.read(QStringLiteral("to.7z"));
         const TransferInfos infos = planBetween(from, {QStringLiteral("a")}, to, {QStringLiteral("a")});

@@ -167,10 +167,8 @@ private slots:
         tree.makeFile(QStringLiteral("s/a"), "A");
         tree.makeFile(QStringLiteral("old/secret"), "S");
         const QString archive = tree.path(QStringLiteral("t.7z"));
-        QCOMPARE(runArchiver({QStringLiteral("a"), QStringLiteral("-pS3cret"), QStringLiteral("-mhe=on"), archive,
-                              QStringLiteral("secret")},
-                             tree.path(QStringLiteral("old"))),
-                 0);
+        QVERIFY(makeEncryptedArchive(archive, tree.path(QStringLiteral("old")), {QStringLiteral("secret")},
+                                     QStringLiteral("S3cret")));
         if (remembered)
             CoreObjects::archiveManager()->setPassword(Path::fromString(archive, false),
                                                        CoreUtils::obfuscatePassword("S3cret"));

@@ -24,12 +24,6 @@ JobRun::MakeJob extractJob(const TransferInfos& infos, bool deleteSource = false
     return [=](AbstractTask* task) { return new ExtractItemsJob(task, infos, deleteSource); };
 }
 
-bool hasTemporaryFolder(const QString& dir)
-{
-    const QStringList names = TempTree::entryNames(dir);
-    return std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(QStringLiteral(".ombrix-temp-")); });
-}
-
 }
 
 class TestExtractItemsJob : public QObject
