@@ -80,4 +80,9 @@ QString homeDir()
     return privateRoot() + QStringLiteral("/home");
 }
 
+QString privateDir()
+{
+    return privateRoot();
+}
+
 }

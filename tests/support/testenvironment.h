@@ -15,4 +15,7 @@ void prepareApplication();
 // The private home folder made by prepareEnvironment().
 QString homeDir();
 
+// The private folder of the process that holds the home folder; removed at exit.
+QString privateDir();
+
 }

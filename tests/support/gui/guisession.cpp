@@ -1,0 +1,54 @@
+#include "guisession.h"
+
+#include "privatecore.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace OB::Test {
+
+namespace {
+
+const char* const homeVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                     "XDG_CACHE_HOME"};
+
+}
+
+GuiSession::GuiSession()
+{
+    if (!m_home.isValid())
+        return;
+    const QString home = m_home.path();
+    const QString folders[] = {home, home + QStringLiteral("/.config"), home + QStringLiteral("/.local/share"),
+                               home + QStringLiteral("/.local/state"), home + QStringLiteral("/.cache")};
+    for (int i = 0; i < 5; ++i) {
+        QDir().mkpath(folders[i]);
+        m_savedEnvironment.insert(homeVariables[i], qgetenv(homeVariables[i]));
+        qputenv(homeVariables[i], QFile::encodeName(folders[i]));
+    }
+    m_core = std::make_unique<PrivateCore>();
+}
+
+GuiSession::~GuiSession()
+{
+    m_core.reset();
+    for (auto it = m_savedEnvironment.cbegin(); it != m_savedEnvironment.cend(); ++it)
+        qputenv(it.key().constData(), it.value());
+}
+
+bool GuiSession::isValid() const
+{
+    return m_home.isValid() && m_core && m_core->isValid();
+}
+
+QString GuiSession::homeDir() const
+{
+    return m_home.path();
+}
+
+void GuiSession::restart()
+{
+    m_core->restart();
+}
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace OB::Test {
+
+class PrivateCore;
+
+// What one test function of a GUI test runs in: a home folder with its XDG
+// folders of its own, a fresh settings store and the core object set on it.
+// Made before each test function and dropped after it, so that nothing one
+// function writes (settings, history, the configuration folder) reaches the next.
+class GuiSession
+{
+public:
+    GuiSession();
+    ~GuiSession();
+
+    bool isValid() const;
+    QString homeDir() const;
+
+    // The next start of the program: the process-wide objects are destroyed,
+    // which writes the store, and made again on the same store.
+    void restart();
+
+private:
+    QTemporaryDir m_home;
+    QHash<QByteArray, QByteArray> m_savedEnvironment;
+    std::unique_ptr<PrivateCore> m_core;
+};
+
+}
