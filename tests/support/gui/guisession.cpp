@@ -1,5 +1,6 @@
 #include "guisession.h"
 
+#include "fakelog.h"
 #include "privatecore.h"
 
 #include <QDir>
@@ -26,11 +27,14 @@ GuiSession::GuiSession()
         m_savedEnvironment.insert(homeVariables[i], qgetenv(homeVariables[i]));
         qputenv(homeVariables[i], QFile::encodeName(folders[i]));
     }
+    FakeLog::reset();
     m_core = std::make_unique<PrivateCore>();
 }
 
 GuiSession::~GuiSession()
 {
+    // The fakes' objects may use the core objects.
+    FakeLog::reset();
     m_core.reset();
     for (auto it = m_savedEnvironment.cbegin(); it != m_savedEnvironment.cend(); ++it)
         qputenv(it.key().constData(), it.value());

@@ -14,7 +14,8 @@ class PrivateCore;
 // What one test function of a GUI test runs in: a home folder with its XDG
 // folders of its own, a fresh settings store and the core object set on it.
 // Made before each test function and dropped after it, so that nothing one
-// function writes (settings, history, the configuration folder) reaches the next.
+// function writes (settings, history, the configuration folder) reaches the
+// next; the record and state of the fakes start empty too.
 class GuiSession
 {
 public:
