@@ -1,6 +1,7 @@
 #include "guitest.h"
 
 #include "fakeprogram.h"
+#include "scaledchild.h"
 #include "testenvironment.h"
 
 #include "core/services/core.h"
@@ -52,6 +53,7 @@ void prepareGuiEnvironment()
                              "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_QPA_PLATFORMTHEME",
                              "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
         unsetenv(name);
+    ScaledChild::applyToEnvironment();
     FakeProgram::prepareFolder();
 }
 
