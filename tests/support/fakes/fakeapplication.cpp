@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace OB::Test {
 
 namespace {
@@ -16,22 +18,13 @@ struct State
     ShortcutManager* shortcutManager = nullptr;
     QPointer<ArchiveUpdater> archiveUpdater;
     // Made here on first use; deleted when the test function ends.
-    QPointer<ArchiveUpdater> ownUpdater;
+    std::unique_ptr<ArchiveUpdater> ownUpdater;
 };
 
 State& state()
 {
-    static State s;
-    return s;
+    return fakeState<State>();
 }
-
-const bool registered = [] {
-    FakeLog::addResetHandler([] {
-        delete state().ownUpdater.data();
-        state() = State();
-    });
-    return true;
-}();
 
 }
 
@@ -58,8 +51,8 @@ ArchiveUpdater* Application::archiveUpdater()
 {
     auto& state = Test::state();
     if (!state.archiveUpdater) {
-        state.ownUpdater = new ArchiveUpdater(nullptr);
-        state.archiveUpdater = state.ownUpdater;
+        state.ownUpdater = std::make_unique<ArchiveUpdater>(nullptr);
+        state.archiveUpdater = state.ownUpdater.get();
     }
     return state.archiveUpdater;
 }

@@ -19,14 +19,8 @@ struct State
 
 State& state()
 {
-    static State s;
-    return s;
+    return fakeState<State>();
 }
-
-const bool registered = [] {
-    FakeLog::addResetHandler([] { state() = State(); });
-    return true;
-}();
 
 void finish(QDialog* dialog, const DialogAnswer& answer)
 {

@@ -49,6 +49,19 @@ public:
     static void reset();
 };
 
+// The state of one fake: made on first use and set back to a default-made
+// value whenever the record is reset.
+template <class State>
+State& fakeState()
+{
+    static State* const state = [] {
+        static State value;
+        FakeLog::addResetHandler([] { value = State(); });
+        return &value;
+    }();
+    return *state;
+}
+
 // Pointers are recorded by address: compare with QVariant::value<void*>().
 inline QVariant pointerArgument(const void* pointer)
 {

@@ -18,14 +18,8 @@ struct State
 
 State& state()
 {
-    static State s;
-    return s;
+    return fakeState<State>();
 }
-
-const bool registered = [] {
-    FakeLog::addResetHandler([] { state() = State(); });
-    return true;
-}();
 
 }
 

@@ -12,6 +12,7 @@ namespace OB::Test {
 
 namespace {
 
+// Runners abort what still runs and wait for their threads when they go.
 struct State
 {
     bool run = false;
@@ -22,20 +23,8 @@ struct State
 
 State& state()
 {
-    static State s;
-    return s;
+    return fakeState<State>();
 }
-
-const bool registered = [] {
-    FakeLog::addResetHandler([] {
-        // Runners abort what still runs and wait for their threads.
-        state().runners.clear();
-        state().kept.clear();
-        state().tasks.clear();
-        state().run = false;
-    });
-    return true;
-}();
 
 }
 
