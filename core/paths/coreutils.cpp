@@ -445,24 +445,6 @@ QString shellWord(const QString& text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// One word for QProcess::splitCommand: in double quotes when it holds white
-// space or a double quote, each double quote written as three.
-QString splitCommandWord(const QString& text)
-{
-    bool quote = false;
-    for (const QChar c : text) {
-        if (c.isSpace() || c == QLatin1Char('"')) {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 // The name of a user or group id through the reentrant lookups (this runs on
 // worker threads); an id without an entry shows as its number.
 template <class Entry, class Id, class Lookup>
@@ -504,6 +486,22 @@ QString CoreUtils::sanitizePath(QString text)
     while ((pos = text.lastIndexOf(QStringLiteral("//"))) > 0)
         text.remove(pos, 1);
     return text;
+}
+
+QString CoreUtils::splitCommandWord(const QString& text)
+{
+    bool quote = false;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == QLatin1Char('"')) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString CoreUtils::preEvaluateCommand(QString command, const Path& item, CommandReader reader)

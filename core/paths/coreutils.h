@@ -181,6 +181,10 @@ public:
     // one word for the given reader, so that no name can add to the command.
     static QString preEvaluateCommand(QString command, const Path& item,
                                       CommandReader reader = CommandReader::Shell);
+    // One word of a command line for QProcess::splitCommand: in double quotes
+    // when it holds white space or a double quote, each double quote written
+    // as three.
+    static QString splitCommandWord(const QString& text);
     static QString configDir();
     static Path getFallbackDir();
     static Paths getDefaultSearchDirs();
