@@ -15,83 +15,9 @@
 
 namespace OB::Test {
 
-namespace {
-
-MessageLog* currentLog = nullptr;
-
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const QString& value)
-    : m_name(name)
-    , m_saved(qgetenv(name))
-    , m_wasSet(qEnvironmentVariableIsSet(name))
-{
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, QFile::encodeName(value));
-}
-
-ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
-{
-    if (m_wasSet)
-        qputenv(m_name.constData(), m_saved);
-    else
-        qunsetenv(m_name.constData());
-}
-
-RestrictedPath::RestrictedPath()
-{
-    const QString which = QStandardPaths::findExecutable(QStringLiteral("which"));
-    m_valid = m_dir.isValid() && !which.isEmpty()
-              && QFile::link(which, m_dir.path() + QStringLiteral("/which"));
-    m_path = std::make_unique<ScopedEnvironmentVariable>(
-        "PATH", FakeProgram::folder() + QLatin1Char(':') + m_dir.path());
-}
-
-MessageLog::MessageLog()
-{
-    Q_ASSERT(!currentLog);
-    currentLog = this;
-    m_previous = qInstallMessageHandler(handler);
-}
-
-MessageLog::~MessageLog()
-{
-    qInstallMessageHandler(m_previous);
-    currentLog = nullptr;
-}
-
-QStringList MessageLog::messages(QtMsgType type) const
-{
-    QStringList result;
-    for (const auto& message : m_messages) {
-        if (message.first == type)
-            result.append(message.second);
-    }
-    return result;
-}
-
-void MessageLog::handler(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    currentLog->m_messages.append({type, text});
-}
-
 void PreferencesTest::initFunction()
 {
+    session().dropPreferences();
     m_path = std::make_unique<RestrictedPath>();
     QVERIFY(m_path->isValid());
     m_hookCalls.clear();

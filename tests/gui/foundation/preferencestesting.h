@@ -1,6 +1,10 @@
 #pragma once
 
 #include "guitest.h"
+#include "messagelog.h"
+#include "restrictedpath.h"
+#include "scopedenvironmentvariable.h"
+#include "testfiles.h"
 
 #include "gui/foundation/preferences.h"
 
@@ -13,56 +17,6 @@
 #include <memory>
 
 namespace OB::Test {
-
-// Writes the file whole, making its folder first.
-bool writeFile(const QString& path, const QByteArray& content);
-// The whole file; empty when it cannot be read.
-QByteArray readFile(const QString& path);
-
-// An environment variable set, or unset for a null value, while the object
-// lives.
-class ScopedEnvironmentVariable
-{
-public:
-    ScopedEnvironmentVariable(const char* name, const QString& value);
-    ~ScopedEnvironmentVariable();
-
-private:
-    QByteArray m_name;
-    QByteArray m_saved;
-    bool m_wasSet;
-};
-
-// PATH holding only the fake programs and "which", so that the desktop
-// programs the machine happens to have are not found.
-class RestrictedPath
-{
-public:
-    RestrictedPath();
-    bool isValid() const { return m_valid; }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<ScopedEnvironmentVariable> m_path;
-    bool m_valid = false;
-};
-
-// Every message of the toolkit's log while the object lives, instead of the
-// test's output.
-class MessageLog
-{
-public:
-    MessageLog();
-    ~MessageLog();
-
-    QStringList messages(QtMsgType type) const;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text);
-
-    QtMessageHandler m_previous;
-    QList<QPair<QtMsgType, QString>> m_messages;
-};
 
 // A test of the GUI preferences: each function starts with a restricted PATH,
 // an empty store and no preferences object; the application's font, icon

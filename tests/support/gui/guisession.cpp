@@ -3,6 +3,8 @@
 #include "fakelog.h"
 #include "privatecore.h"
 
+#include "gui/foundation/preferences.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -29,12 +31,16 @@ GuiSession::GuiSession()
     }
     FakeLog::reset();
     m_core = std::make_unique<PrivateCore>();
+    m_preferences = std::make_unique<Preferences>(nullptr);
+    Preferences::load();
 }
 
 GuiSession::~GuiSession()
 {
     // The fakes' objects may use the core objects.
     FakeLog::reset();
+    // The preferences write what they keep until exit into the store.
+    m_preferences.reset();
     m_core.reset();
     for (auto it = m_savedEnvironment.cbegin(); it != m_savedEnvironment.cend(); ++it)
         qputenv(it.key().constData(), it.value());
@@ -52,7 +58,18 @@ QString GuiSession::homeDir() const
 
 void GuiSession::restart()
 {
+    const bool hadPreferences = m_preferences != nullptr;
+    m_preferences.reset();
     m_core->restart();
+    if (hadPreferences) {
+        m_preferences = std::make_unique<Preferences>(nullptr);
+        Preferences::load();
+    }
+}
+
+void GuiSession::dropPreferences()
+{
+    m_preferences.reset();
 }
 
 }

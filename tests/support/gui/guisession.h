@@ -7,6 +7,10 @@
 
 #include <memory>
 
+namespace OB {
+class Preferences;
+}
+
 namespace OB::Test {
 
 class PrivateCore;
@@ -15,7 +19,8 @@ class PrivateCore;
 // folders of its own, a fresh settings store and the core object set on it.
 // Made before each test function and dropped after it, so that nothing one
 // function writes (settings, history, the configuration folder) reaches the
-// next; the record and state of the fakes start empty too.
+// next; the record and state of the fakes start empty too. The GUI
+// preferences are made and loaded on that store, as start-up does.
 class GuiSession
 {
 public:
@@ -29,10 +34,14 @@ public:
     // which writes the store, and made again on the same store.
     void restart();
 
+    // For tests of the preferences object itself, which make their own.
+    void dropPreferences();
+
 private:
     QTemporaryDir m_home;
     QHash<QByteArray, QByteArray> m_savedEnvironment;
     std::unique_ptr<PrivateCore> m_core;
+    std::unique_ptr<Preferences> m_preferences;
 };
 
 }
