@@ -214,9 +214,12 @@ private slots:
         QVERIFY(m_tree->makeFile(QStringLiteral("top/shown/a")));
         const Path shown = treeDir(QStringLiteral("top/shown"));
         const PathInfos last = listing(shown);
+        // Only the shown folder fails; its parents list as usual.
         QStringList asked;
-        DirListDataWorker worker([&](const Path& dir, ErrorCode& error, int) {
+        DirListDataWorker worker([&](const Path& dir, ErrorCode& error, int reserve) {
             asked.append(dir.toString());
+            if (dir != shown)
+                return FileSystem::loadUnsortedDirContents(dir, error, reserve);
             error = ErrorCode(code);
             return PathInfos();
         });
