@@ -1,5 +1,6 @@
 #include "guisession.h"
 
+#include "applicationservices.h"
 #include "fakelog.h"
 #include "privatecore.h"
 
@@ -29,12 +30,14 @@ GuiSession::GuiSession()
     }
     FakeLog::reset();
     m_core = std::make_unique<PrivateCore>();
+    m_services = std::make_unique<ApplicationServices>();
 }
 
 GuiSession::~GuiSession()
 {
     // The fakes' objects may use the core objects.
     FakeLog::reset();
+    m_services.reset();
     m_core.reset();
     for (auto it = m_savedEnvironment.cbegin(); it != m_savedEnvironment.cend(); ++it)
         qputenv(it.key().constData(), it.value());
@@ -52,7 +55,9 @@ QString GuiSession::homeDir() const
 
 void GuiSession::restart()
 {
+    m_services.reset();
     m_core->restart();
+    m_services = std::make_unique<ApplicationServices>();
 }
 
 }

@@ -9,13 +9,15 @@
 
 namespace OB::Test {
 
+class ApplicationServices;
 class PrivateCore;
 
 // What one test function of a GUI test runs in: a home folder with its XDG
 // folders of its own, a fresh settings store and the core object set on it.
 // Made before each test function and dropped after it, so that nothing one
 // function writes (settings, history, the configuration folder) reaches the
-// next; the record and state of the fakes start empty too.
+// next; the record and state of the fakes start empty too. The application
+// object's services (ApplicationServices) stand on the core objects.
 class GuiSession
 {
 public:
@@ -33,6 +35,7 @@ private:
     QTemporaryDir m_home;
     QHash<QByteArray, QByteArray> m_savedEnvironment;
     std::unique_ptr<PrivateCore> m_core;
+    std::unique_ptr<ApplicationServices> m_services;
 };
 
 }
