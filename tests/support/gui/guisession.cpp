@@ -1,5 +1,6 @@
 #include "guisession.h"
 
+#include "applicationservices.h"
 #include "fakelog.h"
 #include "privatecore.h"
 
@@ -33,12 +34,14 @@ GuiSession::GuiSession()
     m_core = std::make_unique<PrivateCore>();
     m_preferences = std::make_unique<Preferences>(nullptr);
     Preferences::load();
+    m_services = std::make_unique<ApplicationServices>();
 }
 
 GuiSession::~GuiSession()
 {
     // The fakes' objects may use the core objects.
     FakeLog::reset();
+    m_services.reset();
     // The preferences write what they keep until exit into the store.
     m_preferences.reset();
     m_core.reset();
@@ -59,12 +62,14 @@ QString GuiSession::homeDir() const
 void GuiSession::restart()
 {
     const bool hadPreferences = m_preferences != nullptr;
+    m_services.reset();
     m_preferences.reset();
     m_core->restart();
     if (hadPreferences) {
         m_preferences = std::make_unique<Preferences>(nullptr);
         Preferences::load();
     }
+    m_services = std::make_unique<ApplicationServices>();
 }
 
 void GuiSession::dropPreferences()

@@ -13,6 +13,7 @@ class Preferences;
 
 namespace OB::Test {
 
+class ApplicationServices;
 class PrivateCore;
 
 // What one test function of a GUI test runs in: a home folder with its XDG
@@ -20,7 +21,8 @@ class PrivateCore;
 // Made before each test function and dropped after it, so that nothing one
 // function writes (settings, history, the configuration folder) reaches the
 // next; the record and state of the fakes start empty too. The GUI
-// preferences are made and loaded on that store, as start-up does.
+// preferences are made and loaded on that store, as start-up does, and the
+// application object's services (ApplicationServices) stand on both.
 class GuiSession
 {
 public:
@@ -42,6 +44,7 @@ private:
     QHash<QByteArray, QByteArray> m_savedEnvironment;
     std::unique_ptr<PrivateCore> m_core;
     std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<ApplicationServices> m_services;
 };
 
 }
