@@ -81,6 +81,23 @@ void check(int& code, int bit, bool ok)
 
 }
 
+// Deletes the folder given, skipping the one error expected.
+OB_UNPRIVILEGED_PIECE(deleteWithOneError, args)
+{
+    const QString d = args.at(0);
+    int c = 0;
+    Broadcast broadcast;
+    const Run run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
+                            [](IssueAnswerer& answerer) {
+                                answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::Skip));
+                            });
+    check(c, 0, run.finished && run.failures.isEmpty());
+    check(c, 1, run.issues.size() == 1);
+    check(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
+    check(c, 3, run.info.itemCount == 4);
+    return c;
+}
+
 class TestDeleteItemsTask : public QObject
 {
     Q_OBJECT
@@ -231,19 +248,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("d/sub/x"), "x"));
         QVERIFY(tree.setMode(QStringLiteral("d/sub"), 0755));
         const QString d = tree.path(QStringLiteral("d"));
-        const int code = runUnprivileged([&] {
-            int c = 0;
-            Broadcast broadcast;
-            const Run run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
-                                    [](IssueAnswerer& answerer) {
-                                        answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::Skip));
-                                    });
-            check(c, 0, run.finished && run.failures.isEmpty());
-            check(c, 1, run.issues.size() == 1);
-            check(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
-            check(c, 3, run.info.itemCount == 4);
-            return c;
-        });
+        const int code = runUnprivileged("deleteWithOneError", {d});
         QCOMPARE(code, 0);
         QVERIFY(!tree.exists(QStringLiteral("d/a")));
         QVERIFY(tree.exists(QStringLiteral("d/sub/x")));
