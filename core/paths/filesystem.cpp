@@ -307,15 +307,19 @@ bool makePath(const QByteArray& path)
     return ::mkdir(path.constData(), 0777) == 0 || (errno == EEXIST && isDirBytes(path));
 }
 
-// Removes the entry `name` of the open folder `dirFd` with all its content,
-// never following a link. Goes on past what cannot be removed; false then.
-// The walk keeps its open folders on a list of its own, so the depth of a
-// tree costs no stack.
+// Removes the folder `name` of the open folder `dirFd` with all its content,
+// never following a link; a link there is removed itself, anything else that
+// is no folder is left alone (false). Goes on past what cannot be removed;
+// false then. The walk keeps its open folders on a list of its own, so the
+// depth of a tree costs no stack.
 bool removeTreeAt(int dirFd, const QByteArray& name)
 {
-    if (::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT)
-        return true;
-    if (errno != EISDIR && errno != EPERM)
+    struct stat st;
+    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return isAbsenceError(errno);
+    if (S_ISLNK(st.st_mode))
+        return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
         return false;
 
     struct Level
@@ -788,16 +792,12 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
 
 bool FileSystem::removeFile(const Path& path)
 {
-    if (path.isNull())
-        return false;
     const QByteArray text = enc(path.toString());
     return ::unlink(text.constData()) == 0 || presenceOf(text) == Presence::Absent;
 }
 
 bool FileSystem::removeDir(const Path& path)
 {
-    if (path.isNull())
-        return false;
     const QByteArray text = enc(path.toString());
     return ::rmdir(text.constData()) == 0 || presenceOf(text) == Presence::Absent;
 }
