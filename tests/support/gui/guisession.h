@@ -22,11 +22,13 @@ class PrivateCore;
 // function writes (settings, history, the configuration folder) reaches the
 // next; the record and state of the fakes start empty too. The GUI
 // preferences are made and loaded on that store, as start-up does, and the
-// application object's services (ApplicationServices) stand on both.
+// application object's services (ApplicationServices) stand on both. Tests of
+// the preferences object itself ask for none, so that nothing loaded before
+// the test touches the store or the application font.
 class GuiSession
 {
 public:
-    GuiSession();
+    explicit GuiSession(bool withPreferences = true);
     ~GuiSession();
 
     bool isValid() const;
@@ -35,9 +37,6 @@ public:
     // The next start of the program: the process-wide objects are destroyed,
     // which writes the store, and made again on the same store.
     void restart();
-
-    // For tests of the preferences object itself, which make their own.
-    void dropPreferences();
 
 private:
     QTemporaryDir m_home;
