@@ -17,7 +17,6 @@ namespace OB::Test {
 
 void PreferencesTest::initFunction()
 {
-    session().dropPreferences();
     m_path = std::make_unique<RestrictedPath>();
     QVERIFY(m_path->isValid());
     m_hookCalls.clear();
