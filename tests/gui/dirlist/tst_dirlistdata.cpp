@@ -11,9 +11,9 @@
 #include "archivertesthelpers.h"
 #include "dirlisttesting.h"
 #include "guitestmain.h"
+#include "scopedaccesschecks.h"
 #include "temptree.h"
 #include "timerclock.h"
-#include "unprivileged.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
@@ -342,7 +342,7 @@ private slots:
     {
         QVERIFY(m_tree->makeFile(QStringLiteral("d/a")));
         QVERIFY(m_tree->makeFile(QStringLiteral("locked/secret")));
-        QVERIFY(m_tree->setMode(QStringLiteral("locked"), 0700));
+        QVERIFY(m_tree->setMode(QStringLiteral("locked"), 0));
         const Path dir = treeDir(QStringLiteral("d"));
         DirListData data(nullptr);
         QCOMPARE(data.load(dir).code, Result::Success);
@@ -357,9 +357,16 @@ private slots:
         QCOMPARE(data.load(treeDir(QStringLiteral("d/a"))).code, Result::PathDoesNotExist);
 
         const Path locked = treeDir(QStringLiteral("locked"));
-        const int code = OB::Test::runUnprivileged([&] { return int(data.load(locked).code); });
-        QCOMPARE(code, int(Result::AccessDenied));
+        Result denied;
+        {
+            const OB::Test::ScopedAccessChecks checks;
+            QVERIFY(checks.isValid());
+            denied = data.load(locked);
+        }
+        QVERIFY(m_tree->setMode(QStringLiteral("locked"), 0700));
+        QCOMPARE(denied.code, Result::AccessDenied);
         QCOMPARE(data.currentDir(), dir);
+        QCOMPARE(namesOf(data.items()), (QStringList{"d", "a"}));
     }
 
     // Going to another folder of an archive whose file did not change takes
