@@ -18,6 +18,9 @@ struct BenchCase
     bool memoryMatters = false;
     QStringList projectOptions;           // passed to the project's side
     QStringList toolCommand;
+    // Instead of a tool: another case of the project (its id, then its
+    // options), for work measured against the project's own bare steps.
+    QStringList referenceCase;
     std::function<bool()> prepare;        // once, before the first run
     std::function<bool()> beforeRun;      // untimed, before every run of either side
     std::function<bool()> afterRun;       // untimed, after every run of either side

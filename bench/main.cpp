@@ -230,6 +230,17 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     archiveList.warmUp = true;
     cases << archiveList;
 
+    BenchCase poll;
+    poll.id = QStringLiteral("poll");
+    poll.title = QStringLiteral("poll an unchanged folder of %1 files").arg(grouped(sizes.listFiles));
+    poll.tool = QStringLiteral("listing");
+    poll.target = 1.5;
+    poll.projectOptions = set(QStringLiteral("dir"), flat);
+    poll.referenceCase = QStringList{QStringLiteral("list")} + set(QStringLiteral("dir"), flat);
+    poll.prepare = makeFlat;
+    poll.warmUp = true;
+    cases << poll;
+
     const QString counted = root + QStringLiteral("/counted");
     BenchCase content;
     content.id = QStringLiteral("content");
@@ -262,10 +273,13 @@ Outcome measure(const BenchCase& c, int repeat)
         return outcome;
     }
     const QStringList projectArgs = QStringList{QStringLiteral("--child"), c.id} + c.projectOptions;
+    const QStringList referenceArgs = QStringList{QStringLiteral("--child")} + c.referenceCase;
     auto once = [&](bool project) -> Measurement {
         if (c.beforeRun && !c.beforeRun())
             return Measurement{-1, 0, QStringLiteral("cannot prepare the run")};
-        Measurement m = project ? BenchRunner::runProject(projectArgs) : BenchRunner::runTool(c.toolCommand);
+        Measurement m = project                   ? BenchRunner::runProject(projectArgs)
+            : c.referenceCase.isEmpty() ? BenchRunner::runTool(c.toolCommand)
+                                        : BenchRunner::runProject(referenceArgs);
         if (c.afterRun && !c.afterRun() && m.ok())
             m.error = QStringLiteral("cannot clean up after the run");
         return m;
@@ -436,7 +450,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

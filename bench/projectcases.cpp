@@ -10,7 +10,9 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/transferitemstask.h"
+#include "gui/dirlist/dirlistdataworker.h"
 
+#include "guirunner.h"
 #include "taskdriver.h"
 
 #include <QElapsedTimer>
@@ -254,6 +256,51 @@ qint64 dirContent(const ProjectCases::Options& options)
     return elapsed;
 }
 
+// One poll of an unchanged folder as a listing makes it: the request with the
+// last listing leaves the GUI thread for the worker on the service thread,
+// which lists the folder again and answers that nothing changed. The time is
+// the round trip; the GUI thread must not wait longer than a user notices.
+qint64 pollUnchangedFolder(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    const CoreObjects core(nullptr);
+    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
+    ErrorCode code = ErrorCode::Success;
+    const PathInfos last = FileSystem::loadUnsortedDirContents(dir, code, 0);
+    if (code != ErrorCode::Success)
+        return fail("cannot list the folder", dir.toString());
+
+    auto* worker = new DirListDataWorker();
+    worker->moveToThread(CoreObjects::serviceThread());
+    QObject requester;
+    QString answer;
+    QObject::connect(worker, &DirListDataWorker::contentsUnchanged, &requester,
+                     [&answer](int) { answer = QStringLiteral("unchanged"); });
+    QObject::connect(worker, &DirListDataWorker::dirContentsChanged, &requester,
+                     [&answer] { answer = QStringLiteral("changed"); });
+    auto poll = [&] {
+        answer.clear();
+        return GuiRunner::run(
+            [&] {
+                return QMetaObject::invokeMethod(worker, [=] { worker->checkDir(1, dir, last); },
+                                                 Qt::QueuedConnection);
+            },
+            [&answer] { return !answer.isEmpty(); }, 600000);
+    };
+    // The first poll also meets the start-up of the service thread and its
+    // first drive poll; a listing polls every second, so the next one counts.
+    poll();
+    const GuiRunner::Run run = poll();
+    worker->deleteLater();
+    if (!run.ok)
+        return fail("no answer");
+    if (answer != QLatin1String("unchanged"))
+        return fail("the unchanged folder was reported as changed");
+    if (run.largestStallNs > longestGuiWaitNs)
+        return fail("the GUI thread waited too long", QStringLiteral("%1 ms").arg(run.largestStallNs / 1000000));
+    return run.elapsedNs;
+}
+
 const QHash<QString, CaseFunction>& cases()
 {
     static const QHash<QString, CaseFunction> table{
@@ -267,6 +314,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("delete"), deleteTree},
         {QStringLiteral("archive"), listArchive},
         {QStringLiteral("content"), dirContent},
+        {QStringLiteral("poll"), pollUnchangedFolder},
     };
     return table;
 }

@@ -840,20 +840,6 @@ namespace OB {
 
 namespace {
 
-// Base and extension as compareNames splits them: a file's extension starts at
-// its last '.', a leading dot included; folders have no extension.
-void splitName(QStringView name, bool isFile, QStringView& base, QStringView& ext)
-{
-    const qsizetype dot = isFile ? name.lastIndexOf(QLatin1Char('.')) : -1;
-    if (dot < 0) {
-        base = name;
-        ext = QStringView();
-    } else {
-        base = name.left(dot);
-        ext = name.mid(dot);
-    }
-}
-
 // A slice of a node's name without a copy; the node outlives the sort.
 QString rawText(QStringView view)
 {
@@ -906,7 +892,7 @@ void sortByPathKeyed(List& list, bool numericMode)
         QStringView base;
         QStringView ext;
         if (path.isFile())
-            splitName(chain.front()->name, true, base, ext);
+            CoreUtils::splitName(chain.front()->name, true, base, ext);
         // A file's name with an extension is only ever compared split.
         const auto wholeEnd = ext.isEmpty() ? chain.rend() : chain.rend() - 1;
         for (auto it = chain.rbegin(); it != wholeEnd; ++it) {
@@ -978,6 +964,18 @@ void sortByTextQuick(List& list)
     applyOrder(list, order);
 }
 
+}
+
+void CoreUtils::splitName(QStringView name, bool isFile, QStringView& base, QStringView& ext)
+{
+    const qsizetype dot = isFile ? name.lastIndexOf(QLatin1Char('.')) : -1;
+    if (dot < 0) {
+        base = name;
+        ext = QStringView();
+    } else {
+        base = name.left(dot);
+        ext = name.mid(dot);
+    }
 }
 
 int CoreUtils::compareNames(QStringView name1, bool isFile1, QStringView name2, bool isFile2,
@@ -1052,7 +1050,7 @@ void CoreUtils::sortByName(PathInfos& infos, bool numericMode)
         const Path::PathData* n = path.node();
         QStringView base;
         QStringView ext;
-        splitName(n ? QStringView(n->name) : QStringView(), path.isFile(), base, ext);
+        CoreUtils::splitName(n ? QStringView(n->name) : QStringView(), path.isFile(), base, ext);
         const bool whole = n && base.size() == n->name.size();
         entries.push_back(Entry{i, path.depth(), path.isDir(), whole ? keys.add(n->name) : keys.add(rawText(base)),
                                 ext.isEmpty() ? keys.emptyId() : keys.addShared(rawText(ext))});

@@ -147,6 +147,9 @@ public:
 
     // --- Name comparison and sorting ---
 
+    // Base and extension as compareNames splits them: a file's extension
+    // starts at its last '.', a leading dot included; folders have none.
+    static void splitName(QStringView name, bool isFile, QStringView& base, QStringView& ext);
     // Collator order of two names, base names first, then extensions (a file's
     // extension starts at its last '.', so '.bashrc' is all extension).
     static int compareNames(QStringView name1, bool isFile1, QStringView name2, bool isFile2,

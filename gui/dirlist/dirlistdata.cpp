@@ -1,0 +1,388 @@
+#include "gui/dirlist/dirlistdata.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/paths/pathmapping.h"
+#include "core/services/broadcast.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/dirinfocollector.h"
+#include "core/services/driveswatcher.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "cpputils/qtut.h"
+#include "gui/app/mainwindow.h"
+#include "gui/dirlist/dirlistdataworker.h"
+#include "gui/dirlist/dirlistitemcomparer.h"
+#include "gui/foundation/preferences.h"
+#include "gui/operations/mainarchivercallback.h"
+
+#include <QHash>
+#include <QTimerEvent>
+
+#include <algorithm>
+
+namespace OB {
+
+namespace {
+
+// What a new folder listing reserves.
+constexpr int expectedEntryCount = 100;
+
+// The carried-over state of an old item: the base item goes under this name.
+const QString baseItemKey;
+
+bool carriesState(const DirListItem& item)
+{
+    return item.contentInfo.status != DirContentInfo::None || !item.icon.isNull() || !item.thumbnail.isNull();
+}
+
+}
+
+DirListData::DirListData(QObject* parent)
+    : QObject(parent)
+{
+    auto* worker = new DirListDataWorker();
+    worker->moveToThread(CoreObjects::serviceThread());
+    m_worker = worker;
+    // Called here, it posts the deletion to the service thread, which handles
+    // it also while the thread is being stopped.
+    QtUt::connect(this, &QObject::destroyed, worker, &QObject::deleteLater, Qt::DirectConnection);
+    QtUt::connect(this, &DirListData::dirRefreshRequested, worker, &DirListDataWorker::checkDir);
+    QtUt::connect(this, &DirListData::archiveRefreshRequested, worker, &DirListDataWorker::checkArchive);
+    QtUt::connect(worker, &DirListDataWorker::dirContentsChanged, this, &DirListData::onDirContentsChanged);
+    QtUt::connect(worker, &DirListDataWorker::archiveContentsChanged, this, &DirListData::onArchiveContentsChanged);
+    QtUt::connect(worker, &DirListDataWorker::contentsUnchanged, this, &DirListData::onContentsUnchanged);
+    QtUt::connect(Preferences::instance(), &Preferences::refreshPeriodChanged, this, &DirListData::scheduleRefresh);
+}
+
+DirListData::~DirListData()
+{
+    m_refreshTimer.stop();
+}
+
+// --- Loading -----------------------------------------------------------------
+
+Result DirListData::load(const Path& dir)
+{
+    cancelPendingRefresh();
+    const Result result = doLoad(dir);
+    scheduleRefresh();
+    return result;
+}
+
+Result DirListData::setCurrentDir(const Path& dir)
+{
+    const Path previous = m_currentDir;
+    const Result result = load(dir);
+    if (m_currentDir != previous && m_dirInfoCollector)
+        m_dirInfoCollector->reset();
+    return result;
+}
+
+void DirListData::reload()
+{
+    load(m_currentDir);
+}
+
+Result DirListData::doLoad(const Path& dir)
+{
+    return dir.isArchived() ? loadArchived(dir) : loadLocal(dir);
+}
+
+Result DirListData::loadArchived(const Path& dir)
+{
+    const Path root = dir.archiveRoot();
+    CachedArchive archive = m_cachedArchive;
+    const bool read = root != m_cachedArchive.archiveRoot() || m_cachedArchive.needsRefresh();
+    if (read) {
+        MainArchiverCallback callback(MainWindow::instance(), QString());
+        archive = CoreObjects::archiveManager()->getOrLoadArchive(root, &callback);
+        if (!archive.isValid())
+            return archive.status();
+    }
+    if (!read && dir == m_currentDir)
+        return Result();
+
+    PathInfos infos = archive.getChildPathInfos(dir, true);
+    // Not in the archive: the listing stays with the folder and the archive it shows.
+    if (infos.isEmpty())
+        return Result(Result::PathDoesNotExist);
+    CoreUtils::sortByName(infos);
+    const bool duplicates = CoreUtils::filterOffDuplicateNames(infos);
+    m_cachedArchive = archive;
+    m_lastRawListing.clear();
+    doCreateItems(dir, infos);
+    return duplicates ? Result(Result::DuplicateItems) : Result();
+}
+
+Result DirListData::loadLocal(const Path& dir)
+{
+    ErrorCode code = ErrorCode::Success;
+    const PathInfos listing = FileSystem::loadUnsortedDirContents(dir, code, expectedEntryCount);
+    if (code != ErrorCode::Success) {
+        if (DirListDataWorker::isGone(dir))
+            return Result(Result::PathDoesNotExist);
+        return Result(code == ErrorCode::Refused ? Result::AccessDenied : Result::UnknownError);
+    }
+    // Only now: a failed step out of an archive leaves the listing inside it, still polled.
+    m_cachedArchive = CachedArchive();
+    m_lastRawListing = listing;
+    PathInfos sorted = listing;
+    CoreUtils::sortByName(sorted);
+    doCreateItems(dir, sorted);
+    return Result();
+}
+
+bool DirListData::showsBaseItem(const Path& dir) const
+{
+    if (!Preferences::showDotDot.value() || !dir.hasParent())
+        return false;
+    const DrivesWatcher* drives = CoreObjects::drivesWatcher();
+    return !drives || drives->driveInfo(dir).path.isNull();
+}
+
+void DirListData::doCreateItems(const Path& dir, const PathInfos& infos)
+{
+    const bool sameDir = dir == m_currentDir;
+    m_currentDir = dir;
+    QList<DirListItem> old = std::exchange(m_items, QList<DirListItem>());
+
+    // Only the old items that carry something are looked up by name.
+    QHash<QString, qsizetype> kept;
+    if (sameDir) {
+        const bool oldBase = !old.isEmpty() && old.first().pathInfo.path == dir;
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            const DirListItem& item = old.at(i);
+            if (i == 0 && oldBase) {
+                if (carriesState(item))
+                    kept.insert(baseItemKey, i);
+            } else if (carriesState(item) || item.isSelected()) {
+                kept.insert(item.pathInfo.path.name(), i);
+            }
+        }
+    }
+
+    const bool base = showsBaseItem(dir);
+    const qsizetype first = base ? 0 : 1;
+    m_items.reserve(std::max<qsizetype>(0, infos.size() - first));
+    for (qsizetype i = first; i < infos.size(); ++i)
+        m_items.append(DirListItem(infos.at(i)));
+
+    if (kept.isEmpty())
+        return;
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        DirListItem& item = m_items[row];
+        const bool isBase = base && row == 0;
+        const auto it = kept.constFind(isBase ? baseItemKey : item.pathInfo.path.name());
+        if (it == kept.constEnd())
+            continue;
+        const DirListItem& was = old.at(it.value());
+        if (isBase) {
+            item.contentInfo = was.contentInfo;
+            item.icon = was.icon;
+            item.thumbnail = was.thumbnail;
+            continue;
+        }
+        item.setSelected(was.isSelected());
+        const Path& now = item.pathInfo.path;
+        const Path& then = was.pathInfo.path;
+        if (now.isDir() && then.isDir()) {
+            item.contentInfo = was.contentInfo;
+            item.icon = was.icon;
+            item.thumbnail = was.thumbnail;
+        } else if (now.isFile() && then.isFile() && item.pathInfo.size == was.pathInfo.size
+                   && item.pathInfo.timestamp == was.pathInfo.timestamp) {
+            item.icon = was.icon;
+            item.thumbnail = was.thumbnail;
+        }
+    }
+}
+
+void DirListData::createItems(const Path& dir, const PathInfos& infos)
+{
+    const Path previous = m_currentDir;
+    doCreateItems(dir, infos);
+    if (dir != previous)
+        emit dirChanged();
+    else
+        emit dataChanged();
+}
+
+// --- Worker answers ---------------------------------------------------------------
+
+void DirListData::onDirContentsChanged(int id, const Path& dir, const PathInfos& sorted, const PathInfos& raw)
+{
+    if (id == m_requestId && !sorted.isEmpty()) {
+        m_cachedArchive = CachedArchive();
+        m_lastRawListing = raw;
+        createItems(dir, sorted);
+    }
+    scheduleRefresh();
+}
+
+void DirListData::onArchiveContentsChanged(int id, const Path& dir, const PathInfos& infos,
+                                           const CachedArchive& archive)
+{
+    if (id == m_requestId && !infos.isEmpty()) {
+        m_cachedArchive = archive;
+        m_lastRawListing.clear();
+        createItems(dir, infos);
+    }
+    scheduleRefresh();
+}
+
+void DirListData::onContentsUnchanged()
+{
+    scheduleRefresh();
+}
+
+// --- Polling -------------------------------------------------------------------
+
+void DirListData::requestRefresh()
+{
+    if (CoreObjects::broadcast()->isRefreshingBlocked() || m_currentDir.isNull())
+        return;
+    if (m_currentDir.isArchived())
+        emit archiveRefreshRequested(m_requestId, m_currentDir, m_cachedArchive);
+    else
+        emit dirRefreshRequested(m_requestId, m_currentDir, m_lastRawListing);
+}
+
+void DirListData::cancelPendingRefresh()
+{
+    m_refreshTimer.stop();
+    ++m_requestId;
+}
+
+void DirListData::scheduleRefresh()
+{
+    const int period = Preferences::refreshPeriod.value();
+    if (period <= 0)
+        m_refreshTimer.stop();
+    else
+        m_refreshTimer.start(period, this);
+}
+
+void DirListData::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_refreshTimer.timerId())
+        return;
+    // Re-armed by the answer, so that a slow poll is never overtaken by the next.
+    m_refreshTimer.stop();
+    requestRefresh();
+}
+
+// --- Queries ----------------------------------------------------------------------
+
+bool DirListData::hasBaseItem() const
+{
+    return !m_items.isEmpty() && m_items.first().pathInfo.path == m_currentDir;
+}
+
+int DirListData::findRow(const Path& path) const
+{
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (m_items.at(row).pathInfo.path == path)
+            return int(row);
+    }
+    return -1;
+}
+
+// --- Folder sizes -----------------------------------------------------------------
+
+void DirListData::initDirContentInfoCollector()
+{
+    if (m_dirInfoCollector)
+        return;
+    m_dirInfoCollector = new DirInfoCollector(this);
+    QtUt::connect(m_dirInfoCollector.data(), &DirInfoCollector::collected, this, &DirListData::onDirInfoCollected);
+}
+
+namespace {
+
+void markRequested(DirListItem& item)
+{
+    item.contentInfo = DirContentInfo();
+    item.contentInfo.status = DirContentInfo::Requested;
+}
+
+}
+
+void DirListData::collectDirInfoForRow(int row)
+{
+    initDirContentInfoCollector();
+    if (row == 0 && hasBaseItem()) {
+        // The base folder reports every direct subfolder on its way.
+        for (DirListItem& item : m_items) {
+            if (item.pathInfo.path.isDir() && item.contentInfo.status != DirContentInfo::Requested)
+                markRequested(item);
+        }
+        m_dirInfoCollector->collectBaseDir(m_items.first().pathInfo);
+    } else {
+        DirListItem& item = m_items[row];
+        if (item.contentInfo.status == DirContentInfo::Requested)
+            return;
+        markRequested(item);
+        m_dirInfoCollector->collectSubDirs(PathInfos{item.pathInfo});
+    }
+    emit dataChanged();
+}
+
+void DirListData::collectDirInfoForSelection()
+{
+    initDirContentInfoCollector();
+    PathInfos dirs;
+    for (DirListItem& item : m_items) {
+        if (item.isSelected() && item.pathInfo.path.isDir() && item.contentInfo.status != DirContentInfo::Requested) {
+            markRequested(item);
+            dirs.append(item.pathInfo);
+        }
+    }
+    m_dirInfoCollector->collectSubDirs(dirs);
+    emit dataChanged();
+}
+
+void DirListData::onDirInfoCollected(const Path& path, const DirContentInfo& info)
+{
+    const int row = findRow(path);
+    if (row < 0)
+        return;
+    m_items[row].contentInfo = info;
+    emit dataChanged();
+}
+
+// --- Pixmaps and renames --------------------------------------------------------
+
+void DirListData::resetCachedPixmaps()
+{
+    for (DirListItem& item : m_items) {
+        item.icon = QPixmap();
+        item.thumbnail = QPixmap();
+    }
+}
+
+bool DirListData::applyPathMapping(const PathMapping& mapping)
+{
+    bool itemsChanged = false;
+    for (DirListItem& item : m_items) {
+        const Path mapped = mapping.applyTo(item.pathInfo.path);
+        if (mapped.isNull())
+            continue;
+        item.pathInfo.path = mapped;
+        item.icon = QPixmap();
+        item.thumbnail = QPixmap();
+        itemsChanged = true;
+    }
+    if (itemsChanged)
+        std::sort(m_items.begin(), m_items.end(),
+                  DirListItemComparer(0, Qt::AscendingOrder, CorePreferences::naturalNumericSorting.value(),
+                                      m_currentDir));
+    const Path mappedDir = mapping.applyTo(m_currentDir);
+    if (!mappedDir.isNull()) {
+        m_currentDir = mappedDir;
+        reload();
+    }
+    return itemsChanged || !mappedDir.isNull();
+}
+
+}

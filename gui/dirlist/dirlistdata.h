@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/paths/dircontentinfo.h"
+#include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
+#include "core/paths/result.h"
+#include "core/tasks/archives/cachedarchive.h"
+#include "gui/dirlist/dirlistitem.h"
+
+#include <QBasicTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+namespace OB {
+
+class DirInfoCollector;
+class DirListDataWorker;
+class PathMapping;
+
+// The listing of one folder, local or inside an archive, as items in name
+// order (the folder itself first when it is shown as ".."). A folder is loaded
+// synchronously on the GUI thread; after that the listing is kept live by
+// polling: every refresh period its worker on the shared service thread lists
+// the folder again, and a changed listing rebuilds the items, carrying over
+// what the GUI learned about the old ones (selection, folder sizes, pixmaps).
+// Answers to requests older than the last load are dropped. GUI thread only.
+class DirListData : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DirListData(QObject* parent);
+    ~DirListData() override;
+
+    // Loads the folder and re-arms polling; emits nothing (the caller acts on
+    // the result). A failure leaves the listing as it was.
+    Result load(const Path& dir);
+    // load(), and a collection of folder sizes for the old folder is dropped.
+    Result setCurrentDir(const Path& dir);
+    void reload();
+    // Asks the worker now, unless refreshing is blocked by a running task.
+    void requestRefresh();
+    // Answers to every request made so far become stale.
+    void cancelPendingRefresh();
+    // The next poll one refresh period from now; none for a period of 0 or less.
+    void scheduleRefresh();
+
+    int rowCount() const { return int(m_items.size()); }
+    const DirListItem& item(int row) const { return m_items.at(row); }
+    DirListItem& item(int row) { return m_items[row]; }
+    const QList<DirListItem>& items() const { return m_items; }
+    // Null until the first successful load.
+    const Path& currentDir() const { return m_currentDir; }
+    // The listing of the archive the current folder lies in; empty for a local one.
+    const CachedArchive& cachedArchive() const { return m_cachedArchive; }
+    bool hasBaseItem() const;
+    int findRow(const Path& path) const;
+
+    void collectDirInfoForRow(int row);
+    void collectDirInfoForSelection();
+    void resetCachedPixmaps();
+    // Renames made by tasks: the items' paths and the folder follow them.
+    // True when anything changed.
+    bool applyPathMapping(const PathMapping& mapping);
+
+    // The answers of the worker and of the folder-size collector.
+    void onDirContentsChanged(int id, const OB::Path& dir, const OB::PathInfos& sorted, const OB::PathInfos& raw);
+    void onArchiveContentsChanged(int id, const OB::Path& dir, const OB::PathInfos& infos,
+                                  const OB::CachedArchive& archive);
+    void onContentsUnchanged();
+    void onDirInfoCollected(const OB::Path& path, const OB::DirContentInfo& info);
+
+signals:
+    // The items of the same folder changed.
+    void dataChanged();
+    // A poll moved the listing to another folder: the shown one is gone.
+    void dirChanged();
+    void dirRefreshRequested(int id, const OB::Path& dir, const OB::PathInfos& lastRawListing);
+    void archiveRefreshRequested(int id, const OB::Path& dir, const OB::CachedArchive& archive);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    Result doLoad(const Path& dir);
+    Result loadArchived(const Path& dir);
+    Result loadLocal(const Path& dir);
+    void createItems(const Path& dir, const PathInfos& infos);
+    // From a name-sorted listing whose first entry is the folder itself.
+    void doCreateItems(const Path& dir, const PathInfos& infos);
+    bool showsBaseItem(const Path& dir) const;
+    void initDirContentInfoCollector();
+
+    Path m_currentDir;
+    QList<DirListItem> m_items;
+    QBasicTimer m_refreshTimer;
+    int m_requestId = 0;
+    QPointer<DirListDataWorker> m_worker;
+    QPointer<DirInfoCollector> m_dirInfoCollector;
+    CachedArchive m_cachedArchive;
+    // The local folder as the file system returned it, its own info first;
+    // the worker compares the next listing with it.
+    PathInfos m_lastRawListing;
+};
+
+}
