@@ -8,8 +8,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include <algorithm>
-
 namespace OB {
 
 namespace {
@@ -100,7 +98,7 @@ bool ArchiveUpdate::encryptLikeArchive(CompressOptions& options)
         const QByteArray remembered = CoreObjects::archiveManager()->getPassword(m_archiveFile);
         if (!remembered.isEmpty())
             m_archiver.setPassword(remembered);
-        else if (!m_archiver.testItems(m_archiveFile, {m_root.child(RelativePath(smallest->path))}))
+        else if (smallest && !m_archiver.testItems(m_archiveFile, {m_root.child(RelativePath(smallest->path))}))
             return false;
     }
     options.password = m_archiver.password();

@@ -113,6 +113,11 @@ bool CopyItemsJob::doExecute(int& index)
                 m_deferredDeletions.resize(deferredFrom);
                 return false;
             }
+            // Their copies now stand below the folder's own name.
+            for (qsizetype i = deferredFrom; i < m_deferredDeletions.size(); ++i) {
+                Path& target = m_deferredDeletions[i].target;
+                target = target.rebased(staging, info.target);
+            }
             if (m_stagingDepth == 0 && !deleteDeferredSources())
                 return false;
         }

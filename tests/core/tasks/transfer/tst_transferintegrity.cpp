@@ -315,12 +315,12 @@ Case rollbackKeepsMergedFolder()
     return c;
 }
 
-// "Replace" on a folder conflict, then the new folder does not fit: the old
-// folder stays, and a move keeps its sources.
-Case replaceThenDiskFull(Type type)
+// "Replace" on a folder conflict to another drive. When the new folder does
+// not fit, the old folder stays and a move keeps its sources.
+Case replaceFolder(Type type, bool fits)
 {
     Case c;
-    c.build = [](Fixture& f) {
+    c.build = [fits](Fixture& f) {
         f.volume = std::make_unique<SmallVolume>(1024 * 1024);
         if (!f.volume->isMounted()) {
             f.skip = f.volume->reason();
@@ -332,11 +332,20 @@ Case replaceThenDiskFull(Type type)
         if (old.open(QIODevice::WriteOnly))
             old.write("old");
         f.tree.makeFile(QStringLiteral("src/d/a"), "a");
-        f.tree.makeFile(QStringLiteral("src/d/z"), randomBytes(3 * 1024 * 1024));
+        f.tree.makeFile(QStringLiteral("src/d/sub/b"), "b");
+        f.tree.makeFile(QStringLiteral("src/d/z"), randomBytes(fits ? 10 : 3 * 1024 * 1024));
     };
-    c.keepSource = true;
-    c.keepTarget = true;
-    c.failed = -1;
+    c.keepSource = !fits || type == Type::Copy;
+    c.keepTarget = !fits;
+    c.failed = fits ? 0 : -1;
+    if (fits) {
+        c.check = [type](Fixture& f) {
+            QCOMPARE(TempTree::entryNames(f.target), QStringList{"d"});
+            QCOMPARE(TempTree::entryNames(f.target + QStringLiteral("/d")), (QStringList{"a", "sub", "z"}));
+            QCOMPARE(TempTree::entryNames(f.target + QStringLiteral("/d/sub")), QStringList{"b"});
+            QCOMPARE(TempTree::entryNames(f.source), type == Type::Move ? QStringList() : QStringList{"d"});
+        };
+    }
     c.task = [type](Fixture& f) {
         return new TransferItemsTask(type, Path(), selection({f.source + QStringLiteral("/d")}), QString(),
                                      dirPath(f.target), false);
@@ -583,8 +592,9 @@ private slots:
         QTest::newRow("archive: extract awkward entries") << awkwardEntriesExtracted();
         QTest::newRow("archive: copy awkward entries to another archive") << awkwardEntriesToOtherArchive();
         QTest::newRow("compress: a vanished source, a merged folder kept") << rollbackKeepsMergedFolder();
-        QTest::newRow("copy: replace a folder, then disk full") << replaceThenDiskFull(Type::Copy);
-        QTest::newRow("move: replace a folder, then disk full") << replaceThenDiskFull(Type::Move);
+        QTest::newRow("copy: replace a folder, then disk full") << replaceFolder(Type::Copy, false);
+        QTest::newRow("move: replace a folder, then disk full") << replaceFolder(Type::Move, false);
+        QTest::newRow("move: replace a folder") << replaceFolder(Type::Move, true);
         QTest::newRow("copy into an encrypted zip") << intoEncryptedZip(Type::Copy);
         QTest::newRow("move into an encrypted zip") << intoEncryptedZip(Type::Move);
         QTest::newRow("copy from an archive into an encrypted zip") << fromArchiveIntoEncryptedZip();
