@@ -315,6 +315,58 @@ Case rollbackKeepsMergedFolder()
     return c;
 }
 
+// "Replace" of a folder inside an archive, then a source vanishes: the old
+// folder is back in its place.
+Case replaceArchivedFolderThenVanishedSource()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        makeArchiveOf(f.tree, f.archive, {QStringLiteral("docs/old"), QStringLiteral("keep")}, QByteArray());
+        f.tree.makeFile(QStringLiteral("src/docs/a"), "a");
+        f.tree.makeFile(QStringLiteral("src/docs/b"), "b");
+    };
+    c.keepArchive = true;
+    c.failed = -1;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Copy, Path(), selection({f.source + QStringLiteral("/docs")}), QString(),
+                                     archiveRoot(f.archive), false);
+    };
+    c.answer = [](Fixture& f, IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+        answerer.expect(AbstractIssue::RunOrEnqueue, [&f](AbstractIssue*) {
+            QFile::remove(f.source + QStringLiteral("/docs/b"));
+            return Reply::Answered;
+        });
+        answerer.answerAlways(AbstractIssue::TaskFailed, Answers::goOn());
+    };
+    return c;
+}
+
+// New entries first stand under the full paths of their sources; an entry of
+// the archive that already stands there is kept.
+Case entryAtStagingPathKept()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        f.tree.makeFile(QStringLiteral("src/f"), "mine");
+        runArchiver({QStringLiteral("a"), QStringLiteral("-spf2"), f.archive, f.source + QStringLiteral("/f")},
+                    QString());
+        f.tree.makeFile(QStringLiteral("src/f"), "new");
+    };
+    c.keepSource = true;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Copy, Path(), selection({f.source + QStringLiteral("/f")}), QString(),
+                                     archiveRoot(f.archive).childDir(QStringLiteral("dir")), false);
+    };
+    c.check = [](Fixture& f) {
+        const QString staged = RelativePath(f.source + QStringLiteral("/f")).toString();
+        QCOMPARE(storedPaths(f.archive), (QStringList{"dir/f", staged}));
+        QCOMPARE(storedData(f.archive, staged), QByteArray("mine"));
+        QCOMPARE(storedData(f.archive, QStringLiteral("dir/f")), QByteArray("new"));
+    };
+    return c;
+}
+
 // "Replace" on a folder conflict to another drive. When the new folder does
 // not fit, the old folder stays and a move keeps its sources.
 Case replaceFolder(Type type, bool fits)
@@ -592,6 +644,9 @@ private slots:
         QTest::newRow("archive: extract awkward entries") << awkwardEntriesExtracted();
         QTest::newRow("archive: copy awkward entries to another archive") << awkwardEntriesToOtherArchive();
         QTest::newRow("compress: a vanished source, a merged folder kept") << rollbackKeepsMergedFolder();
+        QTest::newRow("compress: an entry where new ones are staged") << entryAtStagingPathKept();
+        QTest::newRow("compress: replace a folder, then a vanished source")
+            << replaceArchivedFolderThenVanishedSource();
         QTest::newRow("copy: replace a folder, then disk full") << replaceFolder(Type::Copy, false);
         QTest::newRow("move: replace a folder, then disk full") << replaceFolder(Type::Move, false);
         QTest::newRow("move: replace a folder") << replaceFolder(Type::Move, true);
@@ -656,15 +711,6 @@ private slots:
         if (c.abortAtRename > 0)
             QVERIFY2(stopped, "the archiver never ran that rename");
 
-        const TaskInfo info = runner.lastInfo();
-        QCOMPARE(info.status == TaskStatus::Finished, c.finishes);
-        if (c.failed < 0)
-            QVERIFY2(info.failedCount > 0, "failures not counted");
-        else
-            QCOMPARE(info.failedCount, c.failed);
-        QCOMPARE(info.skippedCount, c.skipped);
-        QCOMPARE(info.finishedCleanly(), c.finishes && info.failedCount == 0);
-
         if (c.keepSource)
             QCOMPARE(digestOf(f.source), source);
         if (c.keepTarget)
@@ -673,8 +719,21 @@ private slots:
             QCOMPARE(digestOf(f.archive), archive);
         if (c.keepOther)
             QCOMPARE(digestOf(f.other), other);
-        if (c.check)
+        if (c.check) {
             c.check(f);
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        // What the task monitor will tell the user.
+        const TaskInfo info = runner.lastInfo();
+        QCOMPARE(info.status == TaskStatus::Finished, c.finishes);
+        if (c.failed < 0)
+            QVERIFY2(info.failedCount > 0, "failures not counted");
+        else
+            QCOMPARE(info.failedCount, c.failed);
+        QCOMPARE(info.skippedCount, c.skipped);
+        QCOMPARE(info.finishedCleanly(), c.finishes && info.failedCount == 0);
     }
 };
 
