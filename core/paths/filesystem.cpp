@@ -427,6 +427,14 @@ QPair<qint64, qint64> FileSystem::pathStats(const QString& path)
     return {qint64(st.st_size), qint64(st.st_mtim.tv_sec)};
 }
 
+bool FileSystem::isSameItem(const QString& a, const QString& b)
+{
+    struct stat first;
+    struct stat second;
+    return ::lstat(enc(a).constData(), &first) == 0 && ::lstat(enc(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 qint64 FileSystem::fileSize(const QString& path)
 {
     return pathStats(path).first;

@@ -56,6 +56,9 @@ public:
     static bool exists(const QString& path);
     static QPair<qint64, qint64> pathStats(const QString& path); // (size, mtime); (0, 0) on failure
     static qint64 fileSize(const QString& path);
+    // Both texts name one item (device and inode), as hard links, bind mounts
+    // and other paths to the same folder do. Links are not followed.
+    static bool isSameItem(const QString& a, const QString& b);
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
     static bool isValidName(const QString& name);

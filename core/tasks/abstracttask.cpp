@@ -143,6 +143,18 @@ void AbstractTask::incrementItemCount(int n)
                       + Texts::getN(Texts::IdN::Items, shown));
 }
 
+void AbstractTask::addFailedItems(qint64 n)
+{
+    m_info.failedCount += n;
+    reportProgress();
+}
+
+void AbstractTask::addSkippedItems(qint64 n)
+{
+    m_info.skippedCount += n;
+    reportProgress();
+}
+
 bool AbstractTask::handlePauseOrAbort()
 {
     // A task paused while it prepares goes on preparing, not running.

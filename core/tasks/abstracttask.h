@@ -64,6 +64,10 @@ public:
     void setCurrentMessage(const QString& message);
     // Items found while preparing.
     void incrementItemCount(int n);
+    // Items given up because of an error, and items the user chose to leave
+    // out; both go out with the next report.
+    void addFailedItems(qint64 n = 1);
+    void addSkippedItems(qint64 n = 1);
     // The state as reported next, and the progress inside the current job;
     // for the task's own thread.
     const TaskInfo& info() const { return m_info; }
@@ -75,6 +79,9 @@ public:
     // Asks the user and waits for the answer; false when the task is being
     // aborted. An aborted task asks nothing more.
     bool resolveIssue(AbstractIssue* issue);
+
+    // Whether the task is being aborted; no pause point, nothing waits.
+    bool isAbortRequested() const;
 
     // The only operation meant for another thread.
     void pauseTask();
@@ -109,7 +116,6 @@ protected:
 
 private:
     void execute();
-    bool isAbortRequested() const;
 
     Solution::Flags m_solutionFlags;
     Solution::Flag m_lastSolution = Solution::Overwrite;

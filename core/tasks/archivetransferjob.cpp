@@ -2,9 +2,8 @@
 
 #include "core/paths/filesystem.h"
 #include "core/paths/scopeditemdeleter.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/abstracttask.h"
-#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archiveupdate.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
@@ -64,9 +63,26 @@ void ArchiveTransferJob::execute()
     if (sources.isEmpty())
         return;
 
+    // One driver per archive: a driver answers every password prompt with the
+    // one password it learned first.
+    TaskArchiverCallback callback(task());
+    SevenZipArchiver sourceArchiver(&callback);
+    SevenZipArchiver targetArchiver(&callback);
+    ArchiveUpdate update(targetArchiver, m_targetArchive);
+    auto failed = [this, &actual](const Result& failure) {
+        CoreTaskUtils::handleItemsFailed(task(), failure, actual.size());
+    };
+
+    // The target's password is settled before anything is extracted; a user
+    // who declines it changes nothing.
+    CompressOptions options;
+    if (!update.begin() || !update.encryptLikeArchive(options))
+        return failed(targetArchiver.status());
+
     // The archiver must never run in a working folder that does not exist.
     const Path tempDir = FileSystem::makeUniqueDir(m_targetArchive.parent(), QStringLiteral(".ombrix-temp-{}"));
     if (tempDir.isNull()) {
+        task()->addFailedItems(actual.size());
         TaskFailedIssue issue;
         issue.message = tr("Cannot create a temporary folder.");
         task()->resolveIssue(&issue);
@@ -74,77 +90,55 @@ void ArchiveTransferJob::execute()
     }
     const ScopedItemDeleter tempDeleter(tempDir);
 
-    // One driver per archive: a driver answers every password prompt with the
-    // one password it learned first.
-    TaskArchiverCallback callback(task());
-    SevenZipArchiver sourceArchiver(&callback);
-    SevenZipArchiver targetArchiver(&callback);
-    auto failed = [this](const SevenZipArchiver& archiver) {
-        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
-    };
-
     callback.setProgressRange(extractRange);
     if (!sourceArchiver.extractItems(m_sourceArchive, sources, tempDir))
-        return failed(sourceArchiver);
+        return failed(sourceArchiver.status());
     if (!handlePauseOrAbort())
         return;
 
+    // Stored relative to the folder of the temporary one, the new entries
+    // first stand below its name, which is kept clear in the archive meanwhile.
     const TransferInfos items = TransferUtils::getFilesAndEmptyDirs(m_infos);
+    const Path base = tempDir.parent();
+    const Path targetRoot = Path::archiveRoot(m_targetArchive);
     Paths extracted;
     Paths stored;
-    const Path targetRoot = Path::archiveRoot(m_targetArchive);
     for (const TransferInfo& info : items) {
         if (info.skip)
             continue;
         const Path item = tempDir.child(info.source.path.relativeArchivePart());
         extracted.append(item);
-        stored.append(targetRoot.child(RelativePath(item.asString())));
+        stored.append(targetRoot.child(item.relativePath(base)));
     }
 
-    // New entries of an encrypted archive are encrypted with its password:
-    // listing an archive whose names are encrypted asks for it, and a
-    // password that opened the archive is remembered.
-    CompressOptions options;
-    if (FileSystem::exists(m_targetArchive.toString())) {
-        QByteArray password = CoreObjects::archiveManager()->getPassword(m_targetArchive);
-        if (password.isEmpty()) {
-            targetArchiver.loadArchiveItems(m_targetArchive);
-            // A user who declined to give the password is not asked again.
-            if (targetArchiver.status().isCanceledByUser())
-                return;
-            password = CoreObjects::archiveManager()->getPassword(m_targetArchive);
-        }
-        options.password = password;
-        options.encryptHeaders = true;
-    }
+    callback.setProgressRange(deleteConflictsRange);
+    if (!update.setAside(TransferUtils::getConflicts(m_infos), {tempDir.name()}))
+        return failed(targetArchiver.status());
+    auto undo = [&] {
+        const Result failure =
+            task()->isAbortRequested() ? Result(Result::CanceledByUser) : targetArchiver.status();
+        update.rollBack();
+        failed(failure);
+    };
+    if (!handlePauseOrAbort())
+        return undo();
 
     callback.setProgressRange(compressRange);
-    if (!targetArchiver.compressItems(m_targetArchive, extracted, Path(), options))
-        return failed(targetArchiver);
-    // The archive changed, so its remembered password no longer matches it;
-    // it is still the archive's password for the steps that follow.
-    if (!options.password.isEmpty())
-        CoreObjects::archiveManager()->setPassword(m_targetArchive, options.password);
-    if (!handlePauseOrAbort())
-        return;
-
-    const Paths conflicts = TransferUtils::getConflicts(items);
-    if (!conflicts.isEmpty()) {
-        callback.setProgressRange(deleteConflictsRange);
-        if (!targetArchiver.deleteItems(m_targetArchive, conflicts))
-            return failed(targetArchiver);
-        if (!handlePauseOrAbort())
-            return;
-    }
+    if (!targetArchiver.compressItems(m_targetArchive, extracted, base, options) || !handlePauseOrAbort())
+        return undo();
+    if (targetArchiver.password().isEmpty())
+        targetArchiver.setPassword(options.password);
 
     callback.setProgressRange(renameRange);
-    if (!targetArchiver.moveItems(m_targetArchive, stored, TransferUtils::getTargets(items)))
-        return failed(targetArchiver);
+    if (!update.putInPlace(stored, TransferUtils::getTargets(items)))
+        return undo();
+    if (!update.finish())
+        CoreTaskUtils::handleTaskFailed(task(), targetArchiver.status());
 
     if (handlePauseOrAbort() && m_isMove) {
         callback.setProgressRange(deleteSourcesRange);
         if (!sourceArchiver.deleteItems(m_sourceArchive, sources))
-            return failed(sourceArchiver);
+            return CoreTaskUtils::handleTaskFailed(task(), sourceArchiver.status());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/paths/filesystem.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/archiveupdate.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/progressincrementer.h"
 #include "core/tasks/taskarchivercallback.h"
@@ -37,18 +38,20 @@ CompressItemsJob::CompressItemsJob(AbstractTask* task, const TransferInfos& info
         }
     }
 
-    // In the order of the work: compress, delete what the new entries
-    // replace, rename them into place, delete the sources.
+    // In the order of the work: set the replaced entries aside, compress,
+    // rename the new entries into place, delete what was set aside, delete
+    // the sources.
     const qint64 compress = qint64(CoreTaskUtils::compressWeightCoefficient() * double(sourceSize) + double(archiveSize));
     const qint64 deleteConflicts = anyConflict ? archiveSize : 0;
     const qint64 rename = qint64(CoreTaskUtils::compressRatioEstimation() * double(sourceSize - conflictSize)
                                  + double(archiveSize))
         + baseWeight();
     const qint64 deleteSources = m_deleteSource ? baseWeight() * m_infos.size() : 0;
-    m_compressRange = WeightRange(0, compress);
-    m_deleteConflictsRange = WeightRange(m_compressRange.to, m_compressRange.to + deleteConflicts);
-    m_renameRange = WeightRange(m_deleteConflictsRange.to, m_deleteConflictsRange.to + rename);
-    m_deleteRange = WeightRange(m_renameRange.to, m_renameRange.to + deleteSources);
+    m_deleteConflictsRange = WeightRange(0, deleteConflicts);
+    m_compressRange = WeightRange(m_deleteConflictsRange.to, m_deleteConflictsRange.to + compress);
+    m_renameRange = WeightRange(m_compressRange.to, m_compressRange.to + rename);
+    m_finishRange = WeightRange(m_renameRange.to, m_renameRange.to + deleteConflicts);
+    m_deleteRange = WeightRange(m_finishRange.to, m_finishRange.to + deleteSources);
     setWeight(m_deleteRange.to);
 }
 
@@ -65,23 +68,26 @@ void CompressItemsJob::execute()
 
     TaskArchiverCallback callback(task());
     SevenZipArchiver archiver(&callback);
-    auto failed = [&] {
-        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+    ArchiveUpdate update(archiver, m_archiveFile);
+    auto failed = [&](const Result& failure) {
+        CoreTaskUtils::handleItemsFailed(task(), failure, items.size());
     };
 
-    const Paths conflicts = TransferUtils::getConflicts(items);
+    // Replaced folders hold the items planned below them: they are among
+    // all transfers, not among the files and empty folders.
+    const Paths conflicts = TransferUtils::getConflicts(m_infos);
     const Paths sources = TransferUtils::getSources(items);
     const Paths targets = TransferUtils::getTargets(items);
     Path activeTarget;
+    Paths added;
     for (const TransferInfo& info : items) {
-        if (!info.skip)
-            activeTarget = info.target;
+        if (info.skip)
+            continue;
+        activeTarget = info.target;
+        if (!TransferUtils::isMergedDir(info))
+            added.append(info.target);
     }
 
-    // Entries that replace existing ones are first stored under their full
-    // paths, which no existing entry is expected to hold.
-    if (!conflicts.isEmpty())
-        m_directCompress = false;
     for (const TransferInfo& info : items) {
         if (!m_directCompress)
             break;
@@ -89,47 +95,54 @@ void CompressItemsJob::execute()
             m_directCompress = false;
     }
 
+    // Stored under their full paths first, the new entries go into place by
+    // a rename; the top folders of those paths are kept clear meanwhile.
     const Path root = Path::archiveRoot(m_archiveFile);
     Paths stored;
-    if (m_directCompress) {
-        stored = targets;
-    } else {
+    QStringList inTheWay;
+    if (!m_directCompress) {
         stored.reserve(sources.size());
-        for (const Path& source : sources)
-            stored.append(root.child(RelativePath(source.asString())));
-    }
-
-    const bool archiveExisted = FileSystem::exists(m_archiveFile.toString());
-    callback.setProgressRange(m_compressRange);
-    if (!archiver.compressItems(m_archiveFile, sources, m_directCompress ? m_baseDir : Path(), m_options)) {
-        // The archiver keeps what it could add when some item failed; take
-        // that out again, so that the archive holds what it held before.
-        const Result failure = archiver.status();
-        if (!failure.isCanceledByUser()) {
-            if (!archiveExisted)
-                FileSystem::forceDeleteFile(m_archiveFile.toString());
-            else
-                archiver.deleteItems(m_archiveFile, stored);
+        for (const Path& source : sources) {
+            const RelativePath full(source.asString());
+            stored.append(root.child(full));
+            if (!full.isNull())
+                inTheWay.append(full.parts().constFirst());
         }
-        CoreTaskUtils::handleTaskFailed(task(), failure);
-        return;
     }
-    if (!handlePauseOrAbort())
-        return;
 
-    if (!conflicts.isEmpty()) {
-        callback.setProgressRange(m_deleteConflictsRange);
-        if (!archiver.deleteItems(m_archiveFile, conflicts))
-            return failed();
-        if (!handlePauseOrAbort())
-            return;
-    }
+    CompressOptions options = m_options;
+    if (!update.begin() || !update.encryptLikeArchive(options))
+        return failed(archiver.status());
+
+    callback.setProgressRange(m_deleteConflictsRange);
+    if (!update.setAside(conflicts, inTheWay))
+        return failed(archiver.status());
+    auto undo = [&] {
+        const Result failure = task()->isAbortRequested() ? Result(Result::CanceledByUser) : archiver.status();
+        update.rollBack(m_directCompress ? added : Paths());
+        failed(failure);
+    };
+    if (!handlePauseOrAbort())
+        return undo();
+
+    callback.setProgressRange(m_compressRange);
+    if (!archiver.compressItems(m_archiveFile, sources, m_directCompress ? m_baseDir : Path(), options)
+        || !handlePauseOrAbort())
+        return undo();
+    // Later runs open an archive whose names are encrypted with the same password.
+    if (archiver.password().isEmpty())
+        archiver.setPassword(options.password);
 
     if (!m_directCompress) {
         callback.setProgressRange(m_renameRange);
-        if (!archiver.moveItems(m_archiveFile, stored, targets))
-            return failed();
+        if (!update.putInPlace(stored, targets))
+            return undo();
     }
+
+    // The new entries are in place: what is left set aside is only in the way.
+    callback.setProgressRange(m_finishRange);
+    if (!update.finish())
+        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
 
     if (m_deleteSource && handlePauseOrAbort()) {
         const Paths toDelete = TransferUtils::getSourcesToDelete(m_infos);

@@ -10,8 +10,8 @@ namespace OB {
 
 // Puts local items into a new or an existing archive, replacing conflicting
 // entries, and for a move deletes the sources once they are in the archive.
-// The new entries are added before any old entry is deleted, so a failed or
-// aborted compression leaves the archive as it was.
+// Replaced entries are set aside and deleted only once the new ones are in
+// place, so a failed or aborted compression leaves the archive as it was.
 class CompressItemsJob : public AbstractJob
 {
 public:
@@ -29,9 +29,11 @@ private:
     // The targets lie where the archiver stores the items relative to the
     // base folder, so no rename is needed.
     bool m_directCompress = false;
+    // In the order of the work.
+    WeightRange m_deleteConflictsRange;  // setting the replaced entries aside
     WeightRange m_compressRange;
-    WeightRange m_deleteConflictsRange;
     WeightRange m_renameRange;
+    WeightRange m_finishRange;           // deleting what was set aside
     WeightRange m_deleteRange;
 };
 

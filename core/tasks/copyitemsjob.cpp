@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace OB {
 
@@ -87,6 +89,11 @@ bool CopyItemsJob::doExecute(int& index)
                 ++index;
             return false;
         }
+        // The sources of what goes into a staged folder are deleted only once
+        // the folder has taken its place.
+        const qsizetype deferredFrom = m_deferredDeletions.size();
+        if (!staging.isNull())
+            ++m_stagingDepth;
         bool allDone = true;
         bool stopped = false;
         while (index < m_infos.size() && m_infos.at(index).source.path.isChildOf(source)) {
@@ -100,8 +107,20 @@ bool CopyItemsJob::doExecute(int& index)
         // A cancel on the last item inside ends the loop without a stop.
         if (!stopped && !staging.isNull() && !handlePauseOrAbort())
             stopped = true;
-        if (!staging.isNull() && !finishStagedDir(staging, info, stopped))
-            return false;
+        if (!staging.isNull()) {
+            --m_stagingDepth;
+            if (!finishStagedDir(staging, info, allDone && !stopped)) {
+                m_deferredDeletions.resize(deferredFrom);
+                return false;
+            }
+            // Their copies now stand below the folder's own name.
+            for (qsizetype i = deferredFrom; i < m_deferredDeletions.size(); ++i) {
+                Path& target = m_deferredDeletions[i].target;
+                target = target.rebased(staging, info.target);
+            }
+            if (m_stagingDepth == 0 && !deleteDeferredSources())
+                return false;
+        }
         if (stopped)
             return false;
         // The folder's own share of the weight, once its contents are done.
@@ -115,8 +134,11 @@ bool CopyItemsJob::doExecute(int& index)
         return false;
 
     task()->setCurrentWeight(m_weightBefore + m_currentItemWeight);
-    task()->setSuccessfullTarget(info.target);
-    CoreObjects::history()->addPath(info.target, History::ItemsUsed);
+    // Inside a staged folder the target is a temporary name.
+    if (m_stagingDepth == 0) {
+        task()->setSuccessfullTarget(info.target);
+        CoreObjects::history()->addPath(info.target, History::ItemsUsed);
+    }
     return true;
 }
 
@@ -163,8 +185,10 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
             }
             // Nothing to gain from deleting a file there first: a location
             // that refuses a new file refuses the deletion as well.
-            if (now.isNull() && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target))
+            if (now.isNull() && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
+                task()->addFailedItems(1);
                 return false;
+            }
             if (!handleError(info, code))
                 return false;
             break;
@@ -250,9 +274,10 @@ bool CopyItemsJob::makeDir(TransferInfo& info, Path& staging)
         if (!handlePauseOrAbort())
             return false;
         // Only a real folder is merged into: a link to a folder is an item of
-        // its own, and writing through it would land the copy elsewhere.
+        // its own, and writing through it would land the copy elsewhere. A
+        // folder that is to be replaced is filled under a temporary name too.
         const PathInfo existing = FileSystem::getPathInfo(info.target);
-        if (existing.isRealDir())
+        if (existing.isRealDir() && !info.overwrite)
             return true;
         if (existing.isNull()) {
             if (FileSystem::makeDir(info.target.toString()))
@@ -278,25 +303,39 @@ bool CopyItemsJob::makeDir(TransferInfo& info, Path& staging)
 }
 
 // Puts a folder filled under a temporary name in the place of the item it
-// replaces. A copy stopped half-way is dropped and the old item stays; a
-// move's folder already holds items whose sources are gone, so it goes in.
-bool CopyItemsJob::finishStagedDir(const Path& staging, TransferInfo& info, bool stopped)
+// replaces, only when it is complete: otherwise it is dropped and the old
+// item stays. The sources of its items are all still there either way.
+bool CopyItemsJob::finishStagedDir(const Path& staging, TransferInfo& info, bool complete)
 {
-    if (stopped && !m_deleteSource) {
-        FileSystem::forceDeletePath(staging.toString());
-        return false;
-    }
-    for (;;) {
-        if (!FileSystem::forceMoveItem(staging, info.target, true)) {
-            if (handleError(info, ErrorCode::Failed))
-                continue;
-            // The copied items stay under the temporary name rather than
-            // being lost with it.
-            return false;
+    if (complete) {
+        for (;;) {
+            if (FileSystem::forceMoveItem(staging, info.target, true)) {
+                task()->broadcaster()->addRemovedPath(info.target);
+                return true;
+            }
+            if (!handleError(info, ErrorCode::Failed))
+                break;
         }
-        task()->broadcaster()->addRemovedPath(info.target);
-        return true;
+    } else if (!task()->isAbortRequested()) {
+        task()->addFailedItems(1);
     }
+    FileSystem::forceDeletePath(staging.toString());
+    return false;
+}
+
+bool CopyItemsJob::deleteDeferredSources()
+{
+    const QList<TransferInfo> deletions = std::exchange(m_deferredDeletions, {});
+    Paths kept;
+    for (const TransferInfo& info : deletions) {
+        // A folder goes only when everything below it went.
+        const Path source = info.source.path;
+        const bool holdsKept =
+            std::any_of(kept.cbegin(), kept.cend(), [&source](const Path& path) { return path.isChildOf(source); });
+        if (holdsKept || !deleteSourceAfterCopy(info))
+            kept.append(source);
+    }
+    return kept.isEmpty();
 }
 
 void CopyItemsJob::retargetContents(int from, const Path& oldTarget, const Path& newTarget)
@@ -328,8 +367,10 @@ bool CopyItemsJob::handleSingleItemConflict(TransferInfo& info)
 
 bool CopyItemsJob::handleError(const TransferInfo& info, ErrorCode code)
 {
-    if (task()->solutionFlags() & Solution::SkipCopyErrors)
+    if (task()->solutionFlags() & Solution::SkipCopyErrors) {
+        task()->addFailedItems(1);
         return false;
+    }
 
     const PathInfo& source = info.source;
     JobIssue issue;
@@ -373,15 +414,12 @@ bool CopyItemsJob::handleError(const TransferInfo& info, ErrorCode code)
 
     if (!task()->resolveIssue(&issue))
         return false;
-    switch (issue.result) {
-    case JobIssue::Retry:
+    if (issue.result == JobIssue::Retry)
         return true;
-    case JobIssue::SkipAll:
+    if (issue.result == JobIssue::SkipAll)
         task()->addSolutionFlag(Solution::SkipCopyErrors);
-        return false;
-    default:
-        return false;
-    }
+    task()->addFailedItems(1);
+    return false;
 }
 
 bool CopyItemsJob::copyIsComplete(const TransferInfo& info) const
@@ -395,6 +433,10 @@ bool CopyItemsJob::copyIsComplete(const TransferInfo& info) const
 
 bool CopyItemsJob::deleteSourceAfterCopy(const TransferInfo& info)
 {
+    if (m_stagingDepth > 0) {
+        m_deferredDeletions.append(info);
+        return true;
+    }
     if (!handlePauseOrAbort())
         return false;
     const PathInfo& source = info.source;
@@ -402,6 +444,7 @@ bool CopyItemsJob::deleteSourceAfterCopy(const TransferInfo& info)
     // The source may have changed while it was copied; the copy then does not
     // hold all of it, and the source stays.
     if (!copyIsComplete(info)) {
+        task()->addFailedItems(1);
         if (task()->solutionFlags() & Solution::SkipCopyErrors)
             return false;
         JobIssue issue;

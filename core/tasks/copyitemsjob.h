@@ -36,7 +36,10 @@ private:
     bool moveIntoPlace(const Path& temporary, const TransferInfo& info);
     ErrorCode copyFileReplacing(const TransferInfo& info);
     ErrorCode copySymLinkReplacing(const TransferInfo& info);
-    bool finishStagedDir(const Path& staging, TransferInfo& info, bool stopped);
+    bool finishStagedDir(const Path& staging, TransferInfo& info, bool complete);
+    // The deletions held back while staged folders were filled; false when
+    // any source stays.
+    bool deleteDeferredSources();
     bool copyIsComplete(const TransferInfo& info) const;
     // The items below a folder whose target changed go below its new target.
     void retargetContents(int from, const Path& oldTarget, const Path& newTarget);
@@ -47,6 +50,10 @@ private:
     QList<qint64> m_itemWeights;
     qint64 m_weightBefore = 0;
     qint64 m_currentItemWeight = 0;
+    // How many staged folders the current item lies in, and the sources
+    // whose deletion waits for them (contents before their folders).
+    int m_stagingDepth = 0;
+    QList<TransferInfo> m_deferredDeletions;
 };
 
 }

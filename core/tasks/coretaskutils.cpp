@@ -39,15 +39,22 @@ QString deletionFailedMessage(CoreTaskUtils::ItemKind kind, const CoreTaskUtils:
     return QObject::tr("Folder cannot be deleted.") + QLatin1Char(' ') + reason;
 }
 
-void applySolution(TransferInfo& info, Solution::Flag solution)
+// A conflict answered with skip leaves the item out; the task counts it.
+void markSkipped(AbstractTask* task, TransferInfo& info)
+{
+    info.skip = true;
+    task->addSkippedItems(1);
+}
+
+void applySolution(AbstractTask* task, TransferInfo& info, Solution::Flag solution)
 {
     switch (solution) {
     case Solution::Skip:
-        info.skip = true;
+        markSkipped(task, info);
         break;
     case Solution::KeepNewer:
         if (CoreUtils::timestampCompare(info.source, info.existingTarget, 2000) < 1)
-            info.skip = true;
+            markSkipped(task, info);
         else
             info.overwrite = true;
         break;
@@ -75,6 +82,15 @@ void CoreTaskUtils::handleTaskFailed(AbstractTask* task, const Result& result)
     task->resolveIssue(&issue);
 }
 
+void CoreTaskUtils::handleItemsFailed(AbstractTask* task, const Result& result, qint64 items)
+{
+    if (!result.isCanceledByUser())
+        task->addFailedItems(items);
+    else if (!task->isAbortRequested())
+        task->addSkippedItems(items);
+    handleTaskFailed(task, result);
+}
+
 bool CoreTaskUtils::openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll)
 {
     SingleConflictIssue issue;
@@ -85,7 +101,7 @@ bool CoreTaskUtils::openSingleItemConflictDialog(AbstractTask* task, TransferInf
     if (!task->resolveIssue(&issue))
         return false;
 
-    applySolution(info, issue.solution);
+    applySolution(task, info, issue.solution);
     task->setLastSolution(issue.solution);
     if (issue.applyToAll)
         task->addSolutionFlag(issue.solution);
@@ -100,7 +116,7 @@ bool CoreTaskUtils::handleSingleItemConflict(AbstractTask* task, TransferInfo& i
         return true;
     }
     if (flags.testFlag(Solution::Skip)) {
-        info.skip = true;
+        markSkipped(task, info);
         return true;
     }
     if (flags.testFlag(Solution::Rename)) {
@@ -109,7 +125,7 @@ bool CoreTaskUtils::handleSingleItemConflict(AbstractTask* task, TransferInfo& i
         if (CoreUtils::timestampCompare(info.source, info.existingTarget, 2000) > 0)
             info.overwrite = true;
         else
-            info.skip = true;
+            markSkipped(task, info);
         return true;
     }
     if (info.overwrite || info.skip || info.rename)
@@ -156,23 +172,22 @@ PathInfo CoreTaskUtils::getItemPathInfo(AbstractTask* task, const Path& path, bo
         const PathInfo info = FileSystem::getPathInfo(path);
         if (!info.isNull())
             return info;
-        if (skipAll)
+        if (skipAll) {
+            task->addFailedItems(1);
             return PathInfo();
+        }
 
         JobIssue issue;
         issue.message = QObject::tr("Item does not exist.");
         issue.addDetail(QObject::tr("Item"), path);
         if (!task->resolveIssue(&issue))
             return PathInfo();
-        switch (issue.result) {
-        case JobIssue::Retry:
+        if (issue.result == JobIssue::Retry)
             continue;
-        case JobIssue::SkipAll:
+        if (issue.result == JobIssue::SkipAll)
             skipAll = true;
-            return PathInfo();
-        default:
-            return PathInfo();
-        }
+        task->addFailedItems(1);
+        return PathInfo();
     }
 }
 
@@ -183,8 +198,10 @@ qint32 CoreTaskUtils::deleteBeforeOverwrite(AbstractTask* task, const Path& path
     for (;;) {
         if (FileSystem::forceDeletePath(path.toString()))
             return Deleted;
-        if (task->solutionFlags().testFlag(Solution::SkipDeleteErrors))
+        if (task->solutionFlags().testFlag(Solution::SkipDeleteErrors)) {
+            task->addFailedItems(1);
             return DeletionSkipped;
+        }
 
         JobIssue issue;
         issue.message = QObject::tr("Item cannot be overwritten.");
@@ -196,8 +213,10 @@ qint32 CoreTaskUtils::deleteBeforeOverwrite(AbstractTask* task, const Path& path
             continue;
         case JobIssue::SkipAll:
             task->addSolutionFlag(Solution::SkipDeleteErrors);
+            task->addFailedItems(1);
             return DeletionSkipped;
         case JobIssue::Skip:
+            task->addFailedItems(1);
             return DeletionSkipped;
         default:
             return DeletionAborted;
@@ -212,23 +231,22 @@ bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind ki
         const DeleteAttempt outcome = attempt();
         if (outcome.gone)
             return true;
-        if (job->testSolution(Solution::SkipDeleteErrors))
+        if (job->testSolution(Solution::SkipDeleteErrors)) {
+            job->task()->addFailedItems(1);
             return false;
+        }
 
         JobIssue issue;
         issue.message = deletionFailedMessage(kind, outcome);
         issue.addDetail(path);
         if (!job->task()->resolveIssue(&issue))
             return false;
-        switch (issue.result) {
-        case JobIssue::Retry:
+        if (issue.result == JobIssue::Retry)
             continue;
-        case JobIssue::SkipAll:
+        if (issue.result == JobIssue::SkipAll)
             job->task()->addSolutionFlag(Solution::SkipDeleteErrors);
-            return false;
-        default:
-            return false;
-        }
+        job->task()->addFailedItems(1);
+        return false;
     }
 }
 

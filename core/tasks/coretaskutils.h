@@ -36,6 +36,9 @@ public:
 
     // Shows the failure of an archiver call; nothing when the user cancelled.
     static void handleTaskFailed(AbstractTask* task, const Result& result);
+    // The same for a step that leaves `items` undone, counted in the task's
+    // information: as failed, or as skipped when the user declined a password.
+    static void handleItemsFailed(AbstractTask* task, const Result& result, qint64 items);
 
     // Asks about one conflict and writes the answer into `info` as a skip,
     // overwrite or rename mark; remembers it as the task's last answer and,

@@ -32,7 +32,7 @@ void DeleteItemsFromArchiveJob::execute()
     callback.setProgressRange(WeightRange(0, weight()));
     SevenZipArchiver archiver(&callback);
     if (!archiver.deleteItems(archive, m_paths)) {
-        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+        CoreTaskUtils::handleItemsFailed(task(), archiver.status(), m_paths.size());
         return;
     }
     task()->broadcaster()->addRemovedPaths(m_paths);

@@ -109,8 +109,10 @@ bool DeleteItemsJob::moveItemToTrash(const PathInfo& info)
             return true;
         if (misplaced.isEmpty() && !FileSystem::exists(text))
             return true;
-        if (testSolution(Solution::SkipDeleteErrors))
+        if (testSolution(Solution::SkipDeleteErrors)) {
+            task()->addFailedItems(1);
             return false;
+        }
 
         JobIssue issue;
         issue.message = QObject::tr("Item cannot be moved to the Trash.");
@@ -119,15 +121,12 @@ bool DeleteItemsJob::moveItemToTrash(const PathInfo& info)
             issue.addDetail(Texts::get(Texts::Id::Target), misplaced);
         if (!task()->resolveIssue(&issue))
             return false;
-        switch (issue.result) {
-        case JobIssue::Retry:
+        if (issue.result == JobIssue::Retry)
             continue;
-        case JobIssue::SkipAll:
+        if (issue.result == JobIssue::SkipAll)
             task()->addSolutionFlag(Solution::SkipDeleteErrors);
-            return false;
-        default:
-            return false;
-        }
+        task()->addFailedItems(1);
+        return false;
     }
 }
 

@@ -80,6 +80,7 @@ void ExtractItemsJob::execute()
 
     m_tempDir = FileSystem::makeUniqueDir(m_infos.first().target.parent(), QStringLiteral(".ombrix-temp-{}"));
     if (m_tempDir.isNull()) {
+        task()->addFailedItems(sources.size());
         TaskFailedIssue issue;
         issue.message = tr("Cannot create a temporary folder.");
         task()->resolveIssue(&issue);
@@ -91,7 +92,7 @@ void ExtractItemsJob::execute()
     SevenZipArchiver archiver(&callback);
     callback.setProgressRange(m_extractRange);
     if (!archiver.extractItems(m_archiveFile, sources, m_tempDir)) {
-        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+        CoreTaskUtils::handleItemsFailed(task(), archiver.status(), sources.size());
         return;
     }
     if (!handlePauseOrAbort())
@@ -108,7 +109,7 @@ void ExtractItemsJob::execute()
         return;
     callback.setProgressRange(m_deleteRange);
     if (!archiver.deleteItems(m_archiveFile, toDelete)) {
-        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+        CoreTaskUtils::handleItemsFailed(task(), archiver.status(), toDelete.size());
         return;
     }
     task()->broadcaster()->addRemovedPaths(toDelete);
@@ -135,7 +136,7 @@ bool ExtractItemsJob::doMoveItems(const TransferInfos& infos, int& index, Progre
     // Only a real folder is merged into; anything else in the way is a
     // conflict, unless the plan already chose to overwrite it.
     const PathInfo existing = FileSystem::getPathInfo(info.target);
-    const bool merge = extracted.isDir() && existing.isRealDir();
+    const bool merge = extracted.isDir() && existing.isRealDir() && !info.overwrite;
     if (!merge) {
         if (!existing.isNull() && !info.overwrite && !info.skip) {
             info.existingTarget = existing;
@@ -221,6 +222,8 @@ bool ExtractItemsJob::doMoveItem(const Path& from, const Path& to, ProgressIncre
     incrementer.incrementProgress();
     if (moved)
         task()->setSuccessfullTarget(to);
+    else
+        task()->addFailedItems(1);
     return moved;
 }
 

@@ -3,6 +3,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/archiveupdate.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/taskarchivercallback.h"
@@ -65,25 +66,21 @@ void MoveInArchiveJob::execute()
 
     TaskArchiverCallback callback(task());
     SevenZipArchiver archiver(&callback);
-    if (!conflicts.isEmpty()) {
-        callback.setProgressRange(m_deleteRange);
-        if (!archiver.deleteItems(m_archiveFile, conflicts)) {
-            CoreTaskUtils::handleTaskFailed(task(), archiver.status());
-            return;
-        }
-    }
+    ArchiveUpdate update(archiver, m_archiveFile);
+    auto failed = [&] {
+        CoreTaskUtils::handleItemsFailed(task(), archiver.status(), sources.size());
+    };
+    // The entries that the moved ones replace are set aside in the same run
+    // that moves them, and deleted only afterwards.
     callback.setProgressRange(m_moveRange);
-    if (!archiver.moveItems(m_archiveFile, sources, targets)) {
-        CoreTaskUtils::handleTaskFailed(task(), archiver.status());
-        return;
-    }
-    if (!handlePauseOrAbort())
-        return;
+    if (conflicts.isEmpty() ? !archiver.moveItems(m_archiveFile, sources, targets)
+                            : !update.begin() || !update.moveInto(sources, targets, conflicts))
+        return failed();
+    handlePauseOrAbort();
     const Paths emptied = emptiedMergedSources(mergedSources);
-    if (!emptied.isEmpty() && !archiver.deleteItems(m_archiveFile, emptied)) {
+    callback.setProgressRange(m_deleteRange);
+    if (!update.finish(emptied))
         CoreTaskUtils::handleTaskFailed(task(), archiver.status());
-        return;
-    }
     if (m_isRename) {
         task()->broadcaster()->addRenamedPaths(sources, targets);
         task()->broadcaster()->addRemovedPaths(emptied);

@@ -47,7 +47,7 @@ bool MoveItemsJob::doExecute(int& index)
     if (info.source.path == info.target)
         return true;
 
-    if (info.source.isRealDir() && info.existingTarget.isRealDir()) {
+    if (TransferUtils::isMergedDir(info)) {
         const Path source = info.source.path;
         bool allMoved = true;
         while (index < m_infos.size() && m_infos.at(index).source.path.isChildOf(source)) {
@@ -93,10 +93,11 @@ bool MoveItemsJob::moveItem(TransferInfo info)
 
         const PathInfo existing = FileSystem::getPathInfo(info.target);
         if (existing.isNull() || replacing) {
-            if (task()->solutionFlags() & Solution::SkipCopyErrors)
+            if ((task()->solutionFlags() & Solution::SkipCopyErrors)
+                || !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
+                task()->addFailedItems(1);
                 return false;
-            if (!CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target))
-                return false;
+            }
             JobIssue issue;
             issue.message = isRename ? tr("Item cannot be renamed.") : tr("Item cannot be moved.");
             issue.message += QLatin1Char(' ');
@@ -109,11 +110,12 @@ bool MoveItemsJob::moveItem(TransferInfo info)
             }
             if (!task()->resolveIssue(&issue))
                 return false;
+            if (issue.result == JobIssue::Retry)
+                continue;
             if (issue.result == JobIssue::SkipAll)
                 task()->addSolutionFlag(Solution::SkipCopyErrors);
-            if (issue.result != JobIssue::Retry)
-                return false;
-            continue;
+            task()->addFailedItems(1);
+            return false;
         }
 
         info.existingTarget = existing;

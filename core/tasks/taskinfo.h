@@ -29,6 +29,13 @@ public:
     qint64 elapsed = 0;
     QString message;
     bool pauseAllowed = true;
+    // Items that could not be done because of an error, and items left out by
+    // the user's choice (a conflict answered "Skip", a declined password).
+    // A finished task with failures did not do all it was asked to.
+    qint64 failedCount = 0;
+    qint64 skippedCount = 0;
+
+    bool finishedCleanly() const { return status == TaskStatus::Finished && failedCount == 0; }
 };
 
 }

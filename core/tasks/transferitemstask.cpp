@@ -58,11 +58,11 @@ PathInfos listTargetDir(const Path& dir, const CachedArchive& targetListing)
 }
 
 // A folder whose items need transfers of their own: it is merged into an
-// existing folder, or copied. A folder moved by renaming goes as a whole, and
-// a link to a folder is never entered.
+// existing folder, or copied. A folder moved by renaming goes as a whole (also
+// one that replaces an existing folder), and a link to a folder is never entered.
 bool needsWalking(const TransferInfo& info)
 {
-    return info.source.isRealDir() && (info.existingTarget.isRealDir() || !info.actualMove);
+    return info.source.isRealDir() && (TransferUtils::isMergedDir(info) || !info.actualMove);
 }
 
 }
@@ -182,13 +182,23 @@ bool TransferItemsTask::prepare()
     TransferInfos infos = generateLowerLevelTransferInfos(topLevel);
     if (m_planningFailed || !handlePauseOrAbort())
         return false;
+    // Below merged folders too: overwriting an item with itself deletes it.
+    for (const TransferInfo& info : std::as_const(infos)) {
+        if (!info.skip && isSameLocalItem(info)) {
+            reportOntoItself(info.source.path);
+            return false;
+        }
+    }
 
     if (m_target.isArchived() && !TransferUtils::checkCompressSymlinks(this, infos))
         return false;
 
     if (m_alwaysOverwrite) {
-        for (TransferInfo& info : infos)
-            info.overwrite = true;
+        // Folders still merge: an overwrite mark would make them replace.
+        for (TransferInfo& info : infos) {
+            if (!TransferUtils::isMergedDir(info))
+                info.overwrite = true;
+        }
     } else if (!TransferUtils::checkFileConflicts(this, infos)) {
         return false;
     }
@@ -282,6 +292,19 @@ bool TransferItemsTask::prepareJobs(const TransferInfos& infos)
     return true;
 }
 
+bool TransferItemsTask::isSameLocalItem(const TransferInfo& info) const
+{
+    return !info.existingTarget.isNull() && !info.source.path.isArchived() && !info.target.isArchived()
+        && FileSystem::isSameItem(info.source.path.toString(), info.target.toString());
+}
+
+void TransferItemsTask::reportOntoItself(const Path& item)
+{
+    reportPlanningFailure(isMove() ? QObject::tr("Item cannot be moved onto itself.")
+                                   : QObject::tr("Item cannot be copied onto itself."),
+                          Texts::get(Texts::Id::Source), item);
+}
+
 void TransferItemsTask::reportPlanningFailure(const QString& reason, const QString& detailLabel,
                                               const Path& detailPath)
 {
@@ -317,17 +340,20 @@ PathInfo TransferItemsTask::getArchivedItemPathInfo(const Path& path, CachedArch
 {
     for (;;) {
         const PathInfo info = listing.getPathInfo(path);
-        if (!info.isNull() || m_skipAllMissingItems)
+        if (!info.isNull())
             return info;
+        if (m_skipAllMissingItems) {
+            addFailedItems(1);
+            return info;
+        }
         JobIssue issue;
         issue.message = QObject::tr("Item does not exist.");
         issue.addDetail(QObject::tr("Item"), path);
         if (!resolveIssue(&issue))
             return PathInfo();
-        if (issue.result == JobIssue::Skip)
-            return PathInfo();
-        if (issue.result == JobIssue::SkipAll) {
-            m_skipAllMissingItems = true;
+        if (issue.result == JobIssue::Skip || issue.result == JobIssue::SkipAll) {
+            m_skipAllMissingItems = m_skipAllMissingItems || issue.result == JobIssue::SkipAll;
+            addFailedItems(1);
             return PathInfo();
         }
         // Retry: the archive may have changed meanwhile.
@@ -423,22 +449,27 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
         if (info.target.isArchived() && !fetchListing(info.target.archiveRoot(), targetListing, true))
             return {};
 
-        const bool ontoItself =
+        const bool samePath =
             info.target.parent() == itemPath.parent() && info.target.name() == itemPath.name();
-        if (!ontoItself) {
+        if (!samePath) {
             const Path targetDir = info.target.parent();
             if (targetDir != targetHash.dir || targetHash.dir.isNull()) {
                 targetHash.dir = targetDir;
                 targetHash.doHash(listTargetDir(targetDir, targetListing));
             }
             info.existingTarget = targetHash.value(info.target.name());
-        } else if (m_cloneIfSame) {
-            info.target = CoreUtils::getClonedPath(info.target);
-        } else if (m_type != Rename) {
-            reportPlanningFailure(m_type == Move ? QObject::tr("Item cannot be moved onto itself.")
-                                                 : QObject::tr("Item cannot be copied onto itself."),
-                                  Texts::get(Texts::Id::Source), itemPath);
-            return {};
+        }
+        // Through a hard link or another mount of the same folder, the target
+        // can be the item itself under another path.
+        const bool sameItem = !samePath && isSameLocalItem(info);
+        if (samePath || sameItem) {
+            if (m_cloneIfSame) {
+                info.target = CoreUtils::getClonedPath(info.target);
+                info.existingTarget = PathInfo();
+            } else if (m_type != Rename || sameItem) {
+                reportOntoItself(itemPath);
+                return {};
+            }
         }
 
         info.actualMove = isActualMove(info);
@@ -489,6 +520,7 @@ void TransferItemsTask::generateTransferInfosForSourceDir(TransferInfos& infos, 
     if (code != ErrorCode::Success) {
         if (m_skipAllUnlistableFolders) {
             infos[folderIndex].skip = true;
+            addFailedItems(1);
             return;
         }
         JobIssue issue;
@@ -499,6 +531,7 @@ void TransferItemsTask::generateTransferInfosForSourceDir(TransferInfos& infos, 
             return;
         if (issue.result == JobIssue::Skip || issue.result == JobIssue::SkipAll) {
             infos[folderIndex].skip = true;
+            addFailedItems(1);
             if (issue.result == JobIssue::SkipAll)
                 m_skipAllUnlistableFolders = true;
         }
@@ -527,7 +560,7 @@ void TransferItemsTask::appendChildTransferInfos(TransferInfos& infos, const Tra
 {
     CoreUtils::sortByName(children);
 
-    const bool merged = !folder.existingTarget.isNull();
+    const bool merged = TransferUtils::isMergedDir(folder);
     PathInfoHash targetHash;
     if (merged) {
         targetHash.dir = folder.target;

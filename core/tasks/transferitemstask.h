@@ -82,6 +82,9 @@ public:
 private:
     void reportPlanningFailure(const QString& reason, const QString& detailLabel = QString(),
                                const Path& detailPath = Path());
+    // The existing target is the source itself under another local path.
+    bool isSameLocalItem(const TransferInfo& info) const;
+    void reportOntoItself(const Path& item);
     // The listing of an archive for planning; a listing that fails is reported.
     bool fetchListing(const Path& archiveRoot, CachedArchive& held, bool mayNotExist);
     PathInfo getArchivedItemPathInfo(const Path& path, CachedArchive& listing);

@@ -6,8 +6,6 @@
 #include "core/services/texts.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/coretaskutils.h"
-#include "core/tasks/deleteitemsfromarchivejob.h"
-#include "core/tasks/deleteitemsjob.h"
 #include "core/tasks/issues.h"
 
 #include <QObject>
@@ -18,6 +16,11 @@
 namespace OB::TransferUtils {
 
 bool isMergedDir(const TransferInfo& info)
+{
+    return isDirOntoDir(info) && !info.overwrite;
+}
+
+bool isDirOntoDir(const TransferInfo& info)
 {
     return !info.skip && !info.existingTarget.isNull() && info.source.isRealDir()
         && info.existingTarget.isRealDir();
@@ -80,7 +83,7 @@ int determineMovable(const TransferInfos& infos, int index, QList<bool>& movable
 {
     const TransferInfo& info = infos.at(index);
     const int end = endOfItem(infos, index);
-    if (info.source.path.isDir() && !info.existingTarget.isNull()) {
+    if (info.source.path.isDir() && !info.existingTarget.isNull() && !info.overwrite) {
         // A merge moves item by item: it is done only when all of them can be.
         bool allMovable = true;
         for (int i = index + 1; i < end;) {
@@ -134,7 +137,7 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
 
     int count = 0;
     for (const TransferInfo& info : std::as_const(infos)) {
-        if (isMergedDir(info))
+        if (isDirOntoDir(info))
             ++count;
     }
     if (count == 0)
@@ -150,7 +153,7 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
     // before it is transferred (such as lifting "x/x" up onto "x").
     if (issue.solution == DirConflictIssue::Replace) {
         for (const TransferInfo& info : std::as_const(infos)) {
-            if (isMergedDir(info) && info.source.path.isChildOf(info.existingTarget.path)) {
+            if (isDirOntoDir(info) && info.source.path.isChildOf(info.existingTarget.path)) {
                 TaskFailedIssue failed;
                 failed.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
                     + QObject::tr("A folder cannot be replaced by an item inside it.");
@@ -162,44 +165,26 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
         }
     }
 
-    // Existing folders inside archives, by archive file in the order met.
-    QList<QPair<Path, Paths>> archived;
     for (TransferInfo& info : infos) {
-        if (!isMergedDir(info))
+        if (!isDirOntoDir(info))
             continue;
         switch (issue.solution) {
-        case DirConflictIssue::Replace: {
-            const PathInfo existing = info.existingTarget;
-            if (existing.path.isArchived()) {
-                const Path archive = existing.path.archiveFile();
-                auto it = std::find_if(archived.begin(), archived.end(),
-                                       [&archive](const auto& entry) { return entry.first == archive; });
-                if (it == archived.end())
-                    archived.append({archive, Paths{existing.path}});
-                else
-                    it->second.append(existing.path);
-            } else {
-                auto* job = new DeleteItemsJob(task, false);
-                job->addItem(existing);
-                task->addJob(job);
-            }
-            info.existingTarget = PathInfo();
+        case DirConflictIssue::Replace:
+            // The jobs put the new folder in place complete and only then
+            // delete the old one, which stays when anything fails.
+            info.overwrite = true;
             break;
-        }
         case DirConflictIssue::Rename:
             info.target = CoreUtils::getClonedPath(info.target);
             info.existingTarget = PathInfo();
             break;
         case DirConflictIssue::Skip:
             info.skip = true;
+            task->addSkippedItems(1);
             break;
         default:
             break;
         }
-    }
-    for (const auto& entry : std::as_const(archived)) {
-        task->addJob(new DeleteItemsFromArchiveJob(task, entry.second));
-        task->setPauseAllowed(false);
     }
     return true;
 }
@@ -221,6 +206,10 @@ bool checkFileConflicts(AbstractTask* task, TransferInfos& infos)
         issue.infos = infos;
         if (!task->resolveIssue(&issue))
             return false;
+        const auto skipped = [](const TransferInfos& list) {
+            return std::count_if(list.cbegin(), list.cend(), [](const TransferInfo& info) { return info.skip; });
+        };
+        task->addSkippedItems(qMax<qint64>(0, skipped(issue.infos) - skipped(infos)));
         infos = issue.infos;
     }
     return true;
@@ -239,6 +228,7 @@ bool checkCompressSymlinks(AbstractTask* task, TransferInfos& infos)
     }
     if (links.isEmpty())
         return true;
+    task->addSkippedItems(links.size());
 
     YesNoQuestionIssue issue;
     const QString twoLines = QStringLiteral("\n\n");

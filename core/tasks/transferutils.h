@@ -22,8 +22,8 @@ namespace TransferUtils {
 // --- The checks the transfer task runs while it plans; false means aborted ---
 
 // Asks once for all folder conflicts (not at all while existing folders are
-// merged automatically) and applies the answer to each of them. Replacing
-// adds jobs to the task that delete the existing folders first.
+// merged automatically) and applies the answer to each of them. A folder to
+// be replaced is marked overwrite.
 bool checkDirConflicts(AbstractTask* task, TransferInfos& infos);
 // One file conflict is asked as a single conflict without "Apply to all",
 // several as one question over the whole plan, whose marks it edits.
@@ -47,8 +47,10 @@ TransferInfos getActualMoveTransferInfos(const TransferInfos& infos);
 // merged folder counts only when everything below it can be moved too, and
 // the contents of a folder that moves whole are left out.
 TransferInfos getMovableTransferInfos(const TransferInfos& infos);
-// A folder planned onto an existing folder: unless the folder conflict is
-// answered otherwise, the two are merged item by item.
+// A real folder planned onto an existing real folder.
+bool isDirOntoDir(const TransferInfo& info);
+// Such a folder that is merged item by item; one marked overwrite replaces
+// the existing folder instead.
 bool isMergedDir(const TransferInfo& info);
 
 // Of the unskipped transfers, in order.

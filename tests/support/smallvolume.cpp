@@ -37,4 +37,27 @@ SmallVolume::~SmallVolume()
         ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
 }
 
+BindMount::BindMount(const QString& folder)
+{
+    if (!m_dir.isValid()) {
+        m_reason = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (::mount(QFile::encodeName(folder).constData(), QFile::encodeName(m_dir.path()).constData(), nullptr, MS_BIND,
+                nullptr)
+        != 0) {
+        m_reason = QStringLiteral("cannot bind a folder: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    m_mounted = true;
+}
+
+BindMount::~BindMount()
+{
+    // Unmounted before the temporary folder goes, so that its removal never
+    // reaches the folder mounted on it.
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
 }

@@ -30,4 +30,26 @@ private:
     QString m_reason;
 };
 
+// An existing folder mounted again on a temporary folder (a bind mount): the
+// same items under another path, on what looks like another drive. Needs
+// root like SmallVolume; reason() says why it is not mounted.
+class BindMount
+{
+public:
+    explicit BindMount(const QString& folder);
+    ~BindMount();
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+    QString root() const { return m_dir.path(); }
+    QString path(const QString& rel) const { return root() + QLatin1Char('/') + rel; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_reason;
+};
+
 }

@@ -280,6 +280,9 @@ QStringList TempTree::awkwardNames()
     return {
         QStringLiteral("with space.txt"),
         QStringLiteral(" leading blank"),
+        QStringLiteral("trailing blank "),
+        QStringLiteral("\"double quoted\""),
+        QStringLiteral("'single quoted'"),
         QStringLiteral("single'quote"),
         QStringLiteral("double\"quote"),
         QStringLiteral("star*.txt"),

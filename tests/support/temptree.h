@@ -36,7 +36,8 @@ public:
     QByteArray read(const QString& rel) const;
     bool exists(const QString& rel) const;      // without following a final link
 
-    // Names that break naive code: blanks, quotes, wildcards, a line feed, a leading dash.
+    // Names that break naive code: leading and trailing blanks, quotes of both
+    // kinds (also around the whole name), wildcards, a line feed, a leading dash.
     static QStringList awkwardNames();
     // A byte sequence that is not valid UTF-8, usable as a file name.
     static QByteArray invalidUtf8Name();

@@ -10,6 +10,9 @@ namespace OB {
 class ArchiveItem
 {
 public:
+    // How the record's data is encrypted.
+    enum class Encryption : quint8 { None, Aes, Other };
+
     // Seconds since the epoch of `modified`, read as a local ISO date and time.
     qint64 getTimestamp() const;
 
@@ -19,6 +22,7 @@ public:
     qint64 size = 0;
     QByteArray modified;    // e.g. "2024-05-17 09:41:03"
     QByteArray attributes;  // e.g. "D_ drwxr-xr-x", or "D...." in the plain listing
+    Encryption encryption = Encryption::None;
 };
 
 using ArchiveItems = QList<ArchiveItem>;

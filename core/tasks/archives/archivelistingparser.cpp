@@ -1,6 +1,9 @@
 #include "core/tasks/archives/archivelistingparser.h"
 
 #include "core/paths/path.h"
+#include "core/tasks/archives/archiveutils.h"
+
+#include <QSet>
 
 #include <utility>
 
@@ -95,6 +98,10 @@ void ArchiveListingParser::TechnicalReader::readLine(QByteArrayView line)
         m_folderFlag = value == "+";
     else if (takeValue(line, "Mode = ", value))
         m_mode = value.toByteArray();
+    else if (takeValue(line, "Encrypted = ", value))
+        m_encrypted = value == "+";
+    else if (takeValue(line, "Method = ", value))
+        m_aes = value.contains("AES");
 }
 
 void ArchiveListingParser::TechnicalReader::finishRecord()
@@ -105,11 +112,15 @@ void ArchiveListingParser::TechnicalReader::finishRecord()
             m_item.attributes = (isFolder ? QByteArrayLiteral("D ") : QByteArrayLiteral(" ")) + m_mode;
         if (isFolder)
             markAsFolder(m_item);
+        if (m_encrypted)
+            m_item.encryption = m_aes ? ArchiveItem::Encryption::Aes : ArchiveItem::Encryption::Other;
         m_items.append(std::move(m_item));
     }
     m_item = ArchiveItem();
     m_folderFlag = false;
     m_mode.clear();
+    m_encrypted = false;
+    m_aes = false;
 }
 
 ArchiveItems ArchiveListingParser::parseTechnicalListing(const QByteArray& output)
@@ -173,9 +184,37 @@ bool ArchiveListingParser::isSafePath(const QString& path)
     return true;
 }
 
+QStringList ArchiveListingParser::pathsBelowLinks(const ArchiveItems& items)
+{
+    QSet<QStringView> links;
+    for (const ArchiveItem& item : items) {
+        if ((ArchiveUtils::modeFromAttributes(item.attributes) & 0xF000) == 0xA000)
+            links.insert(QStringView(item.path).chopped(item.path.endsWith(Path::separator()) ? 1 : 0));
+    }
+    QStringList below;
+    if (links.isEmpty())
+        return below;
+    for (const ArchiveItem& item : items) {
+        if (!isSafePath(item.path))
+            continue;
+        const QStringView path(item.path);
+        for (qsizetype slash = path.indexOf(Path::separator()); slash > 0 && slash < path.size() - 1;
+             slash = path.indexOf(Path::separator(), slash + 1)) {
+            if (links.contains(path.first(slash))) {
+                below.append(item.path);
+                break;
+            }
+        }
+    }
+    return below;
+}
+
 int ArchiveListingParser::removeUnsafeItems(ArchiveItems& items)
 {
-    return int(items.removeIf([](const ArchiveItem& item) { return !isSafePath(item.path); }));
+    const QStringList belowLinks = pathsBelowLinks(items);
+    const QSet<QString> dropped(belowLinks.cbegin(), belowLinks.cend());
+    return int(items.removeIf(
+        [&dropped](const ArchiveItem& item) { return !isSafePath(item.path) || dropped.contains(item.path); }));
 }
 
 }

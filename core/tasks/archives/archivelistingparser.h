@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QStringList>
 
 namespace OB {
 
@@ -40,6 +41,8 @@ public:
         ArchiveItem m_item;
         bool m_folderFlag = false;  // "Folder = +" (tar prints no attributes, only this and a mode)
         QByteArray m_mode;          // "Mode = drwxr-xr-x"
+        bool m_encrypted = false;   // "Encrypted = +"
+        bool m_aes = false;         // "Method = AES-256 Deflate", "Method = LZMA2:24 7zAES:19"
     };
 
     // Records of the technical listing ("l -slt"); nothing without the separator.
@@ -50,7 +53,12 @@ public:
     // A listed path may only name something below the archive root: no leading
     // '/', and no empty, "." or ".." component.
     static bool isSafePath(const QString& path);
-    // Drops the records that fail isSafePath and returns how many were dropped.
+    // The records, safe by isSafePath, that lie below a link record of the
+    // same list: an archiver that follows the link would write them wherever
+    // it points.
+    static QStringList pathsBelowLinks(const ArchiveItems& items);
+    // Drops the records that fail isSafePath or lie below a link record and
+    // returns how many were dropped.
     static int removeUnsafeItems(ArchiveItems& items);
 };
 

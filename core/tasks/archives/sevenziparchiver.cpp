@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <memory>
+
 namespace OB {
 
 namespace {
@@ -98,7 +100,26 @@ SevenZipArchiver::SevenZipArchiver(ArchiverCallback* callback)
 
 void SevenZipArchiver::setExecutable(const QString& program) { m_program = program; }
 
-QString SevenZipArchiver::defaultArchiverPath() { return findArchiver(QCoreApplication::applicationDirPath()); }
+namespace {
+
+QString& defaultProgramOverride()
+{
+    static QString program;
+    return program;
+}
+
+}
+
+QString SevenZipArchiver::defaultArchiverPath()
+{
+    const QString& override = defaultProgramOverride();
+    return override.isEmpty() ? findArchiver(QCoreApplication::applicationDirPath()) : override;
+}
+
+void SevenZipArchiver::setDefaultProgram(const QString& program)
+{
+    defaultProgramOverride() = program;
+}
 
 QString SevenZipArchiver::findArchiver(const QString& applicationDir)
 {
@@ -136,6 +157,7 @@ int SevenZipArchiver::progressFromChunk(const QByteArray& chunk)
 ArchiveItems SevenZipArchiver::loadArchiveItems(const Path& archive)
 {
     m_status = Result(Result::Success);
+    m_listingNeededPassword = false;
     QProcess process;
     if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-slt"), QStringLiteral("-spd")}))
         return ArchiveItems();
@@ -186,6 +208,7 @@ QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& proces
         const qsizetype prompt = buffer.indexOf(passwordPrompt, promptSearchFrom);
         if (prompt >= 0) {
             promptSearchFrom = prompt + passwordPrompt.size();
+            m_listingNeededPassword = true;
             if (!handlePassword(archive, process)) {
                 ok = false;
                 return QByteArray();
@@ -208,11 +231,46 @@ ArchiveItems SevenZipArchiver::finishListing(const Path& archive, QProcess& proc
 
 bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, const Path& targetDir)
 {
+    // Asking for a folder extracts everything below it, the entries that the
+    // listing dropped included; those are excluded by name.
+    const QStringList names = listNames(items, Path::archiveRoot(archive));
+    QStringList belowLinks;
+    // Refused before the listing run, so that nothing runs for such a name.
+    if (!namesFitListFile(names) || !namesAreText(names + QStringList{targetDir.toString()})
+        || !findEntriesBelowLinks(archive, belowLinks))
+        return false;
     Run run;
     run.operation = Operation::Extract;
     run.archive = archive;
-    return runWithListFile(run, QStringLiteral("x"), listLines(items, Path::archiveRoot(archive)),
-        {QStringLiteral("-bsp1")}, targetDir.toString());
+    return runWithListFile(run, QStringLiteral("x"), names, {QStringLiteral("-bsp1")}, targetDir.toString(),
+        belowLinks);
+}
+
+// Entries below a link of the same archive: an archiver that follows the link
+// while it extracts would write them wherever the link points. Found in the
+// archive's own records, so that no archiver version is trusted with them.
+bool SevenZipArchiver::findEntriesBelowLinks(const Path& archive, QStringList& entries)
+{
+    QProcess process;
+    if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-slt"), QStringLiteral("-spd")}))
+        return false;
+    ArchiveListingParser::TechnicalReader reader;
+    bool ok = true;
+    gatherListing(archive, process, true, ok, &reader);
+    if (!ok || !finalizeProcess(archive, process, false))
+        return false;
+    entries = ArchiveListingParser::pathsBelowLinks(reader.takeItems());
+    return true;
+}
+
+bool SevenZipArchiver::testItems(const Path& archive, const Paths& items)
+{
+    if (items.isEmpty())
+        return true;
+    Run run;
+    run.operation = Operation::Test;
+    run.archive = archive;
+    return runWithListFile(run, QStringLiteral("t"), listNames(items, Path::archiveRoot(archive)), {});
 }
 
 bool SevenZipArchiver::compressItems(
@@ -253,7 +311,7 @@ bool SevenZipArchiver::compressItems(
         run.removeArchiveOnAbort = true;
         run.removeTemporaryOnAbort = !FileSystem::exists(temporaryFile(archive).toString());
     }
-    return runWithListFile(run, QStringLiteral("a"), listLines(items, baseDir), arguments,
+    return runWithListFile(run, QStringLiteral("a"), listNames(items, baseDir), arguments,
         baseDir.isNull() ? QString() : baseDir.toString());
 }
 
@@ -264,16 +322,16 @@ bool SevenZipArchiver::moveItems(const Path& archive, const Paths& oldPaths, con
     if (!checkArchiveExists(archive) || !checkTemporaryFile(archive))
         return false;
 
-    QStringList lines;
+    QStringList names;
     for (int i = 0; i < oldPaths.size(); ++i) {
-        lines << oldPaths.at(i).relativeArchivePart().toString();
-        lines << newPaths.value(i).relativeArchivePart().toString();
+        names << oldPaths.at(i).relativeArchivePart().toString();
+        names << newPaths.value(i).relativeArchivePart().toString();
     }
     Run run;
     run.operation = Operation::Rename;
     run.archive = archive;
     run.removeTemporaryOnAbort = true;
-    return runWithListFile(run, QStringLiteral("rn"), lines, {QStringLiteral("-bsp1"), QStringLiteral("-bb")});
+    return runWithListFile(run, QStringLiteral("rn"), names, {QStringLiteral("-bsp1"), QStringLiteral("-bb")});
 }
 
 bool SevenZipArchiver::deleteItems(const Path& archive, const Paths& items)
@@ -287,30 +345,40 @@ bool SevenZipArchiver::deleteItems(const Path& archive, const Paths& items)
     run.operation = Operation::Delete;
     run.archive = archive;
     run.removeTemporaryOnAbort = true;
-    return runWithListFile(run, QStringLiteral("d"), listLines(items, Path::archiveRoot(archive)),
+    return runWithListFile(run, QStringLiteral("d"), listNames(items, Path::archiveRoot(archive)),
         {QStringLiteral("-spf"), QStringLiteral("-bsp1"), QStringLiteral("-bb")});
 }
 
-bool SevenZipArchiver::runWithListFile(
-    Run& run, const QString& command, const QStringList& lines, const QStringList& arguments, const QString& workDir)
+bool SevenZipArchiver::runWithListFile(Run& run, const QString& command, const QStringList& names,
+    const QStringList& arguments, const QString& workDir, const QStringList& excluded)
 {
-    if (const QString raw = nameWithRawBytes(lines); !raw.isNull()) {
-        m_status = rawNameStatus(raw);
+    if (!namesAreText(names + excluded))
         return false;
-    }
-    const QString listName = listFileName(lines);
+    const QString listName = listFileName(names);
     if (listName.isEmpty())
         return false;
     TemporaryFile listFile(listName);
-    if (!fillListFile(listFile, lines))
+    if (!fillListFile(listFile, names))
         return false;
+
+    // -spd: every listed name is taken literally, never as a wildcard.
+    QStringList all = arguments + QStringList{QStringLiteral("-spd")};
+    std::unique_ptr<TemporaryFile> excludeFile;
+    if (!excluded.isEmpty()) {
+        const QString excludeName = listFileName(excluded);
+        if (excludeName.isEmpty())
+            return false;
+        excludeFile = std::make_unique<TemporaryFile>(excludeName);
+        if (!fillListFile(*excludeFile, excluded))
+            return false;
+        all << QStringLiteral("-x@") + excludeFile->fileName();
+    }
+    all << QLatin1Char('@') + listFile.fileName();
 
     QProcess process;
     if (!workDir.isEmpty())
         process.setWorkingDirectory(workDir);
-    // -spd: every listed name is taken literally, never as a wildcard.
-    if (!startProcess(process, command, run.archive,
-            arguments + QStringList{QStringLiteral("-spd"), QLatin1Char('@') + listFile.fileName()}))
+    if (!startProcess(process, command, run.archive, all))
         return false;
     return runOutputLoop(run, process);
 }
@@ -322,10 +390,8 @@ bool SevenZipArchiver::startProcess(
 {
     const QString program = this->program();
     const QStringList arguments = QStringList{command, archive.toString()} + extraArguments;
-    if (const QString raw = nameWithRawBytes(arguments + QStringList{process.workingDirectory()}); !raw.isNull()) {
-        m_status = rawNameStatus(raw);
+    if (!namesAreText(arguments + QStringList{process.workingDirectory()}))
         return false;
-    }
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(program, arguments, QIODevice::ReadWrite);
     if (process.waitForStarted(startTimeoutMs))
@@ -341,27 +407,43 @@ bool SevenZipArchiver::startProcess(
     return false;
 }
 
-QStringList SevenZipArchiver::listLines(const Paths& paths, const Path& base) const
+QStringList SevenZipArchiver::listNames(const Paths& paths, const Path& base) const
 {
-    QStringList lines;
-    lines.reserve(paths.size());
+    QStringList names;
+    names.reserve(paths.size());
     for (const Path& path : paths)
-        lines << (base.isNull() ? path.asString() : path.relativePath(base).asString());
-    return lines;
+        names << (base.isNull() ? path.asString() : path.relativePath(base).asString());
+    return names;
 }
 
-QString SevenZipArchiver::listFileName(const QStringList& lines)
+bool SevenZipArchiver::namesAreText(const QStringList& texts)
 {
-    // One line is one name: a name with a line break would turn into two names.
-    for (const QString& line : lines) {
-        if (hasLineBreak(line)) {
+    const QString raw = nameWithRawBytes(texts);
+    if (raw.isNull())
+        return true;
+    m_status = rawNameStatus(raw);
+    return false;
+}
+
+// One line is one name: a name with a line break would turn into two names.
+bool SevenZipArchiver::namesFitListFile(const QStringList& names)
+{
+    for (const QString& name : names) {
+        if (hasLineBreak(name)) {
             m_status = Result(Result::ArchiverFailed,
                 QCoreApplication::translate(
                     "QObject", "Names that contain a line break cannot be passed to the archiver.\n\nName: %1")
-                    .arg(line));
-            return QString();
+                    .arg(name));
+            return false;
         }
     }
+    return true;
+}
+
+QString SevenZipArchiver::listFileName(const QStringList& names)
+{
+    if (!namesFitListFile(names))
+        return QString();
     const Path folder = CorePreferences::temporaryDir();
     if (folder.isNull()) {
         m_status = Result(
@@ -371,7 +453,7 @@ QString SevenZipArchiver::listFileName(const QStringList& lines)
     return folder.childFile(FileSystem::generateUniqueName(folder, QStringLiteral("archiver-paths-{}"))).toString();
 }
 
-bool SevenZipArchiver::fillListFile(QFile& file, const QStringList& lines)
+bool SevenZipArchiver::fillListFile(QFile& file, const QStringList& names)
 {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         // Reported, so that a failure never reads as the success of an earlier run.
@@ -380,8 +462,11 @@ bool SevenZipArchiver::fillListFile(QFile& file, const QStringList& lines)
                 .arg(file.fileName()));
         return false;
     }
-    for (const QString& line : lines)
-        file.write(line.toUtf8() + '\n');
+    // The archiver trims blanks from both ends of a line and then takes off
+    // one pair of surrounding double quotes; a line in quotes therefore keeps
+    // every blank and quote of the name.
+    for (const QString& name : names)
+        file.write('"' + name.toUtf8() + "\"\n");
     file.close();
     return true;
 }
@@ -394,8 +479,11 @@ bool SevenZipArchiver::runOutputLoop(Run& run, QProcess& process)
         const WaitOutcome outcome = waitForReadyRead(process);
         if (outcome == WaitOutcome::Finished)
             return finalizeProcess(run.archive, process);
-        if (outcome == WaitOutcome::Aborted)
-            return handleAbort(run, process);
+        if (outcome == WaitOutcome::Aborted) {
+            if (!handleAbort(run, process))
+                return false;
+            continue;
+        }
 
         const QByteArray chunk = process.readAllStandardOutput();
         window.add(chunk);
@@ -468,21 +556,27 @@ bool SevenZipArchiver::handleAbort(Run& run, QProcess& process)
 {
     if (!m_callback || !m_callback->isAborted())
         return true;
-    abortProcess(run, process);
+    if (!abortProcess(run, process))
+        return true;
     m_status = Result(Result::CanceledByUser);
     return false;
 }
 
-void SevenZipArchiver::abortProcess(const Run& run, QProcess& process)
+bool SevenZipArchiver::abortProcess(const Run& run, QProcess& process)
 {
     process.kill();
     process.waitForFinished(killTimeoutMs);
+    // A program that ended before it could be stopped has done its work (or
+    // failed on its own): its outcome stands, and what it wrote stays.
+    if (process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit)
+        return false;
     // Only what this run made goes: an extraction changes no archive, and a
     // temporary file that was there before belongs to someone else.
     if (run.removeTemporaryOnAbort)
         FileSystem::forceDeleteFile(temporaryFile(run.archive).toString());
     if (run.removeArchiveOnAbort)
         FileSystem::forceDeleteFile(run.archive.toString());
+    return true;
 }
 
 void SevenZipArchiver::waitForEnd(QProcess& process) const
@@ -518,9 +612,9 @@ Path SevenZipArchiver::temporaryFile(const Path& archive)
     return Path::fromString(archive.toString() + QStringLiteral(".tmp"));
 }
 
-bool SevenZipArchiver::finalizeProcess(const Path& archive, QProcess& process)
+bool SevenZipArchiver::finalizeProcess(const Path& archive, QProcess& process, bool reportDone)
 {
-    if (m_callback)
+    if (m_callback && reportDone)
         m_callback->setProgress(100);
     process.waitForFinished(-1);
     if (process.exitStatus() == QProcess::CrashExit) {

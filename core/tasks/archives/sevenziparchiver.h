@@ -54,9 +54,25 @@ public:
 
     void setExecutable(const QString& program);
     Result status() const { return m_status; }
+    // Who is asked from now on; a rollback after an abort goes on with one
+    // that does not abort.
+    void setCallback(ArchiverCallback* callback) { m_callback = callback; }
+    ArchiverCallback* callback() const { return m_callback; }
+
+    // The archive's password as the driver holds it (masked): learned at a
+    // prompt, or given. A given one answers the prompts of later runs.
+    QByteArray password() const { return m_password; }
+    void setPassword(const QByteArray& masked) { m_password = masked; }
+    // Whether the last listing had to be opened with a password: the archive's
+    // names are encrypted too.
+    bool listingNeededPassword() const { return m_listingNeededPassword; }
 
     // "7z" in the application folder; when that folder has none, 7zz or 7z on PATH.
     static QString defaultArchiverPath();
+    // Drivers without a program of their own run this one instead (empty:
+    // the default again); set before any driver runs, for tests that need
+    // the archiver to misbehave at a known place.
+    static void setDefaultProgram(const QString& program);
     // The same search for any folder.
     static QString findArchiver(const QString& applicationDir);
 
@@ -69,13 +85,16 @@ public:
     bool compressItems(const Path& archive, const Paths& items, const Path& baseDir, const CompressOptions& options);
     bool moveItems(const Path& archive, const Paths& oldPaths, const Paths& newPaths);
     bool deleteItems(const Path& archive, const Paths& items);
+    // Reads the items as an extraction would, writing nothing: a wrong
+    // password fails.
+    bool testItems(const Path& archive, const Paths& items);
 
     // The percent that one chunk of progress output reports, or -1. Only the
     // first '%' that follows a line start or backspaces and three digits counts.
     static int progressFromChunk(const QByteArray& chunk);
 
 private:
-    enum class Operation { Extract, Compress, Rename, Delete };
+    enum class Operation { Extract, Compress, Rename, Delete, Test };
 
     // What one changing run needs to know beyond its process.
     struct Run
@@ -92,12 +111,17 @@ private:
     QString program() const;
     bool startProcess(QProcess& process, const QString& command, const Path& archive,
                       const QStringList& extraArguments);
-    QString listFileName(const QStringList& lines);
-    bool fillListFile(QFile& file, const QStringList& lines);
-    QStringList listLines(const Paths& paths, const Path& base) const;
-    // Writes the list file, runs the program with it and reads its output to the end.
-    bool runWithListFile(Run& run, const QString& command, const QStringList& lines, const QStringList& arguments,
-                         const QString& workDir = QString());
+    // False, with the status set, when a text holds bytes that are not UTF-8.
+    bool namesAreText(const QStringList& texts);
+    bool namesFitListFile(const QStringList& names);
+    QString listFileName(const QStringList& names);
+    bool fillListFile(QFile& file, const QStringList& names);
+    QStringList listNames(const Paths& paths, const Path& base) const;
+    // Writes the list file, runs the program with it and reads its output to
+    // the end. The names in `excluded` are left out whatever else matches.
+    bool runWithListFile(Run& run, const QString& command, const QStringList& names, const QStringList& arguments,
+                         const QString& workDir = QString(), const QStringList& excluded = QStringList());
+    bool findEntriesBelowLinks(const Path& archive, QStringList& entries);
     bool runOutputLoop(Run& run, QProcess& process);
     WaitOutcome waitForReadyRead(QProcess& process) const;
     QByteArray gatherListing(const Path& archive, QProcess& process, bool answerPrompts, bool& ok,
@@ -105,18 +129,21 @@ private:
     void handleProgress(const QByteArray& chunk);
     bool handlePassword(const Path& archive, QProcess& process, const QByteArray& compressPassword = QByteArray());
     bool handleAbort(Run& run, QProcess& process);
-    void abortProcess(const Run& run, QProcess& process);
+    // False when the program had ended on its own before it could be stopped.
+    bool abortProcess(const Run& run, QProcess& process);
     void waitForEnd(QProcess& process) const;
     bool checkArchiveExists(const Path& archive);
     bool checkTemporaryFile(const Path& archive);
     static Path temporaryFile(const Path& archive);
-    bool finalizeProcess(const Path& archive, QProcess& process);
+    // `reportDone` tells the callback that the run's work is complete.
+    bool finalizeProcess(const Path& archive, QProcess& process, bool reportDone = true);
     ArchiveItems finishListing(const Path& archive, QProcess& process, ArchiveItems items);
 
     QString m_program;
     ArchiverCallback* m_callback = nullptr;
     Result m_status{Result::UnknownError};
     QByteArray m_password;  // masked; kept for the driver's later runs
+    bool m_listingNeededPassword = false;
 };
 
 }

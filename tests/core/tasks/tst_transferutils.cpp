@@ -328,77 +328,63 @@ private slots:
                  (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     }
 
-    // Replacing deletes the existing folders in jobs of their own that run
-    // before any job added after them; pausing stays allowed.
-    void dirConflictReplaceLocal()
+    // Replacing only marks the folders: the jobs put each new folder in place
+    // complete before the old one goes. Nothing is deleted while planning and
+    // no job is added, also for folders inside an archive.
+    void dirConflictReplace_data()
     {
+        QTest::addColumn<bool>("inArchive");
+        QTest::newRow("local folders") << false;
+        QTest::newRow("folders inside an archive") << true;
+    }
+
+    void dirConflictReplace()
+    {
+        QFETCH(bool, inArchive);
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("dst/A/old"), "x"));
         QVERIFY(tree.makeFile(QStringLiteral("dst/B/sub/old"), "x"));
         QVERIFY(tree.makeFile(QStringLiteral("dst/keep"), "x"));
+        Path targetDir = dirPath(tree.path(QStringLiteral("dst")));
+        if (inArchive) {
+            QProcess sevenZip;
+            sevenZip.setWorkingDirectory(tree.path(QStringLiteral("dst")));
+            sevenZip.start(QStringLiteral("7z"), {QStringLiteral("a"), tree.path(QStringLiteral("dst.zip")),
+                                                  QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("keep")});
+            QVERIFY(sevenZip.waitForFinished(60000));
+            QCOMPARE(sevenZip.exitCode(), 0);
+            targetDir = Path::archiveRoot(filePath(tree.path(QStringLiteral("dst.zip"))));
+        }
+        const QByteArray before = TempTree::treeHash(tree.root());
         TransferInfos plan;
         for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")}) {
             TransferInfo info;
             info.source = PathInfo(dirPath(tree.path(QStringLiteral("src/") + name)), 0, 1, 040755);
-            info.target = dirPath(tree.path(QStringLiteral("dst/") + name));
-            info.existingTarget = FileSystem::getPathInfo(info.target);
+            info.target = targetDir.childDir(name);
+            info.existingTarget = PathInfo(info.target, 0, 0, 040755);
             plan << info;
         }
-        QStringList seenByLaterJob;
-        const Run run = runTask([&](AbstractTask& task) { return TransferUtils::checkDirConflicts(&task, plan); },
-                                [](IssueAnswerer& answerer) {
-                                    answerer.expect(AbstractIssue::DirConflict,
-                                                    Answers::dirConflict(DirConflictIssue::Replace));
-                                },
-                                [&] { seenByLaterJob = TempTree::entryNames(tree.path(QStringLiteral("dst"))); });
+        int jobs = -1;
+        const Run run = runTask(
+            [&](AbstractTask& task) {
+                const bool ok = TransferUtils::checkDirConflicts(&task, plan);
+                jobs = task.jobCount();
+                return ok;
+            },
+            [](IssueAnswerer& answerer) {
+                answerer.expect(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+            });
         QVERIFY(run.finished);
         QVERIFY(run.failures.isEmpty());
-        QCOMPARE(seenByLaterJob, QStringList{QStringLiteral("keep")});
-        QVERIFY(plan.at(0).existingTarget.isNull());
-        QVERIFY(plan.at(1).existingTarget.isNull());
-        QVERIFY(!plan.at(0).skip);
+        QCOMPARE(jobs, 0);
+        for (const TransferInfo& info : std::as_const(plan)) {
+            QVERIFY(info.overwrite);
+            QVERIFY(!info.skip);
+            QCOMPARE(info.existingTarget.path, info.target);
+            QVERIFY(!TransferUtils::isMergedDir(info));
+        }
         QVERIFY(run.pauseAllowed);
-    }
-
-    // Existing folders inside one archive go in one archiver run; no pause then.
-    void dirConflictReplaceInArchive()
-    {
-        CoreObjects core(nullptr);
-        TempTree tree;
-        QVERIFY(tree.makeFile(QStringLiteral("pack/A/old"), "x"));
-        QVERIFY(tree.makeFile(QStringLiteral("pack/B/old"), "x"));
-        QVERIFY(tree.makeFile(QStringLiteral("pack/keep"), "x"));
-        QProcess sevenZip;
-        sevenZip.setWorkingDirectory(tree.path(QStringLiteral("pack")));
-        sevenZip.start(QStringLiteral("7z"), {QStringLiteral("a"), tree.path(QStringLiteral("dst.zip")), QStringLiteral("A"),
-                                              QStringLiteral("B"), QStringLiteral("keep")});
-        QVERIFY(sevenZip.waitForFinished(60000));
-        QCOMPARE(sevenZip.exitCode(), 0);
-        const Path root = Path::archiveRoot(filePath(tree.path(QStringLiteral("dst.zip"))));
-        TransferInfos plan;
-        for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")}) {
-            TransferInfo info;
-            info.source = PathInfo(dirPath(tree.path(QStringLiteral("src/") + name)), 0, 1, 040755);
-            info.target = root.childDir(name);
-            info.existingTarget = PathInfo(info.target, 0, 0, 0);
-            plan << info;
-        }
-        const Run run = runTask([&](AbstractTask& task) { return TransferUtils::checkDirConflicts(&task, plan); },
-                                [&](IssueAnswerer& answerer) {
-                                    answerer.expect(AbstractIssue::DirConflict,
-                                                    Answers::dirConflict(DirConflictIssue::Replace));
-                                });
-        QVERIFY(run.finished);
-        QVERIFY(run.failures.isEmpty());
-        QVERIFY(plan.at(0).existingTarget.isNull());
-        QVERIFY(plan.at(1).existingTarget.isNull());
-        QVERIFY(!run.pauseAllowed);
-        sevenZip.start(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"), tree.path(QStringLiteral("dst.zip"))});
-        QVERIFY(sevenZip.waitForFinished(60000));
-        const QByteArray listing = sevenZip.readAllStandardOutput();
-        QVERIFY(listing.contains("Path = keep"));
-        QVERIFY(!listing.contains("Path = A"));
-        QVERIFY(!listing.contains("Path = B"));
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
 
     void dirConflictCancelled()

@@ -235,16 +235,18 @@ private slots:
         QTest::addColumn<QString>("workDir");
 
         const QStringList compressTail{"-bsp1", "-bb", "-snl", "-spd", "{list}"};
-        const QByteArray compressList = "a.txt\ndir/\nx*.txt\n";
+        // One name a line, in quotes: the archiver's reader trims blanks and
+        // takes off one pair of surrounding quotes.
+        const QByteArray compressList = "\"a.txt\"\n\"dir/\"\n\"x*.txt\"\n";
         QTest::newRow("extract") << int(Extract) << "t.7z" << QByteArray() << true << QString()
                                  << QStringList{"x", "{archive}", "-bsp1", "-spd", "{list}"}
-                                 << QByteArray("docs/\ndocs/a.txt\nx*.txt\n-dash\n@at\n") << "out";
+                                 << QByteArray("\"docs/\"\n\"docs/a.txt\"\n\"x*.txt\"\n\"-dash\"\n\"@at\"\n") << "out";
         QTest::newRow("compress with base") << int(CompressWithBase) << "t.7z" << QByteArray() << true << QString()
                                             << QStringList{"a", "{archive}"} + compressTail << compressList << "src";
         QTest::newRow("compress without base")
             << int(CompressWithoutBase) << "t.7z" << QByteArray() << true << QString()
             << QStringList{"a", "{archive}", "-bsp1", "-bb", "-snl", "-spf2", "-spd", "{list}"}
-            << QByteArray("{tree}/src/a.txt\n{tree}/src/dir/\n") << "";
+            << QByteArray("\"{tree}/src/a.txt\"\n\"{tree}/src/dir/\"\n") << "";
         QTest::newRow("7z with password")
             << int(CompressWithBase) << "t.7z" << QByteArray("Sup3r") << true << QString()
             << QStringList{"a", "{archive}", "-p", "-mhe=on"} + compressTail << compressList << "src";
@@ -265,10 +267,10 @@ private slots:
             << QStringList{"a", "{archive}", "-p"} + compressTail << compressList << "src";
         QTest::newRow("rename") << int(Rename) << "t.7z" << QByteArray() << true << QString()
                                 << QStringList{"rn", "{archive}", "-bsp1", "-bb", "-spd", "{list}"}
-                                << QByteArray("old/a.txt\nnew/b.txt\nx*.txt\ny.txt\n") << "";
+                                << QByteArray("\"old/a.txt\"\n\"new/b.txt\"\n\"x*.txt\"\n\"y.txt\"\n") << "";
         QTest::newRow("delete") << int(Delete) << "t.7z" << QByteArray() << true << QString()
                                 << QStringList{"d", "{archive}", "-spf", "-bsp1", "-bb", "-spd", "{list}"}
-                                << QByteArray("docs/\nx*.txt\n") << "";
+                                << QByteArray("\"docs/\"\n\"x*.txt\"\n") << "";
         QTest::newRow("technical listing") << int(ListTechnical) << "t.7z" << QByteArray() << true << QString()
                                            << QStringList{"l", "{archive}", "-slt", "-spd"} << QByteArray() << "";
         QTest::newRow("plain listing") << int(ListPlain) << "t.gz" << QByteArray() << true << QString()
@@ -645,7 +647,8 @@ private slots:
         Paths items;
         for (const OB::ArchiveItem& item : archiver.loadArchiveItems(archive))
             items << Path::archiveRoot(archive).child(RelativePath(item.path));
-        QCOMPARE(items.size(), 5);
+        // The entries below the links are not listed.
+        QCOMPARE(items.size(), 3);
         archiver.extractItems(archive, items, dirPath(tree.path(QStringLiteral("target/out"))));
         QCOMPARE(tree.read(QStringLiteral("target/out/plain.txt")), QByteArray("plain"));
         QCOMPARE(QDir(escape).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
@@ -860,6 +863,99 @@ private slots:
         QVERIFY(archiver.deleteItems(archive, {inArchive(archive, "x*.txt")}));
         QCOMPARE(archivedPaths(archive.toString()),
             (QStringList{"-dash.txt", "@at.txt", "[ab].txt", "a.txt", "x1.txt", "y.txt"}));
+    }
+
+    // Blanks at either end and surrounding quotes are names of their own:
+    // every operation reaches exactly the named entry, never the one that
+    // trimming or unquoting the name would give.
+    void awkwardNamesAreAddressedExactly_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : TempTree::awkwardNames()) {
+            if (!name.contains(QLatin1Char('\n')))
+                QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+
+    void awkwardNamesAreAddressedExactly()
+    {
+        QFETCH(QString, name);
+        // What a reader that trims and unquotes would make of the name.
+        QString lookAlike = name.trimmed();
+        if (lookAlike.size() >= 2 && lookAlike.startsWith(QLatin1Char('"')) && lookAlike.endsWith(QLatin1Char('"')))
+            lookAlike = lookAlike.mid(1, lookAlike.size() - 2);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/") + name, "awkward"));
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        const Path entry = Path::archiveRoot(archive).childFile(name);
+        SevenZipArchiver archiver(nullptr);
+
+        QVERIFY2(archiver.compressItems(archive, {src.childFile(name)}, src, CompressOptions()),
+            qPrintable(archiver.status().errorMessage()));
+        QCOMPARE(archivedPaths(archive.toString()), QStringList{name});
+        QStringList expected{name};
+        if (lookAlike != name) {
+            QVERIFY(tree.makeFile(QStringLiteral("src/") + lookAlike, "look-alike"));
+            makeArchive(tree, archive.toString(), {lookAlike});
+            expected << lookAlike;
+        }
+        expected.sort();
+        QCOMPARE(archivedPaths(archive.toString()), expected);
+
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        QVERIFY(archiver.extractItems(archive, {entry}, dirPath(tree.path(QStringLiteral("out")))));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("out"))), QStringList{name});
+        QCOMPARE(tree.read(QStringLiteral("out/") + name), QByteArray("awkward"));
+
+        const QString newName = name + QStringLiteral(" (2) ");
+        QVERIFY(archiver.moveItems(archive, {entry}, {Path::archiveRoot(archive).childFile(newName)}));
+        expected.replace(expected.indexOf(name), newName);
+        expected.sort();
+        QCOMPARE(archivedPaths(archive.toString()), expected);
+
+        QVERIFY(archiver.deleteItems(archive, {Path::archiveRoot(archive).childFile(newName)}));
+        expected.removeOne(newName);
+        QCOMPARE(archivedPaths(archive.toString()), expected);
+    }
+
+    // An entry below a link of the same archive is left out of the listing
+    // and never extracted, also by an archiver that would follow the link.
+    void entriesBelowLinksAreNeverExtracted()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("outside")));
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        const Path archive(tree.path(QStringLiteral("links.tar")));
+        QVERIFY(OB::Test::writeTar(archive.toString(),
+            {{"link", {}, tree.path(QStringLiteral("outside")).toUtf8()}, {"link/file", "escaped", {}},
+                {"dir/plain.txt", "plain", {}}}));
+
+        SevenZipArchiver archiver(nullptr);
+        const ArchiveItems items = archiver.loadArchiveItems(archive);
+        QCOMPARE(archiver.status(), Result(Result::UnsafeItems));
+        QCOMPARE(sortedPaths(items), (QStringList{"dir/plain.txt", "link"}));
+
+        // Lists with the real archiver; extracts every entry not excluded,
+        // writing files through whatever links it made before.
+        const QByteArray real = OB::Test::archiverProgram().toUtf8();
+        archiver.setExecutable(OB::Test::writeScript(tree.path(QStringLiteral("following7z")),
+            "case \"$1\" in l) exec '" + real
+                + "' \"$@\";; esac\n"
+                  "archive=\"$2\"; excluded=/dev/null\n"
+                  "for a in \"$@\"; do case \"$a\" in -x@*) excluded=\"${a#-x@}\";; esac; done\n"
+                  "tar -tf \"$archive\" | while IFS= read -r name; do\n"
+                  "  grep -qxF \"\\\"$name\\\"\" \"$excluded\" && continue\n"
+                  "  case \"$(tar -tvf \"$archive\" \"$name\" | head -n 1 | cut -c1)\" in\n"
+                  "    l) tar -xf \"$archive\" \"$name\";;\n"
+                  "    -) mkdir -p \"$(dirname \"$name\")\"; tar -xOf \"$archive\" \"$name\" > \"$name\";;\n"
+                  "  esac\n"
+                  "done\n"));
+        QVERIFY2(archiver.extractItems(archive, {inArchive(archive, "link"), inArchive(archive, "dir/")},
+                     dirPath(tree.path(QStringLiteral("out")))),
+            qPrintable(archiver.status().errorMessage()));
+        QCOMPARE(tree.read(QStringLiteral("out/dir/plain.txt")), QByteArray("plain"));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("outside"))), QStringList());
     }
 
     void overwritePromptIsAnswered()

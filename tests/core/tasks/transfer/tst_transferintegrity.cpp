@@ -1,0 +1,741 @@
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/deleteitemstask.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/transferitemstask.h"
+
+#include "archivertesthelpers.h"
+#include "smallvolume.h"
+#include "tasktesting.h"
+#include "temptree.h"
+#include "testmain.h"
+#include "transfertesting.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+using namespace OB;
+using namespace OB::Test;
+using Reply = IssueAnswerer::Reply;
+using Type = TransferItemsTask::Type;
+
+namespace {
+
+// What one case works on. Every tree named here is compared before and after.
+struct Fixture
+{
+    TempTree tree;
+    QString source;   // local folder the items come from
+    QString target;   // local folder they go to
+    QString archive;  // archive compared by its entries and their data
+    QString other;    // a second archive, compared the same way
+    std::unique_ptr<SmallVolume> volume;
+    std::unique_ptr<BindMount> bind;
+    QString skip;     // why the case cannot run here
+    QString marker;   // made by the archiver when it stops to be aborted
+    int passwordQuestions = 0;
+};
+
+// One whole task: what it starts from, how its questions are answered, what
+// happens while it runs, and what must hold afterwards.
+struct Case
+{
+    std::function<void(Fixture&)> build;
+    std::function<AbstractTask*(Fixture&)> task;
+    std::function<void(Fixture&, IssueAnswerer&)> answer;
+    // The archiver stops at this rename run until the task is aborted (0: never).
+    int abortAtRename = 0;
+    bool keepSource = false;
+    bool keepTarget = false;
+    bool keepArchive = false;
+    bool keepOther = false;
+    bool finishes = true;
+    qint64 failed = 0;   // -1: some
+    qint64 skipped = 0;
+    std::function<void(Fixture&)> check;
+};
+
+const QByteArray zipPassword = "s3cret";
+
+QByteArray randomBytes(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(11);
+    generator.fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
+    return data;
+}
+
+Path archiveRoot(const QString& archive)
+{
+    return Path::archiveRoot(Path(archive));
+}
+
+Path dirPath(const QString& text)
+{
+    return Path(text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/'));
+}
+
+// Items inside an archive as a listing gives them.
+PathInfos archivedItems(const QString& archive, const QStringList& relatives)
+{
+    PathInfos items;
+    for (const QString& relative : relatives) {
+        const Path path = archiveRoot(archive).child(RelativePath(relative));
+        items.append(PathInfo(path, 1, 1700000000, path.isDir() ? 040755 : 0100644));
+    }
+    return items;
+}
+
+// Files with their own names as content, below `dir` of the tree.
+void makeFiles(const TempTree& tree, const QString& dir, const QStringList& names)
+{
+    for (const QString& name : names)
+        tree.makeFile(dir + QLatin1Char('/') + name, name.toUtf8());
+}
+
+// An archive of files that hold `content`, made with the real archiver.
+bool makeArchiveOf(const TempTree& tree, const QString& archive, const QStringList& names, const QByteArray& content,
+                   const QStringList& switches = {})
+{
+    const QString scratch = QStringLiteral("scratch-") + QFileInfo(archive).fileName();
+    for (const QString& name : names) {
+        if (!tree.makeFile(scratch + QLatin1Char('/') + name, content.isNull() ? name.toUtf8() : content))
+            return false;
+    }
+    const bool made = runArchiver(QStringList{QStringLiteral("a"), QStringLiteral("-spd")} + switches
+                                      + QStringList{archive} + names,
+                                  tree.path(scratch))
+        == 0;
+    return FileSystem::forceDeleteDir(tree.path(scratch)) && made;
+}
+
+// The records of an archive that matter for its content, in order, names
+// exactly as stored.
+QByteArray archiveDigest(const QString& archive)
+{
+    QByteArray output;
+    if (runArchiver({QStringLiteral("l"), QStringLiteral("-slt"), archive}, QString(), &output) != 0)
+        return "<listing failed>";
+    QByteArrayList kept;
+    for (const QByteArray& line : output.mid(output.indexOf("\n----------\n")).split('\n')) {
+        if (line.startsWith("Path = ") || line.startsWith("Size = ") || line.startsWith("CRC = ")
+            || line.startsWith("Encrypted = "))
+            kept.append(line);
+    }
+    return kept.join('\n');
+}
+
+QStringList storedPaths(const QString& archive)
+{
+    QByteArray output;
+    runArchiver({QStringLiteral("l"), QStringLiteral("-slt"), archive}, QString(), &output);
+    QStringList paths;
+    for (const QByteArray& line : output.mid(output.indexOf("\n----------\n")).split('\n')) {
+        if (line.startsWith("Path = "))
+            paths.append(QString::fromUtf8(line.mid(7)));
+    }
+    paths.sort();
+    return paths;
+}
+
+QByteArray storedData(const QString& archive, const QString& name, const QByteArray& password = QByteArray())
+{
+    QByteArray output;
+    runArchiver({QStringLiteral("e"), QStringLiteral("-so"), QStringLiteral("-spd"),
+                 QStringLiteral("-p") + QString::fromUtf8(password.isEmpty() ? "-" : password), archive, name},
+                QString(), &output);
+    return output;
+}
+
+bool storedEncrypted(const QString& archive, const QString& name)
+{
+    QByteArray output;
+    runArchiver({QStringLiteral("l"), QStringLiteral("-slt"), archive}, QString(), &output);
+    const qsizetype at = output.indexOf("\nPath = " + name.toUtf8() + '\n');
+    const qsizetype field = at < 0 ? -1 : output.indexOf("\nEncrypted = ", at);
+    return field >= 0 && output.indexOf("\nEncrypted = +\n", at) == field;
+}
+
+QByteArray digestOf(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    return QFileInfo(path).isDir() ? TempTree::treeHash(path) : archiveDigest(path);
+}
+
+// --- Cases ---
+
+// Names that 7-Zip's list file would trim or unquote, beside the names that
+// trimming and unquoting would give.
+const QStringList awkward{QStringLiteral(" x"), QStringLiteral("\"q\""), QStringLiteral("y "),
+                          QStringLiteral("'s'")};
+const QStringList lookAlikes{QStringLiteral("x"), QStringLiteral("q"), QStringLiteral("y")};
+
+Case awkwardNamesIntoArchive()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        makeFiles(f.tree, QStringLiteral("src"), awkward);
+        makeArchiveOf(f.tree, f.archive, lookAlikes, "look-alike");
+    };
+    c.task = [](Fixture& f) {
+        QStringList paths;
+        for (const QString& name : awkward)
+            paths.append(f.source + QLatin1Char('/') + name);
+        return new TransferItemsTask(Type::Move, Path(), selection(paths), QString(), archiveRoot(f.archive), false);
+    };
+    c.check = [](Fixture& f) {
+        QStringList expected = awkward + lookAlikes;
+        expected.sort();
+        QCOMPARE(storedPaths(f.archive), expected);
+        for (const QString& name : awkward)
+            QCOMPARE(storedData(f.archive, name), name.toUtf8());
+        for (const QString& name : lookAlikes)
+            QCOMPARE(storedData(f.archive, name), QByteArray("look-alike"));
+        QCOMPARE(TempTree::entryNames(f.source), QStringList());
+    };
+    return c;
+}
+
+// An archive holding the awkward names and their look-alikes.
+void buildAwkwardArchive(Fixture& f)
+{
+    makeArchiveOf(f.tree, f.archive, lookAlikes, "look-alike");
+    QStringList names = awkward;
+    names.removeOne(QStringLiteral("'s'"));
+    for (const QString& name : names)
+        f.tree.makeFile(QStringLiteral("scratch/") + name, name.toUtf8());
+    runArchiver(QStringList{QStringLiteral("a"), QStringLiteral("-spd"), f.archive} + names, f.tree.path("scratch"));
+    FileSystem::forceDeleteDir(f.tree.path("scratch"));
+}
+
+Case awkwardEntriesDeleted()
+{
+    Case c;
+    c.build = buildAwkwardArchive;
+    c.task = [](Fixture& f) {
+        return new DeleteItemsTask({archiveRoot(f.archive).childFile(QStringLiteral(" x")),
+                                    archiveRoot(f.archive).childFile(QStringLiteral("\"q\""))},
+                                   false);
+    };
+    c.check = [](Fixture& f) {
+        QCOMPARE(storedPaths(f.archive), (QStringList{"q", "x", "y", "y "}));
+        QCOMPARE(storedData(f.archive, QStringLiteral("x")), QByteArray("look-alike"));
+    };
+    return c;
+}
+
+Case awkwardEntriesMovedInArchive()
+{
+    Case c;
+    c.build = buildAwkwardArchive;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Move, Path(), archivedItems(f.archive, {" x", "\"q\""}), QString(),
+                                     archiveRoot(f.archive).childDir(QStringLiteral("sub")), false);
+    };
+    c.check = [](Fixture& f) {
+        QCOMPARE(storedPaths(f.archive), (QStringList{"q", "sub/ x", "sub/\"q\"", "x", "y", "y "}));
+        QCOMPARE(storedData(f.archive, QStringLiteral("sub/ x")), QByteArray(" x"));
+        QCOMPARE(storedData(f.archive, QStringLiteral("q")), QByteArray("look-alike"));
+    };
+    return c;
+}
+
+Case awkwardEntriesExtracted()
+{
+    Case c;
+    c.build = buildAwkwardArchive;
+    c.keepArchive = true;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Copy, Path(), archivedItems(f.archive, {" x", "\"q\"", "y "}), QString(),
+                                     dirPath(f.target), false);
+    };
+    c.check = [](Fixture& f) {
+        QCOMPARE(TempTree::entryNames(f.target), (QStringList{" x", "\"q\"", "y "}));
+        QCOMPARE(f.tree.read(QStringLiteral("dst/ x")), QByteArray(" x"));
+        QCOMPARE(f.tree.read(QStringLiteral("dst/\"q\"")), QByteArray("\"q\""));
+    };
+    return c;
+}
+
+Case awkwardEntriesToOtherArchive()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        buildAwkwardArchive(f);
+        f.other = f.tree.path("other.7z");
+        makeArchiveOf(f.tree, f.other, lookAlikes, "other look-alike");
+    };
+    c.keepArchive = true;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Copy, Path(), archivedItems(f.archive, {" x", "\"q\""}), QString(),
+                                     archiveRoot(f.other), false);
+    };
+    c.check = [](Fixture& f) {
+        QCOMPARE(storedPaths(f.other), (QStringList{" x", "\"q\"", "q", "x", "y"}));
+        QCOMPARE(storedData(f.other, QStringLiteral("\"q\"")), QByteArray("\"q\""));
+        QCOMPARE(storedData(f.other, QStringLiteral("q")), QByteArray("other look-alike"));
+    };
+    return c;
+}
+
+// A source vanishes after planning; the compression fails and is undone, and
+// a merged folder that the archive already held keeps its content.
+Case rollbackKeepsMergedFolder()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        f.tree.makeFile(QStringLiteral("pack/docs/sub/keep"), "keep");
+        runArchiver({QStringLiteral("a"), f.archive, QStringLiteral("docs")}, f.tree.path("pack"));
+        FileSystem::forceDeleteDir(f.tree.path("pack"));
+        f.tree.makeFile(QStringLiteral("src/docs/a"), "a");
+        f.tree.makeDir(QStringLiteral("src/docs/sub"));
+    };
+    c.keepArchive = true;
+    c.finishes = true;
+    c.failed = -1;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Compress, Path(), selection({f.source + QStringLiteral("/docs")}),
+                                     QString(), archiveRoot(f.archive), false);
+    };
+    c.answer = [](Fixture& f, IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Merge));
+        answerer.expect(AbstractIssue::RunOrEnqueue, [&f](AbstractIssue*) {
+            QFile::remove(f.source + QStringLiteral("/docs/a"));
+            return Reply::Answered;
+        });
+        answerer.answerAlways(AbstractIssue::TaskFailed, Answers::goOn());
+    };
+    return c;
+}
+
+// "Replace" of a folder inside an archive, then a source vanishes: the old
+// folder is back in its place.
+Case replaceArchivedFolderThenVanishedSource()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        makeArchiveOf(f.tree, f.archive, {QStringLiteral("docs/old"), QStringLiteral("keep")}, QByteArray());
+        f.tree.makeFile(QStringLiteral("src/docs/a"), "a");
+        f.tree.makeFile(QStringLiteral("src/docs/b"), "b");
+    };
+    c.keepArchive = true;
+    c.failed = -1;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Copy, Path(), selection({f.source + QStringLiteral("/docs")}), QString(),
+                                     archiveRoot(f.archive), false);
+    };
+    c.answer = [](Fixture& f, IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+        answerer.expect(AbstractIssue::RunOrEnqueue, [&f](AbstractIssue*) {
+            QFile::remove(f.source + QStringLiteral("/docs/b"));
+            return Reply::Answered;
+        });
+        answerer.answerAlways(AbstractIssue::TaskFailed, Answers::goOn());
+    };
+    return c;
+}
+
+// New entries first stand under the full paths of their sources; an entry of
+// the archive that already stands there is kept.
+Case entryAtStagingPathKept()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        f.tree.makeFile(QStringLiteral("src/f"), "mine");
+        runArchiver({QStringLiteral("a"), QStringLiteral("-spf2"), f.archive, f.source + QStringLiteral("/f")},
+                    QString());
+        f.tree.makeFile(QStringLiteral("src/f"), "new");
+    };
+    c.keepSource = true;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Copy, Path(), selection({f.source + QStringLiteral("/f")}), QString(),
+                                     archiveRoot(f.archive).childDir(QStringLiteral("dir")), false);
+    };
+    c.check = [](Fixture& f) {
+        const QString staged = RelativePath(f.source + QStringLiteral("/f")).toString();
+        QCOMPARE(storedPaths(f.archive), (QStringList{"dir/f", staged}));
+        QCOMPARE(storedData(f.archive, staged), QByteArray("mine"));
+        QCOMPARE(storedData(f.archive, QStringLiteral("dir/f")), QByteArray("new"));
+    };
+    return c;
+}
+
+// "Replace" on a folder conflict to another drive. When the new folder does
+// not fit, the old folder stays and a move keeps its sources.
+Case replaceFolder(Type type, bool fits)
+{
+    Case c;
+    c.build = [fits](Fixture& f) {
+        f.volume = std::make_unique<SmallVolume>(1024 * 1024);
+        if (!f.volume->isMounted()) {
+            f.skip = f.volume->reason();
+            return;
+        }
+        f.target = f.volume->root();
+        QDir().mkpath(f.volume->path(QStringLiteral("d")));
+        QFile old(f.volume->path(QStringLiteral("d/old")));
+        if (old.open(QIODevice::WriteOnly))
+            old.write("old");
+        f.tree.makeFile(QStringLiteral("src/d/a"), "a");
+        f.tree.makeFile(QStringLiteral("src/d/sub/b"), "b");
+        f.tree.makeFile(QStringLiteral("src/d/z"), randomBytes(fits ? 10 : 3 * 1024 * 1024));
+    };
+    c.keepSource = !fits || type == Type::Copy;
+    c.keepTarget = !fits;
+    c.failed = fits ? 0 : -1;
+    if (fits) {
+        c.check = [type](Fixture& f) {
+            QCOMPARE(TempTree::entryNames(f.target), QStringList{"d"});
+            QCOMPARE(TempTree::entryNames(f.target + QStringLiteral("/d")), (QStringList{"a", "sub", "z"}));
+            QCOMPARE(TempTree::entryNames(f.target + QStringLiteral("/d/sub")), QStringList{"b"});
+            QCOMPARE(TempTree::entryNames(f.source), type == Type::Move ? QStringList() : QStringList{"d"});
+        };
+    }
+    c.task = [type](Fixture& f) {
+        return new TransferItemsTask(type, Path(), selection({f.source + QStringLiteral("/d")}), QString(),
+                                     dirPath(f.target), false);
+    };
+    c.answer = [](Fixture&, IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+        answerer.answerAlways(AbstractIssue::YesNoQuestion, Answers::yes());
+        answerer.answerAlways(AbstractIssue::Job, Answers::job(JobIssue::Skip));
+    };
+    return c;
+}
+
+// An archive whose data is encrypted and whose names are not.
+void buildEncryptedZip(Fixture& f)
+{
+    f.archive = f.tree.path("enc.zip");
+    makeArchiveOf(f.tree, f.archive, {QStringLiteral("old.txt")}, "old",
+                  {QStringLiteral("-p") + QString::fromUtf8(zipPassword)});
+    f.tree.makeFile(QStringLiteral("src/new.txt"), "new");
+}
+
+// Counts the questions, so that a case can tell the password was asked once.
+void answerPassword(Fixture& f, IssueAnswerer& answerer, const QByteArray& password)
+{
+    const IssueAnswerer::Answer give =
+        Answers::maskedPassword(password.isEmpty() ? QByteArray() : CoreUtils::obfuscatePassword(password));
+    answerer.answerAlways(AbstractIssue::PasswordNeeded, [&f, give](AbstractIssue* issue) {
+        ++f.passwordQuestions;
+        return give(issue);
+    });
+}
+
+Case intoEncryptedZip(Type type)
+{
+    Case c;
+    c.build = buildEncryptedZip;
+    c.keepSource = type == Type::Copy;
+    c.task = [type](Fixture& f) {
+        return new TransferItemsTask(type, Path(), selection({f.source + QStringLiteral("/new.txt")}), QString(),
+                                     archiveRoot(f.archive), false);
+    };
+    c.answer = [](Fixture& f, IssueAnswerer& answerer) { answerPassword(f, answerer, zipPassword); };
+    c.check = [type](Fixture& f) {
+        QCOMPARE(f.passwordQuestions, 1);
+        QCOMPARE(storedPaths(f.archive), (QStringList{"new.txt", "old.txt"}));
+        QVERIFY(storedEncrypted(f.archive, QStringLiteral("new.txt")));
+        QCOMPARE(storedData(f.archive, QStringLiteral("new.txt"), zipPassword), QByteArray("new"));
+        QCOMPARE(storedData(f.archive, QStringLiteral("old.txt"), zipPassword), QByteArray("old"));
+        if (type == Type::Move)
+            QVERIFY(!f.tree.exists(QStringLiteral("src/new.txt")));
+    };
+    return c;
+}
+
+Case fromArchiveIntoEncryptedZip()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        buildEncryptedZip(f);
+        f.other = f.tree.path("plain.7z");
+        makeArchiveOf(f.tree, f.other, {QStringLiteral("new.txt")}, "new");
+    };
+    c.keepOther = true;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Copy, Path(), archivedItems(f.other, {"new.txt"}), QString(),
+                                     archiveRoot(f.archive), false);
+    };
+    c.answer = [](Fixture& f, IssueAnswerer& answerer) { answerPassword(f, answerer, zipPassword); };
+    c.check = [](Fixture& f) {
+        QCOMPARE(f.passwordQuestions, 1);
+        QVERIFY(storedEncrypted(f.archive, QStringLiteral("new.txt")));
+        QCOMPARE(storedData(f.archive, QStringLiteral("new.txt"), zipPassword), QByteArray("new"));
+    };
+    return c;
+}
+
+Case encryptedZipPasswordDeclined()
+{
+    Case c;
+    c.build = buildEncryptedZip;
+    c.keepSource = true;
+    c.keepArchive = true;
+    c.skipped = 1;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Move, Path(), selection({f.source + QStringLiteral("/new.txt")}), QString(),
+                                     archiveRoot(f.archive), false);
+    };
+    c.answer = [](Fixture& f, IssueAnswerer& answerer) { answerPassword(f, answerer, QByteArray()); };
+    c.check = [](Fixture& f) { QCOMPARE(f.passwordQuestions, 1); };
+    return c;
+}
+
+// The target is the source itself under another path: refused like a move
+// onto itself, and nothing changes.
+Case ontoSameFile(Type type, bool throughMount)
+{
+    Case c;
+    c.build = [throughMount](Fixture& f) {
+        f.tree.makeFile(QStringLiteral("src/f"), "only copy");
+        if (throughMount) {
+            f.bind = std::make_unique<BindMount>(f.source);
+            if (!f.bind->isMounted())
+                f.skip = f.bind->reason();
+            f.target = f.bind->root();
+        } else {
+            f.tree.makeDir(QStringLiteral("dst"));
+            ::link(QFile::encodeName(f.source + QStringLiteral("/f")).constData(),
+                   QFile::encodeName(f.target + QStringLiteral("/f")).constData());
+        }
+    };
+    c.keepSource = true;
+    c.keepTarget = true;
+    c.finishes = false;
+    c.task = [type](Fixture& f) {
+        return new TransferItemsTask(type, Path(), selection({f.source + QStringLiteral("/f")}), QString(),
+                                     dirPath(f.target), false);
+    };
+    c.answer = [](Fixture&, IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::TaskFailed, Answers::goOn());
+    };
+    return c;
+}
+
+// The archiver is stopped while it renames; whatever run that was, the
+// archive keeps all it held.
+Case abortWhileRenaming(const QString& job, int renameRun)
+{
+    Case c;
+    c.abortAtRename = renameRun;
+    c.keepSource = true;
+    c.keepArchive = true;
+    c.keepOther = true;
+    c.finishes = false;
+    c.failed = 0;
+    c.build = [job](Fixture& f) {
+        // Every entry holds its own name.
+        makeArchiveOf(f.tree, f.archive, {QStringLiteral("dir/f"), QStringLiteral("keep"), QStringLiteral("src/f")},
+                      QByteArray());
+        f.tree.makeFile(QStringLiteral("src/f"), "new");
+        if (job == QLatin1String("archivetransfer")) {
+            f.other = f.tree.path("from.7z");
+            makeArchiveOf(f.tree, f.other, {QStringLiteral("f")}, "new");
+        }
+    };
+    c.task = [job](Fixture& f) -> AbstractTask* {
+        const Path dir = archiveRoot(f.archive).childDir(QStringLiteral("dir"));
+        if (job == QLatin1String("compress"))
+            return new TransferItemsTask(Type::Copy, Path(), selection({f.source + QStringLiteral("/f")}), QString(),
+                                         dir, false);
+        if (job == QLatin1String("archivetransfer"))
+            return new TransferItemsTask(Type::Copy, Path(), archivedItems(f.other, {"f"}), QString(), dir, false);
+        return new TransferItemsTask(Type::Move, Path(), archivedItems(f.archive, {"src/f"}), QString(), dir, false);
+    };
+    c.answer = [](Fixture&, IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::Overwrite));
+    };
+    return c;
+}
+
+// A tar whose link leads out of the target, with an entry below the link.
+Case craftedLinkTar()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        f.tree.makeDir(QStringLiteral("outside"));
+        f.archive = f.tree.path("links.tar");
+        writeTar(f.archive, {{"link", {}, f.tree.path("outside").toUtf8()},
+                             {"link/file", "escaped", {}},
+                             {"plain.txt", "plain", {}}});
+    };
+    c.keepArchive = true;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Extract, archiveRoot(f.archive), PathInfos(), QString(),
+                                     dirPath(f.target), false);
+    };
+    c.check = [](Fixture& f) {
+        QCOMPARE(TempTree::entryNames(f.tree.path("outside")), QStringList());
+        QCOMPARE(TempTree::entryNames(f.target), (QStringList{"link", "plain.txt"}));
+        QVERIFY(QFileInfo(f.target + QStringLiteral("/link")).isSymLink());
+        QCOMPARE(f.tree.read(QStringLiteral("dst/plain.txt")), QByteArray("plain"));
+    };
+    return c;
+}
+
+// A conflict answered "Skip" is counted; the task still finished cleanly.
+Case skippedConflictCounted()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        f.tree.makeFile(QStringLiteral("src/a"), "new");
+        f.tree.makeFile(QStringLiteral("dst/a"), "old");
+    };
+    c.keepSource = true;
+    c.keepTarget = true;
+    c.skipped = 1;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Copy, Path(), selection({f.source + QStringLiteral("/a")}), QString(),
+                                     dirPath(f.target), false);
+    };
+    c.answer = [](Fixture&, IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::Skip));
+    };
+    return c;
+}
+
+// Stops the archiver at the n-th rename run until it is killed; every other
+// run goes to the real archiver.
+QString writeStoppingArchiver(const Fixture& f, int renameRun)
+{
+    const QByteArray counter = f.tree.path("rename-runs").toUtf8();
+    return writeScript(f.tree.path("stopping7z"),
+                       "if [ \"$1\" = rn ]; then\n"
+                       "  n=$(( $(cat '" + counter + "' 2>/dev/null || echo 0) + 1 ))\n"
+                       "  echo $n > '" + counter + "'\n"
+                       "  if [ $n = " + QByteArray::number(renameRun) + " ]; then : > '" + f.marker.toUtf8()
+                           + "'; exec sleep 600; fi\n"
+                             "fi\n"
+                             "exec '" + archiverProgram().toUtf8() + "' \"$@\"\n");
+}
+
+}
+
+Q_DECLARE_METATYPE(Case)
+
+class TestTransferIntegrity : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CoreObjects> m_core;
+
+private slots:
+    void initTestCase() { m_core = std::make_unique<CoreObjects>(nullptr); }
+    void cleanupTestCase() { m_core.reset(); }
+
+    // Whole tasks in the cases where an entry, a folder or a file used to be
+    // lost, with the trees and archives they touch compared before and after.
+    void nothingLost_data()
+    {
+        QTest::addColumn<Case>("c");
+        QTest::newRow("archive: move awkward names in beside their look-alikes") << awkwardNamesIntoArchive();
+        QTest::newRow("archive: delete awkward entries") << awkwardEntriesDeleted();
+        QTest::newRow("archive: move awkward entries into a folder") << awkwardEntriesMovedInArchive();
+        QTest::newRow("archive: extract awkward entries") << awkwardEntriesExtracted();
+        QTest::newRow("archive: copy awkward entries to another archive") << awkwardEntriesToOtherArchive();
+        QTest::newRow("compress: a vanished source, a merged folder kept") << rollbackKeepsMergedFolder();
+        QTest::newRow("compress: an entry where new ones are staged") << entryAtStagingPathKept();
+        QTest::newRow("compress: replace a folder, then a vanished source")
+            << replaceArchivedFolderThenVanishedSource();
+        QTest::newRow("copy: replace a folder, then disk full") << replaceFolder(Type::Copy, false);
+        QTest::newRow("move: replace a folder, then disk full") << replaceFolder(Type::Move, false);
+        QTest::newRow("move: replace a folder") << replaceFolder(Type::Move, true);
+        QTest::newRow("copy into an encrypted zip") << intoEncryptedZip(Type::Copy);
+        QTest::newRow("move into an encrypted zip") << intoEncryptedZip(Type::Move);
+        QTest::newRow("copy from an archive into an encrypted zip") << fromArchiveIntoEncryptedZip();
+        QTest::newRow("encrypted zip: password declined") << encryptedZipPasswordDeclined();
+        QTest::newRow("move onto the same file by hard link") << ontoSameFile(Type::Move, false);
+        QTest::newRow("move onto the same file by bind mount") << ontoSameFile(Type::Move, true);
+        QTest::newRow("copy onto the same file by bind mount") << ontoSameFile(Type::Copy, true);
+        QTest::newRow("abort: compress, setting replaced entries aside") << abortWhileRenaming("compress", 1);
+        QTest::newRow("abort: compress, putting new entries in place") << abortWhileRenaming("compress", 2);
+        QTest::newRow("abort: archive to archive, putting new entries in place")
+            << abortWhileRenaming("archivetransfer", 2);
+        QTest::newRow("abort: move inside an archive") << abortWhileRenaming("moveinarchive", 1);
+        QTest::newRow("extract a tar with an entry below its link") << craftedLinkTar();
+        QTest::newRow("a skipped conflict is counted") << skippedConflictCounted();
+    }
+
+    void nothingLost()
+    {
+        QFETCH(Case, c);
+        Fixture f;
+        f.source = f.tree.path("src");
+        f.target = f.tree.path("dst");
+        f.archive = f.tree.path("a.7z");
+        f.marker = f.tree.path("archiver-stopped");
+        f.tree.makeDir(QStringLiteral("src"));
+        f.tree.makeDir(QStringLiteral("dst"));
+        c.build(f);
+        if (!f.skip.isEmpty())
+            QSKIP(qPrintable(f.skip));
+
+        const QByteArray source = digestOf(f.source);
+        const QByteArray target = digestOf(f.target);
+        const QByteArray archive = digestOf(f.archive);
+        const QByteArray other = digestOf(f.other);
+
+        struct ProgramOverride
+        {
+            ~ProgramOverride() { SevenZipArchiver::setDefaultProgram(QString()); }
+        } programOverride;
+        if (c.abortAtRename > 0)
+            SevenZipArchiver::setDefaultProgram(writeStoppingArchiver(f, c.abortAtRename));
+
+        TaskRunner runner(c.task(f));
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        if (c.answer)
+            c.answer(f, runner.answerer());
+        runner.start();
+        bool stopped = false;
+        while (!runner.isFinished()) {
+            if (c.abortAtRename > 0 && !stopped && QFile::exists(f.marker)) {
+                runner.abort();
+                stopped = true;
+            }
+            QTest::qWait(5);
+        }
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
+        QCOMPARE(runner.answerer().pendingScript(), 0);
+        if (c.abortAtRename > 0)
+            QVERIFY2(stopped, "the archiver never ran that rename");
+
+        if (c.keepSource)
+            QCOMPARE(digestOf(f.source), source);
+        if (c.keepTarget)
+            QCOMPARE(digestOf(f.target), target);
+        if (c.keepArchive)
+            QCOMPARE(digestOf(f.archive), archive);
+        if (c.keepOther)
+            QCOMPARE(digestOf(f.other), other);
+        if (c.check) {
+            c.check(f);
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        // What the task monitor will tell the user.
+        const TaskInfo info = runner.lastInfo();
+        QCOMPARE(info.status == TaskStatus::Finished, c.finishes);
+        if (c.failed < 0)
+            QVERIFY2(info.failedCount > 0, "failures not counted");
+        else
+            QCOMPARE(info.failedCount, c.failed);
+        QCOMPARE(info.skippedCount, c.skipped);
+        QCOMPARE(info.finishedCleanly(), c.finishes && info.failedCount == 0);
+    }
+};
+
+OB_TEST_MAIN(TestTransferIntegrity)
+#include "tst_transferintegrity.moc"
