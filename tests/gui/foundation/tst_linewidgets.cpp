@@ -10,9 +10,12 @@
 #include "gui/foundation/widthequalizer.h"
 
 #include "guitestmain.h"
+#include "scaledchild.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QPixmap>
 #include <QPointer>
 
@@ -128,6 +131,90 @@ private slots:
             for (QWidget* child : children)
                 QVERIFY2(child->height() == Preferences::baseWidgetHeight(), child->metaObject()->className());
         }
+    }
+
+    // A form as windows build it, at a device pixel ratio and with a large
+    // font: every control of a row is one base height, rows do not overlap
+    // and no text is cut. OB_GRAB_DIR keeps a picture of it for a look.
+    void formAtScaleAndFont_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("1") << 1.0 << 0;
+        QTest::newRow("2") << 2.0 << 0;
+        QTest::newRow("large font") << 1.0 << 24;
+    }
+
+    void formAtScaleAndFont()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, pointSize);
+        if (scale != 1.0)
+            OB_RUN_SCALED(scale);
+        if (pointSize > 0) {
+            QFont font = QApplication::font();
+            font.setPointSize(pointSize);
+            Preferences::setApplicationFont(font);
+        }
+
+        QWidget form;
+        QFormLayout* layout = OB::WidgetUtils::createFormLayout();
+        form.setLayout(layout);
+        auto* name = new OB::LineEdit(&form);
+        name->setText(QStringLiteral("holiday photos"));
+        auto* mode = new OB::LineComboBox(&form);
+        mode->addItems({QStringLiteral("Remember for folders"), QStringLiteral("Do not remember")});
+        mode->setCurrentIndex(0);
+        auto* fontRow = new QHBoxLayout();
+        auto* chosen = new OB::AlignedLinePushButton();
+        chosen->setText(QStringLiteral("DejaVu Sans, 10"));
+        auto* pick = new OB::LineToolButton(&form);
+        pick->setText(QStringLiteral("..."));
+        fontRow->addWidget(chosen, 1);
+        fontRow->addWidget(pick);
+        layout->addRow(new OB::LineLabel(QStringLiteral("Name:"), &form), name);
+        layout->addRow(new OB::LineLabel(QStringLiteral("Sorting:"), &form), mode);
+        layout->addRow(new OB::LineLabel(QStringLiteral("Font:"), &form), fontRow);
+        layout->addRow(new OB::CheckBox(QStringLiteral("Show hidden items"), &form));
+        auto* buttons = new QHBoxLayout();
+        OB::WidthEqualizer equalizer(&form);
+        for (const QString& text : {QStringLiteral("OK"), QStringLiteral("Cancel")}) {
+            auto* button = new OB::LinePushButton(text, &form);
+            button->setWidthEqualizer(&equalizer);
+            buttons->addWidget(button);
+        }
+        buttons->insertStretch(0);
+        layout->addRow(buttons);
+        form.resize(form.sizeHint());
+        layout->activate();
+
+        const QPixmap picture = form.grab();
+        QCOMPARE(picture.devicePixelRatio(), scale);
+        const QString dir = qEnvironmentVariable("OB_GRAB_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(picture.save(QDir(dir).filePath(QStringLiteral("form-%1-%2.png").arg(scale).arg(pointSize))));
+
+        const int height = Preferences::baseWidgetHeight();
+        QRect previousRow;
+        for (QWidget* child : form.findChildren<QWidget*>()) {
+            if (child->parentWidget() != &form)
+                continue;
+            const QByteArray what = child->metaObject()->className();
+            QVERIFY2(child->height() == height, what.constData());
+            QVERIFY2(child->width() >= child->minimumSizeHint().width(), what.constData());
+            QVERIFY2(form.rect().contains(child->geometry()), what.constData());
+        }
+        for (int row = 0; row < layout->rowCount(); ++row) {
+            QLayoutItem* field = layout->itemAt(row, QFormLayout::FieldRole);
+            if (!field)
+                field = layout->itemAt(row, QFormLayout::SpanningRole);
+            const QRect rect = field->geometry();
+            QVERIFY(!rect.intersects(previousRow));
+            previousRow = rect;
+        }
+        auto* label = chosen->findChild<QLabel*>();
+        QVERIFY(label->width() >= label->sizeHint().width());
+
     }
 
     void pushButtonKeepsToolkitHeight()
