@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPoint>
+
+class QKeyEvent;
+class QWheelEvent;
+
+namespace OB {
+
+// Input and style questions that many widgets ask. GUI thread only.
+class GuiUtils
+{
+public:
+    GuiUtils() = delete;
+
+    // True when the style puts the accepting button last (macOS, GNOME and
+    // Android layouts), false for the Windows and KDE layouts.
+    static bool rightToLeftButtonOrder();
+    // None of Shift, Control, Alt and Meta; keypad and group switch do not count.
+    static bool hasNoModifier(const QKeyEvent* event);
+    // The pixel delta when the device reports one, else the angle delta with
+    // 25 pixels for each standard step of 120.
+    static QPoint wheelDelta(const QWheelEvent* event);
+};
+
+}

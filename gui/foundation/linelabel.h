@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+
+namespace OB {
+
+// A label one base widget height high, so that it lines up with the fields of
+// its row; it opens the links it shows.
+class LineLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit LineLabel(QWidget* parent);
+    LineLabel(const QString& text, QWidget* parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
+
+}
