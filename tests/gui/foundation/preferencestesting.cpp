@@ -1,6 +1,8 @@
 #include "preferencestesting.h"
 
 #include "core/services/coreobjects.h"
+#include "gui/foundation/iconprovider.h"
+#include "gui/foundation/phantomstyle.h"
 
 #include "fakeprogram.h"
 
@@ -11,6 +13,7 @@
 #include <QIcon>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTest>
 
 namespace OB::Test {
@@ -20,16 +23,12 @@ void PreferencesTest::initFunction()
     session().dropPreferences();
     m_path = std::make_unique<RestrictedPath>();
     QVERIFY(m_path->isValid());
-    m_hookCalls.clear();
-    Preferences::setHooks({[this] { m_hookCalls.append(QStringLiteral("applyStyle")); },
-                           [this] { m_hookCalls.append(QStringLiteral("updateButtonStyle")); },
-                           [this] { m_hookCalls.append(QStringLiteral("clearIconCaches")); }});
+    QApplication::setStyle(QStringLiteral("Fusion"));
 }
 
 void PreferencesTest::cleanupFunction()
 {
     dropPreferences();
-    Preferences::setHooks({});
     QApplication::setFont(QFont(sansFamily(), sansPointSize()));
     QIcon::setThemeName(QString());
     m_path.reset();
@@ -59,6 +58,38 @@ void PreferencesTest::loadPreferences()
 void PreferencesTest::dropPreferences()
 {
     m_preferences.reset();
+}
+
+void PreferencesTest::cacheActionIcon()
+{
+    m_cachedIconKey = IconProvider::getActionIcon(QStringLiteral("help.svg"), 16).cacheKey();
+}
+
+bool PreferencesTest::iconCachesCleared() const
+{
+    return IconProvider::getActionIcon(QStringLiteral("help.svg"), 16).cacheKey() != m_cachedIconKey;
+}
+
+void PreferencesTest::spoilButtonStyle()
+{
+    qApp->setProperty(PhantomStyle::buttonRoundingProperty(), -1.0);
+    qApp->setProperty(PhantomStyle::buttonGradientProperty(), -1.0);
+    qApp->setProperty(PhantomStyle::angledDisplacementProperty(), -1.0);
+}
+
+bool PreferencesTest::buttonStyleFollowsValues()
+{
+    const double height = Preferences::baseWidgetHeight();
+    return qApp->property(PhantomStyle::buttonRoundingProperty()).toDouble()
+               == height * Preferences::roundedButtons.value()
+        && qApp->property(PhantomStyle::buttonGradientProperty()).toDouble() == Preferences::buttonGradient.value()
+        && qApp->property(PhantomStyle::angledDisplacementProperty()).toDouble()
+               == height * Preferences::angledButtonDisplacement.value();
+}
+
+bool PreferencesTest::hasProgramStyle()
+{
+    return qobject_cast<PhantomStyle*>(QApplication::style()) != nullptr;
 }
 
 }

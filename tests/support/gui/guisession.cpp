@@ -3,6 +3,7 @@
 #include "fakelog.h"
 #include "privatecore.h"
 
+#include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ GuiSession::GuiSession()
     }
     FakeLog::reset();
     m_core = std::make_unique<PrivateCore>();
+    m_iconProvider = std::make_unique<IconProvider>();
     m_preferences = std::make_unique<Preferences>(nullptr);
     Preferences::load();
 }
@@ -41,6 +43,7 @@ GuiSession::~GuiSession()
     FakeLog::reset();
     // The preferences write what they keep until exit into the store.
     m_preferences.reset();
+    m_iconProvider.reset();
     m_core.reset();
     for (auto it = m_savedEnvironment.cbegin(); it != m_savedEnvironment.cend(); ++it)
         qputenv(it.key().constData(), it.value());
@@ -60,7 +63,9 @@ void GuiSession::restart()
 {
     const bool hadPreferences = m_preferences != nullptr;
     m_preferences.reset();
+    m_iconProvider.reset();
     m_core->restart();
+    m_iconProvider = std::make_unique<IconProvider>();
     if (hadPreferences) {
         m_preferences = std::make_unique<Preferences>(nullptr);
         Preferences::load();

@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace OB {
+class IconProvider;
 class Preferences;
 }
 
@@ -19,8 +20,9 @@ class PrivateCore;
 // folders of its own, a fresh settings store and the core object set on it.
 // Made before each test function and dropped after it, so that nothing one
 // function writes (settings, history, the configuration folder) reaches the
-// next; the record and state of the fakes start empty too. The GUI
-// preferences are made and loaded on that store, as start-up does.
+// next; the record and state of the fakes start empty too. The icon provider
+// and the GUI preferences are made, and the preferences loaded on that store,
+// as start-up does.
 class GuiSession
 {
 public:
@@ -41,6 +43,7 @@ private:
     QTemporaryDir m_home;
     QHash<QByteArray, QByteArray> m_savedEnvironment;
     std::unique_ptr<PrivateCore> m_core;
+    std::unique_ptr<IconProvider> m_iconProvider;
     std::unique_ptr<Preferences> m_preferences;
 };
 
