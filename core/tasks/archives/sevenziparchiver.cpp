@@ -1,6 +1,7 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 
 #include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/temporaryfile.h"
 #include "core/services/coreobjects.h"
@@ -52,6 +53,25 @@ private:
 };
 
 bool hasLineBreak(const QString& line) { return line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')); }
+
+// The toolkit gives the program its arguments and working folder, and the list
+// file takes UTF-8 text: bytes of a name that are not UTF-8 would arrive as
+// other characters, naming another item. The first such name, or a null text.
+QString nameWithRawBytes(const QStringList& texts)
+{
+    for (const QString& text : texts) {
+        if (FileNameCodec::hasRawBytes(text))
+            return text;
+    }
+    return QString();
+}
+
+Result rawNameStatus(const QString& name)
+{
+    return Result(Result::ArchiverFailed,
+        QCoreApplication::translate("QObject", "Names that are not valid UTF-8 cannot be passed to the archiver.\n\nName: %1")
+            .arg(FileNameCodec::displayText(name)));
+}
 
 }
 
@@ -274,6 +294,10 @@ bool SevenZipArchiver::deleteItems(const Path& archive, const Paths& items)
 bool SevenZipArchiver::runWithListFile(
     Run& run, const QString& command, const QStringList& lines, const QStringList& arguments, const QString& workDir)
 {
+    if (const QString raw = nameWithRawBytes(lines); !raw.isNull()) {
+        m_status = rawNameStatus(raw);
+        return false;
+    }
     const QString listName = listFileName(lines);
     if (listName.isEmpty())
         return false;
@@ -298,6 +322,10 @@ bool SevenZipArchiver::startProcess(
 {
     const QString program = this->program();
     const QStringList arguments = QStringList{command, archive.toString()} + extraArguments;
+    if (const QString raw = nameWithRawBytes(arguments + QStringList{process.workingDirectory()}); !raw.isNull()) {
+        m_status = rawNameStatus(raw);
+        return false;
+    }
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(program, arguments, QIODevice::ReadWrite);
     if (process.waitForStarted(startTimeoutMs))

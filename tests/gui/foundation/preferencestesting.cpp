@@ -13,17 +13,14 @@
 #include <QIcon>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QTest>
 
 namespace OB::Test {
 
 void PreferencesTest::initFunction()
 {
-    session().dropPreferences();
     m_path = std::make_unique<RestrictedPath>();
     QVERIFY(m_path->isValid());
-    QApplication::setStyle(QStringLiteral("Fusion"));
 }
 
 void PreferencesTest::cleanupFunction()

@@ -26,6 +26,7 @@ class PreferencesTest : public GuiTest
     Q_OBJECT
 
 protected:
+    bool sessionHasPreferences() const override { return false; }
     void initFunction() override;
     void cleanupFunction() override;
 

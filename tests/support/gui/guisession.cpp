@@ -1,13 +1,17 @@
 #include "guisession.h"
 
+#include "applicationservices.h"
 #include "fakelog.h"
+#include "guitest.h"
 #include "privatecore.h"
 
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStyle>
 
 namespace OB::Test {
 
@@ -18,7 +22,7 @@ const char* const homeVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
 
 }
 
-GuiSession::GuiSession()
+GuiSession::GuiSession(bool withPreferences)
 {
     if (!m_home.isValid())
         return;
@@ -33,18 +37,27 @@ GuiSession::GuiSession()
     FakeLog::reset();
     m_core = std::make_unique<PrivateCore>();
     m_iconProvider = std::make_unique<IconProvider>();
-    m_preferences = std::make_unique<Preferences>(nullptr);
-    Preferences::load();
+    if (withPreferences) {
+        m_preferences = std::make_unique<Preferences>(nullptr);
+        Preferences::load();
+    }
+    m_services = std::make_unique<ApplicationServices>();
 }
 
 GuiSession::~GuiSession()
 {
     // The fakes' objects may use the core objects.
     FakeLog::reset();
+    m_services.reset();
     // The preferences write what they keep until exit into the store.
     m_preferences.reset();
     m_iconProvider.reset();
     m_core.reset();
+    // Loading the preferences sets the application font, style and palette;
+    // the next function starts from the pinned ones again.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QApplication::setFont(QFont(sansFamily(), sansPointSize()));
     for (auto it = m_savedEnvironment.cbegin(); it != m_savedEnvironment.cend(); ++it)
         qputenv(it.key().constData(), it.value());
 }
@@ -62,19 +75,19 @@ QString GuiSession::homeDir() const
 void GuiSession::restart()
 {
     const bool hadPreferences = m_preferences != nullptr;
+    m_services.reset();
     m_preferences.reset();
     m_iconProvider.reset();
     m_core->restart();
+    // A new process starts from the desktop's font, not the one the
+    // preferences set.
+    QApplication::setFont(QFont(sansFamily(), sansPointSize()));
     m_iconProvider = std::make_unique<IconProvider>();
     if (hadPreferences) {
         m_preferences = std::make_unique<Preferences>(nullptr);
         Preferences::load();
     }
-}
-
-void GuiSession::dropPreferences()
-{
-    m_preferences.reset();
+    m_services = std::make_unique<ApplicationServices>();
 }
 
 }

@@ -14,6 +14,7 @@ class Preferences;
 
 namespace OB::Test {
 
+class ApplicationServices;
 class PrivateCore;
 
 // What one test function of a GUI test runs in: a home folder with its XDG
@@ -21,12 +22,15 @@ class PrivateCore;
 // Made before each test function and dropped after it, so that nothing one
 // function writes (settings, history, the configuration folder) reaches the
 // next; the record and state of the fakes start empty too. The icon provider
-// and the GUI preferences are made, and the preferences loaded on that store,
-// as start-up does.
+// is made, then the GUI preferences are made and loaded on that store, as
+// start-up does, and the application object's services (ApplicationServices)
+// stand on both. Tests of the preferences object itself ask for no
+// preferences, so that nothing loaded before the test touches the store, the
+// application font, style or palette; each session ends with the pinned ones.
 class GuiSession
 {
 public:
-    GuiSession();
+    explicit GuiSession(bool withPreferences = true);
     ~GuiSession();
 
     bool isValid() const;
@@ -36,15 +40,13 @@ public:
     // which writes the store, and made again on the same store.
     void restart();
 
-    // For tests of the preferences object itself, which make their own.
-    void dropPreferences();
-
 private:
     QTemporaryDir m_home;
     QHash<QByteArray, QByteArray> m_savedEnvironment;
     std::unique_ptr<PrivateCore> m_core;
     std::unique_ptr<IconProvider> m_iconProvider;
     std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<ApplicationServices> m_services;
 };
 
 }

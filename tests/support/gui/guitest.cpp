@@ -18,7 +18,7 @@ namespace OB::Test {
 
 void GuiTest::init()
 {
-    m_session = std::make_unique<GuiSession>();
+    m_session = std::make_unique<GuiSession>(sessionHasPreferences());
     QVERIFY(m_session->isValid());
     initFunction();
 }

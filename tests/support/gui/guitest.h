@@ -22,6 +22,8 @@ public:
     GuiSession& session() { return *m_session; }
 
 protected:
+    // Whether each function's session makes and loads the GUI preferences.
+    virtual bool sessionHasPreferences() const { return true; }
     virtual void initFunction() {}
     virtual void cleanupFunction() {}
 
