@@ -35,6 +35,8 @@ public:
     // The size is in device pixels; the pixmap carries the ratio.
     void requestIcon(const PathInfo& info, int size, double dpr);
     bool isIdle() const { return m_idle; }
+    // The thread the icons are made on.
+    QThread* workerThread() { return &m_thread; }
 
     void onIconLoaded(const PathInfo& info, const QPixmap& pixmap);
 
