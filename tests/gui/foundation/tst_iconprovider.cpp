@@ -376,28 +376,46 @@ private slots:
         checkLinkEmblem();
     }
 
-    // With nothing to ask, or no theme to ask, an answer comes at once.
+    // With nothing to ask, or no theme to ask, an answer comes at once: the
+    // desktop is asked for the item and for its kind once each.
     void noSizeNoTheme()
     {
         const PathInfo archived = PathInfo(
             Path::archiveRoot(Path::fromString(QStringLiteral("/data/pack.zip"), false))
                 .childFile(QStringLiteral("inner.unknownextension")),
             1, 0, fileMode);
-        {
-            QVERIFY(useTinyTheme());
-            QVERIFY(IconProvider::loadSystemIcon(archived, 0, 1.0).isNull());
-            QVERIFY(IconProvider::loadSystemIcon(dirInfo(Path::root()), 0, 1.0).isNull());
-            QVERIFY(IconProvider::getSimpleSystemIconPixmap(archived, 0, 1.0).isNull());
-            m_theme.reset();
-        }
+        const PathInfo items[] = {archived, fileInfo(QStringLiteral("/nowhere/a.txt"), linkMode),
+                                  dirInfo(Path::fromString(QStringLiteral("/nowhere/dir"), true)),
+                                  dirInfo(Path::root())};
+        // Asked on a thread of its own, as the loaders ask, so that a lookup
+        // that never ends fails the test instead of stopping it.
+        const auto askOnThread = [&items](int size) {
+            std::atomic<int> answers{0};
+            std::unique_ptr<QThread> asker(QThread::create([&answers, &items, size] {
+                for (const PathInfo& info : items) {
+                    const QPixmap pixmap = IconProvider::loadSystemIcon(info, size, 1.0);
+                    answers += pixmap.isNull() || pixmap.size() == QSize(size, size);
+                }
+            }));
+            asker->start();
+            if (!asker->wait(60000)) {
+                // It cannot be stopped; the end of the process takes it.
+                asker.release();
+                return -1;
+            }
+            return answers.load();
+        };
+
+        QVERIFY(useTinyTheme());
+        QCOMPARE(askOnThread(0), 4);
+        QVERIFY(IconProvider::getSimpleSystemIconPixmap(archived, 0, 1.0).isNull());
+        m_theme.reset();
         NoIconTheme none;
-        for (const PathInfo& info : {archived, fileInfo(QStringLiteral("/nowhere/a.txt"), linkMode),
-                                     dirInfo(Path::fromString(QStringLiteral("/nowhere/dir"), true))}) {
-            const QPixmap pixmap = IconProvider::loadSystemIcon(info, 16, 1.0);
-            QVERIFY(pixmap.isNull() || pixmap.size() == QSize(16, 16));
-        }
-        IconProvider::getSimpleSystemIconPixmap(archived, 16, 1.0);
-        IconProvider::getSystemMultiIcon(16, 1.0);
+        QCOMPARE(askOnThread(0), 4);
+        QCOMPARE(askOnThread(16), 4);
+        const QPixmap cached = IconProvider::getSimpleSystemIconPixmap(archived, 16, 1.0);
+        QVERIFY(cached.isNull() || cached.size() == QSize(16, 16));
+        QCOMPARE(IconProvider::getSystemMultiIcon(16, 1.0).size(), QSize(16, 16));
     }
 
     void multiIcon()
