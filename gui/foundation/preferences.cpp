@@ -7,20 +7,28 @@
 #include "core/services/corepreferences.h"
 #include "core/services/logger.h"
 #include "gui/foundation/desktopentry.h"
+#include "gui/foundation/iconprovider.h"
+#include "gui/foundation/phantomstyle.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QNetworkProxyFactory>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -38,12 +46,6 @@ constexpr int minimumThumbnailLines = 2;
 constexpr int maximumThumbnailLines = 10;
 // Items this many days old and older have the coolest colour.
 constexpr double thermometerDays = 1095;
-
-void runHook(const std::function<void()>& hook)
-{
-    if (hook)
-        hook();
-}
 
 // Back to the default and the key removed, also where the value already
 // equals the default but a key is left in the store.
@@ -138,11 +140,67 @@ void replaceDigits(QString& text, const QString& letter, const QString& once)
         text.replace(letter, QStringLiteral("0"));
 }
 
+// A colour of a theme file: a text the toolkit reads as a colour, or an array
+// of red, green, blue and maybe alpha, each 0..255; anything else is invalid.
+QColor themeColor(const QJsonValue& value)
+{
+    if (value.isString())
+        return QColor::fromString(value.toString());
+    if (!value.isArray())
+        return QColor();
+    const QJsonArray array = value.toArray();
+    if (array.size() != 3 && array.size() != 4)
+        return QColor();
+    int components[4] = {0, 0, 0, 255};
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue element = array.at(i);
+        const double number = element.toDouble();
+        // An element that is no whole number counts as 0.
+        if (!element.isDouble() || std::floor(number) != number)
+            continue;
+        if (number < 0 || number > 255)
+            return QColor();
+        components[i] = int(number);
+    }
+    return QColor(components[0], components[1], components[2], components[3]);
 }
 
-void Preferences::setHooks(const Hooks& hooks)
+// Sets the roles that the object names with a valid colour in the groups.
+void setColorGroup(QPalette& palette, const QJsonValue& value, std::initializer_list<QPalette::ColorGroup> groups)
 {
-    s_hooks = hooks;
+    static const struct
+    {
+        const char* name;
+        QPalette::ColorRole role;
+    } roles[] = {
+        {"Window", QPalette::Window},
+        {"WindowText", QPalette::WindowText},
+        {"Base", QPalette::Base},
+        {"AlternateBase", QPalette::AlternateBase},
+        {"ToolTipBase", QPalette::ToolTipBase},
+        {"ToolTipText", QPalette::ToolTipText},
+        {"Text", QPalette::Text},
+        {"Button", QPalette::Button},
+        {"ButtonText", QPalette::ButtonText},
+        {"BrightText", QPalette::BrightText},
+        {"Link", QPalette::Link},
+        {"LinkVisited", QPalette::LinkVisited},
+        {"Highlight", QPalette::Highlight},
+        {"HighlightedText", QPalette::HighlightedText},
+        {"PlaceholderText", QPalette::PlaceholderText},
+    };
+    const QJsonObject object = value.toObject();
+    if (object.isEmpty())
+        return;
+    for (const auto& entry : roles) {
+        const QColor color = themeColor(object.value(QLatin1String(entry.name)));
+        if (!color.isValid())
+            continue;
+        for (QPalette::ColorGroup group : groups)
+            palette.setColor(group, entry.role, color);
+    }
+}
+
 }
 
 Preferences::Preferences(QObject* parent)
@@ -164,7 +222,7 @@ void Preferences::load()
     Preferences* self = instance();
     loadValues();
     applyFileTypeHighlight(fileTypeHighlightDef.value());
-    runHook(s_hooks.applyStyle);
+    applyStyle();
 
     QSettings* settings = CoreObjects::settings();
     const QFont font = settings->value(applicationFontKey, self->m_defaultFont).value<QFont>();
@@ -246,7 +304,7 @@ void Preferences::reset()
     CoreObjects::bookmarks()->reset();
     setApplicationFont(self->m_defaultFont);
     setFixedWidthFont(systemFixedWidthFont(self->m_defaultFont));
-    runHook(s_hooks.applyStyle);
+    applyStyle();
     applyTranslation();
     updateWidestDatePattern();
 }
@@ -433,7 +491,7 @@ void Preferences::setFontPointSize(int size)
     QSettings* settings = CoreObjects::settings();
     settings->setValue(applicationFontKey, QApplication::font());
     settings->setValue(fixedWidthFontKey, self->m_fixedWidthFont);
-    runHook(s_hooks.clearIconCaches);
+    IconProvider::clearCaches();
     emit self->applicationFontChanged();
     emit self->fixedWidthFontChanged(self->m_fixedWidthFont);
 }
@@ -490,6 +548,82 @@ void Preferences::setAlternatingBackground(bool on)
 {
     alternatingBackground.setValue(on);
     emit instance()->changed();
+}
+
+// --- Widget style, theme and palette ---
+
+void Preferences::applyStyle()
+{
+    const QString name = PhantomStyle::styleName();
+    if (!QApplication::setStyle(name)) {
+        qCritical() << "Error: loading of style" << name << "failed";
+        return;
+    }
+    if (!applyTheme(applicationTheme.value()))
+        applyTheme(QStringLiteral("Light"));
+}
+
+bool Preferences::applyTheme(const QString& theme)
+{
+    // Icons follow the palette.
+    IconProvider::clearCaches();
+    const QString fileName = theme.contains(QLatin1Char('/'))
+                                 ? theme
+                                 : QStringLiteral("%1/%2.json").arg(themesDir(), theme);
+    QFile file(fileName);
+    QJsonObject object;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        object = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+    }
+    if (object.isEmpty()) {
+        qCritical() << "Error: Loading of theme" << theme << "failed.";
+        return false;
+    }
+
+    QPalette palette = QApplication::style()->standardPalette();
+    setColorGroup(palette, object.value(QLatin1String("Normal")),
+                  {QPalette::Active, QPalette::Inactive, QPalette::Disabled});
+    setColorGroup(palette, object.value(QLatin1String("Inactive")), {QPalette::Inactive});
+    setColorGroup(palette, object.value(QLatin1String("Disabled")), {QPalette::Disabled});
+    QApplication::setPalette(palette);
+    if (theme != applicationTheme.value())
+        applicationTheme.setValue(theme);
+    emit instance()->paletteChanged(QApplication::palette());
+    return true;
+}
+
+QString Preferences::themesDir()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/themes");
+}
+
+void Preferences::updateButtonStyle()
+{
+    const double height = baseWidgetHeight();
+    qApp->setProperty(PhantomStyle::buttonRoundingProperty(), height * roundedButtons.value());
+    qApp->setProperty(PhantomStyle::buttonGradientProperty(), buttonGradient.value());
+    qApp->setProperty(PhantomStyle::angledDisplacementProperty(), height * angledButtonDisplacement.value());
+}
+
+void Preferences::applyButtonStyle()
+{
+    updateButtonStyle();
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets)
+        widget->update();
+}
+
+void Preferences::setRoundedButtons(double factor)
+{
+    roundedButtons.setValue(factor);
+    applyButtonStyle();
+}
+
+void Preferences::setButtonGradient(double factor)
+{
+    buttonGradient.setValue(factor);
+    applyButtonStyle();
 }
 
 // --- Helpers ---
@@ -585,7 +719,7 @@ void Preferences::setApplicationFont(const QFont& font)
     applyApplicationFont(font);
     CoreObjects::settings()->setValue(applicationFontKey, font);
     emit instance()->applicationFontChanged();
-    runHook(s_hooks.clearIconCaches);
+    IconProvider::clearCaches();
 }
 
 void Preferences::setFixedWidthFont(const QFont& font)
@@ -603,7 +737,7 @@ void Preferences::applyApplicationFont(const QFont& font)
     self->m_fontHeight = metrics.height();
     self->m_spaceWidth = metrics.horizontalAdvance(QLatin1Char(' '));
     QApplication::setFont(font);
-    runHook(s_hooks.updateButtonStyle);
+    updateButtonStyle();
 }
 
 QFont Preferences::systemFixedWidthFont(const QFont& base)
@@ -683,7 +817,7 @@ void Preferences::applyIconTheme()
     } else {
         QIcon::setThemeName(theme);
     }
-    runHook(s_hooks.clearIconCaches);
+    IconProvider::clearCaches();
 }
 
 // --- File-type colours ---

@@ -14,8 +14,6 @@
 #include <QStringList>
 #include <QTranslator>
 
-#include <functional>
-
 class QDateTime;
 
 namespace OB {
@@ -47,16 +45,6 @@ public:
     enum class ActionPosition { NotShown = 0, PanelToolBar = 1, MainToolBar = 2 };
     enum class GoBackOrForwardMode { GoToFolder = 0, GoToItem = 1 };
     enum class ProxyServerConfiguration { NoProxy = 0, SystemConfiguration = 1 };
-
-    // The steps of loading and resetting that belong to the widget style and
-    // to the icon provider; empty until those are set up.
-    struct Hooks
-    {
-        std::function<void()> applyStyle;
-        std::function<void()> updateButtonStyle;
-        std::function<void()> clearIconCaches;
-    };
-    static void setHooks(const Hooks& hooks);
 
     explicit Preferences(QObject* parent);
     // Writes the thumbnailed folders and the per-folder sortings.
@@ -206,6 +194,25 @@ public:
     static void setRefreshPeriod(int milliseconds);
     static void setAlternatingBackground(bool on);
 
+    // --- Widget style, theme and palette ---
+
+    // The program's widget style, then the stored theme or else "Light". When
+    // the style cannot be made, style and palette stay as they are.
+    static void applyStyle();
+    // A built-in theme's name or a theme file's path (any text with a "/").
+    // On success the palette is the style's standard one with the file's
+    // colours, the theme is stored and paletteChanged() follows; on failure
+    // nothing but the icon caches changes.
+    static bool applyTheme(const QString& theme);
+    // The "themes" folder beside the executable.
+    static QString themesDir();
+    // The button shapes of the style, from the values and the widget height.
+    static void updateButtonStyle();
+    // Also repaints every widget.
+    static void applyButtonStyle();
+    static void setRoundedButtons(double factor);
+    static void setButtonGradient(double factor);
+
     // --- Helpers ---
 
     static bool hasAlternatedBackground(int row);
@@ -284,7 +291,6 @@ private:
 
     static inline PreferencesValue<QString> m_iconTheme{QStringLiteral("Preferences/IconTheme"),
                                                         QStringLiteral("System")};
-    static inline Hooks s_hooks;
 
     QTranslator m_appTranslator;
     QTranslator m_qtTranslator;

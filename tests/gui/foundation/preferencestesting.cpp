@@ -1,6 +1,8 @@
 #include "preferencestesting.h"
 
 #include "core/services/coreobjects.h"
+#include "gui/foundation/iconprovider.h"
+#include "gui/foundation/phantomstyle.h"
 
 #include "fakeprogram.h"
 
@@ -19,16 +21,11 @@ void PreferencesTest::initFunction()
 {
     m_path = std::make_unique<RestrictedPath>();
     QVERIFY(m_path->isValid());
-    m_hookCalls.clear();
-    Preferences::setHooks({[this] { m_hookCalls.append(QStringLiteral("applyStyle")); },
-                           [this] { m_hookCalls.append(QStringLiteral("updateButtonStyle")); },
-                           [this] { m_hookCalls.append(QStringLiteral("clearIconCaches")); }});
 }
 
 void PreferencesTest::cleanupFunction()
 {
     dropPreferences();
-    Preferences::setHooks({});
     QApplication::setFont(QFont(sansFamily(), sansPointSize()));
     QIcon::setThemeName(QString());
     m_path.reset();
@@ -58,6 +55,38 @@ void PreferencesTest::loadPreferences()
 void PreferencesTest::dropPreferences()
 {
     m_preferences.reset();
+}
+
+void PreferencesTest::cacheActionIcon()
+{
+    m_cachedIconKey = IconProvider::getActionIcon(QStringLiteral("help.svg"), 16).cacheKey();
+}
+
+bool PreferencesTest::iconCachesCleared() const
+{
+    return IconProvider::getActionIcon(QStringLiteral("help.svg"), 16).cacheKey() != m_cachedIconKey;
+}
+
+void PreferencesTest::spoilButtonStyle()
+{
+    qApp->setProperty(PhantomStyle::buttonRoundingProperty(), -1.0);
+    qApp->setProperty(PhantomStyle::buttonGradientProperty(), -1.0);
+    qApp->setProperty(PhantomStyle::angledDisplacementProperty(), -1.0);
+}
+
+bool PreferencesTest::buttonStyleFollowsValues()
+{
+    const double height = Preferences::baseWidgetHeight();
+    return qApp->property(PhantomStyle::buttonRoundingProperty()).toDouble()
+               == height * Preferences::roundedButtons.value()
+        && qApp->property(PhantomStyle::buttonGradientProperty()).toDouble() == Preferences::buttonGradient.value()
+        && qApp->property(PhantomStyle::angledDisplacementProperty()).toDouble()
+               == height * Preferences::angledButtonDisplacement.value();
+}
+
+bool PreferencesTest::hasProgramStyle()
+{
+    return qobject_cast<PhantomStyle*>(QApplication::style()) != nullptr;
 }
 
 }

@@ -19,8 +19,8 @@
 namespace OB::Test {
 
 // A test of the GUI preferences: each function starts with a restricted PATH,
-// an empty store and no preferences object; the application's font, icon
-// theme and the preferences' hooks are put back afterwards.
+// an empty store, no preferences object and the Fusion style; the
+// application's font and icon theme are put back afterwards.
 class PreferencesTest : public GuiTest
 {
     Q_OBJECT
@@ -38,10 +38,18 @@ protected:
     // Destroys the preferences object, which writes what it keeps until exit.
     void dropPreferences();
 
-    // Calls of the hooks, by name, in order.
-    QStringList m_hookCalls;
+    // Puts an action icon into the icon provider's cache, so that
+    // iconCachesCleared() tells whether the caches were emptied since.
+    void cacheActionIcon();
+    bool iconCachesCleared() const;
+    // Gives the button properties of the style values that no preference makes.
+    static void spoilButtonStyle();
+    // The button properties follow the preferences and the widget height.
+    static bool buttonStyleFollowsValues();
+    static bool hasProgramStyle();
 
 private:
+    qint64 m_cachedIconKey = 0;
     std::unique_ptr<RestrictedPath> m_path;
     std::unique_ptr<Preferences> m_preferences;
 };

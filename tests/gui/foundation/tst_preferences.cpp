@@ -289,6 +289,8 @@ private slots:
 
     void fontsAtLoad()
     {
+        cacheActionIcon();
+        spoilButtonStyle();
         loadPreferences();
         QCOMPARE(Preferences::defaultFont().pointSize(), OB::Test::sansPointSize() + 2);
         QCOMPARE(QApplication::font(), Preferences::defaultFont());
@@ -299,7 +301,9 @@ private slots:
         QCOMPARE(fixed.pointSize(), Preferences::defaultFont().pointSize());
         // Applied, not written.
         QCOMPARE(preferenceKeys(), QStringList());
-        QCOMPARE(m_hookCalls, QStringList({"applyStyle", "updateButtonStyle", "clearIconCaches"}));
+        QVERIFY(hasProgramStyle());
+        QVERIFY(buttonStyleFollowsValues());
+        QVERIFY(iconCachesCleared());
     }
 
     void storedFontsAtLoad()
@@ -423,14 +427,16 @@ private slots:
                 [&] { signalsSeen << QStringLiteral("application"); });
         connect(Preferences::instance(), &Preferences::fixedWidthFontChanged, this,
                 [&](const QFont& font) { signalsSeen << QStringLiteral("fixed %1").arg(font.pointSize()); });
-        m_hookCalls.clear();
+        cacheActionIcon();
+        spoilButtonStyle();
 
         Preferences::increaseFontSize();
         QCOMPARE(signalsSeen, QStringList({"application", "fixed 13"}));
         QCOMPARE(QApplication::font().pointSize(), 13);
         QCOMPARE(Preferences::fixedWidthFont().pointSize(), 13);
         QCOMPARE(Preferences::fontHeight(), QFontMetrics(QApplication::font()).height());
-        QCOMPARE(m_hookCalls, QStringList({"updateButtonStyle", "clearIconCaches"}));
+        QVERIFY(buttonStyleFollowsValues());
+        QVERIFY(iconCachesCleared());
         QSettings* settings = CoreObjects::settings();
         QCOMPARE(settings->value(QStringLiteral("Preferences/ApplicationFont")).value<QFont>().pointSize(), 13);
         QCOMPARE(settings->value(QStringLiteral("Preferences/FixedWidthFont")).value<QFont>().pointSize(), 13);
@@ -459,13 +465,15 @@ private slots:
         loadPreferences();
         QSignalSpy application(Preferences::instance(), &Preferences::applicationFontChanged);
         QSignalSpy fixed(Preferences::instance(), &Preferences::fixedWidthFontChanged);
-        m_hookCalls.clear();
+        cacheActionIcon();
+        spoilButtonStyle();
         const QFont font(OB::Test::sansFamily(), 11);
         Preferences::setApplicationFont(font);
         QCOMPARE(application.count(), 1);
         QCOMPARE(fixed.count(), 0);
         QCOMPARE(QApplication::font(), font);
-        QCOMPARE(m_hookCalls, QStringList({"updateButtonStyle", "clearIconCaches"}));
+        QVERIFY(buttonStyleFollowsValues());
+        QVERIFY(iconCachesCleared());
         QCOMPARE(CoreObjects::settings()->value(QStringLiteral("Preferences/ApplicationFont")).value<QFont>(), font);
 
         const QFont mono(OB::Test::fixedPitchFamily(), 8);
@@ -686,7 +694,7 @@ private slots:
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         QSignalSpy application(Preferences::instance(), &Preferences::applicationFontChanged);
         QSignalSpy fixed(Preferences::instance(), &Preferences::fixedWidthFontChanged);
-        m_hookCalls.clear();
+        QApplication::setStyle(QStringLiteral("Fusion"));
         Preferences::reset();
 
         for (const ValueCase& c : valueCases()) {
@@ -703,7 +711,7 @@ private slots:
         QCOMPARE(changed.count(), 0);
         QCOMPARE(application.count(), 1);
         QCOMPARE(fixed.count(), 1);
-        QVERIFY(m_hookCalls.contains(QStringLiteral("applyStyle")));
+        QVERIFY(hasProgramStyle());
         QVERIFY(CoreObjects::bookmarks()->items().size() > bookmarkCount);
         // Kept: the folders' memory and the high-DPI rounding.
         QVERIFY(Preferences::hasThumbnailMode(folder));

@@ -143,7 +143,6 @@ private slots:
         QCOMPARE(gsettings.calls().size(), 1);
         QCOMPARE(gsettings.calls().at(0).arguments,
                  QStringList({"get", "org.gnome.desktop.interface", "icon-theme"}));
-        QVERIFY(m_hookCalls.endsWith(QStringLiteral("clearIconCaches")));
     }
 
     void iconThemeChosen()
@@ -159,8 +158,11 @@ private slots:
         QCOMPARE(QIcon::themeName(), QStringLiteral("Breeze"));
         QCOMPARE(CoreObjects::settings()->value(QStringLiteral("Preferences/IconTheme")).toString(),
                  QStringLiteral("Papirus"));
+        // Icons of the desktop's theme are asked again.
+        cacheActionIcon();
         Preferences::instance()->applyIconTheme();
         QCOMPARE(QIcon::themeName(), QStringLiteral("Papirus"));
+        QVERIFY(iconCachesCleared());
         Preferences::instance()->setIconTheme(QStringLiteral("System"));
         QVERIFY(!CoreObjects::settings()->contains(QStringLiteral("Preferences/IconTheme")));
     }

@@ -1,7 +1,8 @@
 // The operations front end as a recording fake. The thin wrappers over the
-// core (parsing, path infos, links, URLs, the file check) do their work; the
-// others only record. A message the real operation would show is recorded as
-// "Operations::warning" with its text.
+// core (parsing, path infos, links, URLs, the file check) and the theme change
+// over the GUI preferences do their work; the others only record. A message
+// the real operation would show is recorded as "Operations::warning" with its
+// text.
 
 #include "fakelog.h"
 
@@ -9,6 +10,7 @@
 #include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "gui/foundation/preferences.h"
 #include "gui/operations/mainarchivercallback.h"
 #include "gui/operations/operations.h"
 
@@ -293,6 +295,10 @@ void Operations::execToolBarsContextMenu(QWidget* parent)
 void Operations::setTheme(const QString& theme, QWidget* parent)
 {
     record("setTheme", {theme}, parent);
+    if (theme == Preferences::applicationTheme.value())
+        return;
+    if (!Preferences::applyTheme(theme))
+        warn(QStringLiteral("Setting theme \"%1\" failed.").arg(theme), parent);
 }
 
 bool Operations::restartApplication(QWidget* parent)

@@ -5,11 +5,13 @@
 #include "guitest.h"
 #include "privatecore.h"
 
+#include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStyle>
 
 namespace OB::Test {
 
@@ -34,6 +36,7 @@ GuiSession::GuiSession(bool withPreferences)
     }
     FakeLog::reset();
     m_core = std::make_unique<PrivateCore>();
+    m_iconProvider = std::make_unique<IconProvider>();
     if (withPreferences) {
         m_preferences = std::make_unique<Preferences>(nullptr);
         Preferences::load();
@@ -48,9 +51,12 @@ GuiSession::~GuiSession()
     m_services.reset();
     // The preferences write what they keep until exit into the store.
     m_preferences.reset();
+    m_iconProvider.reset();
     m_core.reset();
-    // Loading the preferences sets the application font; the next function
-    // starts from the pinned one again.
+    // Loading the preferences sets the application font, style and palette;
+    // the next function starts from the pinned ones again.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(QApplication::style()->standardPalette());
     QApplication::setFont(QFont(sansFamily(), sansPointSize()));
     for (auto it = m_savedEnvironment.cbegin(); it != m_savedEnvironment.cend(); ++it)
         qputenv(it.key().constData(), it.value());
@@ -71,10 +77,12 @@ void GuiSession::restart()
     const bool hadPreferences = m_preferences != nullptr;
     m_services.reset();
     m_preferences.reset();
+    m_iconProvider.reset();
     m_core->restart();
     // A new process starts from the desktop's font, not the one the
     // preferences set.
     QApplication::setFont(QFont(sansFamily(), sansPointSize()));
+    m_iconProvider = std::make_unique<IconProvider>();
     if (hadPreferences) {
         m_preferences = std::make_unique<Preferences>(nullptr);
         Preferences::load();

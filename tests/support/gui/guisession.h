@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace OB {
+class IconProvider;
 class Preferences;
 }
 
@@ -20,11 +21,12 @@ class PrivateCore;
 // folders of its own, a fresh settings store and the core object set on it.
 // Made before each test function and dropped after it, so that nothing one
 // function writes (settings, history, the configuration folder) reaches the
-// next; the record and state of the fakes start empty too. The GUI
-// preferences are made and loaded on that store, as start-up does, and the
-// application object's services (ApplicationServices) stand on both. Tests of
-// the preferences object itself ask for none, so that nothing loaded before
-// the test touches the store or the application font.
+// next; the record and state of the fakes start empty too. The icon provider
+// is made, then the GUI preferences are made and loaded on that store, as
+// start-up does, and the application object's services (ApplicationServices)
+// stand on both. Tests of the preferences object itself ask for no
+// preferences, so that nothing loaded before the test touches the store, the
+// application font, style or palette; each session ends with the pinned ones.
 class GuiSession
 {
 public:
@@ -42,6 +44,7 @@ private:
     QTemporaryDir m_home;
     QHash<QByteArray, QByteArray> m_savedEnvironment;
     std::unique_ptr<PrivateCore> m_core;
+    std::unique_ptr<IconProvider> m_iconProvider;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<ApplicationServices> m_services;
 };

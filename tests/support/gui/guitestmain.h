@@ -4,13 +4,19 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QtPlugin>
 
 #include <type_traits>
 
 // The main function of a GUI test program: private environment, the
 // application object with pinned fonts and style, then the test class, which
-// derives from OB::Test::GuiTest.
+// derives from OB::Test::GuiTest. The program's widget style is built in, as
+// in the program, unless the test is about its absence.
 #define OB_GUI_TEST_MAIN_IMPL(TestClass, needsDisplay)                                             \
+    Q_IMPORT_PLUGIN(PhantomStylePlugin)                                                            \
+    OB_GUI_TEST_MAIN_WITHOUT_STYLE_IMPL(TestClass, needsDisplay)
+
+#define OB_GUI_TEST_MAIN_WITHOUT_STYLE_IMPL(TestClass, needsDisplay)                               \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         static_assert(std::is_base_of_v<OB::Test::GuiTest, TestClass>,                             \
@@ -32,3 +38,6 @@
 // Needs a window system: the build labels the program "display" and CTest
 // runs it under Xvfb in a pass of its own.
 #define OB_GUI_DISPLAY_TEST_MAIN(TestClass) OB_GUI_TEST_MAIN_IMPL(TestClass, true)
+
+// Offscreen, and the toolkit cannot make the program's widget style.
+#define OB_GUI_TEST_MAIN_WITHOUT_STYLE(TestClass) OB_GUI_TEST_MAIN_WITHOUT_STYLE_IMPL(TestClass, false)

@@ -21,10 +21,13 @@ ScaledChild::Outcome ScaledChild::runCurrentTest(double scaleFactor)
 {
     const QString name = QString::fromLatin1(QTest::currentTestFunction());
     QString function = name;
+    // The test library prints "name()" for a function without data rows.
     QString passed = QStringLiteral("::") + name;
     if (const char* tag = QTest::currentDataTag()) {
         function += QLatin1Char(':') + QString::fromUtf8(tag);
         passed += QLatin1Char('(') + QString::fromUtf8(tag) + QLatin1Char(')');
+    } else {
+        passed += QStringLiteral("()");
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
