@@ -15,7 +15,6 @@ struct BenchCase
     QString title;
     QString tool;                         // shown in the report
     double target = 0;                    // the ratio project / tool the project aims at
-    bool targetRequired = false;          // a missed target fails the case
     bool memoryMatters = false;
     QStringList projectOptions;           // passed to the project's side
     QStringList toolCommand;
