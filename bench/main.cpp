@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -253,6 +254,46 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     content.warmUp = true;
     cases << content;
 
+    // System icons come from the desktop's icon theme; the cases use the
+    // system's Adwaita, as a desktop without its own settings shows.
+    const QString iconTheme = QStringLiteral("Adwaita");
+    const bool hasIconTheme =
+        !QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/Adwaita/index.theme")).isEmpty();
+    const QString iconDir = root + QStringLiteral("/icons");
+    constexpr int iconRows = 60;
+    BenchCase icons;
+    icons.id = QStringLiteral("icons");
+    icons.title = QStringLiteral("first icons of %1 rows of new types").arg(iconRows);
+    icons.tool = QStringLiteral("one type");
+    icons.target = 5.0;
+    icons.projectOptions = set(QStringLiteral("dir"), iconDir) + set(QStringLiteral("theme"), iconTheme)
+        + set(QStringLiteral("rows"), QString::number(iconRows)) + set(QStringLiteral("extensions"), QStringLiteral("new"));
+    icons.referenceCase = QStringList{QStringLiteral("icons")} + set(QStringLiteral("dir"), iconDir)
+        + set(QStringLiteral("theme"), iconTheme) + set(QStringLiteral("rows"), QString::number(iconRows))
+        + set(QStringLiteral("extensions"), QStringLiteral("one"));
+    icons.prepare = [=] { return QDir().mkpath(iconDir); };
+    icons.warmUp = true;
+    if (!hasIconTheme)
+        icons.unavailable = QStringLiteral("no Adwaita icon theme");
+    cases << icons;
+
+    const QString lockDir = root + QStringLiteral("/icon-lock");
+    const QString asks = QStringLiteral("500");
+    BenchCase iconLock;
+    iconLock.id = QStringLiteral("iconlock");
+    iconLock.title = QStringLiteral("GUI ask for an icon, 8 threads (limit 20 ms)");
+    iconLock.tool = QStringLiteral("alone");
+    iconLock.projectOptions = set(QStringLiteral("dir"), lockDir) + set(QStringLiteral("theme"), iconTheme)
+        + set(QStringLiteral("threads"), QStringLiteral("8")) + set(QStringLiteral("asks"), asks);
+    iconLock.referenceCase = QStringList{QStringLiteral("iconlock")} + set(QStringLiteral("dir"), lockDir)
+        + set(QStringLiteral("theme"), iconTheme) + set(QStringLiteral("threads"), QStringLiteral("0"))
+        + set(QStringLiteral("asks"), asks);
+    iconLock.prepare = [=] { return QDir().mkpath(lockDir); };
+    iconLock.warmUp = true;
+    if (!hasIconTheme)
+        iconLock.unavailable = QStringLiteral("no Adwaita icon theme");
+    cases << iconLock;
+
     return cases;
 }
 
@@ -450,7 +491,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll, icons, iconlock)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

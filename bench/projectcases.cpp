@@ -11,16 +11,23 @@
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/dirlist/dirlistdataworker.h"
+#include "gui/foundation/iconprovider.h"
 
 #include "guirunner.h"
 #include "taskdriver.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMap>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -301,6 +308,146 @@ qint64 pollUnchangedFolder(const ProjectCases::Options& options)
     return run.elapsedNs;
 }
 
+// --- System icons ---
+
+// The size of an item icon in device pixels at a common font.
+constexpr int iconSize = 32;
+
+// Extensions the desktop knows, each with a type of its own.
+const QStringList& knownExtensions()
+{
+    static const QStringList list = QStringLiteral(
+        "pdf png jpg gif svg bmp tiff webp mp3 ogg flac wav mp4 mkv avi webm zip tar gz bz2 xz 7z rar iso deb "
+        "rpm html css js json xml yaml csv odt ods odp doc docx xls xlsx ppt pptx rtf epub c cpp h py rb pl sh "
+        "java go rs sql md tex ttf otf ics vcf torrent desktop ps dvi")
+                                        .split(QLatin1Char(' '));
+    return list;
+}
+
+// The icon theme of the case, chosen before the first lookup.
+bool useIconTheme(const ProjectCases::Options& options)
+{
+    const QString theme = options.value(QStringLiteral("theme"));
+    if (theme.isEmpty())
+        return false;
+    QIcon::setThemeName(theme);
+    return true;
+}
+
+// Rows of a listing whose icons are painted for the first time: one cached
+// system icon each, on the GUI thread. With "extensions" of "new" each row
+// has an extension not seen before; with "one", all rows share one. Before
+// the rows, the icon theme and the type database have been loaded by an
+// icon of another extension, as in a program that has shown other folders.
+qint64 paintIconRows(const ProjectCases::Options& options)
+{
+    if (!useIconTheme(options))
+        return fail("no icon theme");
+    const CoreObjects core(nullptr);
+    IconProvider provider;
+    const int rows = options.value(QStringLiteral("rows")).toInt();
+    const bool distinct = options.value(QStringLiteral("extensions")) == QLatin1String("new");
+    if (rows <= 0 || rows > knownExtensions().size())
+        return fail("bad number of rows");
+    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
+    PathInfos infos;
+    for (int i = 0; i < rows; ++i) {
+        const QString extension = distinct ? knownExtensions().at(i) : QStringLiteral("txt");
+        infos << PathInfo(dir.childFile(QStringLiteral("row%1.%2").arg(i).arg(extension)), 0, 0, 0);
+    }
+    const QPixmap warm =
+        IconProvider::getSimpleSystemIconPixmap(PathInfo(dir.childFile(QStringLiteral("warm.bin")), 0, 0, 0), iconSize, 1.0);
+    if (warm.isNull())
+        return fail("the icon theme gives no icons");
+
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype drawn = 0;
+    for (const PathInfo& info : std::as_const(infos))
+        drawn += IconProvider::getSimpleSystemIconPixmap(info, iconSize, 1.0).isNull() ? 0 : 1;
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (drawn != infos.size())
+        return fail("rows without an icon", QString::number(infos.size() - drawn));
+
+    // Painted again, every row is one lookup in the cache: no desktop call.
+    QElapsedTimer again;
+    again.start();
+    for (const PathInfo& info : std::as_const(infos))
+        IconProvider::getSimpleSystemIconPixmap(info, iconSize, 1.0);
+    std::fprintf(stderr, "%d rows: first paint %.3f ms, cached %.3f ms\n", rows, elapsed / 1e6,
+                 again.nsecsElapsed() / 1e6);
+    return elapsed;
+}
+
+// The GUI thread asks the desktop for icons (the mutex every time) while the
+// pool threads load icons of the files of a folder. The time is the longest
+// single ask of the GUI thread: its wait for the mutex and its own lookup.
+// With "threads" of 0 the same asks run alone.
+qint64 iconMutexWait(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 20 * 1000 * 1000;
+    if (!useIconTheme(options))
+        return fail("no icon theme");
+    const CoreObjects core(nullptr);
+    IconProvider provider;
+    const int threads = options.value(QStringLiteral("threads")).toInt();
+    const int asks = options.value(QStringLiteral("asks")).toInt();
+    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
+    PathInfos files;
+    for (const QString& extension : knownExtensions()) {
+        const Path path = dir.childFile(QStringLiteral("item.") + extension);
+        QFile file(path.toString());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail("cannot make a file", path.toString());
+        files << PathInfo(path, 0, 0, 0);
+    }
+
+    // The GUI thread's own first lookup of the icon is not a wait.
+    if (IconProvider::getSystemIcon(QAbstractFileIconProvider::File, iconSize, 1.0).isNull())
+        return fail("the icon theme gives no file icon");
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(qMax(1, threads));
+    std::atomic<bool> stop{false};
+    std::atomic<int> running{0};
+    std::atomic<qint64> loaded{0};
+    for (int t = 0; t < threads; ++t) {
+        pool.start([&, t] {
+            ++running;
+            for (qsizetype i = t; !stop; ++i) {
+                IconProvider::loadSystemIcon(files.at(i % files.size()), iconSize, 1.0);
+                ++loaded;
+            }
+        });
+    }
+    while (running < threads)
+        QThread::yieldCurrentThread();
+
+    qint64 longest = 0;
+    qsizetype drawn = 0;
+    for (int i = 0; i < asks; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QPixmap pixmap = IconProvider::getSystemIcon(QAbstractFileIconProvider::File, iconSize, 1.0);
+        longest = std::max(longest, timer.nsecsElapsed());
+        drawn += pixmap.isNull() ? 0 : 1;
+        QCoreApplication::processEvents();
+    }
+    stop = true;
+    pool.waitForDone();
+    if (drawn != asks)
+        return fail("asks without an icon", QString::number(asks - drawn));
+    if (threads > 0 && loaded < threads)
+        return fail("the pool threads loaded nothing");
+    std::fprintf(stderr, "%d threads loaded %lld icons; the GUI thread's longest ask of %d took %.3f ms\n", threads,
+                 qint64(loaded), asks, longest / 1e6);
+    // Reported like a missed ratio, not as a broken case: the wait depends on
+    // the scheduler as much as on the lock.
+    if (longest > longestGuiWaitNs)
+        std::fprintf(stderr, "MISSED: the GUI thread waited %.1f ms (limit 20 ms)\n", longest / 1e6);
+    return longest;
+}
+
 const QHash<QString, CaseFunction>& cases()
 {
     static const QHash<QString, CaseFunction> table{
@@ -315,6 +462,8 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("archive"), listArchive},
         {QStringLiteral("content"), dirContent},
         {QStringLiteral("poll"), pollUnchangedFolder},
+        {QStringLiteral("icons"), paintIconRows},
+        {QStringLiteral("iconlock"), iconMutexWait},
     };
     return table;
 }
