@@ -41,6 +41,11 @@ bool takeValue(QByteArrayView line, QByteArrayView key, QByteArrayView& value)
 
 }
 
+ArchiveListingParser::TechnicalReader::TechnicalReader(const QString& namelessName)
+    : m_namelessName(namelessName)
+{
+}
+
 void ArchiveListingParser::TechnicalReader::add(QByteArrayView piece)
 {
     if (!m_started) {
@@ -84,9 +89,12 @@ ArchiveItems ArchiveListingParser::TechnicalReader::takeItems()
 void ArchiveListingParser::TechnicalReader::readLine(QByteArrayView line)
 {
     QByteArrayView value;
-    if (line.isEmpty())
+    if (line.isEmpty()) {
         finishRecord();
-    else if (takeValue(line, "Path = ", value))
+        return;
+    }
+    m_inRecord = true;
+    if (takeValue(line, "Path = ", value))
         m_item.path = decodePath(value);
     else if (takeValue(line, "Attributes = ", value))
         m_item.attributes = value.toByteArray();
@@ -106,6 +114,15 @@ void ArchiveListingParser::TechnicalReader::readLine(QByteArrayView line)
 
 void ArchiveListingParser::TechnicalReader::finishRecord()
 {
+    if (m_inRecord) {
+        ++m_recordCount;
+        // Single-stream files and the streams inside other formats store no
+        // name; dropping their record would show a full archive as empty.
+        if (m_item.path.isEmpty() && !m_namelessName.isEmpty()) {
+            m_item.path = m_namelessName;
+            m_namelessIndexes.append(m_given);
+        }
+    }
     if (!m_item.path.isEmpty()) {
         const bool isFolder = m_folderFlag || m_item.attributes.contains('D');
         if (m_item.attributes.isEmpty() && !m_mode.isEmpty())
@@ -115,19 +132,33 @@ void ArchiveListingParser::TechnicalReader::finishRecord()
         if (m_encrypted)
             m_item.encryption = m_aes ? ArchiveItem::Encryption::Aes : ArchiveItem::Encryption::Other;
         m_items.append(std::move(m_item));
+        ++m_given;
     }
     m_item = ArchiveItem();
+    m_inRecord = false;
     m_folderFlag = false;
     m_mode.clear();
     m_encrypted = false;
     m_aes = false;
 }
 
-ArchiveItems ArchiveListingParser::parseTechnicalListing(const QByteArray& output)
+ArchiveItems ArchiveListingParser::parseTechnicalListing(const QByteArray& output, const QString& namelessName)
 {
-    TechnicalReader reader;
+    TechnicalReader reader(namelessName);
     reader.add(output);
     return reader.takeItems();
+}
+
+QString ArchiveListingParser::namelessItemName(const QString& archiveName)
+{
+    const qsizetype dot = archiveName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return archiveName + QLatin1Char('~');
+    static const QStringList tarForms{QStringLiteral("tgz"), QStringLiteral("tpz"), QStringLiteral("apk"),
+        QStringLiteral("taz"), QStringLiteral("tbz"), QStringLiteral("tbz2"), QStringLiteral("txz"),
+        QStringLiteral("tzst")};
+    const QString stem = archiveName.left(dot);
+    return tarForms.contains(archiveName.mid(dot + 1).toLower()) ? stem + QStringLiteral(".tar") : stem;
 }
 
 ArchiveItems ArchiveListingParser::parsePlainListing(const QByteArray& output)
