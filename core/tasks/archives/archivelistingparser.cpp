@@ -93,7 +93,9 @@ void ArchiveListingParser::TechnicalReader::readLine(QByteArrayView line)
         finishRecord();
         return;
     }
-    m_inRecord = true;
+    // Only "key = value" lines make a record; a closing "Warnings: 1" does not.
+    if (line.contains(" = "))
+        m_inRecord = true;
     if (takeValue(line, "Path = ", value))
         m_item.path = decodePath(value);
     else if (takeValue(line, "Attributes = ", value))
@@ -115,7 +117,6 @@ void ArchiveListingParser::TechnicalReader::readLine(QByteArrayView line)
 void ArchiveListingParser::TechnicalReader::finishRecord()
 {
     if (m_inRecord) {
-        ++m_recordCount;
         // Single-stream files and the streams inside other formats store no
         // name; dropping their record would show a full archive as empty.
         if (m_item.path.isEmpty() && !m_namelessName.isEmpty()) {

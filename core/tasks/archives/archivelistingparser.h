@@ -33,8 +33,6 @@ public:
         void add(QByteArrayView piece);
         // The records completed so far.
         ArchiveItems takeItems();
-        // Records read so far, also those left out, and those that were named here.
-        int recordCount() const { return m_recordCount; }
         // Where the records named here stand among all records given out.
         const QList<qsizetype>& namelessIndexes() const { return m_namelessIndexes; }
         // Whether the separator came: without it the output holds no listing.
@@ -47,7 +45,6 @@ public:
         QByteArray m_pending;  // the output before the separator, later an unfinished line
         bool m_started = false;
         QString m_namelessName;
-        int m_recordCount = 0;
         QList<qsizetype> m_namelessIndexes;
         qsizetype m_given = 0;      // records given out, taken or not
         bool m_inRecord = false;    // a line of the current record was read

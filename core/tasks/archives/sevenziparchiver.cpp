@@ -165,20 +165,31 @@ ArchiveItems SevenZipArchiver::loadArchiveItems(const Path& archive)
 
 ArchiveItems SevenZipArchiver::loadArchiveItemsSimple(const Path& archive)
 {
-    QProcess process;
-    if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-spd")}))
+    ArchiveItems items;
+    if (!runPlainListing(archive, true, items))
         return ArchiveItems();
-    bool ok = true;
-    const QByteArray output = gatherListing(archive, process, false, ok);
-    if (!ok || !finalizeProcess(archive, process))
-        return ArchiveItems();
-    ArchiveItems items = ArchiveListingParser::parsePlainListing(output);
     // A single-stream file always holds its one stream.
     if (items.isEmpty()) {
         m_status = noItemsListed();
         return ArchiveItems();
     }
     return removeUnsafe(items);
+}
+
+bool SevenZipArchiver::runPlainListing(const Path& archive, bool reportDone, ArchiveItems& items)
+{
+    QProcess process;
+    if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-spd")}))
+        return false;
+    // This listing answers no prompt: one that comes reads the end of input
+    // and fails instead of waiting for ever.
+    process.closeWriteChannel();
+    bool ok = true;
+    const QByteArray output = gatherListing(archive, process, false, ok);
+    if (!ok || !finalizeProcess(archive, process, reportDone))
+        return false;
+    items = ArchiveListingParser::parsePlainListing(output);
+    return true;
 }
 
 Result SevenZipArchiver::noItemsListed()
@@ -191,15 +202,10 @@ void SevenZipArchiver::takePlainNames(const Path& archive, const QList<qsizetype
 {
     // The technical listing stands; this run only improves its names.
     const Result status = m_status;
-    QProcess process;
-    bool ok = startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-spd")});
-    const QByteArray output = ok ? gatherListing(archive, process, false, ok) : QByteArray();
-    ok = ok && finalizeProcess(archive, process, false);
+    ArchiveItems plain;
+    const bool ok = runPlainListing(archive, false, plain);
     m_status = status;
-    if (!ok)
-        return;
-    const ArchiveItems plain = ArchiveListingParser::parsePlainListing(output);
-    if (plain.size() != items.size())
+    if (!ok || plain.size() != items.size())
         return;
     for (const qsizetype i : nameless) {
         if (i < items.size() && !plain.at(i).path.isEmpty())

@@ -158,6 +158,8 @@ private:
     // Drops the records that could reach outside the archive; a warning status when any were.
     ArchiveItems removeUnsafe(ArchiveItems items);
     static Result noItemsListed();
+    // Runs the plain listing; false when the run failed.
+    bool runPlainListing(const Path& archive, bool reportDone, ArchiveItems& items);
     // Names the records that the technical listing left nameless as the plain listing does.
     void takePlainNames(const Path& archive, const QList<qsizetype>& nameless, ArchiveItems& items);
 

@@ -137,7 +137,8 @@ private slots:
     // in place; records with a name keep theirs.
     void namelessRecords()
     {
-        const QByteArray output = header + "Size = 4\nModified = 2024-01-01 00:00:00\n\nPath = g\n\nSize = 7\n\n";
+        const QByteArray output =
+            header + "Size = 4\nModified = 2024-01-01 00:00:00\n\nPath = g\n\nSize = 7\n\n\nWarnings: 1\n\n";
         for (qsizetype cut = 0; cut <= output.size(); ++cut) {
             ArchiveListingParser::TechnicalReader reader(QStringLiteral("doc.tar"));
             reader.add(QByteArrayView(output).first(cut));
@@ -146,7 +147,6 @@ private slots:
             items += reader.takeItems();
             QCOMPARE(describe(items), (QStringList{"doc.tar|4|2024-01-01 00:00:00|", "g|0||", "doc.tar|7||"}));
             QCOMPARE(reader.namelessIndexes(), (QList<qsizetype>{0, 2}));
-            QCOMPARE(reader.recordCount(), 3);
             QVERIFY(reader.hasStarted());
         }
     }
