@@ -4,12 +4,13 @@
 #include "benchcase.h"
 #include "benchdata.h"
 #include "benchrunner.h"
+#include "guirunner.h"
 #include "projectcases.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -410,14 +411,16 @@ int main(int argc, char* argv[])
     if (argc > 4 && qstrcmp(argv[1], "--launch") == 0 && qstrcmp(argv[3], "--") == 0)
         return BenchRunner::launch(argv[2], argv + 4);
 
-    // Only the project's side needs the GUI types the core uses (pixmaps);
-    // the measuring process stays light.
-    const bool child = std::any_of(argv + 1, argv + argc, [](const char* arg) { return qstrcmp(arg, "--child") == 0; });
+    // Only the project's side needs the GUI (offscreen widgets, and the
+    // pixmaps of the core); the measuring process stays light.
+    const bool child = std::any_of(argv + 1, argv + argc, [](const char* arg) {
+        return qstrcmp(arg, "--child") == 0 || qstrcmp(arg, "--gui-stall-check") == 0;
+    });
     std::unique_ptr<QCoreApplication> app;
     if (child) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        app = std::make_unique<QApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
@@ -435,6 +438,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
         {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
+        {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.
         {QStringLiteral("child"), QStringLiteral("Internal."), QStringLiteral("id")},
         {QStringLiteral("set"), QStringLiteral("Internal."), QStringLiteral("key=value")},
@@ -444,5 +448,7 @@ int main(int argc, char* argv[])
 
     if (parser.isSet(QStringLiteral("child")))
         return runChild(parser);
+    if (parser.isSet(QStringLiteral("gui-stall-check")))
+        return GuiRunner::checkStallProbe(parser.value(QStringLiteral("gui-stall-check")).toInt());
     return runSuite(parser);
 }

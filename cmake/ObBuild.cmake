@@ -56,3 +56,42 @@ function(ob_install_archiver_link destination)
         install(CODE "file(CREATE_LINK \"${OB_ARCHIVER_PROGRAM}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/7z\" SYMBOLIC)")
     endif()
 endfunction()
+
+# The GUI library's shared headers: the core's plus the widget basics.
+set(OB_GUI_PCH
+    ${OB_CORE_PCH}
+    <QtGui/QIcon>
+    <QtGui/QPixmap>
+    <QtWidgets/QWidget>)
+
+# A target that keeps a folder of the build tree supplied with resources/
+# (icons/default, themes, and translations compiled from resources/translations/*.ts),
+# as the program finds them beside itself. Copies again when a resource changes.
+function(ob_add_resource_copy name folder)
+    set(source ${PROJECT_SOURCE_DIR}/resources)
+    file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${source}/*)
+    list(FILTER resources EXCLUDE REGEX "(/\\.gitkeep|\\.ts)$")
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
+    set(commands)
+    foreach(file IN LISTS resources)
+        file(RELATIVE_PATH rel ${source} ${file})
+        get_filename_component(reldir ${rel} DIRECTORY)
+        list(APPEND commands
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/${reldir}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${folder}/${rel})
+    endforeach()
+    file(GLOB translations CONFIGURE_DEPENDS ${source}/translations/*.ts)
+    foreach(ts IN LISTS translations)
+        get_filename_component(stem ${ts} NAME_WE)
+        list(APPEND commands
+            COMMAND Qt6::lrelease -silent ${ts} -qm ${folder}/translations/${stem}.qm)
+    endforeach()
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -E make_directory
+            ${folder}/icons/default ${folder}/themes ${folder}/translations
+        ${commands}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${resources} ${translations}
+        VERBATIM)
+    add_custom_target(${name} ALL DEPENDS ${stamp})
+endfunction()

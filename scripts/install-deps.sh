@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ccache git
-    qt6-base-dev qt6-svg-dev qt6-pdf-dev qt6-l10n-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-svg-dev qt6-pdf-dev qt6-l10n-tools qt6-tools-dev qt6-qpa-plugins libgl-dev
     p7zip-full
     util-linux xvfb xauth
+    fonts-dejavu-core
     libbenchmark-dev
 )
 

@@ -1,6 +1,7 @@
 #include "core/paths/checksumthread.h"
 
 #include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/sha256.h"
 
 #include <QCryptographicHash>
@@ -47,7 +48,7 @@ void ChecksumThread::run()
     QString checksum;
     // Only regular files: opening a FIFO would block, and this object's
     // destructor would then wait for ever.
-    const FileHandle file = FileHandle::openRegularFile(m_file.toString().toUtf8());
+    const FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(m_file.toString()));
     if (file.isValid()) {
         // SHA-256 is the common choice for big files: it gets the fast engine.
         std::optional<OB::Sha256> sha256;

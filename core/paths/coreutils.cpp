@@ -2,6 +2,7 @@
 
 #include "core/paths/collationkeys.h"
 #include "core/paths/comparers.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
@@ -14,8 +15,6 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QKeySequence>
 #include <QObject>
 #include <QPainter>
@@ -426,8 +425,10 @@ namespace {
 
 constexpr int processTimeoutMs = 30000;
 
-// One POSIX shell word: bare when every character is harmless, otherwise in
-// single quotes, each ' written as '\''.
+// One bash word: bare when every character is harmless, otherwise in single
+// quotes, each ' written as '\''. A name with bytes that are not UTF-8 is
+// written in $'...' with those bytes as \xHH, so that the text stays exact
+// on its way through the toolkit's process arguments.
 QString shellWord(const QString& text)
 {
     static const QString safe = QStringLiteral("/._-+,:@%=");
@@ -440,27 +441,117 @@ QString shellWord(const QString& text)
     }
     if (plain)
         return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    if (!FileNameCodec::hasRawBytes(text)) {
+        QString quoted = text;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+        return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    }
+    QString quoted = QStringLiteral("$'");
+    const QByteArray bytes = FileNameCodec::encode(text);
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        if (b == '\\' || b == '\'')
+            quoted += QLatin1String("\\") + QLatin1Char(c);
+        else if (b >= 0x20 && b < 0x7f)
+            quoted += QLatin1Char(c);
+        else
+            quoted += QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+    }
+    return quoted + QLatin1Char('\'');
 }
 
-// One word for QProcess::splitCommand: in double quotes when it holds white
-// space or a double quote, each double quote written as three.
-QString splitCommandWord(const QString& text)
+// The command text with each "$1" turned into an expansion of the first
+// positional parameter that fits where it stands, so that the value is data
+// however the command quotes it: quoted when bare, as it is inside double
+// quotes, and with the single quotes closed around it inside single quotes.
+// The value itself never enters the text.
+QString withPositionalParameter(const QString& command)
 {
-    bool quote = false;
-    for (const QChar c : text) {
-        if (c.isSpace() || c == QLatin1Char('"')) {
-            quote = true;
+    enum class Context { Bare, Double, Single, AnsiC };
+    struct Frame
+    {
+        Context context;
+        QChar closer; // of a command substitution; null otherwise
+    };
+    std::vector<Frame> frames{{Context::Bare, QChar()}};
+    QString out;
+    out.reserve(command.size() + 16);
+    const qsizetype n = command.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = command.at(i);
+        const QChar next = i + 1 < n ? command.at(i + 1) : QChar();
+        const Context context = frames.back().context;
+        if (c == QLatin1Char('$') && next == QLatin1Char('1')) {
+            switch (context) {
+            case Context::Bare:
+                out += QStringLiteral("\"${1}\"");
+                break;
+            case Context::Double:
+                out += QStringLiteral("${1}");
+                break;
+            case Context::Single:
+                out += QStringLiteral("'\"${1}\"'");
+                break;
+            case Context::AnsiC:
+                out += QStringLiteral("'\"${1}\"$'");
+                break;
+            }
+            ++i;
+            continue;
+        }
+        out += c;
+        switch (context) {
+        case Context::Single:
+            if (c == QLatin1Char('\''))
+                frames.pop_back();
+            break;
+        case Context::AnsiC:
+            if (c == QLatin1Char('\\') && !next.isNull()) {
+                out += next;
+                ++i;
+            } else if (c == QLatin1Char('\'')) {
+                frames.pop_back();
+            }
+            break;
+        case Context::Bare:
+        case Context::Double:
+            if (c == QLatin1Char('\\') && !next.isNull()) {
+                out += next;
+                ++i;
+            } else if (c == QLatin1Char('$') && next == QLatin1Char('$')) {
+                out += next;
+                ++i;
+            } else if (c == QLatin1Char('$') && next == QLatin1Char('(')) {
+                out += next;
+                ++i;
+                frames.push_back({Context::Bare, QLatin1Char(')')});
+            } else if (c == QLatin1Char('`') && frames.back().closer != QLatin1Char('`')) {
+                frames.push_back({Context::Bare, QLatin1Char('`')});
+            } else if (!frames.back().closer.isNull() && c == frames.back().closer && context == Context::Bare) {
+                frames.pop_back();
+            } else if (context == Context::Double && c == QLatin1Char('"')) {
+                frames.pop_back();
+            } else if (context == Context::Bare && c == QLatin1Char('"')) {
+                frames.push_back({Context::Double, QChar()});
+            } else if (context == Context::Bare && c == QLatin1Char('$') && next == QLatin1Char('\'')) {
+                out += next;
+                ++i;
+                frames.push_back({Context::AnsiC, QChar()});
+            } else if (context == Context::Bare && c == QLatin1Char('\'')) {
+                frames.push_back({Context::Single, QChar()});
+            } else if (context == Context::Bare && c == QLatin1Char('#')
+                       && (i == 0 || QStringView(u" \t\n;&|(").contains(command.at(i - 1)))) {
+                // A comment: its quotes open nothing.
+                while (i + 1 < n && command.at(i + 1) != QLatin1Char('\n'))
+                    out += command.at(++i);
+            }
             break;
         }
+        // Unbalanced text ends a frame too many; the outermost one stays.
+        if (frames.empty())
+            frames.push_back({Context::Bare, QChar()});
     }
-    if (!quote)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return out;
 }
 
 // The name of a user or group id through the reentrant lookups (this runs on
@@ -506,17 +597,39 @@ QString CoreUtils::sanitizePath(QString text)
     return text;
 }
 
+QString CoreUtils::splitCommandWord(const QString& text)
+{
+    bool quote = false;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == QLatin1Char('"')) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString CoreUtils::preEvaluateCommand(QString command, const Path& item, CommandReader reader)
 {
     const QString placeholder = QStringLiteral("$1");
     if (!command.contains(placeholder))
         return command;
-    QString word;
-    if (!item.isNull()) {
-        const QString path = item.toNativePath();
-        word = reader == CommandReader::Shell ? shellWord(path) : splitCommandWord(path);
+    if (item.isNull())
+        return command.replace(placeholder, QString());
+    const QString path = item.toNativePath();
+    if (reader == CommandReader::Shell) {
+        // The path becomes the shell's first positional parameter, set in a
+        // line of its own that nothing of the command can reach into.
+        return QStringLiteral("set -- ") + shellWord(path) + QLatin1Char('\n') + withPositionalParameter(command);
     }
-    return command.replace(placeholder, word);
+    // The toolkit's process arguments cannot carry such bytes unchanged.
+    if (FileNameCodec::hasRawBytes(path))
+        return QString();
+    return command.replace(placeholder, splitCommandWord(path));
 }
 
 QString CoreUtils::configDir()
@@ -606,7 +719,7 @@ void CoreUtils::commonOwnerAndGroup(const PathInfos& infos, QString& owner, QStr
     bool first = true;
     for (const PathInfo& info : infos) {
         struct stat st;
-        if (::lstat(QFile::encodeName(info.path.toString()).constData(), &st) != 0) {
+        if (::lstat(FileNameCodec::encode(info.path.toString()).constData(), &st) != 0) {
             owner.clear();
             group.clear();
             return;
@@ -1099,13 +1212,12 @@ Paths CoreUtils::findSiblingFiles(const Path& path)
     const QString ownName = path.name();
     // The base name is matched as text: wildcard characters in it are just
     // characters, so "IMG*.jpg" does not pick up every "IMG..." file.
-    QDirIterator it(parent.toString(), QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (name.size() > base.size() && name.at(base.size()) == QLatin1Char('.')
+    const PathInfos entries = FileSystem::getChildPathKinds(parent);
+    for (const PathInfo& entry : entries) {
+        const QString name = entry.path.name();
+        if (entry.path.isFile() && name.size() > base.size() && name.at(base.size()) == QLatin1Char('.')
             && QStringView(name).left(base.size()).compare(base, Qt::CaseInsensitive) == 0 && name != ownName)
-            result.append(parent.childFile(name));
+            result.append(entry.path);
     }
     return result;
 }
@@ -1203,6 +1315,12 @@ QStringList CoreUtils::renameItems(const Paths& paths, const QString& expression
     names.reserve(paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString name = term.eval(paths.at(i), int(i));
+        if (term.evalFailed()) {
+            if (error)
+                *error = QCoreApplication::translate("QObject", "The counter for \"%1\" does not fit in a number.")
+                             .arg(paths.at(i).name());
+            return {};
+        }
         if (!isValidNewName(name)) {
             if (error)
                 *error = invalidNewNameMessage(name, paths.at(i));

@@ -177,10 +177,21 @@ public:
     // made blanks, one pair of enclosing double quotes removed, runs of '/'
     // made one (a leading "//" stays).
     static QString sanitizePath(QString text);
-    // Every "$1" in the command replaced by the item's native path as exactly
-    // one word for the given reader, so that no name can add to the command.
+    // The command with the item's native path for every "$1", so that no name
+    // can add to the command. For a shell the path is set as the first
+    // positional parameter in a line before the command, and each "$1"
+    // becomes a quoted expansion of it that fits its place: bare, inside
+    // double quotes or inside single quotes, the path is one word of data.
+    // For the toolkit's command splitting the path is put in as one word; a
+    // null text when the name holds bytes that are not UTF-8, which the
+    // toolkit's process arguments would change. Without an item, "$1" is
+    // dropped.
     static QString preEvaluateCommand(QString command, const Path& item,
                                       CommandReader reader = CommandReader::Shell);
+    // One word of a command line for QProcess::splitCommand: in double quotes
+    // when it holds white space or a double quote, each double quote written
+    // as three.
+    static QString splitCommandWord(const QString& text);
     static QString configDir();
     static Path getFallbackDir();
     static Paths getDefaultSearchDirs();

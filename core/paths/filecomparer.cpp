@@ -1,6 +1,7 @@
 #include "core/paths/filecomparer.h"
 
 #include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
 
 #include <cstring>
 
@@ -21,10 +22,10 @@ int FileComparer::compareFiles(const Path& a, const Path& b, const AbortCallback
     const qint64 blockSize = m_bufferA.size();
 
     // Only regular files: a FIFO would block the comparison for good.
-    const FileHandle fileA = FileHandle::openRegularFile(a.toString().toUtf8());
+    const FileHandle fileA = FileHandle::openRegularFile(FileNameCodec::encode(a.toString()));
     if (!fileA.isValid())
         return Error;
-    const FileHandle fileB = FileHandle::openRegularFile(b.toString().toUtf8());
+    const FileHandle fileB = FileHandle::openRegularFile(FileNameCodec::encode(b.toString()));
     if (!fileB.isValid())
         return Error;
 

@@ -1,17 +1,15 @@
 #include "core/paths/filesystem.h"
 
 #include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
 #include "core/services/logger.h"
 #include "core/services/texts.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -39,7 +38,26 @@ const QString uniqueNumberMark = QStringLiteral("{}");
 
 QByteArray enc(const QString& text)
 {
-    return text.toUtf8();
+    return FileNameCodec::encode(text);
+}
+
+// Only these say that nothing is there; any other failure leaves it open.
+bool isAbsenceError(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+FileSystem::Presence presenceOf(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0)
+        return FileSystem::Presence::Present;
+    return isAbsenceError(errno) ? FileSystem::Presence::Absent : FileSystem::Presence::Unknown;
+}
+
+bool statFollowing(const QString& path, struct stat& st)
+{
+    return ::stat(enc(path).constData(), &st) == 0;
 }
 
 bool linkPointsToDir(int dirFd, const char* name)
@@ -129,7 +147,7 @@ bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kinds
             st.st_mtim = {};
         }
         const bool linkToDir = S_ISLNK(st.st_mode) && linkPointsToDir(fd, rawName);
-        const QString name = QString::fromUtf8(rawName, qsizetype(::strnlen(rawName, sizeof entry->d_name)));
+        const QString name = FileNameCodec::decode(rawName, qsizetype(::strnlen(rawName, sizeof entry->d_name)));
         out.append(createPathInfo(dir, name, st, linkToDir));
     }
     const int readError = errno;
@@ -172,6 +190,24 @@ QString fillPattern(const QString& pattern, quint32 number)
     return name.replace(uniqueNumberMark, QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')));
 }
 
+struct UniqueNameHooks
+{
+    FileSystem::NumberDraw draw;
+    FileSystem::BeforeTaking beforeTaking;
+};
+
+UniqueNameHooks& uniqueNameHooks()
+{
+    static UniqueNameHooks hooks;
+    return hooks;
+}
+
+void beforeTaking(const Path& candidate)
+{
+    if (uniqueNameHooks().beforeTaking)
+        uniqueNameHooks().beforeTaking(candidate);
+}
+
 QString withNumberMark(QString pattern)
 {
     if (!pattern.contains(uniqueNumberMark))
@@ -180,11 +216,14 @@ QString withNumberMark(QString pattern)
 }
 
 // A name from the pattern under which nothing exists in the parent right now.
+// Where the parent cannot be looked into, the first name drawn: making an item
+// under it reports why.
 QString drawFreeName(const Path& parent, const QString& pattern, QRandomGenerator& random)
 {
     for (;;) {
-        const QString name = fillPattern(pattern, random.bounded(1000000u));
-        if (!FileSystem::exists(parent.childFile(name).toString()))
+        const UniqueNameHooks& hooks = uniqueNameHooks();
+        const QString name = fillPattern(pattern, hooks.draw ? hooks.draw() % 1000000u : random.bounded(1000000u));
+        if (FileSystem::presence(parent.childFile(name).toString()) != FileSystem::Presence::Present)
             return name;
     }
 }
@@ -196,6 +235,7 @@ FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t m
     QRandomGenerator random = QRandomGenerator::securelySeeded();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         *name = drawFreeName(parent, pattern, random);
+        beforeTaking(parent.childFile(*name));
         FileHandle file(::open(enc(parent.childFile(*name).toString()).constData(),
                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
         if (file.isValid() || errno != EEXIST)
@@ -203,6 +243,20 @@ FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t m
     }
     errno = EEXIST;
     return FileHandle();
+}
+
+// The source's permissions for its copy. A copy that belongs to another user
+// or group than the source does not keep the set-user-id and set-group-id
+// bits: the program would run with the rights of the copy's owner (root, when
+// root copies someone's file), which the source never gave it.
+mode_t modeForCopy(int copyFd, const struct stat& source)
+{
+    mode_t mode = source.st_mode & 07777;
+    struct stat copy;
+    if ((mode & (S_ISUID | S_ISGID)) != 0
+        && (::fstat(copyFd, &copy) != 0 || copy.st_uid != source.st_uid || copy.st_gid != source.st_gid))
+        mode &= ~mode_t(S_ISUID | S_ISGID);
+    return mode;
 }
 
 // A rename that never replaces what is at the target, also where the file
@@ -221,6 +275,108 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to)
     return ::rename(from.constData(), to.constData()) == 0;
 }
 
+// A trailing '/' would make the system follow a final link.
+QByteArray withoutTrailingSlashes(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+bool isDirBytes(const QByteArray& path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes the folder and its missing parents; true when it is a folder afterwards.
+bool makePath(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0777) == 0)
+        return true;
+    if (errno == EEXIST)
+        return isDirBytes(path);
+    if (errno != ENOENT)
+        return false;
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == '/')
+        --end;
+    const qsizetype slash = path.lastIndexOf('/', end - 1);
+    if (slash <= 0 || !makePath(path.left(slash)))
+        return false;
+    return ::mkdir(path.constData(), 0777) == 0 || (errno == EEXIST && isDirBytes(path));
+}
+
+// Removes the folder `name` of the open folder `dirFd` with all its content,
+// never following a link; a link there is removed itself, anything else that
+// is no folder is left alone (false). Goes on past what cannot be removed;
+// false then. The walk keeps its open folders on a list of its own, so the
+// depth of a tree costs no stack.
+bool removeTreeAt(int dirFd, const QByteArray& name)
+{
+    struct stat st;
+    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return isAbsenceError(errno);
+    if (S_ISLNK(st.st_mode))
+        return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return false;
+
+    struct Level
+    {
+        DIR* dir;
+        int parentFd;
+        QByteArray name;
+    };
+    QList<Level> levels;
+    bool ok = true;
+    auto open = [&](int parentFd, const QByteArray& entry) {
+        const int fd = ::openat(parentFd, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!d) {
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            // Not a folder after all (replaced meanwhile): removed as it is.
+            if (error != ENOTDIR && error != ELOOP)
+                return false;
+            return ::unlinkat(parentFd, entry.constData(), 0) == 0 || errno == ENOENT;
+        }
+        levels.append(Level{d, parentFd, entry});
+        return true;
+    };
+    if (!open(dirFd, name))
+        return false;
+    while (!levels.isEmpty()) {
+        Level& level = levels.last();
+        errno = 0;
+        const dirent* entry = ::readdir(level.dir);
+        if (entry) {
+            const char* n = entry->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            const int fd = ::dirfd(level.dir);
+            const QByteArray child(n);
+            const bool isDir = entry->d_type == DT_DIR
+                || (entry->d_type == DT_UNKNOWN && ::unlinkat(fd, n, 0) != 0 && (errno == EISDIR || errno == EPERM));
+            if (isDir) {
+                if (!open(fd, child))
+                    ok = false;
+            } else if (::unlinkat(fd, n, 0) != 0 && errno != ENOENT) {
+                ok = false;
+            }
+            continue;
+        }
+        if (errno != 0)
+            ok = false;
+        const Level done = levels.takeLast();
+        ::closedir(done.dir);
+        if (::unlinkat(done.parentFd, done.name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            ok = false;
+    }
+    return ok;
+}
+
 QMutex& uniqueDirMutex()
 {
     static QMutex mutex;
@@ -233,28 +389,34 @@ QMutex& uniqueDirMutex()
 
 bool FileSystem::isDir(const QString& path)
 {
-    return QFileInfo(path).isDir();
+    struct stat st;
+    return statFollowing(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool FileSystem::isFile(const QString& path)
 {
-    return QFileInfo(path).isFile();
+    struct stat st;
+    return statFollowing(path, st) && S_ISREG(st.st_mode);
 }
 
 bool FileSystem::isWritable(const QString& path)
 {
-    return QFileInfo(path).isWritable();
+    return ::access(enc(path).constData(), W_OK) == 0;
 }
 
 bool FileSystem::isReadable(const QString& path)
 {
-    return QFileInfo(path).isReadable();
+    return ::access(enc(path).constData(), R_OK) == 0;
+}
+
+FileSystem::Presence FileSystem::presence(const QString& path)
+{
+    return presenceOf(enc(path));
 }
 
 bool FileSystem::exists(const QString& path)
 {
-    struct stat st;
-    return ::lstat(enc(path).constData(), &st) == 0;
+    return presence(path) != Presence::Absent;
 }
 
 QPair<qint64, qint64> FileSystem::pathStats(const QString& path)
@@ -337,13 +499,15 @@ QString FileSystem::getDriveTypeName(DriveType type)
 
 qint64 FileSystem::bytesAvailable(const Path& path)
 {
-    const QStorageInfo storage(path.toString());
-    return storage.isValid() ? storage.bytesAvailable() : -1;
+    struct statvfs volume;
+    if (path.isNull() || ::statvfs(enc(path.toString()).constData(), &volume) != 0)
+        return -1;
+    return qint64(volume.f_bavail) * qint64(volume.f_frsize);
 }
 
 bool FileSystem::isExecutable(const Path& path)
 {
-    return QFileInfo(path.toString()).isExecutable();
+    return !path.isNull() && ::access(enc(path.toString()).constData(), X_OK) == 0;
 }
 
 bool FileSystem::isAppBundle(const Path&)
@@ -354,12 +518,17 @@ bool FileSystem::isAppBundle(const Path&)
 QString FileSystem::linkTarget(const PathInfo& info)
 {
     const QByteArray text = readLinkText(enc(info.path.toString()));
-    return text.isNull() ? QString() : QString::fromUtf8(text);
+    return text.isNull() ? QString() : FileNameCodec::decode(text);
 }
 
 QString FileSystem::absoluteLinkTarget(const PathInfo& info)
 {
-    return QFileInfo(info.path.toString()).symLinkTarget();
+    const QString target = linkTarget(info);
+    if (target.isEmpty())
+        return QString();
+    if (target.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(target);
+    return QDir::cleanPath(info.path.parent().asString() + target);
 }
 
 PathInfo FileSystem::getPathInfo(const Path& path, ErrorCode& code)
@@ -371,7 +540,7 @@ PathInfo FileSystem::getPathInfo(const Path& path, ErrorCode& code)
     }
     if (path.isUncHost() || path.isUncShare()) {
         const QString text = path.toString();
-        if (QDir(text).exists())
+        if (isDir(text))
             return PathInfo(Path::fromString(text, true), 0, 0, 0);
         code = ErrorCode::Failed;
         return PathInfo();
@@ -558,7 +727,7 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     int metadataError = 0;
     if (::futimens(out.fd(), times) != 0)
         metadataError = errno;
-    if (::fchmod(out.fd(), mode) != 0 && metadataError == 0)
+    if (::fchmod(out.fd(), modeForCopy(out.fd(), sourceStatus)) != 0 && metadataError == 0)
         metadataError = errno;
     if (metadataError != 0) {
         Logger::warning(QStringLiteral("Cannot keep the times and permissions of %1: %2")
@@ -592,7 +761,9 @@ ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bo
 
 bool FileSystem::moveItem(const Path& source, const Path& target)
 {
-    return QDir().rename(source.toString(), target.toString());
+    if (source.isNull() || target.isNull())
+        return false;
+    return renameNoReplace(enc(source.toString()), enc(target.toString()));
 }
 
 bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool overwrite)
@@ -629,47 +800,50 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
 
 bool FileSystem::removeFile(const Path& path)
 {
-    const QString text = path.toString();
-    return QFile::remove(text) || !exists(text);
+    const QByteArray text = enc(path.toString());
+    return ::unlink(text.constData()) == 0 || presenceOf(text) == Presence::Absent;
 }
 
 bool FileSystem::removeDir(const Path& path)
 {
-    const QString text = path.toString();
-    return QDir().rmdir(text) || !exists(text);
+    const QByteArray text = enc(path.toString());
+    return ::rmdir(text.constData()) == 0 || presenceOf(text) == Presence::Absent;
 }
 
 bool FileSystem::forceDeleteFile(const QString& path)
 {
-    return QFile::remove(path);
+    return !path.isEmpty() && ::unlink(enc(path).constData()) == 0;
 }
 
 bool FileSystem::forceDeleteDir(const QString& path)
 {
-    // Emptying "a folder" that is a link would empty the folder it points to.
-    struct stat st;
-    if (::lstat(enc(path).constData(), &st) == 0 && S_ISLNK(st.st_mode))
-        return forceDeleteFile(path);
-    return QDir(path).removeRecursively();
+    // A link is removed itself: emptying "a folder" that is a link would
+    // empty the folder it points to.
+    return !path.isEmpty() && removeTreeAt(AT_FDCWD, withoutTrailingSlashes(enc(path)));
 }
 
 bool FileSystem::forceDeletePath(const QString& path)
 {
-    const PathInfo info = getPathInfoFromStr(path);
-    if (info.isNull())
+    if (path.isEmpty())
         return true;
-    if (info.path.isFile() || info.isSymLink())
-        return forceDeleteFile(path);
-    return forceDeleteDir(path);
+    const QByteArray text = withoutTrailingSlashes(enc(path));
+    struct stat st;
+    if (::lstat(text.constData(), &st) != 0)
+        return isAbsenceError(errno);
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(text.constData()) == 0;
+    return removeTreeAt(AT_FDCWD, text);
 }
 
 // --- Folders, unique names, times -----------------------------------------------
 
 bool FileSystem::makeDir(const QString& path)
 {
+    if (path.isEmpty())
+        return false;
     if (isDir(path))
         return true;
-    return QDir().mkpath(path);
+    return makePath(enc(path));
 }
 
 QString FileSystem::generateUniqueName(const Path& parent, QString pattern)
@@ -682,17 +856,23 @@ QString FileSystem::generateUniqueName(const Path& parent, QString pattern)
 Path FileSystem::makeUniqueDir(const Path& parent, const QString& pattern)
 {
     const QMutexLocker locker(&uniqueDirMutex());
-    QDir().mkpath(parent.toString());
+    makePath(enc(parent.toString()));
     const QString filled = withNumberMark(pattern);
     QRandomGenerator random = QRandomGenerator::securelySeeded();
     for (;;) {
         const Path dir = parent.childDir(drawFreeName(parent, filled, random));
+        beforeTaking(dir);
         // mkdir itself is exclusive, which also keeps other processes out.
         if (::mkdir(enc(dir.toString()).constData(), 0777) == 0)
             return dir;
         if (errno != EEXIST)
             return Path();
     }
+}
+
+void FileSystem::setUniqueNameHooks(NumberDraw draw, BeforeTaking beforeTaking)
+{
+    uniqueNameHooks() = UniqueNameHooks{std::move(draw), std::move(beforeTaking)};
 }
 
 bool FileSystem::setLastModified(const Path& path, const QDateTime& time)

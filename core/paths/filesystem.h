@@ -14,7 +14,8 @@ namespace OB {
 
 // The one place that asks and changes the local file system. Static functions
 // only, no state; outcomes come back as values. Every function may be called
-// from any thread.
+// from any thread. Path texts reach the system through FileNameCodec, so a
+// name that is not UTF-8 names its own item and no other.
 class FileSystem
 {
 public:
@@ -37,13 +38,22 @@ public:
     // returning false cancels the copy.
     using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
 
+    // Whether an item is at a path (links not followed). Only "no such item"
+    // and "a part of the path is no folder" say that nothing is there; any
+    // other failure (a folder above that may not be searched, an I/O error)
+    // leaves it unknown.
+    enum class Presence { Absent, Present, Unknown };
+
     // --- Queries on path texts ---------------------------------------------
     // The first four follow links; the status-based ones describe a link itself.
     static bool isDir(const QString& path);
     static bool isFile(const QString& path);
     static bool isWritable(const QString& path);
     static bool isReadable(const QString& path);
-    static bool exists(const QString& path);                    // a broken link exists
+    static Presence presence(const QString& path);
+    // Not known to be absent: a broken link exists, and so does an item that
+    // cannot be looked at.
+    static bool exists(const QString& path);
     static QPair<qint64, qint64> pathStats(const QString& path); // (size, mtime); (0, 0) on failure
     static qint64 fileSize(const QString& path);
     // Both texts name one item (device and inode), as hard links, bind mounts
@@ -109,13 +119,15 @@ public:
     static bool forceMoveItem(const Path& source, const Path& target, bool overwrite = true);
 
     // --- Deleting ----------------------------------------------------------
-    // True when the item is gone afterwards, also when it was never there.
+    // True when the item is gone afterwards, also when it was never there;
+    // false when that cannot be told.
     static bool removeFile(const Path& path);
     static bool removeDir(const Path& path);                    // an empty folder
     static bool forceDeleteFile(const QString& path);
     static bool forceDeleteDir(const QString& path);            // with all content
     // A file or link (also one to a folder) is removed, a folder with all its
-    // content; true when nothing was there.
+    // content; true when nothing was there. Links inside are removed, never
+    // followed.
     static bool forceDeletePath(const QString& path);
 
     // --- Folders, unique names, times -----------------------------------------
@@ -133,6 +145,15 @@ public:
     static Path makeUniqueDir(const Path& parent, const QString& pattern);
     // Sets the access and modification time (links followed), whole seconds.
     static bool setLastModified(const Path& path, const QDateTime& time);
+
+    // --- For tests: collisions of unique names on demand ----------------------------
+    // `draw` gives the numbers in place of the random ones; `beforeTaking` is
+    // called with each name found free just before it is taken, where another
+    // thread or program may take it first. Set them while no name is made;
+    // empty functions restore the normal course.
+    using NumberDraw = std::function<quint32()>;
+    using BeforeTaking = std::function<void(const Path& candidate)>;
+    static void setUniqueNameHooks(NumberDraw draw, BeforeTaking beforeTaking);
 };
 
 }

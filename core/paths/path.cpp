@@ -10,7 +10,15 @@ std::shared_ptr<const Path::PathData> makeNode(const Path& parent, const QString
                                                bool isArchived, bool isUnc, qint32 depth)
 {
     // make_shared puts the node and its reference count in one allocation.
-    return std::make_shared<const Path::PathData>(Path::PathData{parent, name, isDir, isArchived, isUnc, false, depth});
+    // The node itself is not const, so that its release may take its parent.
+    auto node = std::make_shared<Path::PathData>();
+    node->parent = parent;
+    node->name = name;
+    node->isDir = isDir;
+    node->isArchived = isArchived;
+    node->isUnc = isUnc;
+    node->depth = depth;
+    return node;
 }
 
 const Path& rootPath()
@@ -19,6 +27,17 @@ const Path& rootPath()
     return root;
 }
 
+}
+
+Path::PathData::~PathData()
+{
+    // While this node holds the only reference to the next one up, take that
+    // one's parent before letting it go: its release then ends at once.
+    std::shared_ptr<const PathData> next = std::move(parent.m_node);
+    while (next && next.use_count() == 1) {
+        std::shared_ptr<const PathData> above = std::move(const_cast<PathData&>(*next).parent.m_node);
+        next = std::move(above);
+    }
 }
 
 bool Path::PathData::equals(const PathData* a, const PathData* b)

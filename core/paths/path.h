@@ -85,6 +85,10 @@ private:
 
 struct Path::PathData
 {
+    // Lets go of the chain above one node after another, never by recursion,
+    // so that a path of any depth is released on a small stack.
+    ~PathData();
+
     Path parent;
     QString name;
     bool isDir = false;

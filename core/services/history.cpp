@@ -1,12 +1,12 @@
 #include "core/services/history.h"
 
 #include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/corepreferences.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace OB {
 
@@ -114,14 +114,18 @@ void History::loadItems(int type)
     QFile file(filePath(Type(type)));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    QTextStream stream(&file);
     QList<HistoryItem>& list = m_lists[size_t(type)];
-    QString line;
-    while (stream.readLineInto(&line)) {
-        const QStringList pieces = line.split(QLatin1Char(';'));
-        if (pieces.size() != 2 || pieces.at(0).isEmpty())
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        // The time never holds a ";", a path may.
+        const qsizetype separator = line.lastIndexOf(';');
+        if (separator <= 0)
             continue;
-        list.append(HistoryItem{Path(pieces.at(0)), QDateTime::fromString(pieces.at(1), timeFormat)});
+        const QString path = FileNameCodec::decode(line.constData(), separator);
+        const QString time = QString::fromUtf8(line.mid(separator + 1));
+        list.append(HistoryItem{Path(path), QDateTime::fromString(time, timeFormat)});
     }
 }
 
@@ -134,7 +138,7 @@ void History::saveItems(int type) const
     QSaveFile file(filePath(Type(type)));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return;
-    QTextStream stream(&file);
+    bool written = true;
     for (const HistoryItem& item : m_lists[size_t(type)]) {
         const QString text = item.path.asString();
         // A line break inside a path would read back as other paths.
@@ -142,10 +146,13 @@ void History::saveItems(int type) const
             continue;
         if (!FileSystem::exists(item.path.toString()))
             continue;
-        stream << text << ';' << item.time.toString(timeFormat) << '\n';
+        // The path as the file system names it, so that a name that is not
+        // UTF-8 reads back as the same item.
+        const QByteArray line = FileNameCodec::encode(text) + ';' + item.time.toString(timeFormat).toUtf8() + '\n';
+        written = written && file.write(line) == line.size();
     }
-    stream.flush();
-    if (stream.status() == QTextStream::Ok)
+    // The data waits in a buffer: only a flush tells whether it reached the disk.
+    if (written && file.flush())
         file.commit();
     else
         file.cancelWriting();

@@ -38,7 +38,21 @@ public:
     PreferencesValue& operator=(const PreferencesValue&) = delete;
 
     const QString& key() const { return m_key; }
-    const T& defaultValue() const { return m_defaultValue; }
+
+    T defaultValue() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_defaultValue;
+    }
+
+    // For a default that depends on the system (found when the program
+    // starts): the value becomes the new default too. Nothing is written.
+    void setDefaultValue(const T& v)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_defaultValue = v;
+        m_value = v;
+    }
 
     T value() const
     {
@@ -52,7 +66,7 @@ public:
     T valueInRange(const T& first, const T& last) const
     {
         const T v = value();
-        return (v < first || last < v) ? m_defaultValue : v;
+        return (v < first || last < v) ? defaultValue() : v;
     }
 
     // Reads the value from the store; a stored value that cannot be converted
@@ -60,7 +74,7 @@ public:
     void load()
     {
         QSettings* settings = CoreObjects::settings();
-        setStoredValue(m_defaultValue);
+        setStoredValue(defaultValue());
         const QVariant stored = settings->value(m_key);
         if (!stored.isValid()) {
             settings->remove(m_key);  // absent, or stored as an invalid value
@@ -86,7 +100,7 @@ public:
     {
         QSettings* settings = CoreObjects::settings();
         const T v = value();
-        if (equal(v, m_defaultValue))
+        if (equal(v, defaultValue()))
             settings->remove(m_key);
         else
             settings->setValue(m_key, QVariant::fromValue(toStore(v)));
@@ -126,7 +140,7 @@ private:
     }
 
     const QString m_key;
-    const T m_defaultValue;
+    T m_defaultValue;
     T m_value;
     mutable QMutex m_mutex;
 };

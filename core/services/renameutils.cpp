@@ -6,10 +6,21 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace OB {
 
 namespace {
+
+// Text that is to be used as a name mask, with the characters that belong to
+// the mask itself marked.
+struct MaskText
+{
+    QString text;
+    QList<bool> literal;
+
+    void append(const QString& piece, bool isLiteral);
+};
 
 // Zero-padding beyond this is no name anyone wants, and an unchecked width
 // from the pattern would make the program allocate whatever it asks.
@@ -46,6 +57,68 @@ QString slice(const QString& s, bool hasFrom, qint64 from, bool hasCount, qint64
     const qint64 lo = std::min(from, end);
     const qint64 hi = std::max(from, end);
     return s.mid(lo - 1, hi - lo + 1);
+}
+
+}
+
+namespace {
+
+void MaskText::append(const QString& piece, bool isLiteral)
+{
+    text += piece;
+    literal.resize(text.size(), isLiteral);
+}
+
+// A name mask over text of which only the literal characters count: a "*" or
+// "." that came with an inserted value is just a character of the result.
+QString applyMask(const QString& name, const MaskText& mask)
+{
+    const QString& text = mask.text;
+    if (text.isEmpty())
+        return QString();
+    QList<qsizetype> stars;
+    qsizetype lastDot = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!mask.literal.at(i))
+            continue;
+        if (text.at(i) == QLatin1Char('*'))
+            stars.append(i);
+        else if (text.at(i) == QLatin1Char('.'))
+            lastDot = i;
+    }
+    if (stars.size() > 2 || (stars.size() == 2 && !(stars.at(0) < lastDot && lastDot < stars.at(1))))
+        return QString();
+
+    // What each "*" stands for, as the all-literal mask says.
+    QList<QString> values;
+    if (stars.size() == 1 && lastDot < 0)
+        values = {name};
+    else if (stars.size() == 1 && lastDot < stars.at(0))
+        values = {CoreUtils::fileExtension(name)};
+    else if (stars.size() == 1)
+        values = {CoreUtils::baseFileName(name)};
+    else if (stars.size() == 2)
+        values = {CoreUtils::baseFileName(name), CoreUtils::fileExtension(name)};
+
+    QString result;
+    result.reserve(text.size() + name.size());
+    bool endsWithLiteralDot = false;
+    qsizetype star = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (star < stars.size() && stars.at(star) == i) {
+            const QString& value = values.at(star++);
+            result += value;
+            if (!value.isEmpty())
+                endsWithLiteralDot = false;
+            continue;
+        }
+        result += text.at(i);
+        endsWithLiteralDot = mask.literal.at(i) && text.at(i) == QLatin1Char('.');
+    }
+    // A trailing "." of the mask stands for "no extension".
+    if (endsWithLiteralDot)
+        result.chop(1);
+    return result;
 }
 
 }
@@ -90,10 +163,23 @@ RenameParseResult TextNode::parse(const QString& text, int& pos)
 
 QString RenameTerm::eval(const Path& path, int index) const
 {
-    QString text;
-    for (int i = 0; i < childCount(); ++i)
-        text += childNode(i)->eval(path, index);
-    return RenameUtils::applyRenamePattern(path.name(), text);
+    // Only the pattern's own text is a mask: what a rule puts in (the item's
+    // name, a counter, a date) is literal, whatever "*" or "." it holds.
+    MaskText text;
+    for (int i = 0; i < childCount(); ++i) {
+        const RenameNode* child = childNode(i);
+        text.append(child->eval(path, index), dynamic_cast<const TextNode*>(child) != nullptr);
+    }
+    return applyMask(path.name(), text);
+}
+
+bool RenameNode::evalFailed() const
+{
+    for (const auto& child : m_children) {
+        if (child->evalFailed())
+            return true;
+    }
+    return false;
 }
 
 RenameParseResult RenameTerm::parse(const QString& text, int& pos)
@@ -171,6 +257,29 @@ int RenameRule::evalNumParam(int i, const Path& path, int index, int defaultValu
     return param ? param->eval(path, index).toInt() : defaultValue;
 }
 
+bool RenameRule::evalLongParam(int i, const Path& path, int index, qint64 defaultValue, qint64& value) const
+{
+    const RenameNode* param = childNode(i);
+    if (!param) {
+        value = defaultValue;
+        return true;
+    }
+    const QString text = param->eval(path, index);
+    bool ok = false;
+    value = text.toLongLong(&ok);
+    if (ok)
+        return true;
+    // Text that is no number counts as 0; a number that does not fit is refused.
+    value = 0;
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    return !number.match(text).hasMatch();
+}
+
+bool RenameRule::evalFailed() const
+{
+    return m_outOfRange || RenameNode::evalFailed();
+}
+
 QString RenameRule::eval(const Path& path, int index) const
 {
     if (m_name.size() != 1)
@@ -178,9 +287,15 @@ QString RenameRule::eval(const Path& path, int index) const
     switch (m_name.at(0).unicode()) {
     case 'c': {
         const int width = std::clamp(evalNumParam(0, path, index, 1), -maxCounterWidth, maxCounterWidth);
-        const qint64 start = evalNumParam(1, path, index, 1);
-        const qint64 step = evalNumParam(2, path, index, 1);
-        return QStringLiteral("%1").arg(start + qint64(index) * step, width, 10, QLatin1Char('0'));
+        qint64 start = 0;
+        qint64 step = 0;
+        qint64 offset = 0;
+        qint64 value = 0;
+        m_outOfRange = !evalLongParam(1, path, index, 1, start) || !evalLongParam(2, path, index, 1, step)
+            || __builtin_mul_overflow(qint64(index), step, &offset) || __builtin_add_overflow(start, offset, &value);
+        if (m_outOfRange)
+            return QString();
+        return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
     }
     case 'n':
     case 'e': {
@@ -233,27 +348,9 @@ bool RenameUtils::validateRenamePattern(const QString& mask)
 
 QString RenameUtils::applyRenamePattern(const QString& name, const QString& mask)
 {
-    if (mask.isEmpty() || !validateRenamePattern(mask))
-        return QString();
-    const qsizetype first = mask.indexOf(QLatin1Char('*'));
-    const qsizetype second = first < 0 ? -1 : mask.indexOf(QLatin1Char('*'), first + 1);
-    const qsizetype lastDot = mask.lastIndexOf(QLatin1Char('.'));
-    QString result = mask;
-    if (first < 0) {
-        // the mask is the name
-    } else if (lastDot < 0) {
-        result.replace(first, 1, name);
-    } else if (lastDot < first) {
-        result.replace(first, 1, CoreUtils::fileExtension(name));
-    } else if (second < 0) {
-        result.replace(first, 1, CoreUtils::baseFileName(name));
-    } else {
-        result.replace(second, 1, CoreUtils::fileExtension(name));
-        result.replace(first, 1, CoreUtils::baseFileName(name));
-    }
-    if (result.endsWith(QLatin1Char('.')))
-        result.chop(1);
-    return result;
+    MaskText text;
+    text.append(mask, true);
+    return applyMask(name, text);
 }
 
 QString RenameUtils::parseErrorMessage(const RenameParseResult& result)

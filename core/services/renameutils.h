@@ -49,6 +49,9 @@ public:
 
     RenameNode* childNode(int i) const;
     int childCount() const { return int(m_children.size()); }
+    // The last evaluation of this node or a node below it could not give a
+    // name part (a counter out of range); its text is then of no use.
+    virtual bool evalFailed() const;
 
 protected:
     void appendChild(std::unique_ptr<RenameNode> child) { m_children.push_back(std::move(child)); }
@@ -87,12 +90,17 @@ public:
 
     QString evalStrParam(int i, const Path& path, int index, const QString& defaultValue) const;
     int evalNumParam(int i, const Path& path, int index, int defaultValue) const;
+    // Parameter i as a 64-bit number (text that is no number gives 0); false
+    // for a number that does not fit.
+    bool evalLongParam(int i, const Path& path, int index, qint64 defaultValue, qint64& value) const;
+    bool evalFailed() const override;
 
     // Rule name to its largest number of parameters.
     static const QHash<QString, int>& ruleDefinitions();
 
 private:
     QString m_name;
+    mutable bool m_outOfRange = false;
 };
 
 // Name masks: "*" stands for the name, its base name or its extension,

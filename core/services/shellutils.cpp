@@ -1,6 +1,8 @@
 #include "core/services/shellutils.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/services/detachableprocess.h"
+#include "core/services/logger.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -9,6 +11,21 @@
 namespace OB {
 
 namespace {
+
+// The toolkit hands a program its arguments and working folder with the bytes
+// of a name that are not UTF-8 replaced, which would name another item: such
+// a start is refused.
+bool refusedForRawBytes(const QStringList& texts)
+{
+    for (const QString& text : texts) {
+        if (FileNameCodec::hasRawBytes(text)) {
+            Logger::warning(QStringLiteral("A program cannot be started on a name that is not valid UTF-8: %1")
+                                .arg(FileNameCodec::displayText(text)));
+            return true;
+        }
+    }
+    return false;
+}
 
 // The option after which each terminal runs the rest of its arguments as the
 // program and its arguments.
@@ -28,14 +45,18 @@ QString commandOption(const QString& terminal)
 bool ShellUtils::openTerminal(const QString& terminal, const QString& workingDir, QString command,
                               const QProcessEnvironment& environment, QFlags<TerminalFlag> flags)
 {
+    if (refusedForRawBytes({terminal, workingDir}))
+        return false;
     DetachableProcess process(nullptr);
     process.setProgram(terminal);
     process.setWorkingDirectory(workingDir);
     if (!environment.isEmpty())
         process.setProcessEnvironment(environment);
     if (!command.isEmpty()) {
+        // On a line of its own: after a command that ends with "&" or in a
+        // comment, a ";" would be a syntax error or commented out.
         if (!flags.testFlag(TerminalFlag::CloseTerminal))
-            command += QStringLiteral("; read -n1 -p \"\nPress any key to continue...\"");
+            command += QStringLiteral("\nread -n1 -p \"\nPress any key to continue...\"");
         process.setArguments(
             {commandOption(terminal), QStringLiteral("bash"), QStringLiteral("-c"), command});
     }
@@ -44,6 +65,8 @@ bool ShellUtils::openTerminal(const QString& terminal, const QString& workingDir
 
 bool ShellUtils::openEditor(const QString& editor, const QString& file, const QString& workingDir)
 {
+    if (refusedForRawBytes({editor, file, workingDir}))
+        return false;
     QStringList arguments;
     // A relative name that looks like an option ("-x", or vim's "+cmd", which
     // runs a command) is made a plain path to the same file.

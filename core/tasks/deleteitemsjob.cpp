@@ -1,5 +1,6 @@
 #include "core/tasks/deleteitemsjob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/logger.h"
 #include "core/services/taskbroadcast.h"
@@ -79,6 +80,10 @@ void DeleteItemsJob::execute()
 
 bool DeleteItemsJob::trashItem(const QString& path, QString& misplaced)
 {
+    // The toolkit would take a name that is not UTF-8 for another item's:
+    // such an item stays where it is.
+    if (FileNameCodec::hasRawBytes(path))
+        return false;
     // The trash takes the item by renaming it, so a failure leaves it in place.
     QString inTrash;
     if (!QFile::moveToTrash(path, &inTrash))

@@ -1,10 +1,9 @@
 #include "core/tasks/treedeleter.h"
 
 #include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
 #include "core/tasks/abstractjob.h"
 #include "core/tasks/coretaskutils.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -53,7 +52,7 @@ bool TreeDeleter::deleteItem(int& index)
     if (index < 0 || index >= m_paths.size())
         return false;
     // The path of a top item is followed as given: that is what was asked for.
-    return deleteEntry(AT_FDCWD, QFile::encodeName(m_paths.at(index).toString()), index);
+    return deleteEntry(AT_FDCWD, FileNameCodec::encode(m_paths.at(index).toString()), index);
 }
 
 void TreeDeleter::done(int index, int next, bool deleted) const
@@ -124,7 +123,7 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
 
     bool allDeleted = true;
     while (index < m_paths.size() && m_paths.at(index).parent() == path) {
-        if (!deleteEntry(dir.fd(), QFile::encodeName(m_paths.at(index).name()), index))
+        if (!deleteEntry(dir.fd(), FileNameCodec::encode(m_paths.at(index).name()), index))
             allDeleted = false;
         if (!m_job->handlePauseOrAbort())
             return false;

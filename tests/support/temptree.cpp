@@ -20,12 +20,17 @@ QByteArray enc(const QString& s)
     return QFile::encodeName(s);
 }
 
+// By bytes: folder names need not be UTF-8 either.
 bool makeParents(const QByteArray& path)
 {
-    const int slash = path.lastIndexOf('/');
+    const qsizetype slash = path.lastIndexOf('/');
     if (slash <= 0)
         return true;
-    return QDir().mkpath(QFile::decodeName(path.left(slash)));
+    const QByteArray parent = path.left(slash);
+    struct stat st;
+    if (::stat(parent.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    return makeParents(parent) && (::mkdir(parent.constData(), 0755) == 0 || errno == EEXIST);
 }
 
 bool writeAll(int fd, const QByteArray& data)

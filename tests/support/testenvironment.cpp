@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OB::Test {
@@ -51,6 +52,13 @@ void prepareEnvironment()
     privateRoot() = QString::fromLocal8Bit(templ);
     ownerPid() = getpid();
     std::atexit(removePrivateRoot);
+    // Pieces of a test run as another user: they pass through, and they may
+    // make their own items in the temporary folder, as in the system's one.
+    QFile::setPermissions(privateRoot(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    const QString temp = privateRoot() + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    ::chmod(QFile::encodeName(temp).constData(), 01777);
 
     const QString home = privateRoot() + QStringLiteral("/home");
     QDir().mkpath(home + QStringLiteral("/.config"));
@@ -67,6 +75,9 @@ void prepareEnvironment()
     setEnv("XDG_STATE_HOME", home + QStringLiteral("/.local/state"));
     setEnv("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
     setEnv("XDG_RUNTIME_DIR", privateRoot() + QStringLiteral("/runtime"));
+    // Temporary items of the test and of the program (the instance folders)
+    // go with the private folder, never into the machine's shared one.
+    setEnv("TMPDIR", temp);
 }
 
 void prepareApplication()
@@ -78,6 +89,11 @@ void prepareApplication()
 QString homeDir()
 {
     return privateRoot() + QStringLiteral("/home");
+}
+
+QString privateDir()
+{
+    return privateRoot();
 }
 
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "testenvironment.h"
+#include "unprivileged.h"
 
 #include <QGuiApplication>
 #include <QTest>
 
 // The main function of a test program: private environment first, then the
-// application object, then the test class.
+// application object, then the test class. Started again to run a piece of a
+// test as an ordinary user, it runs only that piece.
 #define OB_TEST_MAIN(TestClass)                                                                    \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
+        if (OB::Test::isUnprivilegedPieceRun(argc, argv))                                          \
+            return OB::Test::runRequestedPiece(argc, argv);                                        \
         OB::Test::prepareEnvironment();                                                            \
         QGuiApplication app(argc, argv);                                                           \
         OB::Test::prepareApplication();                                                            \

@@ -1,6 +1,7 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 
 #include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/temporaryfile.h"
 #include "core/services/coreobjects.h"
@@ -54,6 +55,25 @@ private:
 };
 
 bool hasLineBreak(const QString& line) { return line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')); }
+
+// The toolkit gives the program its arguments and working folder, and the list
+// file takes UTF-8 text: bytes of a name that are not UTF-8 would arrive as
+// other characters, naming another item. The first such name, or a null text.
+QString nameWithRawBytes(const QStringList& texts)
+{
+    for (const QString& text : texts) {
+        if (FileNameCodec::hasRawBytes(text))
+            return text;
+    }
+    return QString();
+}
+
+Result rawNameStatus(const QString& name)
+{
+    return Result(Result::ArchiverFailed,
+        QCoreApplication::translate("QObject", "Names that are not valid UTF-8 cannot be passed to the archiver.\n\nName: %1")
+            .arg(FileNameCodec::displayText(name)));
+}
 
 }
 
@@ -266,7 +286,9 @@ bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, con
     const QStringList names = listNames(items, Path::archiveRoot(archive));
     QStringList belowLinks;
     ArchiveItems records;
-    if (!namesFitListFile(names) || !findEntriesBelowLinks(archive, belowLinks, records))
+    // Refused before the listing run, so that nothing runs for such a name.
+    if (!namesFitListFile(names) || !namesAreText(names + QStringList{targetDir.toString()})
+        || !findEntriesBelowLinks(archive, belowLinks, records))
         return false;
     Run run;
     run.operation = Operation::Extract;
@@ -442,6 +464,8 @@ bool SevenZipArchiver::deleteItems(const Path& archive, const Paths& items)
 bool SevenZipArchiver::runWithListFile(Run& run, const QString& command, const QStringList& names,
     const QStringList& arguments, const QString& workDir, const QStringList& excluded)
 {
+    if (!namesAreText(names + excluded))
+        return false;
     const QString listName = listFileName(names);
     if (listName.isEmpty())
         return false;
@@ -483,6 +507,8 @@ bool SevenZipArchiver::startProcess(
     if (archive.fileExtension().compare(QLatin1String("deb"), Qt::CaseInsensitive) == 0)
         arguments << QStringLiteral("-tar");
     arguments += extraArguments;
+    if (!namesAreText(arguments + QStringList{process.workingDirectory()}))
+        return false;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(program, arguments, QIODevice::ReadWrite);
     if (process.waitForStarted(startTimeoutMs))
@@ -505,6 +531,15 @@ QStringList SevenZipArchiver::listNames(const Paths& paths, const Path& base) co
     for (const Path& path : paths)
         names << (base.isNull() ? path.asString() : path.relativePath(base).asString());
     return names;
+}
+
+bool SevenZipArchiver::namesAreText(const QStringList& texts)
+{
+    const QString raw = nameWithRawBytes(texts);
+    if (raw.isNull())
+        return true;
+    m_status = rawNameStatus(raw);
+    return false;
 }
 
 // One line is one name: a name with a line break would turn into two names.

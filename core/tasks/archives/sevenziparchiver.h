@@ -126,6 +126,8 @@ private:
     QString program() const;
     bool startProcess(QProcess& process, const QString& command, const Path& archive,
                       const QStringList& extraArguments);
+    // False, with the status set, when a text holds bytes that are not UTF-8.
+    bool namesAreText(const QStringList& texts);
     bool namesFitListFile(const QStringList& names);
     QString listFileName(const QStringList& names);
     bool fillListFile(QFile& file, const QStringList& names);

@@ -1,3 +1,4 @@
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 
 #include "temptree.h"
@@ -43,6 +44,22 @@ constexpr qint64 linkTime = 1500000000;
 
 }
 
+OB_UNPRIVILEGED_PIECE(readUnreadableFolder, args)
+{
+    const Path dir = dirPath(args.at(0));
+    ErrorCode loadCode = ErrorCode::Success;
+    const bool loadedNothing = FileSystem::loadUnsortedDirContents(dir, loadCode).isEmpty();
+    ErrorCode listCode = ErrorCode::Success;
+    const bool listedNothing = FileSystem::getChildPathInfos(dir, &listCode).isEmpty();
+    const bool stillSeen = !FileSystem::getPathInfo(dir).isNull();
+    return int(loadCode) * 10 + int(listCode) + (loadedNothing && listedNothing && stillSeen ? 0 : 100);
+}
+
+OB_UNPRIVILEGED_PIECE(folderIsEmpty, args)
+{
+    return FileSystem::isDirEmpty(args.at(0)) ? 1 : 0;
+}
+
 class TestFileSystem : public QObject
 {
     Q_OBJECT
@@ -76,10 +93,16 @@ private slots:
         }
         QVERIFY(!listed.contains(QStringLiteral(".")));
         QVERIFY(!listed.contains(QStringLiteral("..")));
-        // The name that is not UTF-8 arrives with replacement characters.
-        const QString invalid = QString::fromUtf8(TempTree::invalidUtf8Name());
-        QVERIFY(invalid.contains(QChar::ReplacementCharacter));
-        QVERIFY(listed.contains(invalid));
+        // The name that is not UTF-8 arrives as its own name, without
+        // replacement characters, and gives its bytes back.
+        QString invalid;
+        for (const QString& name : std::as_const(listed)) {
+            if (OB::FileNameCodec::encode(name) == TempTree::invalidUtf8Name())
+                invalid = name;
+        }
+        QVERIFY(!invalid.isNull());
+        QVERIFY(!invalid.contains(QChar::ReplacementCharacter));
+        QVERIFY(FileSystem::exists(m_tree.path(invalid)));
         listed.removeOne(invalid);
         listed.sort();
         QStringList expected = m_names;
@@ -209,14 +232,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("private/secret"), "s"));
         QVERIFY(tree.setMode(QStringLiteral("private"), 0700));
         const Path dir = dirPath(tree.path(QStringLiteral("private")));
-        const int result = OB::Test::runUnprivileged([dir] {
-            ErrorCode loadCode = ErrorCode::Success;
-            const bool loadedNothing = FileSystem::loadUnsortedDirContents(dir, loadCode).isEmpty();
-            ErrorCode listCode = ErrorCode::Success;
-            const bool listedNothing = FileSystem::getChildPathInfos(dir, &listCode).isEmpty();
-            const bool stillSeen = !FileSystem::getPathInfo(dir).isNull();
-            return int(loadCode) * 10 + int(listCode) + (loadedNothing && listedNothing && stillSeen ? 0 : 100);
-        });
+        const int result = OB::Test::runUnprivileged("readUnreadableFolder", {dir.toString()});
         QCOMPARE(result, int(ErrorCode::Refused) * 10 + int(ErrorCode::Refused));
     }
 
@@ -378,7 +394,7 @@ private slots:
         QVERIFY(!FileSystem::isDirEmpty(tree.path(QStringLiteral("dangling-only"))));
         QVERIFY(FileSystem::isDirEmpty(tree.path(QStringLiteral("missing"))));
         const QString locked = tree.path(QStringLiteral("locked"));
-        QCOMPARE(OB::Test::runUnprivileged([locked] { return FileSystem::isDirEmpty(locked) ? 1 : 0; }), 1);
+        QCOMPARE(OB::Test::runUnprivileged("folderIsEmpty", {locked}), 1);
     }
 
     void driveTypes_data()

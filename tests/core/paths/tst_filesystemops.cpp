@@ -1,3 +1,4 @@
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/scopedworkdiroverride.h"
 
@@ -9,10 +10,14 @@
 #include <QDir>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <fcntl.h>
+#include <latch>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using OB::ErrorCode;
 using OB::FileSystem;
@@ -72,6 +77,62 @@ bool keepGoing(qint64, qint64)
     return true;
 }
 
+// Contents of an item named by bytes; a null array when nothing is there.
+QByteArray readRaw(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return QByteArray();
+    QByteArray data;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray("<unreadable>");
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        data.append(buffer, n);
+    ::close(fd);
+    return data.isNull() ? QByteArray("") : data;
+}
+
+}
+
+// The removals a user may try in a folder that may not be searched: each
+// gives a letter when it reports success.
+OB_UNPRIVILEGED_PIECE(removeInUnsearchableFolder, args)
+{
+    const Path file = filePath(args.at(0));
+    const Path dir = dirPath(args.at(1));
+    QString reported;
+    if (FileSystem::exists(file.toString()))
+        reported += QLatin1Char('e');
+    if (FileSystem::presence(file.toString()) == FileSystem::Presence::Unknown)
+        reported += QLatin1Char('u');
+    if (FileSystem::removeFile(file))
+        reported += QLatin1Char('f');
+    if (FileSystem::removeDir(dir))
+        reported += QLatin1Char('d');
+    if (FileSystem::forceDeletePath(file.toString()))
+        reported += QLatin1Char('p');
+    if (FileSystem::forceDeletePath(dir.toString()))
+        reported += QLatin1Char('P');
+    return reported == QLatin1String("eu") ? 0 : 1;
+}
+
+// Copies each (source, target, overwrite) triple; the codes as decimal digits.
+OB_UNPRIVILEGED_PIECE(copyFiles, args)
+{
+    int result = 0;
+    for (qsizetype i = 0; i + 2 < args.size(); i += 3) {
+        const bool overwrite = args.at(i + 2) == QLatin1String("overwrite");
+        result = result * 10 + int(FileSystem::copyFile(filePath(args.at(i)), filePath(args.at(i + 1)), overwrite, keepGoing));
+    }
+    return result;
+}
+
+OB_UNPRIVILEGED_PIECE(makeUniqueDirFails, args)
+{
+    return FileSystem::makeUniqueDir(dirPath(args.at(0)), QStringLiteral("d")).isNull() ? 1 : 0;
 }
 
 class TestFileSystemOps : public QObject
@@ -124,6 +185,45 @@ private slots:
         QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
     }
 
+    // A copy that another user owns keeps no set-user-id or set-group-id bit:
+    // root copying someone's set-user-id program must not make one of root.
+    void copyOfAnotherUsersProgramLosesSetIdBits_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("copyMode");
+        const int me = int(::geteuid());
+        const int myGroup = int(::getegid());
+        const int other = OB::Test::unprivilegedUid;
+        const int otherGroup = OB::Test::unprivilegedGid;
+        QTest::newRow("own set-user-id program") << me << myGroup << 04755 << 04755;
+        QTest::newRow("own set-group-id program") << me << myGroup << 02755 << 02755;
+        QTest::newRow("another owner") << other << myGroup << 04755 << 0755;
+        QTest::newRow("another group") << me << otherGroup << 02755 << 0755;
+        QTest::newRow("another owner, both bits") << other << otherGroup << 06711 << 0711;
+        QTest::newRow("sticky bit stays") << other << otherGroup << 01755 << 01755;
+    }
+
+    void copyOfAnotherUsersProgramLosesSetIdBits()
+    {
+        QFETCH(int, owner);
+        QFETCH(int, group);
+        QFETCH(int, mode);
+        QFETCH(int, copyMode);
+        if (!OB::Test::isRoot() && (owner != int(::geteuid()) || group != int(::getegid())))
+            QSKIP("Only root gives files away.");
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), "#!/bin/sh\n"));
+        const QByteArray src = QFile::encodeName(tree.path(QStringLiteral("src")));
+        QCOMPARE(::chown(src.constData(), uid_t(owner), gid_t(group)), 0);
+        QCOMPARE(::chmod(src.constData(), mode_t(mode)), 0);
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(QStringLiteral("dst"))),
+                                      false, keepGoing),
+                 ErrorCode::Success);
+        QCOMPARE(int(statOf(tree.path(QStringLiteral("dst"))).st_mode & 07777), copyMode);
+    }
+
     void copyFollowsSourceLink()
     {
         TempTree tree;
@@ -153,7 +253,7 @@ private slots:
         // A name that is taken is a conflict even where nothing could be written.
         const Path src = filePath(tree.path(QStringLiteral("src")));
         const Path inLocked = filePath(tree.path(QStringLiteral("locked/old")));
-        QCOMPARE(OB::Test::runUnprivileged([=] { return int(FileSystem::copyFile(src, inLocked, false, keepGoing)); }),
+        QCOMPARE(OB::Test::runUnprivileged("copyFiles", {src.toString(), inLocked.toString(), QStringLiteral("keep")}),
                  int(ErrorCode::TargetExists));
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
@@ -273,11 +373,9 @@ private slots:
         const Path src = filePath(tree.path(QStringLiteral("src")));
         const Path intoLocked = filePath(tree.path(QStringLiteral("locked/dst")));
         const Path overOld = filePath(tree.path(QStringLiteral("open/old")));
-        const int result = OB::Test::runUnprivileged([=] {
-            const ErrorCode a = FileSystem::copyFile(src, intoLocked, false, keepGoing);
-            const ErrorCode b = FileSystem::copyFile(src, overOld, true, keepGoing);
-            return int(a) * 10 + int(b);
-        });
+        const int result = OB::Test::runUnprivileged(
+            "copyFiles", {src.toString(), intoLocked.toString(), QStringLiteral("keep"), src.toString(),
+                          overOld.toString(), QStringLiteral("overwrite")});
         QCOMPARE(result, int(ErrorCode::Refused) * 10 + int(ErrorCode::Refused));
         QCOMPARE(tree.read(QStringLiteral("open/old")), QByteArray("old"));
         QVERIFY(!tree.exists(QStringLiteral("locked/dst")));
@@ -509,6 +607,105 @@ private slots:
         QVERIFY(!FileSystem::forceDeleteFile(tree.path(QStringLiteral("loop"))));
     }
 
+    // Removing in a folder that may not be searched cannot be told to have
+    // worked: the item may well be there still.
+    void removalWhereNothingCanBeSeenIsNoSuccess()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("hidden/file"), "x"));
+        QVERIFY(tree.makeDir(QStringLiteral("hidden/dir")));
+        QVERIFY(tree.setMode(QStringLiteral("hidden"), 0766));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        QCOMPARE(OB::Test::runUnprivileged("removeInUnsearchableFolder",
+                                           {tree.path(QStringLiteral("hidden/file")), tree.path(QStringLiteral("hidden/dir"))}),
+                 0);
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+        QCOMPARE(FileSystem::presence(tree.path(QStringLiteral("hidden/file"))), FileSystem::Presence::Present);
+        QCOMPARE(FileSystem::presence(tree.path(QStringLiteral("hidden/none"))), FileSystem::Presence::Absent);
+        QCOMPARE(FileSystem::presence(tree.path(QStringLiteral("hidden/file/below"))), FileSystem::Presence::Absent);
+    }
+
+    // A name that is not UTF-8 ("x" and the byte 0xff) beside the name the
+    // toolkit would read it as ("x" and a replacement character): each
+    // operation on the item listed acts on that one and never on the other.
+    void namesThatAreNotUtf8StayApart_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("raw");
+        for (const char* operation : {"remove", "force delete", "copy", "rename", "move", "replace"}) {
+            QTest::addRow("%s the raw name", operation) << QString::fromLatin1(operation) << true;
+            QTest::addRow("%s the lookalike", operation) << QString::fromLatin1(operation) << false;
+        }
+    }
+
+    void namesThatAreNotUtf8StayApart()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, raw);
+        TempTree tree;
+        const QByteArray rawName("x\xff");
+        const QByteArray lookalike("x\xef\xbf\xbd");
+        QVERIFY(tree.makeFileRaw(rawName, "raw"));
+        QVERIFY(tree.makeFileRaw(lookalike, "lookalike"));
+        QVERIFY(tree.makeDir(QStringLiteral("sub")));
+        const QByteArray own = raw ? rawName : lookalike;
+        const QByteArray other = raw ? lookalike : rawName;
+        const QByteArray ownContent = raw ? "raw" : "lookalike";
+        const QByteArray otherContent = raw ? "lookalike" : "raw";
+
+        const OB::PathInfos listing = FileSystem::getChildPathInfos(dirPath(tree.root()));
+        QCOMPARE(listing.size(), 3);
+        Path item;
+        for (const PathInfo& info : listing) {
+            if (OB::FileNameCodec::encode(info.path.name()) == own)
+                item = info.path;
+        }
+        QVERIFY(!item.isNull());
+        QCOMPARE(item.isFile(), true);
+        QVERIFY(FileSystem::exists(item.toString()));
+        QCOMPARE(FileSystem::fileSize(item.toString()), qint64(ownContent.size()));
+
+        const Path sub = dirPath(tree.path(QStringLiteral("sub")));
+        QByteArray result;   // where the item's content went
+        if (operation == QLatin1String("remove")) {
+            QVERIFY(FileSystem::removeFile(item));
+        } else if (operation == QLatin1String("force delete")) {
+            QVERIFY(FileSystem::forceDeletePath(item.toString()));
+        } else if (operation == QLatin1String("copy")) {
+            QCOMPARE(FileSystem::copyFile(item, sub.childFile(item.name()), false, keepGoing), ErrorCode::Success);
+            result = tree.rawPath("sub/" + own);
+        } else if (operation == QLatin1String("rename")) {
+            QVERIFY(FileSystem::moveItem(item, item.renamed(QStringLiteral("renamed"))));
+            result = tree.rawPath("renamed");
+        } else if (operation == QLatin1String("move")) {
+            QVERIFY(FileSystem::moveItem(item, sub.childFile(item.name())));
+            result = tree.rawPath("sub/" + own);
+        } else {
+            QVERIFY(tree.makeFile(QStringLiteral("new"), "new"));
+            QVERIFY(FileSystem::forceMoveItem(filePath(tree.path(QStringLiteral("new"))), item, true));
+            QCOMPARE(readRaw(tree.rawPath(own)), QByteArray("new"));
+        }
+        if (!result.isNull())
+            QCOMPARE(readRaw(result), ownContent);
+        const bool ownStays = operation == QLatin1String("copy");
+        if (ownStays)
+            QCOMPARE(readRaw(tree.rawPath(own)), ownContent);
+        else if (operation != QLatin1String("replace"))
+            QVERIFY(readRaw(tree.rawPath(own)).isNull());
+        QCOMPARE(readRaw(tree.rawPath(other)), otherContent);
+    }
+
+    // Every name goes, whatever its bytes.
+    void forceDeleteRemovesNamesThatAreNotUtf8()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFileRaw("d/x\xff", "raw"));
+        QVERIFY(tree.makeFileRaw("d/x\xef\xbf\xbd", "lookalike"));
+        QVERIFY(tree.makeFileRaw("d/sub\xfe/y\xff", "deeper"));
+        QVERIFY(FileSystem::forceDeleteDir(tree.path(QStringLiteral("d"))));
+        QVERIFY(!tree.exists(QStringLiteral("d")));
+    }
+
     // --- folders, unique names, times ----------------------------------------------
 
     void makingFolders()
@@ -554,14 +751,32 @@ private slots:
         }
     }
 
+    // Every thread draws the same numbers, and all wait with the same free
+    // name until each has found it: only an exclusive taking of the name
+    // keeps them from sharing it.
     void uniqueNamesFromManyThreads()
     {
+        constexpr int threadCount = 8;
         TempTree tree;
+        std::latch allFound(threadCount);
+        FileSystem::setUniqueNameHooks(
+            [] {
+                thread_local quint32 next = 0;
+                return next++;
+            },
+            [&allFound](const Path& candidate) {
+                thread_local bool waited = false;
+                if (candidate.name().startsWith(QLatin1String("f-")) && !waited) {
+                    waited = true;
+                    allFound.arrive_and_wait();
+                }
+            });
+        const auto restore = qScopeGuard([] { FileSystem::setUniqueNameHooks({}, {}); });
         QMutex mutex;
         QStringList names;
         QStringList dirs;
         std::vector<std::thread> threads;
-        for (int t = 0; t < 8; ++t) {
+        for (int t = 0; t < threadCount; ++t) {
             threads.emplace_back([&] {
                 for (int i = 0; i < 10; ++i) {
                     const QString name = FileSystem::generateUniqueName(dirPath(tree.root()), QStringLiteral("f-{}"));
@@ -582,6 +797,27 @@ private slots:
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("parent"))).size(), 80);
     }
 
+    // Another program takes the free name just before this one does: the
+    // folder it made is not handed out as a new one.
+    void uniqueFolderTakenMeanwhile()
+    {
+        TempTree tree;
+        const Path parent = dirPath(tree.root());
+        quint32 next = 0;
+        FileSystem::setUniqueNameHooks([&next] { return next++; }, [&](const Path& candidate) {
+            if (candidate.name() == QLatin1String("d-000000") || candidate.name() == QLatin1String("f-000002"))
+                QVERIFY(::mkdir(QFile::encodeName(candidate.toString()).constData(), 0755) == 0);
+        });
+        const auto restore = qScopeGuard([] { FileSystem::setUniqueNameHooks({}, {}); });
+        QVERIFY(tree.makeFile(QStringLiteral("other/keep"), "k"));
+        const Path dir = FileSystem::makeUniqueDir(parent, QStringLiteral("d-{}"));
+        QCOMPARE(dir.name(), QStringLiteral("d-000001"));
+        const QString name = FileSystem::generateUniqueName(parent, QStringLiteral("f-{}"));
+        QCOMPARE(name, QStringLiteral("f-000003"));
+        QVERIFY(TempTree::entryNames(tree.path(QStringLiteral("d-000000"))).isEmpty());
+        QVERIFY(FileSystem::isDir(tree.path(QStringLiteral("f-000002"))));
+    }
+
     void uniqueFolderMakesParent()
     {
         TempTree tree;
@@ -593,8 +829,7 @@ private slots:
 
         QVERIFY(tree.makeDir(QStringLiteral("locked"), 0555));
         const Path locked = dirPath(tree.path(QStringLiteral("locked")));
-        QCOMPARE(OB::Test::runUnprivileged([locked] { return FileSystem::makeUniqueDir(locked, QStringLiteral("d")).isNull(); }),
-                 1);
+        QCOMPARE(OB::Test::runUnprivileged("makeUniqueDirFails", {locked.toString()}), 1);
         QVERIFY(TempTree::entryNames(locked.toString()).isEmpty());
     }
 

@@ -349,6 +349,29 @@ private slots:
         QVERIFY(Path(QStringLiteral("/proc/self")).drive().isDir());
     }
 
+    // A path of any depth is released without a call per node: on a thread
+    // with a small stack, a chain far deeper than that stack lets go.
+    void veryDeepPathIsReleased()
+    {
+        constexpr int depth = 200000;
+        bool built = false;
+        QThread* thread = QThread::create([&built] {
+            Path path = Path::root();
+            for (int i = 0; i < depth; ++i)
+                path = path.childDir(QStringLiteral("d"));
+            built = path.depth() == depth + 1;
+            const Path sharedPart = path.parent().parent();
+            path = Path();
+            // A part that is still held stays whole.
+            built = built && sharedPart.depth() == depth - 1 && sharedPart.name() == QStringLiteral("d");
+        });
+        thread->setStackSize(256 * 1024);
+        thread->start();
+        QVERIFY(thread->wait(120000));
+        delete thread;
+        QVERIFY(built);
+    }
+
     // Paths share nodes across threads; copying and dropping them concurrently
     // must keep the reference counts right (run under the sanitizers in CI).
     void sharedAcrossThreads()

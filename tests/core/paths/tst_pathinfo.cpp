@@ -96,6 +96,20 @@ private slots:
         QTest::newRow("first pair wins") << Pairs{{P("/a/"), P("/b/")}, {P("/a/c"), P("/z")}} << P("/a/c") << P("/b/c");
         QTest::newRow("empty mapping") << Pairs{} << P("/a") << Path();
         QTest::newRow("unrelated") << folders << P("/q/x") << Path();
+        // An item inside an archive below a renamed folder stays inside the
+        // archive, which moved with the folder.
+        QTest::newRow("archive below a renamed folder") << Pairs{{P("/d/"), P("/f/")}} << inZip("/d/a.zip", "docs/x.txt")
+                                                        << inZip("/f/a.zip", "docs/x.txt");
+        QTest::newRow("archive deep below a renamed folder")
+            << Pairs{{P("/d/"), P("/f/")}} << inZip("/d/s/a.zip", "x/") << inZip("/f/s/a.zip", "x/");
+        QTest::newRow("archive root below a renamed folder")
+            << Pairs{{P("/d/"), P("/f/")}} << Path::archiveRoot(P("/d/a.zip")) << Path::archiveRoot(P("/f/a.zip"));
+        QTest::newRow("archive in an archive below a renamed folder")
+            << Pairs{{P("/d/"), P("/f/")}} << Path::archiveRoot(inZip("/d/a.zip", "in.7z")).childFile("x")
+            << Path::archiveRoot(inZip("/f/a.zip", "in.7z")).childFile("x");
+        QTest::newRow("folder inside an archive renamed")
+            << Pairs{{inZip("/d/a.zip", "docs/"), inZip("/d/a.zip", "texts/")}} << inZip("/d/a.zip", "docs/x.txt")
+            << inZip("/d/a.zip", "texts/x.txt");
     }
 
     void mapping()
@@ -109,8 +123,11 @@ private slots:
         QCOMPARE(m.isEmpty(), pairs.isEmpty());
         const Path out = m.applyTo(input);
         QCOMPARE(out, expected);
-        if (!expected.isNull())
+        if (!expected.isNull()) {
             QCOMPARE(out.isArchived(), expected.isArchived());
+            QCOMPARE(out.archiveFile(), expected.archiveFile());
+            QCOMPARE(out.relativeArchivePart(), expected.relativeArchivePart());
+        }
         m.clear();
         QVERIFY(m.isEmpty());
         QVERIFY(m.applyTo(input).isNull());

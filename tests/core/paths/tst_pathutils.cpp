@@ -1,4 +1,5 @@
 #include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
@@ -85,65 +86,98 @@ private slots:
         const auto split = CoreUtils::CommandReader::CommandSplitting;
         QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), spaced, split),
                  QStringLiteral("open \"/tmp/a b\""));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), spaced),
-                 QStringLiteral("open '/tmp/a b'"));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), plain), QStringLiteral("open /tmp/ab"));
         QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), plain, split),
                  QStringLiteral("open /tmp/ab"));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), spaced),
+                 QStringLiteral("set -- '/tmp/a b'\nopen \"${1}\""));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), plain),
+                 QStringLiteral("set -- /tmp/ab\nopen \"${1}\""));
         QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("ls -l"), spaced), QStringLiteral("ls -l"));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("cp $1 $1.bak"), plain),
-                 QStringLiteral("cp /tmp/ab /tmp/ab.bak"));
         QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("echo $1 x"), Path()), QStringLiteral("echo  x"));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("echo $10"), plain), QStringLiteral("echo /tmp/ab0"));
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("echo $1 x"), Path(), split), QStringLiteral("echo  x"));
+        // Inside double quotes, inside single quotes, escaped, and "$10",
+        // which the shell reads as "$1" and "0".
+        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("a \"$1\" '$1' \\$1 $10"), plain),
+                 QStringLiteral("set -- /tmp/ab\na \"${1}\" ''\"${1}\"'' \\$1 \"${1}\"0"));
     }
 
+    // A name is data wherever the command puts "$1": run through the real
+    // bash, every form gives the path as it is, and nothing else runs.
     void preEvaluateCommandWithHostileNames_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("blank") << "a b";
-        QTest::newRow("command substitution") << "$(touch pwned)";
-        QTest::newRow("backticks") << "`touch pwned`";
-        QTest::newRow("semicolon") << "x; touch pwned";
-        QTest::newRow("ampersand and pipe") << "x & touch pwned | cat";
-        QTest::newRow("single quote") << "it's";
-        QTest::newRow("single quote and substitution") << "'$(touch pwned)'";
-        QTest::newRow("double quotes") << "say \"hi\"";
-        QTest::newRow("three double quotes") << "a\"\"\"b";
-        QTest::newRow("mixed quotes") << "a'b\"c $HOME";
-        QTest::newRow("newline") << "line\ntouch pwned";
-        QTest::newRow("tab") << "tab\there";
-        QTest::newRow("backslash") << "back\\slash\\";
-        QTest::newRow("glob") << "*";
-        QTest::newRow("placeholder in name") << "x$1y $1";
-        QTest::newRow("leading dash") << "-rf";
-        QTest::newRow("redirection") << "x > pwned";
-        QTest::newRow("braces and tilde") << "~{a,b}";
-        QTest::newRow("non-ascii") << QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xe2\x80\x94 x");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+
+        const QList<std::pair<const char*, QByteArray>> names = {
+            {"blank", "a b"},
+            {"command substitution", "$(touch pwned)"},
+            {"backticks", "`touch pwned`"},
+            {"semicolon", "x; touch pwned"},
+            {"semicolon and comment", "x;touch pwned;#"},
+            {"ampersand and pipe", "x & touch pwned | cat"},
+            {"single quote", "it's"},
+            {"single quote and substitution", "'$(touch pwned)'"},
+            {"closing single quote", "x';touch pwned;'"},
+            {"double quotes", "say \"hi\""},
+            {"closing double quote", "x\";touch pwned;\""},
+            {"mixed quotes", "a'b\"c $HOME"},
+            {"newline", "line\ntouch pwned"},
+            {"tab", "tab\there"},
+            {"backslash", "back\\slash\\"},
+            {"glob", "*"},
+            {"placeholder in name", "x$1y $1"},
+            {"leading dash", "-rf"},
+            {"redirection", "x > pwned"},
+            {"braces and tilde", "~{a,b}"},
+            {"non-ascii", "\xc3\xa9t\xc3\xa9 \xe2\x80\x94 x"},
+            {"not utf-8", "x\xff'$(touch pwned)\xfe"},
+        };
+        const QList<std::tuple<const char*, QString, QByteArray, QByteArray>> forms = {
+            {"bare", QStringLiteral("ob-printargs $1"), "", ""},
+            {"in double quotes", QStringLiteral("ob-printargs \"$1\""), "", ""},
+            {"in single quotes", QStringLiteral("ob-printargs '$1'"), "", ""},
+            {"inside double quotes", QStringLiteral("ob-printargs \"<$1>\""), "<", ">"},
+            {"inside single quotes", QStringLiteral("ob-printargs 'it''s <$1>'"), "its <", ">"},
+            {"inside ansi-c quotes", QStringLiteral("ob-printargs $'\\'<$1>'"), "'<", ">"},
+            {"in a substitution", QStringLiteral("ob-printargs \"$(printf '%s|' \"$1\")\""), "", "|"},
+            {"after a comment with a quote", QStringLiteral("# it's\nob-printargs $1"), "", ""},
+        };
+        for (const auto& [nameTag, name] : names) {
+            for (const auto& [formTag, command, before, after] : forms)
+                QTest::addRow("%s, %s", nameTag, formTag) << name << command << before << after;
+        }
     }
 
     void preEvaluateCommandWithHostileNames()
     {
-        QFETCH(QString, name);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, command);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
         OB::Test::TempTree work;
-        const Path item = Path::fromString(work.root(), true).childFile(name);
-        const QString program = m_bin.path(QStringLiteral("ob-printargs"));
+        const Path item = Path::fromString(work.root(), true).childFile(OB::FileNameCodec::decode(name));
+        const QByteArray path = OB::FileNameCodec::encode(item.toNativePath());
 
         // Through a shell.
-        const QString shellCommand = CoreUtils::preEvaluateCommand(QStringLiteral("ob-printargs $1"), item);
+        const QString shellCommand = CoreUtils::preEvaluateCommand(command, item);
         QProcess shell;
         shell.setWorkingDirectory(work.root());
         shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), shellCommand});
         QVERIFY(shell.waitForFinished(30000));
         QCOMPARE(shell.exitCode(), 0);
-        const QByteArray output = shell.readAllStandardOutput();
-        QCOMPARE(QString::fromUtf8(output), item.toNativePath() + QChar(0));
+        QCOMPARE(shell.readAllStandardOutput(), before + path + after + '\0');
         QVERIFY(!work.exists(QStringLiteral("pwned")));
 
-        // Through the toolkit's command splitting, without a shell.
+        // Through the toolkit's command splitting, without a shell: one word,
+        // or nothing for bytes its process arguments would change.
         const QString splitCommand = CoreUtils::preEvaluateCommand(QStringLiteral("ob-printargs $1"), item,
                                                                    CoreUtils::CommandReader::CommandSplitting);
-        QCOMPARE(QProcess::splitCommand(splitCommand),
-                 QStringList({QStringLiteral("ob-printargs"), item.toNativePath()}));
+        if (OB::FileNameCodec::hasRawBytes(item.name()))
+            QVERIFY(splitCommand.isNull());
+        else
+            QCOMPARE(QProcess::splitCommand(splitCommand), QStringList({QStringLiteral("ob-printargs"), item.toNativePath()}));
     }
 
     void configAndDefaultFolders()

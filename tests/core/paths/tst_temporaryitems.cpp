@@ -26,6 +26,14 @@ void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
 
 }
 
+OB_UNPRIVILEGED_PIECE(deleterLogsItsFailure, args)
+{
+    const QString item = args.at(0);
+    qInstallMessageHandler(captureWarnings);
+    { ScopedItemDeleter deleter(Path::fromString(item, true)); }
+    return capturedWarning() == QStringLiteral("failed to delete \"%1\"").arg(item) ? 1 : 0;
+}
+
 class TestTemporaryItems : public QObject
 {
     Q_OBJECT
@@ -89,11 +97,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("locked/item/file")));
         QVERIFY(tree.setMode(QStringLiteral("locked"), 0755));
         const QString item = tree.path(QStringLiteral("locked/item"));
-        const int logged = OB::Test::runUnprivileged([item] {
-            qInstallMessageHandler(captureWarnings);
-            { ScopedItemDeleter deleter(Path::fromString(item, true)); }
-            return capturedWarning() == QStringLiteral("failed to delete \"%1\"").arg(item) ? 1 : 0;
-        });
+        const int logged = OB::Test::runUnprivileged("deleterLogsItsFailure", {item});
         QCOMPARE(logged, 1);
         QVERIFY(tree.exists(QStringLiteral("locked/item/file")));
     }

@@ -62,6 +62,19 @@ Run count(const PathInfos& items, bool interrupt = false, uint stackSize = 0)
 
 }
 
+// Counts the folders given, in place; 0 when the count ended in an error.
+OB_UNPRIVILEGED_PIECE(countEndsInError, args)
+{
+    PathInfos items;
+    for (const QString& dir : args)
+        items.append(infoOf(dir, true));
+    ContentInfoWorker worker(items);
+    DirContentInfo last = dirContent(-1, -1, -1, -1, -1, -1);
+    QObject::connect(&worker, &ContentInfoWorker::progress, [&last](const DirContentInfo& info) { last = info; });
+    worker.start();
+    return last == dirContent(DirContentInfo::Error, 0, 0, 0, 0, 0) ? 0 : 1;
+}
+
 class TestContentInfoWorker : public QObject
 {
     Q_OBJECT
@@ -107,17 +120,8 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("locked/f"), "x"));
         QVERIFY(tree.makeFile(QStringLiteral("open/f"), "y"));
         QVERIFY(tree.setMode(QStringLiteral("locked"), 0));
-        const PathInfos items{infoOf(tree.path(QStringLiteral("locked")), true),
-                              infoOf(tree.path(QStringLiteral("open")), true)};
-
-        const int result = OB::Test::runUnprivileged([&] {
-            ContentInfoWorker worker(items);
-            DirContentInfo last = dirContent(-1, -1, -1, -1, -1, -1);
-            QObject::connect(&worker, &ContentInfoWorker::progress,
-                             [&last](const DirContentInfo& info) { last = info; });
-            worker.start();
-            return last == dirContent(DirContentInfo::Error, 0, 0, 0, 0, 0) ? 0 : 1;
-        });
+        const int result = OB::Test::runUnprivileged(
+            "countEndsInError", {tree.path(QStringLiteral("locked")), tree.path(QStringLiteral("open"))});
         QCOMPARE(result, 0);
     }
 

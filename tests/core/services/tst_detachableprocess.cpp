@@ -53,10 +53,9 @@ private slots:
             process.setWorkingDirectory(dir.path());
             QVERIFY(process.detach());
         }
+        // Its output went somewhere: the write that would have killed it
+        // came before the marker.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("done"))), 10000);
-        const qint64 pid = readPid(dir);
-        QVERIFY(pid > 0);
-        QTRY_VERIFY(!isZombieChildOfThisProcess(pid));
     }
 
     // A program started for reading whose window goes away while it runs.

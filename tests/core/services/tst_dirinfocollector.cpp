@@ -58,6 +58,22 @@ int firstDifference(const DirContentInfo& a, const DirContentInfo& b)
     return 0;
 }
 
+// Collects the folder given; 0 when the result is an error with the counts
+// given (folders, files, size, latest time).
+OB_UNPRIVILEGED_PIECE(collectWithError, args)
+{
+    const PathInfo top = dirInfo(args.at(0));
+    DirInfoCollectingWorker worker;
+    DirContentInfo result;
+    QObject::connect(&worker, &DirInfoCollectingWorker::collected, [&](const Path& path, const DirContentInfo& info) {
+        if (path == top.path)
+            result = info;
+    });
+    worker.collect(top, false);
+    return firstDifference(result, dirContent(DirContentInfo::Error, args.at(1).toInt(), args.at(2).toInt(), 0,
+                                              args.at(3).toLongLong(), args.at(4).toLongLong()));
+}
+
 using Results = QList<std::pair<Path, DirContentInfo>>;
 
 // Results of the collector, in the order they arrived on this thread.
@@ -234,17 +250,9 @@ private slots:
                                         FileSystem::timestamp(tree.path(QStringLiteral("top/locked"))),
                                         FileSystem::timestamp(tree.path(QStringLiteral("top/two")))});
 
-        const int difference = OB::Test::runUnprivileged([&] {
-            DirInfoCollectingWorker worker;
-            DirContentInfo result;
-            QObject::connect(&worker, &DirInfoCollectingWorker::collected,
-                             [&](const Path& path, const DirContentInfo& info) {
-                                 if (path == top.path)
-                                     result = info;
-                             });
-            worker.collect(top, false);
-            return firstDifference(result, dirContent(DirContentInfo::Error, 3, 2, 0, 15, latest));
-        });
+        const int difference = OB::Test::runUnprivileged(
+            "collectWithError", {top.path.toString(), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("15"),
+                                 QString::number(latest)});
         QCOMPARE(difference, 0);
     }
 

@@ -1,4 +1,5 @@
 #include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
 #include "core/services/corepreferences.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
@@ -155,15 +156,19 @@ private slots:
 
         History history;
         const QList<HistoryItem> items = history.items(History::FilesOpened);
-        QCOMPARE(items.size(), 4); // not de-duplicated
-        QCOMPARE(items.at(0).path, Path("/home/user/"));
-        QVERIFY(items.at(0).path.isDir());
+        QCOMPARE(items.size(), 5); // not de-duplicated
+        // A path may hold a ";": the time after the last one is split off.
+        QCOMPARE(items.at(0).path, Path("/home/user/a;b.txt"));
+        QVERIFY(items.at(0).path.isFile());
         QCOMPARE(items.at(0).time, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
-        QCOMPARE(items.at(1).path, Path("/home/user"));
-        QVERIFY(items.at(1).path.isFile());
-        QCOMPARE(items.at(2).path, Path("/bad/time"));
-        QVERIFY(!items.at(2).time.isValid());
-        QCOMPARE(items.at(3).path, Path("/home/user/"));
+        QCOMPARE(items.at(1).path, Path("/home/user/"));
+        QVERIFY(items.at(1).path.isDir());
+        QCOMPARE(items.at(1).time, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(items.at(2).path, Path("/home/user"));
+        QVERIFY(items.at(2).path.isFile());
+        QCOMPARE(items.at(3).path, Path("/bad/time"));
+        QVERIFY(!items.at(3).time.isValid());
+        QCOMPARE(items.at(4).path, Path("/home/user/"));
         QVERIFY(history.items(History::ItemsUsed).isEmpty());
     }
 
@@ -192,9 +197,15 @@ private slots:
         QVERIFY(tree.makeFile("line\nbreak"));
         QVERIFY(tree.makeFile("carriage\rreturn"));
         QVERIFY(tree.makeSymlink("dangling", "nowhere"));
+        QVERIFY(tree.makeFile("semi;colon"));
+        QVERIFY(tree.makeFileRaw("raw\xff"));
+        QVERIFY(tree.makeFile("raw\uFFFD"));
+        const Path raw(OB::FileNameCodec::decode(tree.rawPath("raw\xff")));
         QVERIFY(writeFile(History::filePath(History::ItemsUsed), "untouched"));
         {
             History history;
+            history.addPath(Path(tree.path("semi;colon")), History::FilesViewed);
+            history.addPath(raw, History::FilesViewed);
             history.addPath(Path(tree.path("kept.txt")), History::FilesOpened);
             history.addPath(Path(tree.path("line\nbreak")), History::FilesOpened);
             history.addPath(Path(tree.path("carriage\rreturn")), History::FilesOpened);
@@ -215,10 +226,12 @@ private slots:
         QVERIFY(readFile(History::filePath(History::DirsUsed)).startsWith(QFile::encodeName(tree.path("dir")) + "/;"));
         QCOMPARE(readFile(History::filePath(History::ItemsUsed)), QByteArray("untouched"));
 
-        // Read back as written.
+        // Read back as written; a name that is not UTF-8 is the same item
+        // again, not the one its replacement characters would name.
         History again;
         QCOMPARE(pathsOf(again.items(History::FilesOpened)),
                  (Paths{Path(tree.path("dangling")), Path(tree.path("kept.txt"))}));
+        QCOMPARE(pathsOf(again.items(History::FilesViewed)), (Paths{raw, Path(tree.path("semi;colon"))}));
     }
 
     void savingOnFullDiskKeepsOldFile()

@@ -234,6 +234,23 @@ private slots:
         pref.load();
         QCOMPARE(pref.value(), 1);
     }
+
+    // A default found at start-up: held before loading, what an absent key
+    // gives, and what removes the key again.
+    void defaultSetAtStartUp()
+    {
+        startWith("Value=9");
+        PreferencesValue<QString> pref(key, QStringLiteral("en"));
+        pref.setDefaultValue(QStringLiteral("de"));
+        QCOMPARE(pref.value(), QStringLiteral("de"));
+        QCOMPARE(storedText(), QStringLiteral("9"));
+        pref.load();
+        QCOMPARE(pref.value(), QStringLiteral("9"));
+        pref.setValue(QStringLiteral("de"));
+        QVERIFY(storedText().isNull());
+        pref.load();
+        QCOMPARE(pref.value(), QStringLiteral("de"));
+    }
 };
 
 OB_TEST_MAIN(TestPreferencesValue)

@@ -1,3 +1,4 @@
+#include "core/paths/coreutils.h"
 #include "core/services/corepreferences.h"
 #include "core/services/renameutils.h"
 
@@ -163,11 +164,23 @@ private slots:
         QTest::newRow("counter in 64 bits") << photo << "[C:1:2147483647]" << "2147483647" << "2147483648";
         QTest::newRow("negative step") << photo << "[C:3:1:-2]" << "001" << "-01";
         QTest::newRow("right padding") << photo << "[C:-3:7]" << "700" << "800";
-        QTest::newRow("number too big is 0") << photo << "[C:1:99999999999]" << "0" << "1";
+        QTest::newRow("start past 32 bits") << photo << "[C:1:3000000000]" << "3000000000" << "3000000001";
+        QTest::newRow("step past 32 bits") << photo << "[C:1:0:3000000000]" << "0" << "3000000000";
+        QTest::newRow("largest start") << photo << "[C:1:9223372036854775806]" << "9223372036854775806"
+                                       << "9223372036854775807";
+        QTest::newRow("text is no number") << photo << "[C:1:x]" << "0" << "1";
         QTest::newRow("slice extreme from") << photo << "[N:-2147483648]" << "Photo" << "Photo";
         QTest::newRow("slice extreme count") << photo << "[N:2147483647:2147483647]" << "o" << "o";
         QTest::newRow("slice extreme negative count") << photo << "[N:2:-2147483648]" << "Ph" << "Ph";
         QTest::newRow("prefix before error") << photo << "IMG_[C:3" << "IMG_" << "IMG_";
+        // The item's own name is text, never a mask.
+        QTest::newRow("name holding a star") << "/x/a*b.txt" << "[N].[E]" << "a*b.txt" << "a*b.txt";
+        QTest::newRow("name holding two stars") << "/x/a*b*c" << "[N]" << "a*b*c" << "a*b*c";
+        QTest::newRow("name holding stars and a dot") << "/x/*.*" << "[L]" << "*.*" << "*.*";
+        QTest::newRow("mask around a starred name") << "/x/a*b.txt" << "*_[C].*" << "a*b_1.txt" << "a*b_2.txt";
+        QTest::newRow("name ending in a dot") << "/x/dir./" << "[N]" << "dir." << "dir.";
+        QTest::newRow("star put in by a rule") << "/x/a*b.txt" << "[U:[N]]_*" << "A*B_a*b.txt" << "A*B_a*b.txt";
+        QTest::newRow("dot of the name is no mask dot") << "/x/a.b.c" << "[N]*" << "a.ba.b.c" << "a.ba.b.c";
         QTest::newRow("prefix before unknown rule") << photo << "a[x]b" << "a" << "a";
     }
 
@@ -179,6 +192,49 @@ private slots:
         QFETCH(QString, second);
         QCOMPARE(evalPattern(pattern, Path(path), 0), first);
         QCOMPARE(evalPattern(pattern, Path(path), 1), second);
+    }
+
+    // A counter that does not fit in 64 bits is refused, not wrapped or read
+    // as 0.
+    void counterOutOfRange_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("firstFailure"); // index; -2 for none within two items
+        QTest::newRow("start too big") << "[C:1:99999999999999999999]" << 0;
+        QTest::newRow("start too small") << "[C:1:-99999999999999999999]" << 0;
+        QTest::newRow("step too big") << "[C:1:1:99999999999999999999]" << 0;
+        QTest::newRow("sum overflows") << "[C:1:9223372036854775807]" << 1;
+        QTest::newRow("product overflows") << "[C:1:0:4611686018427387904]" << 2;
+        QTest::newRow("below the smallest") << "[C:1:-9223372036854775807:-1]" << 2;
+        QTest::newRow("nested in a rule") << "x[U:[C:1:99999999999999999999]]" << 0;
+        QTest::newRow("fits") << "[C:1:-9223372036854775807:-1]" << -2;
+    }
+
+    void counterOutOfRange()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, firstFailure);
+        RenameTerm term;
+        int pos = 0;
+        QVERIFY(term.parse(pattern, pos).isOk());
+        const int items = firstFailure == -2 ? 2 : 3;
+        for (int index = 0; index < items; ++index) {
+            term.eval(Path("/a/b.txt"), index);
+            QCOMPARE(term.evalFailed(), firstFailure >= 0 && index >= firstFailure);
+        }
+
+        OB::Paths paths;
+        for (int index = 0; index < items; ++index)
+            paths.append(Path(QStringLiteral("/a/f%1").arg(index)));
+        QString error;
+        const QStringList names = OB::CoreUtils::renameItems(paths, pattern, &error);
+        if (firstFailure < 0) {
+            QCOMPARE(names.size(), items);
+            QVERIFY(error.isEmpty());
+        } else {
+            QVERIFY(names.isEmpty());
+            QCOMPARE(error, QStringLiteral("The counter for \"f%1\" does not fit in a number.").arg(firstFailure));
+        }
     }
 
     void counterWidthIsClamped()

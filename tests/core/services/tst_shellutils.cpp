@@ -1,3 +1,4 @@
+#include "core/paths/filenamecodec.h"
 #include "core/services/shellutils.h"
 
 #include "temptree.h"
@@ -6,13 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using OB::ShellUtils;
 using OB::Test::TempTree;
 
 namespace {
 
-const QString pausePrompt = QStringLiteral("; read -n1 -p \"\nPress any key to continue...\"");
+const QString pausePrompt = QStringLiteral("\nread -n1 -p \"\nPress any key to continue...\"");
 
 }
 
@@ -90,7 +92,30 @@ private slots:
 
     void cleanupTestCase() { qputenv("PATH", m_oldPath); }
 
-    void pauseTextIsTheKeyPressPrompt() { QCOMPARE(pausePrompt.size(), 45); }
+    // The pause for a key press follows whatever the command ends with. bash
+    // reads a file before the command that makes "read" leave a mark.
+    void pauseFollowsAnyCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("plain") << QStringLiteral("true");
+        QTest::newRow("in the background") << QStringLiteral("true &");
+        QTest::newRow("ending in a comment") << QStringLiteral("true # done");
+        QTest::newRow("ending in a semicolon") << QStringLiteral("true;");
+        QTest::newRow("ending in a line break") << QStringLiteral("true\n");
+    }
+
+    void pauseFollowsAnyCommand()
+    {
+        QFETCH(QString, command);
+        const QString mark = m_tree.path(QStringLiteral("paused"));
+        QFile::remove(mark);
+        QVERIFY(m_tree.makeFile(QStringLiteral("bash-env"), "read() { echo paused > \"$OB_PAUSE_MARK\"; }\n"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BASH_ENV"), m_tree.path(QStringLiteral("bash-env")));
+        environment.insert(QStringLiteral("OB_PAUSE_MARK"), mark);
+        QVERIFY(ShellUtils::openTerminal(QStringLiteral("running-terminal"), m_tree.root(), command, environment, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_tree.read(QStringLiteral("paused")) == "paused\n", 10000);
+    }
 
     void terminalGetsItsOwnCommandOption_data()
     {
@@ -213,6 +238,25 @@ private slots:
         QVERIFY(waitForRecord(QStringLiteral("editor")));
         QCOMPARE(recordedArgs(QStringLiteral("editor")), args);
         QCOMPARE(recorded(QStringLiteral("editor"), QStringLiteral("pwd")), workDir);
+    }
+
+    // The toolkit would give the program another name: nothing starts.
+    void namesThatAreNotUtf8AreRefused()
+    {
+        const QString raw = OB::FileNameCodec::decode(QByteArray("x\xff"));
+        QVERIFY(m_tree.makeFileRaw("x\xff", "raw"));
+        QVERIFY(m_tree.makeDir(QStringLiteral("x\uFFFD")));
+        clearRecord(QStringLiteral("editor"));
+        clearRecord(QStringLiteral("xterm"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not valid UTF-8")));
+        QVERIFY(!ShellUtils::openEditor(QStringLiteral("editor"), m_tree.path(raw), m_tree.root()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not valid UTF-8")));
+        QVERIFY(!ShellUtils::openTerminal(QStringLiteral("xterm"), m_tree.path(raw), QString(), QProcessEnvironment(), {}));
+        // Anything started would have left its record by now.
+        QVERIFY(ShellUtils::openEditor(QStringLiteral("editor"), m_tree.path(QStringLiteral("x\uFFFD")), m_tree.root()));
+        QVERIFY(waitForRecord(QStringLiteral("editor")));
+        QCOMPARE(recordedArgs(QStringLiteral("editor")), QStringList{m_tree.path(QStringLiteral("x\uFFFD"))});
+        QVERIFY(!QFile::exists(record(QStringLiteral("xterm"))));
     }
 
     void missingEditorFails()

@@ -1,3 +1,4 @@
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/result.h"
 #include "core/services/broadcast.h"
@@ -89,6 +90,166 @@ void check(int& code, int bit, bool ok)
     if (!ok)
         code |= 1 << bit;
 }
+
+QStringList texts(const Paths& paths)
+{
+    QStringList result;
+    for (const Path& path : paths)
+        result << path.asString();
+    return result;
+}
+
+Paths pathsOf(const QStringList& texts)
+{
+    Paths result;
+    for (const QString& text : texts)
+        result << Path(text);
+    return result;
+}
+
+// Deletes the items given (folders first, then what lies below them) as
+// deleteItems does.
+Outcome deleteAll(const Paths& paths, const Script& script)
+{
+    return runJob(
+        [&](AbstractJob& job) {
+            ProgressIncrementer incrementer(job.task(), WeightRange(0, 1000), 1000);
+            CoreTaskUtils::deleteItems(&job, paths, incrementer);
+        },
+        script);
+}
+
+}
+
+OB_UNPRIVILEGED_PIECE(targetNotWritable, args)
+{
+    const Path target = filePath(args.at(0));
+    int c = 0;
+    bool result = true;
+    std::optional<TaskFailedIssue> seen;
+    const Outcome outcome = runJob(
+        [&](AbstractJob& job) { result = CoreTaskUtils::checkTargetLocationNotWritable(job.task(), target); },
+        [&](IssueAnswerer& answerer) {
+            answerer.expect(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+                seen.emplace(*static_cast<TaskFailedIssue*>(issue));
+                return Reply::Answered;
+            });
+        });
+    check(c, 0, outcome.finished && outcome.failures.isEmpty());
+    check(c, 1, !result);
+    check(c, 5, seen.has_value());
+    if (!seen)
+        return c;
+    check(c, 2, seen->message == QStringLiteral("Operation failed. Target location is not writable."));
+    check(c, 3, seen->detailLabel == QStringLiteral("Target location"));
+    check(c, 4, seen->detailPath == target.parent());
+    return c;
+}
+
+// The files a and b of the folder given cannot be deleted before overwriting.
+OB_UNPRIVILEGED_PIECE(deleteBeforeOverwriteAsked, args)
+{
+    const QString locked = args.at(0);
+    int c = 0;
+    QList<qint32> results;
+    QStringList messages;
+    Solution::Flags flags;
+    const Outcome outcome = runJob(
+        [&](AbstractJob& job) {
+            for (const QString& name : {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b")})
+                results << CoreTaskUtils::deleteBeforeOverwrite(job.task(), filePath(locked + QLatin1Char('/') + name));
+            flags = job.task()->solutionFlags();
+        },
+        [&](IssueAnswerer& answerer) {
+            answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Retry)));
+            answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
+            answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::SkipAll)));
+        });
+    check(c, 0, outcome.finished && outcome.failures.isEmpty());
+    // Retry asks again; Skip all silences the last one.
+    check(c, 1, results == QList<qint32>{1, 1, 1, 1});
+    check(c, 2, outcome.issues.size() == 3);
+    check(c, 3, messages.value(0) == QStringLiteral("Item cannot be overwritten."));
+    check(c, 4, flags.testFlag(Solution::SkipDeleteErrors));
+    return c;
+}
+
+OB_UNPRIVILEGED_PIECE(deleteBeforeOverwriteAbort, args)
+{
+    qint32 result = -1;
+    const Outcome outcome = runJob(
+        [&](AbstractJob& job) { result = CoreTaskUtils::deleteBeforeOverwrite(job.task(), filePath(args.at(0))); },
+        [](IssueAnswerer& answerer) { answerer.expect(AbstractIssue::Job, Answers::abort()); });
+    return outcome.finished && result == CoreTaskUtils::DeletionAborted ? 0 : 1;
+}
+
+// Deletes the file (or, with "link", the link) given three times.
+OB_UNPRIVILEGED_PIECE(deleteFileAsked, args)
+{
+    const Path item = filePath(args.at(0));
+    const bool link = args.at(1) == QLatin1String("link");
+    int c = 0;
+    QList<bool> results;
+    QStringList messages;
+    const Outcome outcome = runJob(
+        [&](AbstractJob& job) {
+            for (int i = 0; i < 2; ++i)
+                results << (link ? CoreTaskUtils::deleteLink(&job, item) : CoreTaskUtils::deleteFile(&job, item));
+            // Remembered: the second one gives up silently.
+            job.task()->addSolutionFlag(Solution::SkipDeleteErrors);
+            results << (link ? CoreTaskUtils::deleteLink(&job, item) : CoreTaskUtils::deleteFile(&job, item));
+        },
+        [&](IssueAnswerer& answerer) {
+            answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Retry)));
+            answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
+            answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
+        });
+    check(c, 0, outcome.finished && outcome.failures.isEmpty());
+    check(c, 1, results == QList<bool>{false, false, false});
+    check(c, 2, outcome.issues.size() == 3);
+    check(c, 3, messages.value(0) == (link ? QStringLiteral("The link cannot be deleted.")
+                                           : QStringLiteral("The file cannot be deleted.")));
+    return c;
+}
+
+// Four items of which one file cannot go: skipped once.
+OB_UNPRIVILEGED_PIECE(deleteItemsSkipOne, args)
+{
+    int c = 0;
+    QStringList messages;
+    const Outcome outcome = deleteAll(pathsOf(args), [&](IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
+    });
+    check(c, 0, outcome.finished && outcome.failures.isEmpty());
+    check(c, 1, outcome.issues.size() == 1);
+    check(c, 2, messages.value(0) == QStringLiteral("The file cannot be deleted."));
+    check(c, 3, outcome.removed.isEmpty());
+    check(c, 4, outcome.currentWeight == 4);
+    return c;
+}
+
+// Four items that cannot go: Skip all at the first.
+OB_UNPRIVILEGED_PIECE(deleteItemsSkipAll, args)
+{
+    int c = 0;
+    const Outcome outcome = deleteAll(pathsOf(args), [&](IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::SkipAll));
+    });
+    check(c, 0, outcome.finished && outcome.failures.isEmpty());
+    check(c, 1, outcome.issues.size() == 1);
+    check(c, 2, outcome.currentWeight == 4);
+    return c;
+}
+
+OB_UNPRIVILEGED_PIECE(deleteItemsAbort, args)
+{
+    const Outcome outcome = deleteAll(pathsOf(args), [](IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::Job, Answers::abort());
+    });
+    return outcome.finished && outcome.issues.size() == 1 ? 0 : 1;
+}
+
+namespace {
 
 TransferInfo conflict(qint64 sourceTime, qint64 targetTime, qint64 sourceSize = 10, qint64 targetSize = 10)
 {
@@ -396,28 +557,7 @@ private slots:
         TempTree tree;
         QVERIFY(tree.makeDir(QStringLiteral("locked"), 0755));
         const Path target = filePath(tree.path(QStringLiteral("locked/x")));
-        const int code = runUnprivileged([&] {
-            int c = 0;
-            bool result = true;
-            std::optional<TaskFailedIssue> seen;
-            const Outcome outcome = runJob(
-                [&](AbstractJob& job) { result = CoreTaskUtils::checkTargetLocationNotWritable(job.task(), target); },
-                [&](IssueAnswerer& answerer) {
-                    answerer.expect(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
-                        seen.emplace(*static_cast<TaskFailedIssue*>(issue));
-                        return Reply::Answered;
-                    });
-                });
-            check(c, 0, outcome.finished && outcome.failures.isEmpty());
-            check(c, 1, !result);
-            check(c, 5, seen.has_value());
-            if (!seen)
-                return c;
-            check(c, 2, seen->message == QStringLiteral("Operation failed. Target location is not writable."));
-            check(c, 3, seen->detailLabel == QStringLiteral("Target location"));
-            check(c, 4, seen->detailPath == target.parent());
-            return c;
-        });
+        const int code = runUnprivileged("targetNotWritable", {target.toString()});
         QCOMPARE(code, 0);
     }
 
@@ -518,31 +658,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("locked/b"), "x"));
         QVERIFY(tree.setMode(QStringLiteral("locked"), 0755));
         const QByteArray before = TempTree::treeHash(tree.root());
-        const int code = runUnprivileged([&] {
-            int c = 0;
-            QList<qint32> results;
-            QStringList messages;
-            Solution::Flags flags;
-            const Outcome outcome = runJob(
-                [&](AbstractJob& job) {
-                    for (const QString& name : {QStringLiteral("locked/a"), QStringLiteral("locked/a"),
-                                                QStringLiteral("locked/b"), QStringLiteral("locked/b")})
-                        results << CoreTaskUtils::deleteBeforeOverwrite(job.task(), filePath(tree.path(name)));
-                    flags = job.task()->solutionFlags();
-                },
-                [&](IssueAnswerer& answerer) {
-                    answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Retry)));
-                    answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
-                    answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::SkipAll)));
-                });
-            check(c, 0, outcome.finished && outcome.failures.isEmpty());
-            // Retry asks again; Skip all silences the last one.
-            check(c, 1, results == QList<qint32>{1, 1, 1, 1});
-            check(c, 2, outcome.issues.size() == 3);
-            check(c, 3, messages.value(0) == QStringLiteral("Item cannot be overwritten."));
-            check(c, 4, flags.testFlag(Solution::SkipDeleteErrors));
-            return c;
-        });
+        const int code = runUnprivileged("deleteBeforeOverwriteAsked", {tree.path(QStringLiteral("locked"))});
         QCOMPARE(code, 0);
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
@@ -552,15 +668,7 @@ private slots:
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("locked/a"), "x"));
         QVERIFY(tree.setMode(QStringLiteral("locked"), 0755));
-        const int code = runUnprivileged([&] {
-            qint32 result = -1;
-            const Outcome outcome = runJob(
-                [&](AbstractJob& job) {
-                    result = CoreTaskUtils::deleteBeforeOverwrite(job.task(), filePath(tree.path(QStringLiteral("locked/a"))));
-                },
-                [](IssueAnswerer& answerer) { answerer.expect(AbstractIssue::Job, Answers::abort()); });
-            return outcome.finished && result == CoreTaskUtils::DeletionAborted ? 0 : 1;
-        });
+        const int code = runUnprivileged("deleteBeforeOverwriteAbort", {tree.path(QStringLiteral("locked/a"))});
         QCOMPARE(code, 0);
     }
 
@@ -643,30 +751,8 @@ private slots:
         else
             QVERIFY(tree.makeFile(QStringLiteral("locked/x")));
         const Path item = filePath(tree.path(QStringLiteral("locked/x")));
-        const int code = runUnprivileged([&] {
-            int c = 0;
-            QList<bool> results;
-            QStringList messages;
-            const Outcome outcome = runJob(
-                [&](AbstractJob& job) {
-                    for (int i = 0; i < 2; ++i)
-                        results << (link ? CoreTaskUtils::deleteLink(&job, item) : CoreTaskUtils::deleteFile(&job, item));
-                    // Remembered: the second one gives up silently.
-                    job.task()->addSolutionFlag(Solution::SkipDeleteErrors);
-                    results << (link ? CoreTaskUtils::deleteLink(&job, item) : CoreTaskUtils::deleteFile(&job, item));
-                },
-                [&](IssueAnswerer& answerer) {
-                    answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Retry)));
-                    answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
-                    answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
-                });
-            check(c, 0, outcome.finished && outcome.failures.isEmpty());
-            check(c, 1, results == QList<bool>{false, false, false});
-            check(c, 2, outcome.issues.size() == 3);
-            check(c, 3, messages.value(0) == (link ? QStringLiteral("The link cannot be deleted.")
-                                                   : QStringLiteral("The file cannot be deleted.")));
-            return c;
-        });
+        const int code = runUnprivileged("deleteFileAsked",
+                                         {item.toString(), link ? QStringLiteral("link") : QStringLiteral("file")});
         QCOMPARE(code, 0);
         QVERIFY(tree.exists(QStringLiteral("locked/x")));
     }
@@ -711,24 +797,7 @@ private slots:
         QVERIFY(tree.setMode(QStringLiteral("d/sub"), 0755));
         const Paths paths{dirPath(tree.path(QStringLiteral("d"))), filePath(tree.path(QStringLiteral("d/a"))),
                           dirPath(tree.path(QStringLiteral("d/sub"))), filePath(tree.path(QStringLiteral("d/sub/x")))};
-        const int code = runUnprivileged([&] {
-            int c = 0;
-            QStringList messages;
-            const Outcome outcome = runJob(
-                [&](AbstractJob& job) {
-                    ProgressIncrementer incrementer(job.task(), WeightRange(0, 1000), 1000);
-                    CoreTaskUtils::deleteItems(&job, paths, incrementer);
-                },
-                [&](IssueAnswerer& answerer) {
-                    answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
-                });
-            check(c, 0, outcome.finished && outcome.failures.isEmpty());
-            check(c, 1, outcome.issues.size() == 1);
-            check(c, 2, messages.value(0) == QStringLiteral("The file cannot be deleted."));
-            check(c, 3, outcome.removed.isEmpty());
-            check(c, 4, outcome.currentWeight == 4);
-            return c;
-        });
+        const int code = runUnprivileged("deleteItemsSkipOne", texts(paths));
         QCOMPARE(code, 0);
         QVERIFY(!tree.exists(QStringLiteral("d/a")));
         QVERIFY(tree.exists(QStringLiteral("d/sub/x")));
@@ -745,19 +814,7 @@ private slots:
         const Paths paths{filePath(tree.path(QStringLiteral("l1/x"))), filePath(tree.path(QStringLiteral("l1/y"))),
                           dirPath(tree.path(QStringLiteral("l2"))), filePath(tree.path(QStringLiteral("l2/z")))};
         const QByteArray before = TempTree::treeHash(tree.root());
-        const int code = runUnprivileged([&] {
-            int c = 0;
-            const Outcome outcome = runJob(
-                [&](AbstractJob& job) {
-                    ProgressIncrementer incrementer(job.task(), WeightRange(0, 1000), 1000);
-                    CoreTaskUtils::deleteItems(&job, paths, incrementer);
-                },
-                [&](IssueAnswerer& answerer) { answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::SkipAll)); });
-            check(c, 0, outcome.finished && outcome.failures.isEmpty());
-            check(c, 1, outcome.issues.size() == 1);
-            check(c, 2, outcome.currentWeight == 4);
-            return c;
-        });
+        const int code = runUnprivileged("deleteItemsSkipAll", texts(paths));
         QCOMPARE(code, 0);
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
@@ -823,18 +880,35 @@ private slots:
         const Paths paths{dirPath(tree.path(QStringLiteral("d"))), filePath(tree.path(QStringLiteral("d/a"))),
                           filePath(tree.path(QStringLiteral("d/b"))), filePath(tree.path(QStringLiteral("e")))};
         QVERIFY(tree.setMode(QStringLiteral("d"), 0755));
-        const int code = runUnprivileged([&] {
-            const Outcome outcome = runJob(
-                [&](AbstractJob& job) {
-                    ProgressIncrementer incrementer(job.task(), WeightRange(0, 1000), 1000);
-                    CoreTaskUtils::deleteItems(&job, paths, incrementer);
-                },
-                [](IssueAnswerer& answerer) { answerer.expect(AbstractIssue::Job, Answers::abort()); });
-            return outcome.finished && outcome.issues.size() == 1 ? 0 : 1;
-        });
+        const int code = runUnprivileged("deleteItemsAbort", texts(paths));
         QCOMPARE(code, 0);
         QVERIFY(tree.exists(QStringLiteral("d/b")));
         QVERIFY(tree.exists(QStringLiteral("e")));
+    }
+
+    // An item whose name is not UTF-8 is deleted by its own bytes; the item
+    // whose name the toolkit would read alike stays, in a folder and alone.
+    void deleteItemsNameThatIsNotUtf8()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFileRaw("x\xff", "raw"));
+        QVERIFY(tree.makeFileRaw("x\xef\xbf\xbd", "lookalike"));
+        QVERIFY(tree.makeFileRaw("d/y\xff", "raw"));
+        QVERIFY(tree.makeFileRaw("d/y\xef\xbf\xbd", "lookalike"));
+        Paths paths;
+        for (const QString& dir : {tree.root(), tree.path(QStringLiteral("d"))}) {
+            for (const PathInfo& info : FileSystem::getChildPathInfos(dirPath(dir))) {
+                if (FileNameCodec::hasRawBytes(info.path.name()))
+                    paths.append(info.path);
+            }
+        }
+        QCOMPARE(paths.size(), 2);
+        const Outcome outcome = deleteAll(paths, {});
+        QVERIFY(outcome.finished);
+        QVERIFY(outcome.issues.isEmpty());
+        QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{QStringLiteral("d"), QStringLiteral("x\uFFFD")}));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("d"))), QStringList{QStringLiteral("y\uFFFD")});
+        QCOMPARE(tree.read(QStringLiteral("x\uFFFD")), QByteArray("lookalike"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
@@ -79,6 +80,23 @@ void check(int& code, int bit, bool ok)
         code |= 1 << bit;
 }
 
+}
+
+// Deletes the folder given, skipping the one error expected.
+OB_UNPRIVILEGED_PIECE(deleteWithOneError, args)
+{
+    const QString d = args.at(0);
+    int c = 0;
+    Broadcast broadcast;
+    const Run run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
+                            [](IssueAnswerer& answerer) {
+                                answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::Skip));
+                            });
+    check(c, 0, run.finished && run.failures.isEmpty());
+    check(c, 1, run.issues.size() == 1);
+    check(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
+    check(c, 3, run.info.itemCount == 4);
+    return c;
 }
 
 class TestDeleteItemsTask : public QObject
@@ -231,19 +249,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("d/sub/x"), "x"));
         QVERIFY(tree.setMode(QStringLiteral("d/sub"), 0755));
         const QString d = tree.path(QStringLiteral("d"));
-        const int code = runUnprivileged([&] {
-            int c = 0;
-            Broadcast broadcast;
-            const Run run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
-                                    [](IssueAnswerer& answerer) {
-                                        answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::Skip));
-                                    });
-            check(c, 0, run.finished && run.failures.isEmpty());
-            check(c, 1, run.issues.size() == 1);
-            check(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
-            check(c, 3, run.info.itemCount == 4);
-            return c;
-        });
+        const int code = runUnprivileged("deleteWithOneError", {d});
         QCOMPARE(code, 0);
         QVERIFY(!tree.exists(QStringLiteral("d/a")));
         QVERIFY(tree.exists(QStringLiteral("d/sub/x")));
@@ -331,6 +337,30 @@ private slots:
         QCOMPARE(run.issues.size(), 1);
         QCOMPARE(run.removed, QStringList{tree.path(QStringLiteral("a"))});
         QCOMPARE(TempTree::entryNames(trashFiles()), QStringList{QStringLiteral("a")});
+    }
+
+    // The toolkit's trash would be given the name that a name which is not
+    // UTF-8 reads as: such an item is asked about and stays, and so does the
+    // item of that other name.
+    void trashRefusesNamesThatAreNotUtf8()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFileRaw("x\xff", "raw"));
+        QVERIFY(tree.makeFile(QStringLiteral("x\uFFFD"), "lookalike"));
+        const Path raw = dirPath(tree.root()).childFile(FileNameCodec::decode(QByteArray("x\xff")));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        QStringList messages;
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask({raw}, true, &broadcast), broadcast, [&](IssueAnswerer& answerer) {
+            answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                messages << static_cast<JobIssue*>(issue)->message;
+                return Answers::job(JobIssue::Skip)(issue);
+            });
+        });
+        QVERIFY(run.finished);
+        QCOMPARE(messages, QStringList{QStringLiteral("Item cannot be moved to the Trash.")});
+        QVERIFY(run.removed.isEmpty());
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
 
     // Items inside an archive cannot go to the trash: nothing happens before

@@ -1,4 +1,5 @@
 #include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivemanager.h"
@@ -449,6 +450,55 @@ private slots:
         QCOMPARE(archiver.status().code, Result::ArchiverFailed);
         QVERIFY(!tree.exists(QStringLiteral("record")));
         QCOMPARE(QDir(tempDir).entryList(QDir::Files), before);
+    }
+
+    // The archiver is given text: a name that is not UTF-8 would reach it as
+    // another name, and so the item that its replacement characters name.
+    // Nothing is run for such a name.
+    void namesThatAreNotUtf8AreRefused_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("compress such an item") << int(CompressWithBase);
+        QTest::newRow("compress without a base folder") << int(CompressWithoutBase);
+        QTest::newRow("extract into such a folder") << int(Extract);
+        QTest::newRow("list such an archive") << int(ListTechnical);
+    }
+
+    void namesThatAreNotUtf8AreRefused()
+    {
+        QFETCH(int, operation);
+        TempTree tree;
+        const QByteArray raw = "x\xff";
+        QVERIFY(tree.makeFileRaw("src/" + raw, "raw"));
+        QVERIFY(tree.makeFileRaw("src/x\xef\xbf\xbd", "lookalike"));
+        QVERIFY(tree.makeFileRaw(raw + ".7z", "raw"));
+        QVERIFY(tree.makeFileRaw("x\xef\xbf\xbd.7z", "lookalike"));
+        const Path src = dirPath(tree.path(QStringLiteral("src")));
+        const QString rawText = OB::FileNameCodec::decode(raw);
+        const Path archive(tree.path(QStringLiteral("t.7z")));
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(writeRecorder(tree));
+        bool ok = true;
+        switch (Operation(operation)) {
+        case CompressWithBase:
+            ok = archiver.compressItems(archive, {src.childFile(QStringLiteral("ok")), src.childFile(rawText)}, src,
+                                        CompressOptions());
+            break;
+        case CompressWithoutBase:
+            ok = archiver.compressItems(archive, {src.childFile(rawText)}, Path(), CompressOptions());
+            break;
+        case Extract:
+            ok = archiver.extractItems(archive, {inArchive(archive, "ok.txt")}, dirPath(tree.root()).childDir(rawText));
+            break;
+        default:
+            ok = !archiver.loadArchiveItems(Path(tree.path(rawText + QStringLiteral(".7z")))).isEmpty()
+                || archiver.status().code != Result::ArchiverFailed;
+            break;
+        }
+        QVERIFY(!ok);
+        QCOMPARE(archiver.status().code, Result::ArchiverFailed);
+        QVERIFY(archiver.status().errorMessage().contains(QStringLiteral("not valid UTF-8")));
+        QVERIFY(!tree.exists(QStringLiteral("record")));
     }
 
     void existingTemporaryArchiveStopsChanges_data()

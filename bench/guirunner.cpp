@@ -1,0 +1,77 @@
+#include "guirunner.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace OB::Bench {
+
+void GuiStallProbe::start()
+{
+    m_largestGapNs = 0;
+    m_clock.start();
+    m_lastTickNs = 0;
+    m_timer.start(0, Qt::PreciseTimer, this);
+}
+
+void GuiStallProbe::stop()
+{
+    tick();
+    m_timer.stop();
+}
+
+void GuiStallProbe::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timer.timerId())
+        tick();
+}
+
+void GuiStallProbe::tick()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    m_largestGapNs = std::max(m_largestGapNs, now - m_lastTickNs);
+    m_lastTickNs = now;
+}
+
+GuiRunner::Run GuiRunner::run(const std::function<bool()>& start, const std::function<bool()>& finished,
+                              int timeoutMs)
+{
+    Run result;
+    GuiStallProbe probe;
+    bool started = false;
+    bool startOk = false;
+    QElapsedTimer clock;
+    probe.start();
+    clock.start();
+    // The work starts from the event loop, as a user's request would.
+    QTimer::singleShot(0, [&] {
+        startOk = start();
+        started = true;
+    });
+    while (!(started && (!startOk || finished())) && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    result.elapsedNs = clock.nsecsElapsed();
+    probe.stop();
+    result.largestStallNs = probe.largestGapNs();
+    result.ok = started && startOk && finished();
+    return result;
+}
+
+int GuiRunner::checkStallProbe(int blockMs)
+{
+    const Run run = GuiRunner::run(
+        [blockMs] {
+            QThread::msleep(blockMs);
+            return true;
+        },
+        [] { return true; }, 60000);
+    const double stallMs = run.largestStallNs / 1e6;
+    std::printf("GUI thread blocked for %d ms: largest stall seen %.1f ms\n", blockMs, stallMs);
+    return run.ok && stallMs >= blockMs ? 0 : 1;
+}
+
+}

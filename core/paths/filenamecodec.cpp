@@ -1,0 +1,153 @@
+#include "core/paths/filenamecodec.h"
+
+namespace OB {
+
+namespace {
+
+constexpr char16_t rawByteBase = 0xDC00;
+
+bool isRawByte(char16_t c)
+{
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
+
+// Length of the valid UTF-8 sequence at the start of `s` (`n` bytes left), 0
+// when it is not one: overlong forms, encoded surrogates and code points past
+// U+10FFFF are not valid.
+int sequenceLength(const uchar* s, qsizetype n)
+{
+    const uchar b = s[0];
+    auto cont = [&](qsizetype i, uchar lo = 0x80, uchar hi = 0xBF) { return i < n && s[i] >= lo && s[i] <= hi; };
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b == 0xE0)
+        return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if (b == 0xED)
+        return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (b >= 0xE1 && b <= 0xEF)
+        return cont(1) && cont(2) ? 3 : 0;
+    if (b == 0xF0)
+        return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (b >= 0xF1 && b <= 0xF3)
+        return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (b == 0xF4)
+        return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+void appendUtf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.append(char(c));
+    } else if (c < 0x800) {
+        out.append(char(0xC0 | (c >> 6)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(char(0xE0 | (c >> 12)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (c >> 18)));
+        out.append(char(0x80 | ((c >> 12) & 0x3F)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    }
+}
+
+bool isAscii(const char* bytes, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (uchar(bytes[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+}
+
+QString FileNameCodec::decode(const char* bytes, qsizetype size)
+{
+    if (isAscii(bytes, size))
+        return QString::fromLatin1(bytes, size);
+    const auto* s = reinterpret_cast<const uchar*>(bytes);
+    QString text;
+    text.reserve(size);
+    // Runs of valid sequences decode alike in the toolkit.
+    qsizetype run = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const int length = sequenceLength(s + i, size - i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        text.append(QString::fromUtf8(bytes + run, i - run));
+        text.append(QChar(char16_t(rawByteBase + s[i])));
+        run = ++i;
+    }
+    text.append(QString::fromUtf8(bytes + run, size - run));
+    return text;
+}
+
+QByteArray FileNameCodec::encode(QStringView text)
+{
+    bool plain = true;
+    for (const QChar c : text) {
+        if (c.isSurrogate()) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text.toUtf8();
+
+    QByteArray out;
+    out.reserve(text.size() * 3);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            appendUtf8(out, QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
+            ++i;
+        } else if (isRawByte(c)) {
+            out.append(char(c - rawByteBase));
+        } else {
+            // A lone surrogate that no decoded name holds (typed text): its
+            // three bytes, which are no valid UTF-8 either.
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+bool FileNameCodec::hasRawBytes(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!QChar::isSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+QString FileNameCodec::displayText(QString text)
+{
+    if (!hasRawBytes(text))
+        return text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            ++i;
+        else if (QChar::isSurrogate(c))
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+}

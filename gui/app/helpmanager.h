@@ -1,0 +1,50 @@
+#pragma once
+
+#include "cpputils/singleton.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace OB {
+
+// Connects windows and dialogs to the help pages of the maker's web service:
+// each registers a help context (a short lower-case name; the empty one
+// means the general page), and help for a widget opens the context of the
+// widget or of its nearest registered ancestor in the desktop's browser.
+// The application object makes the one instance before any window; the
+// static operations work on it. GUI thread only.
+class HelpManager : public QObject, public Singleton<HelpManager>
+{
+    Q_OBJECT
+
+public:
+    HelpManager();
+    ~HelpManager() override;
+
+    // Replaces an earlier context of the widget. The entry goes with the
+    // widget, so a later widget at the same address starts without one.
+    static void registerHelpContext(const QWidget* widget, const QString& context);
+    // Also makes F1 inside the widget (with any modifiers) open its help.
+    static void installContextHelpEventFilter(QWidget* widget, const QString& context);
+    // The context of the widget or of its nearest ancestor that has one,
+    // across windows; empty when none has.
+    static QString findContext(const QWidget* widget);
+
+    static void openContextHelp(const QString& context);
+    static void openKeyShortcuts();
+    static void openHelpForWidget(const QWidget* widget);
+    static void openHelpForFocusedWidget();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static HelpManager* self();
+
+    // Keys identify widgets and are never dereferenced.
+    QHash<const QObject*, QString> m_contexts;
+};
+
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/tasks/archives/sevenziparchiver.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace OB {
+
+// The archiver callback of archive access on the GUI thread: asks for a
+// password in a modal dialog over the parent and remembers a refusal.
+class MainArchiverCallback : public ArchiverCallback
+{
+public:
+    MainArchiverCallback(QWidget* parent, const QString& title);
+
+    bool isAborted() const override;
+    // Masked for memory; empty when the user canceled.
+    QByteArray getPassword(const Path& archive) override;
+
+private:
+    QWidget* m_parent;
+    // Replaces the password dialog's own title when not empty.
+    QString m_title;
+    bool m_aborted = false;
+};
+
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/paths/coreutils.h"
+#include "core/paths/dircontentinfo.h"
+#include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
+#include "core/paths/pathparser.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QMimeData;
+class QPoint;
+class QWidget;
+
+namespace OB {
+
+class Dialog;
+class DirListPanel;
+
+// Where user requests about items end up: each operation asks through a
+// dialog over the given widget and then starts a task, or acts at once. Never
+// instantiated; the class is the translation context of its messages.
+class Operations : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Paths and items.
+    static ParseResult parsePath(const QString& text, QWidget* parent);
+    static PathInfo getPathInfo(const Path& path, QWidget* parent);
+    static PathInfo getFinalPathInfo(const PathInfo& item, QWidget* parent);
+    static PathInfo getLinkTarget(const PathInfo& link, QWidget* parent);
+    static PathInfos urlsToPathInfos(const QList<QUrl>& urls, QWidget* parent);
+    static bool checkActualFileExists(const Path& path, QWidget* parent);
+    static Path getArchiveTemporaryFile(const Path& archivedFile, QWidget* parent);
+
+    // Navigation; a null panel means the active one.
+    static void goToPath(const Path& path, DirListPanel* panel);
+    static void goToItem(const Path& item);
+    static void goToBookmark(const QString& name, DirListPanel* panel);
+    static void goToDrive(const Path& driveRoot, DirListPanel* panel);
+    static void openItem(const PathInfo& item, QWidget* parent);
+
+    // Information.
+    static void showItemToolTip(const QPoint& globalPos, const PathInfo& item, DirContentInfo content, bool preview);
+    static void showItemToolTip(const QPoint& globalPos, const Path& item, bool preview, QWidget* parent);
+    static void showProperties(Paths items, QWidget* parent);
+
+    // Clipboard and drag and drop.
+    static void cutCopyItemsToClipboard(Paths paths, bool cut, QWidget* parent);
+    static void pasteItemsFromClipboard(const Path& targetDir, QWidget* parent);
+    static bool dropOrPasteItems(const QMimeData* mimeData, const Path& targetDir, bool move, bool ask, bool paste,
+                                 QWidget* parent);
+    static void copyPathToClipboard(const Path& path);
+    static void openCopyPathsDialog(const Path& baseDir, const Paths& paths, QWidget* parent);
+
+    // Requests that open the dialog of an operation.
+    static void copyItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget, Path* chosenTarget,
+                          QWidget* parent);
+    static void moveItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget, Path* chosenTarget,
+                          QWidget* parent);
+    static void renameItems(const PathInfos& items, QWidget* parent);
+    static void duplicateItems(const PathInfos& items, QWidget* parent);
+    static void compressItems(const PathInfos& items, const Path& sourceDir, const Path& suggestedTarget,
+                              QWidget* parent);
+    static void extractItems(const PathInfos& items, const Path& suggestedTarget, QWidget* parent);
+    static void openWithDialog(Path item, QWidget* parent);
+    static void viewImage(const Path& image, const Paths& images, QWidget* parent);
+    static void viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search);
+    static void editText(const Path& file, const Path& workingDir, QWidget* parent);
+    static void editBookmark(const Path& folder, QWidget* parent);
+    static Dialog* showBookmarkPreferences(QWidget* parent);
+    static void execToolBarsContextMenu(QWidget* parent);
+
+    // Application-wide.
+    static void setTheme(const QString& theme, QWidget* parent);
+    static bool restartApplication(QWidget* parent);
+};
+
+}

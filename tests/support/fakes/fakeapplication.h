@@ -1,0 +1,21 @@
+#pragma once
+
+namespace OB {
+class ArchiveUpdater;
+class ShortcutManager;
+}
+
+namespace OB::Test {
+
+// What the fake OB::Application hands out: what the test set, and for the
+// archive updater, one made on first use as the real one does.
+class FakeApplication
+{
+public:
+    FakeApplication() = delete;
+
+    static void setShortcutManager(ShortcutManager* manager);
+    static void setArchiveUpdater(ArchiveUpdater* updater);
+};
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/paths/path.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+namespace OB::Test {
+
+// How a fake dialog ends, and what it hands back on acceptance: path() of a
+// new-path dialog; linkPath() (path) and targetPath() (text) of the link dialog.
+struct DialogAnswer
+{
+    bool accept = true;
+    Path path;
+    QString text;
+};
+
+// The fake dialogs of not yet built classes. Each one made is recorded under
+// its class name ("MakeDirDialog") with its constructor's arguments and parent.
+// The test answers it, or has the next one of a class answer itself as soon as
+// it is shown (open(), exec() or show()).
+class FakeDialogs
+{
+public:
+    FakeDialogs() = delete;
+
+    static void answerNext(const QString& className, const DialogAnswer& answer);
+    // Closes an open dialog with the answer.
+    static void answer(QDialog* dialog, const DialogAnswer& answer);
+    // Those made in this test function, oldest first; a deleted one is null.
+    static QList<QPointer<QDialog>> dialogs(const QString& className);
+
+    // For the fakes.
+    static void made(QDialog* dialog, const QString& className, const QVariantList& arguments, QWidget* parent);
+    static DialogAnswer answerOf(const QDialog* dialog);
+};
+
+}

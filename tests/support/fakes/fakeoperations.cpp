@@ -1,0 +1,304 @@
+// The operations front end as a recording fake. The thin wrappers over the
+// core (parsing, path infos, links, URLs, the file check) do their work; the
+// others only record. A message the real operation would show is recorded as
+// "Operations::warning" with its text.
+
+#include "fakelog.h"
+
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/cachedarchive.h"
+#include "gui/operations/mainarchivercallback.h"
+#include "gui/operations/operations.h"
+
+#include <QMimeData>
+
+namespace OB {
+
+namespace {
+
+void record(const char* function, const QVariantList& arguments, QWidget* parent = nullptr)
+{
+    Test::FakeLog::record(QLatin1String("Operations::") + QLatin1String(function), arguments, parent);
+}
+
+void warn(const QString& text, QWidget* parent)
+{
+    Test::FakeLog::record(QStringLiteral("Operations::warning"), {text}, parent);
+}
+
+QVariant resultOf(const char* function)
+{
+    return Test::FakeLog::result(QLatin1String("Operations::") + QLatin1String(function));
+}
+
+ParseResult parse(const QString& text, QWidget* parent)
+{
+    MainArchiverCallback callback(parent, QString());
+    return PathParser::parsePath(text, &callback);
+}
+
+PathInfo linkTarget(const PathInfo& link, QWidget* parent)
+{
+    const PathInfo target = parse(FileSystem::absoluteLinkTarget(link), parent).pathInfo;
+    if (target.path.isNull())
+        warn(QStringLiteral("Target path does not exist."), parent);
+    return target;
+}
+
+template <class T>
+QVariant value(const T& v)
+{
+    return QVariant::fromValue(v);
+}
+
+}
+
+ParseResult Operations::parsePath(const QString& text, QWidget* parent)
+{
+    record("parsePath", {text}, parent);
+    return parse(text, parent);
+}
+
+PathInfo Operations::getPathInfo(const Path& path, QWidget* parent)
+{
+    record("getPathInfo", {value(path)}, parent);
+    return parse(path.asString(), parent).pathInfo;
+}
+
+PathInfo Operations::getFinalPathInfo(const PathInfo& item, QWidget* parent)
+{
+    record("getFinalPathInfo", {value(item)}, parent);
+    return item.isLink() ? linkTarget(item, parent) : item;
+}
+
+PathInfo Operations::getLinkTarget(const PathInfo& link, QWidget* parent)
+{
+    record("getLinkTarget", {value(link)}, parent);
+    return linkTarget(link, parent);
+}
+
+PathInfos Operations::urlsToPathInfos(const QList<QUrl>& urls, QWidget* parent)
+{
+    record("urlsToPathInfos", {value(urls)}, parent);
+    QStringList texts;
+    bool foreign = false;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            texts.append(url.toLocalFile());
+        else
+            foreign = true;
+    }
+    if (foreign)
+        warn(QStringLiteral("Pasting of non-local items is not supported. These items will be ignored."), parent);
+    PathInfos infos;
+    if (texts.isEmpty())
+        return infos;
+
+    bool mixed = false;
+    const Path archive = CoreUtils::getCommonArchiveFile(texts, mixed);
+    if (mixed) {
+        warn(QStringLiteral("This operation cannot be done for items from multiple archives or for a combination "
+                            "of archived and non-archived items. Operation has been canceled."),
+             parent);
+        return infos;
+    }
+    CachedArchive listing;
+    if (!archive.isNull()) {
+        MainArchiverCallback callback(parent, QString());
+        listing = CoreObjects::archiveManager()->getOrLoadArchive(archive, &callback);
+        if (!listing.isValid())
+            return infos;
+    }
+    bool vanished = false;
+    for (const QString& text : texts) {
+        const PathInfo info = archive.isNull() ? FileSystem::getPathInfoFromStr(text) : listing.getPathInfoFromStr(text);
+        if (info.isNull())
+            vanished = true;
+        else
+            infos.append(info);
+    }
+    if (vanished)
+        warn(QStringLiteral("Some items from the clipboard do not exist any more. These items will be ignored."),
+             parent);
+    return infos;
+}
+
+bool Operations::checkActualFileExists(const Path& path, QWidget* parent)
+{
+    record("checkActualFileExists", {value(path)}, parent);
+    if (FileSystem::isFile(path.toString()))
+        return true;
+    warn(QStringLiteral("File does not exist."), parent);
+    return false;
+}
+
+Path Operations::getArchiveTemporaryFile(const Path& archivedFile, QWidget* parent)
+{
+    record("getArchiveTemporaryFile", {value(archivedFile)}, parent);
+    return resultOf("getArchiveTemporaryFile").value<Path>();
+}
+
+void Operations::goToPath(const Path& path, DirListPanel* panel)
+{
+    record("goToPath", {value(path), Test::pointerArgument(panel)});
+}
+
+void Operations::goToItem(const Path& item)
+{
+    record("goToItem", {value(item)});
+}
+
+void Operations::goToBookmark(const QString& name, DirListPanel* panel)
+{
+    record("goToBookmark", {name, Test::pointerArgument(panel)});
+}
+
+void Operations::goToDrive(const Path& driveRoot, DirListPanel* panel)
+{
+    record("goToDrive", {value(driveRoot), Test::pointerArgument(panel)});
+}
+
+void Operations::openItem(const PathInfo& item, QWidget* parent)
+{
+    record("openItem", {value(item)}, parent);
+}
+
+void Operations::showItemToolTip(const QPoint& globalPos, const PathInfo& item, DirContentInfo content, bool preview)
+{
+    record("showItemToolTip", {globalPos, value(item), value(content), preview});
+}
+
+void Operations::showItemToolTip(const QPoint& globalPos, const Path& item, bool preview, QWidget* parent)
+{
+    record("showItemToolTip", {globalPos, value(item), preview}, parent);
+}
+
+void Operations::showProperties(Paths items, QWidget* parent)
+{
+    record("showProperties", {value(items)}, parent);
+}
+
+void Operations::cutCopyItemsToClipboard(Paths paths, bool cut, QWidget* parent)
+{
+    record("cutCopyItemsToClipboard", {value(paths), cut}, parent);
+}
+
+void Operations::pasteItemsFromClipboard(const Path& targetDir, QWidget* parent)
+{
+    record("pasteItemsFromClipboard", {value(targetDir)}, parent);
+}
+
+bool Operations::dropOrPasteItems(const QMimeData* mimeData, const Path& targetDir, bool move, bool ask, bool paste,
+                                  QWidget* parent)
+{
+    // The data may go right after the call: its URLs are recorded in its place.
+    record("dropOrPasteItems", {value(mimeData ? mimeData->urls() : QList<QUrl>()), value(targetDir), move, ask, paste},
+           parent);
+    const QVariant result = resultOf("dropOrPasteItems");
+    if (result.isValid())
+        return result.toBool();
+    return !mimeData || mimeData->hasUrls();
+}
+
+void Operations::copyPathToClipboard(const Path& path)
+{
+    record("copyPathToClipboard", {value(path)});
+}
+
+void Operations::openCopyPathsDialog(const Path& baseDir, const Paths& paths, QWidget* parent)
+{
+    record("openCopyPathsDialog", {value(baseDir), value(paths)}, parent);
+}
+
+// An accepted dialog writes its target through the pointer: the result the test set.
+void Operations::copyItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget, Path* chosenTarget,
+                           QWidget* parent)
+{
+    record("copyItems", {value(items), value(sourceDir), value(suggestedTarget), Test::pointerArgument(chosenTarget)},
+           parent);
+    const QVariant chosen = resultOf("copyItems");
+    if (chosen.isValid() && chosenTarget)
+        *chosenTarget = chosen.value<Path>();
+}
+
+void Operations::moveItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget, Path* chosenTarget,
+                           QWidget* parent)
+{
+    record("moveItems", {value(items), value(sourceDir), value(suggestedTarget), Test::pointerArgument(chosenTarget)},
+           parent);
+    const QVariant chosen = resultOf("moveItems");
+    if (chosen.isValid() && chosenTarget)
+        *chosenTarget = chosen.value<Path>();
+}
+
+void Operations::renameItems(const PathInfos& items, QWidget* parent)
+{
+    record("renameItems", {value(items)}, parent);
+}
+
+void Operations::duplicateItems(const PathInfos& items, QWidget* parent)
+{
+    record("duplicateItems", {value(items)}, parent);
+}
+
+void Operations::compressItems(const PathInfos& items, const Path& sourceDir, const Path& suggestedTarget,
+                               QWidget* parent)
+{
+    record("compressItems", {value(items), value(sourceDir), value(suggestedTarget)}, parent);
+}
+
+void Operations::extractItems(const PathInfos& items, const Path& suggestedTarget, QWidget* parent)
+{
+    record("extractItems", {value(items), value(suggestedTarget)}, parent);
+}
+
+void Operations::openWithDialog(Path item, QWidget* parent)
+{
+    record("openWithDialog", {value(item)}, parent);
+}
+
+void Operations::viewImage(const Path& image, const Paths& images, QWidget* parent)
+{
+    record("viewImage", {value(image), value(images)}, parent);
+}
+
+void Operations::viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search)
+{
+    record("viewFile", {value(file), value(search)}, parent);
+}
+
+void Operations::editText(const Path& file, const Path& workingDir, QWidget* parent)
+{
+    record("editText", {value(file), value(workingDir)}, parent);
+}
+
+void Operations::editBookmark(const Path& folder, QWidget* parent)
+{
+    record("editBookmark", {value(folder)}, parent);
+}
+
+Dialog* Operations::showBookmarkPreferences(QWidget* parent)
+{
+    record("showBookmarkPreferences", {}, parent);
+    return nullptr;
+}
+
+void Operations::execToolBarsContextMenu(QWidget* parent)
+{
+    record("execToolBarsContextMenu", {}, parent);
+}
+
+void Operations::setTheme(const QString& theme, QWidget* parent)
+{
+    record("setTheme", {theme}, parent);
+}
+
+bool Operations::restartApplication(QWidget* parent)
+{
+    record("restartApplication", {}, parent);
+    return resultOf("restartApplication").toBool();
+}
+
+}

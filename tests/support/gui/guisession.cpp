@@ -1,0 +1,85 @@
+#include "guisession.h"
+
+#include "applicationservices.h"
+#include "fakelog.h"
+#include "guitest.h"
+#include "privatecore.h"
+
+#include "gui/foundation/preferences.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+namespace OB::Test {
+
+namespace {
+
+const char* const homeVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                     "XDG_CACHE_HOME"};
+
+}
+
+GuiSession::GuiSession(bool withPreferences)
+{
+    if (!m_home.isValid())
+        return;
+    const QString home = m_home.path();
+    const QString folders[] = {home, home + QStringLiteral("/.config"), home + QStringLiteral("/.local/share"),
+                               home + QStringLiteral("/.local/state"), home + QStringLiteral("/.cache")};
+    for (int i = 0; i < 5; ++i) {
+        QDir().mkpath(folders[i]);
+        m_savedEnvironment.insert(homeVariables[i], qgetenv(homeVariables[i]));
+        qputenv(homeVariables[i], QFile::encodeName(folders[i]));
+    }
+    FakeLog::reset();
+    m_core = std::make_unique<PrivateCore>();
+    if (withPreferences) {
+        m_preferences = std::make_unique<Preferences>(nullptr);
+        Preferences::load();
+    }
+    m_services = std::make_unique<ApplicationServices>();
+}
+
+GuiSession::~GuiSession()
+{
+    // The fakes' objects may use the core objects.
+    FakeLog::reset();
+    m_services.reset();
+    // The preferences write what they keep until exit into the store.
+    m_preferences.reset();
+    m_core.reset();
+    // Loading the preferences sets the application font; the next function
+    // starts from the pinned one again.
+    QApplication::setFont(QFont(sansFamily(), sansPointSize()));
+    for (auto it = m_savedEnvironment.cbegin(); it != m_savedEnvironment.cend(); ++it)
+        qputenv(it.key().constData(), it.value());
+}
+
+bool GuiSession::isValid() const
+{
+    return m_home.isValid() && m_core && m_core->isValid();
+}
+
+QString GuiSession::homeDir() const
+{
+    return m_home.path();
+}
+
+void GuiSession::restart()
+{
+    const bool hadPreferences = m_preferences != nullptr;
+    m_services.reset();
+    m_preferences.reset();
+    m_core->restart();
+    // A new process starts from the desktop's font, not the one the
+    // preferences set.
+    QApplication::setFont(QFont(sansFamily(), sansPointSize()));
+    if (hadPreferences) {
+        m_preferences = std::make_unique<Preferences>(nullptr);
+        Preferences::load();
+    }
+    m_services = std::make_unique<ApplicationServices>();
+}
+
+}

@@ -1,0 +1,217 @@
+#include "modalanswerer.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace OB::Test {
+
+namespace {
+
+QString withoutMnemonic(QString text)
+{
+    // "&&" stands for a literal ampersand.
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// Buttons top to bottom, left to right, as the user reads them.
+QList<QAbstractButton*> buttonsOf(QWidget* window)
+{
+    QList<QAbstractButton*> buttons;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(window) && !button->text().isEmpty())
+            buttons.append(button);
+    std::stable_sort(buttons.begin(), buttons.end(), [window](QAbstractButton* a, QAbstractButton* b) {
+        const QPoint pa = a->mapTo(window, QPoint());
+        const QPoint pb = b->mapTo(window, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return buttons;
+}
+
+QAbstractButton* standardButtonOf(QWidget* window, QDialogButtonBox::StandardButton which)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        return box->button(QMessageBox::StandardButton(int(which)));
+    for (QDialogButtonBox* box : window->findChildren<QDialogButtonBox*>())
+        if (QAbstractButton* button = box->button(which))
+            return button;
+    return nullptr;
+}
+
+// As Escape would: a message box's escape button, else a rejection.
+void closeWithoutAnswer(QWidget* window)
+{
+    if (qobject_cast<QMessageBox*>(window))
+        QTest::keyClick(window, Qt::Key_Escape);
+    if (!window->isVisible())
+        return;
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
+}
+
+ModalAnswer ModalAnswer::button(const QString& text)
+{
+    return ModalAnswer{Kind::Button, text, QDialogButtonBox::NoButton};
+}
+
+ModalAnswer ModalAnswer::button(QDialogButtonBox::StandardButton button)
+{
+    return ModalAnswer{Kind::Button, QString(), button};
+}
+
+ModalAnswer ModalAnswer::entry(const QString& text)
+{
+    return ModalAnswer{Kind::MenuEntry, text, QDialogButtonBox::NoButton};
+}
+
+ModalAnswer ModalAnswer::reject()
+{
+    return ModalAnswer{Kind::Reject, QString(), QDialogButtonBox::NoButton};
+}
+
+ModalAnswerer::ModalAnswerer()
+{
+    qApp->installEventFilter(this);
+}
+
+ModalAnswerer::~ModalAnswerer()
+{
+    qApp->removeEventFilter(this);
+}
+
+void ModalAnswerer::answer(const ModalAnswer& answer)
+{
+    m_script.append(answer);
+}
+
+bool ModalAnswerer::waitUntilDone(int timeoutMs)
+{
+    const bool settled = QTest::qWaitFor([this] { return !m_failures.isEmpty() || m_script.isEmpty(); }, timeoutMs);
+    Q_UNUSED(settled)
+    if (!m_script.isEmpty() && m_failures.isEmpty())
+        m_failures.append(QStringLiteral("%1 scripted answer(s) left: no window appeared for them")
+                              .arg(m_script.size()));
+    return isDone();
+}
+
+bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && (qobject_cast<QDialog*>(widget) || qobject_cast<QMenu*>(widget))
+            && !m_handled.contains(widget)) {
+            m_handled.append(widget);
+            QPointer<QWidget> guarded(widget);
+            // Answered once the window's own event loop runs.
+            QTimer::singleShot(0, this, [this, guarded] {
+                if (guarded && guarded->isVisible())
+                    handle(guarded);
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ModalAnswerer::handle(QWidget* window)
+{
+    SeenModal seen;
+    seen.className = QString::fromLatin1(window->metaObject()->className());
+    seen.title = window->windowTitle();
+    auto* menu = qobject_cast<QMenu*>(window);
+    if (menu) {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                seen.buttons.append(withoutMnemonic(action->text()));
+    } else {
+        if (auto* box = qobject_cast<QMessageBox*>(window)) {
+            seen.text = box->text();
+        } else {
+            QStringList texts;
+            for (QLabel* label : window->findChildren<QLabel*>())
+                if (label->isVisibleTo(window) && !label->text().isEmpty())
+                    texts.append(label->text());
+            seen.text = texts.join(QLatin1Char('\n'));
+        }
+        for (QAbstractButton* button : buttonsOf(window))
+            seen.buttons.append(withoutMnemonic(button->text()));
+    }
+    m_seen.append(seen);
+
+    if (m_script.isEmpty()) {
+        m_failures.append(QStringLiteral("unexpected %1 \"%2\"").arg(seen.className, seen.title));
+        closeWithoutAnswer(window);
+        return;
+    }
+    const ModalAnswer answer = m_script.takeFirst();
+    switch (answer.kind) {
+    case ModalAnswer::Kind::Reject:
+        if (menu)
+            menu->close();
+        else
+            QTest::keyClick(window, Qt::Key_Escape);
+        if (window->isVisible())
+            closeWithoutAnswer(window);
+        return;
+    case ModalAnswer::Kind::MenuEntry:
+        if (menu) {
+            for (QAction* action : menu->actions()) {
+                if (withoutMnemonic(action->text()) == answer.text && action->isEnabled()) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+        }
+        m_failures.append(QStringLiteral("no entry \"%1\" in %2 \"%3\"").arg(answer.text, seen.className, seen.title));
+        closeWithoutAnswer(window);
+        return;
+    case ModalAnswer::Kind::Button: {
+        QAbstractButton* target = nullptr;
+        if (!menu) {
+            if (answer.standardButton != QDialogButtonBox::NoButton) {
+                target = standardButtonOf(window, answer.standardButton);
+            } else {
+                for (QAbstractButton* button : buttonsOf(window))
+                    if (withoutMnemonic(button->text()) == answer.text)
+                        target = button;
+            }
+        }
+        if (target && target->isEnabled()) {
+            QPointer<QWidget> guarded(window);
+            target->click();
+            // A window that stays open (its button opened another one, or
+            // does not close it) takes the next answer.
+            if (guarded && guarded->isVisible())
+                QTimer::singleShot(0, this, [this, guarded] {
+                    if (guarded && guarded->isVisible())
+                        handle(guarded);
+                });
+            return;
+        }
+        m_failures.append(QStringLiteral("no button \"%1\" in %2 \"%3\"")
+                              .arg(answer.text.isEmpty() ? QString::number(int(answer.standardButton)) : answer.text,
+                                   seen.className, seen.title));
+        closeWithoutAnswer(window);
+        return;
+    }
+    }
+}
+
+}

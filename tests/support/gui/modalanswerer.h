@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialogButtonBox>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QMenu;
+class QWidget;
+
+namespace OB::Test {
+
+// How the answerer closes one message box, dialog or menu.
+struct ModalAnswer
+{
+    enum class Kind
+    {
+        Button,       // clicks the button with that text (mnemonics ignored) or standard role
+        MenuEntry,    // chooses the menu entry with that text
+        Reject,       // Escape: rejects a dialog, closes a menu
+    };
+
+    static ModalAnswer button(const QString& text);
+    static ModalAnswer button(QDialogButtonBox::StandardButton button);
+    static ModalAnswer entry(const QString& text);
+    static ModalAnswer reject();
+
+    Kind kind = Kind::Reject;
+    QString text;
+    QDialogButtonBox::StandardButton standardButton = QDialogButtonBox::NoButton;
+};
+
+// What the answerer saw of a window it answered.
+struct SeenModal
+{
+    QString className;
+    QString title;
+    // A message box's text, else the texts of the window's labels, one per line.
+    QString text;
+    // Button texts, or a menu's entries, without mnemonics, in layout order.
+    QStringList buttons;
+};
+
+// While it lives, answers each message box, dialog or menu that appears, in
+// the order they appear (nested ones included), from the script the test
+// gave; a window that stays open after a button was clicked takes the next
+// answer too. One that appears with the script used up, or whose answer does not
+// fit, is still closed (rejected) and noted as a failure: a test never hangs
+// on a window nobody answers.
+class ModalAnswerer : public QObject
+{
+    Q_OBJECT
+
+public:
+    ModalAnswerer();
+    ~ModalAnswerer() override;
+
+    void answer(const ModalAnswer& answer);
+
+    QList<SeenModal> seen() const { return m_seen; }
+    QStringList failures() const { return m_failures; }
+    // Every answer given and no failure.
+    bool isDone() const { return m_script.isEmpty() && m_failures.isEmpty(); }
+    // Handles events until isDone() or the time is up; false on a failure or
+    // when a scripted window never appeared.
+    bool waitUntilDone(int timeoutMs = 20000);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void handle(QWidget* window);
+
+    QList<ModalAnswer> m_script;
+    QList<SeenModal> m_seen;
+    QStringList m_failures;
+    QList<QPointer<QWidget>> m_handled;
+};
+
+}
