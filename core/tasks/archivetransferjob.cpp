@@ -93,6 +93,9 @@ void ArchiveTransferJob::execute()
     callback.setProgressRange(extractRange);
     if (!sourceArchiver.extractItems(m_sourceArchive, sources, tempDir))
         return failed(sourceArchiver.status());
+    // A link left out would silently be missing from the target archive.
+    if (!sourceArchiver.refusedLinks().isEmpty())
+        return failed(sourceArchiver.refusedLinksStatus());
     if (!handlePauseOrAbort())
         return;
 

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace OB {
@@ -95,6 +96,8 @@ void ExtractItemsJob::execute()
         CoreTaskUtils::handleItemsFailed(task(), archiver.status(), sources.size());
         return;
     }
+    if (!archiver.refusedLinks().isEmpty() && !skipRefusedLinks(archiver.refusedLinks()))
+        return;
     if (!handlePauseOrAbort())
         return;
 
@@ -113,6 +116,25 @@ void ExtractItemsJob::execute()
         return;
     }
     task()->broadcaster()->addRemovedPaths(toDelete);
+}
+
+bool ExtractItemsJob::skipRefusedLinks(const SevenZipArchiver::RefusedLinks& links)
+{
+    const Path root = Path::archiveRoot(m_archiveFile);
+    QStringList reasons;
+    for (const SevenZipArchiver::RefusedLink& link : links) {
+        m_refused.insert(root.child(RelativePath(link.path)));
+        reasons.append(link.reason);
+    }
+    for (TransferInfo& info : m_movable) {
+        if (m_refused.contains(info.source.path))
+            info.skip = true;
+    }
+    task()->addSkippedItems(links.size());
+    TaskFailedIssue issue;
+    issue.message = tr("Links were left out that the archiver refused to extract:") + QStringLiteral("\n\n")
+        + reasons.join(QLatin1Char('\n'));
+    return task()->resolveIssue(&issue);
 }
 
 bool ExtractItemsJob::moveItems(const TransferInfos& infos, ProgressIncrementer& incrementer, const Path& tempDir)
@@ -239,22 +261,45 @@ Paths ExtractItemsJob::movedSources(const TransferInfos& sources) const
 
     // An item goes when it, or a folder that took it along, reached its
     // place; of a merged folder that did not, the items below it that did.
+    // A refused link stays in the archive, and so does every folder above it.
     Paths result;
+    const auto add = [this, &result](const Path& path) {
+        if (m_refused.isEmpty())
+            result.append(path);
+        else
+            addWithoutRefused(path, result);
+    };
     for (const TransferInfo& info : sources) {
         if (info.skip)
             continue;
         const Path source = info.source.path;
         if (movedWith(source, source.archiveRoot())) {
-            result.append(source);
+            add(source);
             continue;
         }
         for (const TransferInfo& entry : m_movable) {
             const Path path = entry.source.path;
             if (path.isChildOf(source) && m_moved.contains(path) && !movedWith(path.parent(), source))
-                result.append(path);
+                add(path);
         }
     }
     return result;
+}
+
+void ExtractItemsJob::addWithoutRefused(const Path& path, Paths& result) const
+{
+    if (m_refused.contains(path))
+        return;
+    const bool holdsRefused = std::any_of(
+        m_refused.cbegin(), m_refused.cend(), [&path](const Path& refused) { return refused.isChildOf(path); });
+    if (!holdsRefused) {
+        result.append(path);
+        return;
+    }
+    for (const TransferInfo& info : std::as_const(m_infos)) {
+        if (info.source.path.parent() == path)
+            addWithoutRefused(info.source.path, result);
+    }
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "core/paths/path.h"
 #include "core/tasks/abstractjob.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/transferinfo.h"
 #include "core/tasks/weightrange.h"
 
@@ -23,6 +24,9 @@ public:
     void execute() override;
 
 private:
+    // Refused links are left out, counted as skipped and shown with the
+    // archiver's reasons; false when the task is aborted meanwhile.
+    bool skipRefusedLinks(const SevenZipArchiver::RefusedLinks& links);
     bool moveItems(const TransferInfos& infos, ProgressIncrementer& incrementer, const Path& tempDir);
     bool doMoveItems(const TransferInfos& infos, int& index, ProgressIncrementer& incrementer, const Path& tempDir);
     bool doMoveItem(const Path& from, const Path& to, ProgressIncrementer& incrementer);
@@ -33,6 +37,9 @@ private:
     // The archived items whose extracted copies all reached their place,
     // without those that lie below another one.
     Paths movedSources(const TransferInfos& sources) const;
+    // The path, or where it holds a refused link the items below it, without
+    // the refused links and the folders above them.
+    void addWithoutRefused(const Path& path, Paths& result) const;
 
     TransferInfos m_infos;
     TransferInfos m_movable;
@@ -41,6 +48,7 @@ private:
     Path m_targetDir;
     Path m_tempDir;
     QSet<Path> m_moved;
+    QSet<Path> m_refused;
     WeightRange m_extractRange;
     WeightRange m_moveRange;
     WeightRange m_deleteRange;

@@ -1,7 +1,10 @@
 #include "archivertesthelpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace OB::Test {
@@ -13,9 +16,15 @@ QString archiverProgram()
 
 int runArchiver(const QStringList& arguments, const QString& workDir, QByteArray* output, const QByteArray& input)
 {
+    return runTool(archiverProgram(), arguments, workDir, output, input);
+}
+
+int runTool(const QString& program, const QStringList& arguments, const QString& workDir, QByteArray* output,
+            const QByteArray& input)
+{
     QProcess process;
     process.setWorkingDirectory(workDir);
-    process.start(archiverProgram(), arguments);
+    process.start(program, arguments);
     if (!process.waitForStarted(30000))
         return -1;
     process.write(input);
@@ -26,6 +35,46 @@ int runArchiver(const QStringList& arguments, const QString& workDir, QByteArray
     if (process.exitStatus() != QProcess::NormalExit)
         return -1;
     return process.exitCode();
+}
+
+QByteArray compressAsZ(const QByteArray& data)
+{
+    if (data.size() > 250)
+        return QByteArray();
+    // Magic, then block mode with codes of at most 16 bits; 9-bit codes,
+    // least significant bit first.
+    QByteArray out("\x1f\x9d\x90", 3);
+    quint32 bits = 0;
+    int count = 0;
+    for (const char byte : data) {
+        bits |= quint32(quint8(byte)) << count;
+        count += 9;
+        while (count >= 8) {
+            out.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    if (count > 0)
+        out.append(char(bits & 0xFF));
+    return out;
+}
+
+QMap<QString, QByteArray> regularFileContents(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            continue;
+        QFile file(path);
+        files.insert(QDir(dir).relativeFilePath(path),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<unreadable>"));
+    }
+    return files;
 }
 
 namespace {

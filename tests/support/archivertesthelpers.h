@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,19 @@ QString archiverProgram();
 // start or crashed) and its standard output.
 int runArchiver(const QStringList& arguments, const QString& workDir, QByteArray* output = nullptr,
                 const QByteArray& input = QByteArray());
+
+// Runs any program to its end, as runArchiver does.
+int runTool(const QString& program, const QStringList& arguments, const QString& workDir,
+            QByteArray* output = nullptr, const QByteArray& input = QByteArray());
+
+// The data in the ".Z" format of the old compress program, every byte stored
+// as a code of its own; short data only (up to 250 bytes), where codes keep
+// their first width.
+QByteArray compressAsZ(const QByteArray& data);
+
+// Every regular file below `dir` by its path relative to it, with its
+// content; links and folders are left out.
+QMap<QString, QByteArray> regularFileContents(const QString& dir);
 
 // One entry of a crafted tar file: a regular file, or a symbolic link when
 // linkTarget is not empty.

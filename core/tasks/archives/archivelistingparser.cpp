@@ -41,6 +41,11 @@ bool takeValue(QByteArrayView line, QByteArrayView key, QByteArrayView& value)
 
 }
 
+ArchiveListingParser::TechnicalReader::TechnicalReader(const QString& namelessName)
+    : m_namelessName(namelessName)
+{
+}
+
 void ArchiveListingParser::TechnicalReader::add(QByteArrayView piece)
 {
     if (!m_started) {
@@ -84,9 +89,14 @@ ArchiveItems ArchiveListingParser::TechnicalReader::takeItems()
 void ArchiveListingParser::TechnicalReader::readLine(QByteArrayView line)
 {
     QByteArrayView value;
-    if (line.isEmpty())
+    if (line.isEmpty()) {
         finishRecord();
-    else if (takeValue(line, "Path = ", value))
+        return;
+    }
+    // Only "key = value" lines make a record; a closing "Warnings: 1" does not.
+    if (line.contains(" = "))
+        m_inRecord = true;
+    if (takeValue(line, "Path = ", value))
         m_item.path = decodePath(value);
     else if (takeValue(line, "Attributes = ", value))
         m_item.attributes = value.toByteArray();
@@ -106,6 +116,14 @@ void ArchiveListingParser::TechnicalReader::readLine(QByteArrayView line)
 
 void ArchiveListingParser::TechnicalReader::finishRecord()
 {
+    if (m_inRecord) {
+        // Single-stream files and the streams inside other formats store no
+        // name; dropping their record would show a full archive as empty.
+        if (m_item.path.isEmpty() && !m_namelessName.isEmpty()) {
+            m_item.path = m_namelessName;
+            m_namelessIndexes.append(m_given);
+        }
+    }
     if (!m_item.path.isEmpty()) {
         const bool isFolder = m_folderFlag || m_item.attributes.contains('D');
         if (m_item.attributes.isEmpty() && !m_mode.isEmpty())
@@ -115,19 +133,33 @@ void ArchiveListingParser::TechnicalReader::finishRecord()
         if (m_encrypted)
             m_item.encryption = m_aes ? ArchiveItem::Encryption::Aes : ArchiveItem::Encryption::Other;
         m_items.append(std::move(m_item));
+        ++m_given;
     }
     m_item = ArchiveItem();
+    m_inRecord = false;
     m_folderFlag = false;
     m_mode.clear();
     m_encrypted = false;
     m_aes = false;
 }
 
-ArchiveItems ArchiveListingParser::parseTechnicalListing(const QByteArray& output)
+ArchiveItems ArchiveListingParser::parseTechnicalListing(const QByteArray& output, const QString& namelessName)
 {
-    TechnicalReader reader;
+    TechnicalReader reader(namelessName);
     reader.add(output);
     return reader.takeItems();
+}
+
+QString ArchiveListingParser::namelessItemName(const QString& archiveName)
+{
+    const qsizetype dot = archiveName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return archiveName + QLatin1Char('~');
+    static const QStringList tarForms{QStringLiteral("tgz"), QStringLiteral("tpz"), QStringLiteral("apk"),
+        QStringLiteral("taz"), QStringLiteral("tbz"), QStringLiteral("tbz2"), QStringLiteral("txz"),
+        QStringLiteral("tzst")};
+    const QString stem = archiveName.left(dot);
+    return tarForms.contains(archiveName.mid(dot + 1).toLower()) ? stem + QStringLiteral(".tar") : stem;
 }
 
 ArchiveItems ArchiveListingParser::parsePlainListing(const QByteArray& output)

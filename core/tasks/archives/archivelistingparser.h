@@ -25,10 +25,18 @@ public:
     class TechnicalReader
     {
     public:
+        // A record without a name (the content of a single-stream file) is
+        // given `namelessName`; with none, it is left out.
+        explicit TechnicalReader(const QString& namelessName = QString());
+
         // The next piece of the output.
         void add(QByteArrayView piece);
         // The records completed so far.
         ArchiveItems takeItems();
+        // Where the records named here stand among all records given out.
+        const QList<qsizetype>& namelessIndexes() const { return m_namelessIndexes; }
+        // Whether the separator came: without it the output holds no listing.
+        bool hasStarted() const { return m_started; }
 
     private:
         void readLine(QByteArrayView line);
@@ -36,6 +44,10 @@ public:
 
         QByteArray m_pending;  // the output before the separator, later an unfinished line
         bool m_started = false;
+        QString m_namelessName;
+        QList<qsizetype> m_namelessIndexes;
+        qsizetype m_given = 0;      // records given out, taken or not
+        bool m_inRecord = false;    // a line of the current record was read
         ArchiveItems m_items;
         // The record being read.
         ArchiveItem m_item;
@@ -46,7 +58,11 @@ public:
     };
 
     // Records of the technical listing ("l -slt"); nothing without the separator.
-    static ArchiveItems parseTechnicalListing(const QByteArray& output);
+    static ArchiveItems parseTechnicalListing(const QByteArray& output, const QString& namelessName = QString());
+    // The name 7-Zip gives the content of a single-stream file that stores
+    // none: the file's name without its last extension, where a short form of
+    // a compressed tar ("tgz", "txz", "taz" ...) stands for ".tar".
+    static QString namelessItemName(const QString& archiveName);
     // Records of the columnar listing ("l"), used for single-stream files.
     static ArchiveItems parsePlainListing(const QByteArray& output);
 

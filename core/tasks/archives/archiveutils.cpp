@@ -26,9 +26,10 @@ PathInfo implicitFolderInfo(const Path& dir)
 // Single-stream compressed files, whose technical listing names no items.
 bool usesPlainListing(const Path& archiveFile)
 {
-    static const QStringList extensions{QStringLiteral("xz"),   QStringLiteral("gz"),    QStringLiteral("txz"),
-                                        QStringLiteral("bz2"),  QStringLiteral("tbz2"),  QStringLiteral("gzip"),
-                                        QStringLiteral("bzip2"), QStringLiteral("tbzip2")};
+    static const QStringList extensions{QStringLiteral("xz"), QStringLiteral("gz"), QStringLiteral("txz"),
+        QStringLiteral("bz2"), QStringLiteral("tbz2"), QStringLiteral("gzip"), QStringLiteral("bzip2"),
+        QStringLiteral("tbzip2"), QStringLiteral("tbz"), QStringLiteral("lzma"), QStringLiteral("z"),
+        QStringLiteral("taz"), QStringLiteral("tpz")};
     return extensions.contains(archiveFile.fileExtension().toLower());
 }
 
@@ -100,6 +101,8 @@ Result ArchiveUtils::extractFile(const Path& item, const Path& targetDir, Archiv
     SevenZipArchiver archiver(callback);
     if (!archiver.extractItems(item.archiveFile(), Paths{item}, targetDir))
         return archiver.status();
+    if (!archiver.refusedLinks().isEmpty())
+        return archiver.refusedLinksStatus();
 
     // Every folder on the way must be a real folder and the item a regular
     // file, so that whoever opens it reads what the archive holds and nothing

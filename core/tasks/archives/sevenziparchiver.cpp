@@ -162,24 +162,75 @@ ArchiveItems SevenZipArchiver::loadArchiveItems(const Path& archive)
     if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-slt"), QStringLiteral("-spd")}))
         return ArchiveItems();
     // Parsed as it comes: a long listing is ready soon after the program ends.
-    ArchiveListingParser::TechnicalReader reader;
+    ArchiveListingParser::TechnicalReader reader(ArchiveListingParser::namelessItemName(archive.name()));
     bool ok = true;
     gatherListing(archive, process, true, ok, &reader);
     if (!ok)
         return ArchiveItems();
-    return finishListing(archive, process, reader.takeItems());
+    ArchiveItems items = reader.takeItems();
+    if (!finalizeProcess(archive, process))
+        return ArchiveItems();
+    // Even an empty archive prints the separator; output without it is
+    // nothing this driver understands, never an empty archive.
+    if (!reader.hasStarted()) {
+        m_status = noItemsListed();
+        return ArchiveItems();
+    }
+    // The plain listing names such records as the archiver itself does when
+    // it extracts them; the technical one leaves them nameless.
+    if (!reader.namelessIndexes().isEmpty())
+        takePlainNames(archive, reader.namelessIndexes(), items);
+    return removeUnsafe(items);
 }
 
 ArchiveItems SevenZipArchiver::loadArchiveItemsSimple(const Path& archive)
 {
+    ArchiveItems items;
+    if (!runPlainListing(archive, true, items))
+        return ArchiveItems();
+    // A single-stream file always holds its one stream.
+    if (items.isEmpty()) {
+        m_status = noItemsListed();
+        return ArchiveItems();
+    }
+    return removeUnsafe(items);
+}
+
+bool SevenZipArchiver::runPlainListing(const Path& archive, bool reportDone, ArchiveItems& items)
+{
     QProcess process;
     if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-spd")}))
-        return ArchiveItems();
+        return false;
+    // This listing answers no prompt: one that comes reads the end of input
+    // and fails instead of waiting for ever.
+    process.closeWriteChannel();
     bool ok = true;
     const QByteArray output = gatherListing(archive, process, false, ok);
-    if (!ok)
-        return ArchiveItems();
-    return finishListing(archive, process, ArchiveListingParser::parsePlainListing(output));
+    if (!ok || !finalizeProcess(archive, process, reportDone))
+        return false;
+    items = ArchiveListingParser::parsePlainListing(output);
+    return true;
+}
+
+Result SevenZipArchiver::noItemsListed()
+{
+    return Result(Result::ArchiverFailed,
+        QCoreApplication::translate("QObject", "The archiver's listing of this archive names no item."));
+}
+
+void SevenZipArchiver::takePlainNames(const Path& archive, const QList<qsizetype>& nameless, ArchiveItems& items)
+{
+    // The technical listing stands; this run only improves its names.
+    const Result status = m_status;
+    ArchiveItems plain;
+    const bool ok = runPlainListing(archive, false, plain);
+    m_status = status;
+    if (!ok || plain.size() != items.size())
+        return;
+    for (const qsizetype i : nameless) {
+        if (i < items.size() && !plain.at(i).path.isEmpty())
+            items[i].path = plain.at(i).path;
+    }
 }
 
 // Reads the whole output of a listing; a slow listing is read to its end, never
@@ -218,10 +269,8 @@ QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& proces
     return reader ? QByteArray() : buffer;
 }
 
-ArchiveItems SevenZipArchiver::finishListing(const Path& archive, QProcess& process, ArchiveItems items)
+ArchiveItems SevenZipArchiver::removeUnsafe(ArchiveItems items)
 {
-    if (!finalizeProcess(archive, process))
-        return ArchiveItems();
     if (ArchiveListingParser::removeUnsafeItems(items) > 0)
         m_status = Result(Result::UnsafeItems);
     return items;
@@ -231,25 +280,32 @@ ArchiveItems SevenZipArchiver::finishListing(const Path& archive, QProcess& proc
 
 bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, const Path& targetDir)
 {
+    m_refusedLinks.clear();
     // Asking for a folder extracts everything below it, the entries that the
     // listing dropped included; those are excluded by name.
     const QStringList names = listNames(items, Path::archiveRoot(archive));
     QStringList belowLinks;
+    ArchiveItems records;
     // Refused before the listing run, so that nothing runs for such a name.
     if (!namesFitListFile(names) || !namesAreText(names + QStringList{targetDir.toString()})
-        || !findEntriesBelowLinks(archive, belowLinks))
+        || !findEntriesBelowLinks(archive, belowLinks, records))
         return false;
     Run run;
     run.operation = Operation::Extract;
     run.archive = archive;
-    return runWithListFile(run, QStringLiteral("x"), names, {QStringLiteral("-bsp1")}, targetDir.toString(),
+    m_extractedRecords = &records;
+    const bool ok = runWithListFile(run, QStringLiteral("x"), names, {QStringLiteral("-bsp1")}, targetDir.toString(),
         belowLinks);
+    m_extractedRecords = nullptr;
+    if (ok)
+        removePlaceholders(targetDir);
+    return ok;
 }
 
 // Entries below a link of the same archive: an archiver that follows the link
 // while it extracts would write them wherever the link points. Found in the
 // archive's own records, so that no archiver version is trusted with them.
-bool SevenZipArchiver::findEntriesBelowLinks(const Path& archive, QStringList& entries)
+bool SevenZipArchiver::findEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records)
 {
     QProcess process;
     if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-slt"), QStringLiteral("-spd")}))
@@ -259,8 +315,64 @@ bool SevenZipArchiver::findEntriesBelowLinks(const Path& archive, QStringList& e
     gatherListing(archive, process, true, ok, &reader);
     if (!ok || !finalizeProcess(archive, process, false))
         return false;
-    entries = ArchiveListingParser::pathsBelowLinks(reader.takeItems());
+    records = reader.takeItems();
+    entries = ArchiveListingParser::pathsBelowLinks(records);
     return true;
+}
+
+namespace {
+
+const QByteArray refusedLinkText = QByteArrayLiteral("Dangerous link path was ignored : ");
+
+}
+
+bool SevenZipArchiver::takeRefusedLinks(const QByteArray& errors)
+{
+    RefusedLinks refused;
+    for (const QByteArray& rawLine : errors.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype at = line.startsWith("ERROR: ") ? 7 : 0;
+        if (!line.sliced(at).startsWith(refusedLinkText))
+            return false;
+        // "<name> : <target>": names and targets may hold " : " themselves,
+        // so the name is the longest record name that fits.
+        const QString rest = QString::fromUtf8(line.mid(at + refusedLinkText.size()));
+        QString path;
+        for (const ArchiveItem& record : *m_extractedRecords) {
+            const QString name = record.path.endsWith(Path::separator()) ? record.path.chopped(1) : record.path;
+            if (name.size() > path.size() && rest.startsWith(name + QStringLiteral(" : ")))
+                path = name;
+        }
+        if (path.isEmpty())
+            return false;
+        refused.append({path, QString::fromUtf8(line.mid(at))});
+    }
+    if (refused.isEmpty())
+        return false;
+    m_refusedLinks = refused;
+    return true;
+}
+
+void SevenZipArchiver::removePlaceholders(const Path& targetDir)
+{
+    // The archiver writes an empty file where it refuses a link; it is not
+    // what the archive holds.
+    for (const RefusedLink& link : std::as_const(m_refusedLinks)) {
+        const Path placeholder = targetDir.child(RelativePath(link.path));
+        const PathInfo info = FileSystem::getPathInfo(placeholder);
+        if (!info.isNull() && (info.mode & 0xF000) == 0x8000 && info.size == 0)
+            FileSystem::removeFile(placeholder);
+    }
+}
+
+Result SevenZipArchiver::refusedLinksStatus() const
+{
+    QStringList reasons;
+    for (const RefusedLink& link : m_refusedLinks)
+        reasons.append(link.reason);
+    return Result(Result::ArchiverFailed, reasons.join(QStringLiteral("\n\n")));
 }
 
 bool SevenZipArchiver::testItems(const Path& archive, const Paths& items)
@@ -389,7 +501,12 @@ bool SevenZipArchiver::startProcess(
     QProcess& process, const QString& command, const Path& archive, const QStringList& extraArguments)
 {
     const QString program = this->program();
-    const QStringList arguments = QStringList{command, archive.toString()} + extraArguments;
+    QStringList arguments{command, archive.toString()};
+    // 7-Zip opens a Debian package as the compressed data member inside it,
+    // a stream without a name; told the outer format, it reads the members.
+    if (archive.fileExtension().compare(QLatin1String("deb"), Qt::CaseInsensitive) == 0)
+        arguments << QStringLiteral("-tar");
+    arguments += extraArguments;
     if (!namesAreText(arguments + QStringList{process.workingDirectory()}))
         return false;
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -621,14 +738,19 @@ bool SevenZipArchiver::finalizeProcess(const Path& archive, QProcess& process, b
         m_status = Result(Result::ArchiverFailed, QCoreApplication::translate("QObject", "Process crashed."));
         return false;
     }
-    if (process.exitCode() == 0) {
+    QByteArray error;
+    bool succeeded = process.exitCode() == 0;
+    if (!succeeded) {
+        error = process.readAllStandardError().trimmed();
+        succeeded = m_extractedRecords && takeRefusedLinks(error);
+    }
+    if (succeeded) {
         // Stored again with the archive's new size and time, so a changed archive keeps its password.
         if (!m_password.isEmpty())
             CoreObjects::archiveManager()->setPassword(archive, m_password);
         m_status = Result(Result::Success);
         return true;
     }
-    QByteArray error = process.readAllStandardError().trimmed();
     const QByteArray separator = CoreUtils::systemLineSeparator();
     error.replace(separator, separator + separator);
     m_status = Result(Result::ArchiverFailed, QString::fromUtf8(error));

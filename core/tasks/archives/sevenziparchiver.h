@@ -81,7 +81,22 @@ public:
     // Records of the columnar listing, used for single-stream compressed files.
     ArchiveItems loadArchiveItemsSimple(const Path& archive);
 
+    // A link that the archiver refused to write, and its own words why.
+    struct RefusedLink
+    {
+        QString path;    // below the archive root
+        QString reason;
+    };
+    using RefusedLinks = QList<RefusedLink>;
+
+    // Succeeds also when the archiver refused links that would lead out of
+    // their folder and wrote everything else: those are in refusedLinks(),
+    // and what the archiver left in their place is removed.
     bool extractItems(const Path& archive, const Paths& items, const Path& targetDir);
+    // The links refused by the last extraction.
+    const RefusedLinks& refusedLinks() const { return m_refusedLinks; }
+    // The refused links as one failure, for callers that cannot leave an item out.
+    Result refusedLinksStatus() const;
     bool compressItems(const Path& archive, const Paths& items, const Path& baseDir, const CompressOptions& options);
     bool moveItems(const Path& archive, const Paths& oldPaths, const Paths& newPaths);
     bool deleteItems(const Path& archive, const Paths& items);
@@ -121,7 +136,12 @@ private:
     // the end. The names in `excluded` are left out whatever else matches.
     bool runWithListFile(Run& run, const QString& command, const QStringList& names, const QStringList& arguments,
                          const QString& workDir = QString(), const QStringList& excluded = QStringList());
-    bool findEntriesBelowLinks(const Path& archive, QStringList& entries);
+    // The archive's records and, among them, the entries below links.
+    bool findEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records);
+    // True when the archiver's errors are all refused links, which it then
+    // records; the placeholders written in their stead go.
+    bool takeRefusedLinks(const QByteArray& errors);
+    void removePlaceholders(const Path& targetDir);
     bool runOutputLoop(Run& run, QProcess& process);
     WaitOutcome waitForReadyRead(QProcess& process) const;
     QByteArray gatherListing(const Path& archive, QProcess& process, bool answerPrompts, bool& ok,
@@ -137,13 +157,22 @@ private:
     static Path temporaryFile(const Path& archive);
     // `reportDone` tells the callback that the run's work is complete.
     bool finalizeProcess(const Path& archive, QProcess& process, bool reportDone = true);
-    ArchiveItems finishListing(const Path& archive, QProcess& process, ArchiveItems items);
+    // Drops the records that could reach outside the archive; a warning status when any were.
+    ArchiveItems removeUnsafe(ArchiveItems items);
+    static Result noItemsListed();
+    // Runs the plain listing; false when the run failed.
+    bool runPlainListing(const Path& archive, bool reportDone, ArchiveItems& items);
+    // Names the records that the technical listing left nameless as the plain listing does.
+    void takePlainNames(const Path& archive, const QList<qsizetype>& nameless, ArchiveItems& items);
 
     QString m_program;
     ArchiverCallback* m_callback = nullptr;
     Result m_status{Result::UnknownError};
     QByteArray m_password;  // masked; kept for the driver's later runs
     bool m_listingNeededPassword = false;
+    // Set while an extraction runs: the names it may refuse links of.
+    const ArchiveItems* m_extractedRecords = nullptr;
+    RefusedLinks m_refusedLinks;
 };
 
 }

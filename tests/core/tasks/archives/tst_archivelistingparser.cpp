@@ -133,6 +133,44 @@ private slots:
             << header + "Path = \xc3\xbc/\xe2\x82\xac.txt\n\n" << QStringList{QString::fromUtf8("ü/€.txt|0||")};
     }
 
+    // With a name for them, nameless records (single-stream files) are named
+    // in place; records with a name keep theirs.
+    void namelessRecords()
+    {
+        const QByteArray output =
+            header + "Size = 4\nModified = 2024-01-01 00:00:00\n\nPath = g\n\nSize = 7\n\n\nWarnings: 1\n\n";
+        for (qsizetype cut = 0; cut <= output.size(); ++cut) {
+            ArchiveListingParser::TechnicalReader reader(QStringLiteral("doc.tar"));
+            reader.add(QByteArrayView(output).first(cut));
+            ArchiveItems items = reader.takeItems();
+            reader.add(QByteArrayView(output).sliced(cut));
+            items += reader.takeItems();
+            QCOMPARE(describe(items), (QStringList{"doc.tar|4|2024-01-01 00:00:00|", "g|0||", "doc.tar|7||"}));
+            QCOMPARE(reader.namelessIndexes(), (QList<qsizetype>{0, 2}));
+            QVERIFY(reader.hasStarted());
+        }
+    }
+
+    void namelessItemName_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("last extension goes") << "doc.txt.xz" << "doc.txt";
+        QTest::newRow("tgz") << "doc.tgz" << "doc.tar";
+        QTest::newRow("upper-case TXZ") << "doc.TXZ" << "doc.tar";
+        QTest::newRow("taz") << "doc.taz" << "doc.tar";
+        QTest::newRow("tbz2") << "doc.tbz2" << "doc.tar";
+        QTest::newRow("lzma") << "doc.tar.lzma" << "doc.tar";
+        QTest::newRow("no extension") << "doc" << "doc~";
+        QTest::newRow("hidden name") << ".doc.xz" << ".doc";
+    }
+
+    void namelessItemName()
+    {
+        QFETCH(QString, archive);
+        QTEST(ArchiveListingParser::namelessItemName(archive), "expected");
+    }
+
     void technicalRecords()
     {
         QFETCH(QByteArray, output);

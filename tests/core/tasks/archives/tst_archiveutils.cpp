@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 using OB::ArchiveItem;
 using OB::ArchiveItemIndex;
@@ -193,6 +194,183 @@ private slots:
         QVERIFY(!missing.isNull());
     }
 
+    // A file that is no archive, whatever listing its name chooses, is an
+    // error, never an empty folder.
+    void corruptArchivesFail_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("xz, plain listing") << "bad.xz";
+        QTest::newRow("lzma") << "bad.tar.lzma";
+        QTest::newRow("Z") << "bad.Z";
+        QTest::newRow("Debian package") << "bad.deb";
+        QTest::newRow("gzip-compressed tar") << "bad.tgz";
+    }
+
+    void corruptArchivesFail()
+    {
+        QFETCH(QString, name);
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(name, QByteArray("no archive at all\n").repeated(20)));
+        const CachedArchive archive = ArchiveUtils::loadArchive(Path(tree.path(name)), nullptr);
+        QCOMPARE(archive.status().code, OB::Result::ArchiverFailed);
+        QVERIFY(archive.archiveItems().isEmpty());
+    }
+
+    // Output that holds no listing at all, from an archiver that still ends
+    // well, is no empty archive.
+    void listingWithoutRecordsFails_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("technical, no separator") << "a.7z" << QByteArray("--\nPath = a.7z\nType = 7z\n\n");
+        QTest::newRow("plain, no item line")
+            << "a.xz" << QByteArray("   Date      Time    Attr\n------------------- -----\n------------------- -----\n");
+        QTest::newRow("plain, nothing") << "a.gz" << QByteArray();
+    }
+
+    void listingWithoutRecordsFails()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, output);
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(name, "data"));
+        QVERIFY(tree.makeFile(QStringLiteral("output"), output));
+        OB::SevenZipArchiver::setDefaultProgram(OB::Test::writeScript(tree.path(QStringLiteral("fake7z")),
+            "cat '" + tree.path(QStringLiteral("output")).toUtf8() + "'\nexit 0\n"));
+        const CachedArchive archive = ArchiveUtils::loadArchive(Path(tree.path(name)), nullptr);
+        OB::SevenZipArchiver::setDefaultProgram(QString());
+        QCOMPARE(archive.status().code, OB::Result::ArchiverFailed);
+        QVERIFY(archive.archiveItems().isEmpty());
+
+        // An empty archive prints its separator and nothing after it.
+        const QString empty = tree.path(QStringLiteral("empty.tar"));
+        QCOMPARE(OB::Test::runTool(QStringLiteral("tar"), {"-cf", empty, "-T", "/dev/null"}, tree.root()), 0);
+        const CachedArchive emptyArchive = ArchiveUtils::loadArchive(Path(empty), nullptr);
+        QCOMPARE(emptyArchive.status(), OB::Result());
+        QVERIFY(emptyArchive.archiveItems().isEmpty());
+    }
+
+    // A single-stream compressed file holds one item, named as the archiver
+    // names it when it extracts it, and that item extracts to the data that
+    // the compressing program itself gives back.
+    void singleStreamFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tool");  // compresses standard input; empty: the ".Z" format
+        QTest::addColumn<QStringList>("toolArguments");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("gz") << "doc.txt.gz" << "gzip" << QStringList{"-n", "-c"} << "doc.txt";
+        QTest::newRow("xz") << "doc.txt.xz" << "xz" << QStringList{"-c"} << "doc.txt";
+        QTest::newRow("bz2") << "doc.txt.bz2" << "bzip2" << QStringList{"-c"} << "doc.txt";
+        QTest::newRow("lzma") << "doc.tar.lzma" << "xz" << QStringList{"--format=lzma", "-c"} << "doc.tar";
+        QTest::newRow("txz") << "doc.txz" << "xz" << QStringList{"-c"} << "doc.tar";
+        QTest::newRow("tbz") << "doc.tbz" << "bzip2" << QStringList{"-c"} << "doc.tar";
+        QTest::newRow("tpz") << "doc.tpz" << "gzip" << QStringList{"-n", "-c"} << "doc.tar";
+        QTest::newRow("Z") << "doc.txt.Z" << "" << QStringList{} << "doc.txt";
+        QTest::newRow("taz") << "doc.taz" << "" << QStringList{} << "doc.tar";
+    }
+
+    void singleStreamFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, tool);
+        QFETCH(QStringList, toolArguments);
+        QFETCH(QString, expected);
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/doc/a.txt"), "a text of the documentation\n"));
+        QVERIFY(tree.makeDir(QStringLiteral("target")));
+        QByteArray data;
+        if (tool.isEmpty()) {
+            data = "plain text, short enough for the old format\n";
+            QVERIFY(tree.makeFile(name, OB::Test::compressAsZ(data)));
+        } else {
+            QCOMPARE(OB::Test::runTool(QStringLiteral("tar"), {"-cf", "-", "doc"}, tree.path("src"), &data), 0);
+            QByteArray compressed;
+            QCOMPARE(OB::Test::runTool(tool, toolArguments, tree.root(), &compressed, data), 0);
+            QVERIFY(tree.makeFile(name, compressed));
+            QByteArray decompressed;
+            QCOMPARE(OB::Test::runTool(tool, {"-dc", tree.path(name)}, tree.root(), &decompressed), 0);
+            QCOMPARE(decompressed, data);
+        }
+
+        const Path file(tree.path(name));
+        const CachedArchive archive = ArchiveUtils::loadArchive(file, nullptr);
+        QCOMPARE(archive.status(), OB::Result());
+        QCOMPARE(archive.archiveItems().size(), 1);
+        QCOMPARE(archive.archiveItems().first().path, expected);
+        const PathInfos children = archive.getChildPathInfos(archive.archiveRoot(), false);
+        QCOMPARE(children.size(), 1);
+
+        const Path target = Path::fromString(tree.path(QStringLiteral("target")), true);
+        QCOMPARE(ArchiveUtils::extractFile(children.first().path, target, nullptr), OB::Result());
+        QCOMPARE(tree.read(QStringLiteral("target/") + expected), data);
+    }
+
+    // The technical listing of a single-stream file prints its record without
+    // a name; that record is named as the plain listing names it.
+    void namelessRecordsOfTheTechnicalListing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("xz") << "doc.txt.xz" << "doc.txt";
+        QTest::newRow("short form of a compressed tar") << "doc.TXZ" << "doc.tar";
+        QTest::newRow("no extension") << "doc" << "doc~";
+    }
+
+    void namelessRecordsOfTheTechnicalListing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        OB::Test::TempTree tree;
+        QByteArray compressed;
+        QCOMPARE(OB::Test::runTool(QStringLiteral("xz"), {"-c"}, tree.root(), &compressed, "text"), 0);
+        QVERIFY(tree.makeFile(name, compressed));
+        OB::SevenZipArchiver archiver(nullptr);
+        const ArchiveItems items = archiver.loadArchiveItems(Path(tree.path(name)));
+        QCOMPARE(archiver.status(), OB::Result());
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().path, expected);
+        QCOMPARE(items.first().size, 4);
+    }
+
+    // A Debian package lists and extracts as its members, not as the
+    // compressed stream inside its data member.
+    void debianPackage()
+    {
+        OB::Test::TempTree tree;
+        const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
+        if (dpkgDeb.isEmpty())
+            QSKIP("dpkg-deb is not installed");
+        QVERIFY(tree.makeFile(QStringLiteral("pkg/DEBIAN/control"),
+            "Package: sample\nVersion: 1.0\nArchitecture: all\nMaintainer: A <a@b.c>\nDescription: sample\n"));
+        QVERIFY(tree.makeFile(QStringLiteral("pkg/usr/share/doc/sample/README"), "read me\n"));
+        QVERIFY(tree.makeDir(QStringLiteral("target")));
+        QCOMPARE(OB::Test::runTool(dpkgDeb, {"--root-owner-group", "--build", "pkg", "sample.deb"}, tree.root()), 0);
+        QByteArray members;
+        QCOMPARE(OB::Test::runTool(QStringLiteral("ar"), {"t", "sample.deb"}, tree.root(), &members), 0);
+        QStringList expected = QString::fromUtf8(members).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The archiver keeps the format marker to itself.
+        expected.removeAll(QStringLiteral("debian-binary"));
+        QCOMPARE(expected.size(), 2);
+
+        const Path file(tree.path(QStringLiteral("sample.deb")));
+        const CachedArchive archive = ArchiveUtils::loadArchive(file, nullptr);
+        QCOMPARE(archive.status(), OB::Result());
+        QStringList listed;
+        for (const ArchiveItem& item : archive.archiveItems())
+            listed.append(item.path);
+        QCOMPARE(listed, expected);
+
+        const Path target = Path::fromString(tree.path(QStringLiteral("target")), true);
+        for (const QString& member : std::as_const(expected)) {
+            QCOMPARE(ArchiveUtils::extractFile(inArchiveOf(file, member), target, nullptr), OB::Result());
+            QByteArray content;
+            QCOMPARE(OB::Test::runTool(QStringLiteral("ar"), {"p", "sample.deb", member}, tree.root(), &content), 0);
+            QCOMPARE(tree.read(QStringLiteral("target/") + member), content);
+        }
+    }
+
     // The item lands below its folders in the target folder, and only a
     // regular file counts: a link from the archive is removed and refused, so
     // whoever opens the result never reads what the link points to.
@@ -241,6 +419,9 @@ private slots:
             QCOMPARE(tree.read(QStringLiteral("target/") + item), content);
         } else if (!item.isEmpty() && !item.startsWith(QLatin1String(".."))) {
             QVERIFY(!QFileInfo(extracted).isSymLink());
+            // Nothing stands in for a refused link either.
+            if (item != QLatin1String("docs"))
+                QVERIFY(!QFileInfo(extracted).exists());
         }
         QCOMPARE(tree.read(QStringLiteral("outside.txt")), QByteArray("private"));
     }

@@ -10,6 +10,8 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFile>
 #include <QTest>
 
@@ -22,6 +24,45 @@ namespace {
 JobRun::MakeJob extractJob(const TransferInfos& infos, bool deleteSource = false)
 {
     return [=](AbstractTask* task) { return new ExtractItemsJob(task, infos, deleteSource); };
+}
+
+// A documentation tree with links that stay in their folder, that climb out
+// of it but stay inside the tree, and that lead out of the tree; every stored
+// item of it in pre-order.
+QStringList makeLinkedTree(const TempTree& tree)
+{
+    tree.makeFile(QStringLiteral("outside/secret"), "private");
+    tree.makeFile(QStringLiteral("src/doc/gcc/README.Bugs"), "bugs go upstream\n");
+    tree.makeSymlink(QStringLiteral("src/doc/gcc/same"), QStringLiteral("README.Bugs"));
+    tree.makeFile(QStringLiteral("src/doc/cpp/notes.txt"), "notes\n");
+    tree.makeSymlink(QStringLiteral("src/doc/cpp/README.Bugs"), QStringLiteral("../gcc/README.Bugs"));
+    tree.makeSymlink(QStringLiteral("src/doc/cpp/out"), QStringLiteral("../../../outside/secret"));
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7) & 0xFF));
+    tree.makeFile(QStringLiteral("src/doc/deep/er/data.bin"), binary);
+    return {QStringLiteral("doc/"), QStringLiteral("doc/cpp/"), QStringLiteral("doc/cpp/README.Bugs"),
+            QStringLiteral("doc/cpp/notes.txt"), QStringLiteral("doc/cpp/out"), QStringLiteral("doc/deep/"),
+            QStringLiteral("doc/deep/er/"), QStringLiteral("doc/deep/er/data.bin"), QStringLiteral("doc/gcc/"),
+            QStringLiteral("doc/gcc/README.Bugs"), QStringLiteral("doc/gcc/same")};
+}
+
+// The tree packed by the tool its format belongs to, and unpacked by tar as
+// the reference of what an extraction gives.
+bool packLinkedTree(const TempTree& tree, const QString& format, QString& archive)
+{
+    const QString src = tree.path(QStringLiteral("src"));
+    if (runTool(QStringLiteral("tar"), {"-cf", tree.path(QStringLiteral("reference.tar")), "doc"}, src) != 0)
+        return false;
+    tree.makeDir(QStringLiteral("reference"));
+    if (runTool(QStringLiteral("tar"), {"-xf", tree.path(QStringLiteral("reference.tar"))},
+                tree.path(QStringLiteral("reference")))
+        != 0)
+        return false;
+    archive = tree.path(QStringLiteral("doc.") + format);
+    if (format == QLatin1String("tar"))
+        return runTool(QStringLiteral("tar"), {"-cf", archive, "doc"}, src) == 0;
+    return runArchiver({QStringLiteral("a"), QStringLiteral("-snl"), archive, QStringLiteral("doc")}, src) == 0;
 }
 
 }
@@ -134,6 +175,103 @@ private slots:
         // The refused items were not moved, so a move leaves them in the archive.
         QVERIFY(!run.removed.contains(infos.at(1).source.path));
         QVERIFY(!run.removed.contains(infos.at(2).source.path));
+    }
+
+    // Links that the archiver refuses cost only themselves: every regular
+    // file arrives as it was packed, the links inside their folder are
+    // restored, each refused link is a skipped item shown with the
+    // archiver's reason, and nothing is written outside the target folder.
+    void refusedLinksAreSkipped_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("tar") << "tar";
+        QTest::newRow("zip") << "zip";
+        QTest::newRow("7z") << "7z";
+    }
+
+    void refusedLinksAreSkipped()
+    {
+        QFETCH(QString, format);
+        TempTree tree;
+        const QStringList items = makeLinkedTree(tree);
+        QString archive;
+        QVERIFY(packLinkedTree(tree, format, archive));
+        tree.makeDir(QStringLiteral("t"));
+        const QStringList rootBefore = TempTree::entryNames(tree.root());
+        const TransferInfos infos = planExtract(archive, items, tree.path(QStringLiteral("t")));
+
+        JobRun run(extractJob(infos));
+        QString message;
+        run.answerer().expect(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+            message = static_cast<TaskFailedIssue*>(issue)->message;
+            return Reply::Answered;
+        });
+        QVERIFY(run.run());
+
+        QCOMPARE(regularFileContents(tree.path(QStringLiteral("t"))),
+                 regularFileContents(tree.path(QStringLiteral("reference"))));
+        QCOMPARE(regularFileContents(tree.path(QStringLiteral("t"))).size(), 3);
+        QCOMPARE(QFileInfo(tree.path(QStringLiteral("t/doc/gcc/same"))).symLinkTarget(),
+                 tree.path(QStringLiteral("t/doc/gcc/README.Bugs")));
+        for (const QString& refused : {QStringLiteral("doc/cpp/README.Bugs"), QStringLiteral("doc/cpp/out")}) {
+            QVERIFY2(message.contains(QStringLiteral("Dangerous link path was ignored : ") + refused), qPrintable(message));
+            // Nothing stands in its place.
+            QVERIFY(!QFileInfo(tree.path(QStringLiteral("t/") + refused)).exists());
+            QVERIFY(!QFileInfo(tree.path(QStringLiteral("t/") + refused)).isSymLink());
+        }
+        const TaskInfo last = run.runner().statuses().last();
+        QCOMPARE(last.skippedCount, 2);
+        QCOMPARE(last.failedCount, 0);
+        QVERIFY(!hasTemporaryFolder(tree.path(QStringLiteral("t"))));
+        QCOMPARE(TempTree::entryNames(tree.root()), rootBefore);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("outside"))), QStringList{QStringLiteral("secret")});
+        QCOMPARE(tree.read(QStringLiteral("outside/secret")), QByteArray("private"));
+    }
+
+    // A move leaves each refused link in the archive, and with it the folders
+    // that hold it; everything that arrived leaves the archive.
+    void moveKeepsRefusedLinksInTheArchive()
+    {
+        TempTree tree;
+        const QStringList items = makeLinkedTree(tree);
+        QString archive;
+        QVERIFY(packLinkedTree(tree, QStringLiteral("7z"), archive));
+        tree.makeDir(QStringLiteral("t"));
+        const TransferInfos infos = planExtract(archive, items, tree.path(QStringLiteral("t")));
+        JobRun run(extractJob(infos, true));
+        run.answerer().expect(AbstractIssue::TaskFailed, Answers::goOn());
+        QVERIFY(run.run());
+        QCOMPARE(regularFileContents(tree.path(QStringLiteral("t"))),
+                 regularFileContents(tree.path(QStringLiteral("reference"))));
+        QCOMPARE(storedNames(archive), (QStringList{QStringLiteral("doc"), QStringLiteral("doc/cpp"),
+                                                    QStringLiteral("doc/cpp/README.Bugs"),
+                                                    QStringLiteral("doc/cpp/out")}));
+    }
+
+    // A Debian package extracts to its members.
+    void debianPackageGivesItsMembers()
+    {
+        const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
+        if (dpkgDeb.isEmpty())
+            QSKIP("dpkg-deb is not installed");
+        TempTree tree;
+        tree.makeFile(QStringLiteral("pkg/DEBIAN/control"),
+            "Package: sample\nVersion: 1.0\nArchitecture: all\nMaintainer: A <a@b.c>\nDescription: sample\n");
+        tree.makeFile(QStringLiteral("pkg/usr/share/doc/sample/README"), "read me\n");
+        tree.makeDir(QStringLiteral("t"));
+        QCOMPARE(runTool(dpkgDeb, {"--root-owner-group", "-Zxz", "--build", "pkg", "sample.deb"}, tree.root()), 0);
+        const QString archive = tree.path(QStringLiteral("sample.deb"));
+        const QStringList members{QStringLiteral("control.tar.xz"), QStringLiteral("data.tar.xz")};
+        const TransferInfos infos = planExtract(archive, members, tree.path(QStringLiteral("t")));
+        JobRun run(extractJob(infos));
+        QVERIFY(run.run());
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), members);
+        for (const QString& member : members) {
+            QByteArray content;
+            QCOMPARE(runTool(QStringLiteral("ar"), {"p", archive, member}, tree.root(), &content), 0);
+            QCOMPARE(tree.read(QStringLiteral("t/") + member), content);
+        }
+        QCOMPARE(run.runner().statuses().last().failedCount, 0);
     }
 
     // A target folder that cannot hold a temporary folder: one message, and

@@ -185,7 +185,7 @@ private slots:
         QVERIFY(tree.makeDir(QStringLiteral("app")));
         QVERIFY(tree.makeDir(QStringLiteral("bin")));
         for (const QString& name : onPath)
-            QVERIFY(!OB::Test::writeScript(tree.path(QStringLiteral("bin/") + name), "exit 0\n").isEmpty());
+            QVERIFY(!OB::Test::writeScript(tree.path(QStringLiteral("bin/") + name), "printf -- '\\n----------\\n'\nexit 0\n").isEmpty());
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", tree.path(QStringLiteral("bin")).toUtf8());
         const QString found = SevenZipArchiver::findArchiver(tree.path(QStringLiteral("app")));
@@ -275,6 +275,15 @@ private slots:
                                            << QStringList{"l", "{archive}", "-slt", "-spd"} << QByteArray() << "";
         QTest::newRow("plain listing") << int(ListPlain) << "t.gz" << QByteArray() << true << QString()
                                        << QStringList{"l", "{archive}", "-spd"} << QByteArray() << "";
+        // Told the outer format, 7-Zip reads a Debian package's members
+        // instead of the stream inside its data member.
+        QTest::newRow("Debian package, listing")
+            << int(ListTechnical) << "p.DEB" << QByteArray() << true << QString()
+            << QStringList{"l", "{archive}", "-tar", "-slt", "-spd"} << QByteArray() << "";
+        QTest::newRow("Debian package, extract")
+            << int(Extract) << "p.deb" << QByteArray() << true << QString()
+            << QStringList{"x", "{archive}", "-tar", "-bsp1", "-spd", "{list}"}
+            << QByteArray("\"docs/\"\n\"docs/a.txt\"\n\"x*.txt\"\n\"-dash\"\n\"@at\"\n") << "out";
     }
 
     void commandLines()
@@ -331,7 +340,9 @@ private slots:
             break;
         }
         QVERIFY(ok);
-        QCOMPARE(archiver.status(), Result(Result::Success));
+        // The recorder prints no listing, which is never an empty archive.
+        const bool listing = operation == ListTechnical || operation == ListPlain;
+        QCOMPARE(archiver.status().code, listing ? Result::ArchiverFailed : Result::Success);
 
         const QString listName = QString::fromUtf8(readFile(tree.path(QStringLiteral("record/listname"))));
         for (QString& argument : arguments) {
