@@ -294,6 +294,20 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
         iconLock.unavailable = QStringLiteral("no Adwaita icon theme");
     cases << iconLock;
 
+    // The viewport's thumbnails asked again at each paint, against a cache
+    // that holds only them.
+    const QString paints = QStringLiteral("20000");
+    BenchCase thumbnails;
+    thumbnails.id = QStringLiteral("thumbcache");
+    thumbnails.title = QStringLiteral("paint cached thumbnails, 1000 entries");
+    thumbnails.tool = QStringLiteral("10 entries");
+    thumbnails.target = 1.5;
+    thumbnails.projectOptions = set(QStringLiteral("entries"), QStringLiteral("1000")) + set(QStringLiteral("paints"), paints);
+    thumbnails.referenceCase = QStringList{QStringLiteral("thumbcache")} + set(QStringLiteral("entries"), QStringLiteral("10"))
+        + set(QStringLiteral("paints"), paints);
+    thumbnails.warmUp = true;
+    cases << thumbnails;
+
     return cases;
 }
 
@@ -491,7 +505,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll, icons, iconlock)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll, icons, iconlock, thumbcache)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

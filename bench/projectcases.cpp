@@ -12,6 +12,7 @@
 #include "core/tasks/transferitemstask.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/foundation/iconprovider.h"
+#include "gui/foundation/thumbnailprovider.h"
 
 #include "guirunner.h"
 #include "taskdriver.h"
@@ -448,6 +449,49 @@ qint64 iconMutexWait(const ProjectCases::Options& options)
     return longest;
 }
 
+// --- Thumbnail cache ---
+
+// A viewport of thumbnails painted again and again: each paint asks the
+// provider for every visible item with the picture the item shows, as the
+// list models do. The cache holds "entries" thumbnails, the viewport's the
+// most recent of them.
+qint64 paintCachedThumbnails(const ProjectCases::Options& options)
+{
+    constexpr int visible = 10;
+    const QSize size(96, 96);
+    const int entries = options.value(QStringLiteral("entries")).toInt();
+    const int paints = options.value(QStringLiteral("paints")).toInt();
+    if (entries < visible || paints <= 0)
+        return fail("bad number of entries or paints");
+    ThumbnailProvider provider;
+    // Full, but not yet at the limit, where it would be squeezed.
+    ThumbnailProvider::setCacheLimit(entries + 1);
+    QPixmap picture(size);
+    picture.fill(Qt::gray);
+    PathInfos infos;
+    for (int i = 0; i < entries; ++i) {
+        const PathInfo info(Path::fromString(QStringLiteral("/pictures/photo%1.jpg").arg(i), false), 4000000, 1700000000,
+                            0x81A4);
+        ThumbnailProvider::getThumbnailAsync(info, size, 1.0, picture, true);
+        infos << info;
+    }
+    if (provider.entries().size() != entries)
+        return fail("the cache does not hold every entry");
+    const PathInfos viewport = infos.mid(entries - visible);
+
+    QElapsedTimer timer;
+    timer.start();
+    qint64 answered = 0;
+    for (int paint = 0; paint < paints; ++paint) {
+        for (const PathInfo& info : viewport)
+            answered += ThumbnailProvider::getThumbnailAsync(info, size, 1.0, picture, true).isNull() ? 0 : 1;
+    }
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (answered != qint64(paints) * visible)
+        return fail("paints without a thumbnail");
+    return elapsed;
+}
+
 const QHash<QString, CaseFunction>& cases()
 {
     static const QHash<QString, CaseFunction> table{
@@ -464,6 +508,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("poll"), pollUnchangedFolder},
         {QStringLiteral("icons"), paintIconRows},
         {QStringLiteral("iconlock"), iconMutexWait},
+        {QStringLiteral("thumbcache"), paintCachedThumbnails},
     };
     return table;
 }

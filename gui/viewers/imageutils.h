@@ -13,9 +13,17 @@ class ImageUtils
 public:
     ImageUtils() = delete;
 
+    // The most pixels a raster image may declare to get a preview. The size
+    // limit of image reading is lifted for the viewer, but a preview is made
+    // of every picture of a folder, several at once: a small file declaring
+    // a huge picture must not make each pool thread allocate gigabytes.
+    static constexpr qint64 previewPixelLimit = qint64(64) * 1024 * 1024;
+
     // A preview of an image or PDF file (also inside an archive) that fits the
     // size in device pixels and carries the ratio; null when the file cannot be
-    // read. Safe on worker threads.
+    // read or declares more than the pixel limit. A picture smaller than the
+    // size keeps its own size; one with transparency lies over a checkered
+    // grid; a PDF gives its first page on white. Safe on worker threads.
     static QPixmap loadImagePreview(const Path& path, const QSize& size, double devicePixelRatio);
 };
 

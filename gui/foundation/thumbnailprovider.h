@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/paths/pathinfo.h"
+#include "cpputils/singleton.h"
+
+#include <QBasicTimer>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QRunnable>
+#include <QSize>
+
+#include <atomic>
+#include <functional>
+
+namespace OB {
+
+// Makes and remembers the thumbnails of files for the list views and the item
+// information. A request answers at once with what is at hand and loads the
+// thumbnail on the global thread pool; thumbnailReady tells when it is there.
+// The cache is a list of entries, oldest use first, bounded in length by the
+// cache limit preference and in age by the lifetime preference.
+//
+// Sizes are in device pixels; the pixmaps carry the device pixel ratio. The
+// provider lives on the GUI thread; the loads touch none of its state.
+class ThumbnailProvider : public QObject, public Singleton<ThumbnailProvider>
+{
+    Q_OBJECT
+
+public:
+    // Seconds since the epoch; tests drive their own.
+    using Clock = std::function<qint64()>;
+
+    struct ThumbnailEntry
+    {
+        // The key; a null path marks an empty slot.
+        PathInfo info;
+        QPixmap pixmap;
+        // No load is pending.
+        bool done = false;
+        // Seconds since the epoch of the last request; 0 for a slot and for a
+        // finished load nobody asked for since.
+        qint64 lastUse = 0;
+        // The size the last finished load was asked for; invalid before one.
+        QSize loadedSize;
+
+        bool isSlot() const { return info.isNull(); }
+    };
+
+    // A wall clock when `clock` is empty.
+    explicit ThumbnailProvider(Clock clock = {});
+    ~ThumbnailProvider() override;
+
+    // The cached thumbnail, or `current` when there is none yet, and a load
+    // when the picture at hand does not reach the size. With `tryOnly` a load
+    // starts only on a free pool thread, else it is queued.
+    static QPixmap getThumbnailAsync(const PathInfo& info, const QSize& size, double dpr, const QPixmap& current,
+                                     bool tryOnly);
+    // Made at once on the calling thread, outside the cache: the preview, or
+    // the item's system icon when the file gives none.
+    static QPixmap getThumbnailSync(const PathInfo& info, const QSize& size, double dpr);
+    // At least 100.
+    static void setCacheLimit(int limit);
+
+    int cacheLimit() const { return m_limit; }
+    const QList<ThumbnailEntry>& entries() const { return m_entries; }
+
+    Q_INVOKABLE void onThumbnailLoaded(OB::PathInfo info, QPixmap pixmap, QSize size);
+
+signals:
+    void thumbnailReady(const OB::PathInfo& info, const QPixmap& pixmap, const QSize& size);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    friend class ThumbnailLoader;
+
+    QPixmap doGetPixmap(const PathInfo& info, const QSize& size, double dpr, const QPixmap& current, bool tryOnly);
+    bool scheduleLoad(const PathInfo& info, const QSize& size, double dpr, bool tryOnly);
+    void putToTop(qsizetype index, ThumbnailEntry entry);
+    qsizetype indexOf(const PathInfo& info) const;
+    void squeezeItems();
+    void cleanOldItems();
+    void applyCacheLimit(int limit);
+    qint64 now() const;
+
+    QList<ThumbnailEntry> m_entries;
+    int m_limit = 0;
+    int m_squeezeSize = 0;
+    int m_recentBound = 0;
+    QBasicTimer m_expiryTimer;
+    Clock m_clock;
+    // Set while the provider goes: loads still queued skip their work.
+    std::atomic<bool> m_closing = false;
+};
+
+// One thumbnail made on a pool thread and handed to the provider.
+class ThumbnailLoader : public QRunnable
+{
+public:
+    ThumbnailLoader(const PathInfo& info, const QSize& size, double dpr);
+
+    void run() override;
+
+private:
+    PathInfo m_info;
+    QSize m_size;
+    double m_dpr;
+};
+
+}

@@ -1,0 +1,151 @@
+#include "gui/viewers/imageutils.h"
+
+#include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
+#include "core/paths/scopeditemdeleter.h"
+#include "core/services/corepreferences.h"
+#include "core/services/logger.h"
+#include "core/tasks/archives/archiveutils.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfDocument>
+
+namespace OB {
+
+namespace {
+
+// Opened through the codec, so that names with bytes that are not UTF-8 are
+// found, and as a regular file only: a FIFO named like a picture would hold
+// a pool thread for ever.
+bool openForReading(const Path& path, QFile& file)
+{
+    FileHandle handle = FileHandle::openRegularFile(FileNameCodec::encode(path.toString()));
+    if (!handle.isValid())
+        return false;
+    const int fd = handle.release();
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    FileHandle closer(fd);
+    return false;
+}
+
+// The picture's own size when it fits, else the largest size of its shape
+// that fits; never empty.
+QSize fittedSize(const QSize& picture, const QSize& box)
+{
+    if (picture.width() <= box.width() && picture.height() <= box.height())
+        return picture;
+    return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage overCheckeredGrid(const QImage& image, double dpr)
+{
+    QImage result(image.size(), QImage::Format_RGB32);
+    const int square = qMax(1, qRound(6 * dpr));
+    QPainter painter(&result);
+    result.fill(Qt::white);
+    const QColor dark(204, 204, 204);
+    for (int y = 0; y < result.height(); y += square) {
+        for (int x = (y / square) % 2 == 0 ? square : 0; x < result.width(); x += 2 * square)
+            painter.fillRect(x, y, square, square, dark);
+    }
+    painter.drawImage(0, 0, image);
+    return result;
+}
+
+QImage readImage(QFile& file, const QString& extension, const QSize& box, double dpr)
+{
+    QImageReader reader(&file, extension.toLatin1());
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (!declared.isValid())
+        return QImage();
+    // Vector pictures are drawn at the asked size, whatever they declare.
+    const bool vector = reader.format().startsWith("svg");
+    if (!vector && qint64(declared.width()) * declared.height() > ImageUtils::previewPixelLimit)
+        return QImage();
+
+    // The scaled size applies before the picture is turned upright.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize scaled = fittedSize(declared, turned ? box.transposed() : box);
+    if (scaled != declared)
+        reader.setScaledSize(scaled);
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    // A reader that ignores the scaled size (or a picture turned upright)
+    // still has to fit.
+    const QSize fitted = fittedSize(image.size(), box);
+    if (fitted != image.size())
+        image = image.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.hasAlphaChannel())
+        image = overCheckeredGrid(image, dpr);
+    return image;
+}
+
+QImage renderFirstPdfPage(QFile& file, const QSize& box)
+{
+    QPdfDocument document;
+    document.load(&file);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+        return QImage();
+    const QSizeF page = document.pagePointSize(0);
+    if (page.isEmpty())
+        return QImage();
+    // Drawn at the size asked for, larger or smaller than the page.
+    const QSize size = page.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    const QImage rendered = document.render(0, size);
+    if (rendered.isNull())
+        return rendered;
+    QImage result(rendered.size(), QImage::Format_RGB32);
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    painter.drawImage(0, 0, rendered);
+    return result;
+}
+
+QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr)
+{
+    QFile file;
+    if (!openForReading(path, file))
+        return QPixmap();
+    const QString extension = path.fileExtension().toLower();
+    const QImage image = extension == QLatin1String("pdf") ? renderFirstPdfPage(file, size)
+                                                           : readImage(file, extension, size, dpr);
+    if (image.isNull())
+        return QPixmap();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+}
+
+QPixmap ImageUtils::loadImagePreview(const Path& path, const QSize& size, double devicePixelRatio)
+{
+    if (path.isNull() || size.isEmpty())
+        return QPixmap();
+    if (!path.isArchived())
+        return loadLocalPreview(path, size, devicePixelRatio);
+
+    const Path parent = CorePreferences::temporaryDir();
+    const Path tempDir = parent.isNull() ? Path() : FileSystem::makeUniqueDir(parent, QStringLiteral("preview-{}"));
+    if (tempDir.isNull()) {
+        Logger::warning(QStringLiteral("no temporary folder for the preview of %1").arg(path.toString()));
+        return QPixmap();
+    }
+    const ScopedItemDeleter deleter(tempDir);
+    const Result result = ArchiveUtils::extractFile(path, tempDir, nullptr);
+    if (!result.isOk()) {
+        Logger::warning(
+            QStringLiteral("failed to extract %1 for its preview: %2").arg(path.toString(), result.errorMessage()));
+        return QPixmap();
+    }
+    return loadLocalPreview(tempDir.child(path.relativeArchivePart()), size, devicePixelRatio);
+}
+
+}

@@ -1,0 +1,374 @@
+#include "gui/foundation/thumbnailprovider.h"
+
+#include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
+#include "gui/foundation/preferences.h"
+
+#include "guitestmain.h"
+#include "iconthemefixture.h"
+#include "temptree.h"
+#include "timerclock.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <memory>
+
+using OB::Path;
+using OB::PathInfo;
+using OB::ThumbnailProvider;
+
+namespace {
+
+PathInfo itemInfo(int number)
+{
+    return PathInfo(Path::fromString(QStringLiteral("/pics/%1.png").arg(number), false), 100, 5000, 0x81A4);
+}
+
+QPixmap pixmapOf(const QSize& size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::darkCyan);
+    return pixmap;
+}
+
+// The global pool cut down to one thread and held by a task that waits until
+// released, so that loads queue or are refused as the test needs.
+class PoolBlocker
+{
+public:
+    PoolBlocker()
+        : m_previousCount(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
+    }
+
+    ~PoolBlocker()
+    {
+        release();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_previousCount);
+    }
+
+    void release()
+    {
+        if (!m_released)
+            m_gate.release();
+        m_released = true;
+    }
+
+private:
+    QSemaphore m_gate;
+    bool m_released = false;
+    int m_previousCount;
+};
+
+}
+
+class ThumbnailProviderTest : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+private:
+    qint64 m_now = 1000000;
+    std::unique_ptr<OB::Test::TempTree> m_tree;
+    std::unique_ptr<ThumbnailProvider> m_provider;
+
+    void makeProvider()
+    {
+        m_provider.reset();
+        m_provider = std::make_unique<ThumbnailProvider>([this] { return m_now; });
+    }
+
+    const QList<ThumbnailProvider::ThumbnailEntry>& entries() const { return m_provider->entries(); }
+
+    // Entries of pictures that already reach the size: cached without loads.
+    void fill(int first, int count)
+    {
+        for (int i = first; i < first + count; ++i)
+            ThumbnailProvider::getThumbnailAsync(itemInfo(i), QSize(8, 8), 1.0, pixmapOf(QSize(8, 8)), true);
+    }
+
+    // Every load finished and its answer delivered.
+    void finishLoads()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(m_provider.get(), QEvent::MetaCall);
+    }
+
+    PathInfo imageFile(const QString& name, const QSize& size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        if (!image.save(m_tree->path(name)))
+            return PathInfo();
+        return PathInfo(Path::fromString(m_tree->path(name), false), 1, 1, 0x81A4);
+    }
+
+private slots:
+    // Entries above three quarters of the limit are updated where they
+    // stand; older ones move to the end and leave a slot.
+    void hitKeepsOrMovesTheEntry_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("376") << 376 << true;
+        QTest::newRow("375") << 375 << false;
+        QTest::newRow("0") << 0 << false;
+    }
+
+    void hitKeepsOrMovesTheEntry()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, inPlace);
+        fill(0, 400);
+        QCOMPARE(entries().size(), 400);
+        m_now += 10;
+        const QPixmap picture = pixmapOf(QSize(8, 8));
+        QCOMPARE(ThumbnailProvider::getThumbnailAsync(itemInfo(index), QSize(8, 8), 1.0, picture, true).cacheKey(),
+                 picture.cacheKey());
+        if (inPlace) {
+            QCOMPARE(entries().size(), 400);
+            QCOMPARE(entries().at(index).info, itemInfo(index));
+            QCOMPARE(entries().at(index).lastUse, m_now);
+        } else {
+            QCOMPARE(entries().size(), 401);
+            QVERIFY(entries().at(index).isSlot());
+            QCOMPARE(entries().last().info, itemInfo(index));
+            QCOMPARE(entries().last().lastUse, m_now);
+            QVERIFY(entries().last().done);
+        }
+    }
+
+    void squeezeKeepsTheMostRecent()
+    {
+        fill(0, 450);
+        // A hit low in the list leaves a slot, which the squeeze skips.
+        fill(10, 1);
+        fill(450, 48);
+        QCOMPARE(entries().size(), 499);
+        fill(498, 1);
+        QCOMPARE(entries().size(), 450);
+        QCOMPARE(entries().first().info, itemInfo(50));
+        QCOMPARE(entries().at(449).info, itemInfo(498));
+        // Item 10 was asked again after item 449, so it survives.
+        QCOMPARE(entries().at(400).info, itemInfo(10));
+        for (const auto& entry : entries())
+            QVERIFY(!entry.isSlot());
+    }
+
+    void largerRequestLoadsOnceAndKeepsTheSmallPicture()
+    {
+        const PathInfo info = imageFile(QStringLiteral("big.png"), QSize(200, 200));
+        QSignalSpy ready(m_provider.get(), &ThumbnailProvider::thumbnailReady);
+        QVERIFY(ThumbnailProvider::getThumbnailAsync(info, QSize(32, 32), 1.0, QPixmap(), false).isNull());
+        finishLoads();
+        QCOMPARE(ready.count(), 1);
+        const QPixmap small = ready.at(0).at(1).value<QPixmap>();
+        QCOMPARE(small.size(), QSize(32, 32));
+
+        PoolBlocker blocker;
+        for (int i = 0; i < 3; ++i) {
+            const QPixmap answer = ThumbnailProvider::getThumbnailAsync(info, QSize(64, 64), 1.0, small, false);
+            QCOMPARE(answer.cacheKey(), small.cacheKey());
+            QVERIFY(!entries().last().done);
+        }
+        blocker.release();
+        finishLoads();
+        QCOMPARE(ready.count(), 2);
+        QCOMPARE(ready.at(1).at(1).value<QPixmap>().size(), QSize(64, 64));
+        QCOMPARE(ready.at(1).at(2).toSize(), QSize(64, 64));
+        QCOMPARE(ThumbnailProvider::getThumbnailAsync(info, QSize(64, 64), 1.0, small, false).size(), QSize(64, 64));
+    }
+
+    void callerPictureThatReachesTheSizeIsKept_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("width reaches") << QSize(32, 10) << 0;
+        QTest::newRow("height reaches") << QSize(10, 32) << 0;
+        QTest::newRow("neither") << QSize(31, 31) << 1;
+    }
+
+    void callerPictureThatReachesTheSizeIsKept()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, loads);
+        QSignalSpy ready(m_provider.get(), &ThumbnailProvider::thumbnailReady);
+        const QPixmap current = pixmapOf(picture);
+        QCOMPARE(ThumbnailProvider::getThumbnailAsync(itemInfo(1), QSize(32, 32), 1.0, current, false).cacheKey(),
+                 current.cacheKey());
+        QCOMPARE(entries().size(), 1);
+        QCOMPARE(entries().first().pixmap.cacheKey(), current.cacheKey());
+        QCOMPARE(entries().first().done, loads == 0);
+        finishLoads();
+        QCOMPARE(ready.count(), loads);
+    }
+
+    void touchedFileMisses()
+    {
+        fill(1, 1);
+        PathInfo touched = itemInfo(1);
+        touched.timestamp += 1;
+        PoolBlocker blocker;
+        QVERIFY(ThumbnailProvider::getThumbnailAsync(touched, QSize(8, 8), 1.0, QPixmap(), false).isNull());
+        QCOMPARE(entries().size(), 2);
+        QCOMPARE(entries().last().info, touched);
+        QVERIFY(!entries().last().done);
+        QVERIFY(entries().first().done);
+    }
+
+    void expiryDropsEntriesUnusedForTheLifetime_data()
+    {
+        QTest::addColumn<int>("lifetime");
+        QTest::addColumn<qint64>("idle");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("never") << -1 << qint64(10) * 365 * 24 * 3600 << true;
+        QTest::newRow("30 min, 1800 s") << 30 << qint64(1800) << true;
+        QTest::newRow("30 min, 1801 s") << 30 << qint64(1801) << false;
+        QTest::newRow("default, 3601 s") << 60 << qint64(3601) << false;
+    }
+
+    void expiryDropsEntriesUnusedForTheLifetime()
+    {
+        QFETCH(int, lifetime);
+        QFETCH(qint64, idle);
+        QFETCH(bool, kept);
+        OB::Preferences::thumbnailLifetimeMinutes.setValue(lifetime);
+        fill(0, 3);
+        m_now += idle;
+        fill(2, 1);
+        QCOMPARE(OB::Test::TimerClock::advance(m_provider.get(), 60000), 1);
+        QCOMPARE(entries().at(0).isSlot(), !kept);
+        QCOMPARE(entries().at(1).isSlot(), !kept);
+        // Asked again just now.
+        QCOMPARE(entries().last().info, itemInfo(2));
+    }
+
+    // A finished load that no view asks for again has no last use.
+    void unrequestedLoadExpires()
+    {
+        const PathInfo info = imageFile(QStringLiteral("a.png"), QSize(20, 20));
+        QVERIFY(ThumbnailProvider::getThumbnailAsync(info, QSize(32, 32), 1.0, QPixmap(), false).isNull());
+        finishLoads();
+        QCOMPARE(entries().last().lastUse, 0);
+        OB::Test::TimerClock::advance(m_provider.get(), 60000);
+        QVERIFY(entries().last().isSlot());
+    }
+
+    void busyPoolWithTryOnlyCachesNothing()
+    {
+        PoolBlocker blocker;
+        const QPixmap current = pixmapOf(QSize(4, 4));
+        QCOMPARE(ThumbnailProvider::getThumbnailAsync(itemInfo(1), QSize(32, 32), 1.0, current, true).cacheKey(),
+                 current.cacheKey());
+        QVERIFY(entries().isEmpty());
+    }
+
+    void smallLimitIsRaised()
+    {
+        OB::Preferences::thumbnailCacheLimit.setValue(50);
+        makeProvider();
+        QCOMPARE(m_provider->cacheLimit(), 100);
+        ThumbnailProvider::setCacheLimit(1000);
+        QCOMPARE(m_provider->cacheLimit(), 1000);
+        emit OB::Preferences::instance()->changed();
+        QCOMPARE(m_provider->cacheLimit(), 100);
+        fill(0, 99);
+        QCOMPARE(entries().size(), 99);
+        fill(99, 1);
+        QCOMPARE(entries().size(), 90);
+    }
+
+    // A file that gives a picture smaller than asked for (a corrupt one gets
+    // its system icon) is loaded once: each answer makes the views ask again.
+    void littlePictureIsNotLoadedAgain_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("corrupt") << QStringLiteral("corrupt.png");
+        QTest::newRow("one pixel") << QStringLiteral("dot.png");
+    }
+
+    void littlePictureIsNotLoadedAgain()
+    {
+        QFETCH(QString, name);
+        QVERIFY(m_tree->makeFile(QStringLiteral("corrupt.png"), QByteArray("\x89PNG\r\n\x1a\nbroken", 14)));
+        imageFile(QStringLiteral("dot.png"), QSize(1, 1));
+        const PathInfo info(Path::fromString(m_tree->path(name), false), 1, 1, 0x81A4);
+        QSignalSpy ready(m_provider.get(), &ThumbnailProvider::thumbnailReady);
+        QPixmap shown;
+        for (int repaint = 0; repaint < 4; ++repaint) {
+            shown = ThumbnailProvider::getThumbnailAsync(info, QSize(64, 64), 1.0, shown, true);
+            finishLoads();
+        }
+        QCOMPARE(ready.count(), 1);
+        // A new time loads again.
+        const PathInfo touched(info.path, 1, 2, 0x81A4);
+        ThumbnailProvider::getThumbnailAsync(touched, QSize(64, 64), 1.0, QPixmap(), true);
+        finishLoads();
+        QCOMPARE(ready.count(), 2);
+    }
+
+    void destructionWaitsAndDropsLateAnswers()
+    {
+        int answers = 0;
+        QObject receiver;
+        connect(m_provider.get(), &ThumbnailProvider::thumbnailReady, &receiver, [&answers] { ++answers; });
+        {
+            PoolBlocker blocker;
+            for (int i = 0; i < 5; ++i) {
+                const PathInfo info = imageFile(QStringLiteral("a%1.png").arg(i), QSize(50, 50));
+                ThumbnailProvider::getThumbnailAsync(info, QSize(10, 10), 1.0, QPixmap(), false);
+            }
+            QCOMPARE(entries().size(), 5);
+            blocker.release();
+            m_provider.reset();
+        }
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(answers, 0);
+        // A new provider hears nothing of the old one's loads.
+        makeProvider();
+        QSignalSpy ready(m_provider.get(), &ThumbnailProvider::thumbnailReady);
+        QCoreApplication::processEvents();
+        QCOMPARE(ready.count(), 0);
+    }
+
+    void syncThumbnailFallsBackToTheSystemIcon()
+    {
+        OB::Test::IconThemeFixture theme;
+        QVERIFY(theme.isValid());
+        const PathInfo picture = imageFile(QStringLiteral("p.png"), QSize(40, 20));
+        const QPixmap preview = ThumbnailProvider::getThumbnailSync(picture, QSize(20, 20), 2.0);
+        QCOMPARE(preview.size(), QSize(20, 10));
+        QCOMPARE(preview.devicePixelRatio(), 2.0);
+        QVERIFY(m_tree->makeFile(QStringLiteral("broken.txt"), "not a picture"));
+        const PathInfo text(Path::fromString(m_tree->path(QStringLiteral("broken.txt")), false), 13, 1, 0x81A4);
+        const QPixmap icon = ThumbnailProvider::getThumbnailSync(text, QSize(30, 24), 1.0);
+        QCOMPARE(icon.size(), QSize(24, 24));
+        QCOMPARE(icon.toImage().pixelColor(12, 12), OB::Test::IconThemeFixture::textColor());
+        QVERIFY(entries().isEmpty());
+    }
+
+protected:
+    void initFunction() override
+    {
+        m_now = 1000000;
+        m_tree = std::make_unique<OB::Test::TempTree>();
+        QVERIFY(m_tree->isValid());
+        makeProvider();
+    }
+
+    void cleanupFunction() override
+    {
+        m_provider.reset();
+        m_tree.reset();
+    }
+};
+
+OB_GUI_TEST_MAIN(ThumbnailProviderTest)
+
+#include "tst_thumbnailprovider.moc"

@@ -1,0 +1,268 @@
+#include "gui/viewers/imageutils.h"
+
+#include "core/paths/filenamecodec.h"
+#include "core/paths/path.h"
+#include "core/services/corepreferences.h"
+
+#include "archivertesthelpers.h"
+#include "guitestmain.h"
+#include "messagelog.h"
+#include "temptree.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QThreadPool>
+#include <QtEndian>
+
+#include <memory>
+
+using OB::ImageUtils;
+using OB::Path;
+
+namespace {
+
+Path filePath(const QString& text)
+{
+    return Path::fromString(text, false);
+}
+
+// The preview made on a thread of the global pool, as thumbnails are.
+QPixmap previewOnPool(const Path& path, const QSize& size, double dpr)
+{
+    QPixmap preview;
+    QThreadPool::globalInstance()->start([&] { preview = ImageUtils::loadImagePreview(path, size, dpr); });
+    QThreadPool::globalInstance()->waitForDone();
+    return preview;
+}
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    const QByteArray body = type + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32(body), crc.data());
+    return chunk + body + crc;
+}
+
+// A complete black-and-white PNG of the size, all black: a few hundred
+// kilobytes even for a huge picture.
+QByteArray blackPng(int width, int height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(width), header.data());
+    qToBigEndian(quint32(height), header.data() + 4);
+    header[8] = 1; // bits per pixel
+    header[9] = 0; // grey
+    const QByteArray raw(qsizetype(height) * (1 + (width + 7) / 8), '\0');
+    // qCompress puts the length before the zlib stream.
+    const QByteArray stream = qCompress(raw, 1).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", stream)
+           + pngChunk("IEND", QByteArray());
+}
+
+QStringList temporaryEntries()
+{
+    return QDir(OB::CorePreferences::temporaryDir().toString()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+}
+
+class ImageUtilsTest : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<OB::Test::TempTree> m_tree;
+
+private slots:
+    void fitsKeepingShapeAndRatio_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("wide") << QSize(400, 200) << QSize(100, 100) << 2.0 << QSize(100, 50);
+        QTest::newRow("tall") << QSize(100, 300) << QSize(60, 60) << 1.0 << QSize(20, 60);
+        QTest::newRow("not enlarged") << QSize(10, 8) << QSize(100, 100) << 1.5 << QSize(10, 8);
+        QTest::newRow("one pixel") << QSize(1, 1) << QSize(96, 96) << 1.0 << QSize(1, 1);
+        QTest::newRow("thin line kept") << QSize(1000, 2) << QSize(50, 50) << 1.0 << QSize(50, 1);
+    }
+
+    void fitsKeepingShapeAndRatio()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(double, dpr);
+        QFETCH(QSize, expected);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString name = m_tree->path(QStringLiteral("%1.jpg").arg(QTest::currentDataTag()));
+        QVERIFY(image.save(name, "JPEG"));
+        const QPixmap preview = previewOnPool(filePath(name), box, dpr);
+        QCOMPARE(preview.size(), expected);
+        QCOMPARE(preview.devicePixelRatio(), dpr);
+        const QColor centre = preview.toImage().pixelColor(expected.width() / 2, expected.height() / 2);
+        QVERIFY2(centre.red() > 200 && centre.green() < 60, qPrintable(centre.name()));
+    }
+
+    // The name's bytes are not UTF-8; the file is found all the same.
+    void readsNamesThatAreNotUtf8()
+    {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(image.save(&buffer, "PNG"));
+        const QByteArray name = OB::Test::TempTree::invalidUtf8Name() + ".png";
+        QVERIFY(m_tree->makeFileRaw(name, png));
+        const Path path = filePath(OB::FileNameCodec::decode(m_tree->rawPath(name)));
+        QCOMPARE(previewOnPool(path, QSize(20, 20), 1.0).size(), QSize(20, 10));
+    }
+
+    void transparencyLiesOverACheckeredGrid()
+    {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QVERIFY(image.save(m_tree->path(QStringLiteral("clear.png"))));
+        const QPixmap preview = previewOnPool(filePath(m_tree->path(QStringLiteral("clear.png"))), QSize(64, 64), 1.0);
+        QCOMPARE(preview.size(), QSize(64, 64));
+        const QImage result = preview.toImage();
+        QVERIFY(!result.hasAlphaChannel());
+        QSet<QRgb> colours;
+        for (int x = 0; x < 64; ++x)
+            colours.insert(result.pixel(x, 0));
+        QCOMPARE(colours.size(), 2);
+        // Neighbouring rows of squares alternate.
+        QCOMPARE(result.pixel(0, 0), result.pixel(12, 0));
+        QVERIFY(result.pixel(0, 0) != result.pixel(0, 6));
+    }
+
+    void pdfGivesItsFirstPageOnWhite_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("lower case") << QStringLiteral("doc.pdf");
+        QTest::newRow("upper case") << QStringLiteral("X.PDF");
+    }
+
+    void pdfGivesItsFirstPageOnWhite()
+    {
+        QFETCH(QString, name);
+        {
+            QPdfWriter writer(m_tree->path(name));
+            writer.setPageMargins(QMarginsF());
+            QPainter painter(&writer);
+            const QRect page = painter.viewport();
+            // The left half of page 1 blue, the rest left empty; page 2 red.
+            painter.fillRect(QRect(page.topLeft(), QSize(page.width() / 2, page.height())), Qt::blue);
+            writer.newPage();
+            painter.fillRect(page, Qt::red);
+        }
+        const QPixmap preview = previewOnPool(filePath(m_tree->path(name)), QSize(140, 140), 2.0);
+        // A4 upright, drawn at the size asked for.
+        QCOMPARE(preview.height(), 140);
+        QCOMPARE(preview.width(), 99);
+        QCOMPARE(preview.devicePixelRatio(), 2.0);
+        const QImage image = preview.toImage();
+        QCOMPARE(image.pixelColor(20, 70), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(80, 70), QColor(Qt::white));
+    }
+
+    // The archive is made at test time with the archiver the program uses.
+    void archivedImageIsExtractedAndTheFolderRemoved()
+    {
+        QImage image(300, 100, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(m_tree->makeDir(QStringLiteral("src/pics")));
+        QVERIFY(image.save(m_tree->path(QStringLiteral("src/pics/inner.png"))));
+        const QString archive = m_tree->path(QStringLiteral("a.zip"));
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", archive, "pics"}, m_tree->path(QStringLiteral("src"))), 0);
+        const QStringList before = temporaryEntries();
+
+        const Path root = Path::archiveRoot(filePath(archive));
+        const QPixmap preview = previewOnPool(root.childDir(QStringLiteral("pics")).childFile(QStringLiteral("inner.png")),
+                                              QSize(60, 60), 1.0);
+        QCOMPARE(preview.size(), QSize(60, 20));
+        QCOMPARE(preview.toImage().pixelColor(30, 10), QColor(Qt::blue));
+        QCOMPARE(temporaryEntries(), before);
+
+        // A failed extraction is logged and leaves nothing behind either.
+        OB::Test::MessageLog log;
+        QVERIFY(previewOnPool(root.childFile(QStringLiteral("missing.png")), QSize(60, 60), 1.0).isNull());
+        QCOMPARE(log.messages(QtWarningMsg).size(), 1);
+        QCOMPARE(temporaryEntries(), before);
+    }
+
+    // The size limit of image reading is lifted for the viewer; previews keep
+    // a limit of their own and never decode what a header claims beyond it.
+    void declaredSizeBeyondTheLimitIsRefused_data()
+    {
+        QTest::addColumn<QSize>("declared");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("within") << QSize(3000, 1500) << QSize(96, 48);
+        QTest::newRow("thirty thousand square") << QSize(30000, 30000) << QSize();
+    }
+
+    void declaredSizeBeyondTheLimitIsRefused()
+    {
+        QFETCH(QSize, declared);
+        QFETCH(QSize, expected);
+        const int previousLimit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(0);
+        const QString name = m_tree->path(QStringLiteral("%1.png").arg(QTest::currentDataTag()));
+        QVERIFY(m_tree->makeFile(QFileInfo(name).fileName(), blackPng(declared.width(), declared.height())));
+        const QPixmap preview = previewOnPool(filePath(name), QSize(96, 96), 1.0);
+        QImageReader::setAllocationLimit(previousLimit);
+        QCOMPARE(preview.isNull(), expected.isEmpty());
+        if (!expected.isEmpty())
+            QCOMPARE(preview.size(), expected);
+    }
+
+    void unreadableFilesGiveNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("corrupt") << QStringLiteral("corrupt.png");
+        QTest::newRow("missing") << QStringLiteral("missing.png");
+        QTest::newRow("fifo") << QStringLiteral("fifo.png");
+        QTest::newRow("folder") << QStringLiteral("folder.png");
+        QTest::newRow("empty pdf") << QStringLiteral("empty.pdf");
+    }
+
+    void unreadableFilesGiveNothing()
+    {
+        QFETCH(QString, name);
+        QVERIFY(m_tree->makeFile(QStringLiteral("corrupt.png"), QByteArray("\x89PNG\r\n\x1a\nnot really", 18)));
+        QVERIFY(m_tree->makeFifo(QStringLiteral("fifo.png")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("folder.png")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("empty.pdf")));
+        // A FIFO is not opened: nobody would ever write to it.
+        QVERIFY(previewOnPool(filePath(m_tree->path(name)), QSize(32, 32), 1.0).isNull());
+    }
+
+protected:
+    void initFunction() override
+    {
+        m_tree = std::make_unique<OB::Test::TempTree>();
+        QVERIFY(m_tree->isValid());
+    }
+
+    void cleanupFunction() override { m_tree.reset(); }
+};
+
+OB_GUI_TEST_MAIN(ImageUtilsTest)
+
+#include "tst_imageutils.moc"
