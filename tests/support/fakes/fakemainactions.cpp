@@ -2,13 +2,21 @@
 
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
+#include "gui/foundation/action.h"
 
 namespace OB {
 
-// The actions stay null until the program's action class exists.
+// Real actions without icons, keys or handlers: code under test may show,
+// enable and trigger them; a test connects to what it expects.
 MainActions::MainActions(MainWindow* mainWindow) : QObject(mainWindow)
 {
     Test::FakeLog::record(QStringLiteral("MainActions"), {Test::pointerArgument(mainWindow)});
+    for (Action** action : {&m_cutAction, &m_copyAction, &m_pasteAction, &m_copyPathAction, &m_openAction,
+                            &m_openWithAction, &m_renameAction, &m_viewFileAction, &m_editFileAction,
+                            &m_copyToAction, &m_moveToAction, &m_moveToTrashAction, &m_deleteAction,
+                            &m_propertiesAction, &m_compressToArchiveAction, &m_extractFromArchiveAction,
+                            &m_folderContentAction, &m_makeFolderAction})
+        *action = new Action(mainWindow);
 }
 
 }

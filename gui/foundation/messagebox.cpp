@@ -1,0 +1,126 @@
+#include "gui/foundation/messagebox.h"
+
+#include "core/paths/path.h"
+#include "core/services/texts.h"
+#include "gui/foundation/elidedlabel.h"
+#include "gui/foundation/multilinelabel.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/foundation/spacing.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/windowsizepersistor.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace OB {
+
+namespace {
+
+QHBoxLayout* buttonRow(QWidget* buttons)
+{
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(buttons);
+    return row;
+}
+
+}
+
+MessageBox::MessageBox(MessageBoxType type, QWidget* parent)
+    : StandardDialog(QString(), parent)
+    , m_textArea(new QWidget(this))
+    , m_buttonArea(new QWidget(this))
+    , m_detailArea(new QWidget(this))
+{
+    switch (type) {
+    case Warning:
+        setWarningIcon();
+        break;
+    case Information:
+        setInformationIcon();
+        break;
+    case Question:
+        setQuestionIcon();
+        break;
+    case Critical:
+        setCriticalIcon();
+        break;
+    }
+    m_textArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_detailArea->hide();
+    auto* content = new QVBoxLayout();
+    content->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(m_textArea);
+    content->addWidget(m_detailArea);
+    if (Spacing::large() > 0)
+        content->addSpacing(Spacing::large());
+    content->addStretch(1);
+    content->addWidget(m_buttonArea);
+    setContent(content);
+    // Made here, so that every subclass shares the key of this class.
+    WindowSizePersistor::watchWidth(this, 0.3);
+}
+
+void MessageBox::setText(const QString& text)
+{
+    WidgetUtils::clearLayout(m_textArea);
+    if (text.isEmpty()) {
+        m_textArea->hide();
+        return;
+    }
+    auto* layout = new QVBoxLayout(m_textArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MultilineLabel(text, m_textArea), 0, Qt::AlignTop);
+    m_textArea->show();
+}
+
+void MessageBox::setDetails(const QList<std::pair<QString, QString>>& details)
+{
+    QFormLayout* form = WidgetUtils::createFormLayout();
+    for (const auto& [label, value] : details)
+        form->addRow(label, new ElidedLabel(value, m_detailArea));
+    m_detailArea->setLayout(form);
+    m_detailArea->show();
+}
+
+void MessageBox::setDetail(const QString& label, const QString& value)
+{
+    setDetails({{label, value}});
+}
+
+void MessageBox::setDetail(const QString& label, const Path& path)
+{
+    setDetail(label, path.toNativePath());
+}
+
+void MessageBox::setButtons(QLayout* layout)
+{
+    m_buttonArea->setLayout(layout);
+}
+
+void MessageBox::setOkButton()
+{
+    QDialogButtonBox* box = createButtonBox();
+    box->addButton(new PushButton(Texts::get(Texts::Id::Ok), box), QDialogButtonBox::AcceptRole);
+    setButtons(buttonRow(box));
+}
+
+void MessageBox::setYesNoButtons(bool yesIsDefault)
+{
+    auto* yes = new PushButton(Texts::get(Texts::Id::Yes), this);
+    auto* no = new PushButton(Texts::get(Texts::Id::No), this);
+    setButtons(buttonRow(createButtonBox(yes, no)));
+    PushButton* defaultButton = yesIsDefault ? yes : no;
+    defaultButton->setDefault(true);
+    defaultButton->setFocus();
+}
+
+WarningMessageBox::WarningMessageBox(QWidget* parent)
+    : MessageBox(Warning, parent)
+{
+    setOkButton();
+}
+
+}
