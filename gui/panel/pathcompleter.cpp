@@ -28,6 +28,8 @@ PathCompleter::PathCompleter(PathCompletionScope scope, bool offerSearch, QLineE
 
     m_view->setProperty("noBorderRadius", true);
     m_view->setMinimumHeight(0);
+    // The popup's height is set from the rows; the list's own minimum must not pad it.
+    m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setTextElideMode(Qt::ElideMiddle);
     m_view->setFocusPolicy(Qt::NoFocus);
