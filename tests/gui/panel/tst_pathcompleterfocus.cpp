@@ -5,6 +5,7 @@
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "pathcompletiontesting.h"
+#include "scaledchild.h"
 #include "temptree.h"
 
 #include <QListView>
@@ -88,6 +89,31 @@ private slots:
         QTRY_VERIFY(other->hasFocus());
         QCOMPARE(edit->focusOuts, 1);
         QCOMPARE(canceled.size(), 1);
+    }
+
+    // At twice the pixel ratio and with a large font the popup keeps one row
+    // height per row, and the rows stay readable (set OB_GRAB_PATHCOMPLETER to look).
+    void scaledPopupWithLargeFont()
+    {
+        OB_RUN_SCALED(2.0);
+        QFont font = QApplication::font();
+        font.setPointSize(20);
+        QApplication::setFont(font);
+        PathLineEdit edit(nullptr);
+        edit.resize(500, edit.sizeHint().height());
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        edit.setText(m_tree->path(QStringLiteral("sub/")));
+        edit.showPopup();
+        PathCompleter* completer = edit.completer();
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QCOMPARE(completer->popup()->height(), completer->view()->sizeHintForRow(0) * 5 + 6);
+        QVERIFY(completer->view()->sizeHintForRow(0) >= QFontMetrics(font).height());
+        const QPixmap pixmap = completer->popup()->grab();
+        QCOMPARE(pixmap.devicePixelRatio(), 2.0);
+        const QString path = qEnvironmentVariable("OB_GRAB_PATHCOMPLETER");
+        if (!path.isEmpty())
+            pixmap.save(QString(path).replace(QLatin1String(".png"), QLatin1String("-scaled.png")));
     }
 
 private:
