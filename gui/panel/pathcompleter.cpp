@@ -52,6 +52,16 @@ PathCompleter::PathCompleter(bool offerSearch, QLineEdit* edit)
 {
 }
 
+// The popup belongs to the edit and outlives this object while the edit is
+// torn down; its last events must not reach a deleted filter.
+PathCompleter::~PathCompleter()
+{
+    m_popup->removeEventFilter(this);
+    m_view->removeEventFilter(this);
+    if (m_edit)
+        m_edit->removeEventFilter(this);
+}
+
 void PathCompleter::showPopup()
 {
     if (!m_edit)
@@ -226,7 +236,7 @@ bool PathCompleter::filterEditEvent(QEvent* event)
     }
     case QEvent::FocusIn:
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-            QTimer::singleShot(0, m_edit.data(), &QLineEdit::selectAll);
+            QTimer::singleShot(0, m_edit, &QLineEdit::selectAll);
         return false;
     default:
         return false;

@@ -3,7 +3,6 @@
 #include "pathcompletermodel.h"
 
 #include <QObject>
-#include <QPointer>
 
 class QLineEdit;
 class QListView;
@@ -22,6 +21,7 @@ class PathCompleter : public QObject
 public:
     PathCompleter(PathCompletionScope scope, bool offerSearch, QLineEdit* edit);
     PathCompleter(bool offerSearch, QLineEdit* edit);
+    ~PathCompleter() override;
 
     void showPopup();
     void complete();
@@ -50,7 +50,8 @@ private:
     void deleteLastComponent();
     void deleteToEnd();
 
-    QPointer<QLineEdit> m_edit;
+    // The edit owns this object, so it outlives it.
+    QLineEdit* m_edit;
     QWidget* m_popup;
     QListView* m_view;
     PathCompleterModel* m_model;
