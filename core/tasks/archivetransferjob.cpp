@@ -11,18 +11,9 @@
 #include "core/tasks/transferutils.h"
 #include "core/tasks/weightrange.h"
 
-#include <QCoreApplication>
+#include <QObject>
 
 namespace OB {
-
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
-
-}
 
 ArchiveTransferJob::ArchiveTransferJob(AbstractTask* task, const TransferInfos& infos, bool isMove)
     : AbstractJob(task)
@@ -48,7 +39,7 @@ void ArchiveTransferJob::execute()
 {
     if (m_infos.isEmpty())
         return;
-    const QString message = m_isMove ? tr("Moving to archive %1") : tr("Copying to archive %1");
+    const QString message = m_isMove ? QObject::tr("Moving to archive %1") : QObject::tr("Copying to archive %1");
     task()->setCurrentMessage(message.arg(m_targetArchive.name()));
 
     const qint64 b = weight() / (m_isMove ? 5 : 4);
@@ -84,7 +75,7 @@ void ArchiveTransferJob::execute()
     if (tempDir.isNull()) {
         task()->addFailedItems(actual.size());
         TaskFailedIssue issue;
-        issue.message = tr("Cannot create a temporary folder.");
+        issue.message = QObject::tr("Cannot create a temporary folder.");
         task()->resolveIssue(&issue);
         return;
     }

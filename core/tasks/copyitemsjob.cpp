@@ -10,7 +10,7 @@
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 
-#include <QCoreApplication>
+#include <QObject>
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +19,6 @@
 namespace OB {
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
 
 // Temporary names of new items that are to replace an existing one.
 const QString replacingPattern = QStringLiteral(".ombrix-copy-{}");
@@ -367,59 +362,47 @@ bool CopyItemsJob::handleSingleItemConflict(TransferInfo& info)
 
 bool CopyItemsJob::handleError(const TransferInfo& info, ErrorCode code)
 {
-    if (task()->solutionFlags() & Solution::SkipCopyErrors) {
-        task()->addFailedItems(1);
-        return false;
-    }
+    const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipCopyErrors, [&](JobIssue& issue) {
+        const PathInfo& source = info.source;
+        if (source.isSymLink())
+            issue.message = QObject::tr("Symlink cannot be copied.");
+        else if (source.path.isDir())
+            issue.message = QObject::tr("Folder cannot be copied.");
+        else
+            issue.message = QObject::tr("File cannot be copied.");
 
-    const PathInfo& source = info.source;
-    JobIssue issue;
-    if (source.isSymLink())
-        issue.message = tr("Symlink cannot be copied.");
-    else if (source.path.isDir())
-        issue.message = tr("Folder cannot be copied.");
-    else
-        issue.message = tr("File cannot be copied.");
-
-    QString reason;
-    const Path parent = info.target.parent();
-    if (code == ErrorCode::InsufficientPrivileges) {
-        reason = tr("Insufficient privileges.");
-    } else if (!FileSystem::exists(source.path.toString())) {
-        reason = tr("Source does not exist.");
-        issue.addDetail(Texts::get(Texts::Id::Source), source.path);
-    } else if (!FileSystem::isDir(parent.toString())) {
-        reason = tr("Target location does not exist.");
-        issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
-    } else if (!FileSystem::isWritable(parent.toString())) {
-        reason = Texts::get(Texts::Id::TargetLocationNotWritable);
-        issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
-    } else if (source.isSymLink()) {
-        issue.addDetail(Texts::get(Texts::Id::Symlink), source.path);
-        const QString linkTarget = FileSystem::absoluteLinkTarget(source);
-        if (!FileSystem::exists(linkTarget)) {
-            reason = tr("Symlink target does not exist.");
-            issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
-        } else if (FileSystem::isDir(linkTarget) != source.path.isDir()) {
-            reason = tr("Invalid symlink target type.");
-            issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
+        QString reason;
+        const Path parent = info.target.parent();
+        if (code == ErrorCode::InsufficientPrivileges) {
+            reason = QObject::tr("Insufficient privileges.");
+        } else if (!FileSystem::exists(source.path.toString())) {
+            reason = QObject::tr("Source does not exist.");
+            issue.addDetail(Texts::get(Texts::Id::Source), source.path);
+        } else if (!FileSystem::isDir(parent.toString())) {
+            reason = QObject::tr("Target location does not exist.");
+            issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
+        } else if (!FileSystem::isWritable(parent.toString())) {
+            reason = Texts::get(Texts::Id::TargetLocationNotWritable);
+            issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
+        } else if (source.isSymLink()) {
+            issue.addDetail(Texts::get(Texts::Id::Symlink), source.path);
+            const QString linkTarget = FileSystem::absoluteLinkTarget(source);
+            if (!FileSystem::exists(linkTarget)) {
+                reason = QObject::tr("Symlink target does not exist.");
+                issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
+            } else if (FileSystem::isDir(linkTarget) != source.path.isDir()) {
+                reason = QObject::tr("Invalid symlink target type.");
+                issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
+            }
         }
-    }
-    if (!reason.isEmpty())
-        issue.message += QLatin1Char(' ') + reason;
-    if (!issue.hasDetails()) {
-        issue.addDetail(Texts::get(Texts::Id::Source), source.path);
-        issue.addDetail(Texts::get(Texts::Id::Target), info.target);
-    }
-
-    if (!task()->resolveIssue(&issue))
-        return false;
-    if (issue.result == JobIssue::Retry)
-        return true;
-    if (issue.result == JobIssue::SkipAll)
-        task()->addSolutionFlag(Solution::SkipCopyErrors);
-    task()->addFailedItems(1);
-    return false;
+        if (!reason.isEmpty())
+            issue.message += QLatin1Char(' ') + reason;
+        if (!issue.hasDetails()) {
+            issue.addDetail(Texts::get(Texts::Id::Source), source.path);
+            issue.addDetail(Texts::get(Texts::Id::Target), info.target);
+        }
+    });
+    return answer == CoreTaskUtils::StepAnswer::Retry;
 }
 
 bool CopyItemsJob::copyIsComplete(const TransferInfo& info) const
@@ -444,19 +427,16 @@ bool CopyItemsJob::deleteSourceAfterCopy(const TransferInfo& info)
     // The source may have changed while it was copied; the copy then does not
     // hold all of it, and the source stays.
     if (!copyIsComplete(info)) {
-        task()->addFailedItems(1);
-        if (task()->solutionFlags() & Solution::SkipCopyErrors)
-            return false;
-        JobIssue issue;
-        issue.message = tr("File cannot be moved.") + QLatin1Char(' ')
-            + tr("It changed while it was copied, so it was kept.");
-        issue.retryShown = false;
-        issue.addDetail(Texts::get(Texts::Id::Source), source.path);
-        issue.addDetail(Texts::get(Texts::Id::Target), info.target);
-        if (!task()->resolveIssue(&issue))
-            return false;
-        if (issue.result == JobIssue::SkipAll)
-            task()->addSolutionFlag(Solution::SkipCopyErrors);
+        const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipCopyErrors, [&](JobIssue& issue) {
+            issue.message = QObject::tr("File cannot be moved.") + QLatin1Char(' ')
+                + QObject::tr("It changed while it was copied, so it was kept.");
+            issue.retryShown = false;
+            issue.addDetail(Texts::get(Texts::Id::Source), source.path);
+            issue.addDetail(Texts::get(Texts::Id::Target), info.target);
+        });
+        // The source stays whatever the answer: the item counts as failed.
+        if (answer != CoreTaskUtils::StepAnswer::Skip)
+            task()->addFailedItems(1);
         return false;
     }
 

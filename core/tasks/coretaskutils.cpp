@@ -172,57 +172,53 @@ PathInfo CoreTaskUtils::getItemPathInfo(AbstractTask* task, const Path& path, bo
         const PathInfo info = FileSystem::getPathInfo(path);
         if (!info.isNull())
             return info;
-        if (skipAll) {
-            task->addFailedItems(1);
+        const StepAnswer answer = askFailedStep(task, skipAll, [&path](JobIssue& issue) {
+            issue.message = QObject::tr("Item does not exist.");
+            issue.addDetail(QObject::tr("Item"), path);
+        });
+        if (answer != StepAnswer::Retry)
             return PathInfo();
-        }
-
-        JobIssue issue;
-        issue.message = QObject::tr("Item does not exist.");
-        issue.addDetail(QObject::tr("Item"), path);
-        if (!task->resolveIssue(&issue))
-            return PathInfo();
-        if (issue.result == JobIssue::Retry)
-            continue;
-        if (issue.result == JobIssue::SkipAll)
-            skipAll = true;
-        task->addFailedItems(1);
-        return PathInfo();
     }
+}
+
+// --- Failed steps ---
+
+namespace {
+
+CoreTaskUtils::StepAnswer askFailedStep(AbstractTask* task, bool skipAllSet, const std::function<void()>& setSkipAll,
+                                        const CoreTaskUtils::DescribeFailure& describe)
+{
+    if (!skipAllSet) {
+        JobIssue issue;
+        describe(issue);
+        if (!task->resolveIssue(&issue))
+            return CoreTaskUtils::StepAnswer::Abort;
+        if (issue.result == JobIssue::Retry)
+            return CoreTaskUtils::StepAnswer::Retry;
+        if (issue.result == JobIssue::SkipAll)
+            setSkipAll();
+    }
+    task->addFailedItems(1);
+    return CoreTaskUtils::StepAnswer::Skip;
+}
+
+}
+
+CoreTaskUtils::StepAnswer CoreTaskUtils::askFailedStep(AbstractJob* job, Solution::Flag skipAllFlag,
+                                                       const DescribeFailure& describe)
+{
+    AbstractTask* task = job->task();
+    return OB::askFailedStep(
+        task, job->testSolution(skipAllFlag), [task, skipAllFlag] { task->addSolutionFlag(skipAllFlag); }, describe);
+}
+
+CoreTaskUtils::StepAnswer CoreTaskUtils::askFailedStep(AbstractTask* task, bool& skipAll,
+                                                       const DescribeFailure& describe)
+{
+    return OB::askFailedStep(task, skipAll, [&skipAll] { skipAll = true; }, describe);
 }
 
 // --- Deleting ---
-
-qint32 CoreTaskUtils::deleteBeforeOverwrite(AbstractTask* task, const Path& path)
-{
-    for (;;) {
-        if (FileSystem::forceDeletePath(path.toString()))
-            return Deleted;
-        if (task->solutionFlags().testFlag(Solution::SkipDeleteErrors)) {
-            task->addFailedItems(1);
-            return DeletionSkipped;
-        }
-
-        JobIssue issue;
-        issue.message = QObject::tr("Item cannot be overwritten.");
-        issue.addDetail(path);
-        if (!task->resolveIssue(&issue))
-            return DeletionAborted;
-        switch (issue.result) {
-        case JobIssue::Retry:
-            continue;
-        case JobIssue::SkipAll:
-            task->addSolutionFlag(Solution::SkipDeleteErrors);
-            task->addFailedItems(1);
-            return DeletionSkipped;
-        case JobIssue::Skip:
-            task->addFailedItems(1);
-            return DeletionSkipped;
-        default:
-            return DeletionAborted;
-        }
-    }
-}
 
 bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind kind,
                                  const std::function<DeleteAttempt()>& attempt)
@@ -231,22 +227,12 @@ bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind ki
         const DeleteAttempt outcome = attempt();
         if (outcome.gone)
             return true;
-        if (job->testSolution(Solution::SkipDeleteErrors)) {
-            job->task()->addFailedItems(1);
+        const StepAnswer answer = askFailedStep(job, Solution::SkipDeleteErrors, [&](JobIssue& issue) {
+            issue.message = deletionFailedMessage(kind, outcome);
+            issue.addDetail(path);
+        });
+        if (answer != StepAnswer::Retry)
             return false;
-        }
-
-        JobIssue issue;
-        issue.message = deletionFailedMessage(kind, outcome);
-        issue.addDetail(path);
-        if (!job->task()->resolveIssue(&issue))
-            return false;
-        if (issue.result == JobIssue::Retry)
-            continue;
-        if (issue.result == JobIssue::SkipAll)
-            job->task()->addSolutionFlag(Solution::SkipDeleteErrors);
-        job->task()->addFailedItems(1);
-        return false;
     }
 }
 

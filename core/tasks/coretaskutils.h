@@ -2,6 +2,7 @@
 
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
+#include "core/tasks/issues.h"
 #include "core/tasks/transferinfo.h"
 
 #include <QtGlobal>
@@ -60,14 +61,20 @@ public:
     // the task was aborted.
     static PathInfo getItemPathInfo(AbstractTask* task, const Path& path, bool& skipAll);
 
-    // --- Deleting ---
+    // --- Failed steps ---
 
-    // Outcomes of deleteBeforeOverwrite (the values of JobIssue::Result).
-    enum OverwriteDeletion : qint32 { Deleted = 0, DeletionSkipped = 1, DeletionAborted = 3 };
+    // How the caller goes on after a step failed.
+    enum class StepAnswer { Retry, Skip, Abort };
+    using DescribeFailure = std::function<void(JobIssue&)>;
 
-    // Removes the item that is about to be overwritten, a folder with all its
-    // content; a link is removed, never followed.
-    static qint32 deleteBeforeOverwrite(AbstractTask* task, const Path& path);
+    // Asks about a failed step with Retry, Skip, Skip all and Cancel task;
+    // `describe` fills in the question, only when one is asked. A "Skip all"
+    // is kept in the task's answers as `skipAllFlag`, and from then on the step
+    // is skipped without asking. A skipped step counts as one failed item; an
+    // aborted one does not.
+    static StepAnswer askFailedStep(AbstractJob* job, Solution::Flag skipAllFlag, const DescribeFailure& describe);
+    // The same with the "Skip all" kept by the caller in `skipAll`.
+    static StepAnswer askFailedStep(AbstractTask* task, bool& skipAll, const DescribeFailure& describe);
 
     // True when the item is gone (also when it was gone already). A failure is
     // asked about with Retry, Skip, Skip all and Cancel task, unless an earlier

@@ -6,6 +6,7 @@
 #include "core/services/taskbroadcast.h"
 #include "core/services/texts.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/treedeleter.h"
 
@@ -109,24 +110,14 @@ bool DeleteItemsJob::moveItemToTrash(const PathInfo& info)
             return true;
         if (misplaced.isEmpty() && !FileSystem::exists(text))
             return true;
-        if (testSolution(Solution::SkipDeleteErrors)) {
-            task()->addFailedItems(1);
+        const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipDeleteErrors, [&](JobIssue& issue) {
+            issue.message = QObject::tr("Item cannot be moved to the Trash.");
+            issue.addDetail(info.path);
+            if (!misplaced.isEmpty())
+                issue.addDetail(Texts::get(Texts::Id::Target), misplaced);
+        });
+        if (answer != CoreTaskUtils::StepAnswer::Retry)
             return false;
-        }
-
-        JobIssue issue;
-        issue.message = QObject::tr("Item cannot be moved to the Trash.");
-        issue.addDetail(info.path);
-        if (!misplaced.isEmpty())
-            issue.addDetail(Texts::get(Texts::Id::Target), misplaced);
-        if (!task()->resolveIssue(&issue))
-            return false;
-        if (issue.result == JobIssue::Retry)
-            continue;
-        if (issue.result == JobIssue::SkipAll)
-            task()->addSolutionFlag(Solution::SkipDeleteErrors);
-        task()->addFailedItems(1);
-        return false;
     }
 }
 

@@ -13,7 +13,7 @@
 #include "core/tasks/taskarchivercallback.h"
 #include "core/tasks/transferutils.h"
 
-#include <QCoreApplication>
+#include <QObject>
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +21,6 @@
 namespace OB {
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
 
 bool hasOnlyPlainParts(const RelativePath& relative)
 {
@@ -72,7 +67,7 @@ void ExtractItemsJob::execute()
 {
     if (m_infos.isEmpty())
         return;
-    task()->setCurrentMessage(tr("Extracting from archive \"%1\"").arg(m_archiveFile.name()));
+    task()->setCurrentMessage(QObject::tr("Extracting from archive \"%1\"").arg(m_archiveFile.name()));
 
     const TransferInfos actual = TransferUtils::getActualMoveTransferInfos(m_infos);
     const Paths sources = TransferUtils::getSources(actual);
@@ -83,7 +78,7 @@ void ExtractItemsJob::execute()
     if (m_tempDir.isNull()) {
         task()->addFailedItems(sources.size());
         TaskFailedIssue issue;
-        issue.message = tr("Cannot create a temporary folder.");
+        issue.message = QObject::tr("Cannot create a temporary folder.");
         task()->resolveIssue(&issue);
         return;
     }
@@ -132,7 +127,7 @@ bool ExtractItemsJob::skipRefusedLinks(const SevenZipArchiver::RefusedLinks& lin
     }
     task()->addSkippedItems(links.size());
     TaskFailedIssue issue;
-    issue.message = tr("Links were left out that the archiver refused to extract:") + QStringLiteral("\n\n")
+    issue.message = QObject::tr("Links were left out that the archiver refused to extract:") + QStringLiteral("\n\n")
         + reasons.join(QLatin1Char('\n'));
     return task()->resolveIssue(&issue);
 }
@@ -212,16 +207,16 @@ bool ExtractItemsJob::isContained(const Path& from, const Path& to) const
 
 bool ExtractItemsJob::doMoveItem(const Path& from, const Path& to, ProgressIncrementer& incrementer)
 {
-    bool moved = false;
     for (;;) {
         if (isContained(from, to) && FileSystem::forceMoveItem(from, to, true)) {
-            moved = true;
-            break;
+            incrementer.incrementProgress();
+            task()->setSuccessfullTarget(to);
+            return true;
         }
         if (!isContained(from, to)) {
             // A name that climbs out of the target folder is never written.
             TaskFailedIssue issue;
-            issue.message = tr("Cannot extract item.");
+            issue.message = QObject::tr("Cannot extract item.");
             issue.detailLabel = Texts::get(Texts::Id::Target);
             issue.detailPath = to;
             task()->resolveIssue(&issue);
@@ -229,24 +224,20 @@ bool ExtractItemsJob::doMoveItem(const Path& from, const Path& to, ProgressIncre
         }
         if (!CoreTaskUtils::checkTargetLocationNotWritable(task(), to))
             break;
-        if (task()->solutionFlags() & Solution::SkipCopyErrors)
-            break;
-        JobIssue issue;
-        issue.message = tr("Cannot extract item.");
-        issue.addDetail(Texts::get(Texts::Id::Target), to);
-        if (!task()->resolveIssue(&issue))
+        const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipCopyErrors, [&](JobIssue& issue) {
+            issue.message = QObject::tr("Cannot extract item.");
+            issue.addDetail(Texts::get(Texts::Id::Target), to);
+        });
+        if (answer == CoreTaskUtils::StepAnswer::Abort)
             return false;
-        if (issue.result == JobIssue::SkipAll)
-            task()->addSolutionFlag(Solution::SkipCopyErrors);
-        if (issue.result != JobIssue::Retry)
-            break;
+        if (answer == CoreTaskUtils::StepAnswer::Skip) {
+            incrementer.incrementProgress();
+            return false;
+        }
     }
     incrementer.incrementProgress();
-    if (moved)
-        task()->setSuccessfullTarget(to);
-    else
-        task()->addFailedItems(1);
-    return moved;
+    task()->addFailedItems(1);
+    return false;
 }
 
 Paths ExtractItemsJob::movedSources(const TransferInfos& sources) const

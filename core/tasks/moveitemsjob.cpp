@@ -11,18 +11,9 @@
 #include "core/tasks/issues.h"
 #include "core/tasks/transferutils.h"
 
-#include <QCoreApplication>
+#include <QObject>
 
 namespace OB {
-
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
-
-}
 
 MoveItemsJob::MoveItemsJob(AbstractTask* task, const TransferInfos& infos)
     : AbstractJob(task)
@@ -93,28 +84,24 @@ bool MoveItemsJob::moveItem(TransferInfo info)
 
         const PathInfo existing = FileSystem::getPathInfo(info.target);
         if (existing.isNull() || replacing) {
-            if ((task()->solutionFlags() & Solution::SkipCopyErrors)
-                || !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
+            if (!testSolution(Solution::SkipCopyErrors)
+                && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
                 task()->addFailedItems(1);
                 return false;
             }
-            JobIssue issue;
-            issue.message = isRename ? tr("Item cannot be renamed.") : tr("Item cannot be moved.");
-            issue.message += QLatin1Char(' ');
-            if (FileSystem::isValidName(info.target.name())) {
-                issue.message += tr("It may currently be in use.");
-                issue.addDetail(info.source.path);
-            } else {
-                issue.message += tr("Target name is not valid.");
-                issue.addDetail(Texts::get(Texts::Id::Target), info.target);
-            }
-            if (!task()->resolveIssue(&issue))
-                return false;
-            if (issue.result == JobIssue::Retry)
+            const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipCopyErrors, [&](JobIssue& issue) {
+                issue.message = isRename ? QObject::tr("Item cannot be renamed.") : QObject::tr("Item cannot be moved.");
+                issue.message += QLatin1Char(' ');
+                if (FileSystem::isValidName(info.target.name())) {
+                    issue.message += QObject::tr("It may currently be in use.");
+                    issue.addDetail(info.source.path);
+                } else {
+                    issue.message += QObject::tr("Target name is not valid.");
+                    issue.addDetail(Texts::get(Texts::Id::Target), info.target);
+                }
+            });
+            if (answer == CoreTaskUtils::StepAnswer::Retry)
                 continue;
-            if (issue.result == JobIssue::SkipAll)
-                task()->addSolutionFlag(Solution::SkipCopyErrors);
-            task()->addFailedItems(1);
             return false;
         }
 

@@ -342,20 +342,12 @@ PathInfo TransferItemsTask::getArchivedItemPathInfo(const Path& path, CachedArch
         const PathInfo info = listing.getPathInfo(path);
         if (!info.isNull())
             return info;
-        if (m_skipAllMissingItems) {
-            addFailedItems(1);
-            return info;
-        }
-        JobIssue issue;
-        issue.message = QObject::tr("Item does not exist.");
-        issue.addDetail(QObject::tr("Item"), path);
-        if (!resolveIssue(&issue))
+        const auto answer = CoreTaskUtils::askFailedStep(this, m_skipAllMissingItems, [&path](JobIssue& issue) {
+            issue.message = QObject::tr("Item does not exist.");
+            issue.addDetail(QObject::tr("Item"), path);
+        });
+        if (answer != CoreTaskUtils::StepAnswer::Retry)
             return PathInfo();
-        if (issue.result == JobIssue::Skip || issue.result == JobIssue::SkipAll) {
-            m_skipAllMissingItems = m_skipAllMissingItems || issue.result == JobIssue::SkipAll;
-            addFailedItems(1);
-            return PathInfo();
-        }
         // Retry: the archive may have changed meanwhile.
         const Path root = path.archiveRoot();
         listing = CachedArchive();
@@ -504,7 +496,7 @@ TransferInfos TransferItemsTask::generateLowerLevelTransferInfos(const TransferI
         } else {
             if (!fetchListing(info.source.path.archiveRoot(), sourceListing, false))
                 return {};
-            generateTransferInfosForArchivedSourceDir(result, sourceListing.archiveItems(), targetListing);
+            generateTransferInfosForArchivedSourceDir(result, sourceListing, targetListing);
         }
     }
     return result;
@@ -518,37 +510,27 @@ void TransferItemsTask::generateTransferInfosForSourceDir(TransferInfos& infos, 
     ErrorCode code = ErrorCode::Success;
     PathInfos children = FileSystem::getChildPathInfos(folder.source.path, &code, 100);
     if (code != ErrorCode::Success) {
-        if (m_skipAllUnlistableFolders) {
+        const auto answer = CoreTaskUtils::askFailedStep(this, m_skipAllUnlistableFolders, [&](JobIssue& issue) {
+            issue.message = Texts::get(Texts::Id::AccessDenied);
+            issue.addDetail(Texts::get(Texts::Id::Folder), folder.source.path);
+            issue.retryShown = false;
+        });
+        if (answer == CoreTaskUtils::StepAnswer::Skip)
             infos[folderIndex].skip = true;
-            addFailedItems(1);
-            return;
-        }
-        JobIssue issue;
-        issue.message = Texts::get(Texts::Id::AccessDenied);
-        issue.addDetail(Texts::get(Texts::Id::Folder), folder.source.path);
-        issue.retryShown = false;
-        if (!resolveIssue(&issue))
-            return;
-        if (issue.result == JobIssue::Skip || issue.result == JobIssue::SkipAll) {
-            infos[folderIndex].skip = true;
-            addFailedItems(1);
-            if (issue.result == JobIssue::SkipAll)
-                m_skipAllUnlistableFolders = true;
-        }
         return;
     }
     appendChildTransferInfos(infos, folder, children, targetArchive,
                              [&] { generateTransferInfosForSourceDir(infos, targetArchive); });
 }
 
-void TransferItemsTask::generateTransferInfosForArchivedSourceDir(TransferInfos& infos, const ArchiveItems& entries,
+void TransferItemsTask::generateTransferInfosForArchivedSourceDir(TransferInfos& infos,
+                                                                  const CachedArchive& sourceListing,
                                                                   const CachedArchive& targetArchive)
 {
     const TransferInfo folder = infos.constLast();
-    const ArchiveItems below = ArchiveUtils::getDependentArchiveItems(entries, folder.source.path);
-    PathInfos children = ArchiveUtils::getChildPathInfos(folder.source.path, below, false);
+    PathInfos children = sourceListing.getChildPathInfos(folder.source.path, false);
     appendChildTransferInfos(infos, folder, children, targetArchive,
-                             [&] { generateTransferInfosForArchivedSourceDir(infos, below, targetArchive); });
+                             [&] { generateTransferInfosForArchivedSourceDir(infos, sourceListing, targetArchive); });
 }
 
 // The children of a folder in name order, each matched with what the target

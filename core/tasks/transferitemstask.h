@@ -72,7 +72,7 @@ public:
     TransferInfos generateLowerLevelTransferInfos(const TransferInfos& topLevel);
     // Append below the last transfer of `infos`, a local or an archived folder.
     void generateTransferInfosForSourceDir(TransferInfos& infos, const CachedArchive& targetArchive);
-    void generateTransferInfosForArchivedSourceDir(TransferInfos& infos, const ArchiveItems& entries,
+    void generateTransferInfosForArchivedSourceDir(TransferInfos& infos, const CachedArchive& sourceListing,
                                                    const CachedArchive& targetArchive);
     void appendChildTransferInfos(TransferInfos& infos, const TransferInfo& folder, PathInfos& children,
                                   const CachedArchive& targetArchive, const std::function<void()>& walkFolder);

@@ -5,7 +5,6 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 
 #include <QCoreApplication>
-#include <QSet>
 
 namespace OB {
 
@@ -125,99 +124,21 @@ Result ArchiveUtils::extractFile(const Path& item, const Path& targetDir, Archiv
     return archiver.status();
 }
 
-// --- Folder structure, one pass over the records ---
+// --- Folder structure of a record list ---
 
 PathInfo ArchiveUtils::getFilePathInfo(const Path& path, const ArchiveItems& items)
 {
-    if (!path.isArchived() || path.isArchiveRoot())
-        return PathInfo();
-    const QString text = path.relativeArchivePart().toString();
-    for (const ArchiveItem& item : items) {
-        if (item.path == text)
-            return createPathInfo(path.parent(), path.name(), item);
-    }
-    return PathInfo();
+    return getFilePathInfo(path, items, ArchiveItemIndex(items));
 }
 
 PathInfo ArchiveUtils::getPathInfo(const Path& path, const ArchiveItems& items)
 {
-    if (!path.isArchived())
-        return PathInfo();
-    if (path.isArchiveRoot())
-        return PathInfo(path, 0, 0, 0);
-    const QString text = path.relativeArchivePart().toString();
-    const qsizetype n = text.size();
-    bool isFolder = false;
-    for (const ArchiveItem& item : items) {
-        const QString& itemPath = item.path;
-        if (itemPath.size() == n) {
-            if (itemPath == text)
-                return createPathInfo(path.parent(), path.name(), item);
-        } else if (!isFolder && itemPath.size() > n && itemPath.at(n) == Path::separator()
-                   && itemPath.startsWith(text)) {
-            isFolder = true;
-        }
-    }
-    return isFolder ? implicitFolderInfo(path.parent().childDir(path.name())) : PathInfo();
+    return getPathInfo(path, items, ArchiveItemIndex(items));
 }
 
 PathInfos ArchiveUtils::getChildPathInfos(const Path& dir, const ArchiveItems& items, bool withSelf)
 {
-    PathInfos result;
-    if (!dir.isArchived())
-        return result;
-    const QString text = dir.relativeArchivePart().toString();
-    const qsizetype n = text.size();
-    const qsizetype start = childNameStart(text);
-    bool selfAdded = false;
-    if (withSelf && dir.isArchiveRoot()) {
-        result.append(implicitFolderInfo(dir));
-        selfAdded = true;
-    }
-
-    QSet<QString> foldersWithRecord;
-    QSet<QString> deeperSeen;
-    QStringList deeperFolders;  // in the order first seen
-    for (const ArchiveItem& item : items) {
-        const QString& itemPath = item.path;
-        const qsizetype c = itemPath.size();
-        if (c <= n)
-            continue;
-        if (n > 0) {
-            if (itemPath.at(n) != Path::separator())
-                continue;
-            if (c == n + 1) {
-                if (withSelf && itemPath.startsWith(text)) {
-                    result.append(createPathInfo(dir.parent(), dir.name(), item));
-                    selfAdded = true;
-                }
-                continue;
-            }
-        }
-        if (!itemPath.startsWith(text))
-            continue;
-        const qsizetype slash = itemPath.indexOf(Path::separator(), start);
-        if (slash < 0) {
-            result.append(createPathInfo(dir, itemPath.sliced(start), item));
-            continue;
-        }
-        const QString name = itemPath.sliced(start, slash - start);
-        if (slash == c - 1) {
-            result.append(createPathInfo(dir, name, item));
-            foldersWithRecord.insert(name);
-        } else if (!deeperSeen.contains(name)) {
-            deeperSeen.insert(name);
-            deeperFolders.append(name);
-        }
-    }
-
-    for (const QString& name : std::as_const(deeperFolders)) {
-        if (!foldersWithRecord.contains(name))
-            result.append(implicitFolderInfo(dir.childDir(name)));
-    }
-    if (withSelf && !selfAdded && !result.isEmpty())
-        result.append(implicitFolderInfo(dir));
-    return result;
+    return getChildPathInfos(dir, items, ArchiveItemIndex(items), withSelf);
 }
 
 ArchiveItems ArchiveUtils::getDependentArchiveItems(const ArchiveItems& items, const Path& dir)

@@ -35,8 +35,9 @@ public:
     static Result extractFile(const Path& item, const Path& targetDir, ArchiverCallback* callback);
 
     // --- Folder structure of a record list ---
-    // One pass over the records per call. A folder that no record names but
-    // deeper records do (an implicit folder) has size, time and mode 0.
+    // A folder that no record names but deeper records do (an implicit
+    // folder) has size, time and mode 0. Without an index each call works one
+    // out for its single answer; CachedArchive keeps one per listing.
 
     // The info of a file that has a record of its own, else null.
     static PathInfo getFilePathInfo(const Path& path, const ArchiveItems& items);

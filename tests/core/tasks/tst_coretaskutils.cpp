@@ -146,43 +146,6 @@ OB_UNPRIVILEGED_PIECE(targetNotWritable, args)
     return c;
 }
 
-// The files a and b of the folder given cannot be deleted before overwriting.
-OB_UNPRIVILEGED_PIECE(deleteBeforeOverwriteAsked, args)
-{
-    const QString locked = args.at(0);
-    int c = 0;
-    QList<qint32> results;
-    QStringList messages;
-    Solution::Flags flags;
-    const Outcome outcome = runJob(
-        [&](AbstractJob& job) {
-            for (const QString& name : {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b")})
-                results << CoreTaskUtils::deleteBeforeOverwrite(job.task(), filePath(locked + QLatin1Char('/') + name));
-            flags = job.task()->solutionFlags();
-        },
-        [&](IssueAnswerer& answerer) {
-            answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Retry)));
-            answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
-            answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::SkipAll)));
-        });
-    check(c, 0, outcome.finished && outcome.failures.isEmpty());
-    // Retry asks again; Skip all silences the last one.
-    check(c, 1, results == QList<qint32>{1, 1, 1, 1});
-    check(c, 2, outcome.issues.size() == 3);
-    check(c, 3, messages.value(0) == QStringLiteral("Item cannot be overwritten."));
-    check(c, 4, flags.testFlag(Solution::SkipDeleteErrors));
-    return c;
-}
-
-OB_UNPRIVILEGED_PIECE(deleteBeforeOverwriteAbort, args)
-{
-    qint32 result = -1;
-    const Outcome outcome = runJob(
-        [&](AbstractJob& job) { result = CoreTaskUtils::deleteBeforeOverwrite(job.task(), filePath(args.at(0))); },
-        [](IssueAnswerer& answerer) { answerer.expect(AbstractIssue::Job, Answers::abort()); });
-    return outcome.finished && result == CoreTaskUtils::DeletionAborted ? 0 : 1;
-}
-
 // Deletes the file (or, with "link", the link) given three times.
 OB_UNPRIVILEGED_PIECE(deleteFileAsked, args)
 {
@@ -624,52 +587,6 @@ private slots:
         QCOMPARE(outcome.issues.size(), 1);
         QCOMPARE(found, (QList<bool>{false, true, false}));
         QVERIFY(skipAll);
-    }
-
-    // Whatever is overwritten goes, a folder with its content; a link goes
-    // itself and what it points to stays.
-    void deleteBeforeOverwrite()
-    {
-        TempTree tree;
-        QVERIFY(tree.makeFile(QStringLiteral("file"), "x"));
-        QVERIFY(tree.makeFile(QStringLiteral("dir/sub/f"), "x"));
-        QVERIFY(tree.makeFile(QStringLiteral("outside/keep"), "x"));
-        QVERIFY(tree.makeSymlink(QStringLiteral("link"), tree.path(QStringLiteral("outside"))));
-        QVERIFY(tree.makeSymlink(QStringLiteral("dir/inner"), tree.path(QStringLiteral("outside"))));
-        const QByteArray outside = TempTree::treeHash(tree.path(QStringLiteral("outside")));
-        QList<qint32> results;
-        const Outcome outcome = runJob([&](AbstractJob& job) {
-            results << CoreTaskUtils::deleteBeforeOverwrite(job.task(), filePath(tree.path(QStringLiteral("file"))));
-            results << CoreTaskUtils::deleteBeforeOverwrite(job.task(), dirPath(tree.path(QStringLiteral("dir"))));
-            results << CoreTaskUtils::deleteBeforeOverwrite(job.task(), dirPath(tree.path(QStringLiteral("link"))));
-            results << CoreTaskUtils::deleteBeforeOverwrite(job.task(), filePath(tree.path(QStringLiteral("none"))));
-        });
-        QVERIFY(outcome.finished);
-        QVERIFY(outcome.issues.isEmpty());
-        QCOMPARE(results, (QList<qint32>{0, 0, 0, 0}));
-        QCOMPARE(TempTree::entryNames(tree.root()), QStringList{QStringLiteral("outside")});
-        QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("outside"))), outside);
-    }
-
-    void deleteBeforeOverwriteFails()
-    {
-        TempTree tree;
-        QVERIFY(tree.makeFile(QStringLiteral("locked/a"), "x"));
-        QVERIFY(tree.makeFile(QStringLiteral("locked/b"), "x"));
-        QVERIFY(tree.setMode(QStringLiteral("locked"), 0755));
-        const QByteArray before = TempTree::treeHash(tree.root());
-        const int code = runUnprivileged("deleteBeforeOverwriteAsked", {tree.path(QStringLiteral("locked"))});
-        QCOMPARE(code, 0);
-        QCOMPARE(TempTree::treeHash(tree.root()), before);
-    }
-
-    void deleteBeforeOverwriteAborted()
-    {
-        TempTree tree;
-        QVERIFY(tree.makeFile(QStringLiteral("locked/a"), "x"));
-        QVERIFY(tree.setMode(QStringLiteral("locked"), 0755));
-        const int code = runUnprivileged("deleteBeforeOverwriteAbort", {tree.path(QStringLiteral("locked/a"))});
-        QCOMPARE(code, 0);
     }
 
     void deleteDirGoneMeanwhile()

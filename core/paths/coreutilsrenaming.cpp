@@ -1,0 +1,154 @@
+#include "core/paths/coreutils.h"
+
+#include "core/services/renameutils.h"
+
+#include <QCoreApplication>
+
+namespace OB {
+
+namespace {
+
+QString invalidNewNameMessage(const QString& name, const Path& item)
+{
+    return QCoreApplication::translate("QObject", "The pattern gives the invalid name \"%1\" for \"%2\".")
+        .arg(name, item.name());
+}
+
+}
+
+// --- Default rename pattern of a selection ---
+
+QString CoreUtils::commonExtension(const Paths& paths)
+{
+    QString extension;
+    bool anyFile = false;
+    for (const Path& path : paths) {
+        if (path.isDir())
+            continue;
+        if (!anyFile) {
+            extension = path.fileExtension();
+            anyFile = true;
+        } else if (path.fileExtension() != extension) {
+            return QString();
+        }
+    }
+    return extension;
+}
+
+QString CoreUtils::commonBaseName(const Paths& paths)
+{
+    if (paths.isEmpty())
+        return QString();
+    const QString base = paths.first().baseName();
+    for (const Path& path : paths) {
+        if (path.baseName() != base)
+            return QString();
+    }
+    return base;
+}
+
+QString CoreUtils::renamePattern(const Paths& paths, bool addCopySuffix)
+{
+    const QString any = QStringLiteral("*");
+    const qsizetype dirs = std::count_if(paths.cbegin(), paths.cend(), [](const Path& p) { return p.isDir(); });
+    const qsizetype files = paths.size() - dirs;
+
+    QString base;
+    QString extension;
+    if (dirs > 0 && files > 0) {
+        base = any;
+        extension = any;
+    } else {
+        base = commonBaseName(paths);
+        if (base.isEmpty())
+            base = any;
+        if (dirs == 0) {
+            extension = commonExtension(paths);
+            if (extension.isEmpty() && files >= 2)
+                extension = any;
+        }
+    }
+    if (addCopySuffix)
+        base += QStringLiteral("-Copy");
+    return extension.isEmpty() ? base : QStringLiteral("%1.%2").arg(base, extension);
+}
+
+bool CoreUtils::isValidNewName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+QString CoreUtils::validateName(const QString& name, bool isPattern, bool allowColon)
+{
+    if (isPattern && !RenameUtils::validateRenamePattern(name))
+        return QCoreApplication::translate("QObject", "Invalid name pattern.");
+    // These name no item of their own: an empty name is the folder itself, and
+    // "." and ".." are the folder and its parent.
+    if (name.isEmpty())
+        return QCoreApplication::translate("QObject", "Name is empty.");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QCoreApplication::translate("QObject", "\"%1\" is not a valid name.").arg(name);
+    QString invalid = QStringLiteral("\"<>|/?");
+    if (!allowColon)
+        invalid += QLatin1Char(':');
+    if (!isPattern)
+        invalid += QLatin1Char('*');
+    for (const QChar c : std::as_const(invalid)) {
+        if (name.contains(c))
+            return QCoreApplication::translate("QObject", "Name contains invalid character \"%1\".").arg(c);
+    }
+    if (name.contains(QChar(0)))
+        return QCoreApplication::translate("QObject", "Name contains a null character.");
+    return QString();
+}
+QStringList CoreUtils::renameItemsSimple(const Paths& paths, const QString& pattern, QString* error)
+{
+    QStringList names;
+    names.reserve(paths.size());
+    for (const Path& path : paths) {
+        const QString name = RenameUtils::applyRenamePattern(path.name(), pattern);
+        if (!isValidNewName(name)) {
+            if (error)
+                *error = invalidNewNameMessage(name, path);
+            return {};
+        }
+        names.append(name);
+    }
+    if (error)
+        error->clear();
+    return names;
+}
+QStringList CoreUtils::renameItems(const Paths& paths, const QString& expression, QString* error)
+{
+    RenameTerm term;
+    int pos = 0;
+    const RenameParseResult parsed = term.parse(expression, pos);
+    if (!parsed.isOk()) {
+        // Renaming every item to the text before the error would be a surprise.
+        if (error)
+            *error = RenameUtils::parseErrorMessage(parsed);
+        return {};
+    }
+    QStringList names;
+    names.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString name = term.eval(paths.at(i), int(i));
+        if (term.evalFailed()) {
+            if (error)
+                *error = QCoreApplication::translate("QObject", "The counter for \"%1\" does not fit in a number.")
+                             .arg(paths.at(i).name());
+            return {};
+        }
+        if (!isValidNewName(name)) {
+            if (error)
+                *error = invalidNewNameMessage(name, paths.at(i));
+            return {};
+        }
+        names.append(name);
+    }
+    if (error)
+        error->clear();
+    return names;
+}
+
+}
