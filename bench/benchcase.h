@@ -11,6 +11,11 @@ namespace OB::Bench {
 // does the same work on the same data.
 struct BenchCase
 {
+    // How both sides are timed: as whole processes, from the start of the
+    // process to the end of its work, or the work alone inside the process
+    // (for cases against the project's own steps, where both sides start alike).
+    enum class Clock { Process, Work };
+
     QString id;                           // the project's case, see ProjectCases
     QString title;
     QString tool;                         // shown in the report
@@ -18,6 +23,9 @@ struct BenchCase
     bool memoryMatters = false;
     QStringList projectOptions;           // passed to the project's side
     QStringList toolCommand;
+    QStringList toolStartUp;              // the tool doing nothing: its start-up cost
+    Clock clock = Clock::Process;
+    QString noRatio;                      // why the two sides are not compared, if so
     // Instead of a tool: another case of the project (its id, then its
     // options), for work measured against the project's own bare steps.
     QStringList referenceCase;

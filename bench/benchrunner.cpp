@@ -80,18 +80,40 @@ SpawnResult spawnAndWait(const QStringList& argv)
 
 namespace {
 
-// "<nanoseconds> <peak KiB>" as a run wrote it; false when it wrote nothing usable.
-bool readFigures(const QString& resultFile, Measurement& m)
+// The figures a run wrote, separated by blanks; empty when it wrote none.
+QList<qint64> readFigures(const QString& resultFile)
 {
     QFile file(resultFile);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> figures = file.readAll().simplified().split(' ');
-    bool ok = false;
-    m.nanoseconds = figures.value(0).toLongLong(&ok);
-    if (ok && figures.size() > 1)
-        m.peakKib = figures.at(1).toLongLong();
-    return ok;
+        return {};
+    QList<qint64> figures;
+    for (const QByteArray& text : file.readAll().simplified().split(' ')) {
+        bool ok = false;
+        const qint64 value = text.toLongLong(&ok);
+        if (!ok)
+            return {};
+        figures << value;
+    }
+    return figures;
+}
+
+// Runs `argv` through the launcher; its figures are wall time, peak memory
+// and start.
+SpawnResult launchAndWait(const QString& resultFile, const QStringList& argv, QList<qint64>& figures)
+{
+    // A small launcher starts the program, so that its peak memory is its
+    // own and not the size of this process (a new program inherits the peak
+    // of the process that started it), and so that both sides are timed
+    // from the same point.
+    const QStringList launcher{QCoreApplication::applicationFilePath(), QStringLiteral("--launch"), resultFile,
+                               QStringLiteral("--")};
+    SpawnResult spawned = spawnAndWait(launcher + argv);
+    if (spawned.error.isEmpty()) {
+        figures = readFigures(resultFile);
+        if (figures.size() != 3)
+            spawned.error = QStringLiteral("%1 was not measured").arg(argv.value(0));
+    }
+    return spawned;
 }
 
 }
@@ -104,17 +126,20 @@ Measurement BenchRunner::runTool(const QStringList& argv)
         m.error = QStringLiteral("no scratch folder");
         return m;
     }
-    // Started by a small launcher, so that its peak memory is its own and
-    // not the size of this process (a new program inherits the peak of the
-    // process that started it).
-    const QString resultFile = scratch.filePath(QStringLiteral("figures"));
-    const QStringList launcher{QCoreApplication::applicationFilePath(), QStringLiteral("--launch"), resultFile,
-                               QStringLiteral("--")};
-    const SpawnResult spawned = spawnAndWait(launcher + argv);
-    m.error = spawned.error;
-    if (m.ok() && !readFigures(resultFile, m))
-        m.error = QStringLiteral("%1 was not measured").arg(argv.value(0));
+    QList<qint64> figures;
+    m.error = launchAndWait(scratch.filePath(QStringLiteral("figures")), argv, figures).error;
+    if (m.ok()) {
+        m.processNs = figures.at(0);
+        m.peakKib = figures.at(1);
+    }
     return m;
+}
+
+qint64 BenchRunner::monotonicNs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 int BenchRunner::launch(const char* resultFile, char** argv)
@@ -138,8 +163,9 @@ int BenchRunner::launch(const char* resultFile, char** argv)
     if (reaped < 0)
         return 126;
     const long long ns = (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
-    char figures[64];
-    const int length = std::snprintf(figures, sizeof figures, "%lld %ld", ns, usage.ru_maxrss);
+    const long long started = start.tv_sec * 1000000000LL + start.tv_nsec;
+    char figures[96];
+    const int length = std::snprintf(figures, sizeof figures, "%lld %ld %lld", ns, usage.ru_maxrss, started);
     const int fd = ::open(resultFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 || ::write(fd, figures, size_t(length)) != length || ::close(fd) != 0)
         return 126;
@@ -172,28 +198,43 @@ Measurement BenchRunner::runProject(const QStringList& arguments)
         m.error = QStringLiteral("no scratch folder");
         return m;
     }
-    const QString resultFile = scratch.filePath(QStringLiteral("time"));
+    const QString caseFile = scratch.filePath(QStringLiteral("case"));
     QStringList argv{QCoreApplication::applicationFilePath()};
-    argv << arguments << QStringLiteral("--result") << resultFile;
-    const SpawnResult spawned = spawnAndWait(argv);
-    m.peakKib = spawned.peakKib;
-    if (!spawned.error.isEmpty()) {
-        m.error = spawned.error;
+    argv << arguments << QStringLiteral("--result") << caseFile;
+    QList<qint64> launched;
+    m.error = launchAndWait(scratch.filePath(QStringLiteral("figures")), argv, launched).error;
+    if (!m.ok())
+        return m;
+    // "<work ns> <peak KiB> <end of the work>", the peak with the programs the case ran.
+    const QList<qint64> figures = readFigures(caseFile);
+    if (figures.size() != 3) {
+        m.error = QStringLiteral("the case wrote no time");
         return m;
     }
-    if (!readFigures(resultFile, m))
-        m.error = QStringLiteral("the case wrote no time");
+    m.workNs = figures.at(0);
+    m.peakKib = figures.at(1);
+    m.processNs = figures.at(2) - launched.at(2);
     return m;
 }
 
-qint64 BenchRunner::median(QList<qint64> values)
+Spread Spread::of(QList<qint64> values)
 {
+    Spread spread;
     values.removeIf([](qint64 v) { return v < 0; });
     if (values.isEmpty())
-        return -1;
+        return spread;
     std::sort(values.begin(), values.end());
     const qsizetype mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    spread.min = values.first();
+    spread.max = values.last();
+    spread.median = values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    return spread;
+}
+
+bool Spread::overlaps(const Spread& other) const
+{
+    const auto within = [](qint64 value, const Spread& range) { return value >= range.min && value <= range.max; };
+    return isValid() && other.isValid() && (within(median, other) || within(other.median, *this));
 }
 
 }

@@ -9,11 +9,31 @@ namespace OB::Bench {
 // One timed run of a program.
 struct Measurement
 {
-    qint64 nanoseconds = -1;
+    // From the start of the process to the end of its work: a tool's exit, or
+    // the moment the project's case has done its work (its checks of the
+    // result come after and are not counted).
+    qint64 processNs = -1;
+    // The project's work alone, timed inside its process after start-up;
+    // -1 for a tool.
+    qint64 workNs = -1;
     qint64 peakKib = 0;    // the child's peak resident memory
     QString error;         // empty when the run succeeded
 
     bool ok() const { return error.isEmpty(); }
+};
+
+// Minimum, median and maximum of a side's runs.
+struct Spread
+{
+    qint64 min = -1;
+    qint64 median = -1;
+    qint64 max = -1;
+
+    static Spread of(QList<qint64> values);
+    bool isValid() const { return median >= 0; }
+    // Whether either median lies within the other side's range: the ratio
+    // of the two is then not telling.
+    bool overlaps(const Spread& other) const;
 };
 
 // Runs the standard tools and this program's own case runner as child
@@ -26,19 +46,21 @@ public:
     // and its peak memory.
     static Measurement runTool(const QStringList& argv);
 
-    // Runs this program with `arguments` (a case of the project); the child
-    // writes the time of the work itself, without its start-up, into a file.
+    // Runs this program with `arguments` (a case of the project) through the
+    // same launcher as a tool; the child writes the time of the work itself
+    // and the moment it ended into a file.
     static Measurement runProject(const QStringList& arguments);
 
-    // The launcher that runTool() starts: runs argv with its output on
-    // /dev/null and writes its wall time and peak memory into the file.
-    // Returns the program's exit status. Runs before any Qt object exists.
+    // The launcher that both sides are started by: runs argv with its output
+    // on /dev/null and writes its wall time, peak memory and start (on the
+    // monotonic clock) into the file. Returns the program's exit status. Runs
+    // before any Qt object exists.
     static int launch(const char* resultFile, char** argv);
+    // Now on the monotonic clock that the launcher's start is given on.
+    static qint64 monotonicNs();
     // The peak memory of this process and of the programs it waited for.
     static qint64 ownPeakKib();
 
-    // The median of the successful runs; -1 when there is none.
-    static qint64 median(QList<qint64> values);
 };
 
 }

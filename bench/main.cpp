@@ -1,11 +1,13 @@
 // Measures the project's core against the standard tools on the same data:
-// one line per case with both medians, their ratio and the peak memory.
+// one line per case with both sides' spreads, their ratio, the start-up costs
+// and the peak memory.
 
 #include "benchcase.h"
 #include "benchdata.h"
 #include "benchrunner.h"
 #include "guirunner.h"
 #include "projectcases.h"
+#include "worktimer.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,10 +74,13 @@ int runChild(const QCommandLineParser& parser)
     const qint64 ns = ProjectCases::run(parser.value(QStringLiteral("child")), options);
     if (ns < 0)
         return 1;
+    // A case that kept no end of its work ends now.
+    const qint64 end = WorkTimer::lastEnd() >= 0 ? WorkTimer::lastEnd() : BenchRunner::monotonicNs();
     QFile result(parser.value(QStringLiteral("result")));
     if (!result.open(QIODevice::WriteOnly))
         return 2;
-    result.write(QByteArray::number(ns) + ' ' + QByteArray::number(BenchRunner::ownPeakKib()));
+    result.write(QByteArray::number(ns) + ' ' + QByteArray::number(BenchRunner::ownPeakKib()) + ' '
+                 + QByteArray::number(end));
     return 0;
 }
 
@@ -83,7 +89,42 @@ QStringList set(const QString& key, const QString& value)
     return {QStringLiteral("--set"), key + QLatin1Char('=') + value};
 }
 
-QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const BenchSizes& sizes)
+// The project's side of a case, shown against `label`; `target` 0 when there is none.
+BenchCase projectCase(const QString& id, const QString& title, const QString& label, double target,
+                      const QStringList& projectOptions)
+{
+    BenchCase c;
+    c.id = id;
+    c.title = title;
+    c.tool = label;
+    c.target = target;
+    c.projectOptions = projectOptions;
+    return c;
+}
+
+// A case of the project against a standard tool, both timed as whole processes.
+BenchCase toolCase(const QString& id, const QString& title, const QString& tool, double target,
+                   const QStringList& projectOptions, const QStringList& toolCommand)
+{
+    BenchCase c = projectCase(id, title, tool, target, projectOptions);
+    c.toolCommand = toolCommand;
+    c.toolStartUp = {toolCommand.value(0), QStringLiteral("--version")};
+    return c;
+}
+
+// A case of the project against another case of its own (`reference`: its id,
+// then its options), both timed inside their processes.
+BenchCase referenceCase(const QString& id, const QString& title, const QString& label, double target,
+                        const QStringList& projectOptions, const QStringList& reference)
+{
+    BenchCase c = projectCase(id, title, label, target, projectOptions);
+    c.referenceCase = reference;
+    c.clock = BenchCase::Clock::Work;
+    return c;
+}
+
+QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const QString& otherKind,
+                           const BenchSizes& sizes)
 {
     const QString flat = root + QStringLiteral("/flat");
     const QString names = root + QStringLiteral("/names.txt");
@@ -105,47 +146,36 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
 
     QList<BenchCase> cases;
 
-    BenchCase list;
-    list.id = QStringLiteral("list");
-    list.title = QStringLiteral("list a folder of %1 files").arg(grouped(sizes.listFiles));
-    list.tool = QStringLiteral("find");
-    list.target = 1.3;
-    list.projectOptions = set(QStringLiteral("dir"), flat);
-    list.toolCommand = {QStringLiteral("find"), flat, QStringLiteral("-maxdepth"), QStringLiteral("1"),
-                        QStringLiteral("-printf"), QStringLiteral("%s %T@ %m\\n")};
+    BenchCase list = toolCase(QStringLiteral("list"), QStringLiteral("list a folder of %1 files").arg(grouped(sizes.listFiles)),
+                              QStringLiteral("find"), 1.1, set(QStringLiteral("dir"), flat),
+                              {QStringLiteral("find"), flat, QStringLiteral("-maxdepth"), QStringLiteral("1"),
+                               QStringLiteral("-printf"), QStringLiteral("%s %T@ %m\\n")});
     list.prepare = makeFlat;
     list.warmUp = true;
     list.memoryMatters = true;
     cases << list;
 
-    BenchCase sort;
-    sort.id = QStringLiteral("sort");
-    sort.title = QStringLiteral("sort %1 names, natural order").arg(grouped(sizes.listFiles));
-    sort.tool = QStringLiteral("sort -V");
-    sort.projectOptions = set(QStringLiteral("dir"), flat);
-    sort.toolCommand = {QStringLiteral("sort"), QStringLiteral("-V"), names};
+    BenchCase sort = toolCase(QStringLiteral("sort"), QStringLiteral("sort %1 names, natural order").arg(grouped(sizes.listFiles)),
+                              QStringLiteral("sort -V"), 0, set(QStringLiteral("dir"), flat),
+                              {QStringLiteral("sort"), QStringLiteral("-V"), names});
+    // Not the same work: the tool reads and writes a file and orders by
+    // another rule; the figures are shown for scale only.
+    sort.noRatio = QStringLiteral("other work: a file in, a file out, another collation");
     sort.prepare = [=] { return makeFlat() && BenchData::writeNameList(flat, names); };
     sort.warmUp = true;
     cases << sort;
 
-    BenchCase checksum;
-    checksum.id = QStringLiteral("checksum");
-    checksum.title = QStringLiteral("SHA-256 of a %1 file").arg(bytesText(sizes.bigFile));
-    checksum.tool = QStringLiteral("sha256sum");
-    checksum.target = 1.1;
-    checksum.projectOptions = set(QStringLiteral("file"), big);
-    checksum.toolCommand = {QStringLiteral("sha256sum"), big};
+    BenchCase checksum = toolCase(QStringLiteral("checksum"), QStringLiteral("SHA-256 of a %1 file").arg(bytesText(sizes.bigFile)),
+                                  QStringLiteral("sha256sum"), 1.0, set(QStringLiteral("file"), big),
+                                  {QStringLiteral("sha256sum"), big});
     checksum.prepare = makeBig;
     checksum.warmUp = true;
     cases << checksum;
 
-    BenchCase compare;
-    compare.id = QStringLiteral("compare");
-    compare.title = QStringLiteral("compare two equal %1 files").arg(bytesText(sizes.bigFile));
-    compare.tool = QStringLiteral("cmp");
-    compare.target = 1.2;
-    compare.projectOptions = set(QStringLiteral("file"), big) + set(QStringLiteral("file2"), bigCopy);
-    compare.toolCommand = {QStringLiteral("cmp"), big, bigCopy};
+    BenchCase compare = toolCase(QStringLiteral("compare"), QStringLiteral("compare two equal %1 files").arg(bytesText(sizes.bigFile)),
+                                 QStringLiteral("cmp"), 1.1,
+                                 set(QStringLiteral("file"), big) + set(QStringLiteral("file2"), bigCopy),
+                                 {QStringLiteral("cmp"), big, bigCopy});
     compare.prepare = [=] {
         return makeBig() && (QFileInfo::exists(bigCopy) || BenchData::makeBigFile(bigCopy, sizes.bigFile, 7));
     };
@@ -155,36 +185,33 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     const QString tree = root + QStringLiteral("/small-files");
     // Folders hold one hundred items: ask for enough items to get the files.
     const int smallTreeItems = sizes.smallFiles + sizes.smallFiles / 99 + 1;
-    BenchCase copy;
-    copy.id = QStringLiteral("copy");
-    copy.title = QStringLiteral("copy one %1 file").arg(bytesText(sizes.bigFile));
-    copy.tool = QStringLiteral("cp");
-    copy.target = 1.1;
-    copy.projectOptions = set(QStringLiteral("source"), big) + set(QStringLiteral("target"), target);
-    copy.toolCommand = {QStringLiteral("cp"), big, target + QLatin1Char('/')};
+    BenchCase copy = toolCase(QStringLiteral("copy"), QStringLiteral("copy one %1 file").arg(bytesText(sizes.bigFile)),
+                              QStringLiteral("cp"), 1.05,
+                              set(QStringLiteral("source"), big) + set(QStringLiteral("target"), target),
+                              {QStringLiteral("cp"), big, target + QLatin1Char('/')});
     copy.prepare = makeBig;
     copy.beforeRun = freshTarget;
     cases << copy;
 
-    BenchCase copyTree;
-    copyTree.id = QStringLiteral("copytree");
-    copyTree.title = QStringLiteral("copy a tree of %1 small files").arg(grouped(sizes.smallFiles));
-    copyTree.tool = QStringLiteral("cp -r");
-    copyTree.target = 1.5;
-    copyTree.projectOptions = set(QStringLiteral("source"), tree) + set(QStringLiteral("target"), target);
-    copyTree.toolCommand = {QStringLiteral("cp"), QStringLiteral("-r"), tree, target + QLatin1Char('/')};
+    // The project keeps modes and times of every copy: the tool is asked to
+    // do the same.
+    BenchCase copyTree = toolCase(QStringLiteral("copytree"),
+                                  QStringLiteral("copy a tree of %1 small files").arg(grouped(sizes.smallFiles)),
+                                  QStringLiteral("cp -r --preserve"), 1.2,
+                                  set(QStringLiteral("source"), tree) + set(QStringLiteral("target"), target),
+                                  {QStringLiteral("cp"), QStringLiteral("-r"), QStringLiteral("--preserve=mode,timestamps"),
+                                   tree, target + QLatin1Char('/')});
     copyTree.prepare = [=] { return QFileInfo::exists(tree) || BenchData::makeTree(tree, smallTreeItems, 4096); };
     copyTree.beforeRun = freshTarget;
     cases << copyTree;
 
     const QString moving = root + QStringLiteral("/moving.bin");
     const QString moved = otherRoot + QStringLiteral("/moving.bin");
-    BenchCase move;
-    move.id = QStringLiteral("move");
-    move.title = QStringLiteral("move a %1 file across file systems").arg(bytesText(sizes.bigFile));
-    move.tool = QStringLiteral("mv");
-    move.projectOptions = set(QStringLiteral("source"), moving) + set(QStringLiteral("target"), otherRoot);
-    move.toolCommand = {QStringLiteral("mv"), moving, otherRoot + QLatin1Char('/')};
+    BenchCase move = toolCase(QStringLiteral("move"),
+                              QStringLiteral("move a %1 file to %2").arg(bytesText(sizes.bigFile), otherKind),
+                              QStringLiteral("mv"), 0,
+                              set(QStringLiteral("source"), moving) + set(QStringLiteral("target"), otherRoot),
+                              {QStringLiteral("mv"), moving, otherRoot + QLatin1Char('/')});
     move.prepare = [=] { return BenchData::makeBigFile(moving, sizes.bigFile, 11); };
     move.beforeRun = settled;
     // Back to where it came from, untimed.
@@ -197,13 +224,9 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     cases << move;
 
     const QString doomed = root + QStringLiteral("/doomed");
-    BenchCase remove;
-    remove.id = QStringLiteral("delete");
-    remove.title = QStringLiteral("delete a tree of %1 items").arg(grouped(sizes.treeItems));
-    remove.tool = QStringLiteral("rm -rf");
-    remove.target = 1.5;
-    remove.projectOptions = set(QStringLiteral("source"), doomed);
-    remove.toolCommand = {QStringLiteral("rm"), QStringLiteral("-rf"), doomed};
+    BenchCase remove = toolCase(QStringLiteral("delete"), QStringLiteral("delete a tree of %1 items").arg(grouped(sizes.treeItems)),
+                                QStringLiteral("rm -rf"), 1.2, set(QStringLiteral("source"), doomed),
+                                {QStringLiteral("rm"), QStringLiteral("-rf"), doomed});
     // Empty files: with online discard, freeing file data costs the disk
     // seconds that vary from run to run and say nothing of either side.
     remove.beforeRun = [=] {
@@ -213,15 +236,14 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     cases << remove;
 
     const QString archive = root + QStringLiteral("/listing.7z");
-    BenchCase archiveList;
-    archiveList.id = QStringLiteral("archive");
-    archiveList.title = QStringLiteral("list an archive of %1 entries").arg(grouped(sizes.listFiles));
-    archiveList.tool = QStringLiteral("7z l -slt");
-    archiveList.target = 1.3;
+    BenchCase archiveList = toolCase(QStringLiteral("archive"),
+                                     QStringLiteral("list an archive of %1 entries").arg(grouped(sizes.listFiles)),
+                                     QStringLiteral("7z l -slt"), 1.1,
+                                     set(QStringLiteral("file"), archive) + set(QStringLiteral("files"), QString::number(sizes.listFiles)),
+                                     {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), archive});
+    // The archiver prints its help when called without a command.
+    archiveList.toolStartUp = {QStringLiteral("7z")};
     archiveList.memoryMatters = true;
-    archiveList.projectOptions =
-        set(QStringLiteral("file"), archive) + set(QStringLiteral("files"), QString::number(sizes.listFiles));
-    archiveList.toolCommand = {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), archive};
     archiveList.prepare = [=] {
         return makeFlat()
             && (QFileInfo::exists(archive)
@@ -231,25 +253,19 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     archiveList.warmUp = true;
     cases << archiveList;
 
-    BenchCase poll;
-    poll.id = QStringLiteral("poll");
-    poll.title = QStringLiteral("poll an unchanged folder of %1 files").arg(grouped(sizes.listFiles));
-    poll.tool = QStringLiteral("listing");
-    poll.target = 1.5;
-    poll.projectOptions = set(QStringLiteral("dir"), flat);
-    poll.referenceCase = QStringList{QStringLiteral("list")} + set(QStringLiteral("dir"), flat);
+    BenchCase poll = referenceCase(QStringLiteral("poll"),
+                                   QStringLiteral("poll an unchanged folder of %1 files").arg(grouped(sizes.listFiles)),
+                                   QStringLiteral("listing"), 1.5, set(QStringLiteral("dir"), flat),
+                                   QStringList{QStringLiteral("list")} + set(QStringLiteral("dir"), flat));
     poll.prepare = makeFlat;
     poll.warmUp = true;
     cases << poll;
 
     const QString counted = root + QStringLiteral("/counted");
-    BenchCase content;
-    content.id = QStringLiteral("content");
-    content.title = QStringLiteral("content of a tree of %1 items").arg(grouped(sizes.treeItems));
-    content.tool = QStringLiteral("du -s");
-    content.target = 1.5;
-    content.projectOptions = set(QStringLiteral("dir"), counted);
-    content.toolCommand = {QStringLiteral("du"), QStringLiteral("-s"), QStringLiteral("--apparent-size"), counted};
+    BenchCase content = toolCase(QStringLiteral("content"),
+                                 QStringLiteral("content of a tree of %1 items").arg(grouped(sizes.treeItems)),
+                                 QStringLiteral("du -s"), 1.3, set(QStringLiteral("dir"), counted),
+                                 {QStringLiteral("du"), QStringLiteral("-s"), QStringLiteral("--apparent-size"), counted});
     content.prepare = [=] { return QFileInfo::exists(counted) || BenchData::makeTree(counted, sizes.treeItems, 1024); };
     content.warmUp = true;
     cases << content;
@@ -260,17 +276,14 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     const bool hasIconTheme =
         !QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/Adwaita/index.theme")).isEmpty();
     const QString iconDir = root + QStringLiteral("/icons");
-    constexpr int iconRows = 60;
-    BenchCase icons;
-    icons.id = QStringLiteral("icons");
-    icons.title = QStringLiteral("first icons of %1 rows of new types").arg(iconRows);
-    icons.tool = QStringLiteral("one type");
-    icons.target = 5.0;
-    icons.projectOptions = set(QStringLiteral("dir"), iconDir) + set(QStringLiteral("theme"), iconTheme)
-        + set(QStringLiteral("rows"), QString::number(iconRows)) + set(QStringLiteral("extensions"), QStringLiteral("new"));
-    icons.referenceCase = QStringList{QStringLiteral("icons")} + set(QStringLiteral("dir"), iconDir)
-        + set(QStringLiteral("theme"), iconTheme) + set(QStringLiteral("rows"), QString::number(iconRows))
-        + set(QStringLiteral("extensions"), QStringLiteral("one"));
+    const QString iconRows = QStringLiteral("60");
+    const QStringList iconOptions = set(QStringLiteral("dir"), iconDir) + set(QStringLiteral("theme"), iconTheme)
+        + set(QStringLiteral("rows"), iconRows);
+    BenchCase icons = referenceCase(QStringLiteral("icons"), QStringLiteral("first icons of %1 rows of new types").arg(iconRows),
+                                    QStringLiteral("one type"), 5.0,
+                                    iconOptions + set(QStringLiteral("extensions"), QStringLiteral("new")),
+                                    QStringList{QStringLiteral("icons")} + iconOptions
+                                        + set(QStringLiteral("extensions"), QStringLiteral("one")));
     icons.prepare = [=] { return QDir().mkpath(iconDir); };
     icons.warmUp = true;
     if (!hasIconTheme)
@@ -278,16 +291,13 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     cases << icons;
 
     const QString lockDir = root + QStringLiteral("/icon-lock");
-    const QString asks = QStringLiteral("500");
-    BenchCase iconLock;
-    iconLock.id = QStringLiteral("iconlock");
-    iconLock.title = QStringLiteral("GUI ask for an icon, 8 threads (limit 20 ms)");
-    iconLock.tool = QStringLiteral("alone");
-    iconLock.projectOptions = set(QStringLiteral("dir"), lockDir) + set(QStringLiteral("theme"), iconTheme)
-        + set(QStringLiteral("threads"), QStringLiteral("8")) + set(QStringLiteral("asks"), asks);
-    iconLock.referenceCase = QStringList{QStringLiteral("iconlock")} + set(QStringLiteral("dir"), lockDir)
-        + set(QStringLiteral("theme"), iconTheme) + set(QStringLiteral("threads"), QStringLiteral("0"))
-        + set(QStringLiteral("asks"), asks);
+    const QStringList lockOptions = set(QStringLiteral("dir"), lockDir) + set(QStringLiteral("theme"), iconTheme)
+        + set(QStringLiteral("asks"), QStringLiteral("500"));
+    BenchCase iconLock = referenceCase(QStringLiteral("iconlock"), QStringLiteral("GUI ask for an icon, 8 threads (limit 20 ms)"),
+                                       QStringLiteral("alone"), 0,
+                                       lockOptions + set(QStringLiteral("threads"), QStringLiteral("8")),
+                                       QStringList{QStringLiteral("iconlock")} + lockOptions
+                                           + set(QStringLiteral("threads"), QStringLiteral("0")));
     iconLock.prepare = [=] { return QDir().mkpath(lockDir); };
     iconLock.warmUp = true;
     if (!hasIconTheme)
@@ -296,15 +306,12 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
 
     // The viewport's thumbnails asked again at each paint, against a cache
     // that holds only them.
-    const QString paints = QStringLiteral("20000");
-    BenchCase thumbnails;
-    thumbnails.id = QStringLiteral("thumbcache");
-    thumbnails.title = QStringLiteral("paint cached thumbnails, 1000 entries");
-    thumbnails.tool = QStringLiteral("10 entries");
-    thumbnails.target = 1.5;
-    thumbnails.projectOptions = set(QStringLiteral("entries"), QStringLiteral("1000")) + set(QStringLiteral("paints"), paints);
-    thumbnails.referenceCase = QStringList{QStringLiteral("thumbcache")} + set(QStringLiteral("entries"), QStringLiteral("10"))
-        + set(QStringLiteral("paints"), paints);
+    const QStringList paints = set(QStringLiteral("paints"), QStringLiteral("20000"));
+    BenchCase thumbnails = referenceCase(QStringLiteral("thumbcache"), QStringLiteral("paint cached thumbnails, 1000 entries"),
+                                         QStringLiteral("10 entries"), 1.5,
+                                         set(QStringLiteral("entries"), QStringLiteral("1000")) + paints,
+                                         QStringList{QStringLiteral("thumbcache")}
+                                             + set(QStringLiteral("entries"), QStringLiteral("10")) + paints);
     thumbnails.warmUp = true;
     cases << thumbnails;
 
@@ -313,8 +320,8 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
 
 struct Outcome
 {
-    qint64 projectNs = -1;
-    qint64 toolNs = -1;
+    QList<qint64> projectTimes;
+    QList<qint64> toolTimes;
     qint64 projectPeakKib = 0;
     qint64 toolPeakKib = 0;
     QString error;
@@ -331,7 +338,7 @@ Outcome measure(const BenchCase& c, int repeat)
     const QStringList referenceArgs = QStringList{QStringLiteral("--child")} + c.referenceCase;
     auto once = [&](bool project) -> Measurement {
         if (c.beforeRun && !c.beforeRun())
-            return Measurement{-1, 0, QStringLiteral("cannot prepare the run")};
+            return Measurement{-1, -1, 0, QStringLiteral("cannot prepare the run")};
         Measurement m = project                   ? BenchRunner::runProject(projectArgs)
             : c.referenceCase.isEmpty() ? BenchRunner::runTool(c.toolCommand)
                                         : BenchRunner::runProject(referenceArgs);
@@ -343,7 +350,6 @@ Outcome measure(const BenchCase& c, int repeat)
         once(true);
         once(false);
     }
-    QList<qint64> projectTimes, toolTimes;
     for (int i = 0; i < repeat; ++i) {
         for (bool project : {true, false}) {
             const Measurement m = once(project);
@@ -351,15 +357,76 @@ Outcome measure(const BenchCase& c, int repeat)
                 outcome.error = (project ? QStringLiteral("ombrix: ") : c.tool + QStringLiteral(": ")) + m.error;
                 return outcome;
             }
-            (project ? projectTimes : toolTimes) << m.nanoseconds;
+            (project ? outcome.projectTimes : outcome.toolTimes)
+                << (c.clock == BenchCase::Clock::Process ? m.processNs : m.workNs);
             qint64& peak = project ? outcome.projectPeakKib : outcome.toolPeakKib;
             peak = qMax(peak, m.peakKib);
         }
     }
-    outcome.projectNs = BenchRunner::median(projectTimes);
-    outcome.toolNs = BenchRunner::median(toolTimes);
     return outcome;
 }
+
+// The median of `repeat` empty runs of a program, in nanoseconds; -1 when it failed.
+qint64 startUpCost(const std::function<Measurement()>& run, int repeat)
+{
+    QList<qint64> times;
+    for (int i = 0; i < repeat; ++i) {
+        const Measurement m = run();
+        if (!m.ok())
+            return -1;
+        times << m.processNs;
+    }
+    return Spread::of(times).median;
+}
+
+QString msText(qint64 ns)
+{
+    return QString::number(ns / 1e6, 'f', ns < 10000000 ? 2 : 1);
+}
+
+// "12.3 ms [11.9-13.0]": the median and the range of a side's runs.
+QString spreadText(const Spread& spread)
+{
+    return QStringLiteral("%1 ms [%2-%3]").arg(msText(spread.median), msText(spread.min), msText(spread.max));
+}
+
+// A second file system on disk for the move: an ext4 image mounted through a
+// loop device, which needs root. Unmounted when it goes.
+class LoopMount
+{
+public:
+    LoopMount(const QString& parent, qint64 bytes)
+        : m_dir(parent + QStringLiteral("/ombrix-bench-loop-XXXXXX"))
+    {
+        if (::geteuid() != 0 || !m_dir.isValid())
+            return;
+        const QString image = m_dir.filePath(QStringLiteral("image"));
+        const QString mountPoint = m_dir.filePath(QStringLiteral("mount"));
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(bytes))
+            return;
+        file.close();
+        if (!QDir().mkpath(mountPoint)
+            || !BenchRunner::runTool({QStringLiteral("mkfs.ext4"), QStringLiteral("-q"), QStringLiteral("-F"), image}).ok()
+            || !BenchRunner::runTool({QStringLiteral("mount"), QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint}).ok())
+            return;
+        m_mountPoint = mountPoint;
+    }
+    ~LoopMount()
+    {
+        if (!m_mountPoint.isEmpty())
+            BenchRunner::runTool({QStringLiteral("umount"), m_mountPoint});
+    }
+    LoopMount(const LoopMount&) = delete;
+    LoopMount& operator=(const LoopMount&) = delete;
+
+    // Empty when nothing could be mounted.
+    QString mountPoint() const { return m_mountPoint; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_mountPoint;
+};
 
 int runSuite(const QCommandLineParser& parser)
 {
@@ -384,10 +451,21 @@ int runSuite(const QCommandLineParser& parser)
     }
     root.setAutoRemove(!parser.isSet(QStringLiteral("keep")));
 
-    // A second file system for the move across file systems.
+    // A second file system for the move across file systems: the one given,
+    // else one on disk where the machine allows it, else memory.
     QString otherParent = parser.value(QStringLiteral("other-dir"));
-    if (otherParent.isEmpty() && QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+    QString otherKind = QStringLiteral("another file system");
+    std::unique_ptr<LoopMount> loop;
+    if (otherParent.isEmpty() && (parser.value(QStringLiteral("case")).isEmpty()
+                                  || parser.value(QStringLiteral("case")) == QLatin1String("move"))) {
+        loop = std::make_unique<LoopMount>(root.path(), 2 * sizes.bigFile + (qint64(64) << 20));
+        otherParent = loop->mountPoint();
+        otherKind = QStringLiteral("a disk image (ext4, loop)");
+    }
+    if (otherParent.isEmpty() && QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
         otherParent = QStringLiteral("/dev/shm");
+        otherKind = QStringLiteral("memory (tmpfs)");
+    }
     std::unique_ptr<QTemporaryDir> other;
     if (!otherParent.isEmpty() && !sameDevice(otherParent, root.path())) {
         other = std::make_unique<QTemporaryDir>(otherParent + QStringLiteral("/ombrix-bench-XXXXXX"));
@@ -403,14 +481,21 @@ int runSuite(const QCommandLineParser& parser)
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 
-    std::printf("Ombrix against the standard tools: %s size, median of %d run(s), data in %s\n",
+    std::printf("Ombrix against the standard tools: %s size, %d run(s) of each side, data in %s\n"
+                "Both sides are timed as whole processes, from the start of the process to the end of its work;\n"
+                "against the project's own steps (poll, icons, iconlock, thumbcache) the work alone is timed.\n"
+                "Times are median [minimum-maximum]; \"not telling\" marks spreads that overlap.\n",
                 qPrintable(sizeName), repeat, qPrintable(root.path()));
+    const qint64 projectStartUp = startUpCost(
+        [] { return BenchRunner::runProject({QStringLiteral("--child"), QStringLiteral("startup")}); }, repeat);
+    std::printf("Start-up of the project's side (process, application and core objects): %s ms\n",
+                qPrintable(msText(projectStartUp)));
     std::fflush(stdout);
 
     const QString only = parser.value(QStringLiteral("case"));
     QJsonArray results;
     int failures = 0;
-    for (const BenchCase& c : makeCases(root.path(), other ? other->path() : QString(), sizes)) {
+    for (const BenchCase& c : makeCases(root.path(), other ? other->path() : QString(), otherKind, sizes)) {
         if (!only.isEmpty() && c.id != only)
             continue;
         QJsonObject json{{QStringLiteral("id"), c.id}, {QStringLiteral("title"), c.title},
@@ -433,27 +518,44 @@ int runSuite(const QCommandLineParser& parser)
             std::printf("%-44s FAILED: %s\n", qPrintable(c.title), qPrintable(o.error));
             json.insert(QStringLiteral("error"), o.error);
         } else {
-            const double projectMs = o.projectNs / 1e6;
-            const double toolMs = o.toolNs / 1e6;
-            const double ratio = o.toolNs > 0 ? double(o.projectNs) / double(o.toolNs) : 0;
-            QString line = QStringLiteral("%1 ombrix %2 ms  %3 %4 ms  ratio %5")
-                               .arg(c.title, -44)
-                               .arg(projectMs, 9, 'f', 1)
-                               .arg(c.tool, 9)
-                               .arg(toolMs, 9, 'f', 1)
-                               .arg(ratio, 5, 'f', 2);
-            if (c.target > 0)
-                line += QStringLiteral(" (target %1%2)")
-                            .arg(QChar(0x2264))
-                            .arg(c.target, 0, 'f', 1) + (ratio <= c.target ? QString() : QStringLiteral(" MISSED"));
+            const Spread project = Spread::of(o.projectTimes);
+            const Spread tool = Spread::of(o.toolTimes);
+            const double ratio = tool.median > 0 ? double(project.median) / double(tool.median) : 0;
+            QString line = QStringLiteral("%1 ombrix %2  %3 %4").arg(c.title, -44).arg(spreadText(project), 26)
+                               .arg(c.tool, 9).arg(spreadText(tool), 26);
+            if (!c.noRatio.isEmpty()) {
+                line += QStringLiteral("  no ratio: ") + c.noRatio;
+            } else {
+                line += QStringLiteral("  ratio %1").arg(ratio, 5, 'f', 2);
+                if (c.target > 0)
+                    line += QStringLiteral(" (target %1%2)").arg(QChar(0x2264)).arg(c.target, 0, 'f', 2)
+                        + (ratio <= c.target ? QString() : QStringLiteral(" MISSED"));
+                if (project.overlaps(tool))
+                    line += QStringLiteral(" not telling");
+            }
+            if (c.clock == BenchCase::Clock::Process && !c.toolStartUp.isEmpty()) {
+                const qint64 toolStartUp = startUpCost([&c] { return BenchRunner::runTool(c.toolStartUp); }, repeat);
+                line += QStringLiteral("  start-up %1 / %2 ms").arg(msText(projectStartUp), msText(toolStartUp));
+                json.insert(QStringLiteral("tool_start_up_ms"), toolStartUp / 1e6);
+            }
             if (c.memoryMatters)
                 line += QStringLiteral("  peak %1 / %2 MiB").arg(o.projectPeakKib / 1024).arg(o.toolPeakKib / 1024);
             std::printf("%s\n", qPrintable(line));
-            json.insert(QStringLiteral("project_ms"), projectMs);
-            json.insert(QStringLiteral("tool_ms"), toolMs);
-            json.insert(QStringLiteral("ratio"), ratio);
+            json.insert(QStringLiteral("clock"), c.clock == BenchCase::Clock::Process ? QStringLiteral("process")
+                                                                                       : QStringLiteral("work"));
+            for (const auto& [side, spread] : {std::pair{QStringLiteral("project"), project},
+                                               std::pair{QStringLiteral("tool"), tool}}) {
+                json.insert(side + QStringLiteral("_ms"), spread.median / 1e6);
+                json.insert(side + QStringLiteral("_min_ms"), spread.min / 1e6);
+                json.insert(side + QStringLiteral("_max_ms"), spread.max / 1e6);
+            }
+            if (c.noRatio.isEmpty()) {
+                json.insert(QStringLiteral("ratio"), ratio);
+                json.insert(QStringLiteral("telling"), !project.overlaps(tool));
+            }
             if (c.target > 0)
                 json.insert(QStringLiteral("target"), c.target);
+            json.insert(QStringLiteral("project_start_up_ms"), projectStartUp / 1e6);
             json.insert(QStringLiteral("project_peak_kib"), o.projectPeakKib);
             json.insert(QStringLiteral("tool_peak_kib"), o.toolPeakKib);
         }

@@ -16,6 +16,7 @@
 
 #include "guirunner.h"
 #include "taskdriver.h"
+#include "worktimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,8 +44,7 @@ using CaseFunction = std::function<qint64(const ProjectCases::Options&)>;
 qint64 listFolder(const ProjectCases::Options& options)
 {
     const Path dir(options.value(QStringLiteral("dir")));
-    QElapsedTimer timer;
-    timer.start();
+    WorkTimer timer;
     ErrorCode code = ErrorCode::Success;
     const PathInfos infos = FileSystem::getChildPathInfos(dir, &code);
     const qint64 elapsed = timer.nsecsElapsed();
@@ -56,8 +56,7 @@ qint64 sortNames(const ProjectCases::Options& options)
     PathInfos infos = FileSystem::getChildPathInfos(Path(options.value(QStringLiteral("dir"))));
     if (infos.isEmpty())
         return -1;
-    QElapsedTimer timer;
-    timer.start();
+    WorkTimer timer;
     CoreUtils::sortByName(infos, true);
     return timer.nsecsElapsed();
 }
@@ -68,8 +67,7 @@ qint64 checksum(const ProjectCases::Options& options)
     ChecksumThread thread(ChecksumThread::Sha256, Path(options.value(QStringLiteral("file"))));
     // No context object: the result is written on the worker thread, read after wait().
     QObject::connect(&thread, &ChecksumThread::calculated, [&result](int, const QString& sum) { result = sum; });
-    QElapsedTimer timer;
-    timer.start();
+    WorkTimer timer;
     thread.start();
     thread.wait();
     const qint64 elapsed = timer.nsecsElapsed();
@@ -79,8 +77,7 @@ qint64 checksum(const ProjectCases::Options& options)
 qint64 compareFiles(const ProjectCases::Options& options)
 {
     FileComparer comparer;
-    QElapsedTimer timer;
-    timer.start();
+    WorkTimer timer;
     const int outcome = comparer.compareFiles(Path(options.value(QStringLiteral("file"))),
                                               Path(options.value(QStringLiteral("file2"))));
     const qint64 elapsed = timer.nsecsElapsed();
@@ -206,8 +203,7 @@ qint64 listArchive(const ProjectCases::Options& options)
 {
     const Path archive(options.value(QStringLiteral("file")));
     ArchiverCallback callback;
-    QElapsedTimer timer;
-    timer.start();
+    WorkTimer timer;
     const CachedArchive listing = ArchiveUtils::loadArchive(archive, &callback);
     const qint64 elapsed = timer.nsecsElapsed();
     if (!listing.status().isOk())
@@ -236,8 +232,7 @@ qint64 dirContent(const ProjectCases::Options& options)
                              done.quit();
                          }
                      });
-    QElapsedTimer timer;
-    timer.start();
+    WorkTimer timer;
     collector.collectBaseDir(info);
     done.exec();
     const qint64 elapsed = timer.nsecsElapsed();
@@ -361,8 +356,7 @@ qint64 paintIconRows(const ProjectCases::Options& options)
     if (warm.isNull())
         return fail("the icon theme gives no icons");
 
-    QElapsedTimer timer;
-    timer.start();
+    WorkTimer timer;
     qsizetype drawn = 0;
     for (const PathInfo& info : std::as_const(infos))
         drawn += IconProvider::getSimpleSystemIconPixmap(info, iconSize, 1.0).isNull() ? 0 : 1;
@@ -479,8 +473,7 @@ qint64 paintCachedThumbnails(const ProjectCases::Options& options)
         return fail("the cache does not hold every entry");
     const PathInfos viewport = infos.mid(entries - visible);
 
-    QElapsedTimer timer;
-    timer.start();
+    WorkTimer timer;
     qint64 answered = 0;
     for (int paint = 0; paint < paints; ++paint) {
         for (const PathInfo& info : viewport)
@@ -492,9 +485,19 @@ qint64 paintCachedThumbnails(const ProjectCases::Options& options)
     return elapsed;
 }
 
+// The start-up every case of the project pays before its work: the process
+// with its application object, and the core objects.
+qint64 startUp(const ProjectCases::Options&)
+{
+    const CoreObjects core(nullptr);
+    WorkTimer timer;
+    return timer.nsecsElapsed();
+}
+
 const QHash<QString, CaseFunction>& cases()
 {
     static const QHash<QString, CaseFunction> table{
+        {QStringLiteral("startup"), startUp},
         {QStringLiteral("list"), listFolder},
         {QStringLiteral("sort"), sortNames},
         {QStringLiteral("checksum"), checksum},

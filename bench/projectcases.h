@@ -6,7 +6,8 @@
 namespace OB::Bench {
 
 // The project's side of each case, run in a child process of the benchmark:
-// the work is timed here, without the start-up of the process.
+// the work is timed here, and its end is kept (WorkTimer) for the figure of
+// the whole process.
 class ProjectCases
 {
 public:

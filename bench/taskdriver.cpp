@@ -5,8 +5,9 @@
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/issues.h"
 
+#include "worktimer.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 
@@ -47,8 +48,7 @@ qint64 TaskDriver::run(std::unique_ptr<AbstractTask> task, QString* failure)
     // cannot hold up the answers to the task's questions.
     QCoreApplication::processEvents();
 
-    QElapsedTimer timer;
-    timer.start();
+    WorkTimer timer;
     thread.start();
     done.exec();
     const qint64 elapsed = timer.nsecsElapsed();

@@ -10,6 +10,7 @@ packages=(
     util-linux xvfb xauth
     fonts-dejavu-core
     libbenchmark-dev
+    libssl-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,13 +1,10 @@
 #include "core/paths/checksumthread.h"
 
+#include "core/paths/digest.h"
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
-#include "core/paths/sha256.h"
-
-#include <QCryptographicHash>
 
 #include <memory>
-#include <optional>
 
 namespace OB {
 
@@ -15,16 +12,16 @@ namespace {
 
 constexpr qint64 blockSize = 1024 * 1024;
 
-QCryptographicHash::Algorithm algorithmOf(int type)
+Digest::Algorithm algorithmOf(int type)
 {
     switch (type) {
     case ChecksumThread::Sha1:
-        return QCryptographicHash::Sha1;
+        return Digest::Algorithm::Sha1;
     case ChecksumThread::Sha256:
-        return QCryptographicHash::Sha256;
+        return Digest::Algorithm::Sha256;
     default:
         Q_ASSERT(type == ChecksumThread::Md5);
-        return QCryptographicHash::Md5;
+        return Digest::Algorithm::Md5;
     }
 }
 
@@ -50,13 +47,7 @@ void ChecksumThread::run()
     // destructor would then wait for ever.
     const FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(m_file.toString()));
     if (file.isValid()) {
-        // SHA-256 is the common choice for big files: it gets the fast engine.
-        std::optional<OB::Sha256> sha256;
-        std::optional<QCryptographicHash> other;
-        if (m_type == Sha256)
-            sha256.emplace();
-        else
-            other.emplace(algorithmOf(m_type));
+        Digest digest(algorithmOf(m_type));
         const std::unique_ptr<char[]> buffer(new char[blockSize]);
         bool complete = true;
         for (;;) {
@@ -69,15 +60,12 @@ void ChecksumThread::run()
             if (count == 0)
                 break;
             const QByteArrayView block(buffer.get(), count);
-            if (sha256)
-                sha256->addData(block);
-            else
-                other->addData(block);
+            digest.addData(block);
             if (isInterruptionRequested())
                 return;
         }
         if (complete)
-            checksum = QString::fromLatin1((sha256 ? sha256->result() : other->result()).toHex());
+            checksum = QString::fromLatin1(digest.result().toHex());
     }
     emit calculated(m_type, checksum);
 }

@@ -52,16 +52,22 @@ int CoreUtils::timestampCompare(const PathInfo& a, const PathInfo& b, qint64 tol
 
 // --- Names ---
 
+qsizetype CoreUtils::extensionDot(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? dot : -1;
+}
+
 QString CoreUtils::baseFileName(const QString& fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot <= 0 ? fileName : fileName.left(dot);
+    const qsizetype dot = extensionDot(fileName);
+    return dot < 0 ? fileName : fileName.left(dot);
 }
 
 QString CoreUtils::fileExtension(const QString& fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot <= 0 ? QString() : fileName.mid(dot + 1);
+    const qsizetype dot = extensionDot(fileName);
+    return dot < 0 ? QString() : fileName.mid(dot + 1);
 }
 
 // --- The user's date and time letters ---

@@ -55,6 +55,9 @@ public:
     // A leading dot starts no extension: ".bashrc" is all base name.
     static QString baseFileName(const QString& fileName);
     static QString fileExtension(const QString& fileName);
+    // Where a file name's extension starts: the index of its last '.', or -1
+    // when there is none; the one rule of base name and extension everywhere.
+    static qsizetype extensionDot(QStringView name);
 
     // --- The user's date and time letters ---
 
@@ -147,8 +150,8 @@ public:
 
     // --- Name comparison and sorting ---
 
-    // Base and extension as compareNames splits them: a file's extension
-    // starts at its last '.', a leading dot included; folders have none.
+    // Base and extension as compareNames splits them, by extensionDot(),
+    // the extension with its dot; folders have none.
     static void splitName(QStringView name, bool isFile, QStringView& base, QStringView& ext);
     // Collator order of two names, base names first, then extensions (a file's
     // extension starts at its last '.', so '.bashrc' is all extension).

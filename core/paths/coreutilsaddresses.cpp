@@ -8,15 +8,18 @@ QUrl CoreUtils::homePageUrl()
 {
     return QUrl(QStringLiteral(OB_HOME_PAGE_URL));
 }
+
 QUrl CoreUtils::reportIssuesUrl()
 {
     return QUrl(QStringLiteral(OB_REPORT_ISSUES_URL));
 }
+
 QString CoreUtils::emailHtmlElement()
 {
     const QString address = QStringLiteral(OB_SUPPORT_EMAIL).toHtmlEscaped();
     return QStringLiteral("<a class=\"text-reset\" href=\"mailto:%1\">%1</a>").arg(address);
 }
+
 QString CoreUtils::connectionErrorReport(QString message, const QString& detail)
 {
     if (detail.isEmpty())

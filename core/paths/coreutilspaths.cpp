@@ -31,19 +31,23 @@ QString CoreUtils::sanitizePath(QString text)
         text.remove(pos, 1);
     return text;
 }
+
 QString CoreUtils::configDir()
 {
     return QStringLiteral("%1/%2").arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
                                        QCoreApplication::applicationName());
 }
+
 Path CoreUtils::getFallbackDir()
 {
     return Path::fromString(QDir::homePath(), true);
 }
+
 Paths CoreUtils::getDefaultSearchDirs()
 {
     return Paths{Path::root()};
 }
+
 bool CoreUtils::isSameDrive(const Path& a, const Path& b)
 {
     if (a == b)
@@ -52,18 +56,22 @@ bool CoreUtils::isSameDrive(const Path& a, const Path& b)
     const QStorageInfo second(b.toString());
     return first.isValid() && second.isValid() && first == second;
 }
+
 bool CoreUtils::canGoToParentFolder(const Path& path)
 {
     return path.hasParent() && !CoreObjects::drivesWatcher()->driveExists(path);
 }
+
 bool CoreUtils::pathContainedInDirPathStr(const QString& path, const QString& dir)
 {
     return path.startsWith(dir, Qt::CaseSensitive);
 }
+
 bool CoreUtils::isFollowableLink(const PathInfo& info)
 {
     return info.isSymLink() && !info.path.isArchived();
 }
+
 PathInfo CoreUtils::getArchiveFileForArchivedItem(const QString& text)
 {
     for (qsizetype slash = text.lastIndexOf(QLatin1Char('/')); slash > 0;
@@ -80,6 +88,7 @@ PathInfo CoreUtils::getArchiveFileForArchivedItem(const QString& text)
     }
     return PathInfo();
 }
+
 Path CoreUtils::getCommonArchiveFile(const QStringList& texts, bool& mixed)
 {
     mixed = false;
@@ -104,10 +113,12 @@ Path CoreUtils::getCommonArchiveFile(const QStringList& texts, bool& mixed)
     }
     return archive;
 }
+
 void CoreUtils::setPathToObjectProperty(QObject* object, const Path& path)
 {
     object->setProperty("path", QVariant::fromValue(path));
 }
+
 Path CoreUtils::dirPathFromObjectProperty(const QObject* object)
 {
     const QVariant value = object->property("path");
@@ -118,6 +129,7 @@ Path CoreUtils::dirPathFromObjectProperty(const QObject* object)
         return converted.value<Path>();
     return Path();
 }
+
 QString CoreUtils::getDriveName(const Path& path)
 {
     const DrivesWatcher* watcher = CoreObjects::drivesWatcher();
@@ -126,6 +138,7 @@ QString CoreUtils::getDriveName(const Path& path)
     const DriveInfo info = watcher->driveInfo(path.drive());
     return info.name.isEmpty() ? info.path.name() : info.name;
 }
+
 Path CoreUtils::getClonedPath(const Path& path)
 {
     if (path.isNull() || !path.hasParent())
@@ -157,6 +170,7 @@ Path CoreUtils::getClonedPath(const Path& path)
             return candidate;
     }
 }
+
 QString CoreUtils::normalizePath(QString text, const Path& base)
 {
     text = sanitizePath(text);
@@ -189,6 +203,7 @@ QString CoreUtils::normalizePath(QString text, const Path& base)
         text.append(QLatin1Char('/'));
     return text;
 }
+
 Paths CoreUtils::filterArchivedPaths(const Paths& paths, const Path& archiveFile)
 {
     Paths result;
@@ -198,6 +213,7 @@ Paths CoreUtils::filterArchivedPaths(const Paths& paths, const Path& archiveFile
     }
     return result;
 }
+
 void CoreUtils::removeChildPaths(Paths& paths)
 {
     if (paths.isEmpty())
@@ -211,6 +227,7 @@ void CoreUtils::removeChildPaths(Paths& paths)
     }
     paths = std::move(kept);
 }
+
 Paths CoreUtils::findSiblingFiles(const Path& path)
 {
     Paths result;
@@ -230,6 +247,7 @@ Paths CoreUtils::findSiblingFiles(const Path& path)
     }
     return result;
 }
+
 bool CoreUtils::filterOffDuplicateNames(PathInfos& infos)
 {
     if (infos.size() < 3)
@@ -250,6 +268,7 @@ bool CoreUtils::filterOffDuplicateNames(PathInfos& infos)
         infos = std::move(kept);
     return dropped;
 }
+
 QStringList CoreUtils::createNativePaths(const Paths& paths)
 {
     QStringList result;

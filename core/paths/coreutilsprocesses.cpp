@@ -25,6 +25,7 @@ QByteArray CoreUtils::readProcessStdOut(const QString& program, const QStringLis
     }
     return process.readAllStandardOutput();
 }
+
 bool CoreUtils::commandExists(const QString& name)
 {
     QProcess process;
@@ -34,6 +35,7 @@ bool CoreUtils::commandExists(const QString& name)
     return process.waitForFinished(processTimeoutMs) && process.exitStatus() == QProcess::NormalExit
         && process.exitCode() == 0;
 }
+
 QString CoreUtils::findExistingCommand(const QStringList& names)
 {
     for (const QString& name : names) {

@@ -14,6 +14,30 @@ QString invalidNewNameMessage(const QString& name, const Path& item)
         .arg(name, item.name());
 }
 
+// The new name of every item from `nameOf(index, failure)`; nothing, with
+// the error told, when one of them fails or is no valid name.
+template <class NameOf>
+QStringList newNames(const Paths& paths, QString* error, NameOf nameOf)
+{
+    QStringList names;
+    names.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QString failure;
+        const QString name = nameOf(i, failure);
+        if (failure.isEmpty() && !CoreUtils::isValidNewName(name))
+            failure = invalidNewNameMessage(name, paths.at(i));
+        if (!failure.isEmpty()) {
+            if (error)
+                *error = failure;
+            return {};
+        }
+        names.append(name);
+    }
+    if (error)
+        error->clear();
+    return names;
+}
+
 }
 
 // --- Default rename pattern of a selection ---
@@ -78,6 +102,7 @@ bool CoreUtils::isValidNewName(const QString& name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
+
 QString CoreUtils::validateName(const QString& name, bool isPattern, bool allowColon)
 {
     if (isPattern && !RenameUtils::validateRenamePattern(name))
@@ -101,23 +126,14 @@ QString CoreUtils::validateName(const QString& name, bool isPattern, bool allowC
         return QCoreApplication::translate("QObject", "Name contains a null character.");
     return QString();
 }
+
 QStringList CoreUtils::renameItemsSimple(const Paths& paths, const QString& pattern, QString* error)
 {
-    QStringList names;
-    names.reserve(paths.size());
-    for (const Path& path : paths) {
-        const QString name = RenameUtils::applyRenamePattern(path.name(), pattern);
-        if (!isValidNewName(name)) {
-            if (error)
-                *error = invalidNewNameMessage(name, path);
-            return {};
-        }
-        names.append(name);
-    }
-    if (error)
-        error->clear();
-    return names;
+    return newNames(paths, error, [&](qsizetype i, QString&) {
+        return RenameUtils::applyRenamePattern(paths.at(i).name(), pattern);
+    });
 }
+
 QStringList CoreUtils::renameItems(const Paths& paths, const QString& expression, QString* error)
 {
     RenameTerm term;
@@ -129,26 +145,13 @@ QStringList CoreUtils::renameItems(const Paths& paths, const QString& expression
             *error = RenameUtils::parseErrorMessage(parsed);
         return {};
     }
-    QStringList names;
-    names.reserve(paths.size());
-    for (qsizetype i = 0; i < paths.size(); ++i) {
+    return newNames(paths, error, [&](qsizetype i, QString& failure) {
         const QString name = term.eval(paths.at(i), int(i));
-        if (term.evalFailed()) {
-            if (error)
-                *error = QCoreApplication::translate("QObject", "The counter for \"%1\" does not fit in a number.")
-                             .arg(paths.at(i).name());
-            return {};
-        }
-        if (!isValidNewName(name)) {
-            if (error)
-                *error = invalidNewNameMessage(name, paths.at(i));
-            return {};
-        }
-        names.append(name);
-    }
-    if (error)
-        error->clear();
-    return names;
+        if (term.evalFailed())
+            failure = QCoreApplication::translate("QObject", "The counter for \"%1\" does not fit in a number.")
+                          .arg(paths.at(i).name());
+        return name;
+    });
 }
 
 }

@@ -154,6 +154,7 @@ QString CoreUtils::splitCommandWord(const QString& text)
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+
 QString CoreUtils::preEvaluateCommand(QString command, const Path& item, CommandReader reader)
 {
     const QString placeholder = QStringLiteral("$1");

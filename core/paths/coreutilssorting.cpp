@@ -143,7 +143,7 @@ void sortByTextQuick(List& list)
 
 void CoreUtils::splitName(QStringView name, bool isFile, QStringView& base, QStringView& ext)
 {
-    const qsizetype dot = isFile ? name.lastIndexOf(QLatin1Char('.')) : -1;
+    const qsizetype dot = isFile ? extensionDot(name) : -1;
     if (dot < 0) {
         base = name;
         ext = QStringView();

@@ -66,6 +66,7 @@ void CoreUtils::commonOwnerAndGroup(const PathInfos& infos, QString& owner, QStr
         }
     }
 }
+
 QString CoreUtils::commonAttributes(const PathInfos& infos)
 {
     if (infos.isEmpty())

@@ -1,5 +1,7 @@
 #include "core/paths/path.h"
 
+#include "core/paths/coreutils.h"
+
 #include <QStorageInfo>
 
 namespace OB {
@@ -183,10 +185,8 @@ QString Path::fileExtension() const
     if (!m_node || m_node->isDir)
         return QString();
     const QString& n = m_node->name;
-    const qsizetype dot = n.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == n.size() - 1)
-        return QString();
-    return n.mid(dot + 1);
+    const qsizetype dot = CoreUtils::extensionDot(n);
+    return dot < 0 ? QString() : n.mid(dot + 1);
 }
 
 QString Path::baseName() const
@@ -196,9 +196,10 @@ QString Path::baseName() const
     const QString& n = m_node->name;
     if (m_node->isDir)
         return n;
-    const qsizetype dot = n.lastIndexOf(QLatin1Char('.'));
-    return dot <= 0 ? n : n.left(dot);
+    const qsizetype dot = CoreUtils::extensionDot(n);
+    return dot < 0 ? n : n.left(dot);
 }
+
 
 QString Path::serializeToString(QChar sep, bool trailingSeparator) const
 {

@@ -1,11 +1,9 @@
 #include "core/services/contentinfoworker.h"
 
 #include "core/paths/coreutils.h"
-#include "core/paths/filesystem.h"
+#include "core/paths/treewalk.h"
 
 #include <QThread>
-
-#include <vector>
 
 namespace OB {
 
@@ -43,45 +41,23 @@ void ContentInfoWorker::reportThrottled()
 
 void ContentInfoWorker::updateRecursive(const PathInfo& item)
 {
-    // Depth first, in listing order, with a stack of its own: a tree thousands
-    // of levels deep costs memory, not the thread's stack.
-    struct Level
-    {
-        PathInfos children;
-        qsizetype next = 0;
-    };
-    std::vector<Level> stack;
-
-    // Lists a real folder (links are not entered); false ends the whole count.
-    const auto enter = [&](const PathInfo& dir) {
-        reportThrottled();
-        if (!dir.isRealDir())
+    reportThrottled();
+    TreeWalk walk;
+    // A folder that cannot be listed ends the whole count.
+    walk.entered = [this](const PathInfo&, int, ErrorCode listing) {
+        if (listing == ErrorCode::Success)
             return true;
-        ErrorCode code = ErrorCode::Success;
-        PathInfos children = FileSystem::getChildPathInfos(dir.path, &code);
-        if (code != ErrorCode::Success) {
-            m_info.status = DirContentInfo::Error;
+        m_info.status = DirContentInfo::Error;
+        return false;
+    };
+    walk.item = [this](const PathInfo& child, int) {
+        if (isStopped())
             return false;
-        }
-        stack.push_back({std::move(children), 0});
+        m_info.add(CoreUtils::getContentInfo({child}));
+        reportThrottled();
         return true;
     };
-
-    if (!enter(item))
-        return;
-    while (!stack.empty()) {
-        Level& top = stack.back();
-        if (top.next == top.children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        if (m_info.status == DirContentInfo::Error || isStopped())
-            return;
-        const PathInfo child = top.children.at(top.next++);
-        m_info.add(CoreUtils::getContentInfo({child}));
-        if (!enter(child))  // `top` is gone from here
-            return;
-    }
+    walk.walk(item);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/treewalk.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
@@ -62,54 +63,48 @@ DirContentInfo DirInfoCollectingWorker::collectDirContentInfo(const PathInfo& in
     if (!info.path.isDir())
         return CoreUtils::getContentInfo({info});
 
-    // The walk keeps its own stack, so a tree thousands of levels deep costs
-    // memory, not the thread's stack.
-    struct Level
-    {
-        PathInfo info;
-        int depth = 0;
-        DirContentInfo content;  // the folder itself and the children done so far
-        PathInfos children;
-        qsizetype next = 0;
-    };
-    const auto enter = [](const PathInfo& dir, int level) {
-        Level entered{dir, level, CoreUtils::getContentInfo({dir}), {}, 0};
-        // A link to a folder is counted, never entered.
-        if (!dir.isSymLink()) {
-            ErrorCode code = ErrorCode::Success;
-            entered.children = FileSystem::getChildPathInfos(dir.path, &code);
-            if (code != ErrorCode::Success)
-                entered.content.status = DirContentInfo::Error;
+    // The content of each folder on the way down: the folder itself and the
+    // items done so far.
+    std::vector<DirContentInfo> open;
+    DirContentInfo result;
+    // A folder done is reported near the top and counted in its parent.
+    const auto finish = [&](const PathInfo& dir, int level, const DirContentInfo& done) {
+        if (level < 2)
+            emit collected(dir.path, done);
+        if (open.empty()) {
+            result = done;
+            return true;
         }
-        return entered;
+        open.back().add(done);
+        return !shouldStop();
     };
 
-    std::vector<Level> stack;
-    stack.push_back(enter(info, depth));
-    for (;;) {
-        Level& top = stack.back();
-        if (top.next < top.children.size()) {
-            const PathInfo child = top.children.at(top.next++);
-            if (child.path.isDir()) {
-                stack.push_back(enter(child, top.depth + 1));  // `top` is gone from here
-                continue;
-            }
-            top.content.add(CoreUtils::getContentInfo({child}));
-            if (shouldStop())
-                return DirContentInfo();
-            continue;
-        }
-
-        if (top.depth < 2)
-            emit collected(top.info.path, top.content);
-        const DirContentInfo done = top.content;
-        stack.pop_back();
-        if (stack.empty())
-            return done;
-        stack.back().content.add(done);
-        if (shouldStop())
-            return DirContentInfo();
+    TreeWalk walk;
+    walk.entered = [&](const PathInfo& dir, int, ErrorCode listing) {
+        open.push_back(CoreUtils::getContentInfo({dir}));
+        if (listing != ErrorCode::Success)
+            open.back().status = DirContentInfo::Error;
+        return true;
+    };
+    walk.item = [&](const PathInfo& child, int level) {
+        if (child.isRealDir())
+            return true;
+        // A link to a folder is counted as a folder, never entered.
+        if (child.path.isDir())
+            return finish(child, level, CoreUtils::getContentInfo({child}));
+        open.back().add(CoreUtils::getContentInfo({child}));
+        return !shouldStop();
+    };
+    walk.left = [&](const PathInfo& dir, int level) {
+        const DirContentInfo done = open.back();
+        open.pop_back();
+        return finish(dir, level, done);
+    };
+    if (!info.isRealDir()) {
+        finish(info, depth, CoreUtils::getContentInfo({info}));
+        return result;
     }
+    return walk.walk(info, depth) ? result : DirContentInfo();
 }
 
 void DirInfoCollectingWorker::collectArchivedDirContentInfo(const PathInfo& dir, bool isBaseDir)

@@ -136,6 +136,10 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
 
 void TreeDeleter::passOver(const Path& dir, int& index, bool gone)
 {
+    // A sibling next is below nothing of `dir`: the common case, answered
+    // without making the texts.
+    if (index >= m_paths.size() || m_paths.at(index).parent() == dir.parent())
+        return;
     // By text, so that a file path with items listed below it counts too.
     QString prefix = dir.toString();
     if (!prefix.endsWith(Path::separator()))

@@ -1,5 +1,6 @@
 #include "core/tasks/archives/archivelistingparser.h"
 
+#include "core/paths/coreutils.h"
 #include "core/paths/path.h"
 #include "core/tasks/archives/archiveutils.h"
 
@@ -152,8 +153,8 @@ ArchiveItems ArchiveListingParser::parseTechnicalListing(const QByteArray& outpu
 
 QString ArchiveListingParser::namelessItemName(const QString& archiveName)
 {
-    const qsizetype dot = archiveName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
+    const qsizetype dot = CoreUtils::extensionDot(archiveName);
+    if (dot < 0)
         return archiveName + QLatin1Char('~');
     static const QStringList tarForms{QStringLiteral("tgz"), QStringLiteral("tpz"), QStringLiteral("apk"),
         QStringLiteral("taz"), QStringLiteral("tbz"), QStringLiteral("tbz2"), QStringLiteral("txz"),

@@ -63,18 +63,11 @@ enum Change { NoChange, Grow, Touch, Rename, ReplaceByFolder, ReplaceByFile };
 
 }
 
-class TestDirListData : public OB::Test::GuiTest
+class TestDirListData : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempTree> m_tree;
-
-    void initFunction() override { m_tree = std::make_unique<TempTree>(); }
-    void cleanupFunction() override { m_tree.reset(); }
-
-    Path treeDir(const QString& rel) const { return dirPath(m_tree->path(rel)); }
-
     // "box.7z" holding the folders "a/" (file x) and "b/" (file y).
     Path makeBoxArchive()
     {

@@ -85,18 +85,11 @@ PathInfos listing(const Path& dir)
 
 }
 
-class TestDirListDataWorker : public OB::Test::GuiTest
+class TestDirListDataWorker : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempTree> m_tree;
-
-    void initFunction() override { m_tree = std::make_unique<TempTree>(); }
-    void cleanupFunction() override { m_tree.reset(); }
-
-    Path treeDir(const QString& rel) const { return dirPath(m_tree->path(rel)); }
-
     // An archive below the tree, with a folder "top/mid/shown/" of two files.
     QString makeShownArchive(qint64 time)
     {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/paths/errorcode.h"
+#include "core/paths/pathinfo.h"
+
+#include <functional>
+
+namespace OB {
+
+// Walks a local folder tree depth first, in listing order, without entering
+// links. It keeps its own stack, so a tree thousands of levels deep costs
+// memory, not the thread's stack. Every callback may end the walk by
+// returning false.
+class TreeWalk
+{
+public:
+    // A folder was listed (a failed listing leaves it without children).
+    std::function<bool(const PathInfo& dir, int depth, ErrorCode listing)> entered;
+    // An item below the top folder, before a folder among them is entered.
+    std::function<bool(const PathInfo& item, int depth)> item;
+    // A folder whose items have all been walked.
+    std::function<bool(const PathInfo& dir, int depth)> left;
+
+    // Walks the tree below `top` (at `depth`); nothing when it is no real
+    // folder. False when a callback ended the walk.
+    bool walk(const PathInfo& top, int depth = 0) const;
+};
+
+}
