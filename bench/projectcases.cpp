@@ -570,9 +570,11 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
     const qint64 growthKib = BenchRunner::ownPeakKib() - idleKib;
     if (!run.ok)
         return fail("not every thumbnail arrived");
-    std::fprintf(stderr, "%lld photos: %.1f ms, peak %lld MiB above the idle %lld MiB, longest GUI wait %.1f ms\n",
+    std::fprintf(stderr,
+                 "%lld photos: %.1f ms, peak %lld MiB above the idle %lld MiB, longest GUI wait %.1f ms "
+                 "(%.1f ms of it running)\n",
                  qint64(photos.size()), run.elapsedNs / 1e6, growthKib / 1024, idleKib / 1024,
-                 run.largestStallNs / 1e6);
+                 run.largestStallNs / 1e6, run.largestStallCpuNs / 1e6);
     // Reported like a missed ratio, not as a broken case.
     if (growthKib > growthLimitKib)
         std::fprintf(stderr, "MISSED: the process grew by %lld MiB (limit 300 MB)\n", growthKib / 1024);
