@@ -11,6 +11,8 @@ struct BenchSizes
     qint64 bigFile = 0;      // bytes of the big file (copy, move, checksum, compare)
     int smallFiles = 0;      // files of the tree of small files (copy)
     int treeItems = 0;       // items of the tree that is deleted and counted
+    int photoWidth = 0;      // pixels of the photos whose thumbnails are made
+    int photoHeight = 0;
 
     static BenchSizes small();
     static BenchSizes full();

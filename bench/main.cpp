@@ -315,14 +315,15 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     const QString photoCount = QStringLiteral("48");
     BenchCase thumbnailMemory;
     thumbnailMemory.id = QStringLiteral("thumbmemory");
-    thumbnailMemory.title = QStringLiteral("thumbnails of 48 12 MP photos (300 MB, 50 ms)");
+    thumbnailMemory.title = QStringLiteral("thumbnails of 48 %1 MP photos")
+                                .arg(qint64(sizes.photoWidth) * sizes.photoHeight / 1000000.0, 0, 'f', 1);
     thumbnailMemory.tool = QStringLiteral("bare reads");
     thumbnailMemory.memoryMatters = true;
     thumbnailMemory.projectOptions = set(QStringLiteral("dir"), photos) + set(QStringLiteral("photos"), photoCount);
     thumbnailMemory.referenceCase = QStringList{QStringLiteral("thumbmemory")} + thumbnailMemory.projectOptions
         + set(QStringLiteral("mode"), QStringLiteral("bare"));
     thumbnailMemory.prepare = [=] {
-        return QFileInfo::exists(photos) || BenchData::makePhotos(photos, photoCount.toInt(), 4000, 3000);
+        return QFileInfo::exists(photos) || BenchData::makePhotos(photos, photoCount.toInt(), sizes.photoWidth, sizes.photoHeight);
     };
     thumbnailMemory.warmUp = true;
     cases << thumbnailMemory;
@@ -345,7 +346,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
 
     BenchCase termKey;
     termKey.id = QStringLiteral("termkey");
-    termKey.title = QStringLiteral("term completion key, %1 entries (1 listing)").arg(grouped(sizes.listFiles));
+    termKey.title = QStringLiteral("term completion key, %1 entries").arg(grouped(sizes.listFiles));
     termKey.tool = QStringLiteral("listing");
     termKey.projectOptions = set(QStringLiteral("dir"), entries) + set(QStringLiteral("mode"), QStringLiteral("term"));
     termKey.referenceCase = bareListing;
