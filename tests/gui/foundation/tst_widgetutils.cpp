@@ -209,8 +209,9 @@ void TestWidgetUtils::showNonModalWidgetLeavesRunningModal()
     WidgetUtils::showNonModalWidget(&other);
     QVERIFY(other.isVisible());
     QCOMPARE(other.windowModality(), Qt::NonModal);
-    QWidget* expected = modalRunning ? static_cast<QWidget*>(&modal) : &other;
-    QTRY_COMPARE(QApplication::activeWindow(), expected);
+    // The platform's answers to the activation requests come as events.
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), modalRunning ? static_cast<QWidget*>(&modal) : &other);
 }
 
 void TestWidgetUtils::centerRelativeTo_data()
