@@ -16,12 +16,12 @@ namespace OB::Bench {
 
 BenchSizes BenchSizes::small()
 {
-    return {2000, 8 * 1024 * 1024, 500, 2000, 1000, 750};
+    return {2000, 8 * 1024 * 1024, 500, 2000, 1000, 750, 100};
 }
 
 BenchSizes BenchSizes::full()
 {
-    return {100000, qint64(1024) * 1024 * 1024, 20000, 100000, 4000, 3000};
+    return {100000, qint64(1024) * 1024 * 1024, 20000, 100000, 4000, 3000, 1000};
 }
 
 namespace {

@@ -13,6 +13,7 @@ struct BenchSizes
     int treeItems = 0;       // items of the tree that is deleted and counted
     int photoWidth = 0;      // pixels of the photos whose thumbnails are made
     int photoHeight = 0;
+    int bookmarks = 0;       // bookmarks, and items of each history list, while completing
 
     static BenchSizes small();
     static BenchSizes full();

@@ -333,36 +333,30 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     const QStringList bareListing = QStringList{QStringLiteral("pathkey")} + set(QStringLiteral("dir"), entries)
         + set(QStringLiteral("mode"), QStringLiteral("bare"));
     auto makeEntries = [=] { return QFileInfo::exists(entries) || BenchData::makeFlatFolder(entries, sizes.listFiles, 10); };
-    BenchCase pathKey;
-    pathKey.id = QStringLiteral("pathkey");
-    pathKey.title = QStringLiteral("path completion key, %1 entries").arg(grouped(sizes.listFiles));
-    pathKey.tool = QStringLiteral("listing");
+    auto keystroke = [=](const QString& id, const QString& title, const QString& mode, const QStringList& more) {
+        BenchCase c;
+        c.id = id;
+        c.title = title;
+        c.tool = QStringLiteral("listing");
+        c.projectOptions = set(QStringLiteral("dir"), entries) + set(QStringLiteral("mode"), mode) + more;
+        c.referenceCase = bareListing;
+        c.prepare = makeEntries;
+        c.warmUp = true;
+        return c;
+    };
+    BenchCase pathKey = keystroke(QStringLiteral("pathkey"),
+                                  QStringLiteral("path completion key, %1 entries").arg(grouped(sizes.listFiles)),
+                                  QStringLiteral("path"), {});
     pathKey.target = 1.2;
-    pathKey.projectOptions = set(QStringLiteral("dir"), entries) + set(QStringLiteral("mode"), QStringLiteral("path"));
-    pathKey.referenceCase = bareListing;
-    pathKey.prepare = makeEntries;
-    pathKey.warmUp = true;
     cases << pathKey;
-
-    BenchCase termKey;
-    termKey.id = QStringLiteral("termkey");
-    termKey.title = QStringLiteral("term completion key, %1 entries").arg(grouped(sizes.listFiles));
-    termKey.tool = QStringLiteral("listing");
-    termKey.projectOptions = set(QStringLiteral("dir"), entries) + set(QStringLiteral("mode"), QStringLiteral("term"));
-    termKey.referenceCase = bareListing;
-    termKey.prepare = makeEntries;
-    termKey.warmUp = true;
-    cases << termKey;
-
-    BenchCase bookmarkKey;
-    bookmarkKey.id = QStringLiteral("bookmarkkey");
-    bookmarkKey.title = QStringLiteral("term key, 1,000 bookmarks and history items");
-    bookmarkKey.tool = QStringLiteral("listing");
+    // The report says how often the keystroke listed the folder.
+    cases << keystroke(QStringLiteral("termkey"),
+                       QStringLiteral("term completion key, %1 entries").arg(grouped(sizes.listFiles)),
+                       QStringLiteral("term"), {});
+    BenchCase bookmarkKey = keystroke(
+        QStringLiteral("bookmarkkey"), QStringLiteral("term key, %1 bookmarks and history items").arg(grouped(sizes.bookmarks)),
+        QStringLiteral("term"), set(QStringLiteral("bookmarks"), QString::number(sizes.bookmarks)));
     bookmarkKey.extraMs = 20;
-    bookmarkKey.projectOptions = termKey.projectOptions + set(QStringLiteral("bookmarks"), QStringLiteral("1000"));
-    bookmarkKey.referenceCase = bareListing;
-    bookmarkKey.prepare = makeEntries;
-    bookmarkKey.warmUp = true;
     cases << bookmarkKey;
 
     return cases;

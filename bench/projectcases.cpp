@@ -673,6 +673,9 @@ qint64 completionKeystroke(const ProjectCases::Options& options)
     qint64 elapsed = 0;
     int listings = 0;
     if (mode == QLatin1String("bare")) {
+        // As the keystroke, after a first one that met what a process does once.
+        FileSystem::getChildPathInfos(dir);
+        opened.take();
         timer.start();
         const PathInfos infos = FileSystem::getChildPathInfos(dir);
         elapsed = timer.nsecsElapsed();
