@@ -36,6 +36,8 @@ public:
     static int launch(const char* resultFile, char** argv);
     // The peak memory of this process and of the programs it waited for.
     static qint64 ownPeakKib();
+    // The memory this process holds now.
+    static qint64 ownResidentKib();
 
     // The median of the successful runs; -1 when there is none.
     static qint64 median(QList<qint64> values);

@@ -8,6 +8,7 @@
 #include "projectcases.h"
 
 #include <QCommandLineParser>
+#include <QtPlugin>
 #include <QDir>
 #include <QFile>
 #include <QApplication>
@@ -308,6 +309,56 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     thumbnails.warmUp = true;
     cases << thumbnails;
 
+    // One screen of thumbnails of photos as a camera makes them, against
+    // reading the same pictures at the size one after the other.
+    const QString photos = root + QStringLiteral("/photos");
+    const QString photoCount = QStringLiteral("48");
+    BenchCase thumbnailMemory;
+    thumbnailMemory.id = QStringLiteral("thumbmemory");
+    thumbnailMemory.title = QStringLiteral("thumbnails of 48 %1 MP photos")
+                                .arg(qint64(sizes.photoWidth) * sizes.photoHeight / 1000000.0, 0, 'f', 1);
+    thumbnailMemory.tool = QStringLiteral("bare reads");
+    thumbnailMemory.memoryMatters = true;
+    thumbnailMemory.projectOptions = set(QStringLiteral("dir"), photos) + set(QStringLiteral("photos"), photoCount);
+    thumbnailMemory.referenceCase = QStringList{QStringLiteral("thumbmemory")} + thumbnailMemory.projectOptions
+        + set(QStringLiteral("mode"), QStringLiteral("bare"));
+    thumbnailMemory.prepare = [=] {
+        return QFileInfo::exists(photos) || BenchData::makePhotos(photos, photoCount.toInt(), sizes.photoWidth, sizes.photoHeight);
+    };
+    thumbnailMemory.warmUp = true;
+    cases << thumbnailMemory;
+
+    // A keystroke in a path edit against a bare listing of the folder it lists.
+    const QString entries = root + QStringLiteral("/entries");
+    const QStringList bareListing = QStringList{QStringLiteral("pathkey")} + set(QStringLiteral("dir"), entries)
+        + set(QStringLiteral("mode"), QStringLiteral("bare"));
+    auto makeEntries = [=] { return QFileInfo::exists(entries) || BenchData::makeFlatFolder(entries, sizes.listFiles, 10); };
+    auto keystroke = [=](const QString& id, const QString& title, const QString& mode, const QStringList& more) {
+        BenchCase c;
+        c.id = id;
+        c.title = title;
+        c.tool = QStringLiteral("listing");
+        c.projectOptions = set(QStringLiteral("dir"), entries) + set(QStringLiteral("mode"), mode) + more;
+        c.referenceCase = bareListing;
+        c.prepare = makeEntries;
+        c.warmUp = true;
+        return c;
+    };
+    BenchCase pathKey = keystroke(QStringLiteral("pathkey"),
+                                  QStringLiteral("path completion key, %1 entries").arg(grouped(sizes.listFiles)),
+                                  QStringLiteral("path"), {});
+    pathKey.target = 1.2;
+    cases << pathKey;
+    // The report says how often the keystroke listed the folder.
+    cases << keystroke(QStringLiteral("termkey"),
+                       QStringLiteral("term completion key, %1 entries").arg(grouped(sizes.listFiles)),
+                       QStringLiteral("term"), {});
+    BenchCase bookmarkKey = keystroke(
+        QStringLiteral("bookmarkkey"), QStringLiteral("term key, %1 bookmarks and history items").arg(grouped(sizes.bookmarks)),
+        QStringLiteral("term"), set(QStringLiteral("bookmarks"), QString::number(sizes.bookmarks)));
+    bookmarkKey.extraMs = 20;
+    cases << bookmarkKey;
+
     return cases;
 }
 
@@ -446,6 +497,9 @@ int runSuite(const QCommandLineParser& parser)
                 line += QStringLiteral(" (target %1%2)")
                             .arg(QChar(0x2264))
                             .arg(c.target, 0, 'f', 1) + (ratio <= c.target ? QString() : QStringLiteral(" MISSED"));
+            if (c.extraMs > 0)
+                line += QStringLiteral(" (limit +%1 ms)").arg(c.extraMs)
+                    + (projectMs - toolMs <= c.extraMs ? QString() : QStringLiteral(" MISSED"));
             if (c.memoryMatters)
                 line += QStringLiteral("  peak %1 / %2 MiB").arg(o.projectPeakKib / 1024).arg(o.toolPeakKib / 1024);
             std::printf("%s\n", qPrintable(line));
@@ -454,6 +508,8 @@ int runSuite(const QCommandLineParser& parser)
             json.insert(QStringLiteral("ratio"), ratio);
             if (c.target > 0)
                 json.insert(QStringLiteral("target"), c.target);
+            if (c.extraMs > 0)
+                json.insert(QStringLiteral("limit_extra_ms"), c.extraMs);
             json.insert(QStringLiteral("project_peak_kib"), o.projectPeakKib);
             json.insert(QStringLiteral("tool_peak_kib"), o.toolPeakKib);
         }
@@ -474,6 +530,9 @@ int runSuite(const QCommandLineParser& parser)
 }
 
 }
+
+// The program's widget style, built into the GUI library.
+Q_IMPORT_PLUGIN(PhantomStylePlugin)
 
 int main(int argc, char* argv[])
 {
@@ -505,7 +564,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll, icons, iconlock, thumbcache)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

@@ -4,28 +4,41 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/filecomparer.h"
 #include "core/paths/filesystem.h"
+#include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/dirinfocollector.h"
+#include "core/services/history.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/transferitemstask.h"
+#include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/foundation/iconprovider.h"
+#include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
+#include "gui/panel/pathcompleter.h"
+#include "gui/panel/pathlineedit.h"
+// The main window is a stand-in until it is built; it is told the active folder.
+#include "fakemainwindow.h"
 
+#include "benchrunner.h"
 #include "guirunner.h"
 #include "taskdriver.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
+#include <QKeyEvent>
 #include <QMap>
 #include <QThread>
+#include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +46,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace OB::Bench {
 
@@ -494,6 +509,220 @@ qint64 paintCachedThumbnails(const ProjectCases::Options& options)
     return elapsed;
 }
 
+// A screen of thumbnails of big photos: each paint asks the provider for
+// every visible item as the views do (a load only on a free pool thread), and
+// every answer paints again. The time is until every thumbnail is there;
+// meanwhile the process must not grow far above its idle size and the GUI
+// thread must keep turning. With "mode" of "bare" the same pictures are read
+// one after the other at the size, without the provider.
+qint64 fillThumbnailScreen(const ProjectCases::Options& options)
+{
+    constexpr qint64 growthLimitKib = 300 * 1024;
+    constexpr qint64 longestGuiWaitNs = 50 * 1000 * 1000;
+    const QSize size(128, 128);
+    const CoreObjects core(nullptr);
+    IconProvider icons;
+    PathInfos photos = FileSystem::getChildPathInfos(dirPathOf(options.value(QStringLiteral("dir"))));
+    CoreUtils::sortByName(photos, true);
+    if (QString::number(photos.size()) != options.value(QStringLiteral("photos")))
+        return fail("the folder does not hold the photos");
+
+    if (options.value(QStringLiteral("mode")) == QLatin1String("bare")) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const PathInfo& info : std::as_const(photos)) {
+            QImageReader reader(info.path.toString());
+            reader.setScaledSize(reader.size().scaled(size, Qt::KeepAspectRatio));
+            if (reader.read().isNull())
+                return fail("cannot read a photo", reader.errorString());
+        }
+        return timer.nsecsElapsed();
+    }
+
+    ThumbnailProvider provider;
+    QList<QPixmap> shown(photos.size());
+    auto complete = [&] {
+        return std::all_of(shown.cbegin(), shown.cend(), [&](const QPixmap& pixmap) {
+            return pixmap.width() >= size.width() || pixmap.height() >= size.height();
+        });
+    };
+    auto paint = [&] {
+        for (qsizetype i = 0; i < photos.size(); ++i)
+            shown[i] = ThumbnailProvider::getThumbnailAsync(photos.at(i), size, 1.0, shown.at(i), true);
+    };
+    // Answers come one by one; a view paints once for those at hand.
+    bool paintPending = false;
+    QObject::connect(&provider, &ThumbnailProvider::thumbnailReady, &provider, [&] {
+        if (paintPending)
+            return;
+        paintPending = true;
+        QTimer::singleShot(0, &provider, [&] {
+            paintPending = false;
+            paint();
+        });
+    });
+
+    const qint64 idleKib = BenchRunner::ownResidentKib();
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            paint();
+            return true;
+        },
+        complete, 600000);
+    const qint64 growthKib = BenchRunner::ownPeakKib() - idleKib;
+    if (!run.ok)
+        return fail("not every thumbnail arrived");
+    std::fprintf(stderr,
+                 "%lld photos: %.1f ms, peak %lld MiB above the idle %lld MiB, longest GUI wait %.1f ms "
+                 "(%.1f ms of it running)\n",
+                 qint64(photos.size()), run.elapsedNs / 1e6, growthKib / 1024, idleKib / 1024,
+                 run.largestStallNs / 1e6, run.largestStallCpuNs / 1e6);
+    // Reported like a missed ratio, not as a broken case.
+    if (growthKib > growthLimitKib)
+        std::fprintf(stderr, "MISSED: the process grew by %lld MiB (limit 300 MB)\n", growthKib / 1024);
+    if (run.largestStallNs > longestGuiWaitNs)
+        std::fprintf(stderr, "MISSED: the GUI thread waited %.1f ms (limit 50 ms)\n", run.largestStallNs / 1e6);
+    return run.elapsedNs;
+}
+
+// --- Path completion ---
+
+// Counts how often one folder is opened for reading, as the kernel reports it.
+class FolderOpenCounter
+{
+public:
+    explicit FolderOpenCounter(const QString& dir)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), IN_OPEN) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FolderOpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderOpenCounter(const FolderOpenCounter&) = delete;
+    FolderOpenCounter& operator=(const FolderOpenCounter&) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+
+    // The openings of the folder itself since the last call.
+    int take()
+    {
+        int opened = 0;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                return opened;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_OPEN) && event->len == 0)
+                    ++opened;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+// Fills the bookmarks and every history list the completion reads with
+// `count` items each, under the folder, some of them matching the term.
+void addBookmarksAndHistory(const Path& dir, int count)
+{
+    static const char* const words[] = {"Photos", "projects", "Reports", "music", "Phone backup", "archive"};
+    Paths used;
+    Paths files;
+    for (int i = 0; i < count; ++i) {
+        const QString word = QString::fromLatin1(words[i % 6]);
+        const Path folder = dir.childDir(QStringLiteral("%1 %2").arg(word).arg(i));
+        CoreObjects::bookmarks()->addBookmark(Bookmark{QStringLiteral("%1 %2").arg(word).arg(i), folder, {}});
+        used << dir.childDir(QStringLiteral("used %1 %2").arg(word).arg(i));
+        files << folder.childFile(QStringLiteral("%1.txt").arg(i));
+    }
+    CoreObjects::history()->addPaths(used, History::DirsUsed);
+    for (const History::Type type :
+         {History::ProgramsRun, History::FilesOpened, History::FilesEdited, History::FilesViewed})
+        CoreObjects::history()->addPaths(files, type);
+}
+
+// One keystroke in a path edit, from the key to the popup's rows. With "mode"
+// of "path" the path of the folder "dir" is typed ("<dir>/P", then "h"); with
+// "term" a name ("p", then "h") while "dir" is the active folder; with "bare"
+// the folder is only listed. "bookmarks" adds that many bookmarks and as many
+// items to each history list the completion reads. The kernel counts how
+// often the keystroke opened the folder.
+qint64 completionKeystroke(const ProjectCases::Options& options)
+{
+    // Bookmarks and history of one run must never reach the next.
+    QTemporaryDir config;
+    if (!config.isValid())
+        return fail("no settings folder");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const CoreObjects core(nullptr);
+    const QString mode = options.value(QStringLiteral("mode"));
+    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
+    FolderOpenCounter opened(options.value(QStringLiteral("dir")));
+    if (!opened.isValid())
+        return fail("cannot watch the folder");
+
+    QElapsedTimer timer;
+    qint64 elapsed = 0;
+    int listings = 0;
+    if (mode == QLatin1String("bare")) {
+        // As the keystroke, after a first one that met what a process does once.
+        FileSystem::getChildPathInfos(dir);
+        opened.take();
+        timer.start();
+        const PathInfos infos = FileSystem::getChildPathInfos(dir);
+        elapsed = timer.nsecsElapsed();
+        listings = opened.take();
+        if (infos.isEmpty())
+            return fail("cannot list the folder");
+        // The count proves the probe: a listing is one opening.
+        if (listings != 1)
+            return fail("the folder's openings are not counted", QString::number(listings));
+        return elapsed;
+    }
+    if (mode != QLatin1String("path") && mode != QLatin1String("term"))
+        return fail("unknown mode", mode);
+
+    addBookmarksAndHistory(dir, options.value(QStringLiteral("bookmarks")).toInt());
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    MainWindow window;
+    Test::FakeMainWindow::setCurrentDir(dir);
+    PathLineEdit edit(nullptr);
+    edit.resize(600, edit.sizeHint().height());
+    edit.show();
+    edit.setText(mode == QLatin1String("path") ? dir.asString() : QString());
+    auto type = [&](Qt::Key key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&edit, &press);
+    };
+    // The first key also meets the first showing of the popup.
+    type(Qt::Key_P, mode == QLatin1String("path") ? QStringLiteral("P") : QStringLiteral("p"));
+    opened.take();
+    timer.start();
+    type(Qt::Key_H, QStringLiteral("h"));
+    elapsed = timer.nsecsElapsed();
+    listings = opened.take();
+    const int rows = edit.completer()->model()->rowCount();
+    if (rows == 0 || !edit.completer()->popup()->isVisible())
+        return fail("the keystroke offered nothing");
+    std::fprintf(stderr, "%s completion: %d rows, the folder listed %d time(s) by the keystroke\n",
+                 qPrintable(mode), rows, listings);
+    if (listings > 1)
+        std::fprintf(stderr, "MISSED: one keystroke listed the folder %d times (limit once)\n", listings);
+    return elapsed;
+}
+
 const QHash<QString, CaseFunction>& cases()
 {
     static const QHash<QString, CaseFunction> table{
@@ -511,6 +740,10 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("icons"), paintIconRows},
         {QStringLiteral("iconlock"), iconMutexWait},
         {QStringLiteral("thumbcache"), paintCachedThumbnails},
+        {QStringLiteral("thumbmemory"), fillThumbnailScreen},
+        {QStringLiteral("pathkey"), completionKeystroke},
+        {QStringLiteral("termkey"), completionKeystroke},
+        {QStringLiteral("bookmarkkey"), completionKeystroke},
     };
     return table;
 }
