@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QShortcut>
 
+#include <algorithm>
 #include <cmath>
 
 namespace OB {
@@ -90,6 +91,11 @@ void TaskProgressDialog::updateRemainingTime(const TaskInfo& info)
     if (info.percent > 0) {
         m_progressBar->setFormat(
             QStringLiteral("%p% (%1)").arg(CoreUtils::getTimeRemaining(info.percent, info.elapsed)));
+        // The style wraps a text wider than the bar and cuts it off: the
+        // window grows instead. The percent may still reach 100.
+        const QString widest = m_progressBar->format().replace(QLatin1String("%p"), QLatin1String("100"));
+        const int textWidth = m_progressBar->fontMetrics().horizontalAdvance(widest);
+        m_progressBar->setMinimumWidth(std::max(m_progressBar->minimumWidth(), textWidth + 2 * m_progressBar->fontMetrics().height()));
     }
     m_remainingTimeAt = now;
 }

@@ -20,6 +20,7 @@
 #include "tasktesting.h"
 #include "temptree.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -232,6 +233,21 @@ protected:
         return QTest::qWaitFor([&] { return controller.isNull(); }, 20000);
     }
 
+    // For a look at what the user sees.
+    static void grab(QWidget* widget, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("OB_GRAB_DIR");
+        if (dir.isEmpty())
+            return;
+        if (!widget->isVisible()) {
+            widget->resize(480, widget->sizeHint().height() + 8);
+            widget->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(widget->window()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+
     // Every zero-delay timer set before now has fired.
     static void settle()
     {
@@ -323,6 +339,7 @@ private slots:
         QCOMPARE(bar->value(), 50);
         QCOMPARE(bar->toolTip(), QStringLiteral("Scripted task (Running)\n")
                                      + OB::CoreUtils::getTimeRemaining(49.6, 10000));
+        grab(m_area.get(), QStringLiteral("taskarea"));
         checkpoint.letGo();
         QVERIFY(waitUntilGone(controller));
     }
@@ -731,6 +748,7 @@ private slots:
                     QCOMPARE(label->textFormat(), Qt::PlainText);
             }
 
+            grab(issueDialog, QStringLiteral("issue-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
             if (action == QLatin1String("password")) {
                 auto* input = qobject_cast<QInputDialog*>(issueDialog.data());
                 QVERIFY(input);
