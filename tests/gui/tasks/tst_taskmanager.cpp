@@ -29,6 +29,7 @@
 #include <QMutex>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -233,6 +234,12 @@ protected:
         return QTest::qWaitFor([&] { return controller.isNull(); }, 20000);
     }
 
+    // Stops the tasks before the locals they use go, also when a check failed.
+    static auto stopTasksOnReturn()
+    {
+        return qScopeGuard([] { TaskManager::stopTasks(); });
+    }
+
     // For a look at what the user sees.
     static void grab(QWidget* widget, const QString& name)
     {
@@ -278,6 +285,7 @@ private slots:
         OB::Preferences::autoMinimizeTasks.setValue(autoMinimize);
 
         Checkpoint checkpoint;
+        const auto stop = stopTasksOnReturn();
         FakeTask* task = waitingTask(checkpoint);
         task->trivial = trivial;
         QPointer<TaskController> controller = start(task);
@@ -318,6 +326,7 @@ private slots:
     void minimizeButtonShowsTheBar()
     {
         Checkpoint checkpoint;
+        const auto stop = stopTasksOnReturn();
         QPointer<TaskController> controller = start(waitingTask(checkpoint));
         QVERIFY(checkpoint.waitForArrival());
         QVERIFY(waitForStatus(controller, TaskStatus::Running));
@@ -348,6 +357,7 @@ private slots:
     {
         Checkpoint a;
         Checkpoint b;
+        const auto stop = stopTasksOnReturn();
         QPointer<TaskController> first = start(waitingTask(a));
         QVERIFY(a.waitForArrival());
         QVERIFY(waitForStatus(first, TaskStatus::Running));
@@ -384,6 +394,7 @@ private slots:
         Checkpoint a;
         Checkpoint b;
         Checkpoint c;
+        const auto stop = stopTasksOnReturn();
         QPointer<TaskController> first = start(waitingTask(a));
         QVERIFY(a.waitForArrival());
         QVERIFY(waitForStatus(first, TaskStatus::Running));
@@ -413,6 +424,7 @@ private slots:
         Checkpoint a;
         Checkpoint b;
         Checkpoint c;
+        const auto stop = stopTasksOnReturn();
         QPointer<TaskController> first = start(waitingTask(a));
         QVERIFY(a.waitForArrival());
         QPointer<TaskController> second = start(waitingTask(b));
@@ -440,6 +452,7 @@ private slots:
         Checkpoint c;
         FakeTask* pausing = waitingTask(a);
         std::atomic<bool> secondStep = false;
+        const auto stop = stopTasksOnReturn();
         pausing->addStep([&](ScriptedJob&) { secondStep.store(true); });
         QPointer<TaskController> first = start(pausing);
         QVERIFY(a.waitForArrival());
@@ -489,6 +502,7 @@ private slots:
         }
         auto* late = new LateWaitTask();
         std::atomic<bool> ran = false;
+        const auto stop = stopTasksOnReturn();
         late->addStep([&](ScriptedJob&) { ran.store(true); });
         QPointer<TaskController> controller = start(late);
         QVERIFY(late->beforeWait.waitForArrival());
@@ -509,6 +523,7 @@ private slots:
         Checkpoint checkpoint;
         FakeTask* task = waitingTask(checkpoint);
         std::atomic<bool> secondStep = false;
+        const auto stop = stopTasksOnReturn();
         task->addStep([&](ScriptedJob&) { secondStep.store(true); });
         QPointer<TaskController> controller = start(task);
         QVERIFY(checkpoint.waitForArrival());
@@ -550,6 +565,7 @@ private slots:
         std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;
         std::atomic<int> laterSteps = 0;
         std::atomic<int> answer = -1;
+        const auto stop = stopTasksOnReturn();
         task->addStep([&](ScriptedJob& job) {
             if (state == QLatin1String("question")) {
                 OB::YesNoQuestionIssue issue;
@@ -615,6 +631,7 @@ private slots:
         Checkpoint checkpoint;
         auto* task = new FakeTask();
         std::atomic<int> answer = -1;
+        const auto stop = stopTasksOnReturn();
         task->addStep([&](ScriptedJob& job) {
             OB::YesNoQuestionIssue issue;
             issue.question = QStringLiteral("Go on?");
@@ -650,6 +667,7 @@ private slots:
         auto* task = new FakeTask();
         std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;
         std::atomic<int> answer = -1;
+        const auto stop = stopTasksOnReturn();
         task->addStep([&](ScriptedJob& job) {
             OB::PasswordNeededIssue issue;
             answer.store(job.task()->resolveIssue(&issue) ? 1 : 0);
@@ -703,6 +721,7 @@ private slots:
         QFETCH(bool, goOn);
 
         Checkpoint a;
+        const auto stop = stopTasksOnReturn();
         QPointer<TaskController> other;
         if (otherRuns) {
             other = start(waitingTask(a));
@@ -806,6 +825,7 @@ private slots:
         OB::Broadcast* broadcast = OB::CoreObjects::broadcast();
         QSignalSpy resumed(broadcast, &OB::Broadcast::refreshingResumed);
         Checkpoint checkpoint;
+        const auto stop = stopTasksOnReturn();
         FakeTask* task = waitingTask(checkpoint);
         task->blocks = blocks;
         task->addStep([](ScriptedJob& job) {
@@ -853,6 +873,7 @@ private slots:
             QVERIFY(waitForStatus(other, TaskStatus::Running));
         }
         Checkpoint checkpoint;
+        const auto stop = stopTasksOnReturn();
         FakeTask* task = waitingTask(checkpoint, how == QLatin1String("enqueued"));
         task->setActiveTargetOnSuccess(how != QLatin1String("off"));
         task->addStep([target](ScriptedJob& job) { job.task()->setSuccessfullTarget(target); });
@@ -936,6 +957,7 @@ private slots:
         Checkpoint removed;
         std::atomic<bool> held = false;
         OB::Paths announced;
+        const auto stop = stopTasksOnReturn();
         connect(&broadcast, &OB::Broadcast::itemsRemoved, &broadcast, [&](const OB::Paths& paths) {
             if (held.exchange(true))
                 return;
