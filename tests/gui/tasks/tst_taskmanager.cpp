@@ -612,6 +612,11 @@ private slots:
         // Back from the click only once the task's thread has ended.
         QVERIFY(ended->load());
         QVERIFY(!controller->pendingIssueHandler());
+        // The question went with the task: a late answer reaches nothing.
+        if (issueDialog) {
+            QVERIFY(issueDialog->isHidden());
+            buttonWithText(issueDialog, QStringLiteral("Yes"))->click();
+        }
         QTRY_VERIFY(!issueDialog);
         QVERIFY(waitUntilGone(controller));
         QTRY_VERIFY(!progress);
@@ -683,6 +688,10 @@ private slots:
 
         TaskManager::stopTasks();
         QVERIFY(ended->load());
+        // The question went with the task: a late answer reaches nothing.
+        QVERIFY(!guarded || guarded->isHidden());
+        if (guarded)
+            guarded->accept();
         delete mainWindow;
         QVERIFY(!TaskManager::instance());
         QVERIFY(!guarded);
