@@ -194,6 +194,15 @@ protected:
         return m_manager->controllers().last();
     }
 
+    // A task whose first job has reached the checkpoint, running.
+    TaskController* startRunning(Checkpoint& checkpoint)
+    {
+        QPointer<TaskController> controller = start(waitingTask(checkpoint));
+        if (!checkpoint.waitForArrival() || !waitForStatus(controller, TaskStatus::Running))
+            return nullptr;
+        return controller;
+    }
+
     // A task whose first job waits at the checkpoint.
     FakeTask* waitingTask(Checkpoint& checkpoint, bool queueable = false)
     {
@@ -327,9 +336,8 @@ private slots:
     {
         Checkpoint checkpoint;
         const auto stop = stopTasksOnReturn();
-        QPointer<TaskController> controller = start(waitingTask(checkpoint));
-        QVERIFY(checkpoint.waitForArrival());
-        QVERIFY(waitForStatus(controller, TaskStatus::Running));
+        QPointer<TaskController> controller = startRunning(checkpoint);
+        QVERIFY(controller);
         QPointer<OB::TaskProgressDialog> progress = controller->progressDialog();
         QVERIFY(progress);
         progress->minimizeButton()->click();
@@ -358,9 +366,8 @@ private slots:
         Checkpoint a;
         Checkpoint b;
         const auto stop = stopTasksOnReturn();
-        QPointer<TaskController> first = start(waitingTask(a));
-        QVERIFY(a.waitForArrival());
-        QVERIFY(waitForStatus(first, TaskStatus::Running));
+        QPointer<TaskController> first = startRunning(a);
+        QVERIFY(first);
 
         QPointer<TaskController> second = startEnqueued(waitingTask(b, true));
         QVERIFY(second);
@@ -395,9 +402,8 @@ private slots:
         Checkpoint b;
         Checkpoint c;
         const auto stop = stopTasksOnReturn();
-        QPointer<TaskController> first = start(waitingTask(a));
-        QVERIFY(a.waitForArrival());
-        QVERIFY(waitForStatus(first, TaskStatus::Running));
+        QPointer<TaskController> first = startRunning(a);
+        QVERIFY(first);
         QPointer<TaskController> second = startEnqueued(waitingTask(b, true));
         QVERIFY(second);
         QPointer<TaskController> third = startEnqueued(waitingTask(c, true));
@@ -462,9 +468,8 @@ private slots:
         QVERIFY(waitForStatus(first, TaskStatus::Paused));
         QVERIFY(!TaskManager::anyTaskRunning());
 
-        QPointer<TaskController> second = start(waitingTask(b));
-        QVERIFY(b.waitForArrival());
-        QVERIFY(waitForStatus(second, TaskStatus::Running));
+        QPointer<TaskController> second = startRunning(b);
+        QVERIFY(second);
         QPointer<TaskController> third = startEnqueued(waitingTask(c, true));
         QVERIFY(third);
 
@@ -496,9 +501,8 @@ private slots:
         Checkpoint a;
         QPointer<TaskController> first;
         if (byUser) {
-            first = start(waitingTask(a));
-            QVERIFY(a.waitForArrival());
-            QVERIFY(waitForStatus(first, TaskStatus::Running));
+            first = startRunning(a);
+            QVERIFY(first);
         }
         auto* late = new LateWaitTask();
         std::atomic<bool> ran = false;
@@ -557,9 +561,8 @@ private slots:
         Checkpoint checkpoint;
         QPointer<TaskController> other;
         if (state == QLatin1String("enqueued")) {
-            other = start(waitingTask(a));
-            QVERIFY(a.waitForArrival());
-            QVERIFY(waitForStatus(other, TaskStatus::Running));
+            other = startRunning(a);
+            QVERIFY(other);
         }
         auto* task = waitingTask(checkpoint, state == QLatin1String("enqueued"));
         std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;
@@ -733,9 +736,8 @@ private slots:
         const auto stop = stopTasksOnReturn();
         QPointer<TaskController> other;
         if (otherRuns) {
-            other = start(waitingTask(a));
-            QVERIFY(a.waitForArrival());
-            QVERIFY(waitForStatus(other, TaskStatus::Running));
+            other = startRunning(a);
+            QVERIFY(other);
         }
 
         OB::Test::MessageLog log;
@@ -877,9 +879,8 @@ private slots:
         Checkpoint a;
         QPointer<TaskController> other;
         if (how == QLatin1String("enqueued")) {
-            other = start(waitingTask(a));
-            QVERIFY(a.waitForArrival());
-            QVERIFY(waitForStatus(other, TaskStatus::Running));
+            other = startRunning(a);
+            QVERIFY(other);
         }
         Checkpoint checkpoint;
         const auto stop = stopTasksOnReturn();
