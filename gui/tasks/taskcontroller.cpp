@@ -204,7 +204,9 @@ void TaskController::updateMinimizedProgressBar()
 
 bool TaskController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_minimizedProgressBar && event->type() == QEvent::MouseButtonPress) {
+    // The type first: the bar's own destruction passes here too, when it is
+    // no longer a progress bar.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_minimizedProgressBar) {
         openTaskProgressDialog();
         return true;
     }
