@@ -632,6 +632,30 @@ private slots:
         }
     }
 
+    // A pause asked for while a question is open turns into a wait once the
+    // question is answered; when the answer aborts the task, nothing would
+    // ever end that wait.
+    void pauseDuringARejectedQuestionDoesNotHoldTheTask()
+    {
+        auto* task = new FakeTask();
+        std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;
+        std::atomic<int> laterSteps = 0;
+        task->addStep([](ScriptedJob& job) {
+            OB::YesNoQuestionIssue issue;
+            job.task()->resolveIssue(&issue);
+        });
+        task->addStep([&](ScriptedJob&) { ++laterSteps; });
+        const auto stop = stopTasksOnReturn();
+        QPointer<TaskController> controller = start(task);
+        QPointer<QDialog> issueDialog = waitForIssueDialog(controller);
+        QVERIFY(issueDialog);
+        controller->pauseTask();
+        buttonWithText(issueDialog, QStringLiteral("No"))->click();
+        QVERIFY(waitUntilGone(controller));
+        QVERIFY(ended->load());
+        QCOMPARE(laterSteps.load(), 0);
+    }
+
     void barClickDuringAQuestionRaisesTheQuestion()
     {
         OB::Preferences::autoMinimizeTasks.setValue(true);
