@@ -152,6 +152,11 @@ void Operations::goToItem(const Path& item)
     record("goToItem", {value(item)});
 }
 
+void Operations::activatePath(Path path)
+{
+    record("activatePath", {value(path)});
+}
+
 void Operations::goToBookmark(const QString& name, DirListPanel* panel)
 {
     record("goToBookmark", {name, Test::pointerArgument(panel)});
