@@ -23,6 +23,8 @@ class BenchData
 public:
     // `count` empty files with varied names that mix words and numbers.
     static bool makeFlatFolder(const QString& dir, int count);
+    // `count` folders of one file each in the folder, beside what it holds.
+    static bool makeSubfolders(const QString& dir, int count);
     // The names of a flat folder, one per line (input for `sort -V`).
     static bool writeNameList(const QString& dir, const QString& listFile);
     // A file of `size` bytes of incompressible content; equal seeds give equal files.
