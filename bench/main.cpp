@@ -17,12 +17,16 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QtPlugin>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The program's widget style, which the GUI preferences apply.
+Q_IMPORT_PLUGIN(PhantomStylePlugin)
 
 using namespace OB::Bench;
 

@@ -499,33 +499,37 @@ qint64 paintCachedThumbnails(const ProjectCases::Options& options)
 
 // --- Directory list model ---
 
-// What a panel's model stands on: the core objects, the icons and the GUI
-// preferences, loaded as at start-up. The listing is not polled meanwhile.
-class ModelEnvironment
+// A panel's model and what it stands on: the core objects, the icons and the
+// GUI preferences, loaded as at start-up. The listing is not polled.
+class PanelModel
 {
 public:
-    ModelEnvironment()
+    PanelModel()
         : m_core(nullptr)
         , m_preferences(nullptr)
     {
         Preferences::load();
         Preferences::refreshPeriod.setValue(0);
+        m_model = std::make_unique<DirListModel>(nullptr);
     }
+
+    // Shows the folder sorted by name.
+    bool open(const QString& dir)
+    {
+        if (!m_model->setCurrentDir(dirPathOf(dir)).isOk())
+            return false;
+        m_model->setSorting(0, Qt::AscendingOrder);
+        return m_model->itemCount() > 1;
+    }
+
+    DirListModel& model() { return *m_model; }
 
 private:
     CoreObjects m_core;
     IconProvider m_icons;
     Preferences m_preferences;
+    std::unique_ptr<DirListModel> m_model;
 };
-
-// The panel's model showing the folder, sorted by name.
-bool openFolder(DirListModel& model, const QString& dir)
-{
-    if (!model.setCurrentDir(dirPathOf(dir)).isOk())
-        return false;
-    model.setSorting(0, Qt::AscendingOrder);
-    return model.itemCount() > 1;
-}
 
 // The keystrokes of a quick filter: each adds one letter to the text.
 const QStringList& keystrokes()
@@ -543,10 +547,10 @@ const QStringList& keystrokes()
 qint64 quickFilterKeystroke(const ProjectCases::Options& options)
 {
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
-    const ModelEnvironment environment;
-    DirListModel model(nullptr);
-    if (!openFolder(model, options.value(QStringLiteral("dir"))))
+    PanelModel panel;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
         return fail("cannot list the folder");
+    DirListModel& model = panel.model();
     const int rows = model.itemCount();
     const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
     QStringList names;
@@ -591,11 +595,10 @@ qint64 quickFilterKeystroke(const ProjectCases::Options& options)
 qint64 folderSizesArrive(const ProjectCases::Options& options)
 {
     constexpr int mostPasses = 10;
-    const ModelEnvironment environment;
-    DirListModel model(nullptr);
-    const QString dir = options.value(QStringLiteral("dir"));
-    if (!openFolder(model, dir))
+    PanelModel panel;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
         return fail("cannot list the folder");
+    DirListModel& model = panel.model();
     model.setSorting(1, Qt::DescendingOrder);
     int passes = 0;
     QObject::connect(&model, &DirListModel::rowsChanged, [&passes] { ++passes; });
@@ -644,10 +647,10 @@ qint64 folderSizesArrive(const ProjectCases::Options& options)
 qint64 selectAllAndInvert(const ProjectCases::Options& options)
 {
     constexpr qint64 longestNs = 20 * 1000 * 1000;
-    const ModelEnvironment environment;
-    DirListModel model(nullptr);
-    if (!openFolder(model, options.value(QStringLiteral("dir"))))
+    PanelModel panel;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
         return fail("cannot list the folder");
+    DirListModel& model = panel.model();
     const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
     const int selectable = model.itemCount() - model.firstSelectableRow();
 
@@ -689,10 +692,10 @@ qint64 selectAllAndInvert(const ProjectCases::Options& options)
 qint64 paintSelectedRows(const ProjectCases::Options& options)
 {
     constexpr int visibleRows = 40;
-    const ModelEnvironment environment;
-    DirListModel model(nullptr);
-    if (!openFolder(model, options.value(QStringLiteral("dir"))))
+    PanelModel panel;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
         return fail("cannot list the folder");
+    DirListModel& model = panel.model();
     const int paints = options.value(QStringLiteral("paints")).toInt();
     const int rows = std::min(visibleRows, model.itemCount());
     const double dpr = 1.0;

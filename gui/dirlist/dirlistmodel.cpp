@@ -13,7 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <numeric>
+#include <optional>
 
 namespace OB {
 
@@ -25,10 +25,41 @@ const QString& collectingText()
     return text;
 }
 
-bool isFolderRow(const PathInfo& info)
+// The quick filter's test of a name. Typed letters, perhaps with the final
+// "*", need no expression engine, which would cost more than all the rest of
+// a pass over a big folder: they are a search for the text (or a test of the
+// start), ignoring case, as the expression would do. Other wildcards go to
+// the expression.
+class QuickFilterMatcher
 {
-    return info.path.isDir() && !info.isAppBundle();
-}
+public:
+    explicit QuickFilterMatcher(const QString& text)
+    {
+        const QString normalized = CoreUtils::normalizedUnicode(text);
+        m_prefix = normalized.endsWith(QLatin1Char('*'));
+        m_text = m_prefix ? normalized.chopped(1) : normalized;
+        const auto isWildcard = [](QChar c) {
+            return c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c == QLatin1Char(']')
+                || c == QLatin1Char('\\');
+        };
+        m_useExpression = std::any_of(m_text.cbegin(), m_text.cend(), isWildcard);
+        if (m_useExpression)
+            m_expression = CoreUtils::quickFilterRegExp(normalized);
+    }
+
+    bool matches(const QString& name) const
+    {
+        if (m_useExpression)
+            return m_expression.match(name).hasMatch();
+        return m_prefix ? name.startsWith(m_text, Qt::CaseInsensitive) : name.contains(m_text, Qt::CaseInsensitive);
+    }
+
+private:
+    QString m_text;
+    bool m_prefix = false;
+    bool m_useExpression = false;
+    QRegularExpression m_expression;
+};
 
 }
 
@@ -149,55 +180,57 @@ void DirListModel::doFilterAndSort()
 {
     m_rowsGeneration = m_data.generation();
     const int count = m_data.rowCount();
-    m_rows.resize(count);
-    std::iota(m_rows.begin(), m_rows.end(), 0);
-    applyHiddenItemsFilter();
-    applyFilter();
-    applyQuickFilter();
+    const bool base = m_data.hasBaseItem();
+    const bool hiddenShown = Preferences::hiddenItemsShown.value();
+    const bool filtered = !m_filter.isNull();
+    // Made once per pass, not per row.
+    const std::optional<QuickFilterMatcher> quickFilter =
+        m_quickFilter.isEmpty() ? std::nullopt : std::optional<QuickFilterMatcher>(m_quickFilter);
+
+    // One pass of the hidden-item filter, the list filter and the quick
+    // filter; either filter hides "..".
+    m_rows.clear();
+    m_rows.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        const PathInfo& info = m_data.item(index).pathInfo;
+        if (index == 0 && base) {
+            if (!filtered && !quickFilter)
+                m_rows.append(index);
+            continue;
+        }
+        if (!hiddenShown && !CorePreferences::isItemVisible(info))
+            continue;
+        if (filtered && !m_filter.match(info))
+            continue;
+        // The name as the user sees it: bytes that are no text never match typing.
+        if (quickFilter && !quickFilter->matches(FileNameCodec::displayText(info.path.name())))
+            continue;
+        m_rows.append(index);
+    }
     doSort();
     updateSelectedRowCount();
     emit rowsChanged();
     emit selectionChanged();
 }
 
-void DirListModel::applyHiddenItemsFilter()
-{
-    if (Preferences::hiddenItemsShown.value())
-        return;
-    const bool base = m_data.hasBaseItem();
-    m_rows.removeIf([&](int index) {
-        return !(index == 0 && base) && !CorePreferences::isItemVisible(m_data.item(index).pathInfo);
-    });
-}
-
-void DirListModel::applyFilter()
-{
-    if (m_filter.isNull())
-        return;
-    const bool base = m_data.hasBaseItem();
-    m_rows.removeIf(
-        [&](int index) { return (index == 0 && base) || !m_filter.match(m_data.item(index).pathInfo); });
-}
-
-void DirListModel::applyQuickFilter()
-{
-    if (m_quickFilter.isEmpty())
-        return;
-    const QRegularExpression expression =
-        CoreUtils::quickFilterRegExp(CoreUtils::normalizedUnicode(m_quickFilter));
-    const bool base = m_data.hasBaseItem();
-    // The name as the user sees it: bytes that are no text never match typing.
-    m_rows.removeIf([&](int index) {
-        return (index == 0 && base)
-            || !expression.match(FileNameCodec::displayText(m_data.item(index).pathInfo.path.name())).hasMatch();
-    });
-}
-
 void DirListModel::doSort()
 {
     // The ".." row stays first.
-    const qsizetype first = !m_rows.isEmpty() && m_rows.first() == 0 && m_data.hasBaseItem() ? 1 : 0;
-    std::sort(m_rows.begin() + first, m_rows.end(), DirListItemIndexComparer(m_data, m_sortColumn, m_sortOrder));
+    const auto first = m_rows.begin() + (!m_rows.isEmpty() && m_rows.first() == 0 && m_data.hasBaseItem() ? 1 : 0);
+    if (m_sortColumn == 1 || m_sortColumn == 2) {
+        std::sort(first, m_rows.end(), DirListItemIndexComparer(m_data, m_sortColumn, m_sortOrder));
+        return;
+    }
+    // By name the index order is the order (the listing is in name order),
+    // so the comparer's order comes from one pass that puts the folders
+    // first, without comparing items: a big folder sorts at once.
+    std::sort(first, m_rows.end());
+    const auto folders =
+        std::stable_partition(first, m_rows.end(), [this](int index) { return sortsAsFolder(m_data.item(index)); });
+    if (m_sortColumn == 0 && m_sortOrder == Qt::DescendingOrder) {
+        std::reverse(first, folders);
+        std::reverse(folders, m_rows.end());
+    }
 }
 
 void DirListModel::sort()
@@ -287,7 +320,7 @@ RowData DirListModel::rowData(int row) const
     QString name;
     if (base)
         name = Preferences::formatDirName(QStringLiteral(".."));
-    else if (isFolderRow(info))
+    else if (sortsAsFolder(it))
         name = Preferences::formatDirName(FileNameCodec::displayText(info.path.name()));
     else
         name = FileNameCodec::displayText(info.path.name());

@@ -85,9 +85,6 @@ private:
     void onDataChanged();
     void applyPendingDataChange();
     void doFilterAndSort();
-    void applyHiddenItemsFilter();
-    void applyFilter();
-    void applyQuickFilter();
     void doSort();
 
     DirListData m_data;

@@ -191,6 +191,17 @@ private slots:
         QTest::newRow("quick filter without match") << false << QStringList() << "zzz" << QStringList();
         QTest::newRow("quick filter dots are no wildcards") << false << QStringList() << "c.t"
                                                             << QStringList{"abc.txt"};
+        QTest::newRow("quick filter with a wildcard") << false << QStringList() << "a?c"
+                                                      << QStringList{"abc-dir", "abc.txt", "xAbCx.log", "ABCD"};
+        QTest::newRow("quick filter with a wildcard, prefix") << false << QStringList() << "?bc*"
+                                                              << QStringList{"abc-dir", "abc.txt", "ABCD"};
+        QTest::newRow("quick filter with a character class") << false << QStringList() << "[px]"
+                                                             << QStringList{"abc.txt", "xAbCx.log", "plain.txt"};
+        QTest::newRow("quick filter star inside") << false << QStringList() << "a*t"
+                                                  << QStringList{"abc.txt", "plain.txt"};
+        QTest::newRow("quick filter star alone") << false << QStringList() << "*"
+                                                 << QStringList{"abc-dir", "other-dir", "abc.txt", "xAbCx.log",
+                                                                "plain.txt", "ABCD"};
         QTest::newRow("both filters") << false << QStringList{"txt"} << "abc" << QStringList{"abc.txt"};
     }
 
