@@ -47,6 +47,14 @@ public:
             m_expression = CoreUtils::quickFilterRegExp(normalized);
     }
 
+    // The name as the user sees it: bytes that are no text never match typing.
+    bool matches(const Path& path) const
+    {
+        // Read in place: a pass reads every name of the folder once.
+        const QString& name = path.node()->name;
+        return FileNameCodec::hasRawBytes(name) ? matches(FileNameCodec::displayText(name)) : matches(name);
+    }
+
     bool matches(const QString& name) const
     {
         if (m_useExpression)
@@ -176,6 +184,17 @@ void DirListModel::applyPendingDataChange()
 
 // --- Visible rows -----------------------------------------------------------------------
 
+// The names of a big folder lie scattered in memory, and a pass is bound by
+// the wait for them: each is asked for some rows ahead of its test, its
+// path node a step earlier still.
+void DirListModel::prefetchName(int index) const
+{
+    if (index + prefetchDistance < m_data.rowCount())
+        __builtin_prefetch(m_data.item(index + prefetchDistance).pathInfo.path.node());
+    if (index < m_data.rowCount())
+        __builtin_prefetch(m_data.item(index).pathInfo.path.node()->name.constData());
+}
+
 void DirListModel::doFilterAndSort()
 {
     m_rowsGeneration = m_data.generation();
@@ -192,6 +211,7 @@ void DirListModel::doFilterAndSort()
     m_rows.clear();
     m_rows.reserve(count);
     for (int index = 0; index < count; ++index) {
+        prefetchName(index + prefetchDistance);
         const PathInfo& info = m_data.item(index).pathInfo;
         if (index == 0 && base) {
             if (!filtered && !quickFilter)
@@ -202,8 +222,7 @@ void DirListModel::doFilterAndSort()
             continue;
         if (filtered && !m_filter.match(info))
             continue;
-        // The name as the user sees it: bytes that are no text never match typing.
-        if (quickFilter && !quickFilter->matches(FileNameCodec::displayText(info.path.name())))
+        if (quickFilter && !quickFilter->matches(info.path))
             continue;
         m_rows.append(index);
     }

@@ -85,7 +85,10 @@ private:
     void onDataChanged();
     void applyPendingDataChange();
     void doFilterAndSort();
+    void prefetchName(int index) const;
     void doSort();
+
+    static constexpr int prefetchDistance = 8;
 
     DirListData m_data;
     // Indices of the listing's items, in display order.
