@@ -99,6 +99,16 @@ bool BenchData::makePhotos(const QString& dir, int count, int width, int height)
     return true;
 }
 
+bool BenchData::makeSubfolders(const QString& dir, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString sub = dir + QStringLiteral("/folder %1").arg(i);
+        if (!QDir().mkpath(sub) || !writeFile(sub + QStringLiteral("/content"), QByteArray(i % 4096, 'x')))
+            return false;
+    }
+    return true;
+}
+
 bool BenchData::writeNameList(const QString& dir, const QString& listFile)
 {
     QByteArray lines;

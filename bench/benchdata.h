@@ -30,6 +30,8 @@ public:
     // `count` JPEG files of `width` x `height` pixels with the noise and
     // gradients of a photo (all the same picture under different names).
     static bool makePhotos(const QString& dir, int count, int width, int height);
+    // `count` folders of one file each in the folder, beside what it holds.
+    static bool makeSubfolders(const QString& dir, int count);
     // The names of a flat folder, one per line (input for `sort -V`).
     static bool writeNameList(const QString& dir, const QString& listFile);
     // A file of `size` bytes of incompressible content; equal seeds give equal files.

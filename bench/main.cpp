@@ -18,12 +18,16 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QtPlugin>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The program's widget style, which the GUI preferences apply.
+Q_IMPORT_PLUGIN(PhantomStylePlugin)
 
 using namespace OB::Bench;
 
@@ -359,6 +363,63 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     bookmarkKey.extraMs = 20;
     cases << bookmarkKey;
 
+    // The model of a panel showing the flat folder: the user's keystrokes,
+    // selections and paints; and a folder with subfolders among its files,
+    // whose sizes arrive one by one.
+    BenchCase quickFilter;
+    quickFilter.id = QStringLiteral("quickfilter");
+    quickFilter.title = QStringLiteral("quick-filter keystroke, %1 rows (limit 100 ms)").arg(grouped(sizes.listFiles));
+    quickFilter.tool = QStringLiteral("bare names");
+    quickFilter.projectOptions = set(QStringLiteral("dir"), flat);
+    quickFilter.referenceCase = QStringList{QStringLiteral("quickfilter")} + set(QStringLiteral("dir"), flat)
+        + set(QStringLiteral("mode"), QStringLiteral("bare"));
+    quickFilter.prepare = makeFlat;
+    quickFilter.warmUp = true;
+    cases << quickFilter;
+
+    const QString withFolders = root + QStringLiteral("/with-folders");
+    const int subfolders = std::min(2000, sizes.listFiles / 50);
+    BenchCase dirSizes;
+    dirSizes.id = QStringLiteral("dirsizes");
+    dirSizes.title = QStringLiteral("%1 folder sizes in %2 rows (limit 10 passes)")
+                         .arg(grouped(subfolders), grouped(sizes.listFiles));
+    dirSizes.tool = QStringLiteral("one pass");
+    dirSizes.projectOptions = set(QStringLiteral("dir"), withFolders);
+    dirSizes.referenceCase = QStringList{QStringLiteral("dirsizes")} + set(QStringLiteral("dir"), withFolders)
+        + set(QStringLiteral("mode"), QStringLiteral("once"));
+    dirSizes.prepare = [=] {
+        return QFileInfo::exists(withFolders)
+            || (BenchData::makeFlatFolder(withFolders, sizes.listFiles - subfolders)
+                && BenchData::makeSubfolders(withFolders, subfolders));
+    };
+    dirSizes.warmUp = true;
+    cases << dirSizes;
+
+    BenchCase selectAll;
+    selectAll.id = QStringLiteral("selectall");
+    selectAll.title = QStringLiteral("select all, invert, %1 rows (limit 20 ms)").arg(grouped(sizes.listFiles));
+    selectAll.tool = QStringLiteral("bare marks");
+    selectAll.projectOptions = set(QStringLiteral("dir"), flat);
+    selectAll.referenceCase = QStringList{QStringLiteral("selectall")} + set(QStringLiteral("dir"), flat)
+        + set(QStringLiteral("mode"), QStringLiteral("bare"));
+    selectAll.prepare = makeFlat;
+    selectAll.warmUp = true;
+    cases << selectAll;
+
+    const QString rowPaints = QStringLiteral("300");
+    BenchCase tint;
+    tint.id = QStringLiteral("tint");
+    tint.title = QStringLiteral("paint 40 rows, all selected");
+    tint.tool = QStringLiteral("none sel.");
+    tint.target = 1.3;
+    tint.projectOptions = set(QStringLiteral("dir"), flat) + set(QStringLiteral("paints"), rowPaints)
+        + set(QStringLiteral("selected"), QStringLiteral("all"));
+    tint.referenceCase = QStringList{QStringLiteral("tint")} + set(QStringLiteral("dir"), flat)
+        + set(QStringLiteral("paints"), rowPaints) + set(QStringLiteral("selected"), QStringLiteral("none"));
+    tint.prepare = makeFlat;
+    tint.warmUp = true;
+    cases << tint;
+
     return cases;
 }
 
@@ -564,7 +625,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, tint)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

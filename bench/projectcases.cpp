@@ -14,6 +14,8 @@
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistdataworker.h"
+#include "gui/dirlist/dirlistitem.h"
+#include "gui/dirlist/dirlistmodel.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
@@ -35,6 +37,8 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMap>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -723,6 +727,249 @@ qint64 completionKeystroke(const ProjectCases::Options& options)
     return elapsed;
 }
 
+// --- Directory list model ---
+
+// A panel's model and what it stands on: the core objects, the icons and the
+// GUI preferences, loaded as at start-up. The listing is not polled.
+class PanelModel
+{
+public:
+    PanelModel()
+        : m_core(nullptr)
+        , m_preferences(nullptr)
+    {
+        Preferences::load();
+        Preferences::refreshPeriod.setValue(0);
+        m_model = std::make_unique<DirListModel>(nullptr);
+    }
+
+    // Shows the folder sorted by name.
+    bool open(const QString& dir)
+    {
+        if (!m_model->setCurrentDir(dirPathOf(dir)).isOk())
+            return false;
+        m_model->setSorting(0, Qt::AscendingOrder);
+        return m_model->itemCount() > 1;
+    }
+
+    DirListModel& model() { return *m_model; }
+
+private:
+    CoreObjects m_core;
+    IconProvider m_icons;
+    Preferences m_preferences;
+    std::unique_ptr<DirListModel> m_model;
+};
+
+// The keystrokes of a quick filter: each adds one letter to the text.
+const QStringList& keystrokes()
+{
+    static const QStringList texts{QStringLiteral("p"), QStringLiteral("ph"), QStringLiteral("pho"),
+                                   QStringLiteral("phot"), QStringLiteral("photo"), QStringLiteral("phot"),
+                                   QStringLiteral("pho"), QStringLiteral("ph"), QStringLiteral("p"), QString()};
+    return texts;
+}
+
+// A user types a quick filter into a panel showing a big folder, one letter
+// per turn of the event loop. The time is the longest wait of the GUI thread
+// for one keystroke. With "mode" of "bare", the same expressions run over the
+// bare names: the floor of any filtering.
+qint64 quickFilterKeystroke(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    PanelModel panel;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
+        return fail("cannot list the folder");
+    DirListModel& model = panel.model();
+    const int rows = model.itemCount();
+    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
+    QStringList names;
+    for (int row = 0; row < rows; ++row)
+        names << model.item(row).pathInfo.path.name();
+    QList<int> shown;
+
+    qint64 longest = 0;
+    for (const QString& text : keystrokes()) {
+        const GuiRunner::Run run = GuiRunner::run(
+            [&] {
+                if (!bare) {
+                    model.setQuickFilter(text);
+                    return true;
+                }
+                shown.clear();
+                const QRegularExpression expression = CoreUtils::quickFilterRegExp(text);
+                for (int row = 0; row < names.size(); ++row) {
+                    if (text.isEmpty() || expression.match(names.at(row)).hasMatch())
+                        shown.append(row);
+                }
+                return true;
+            },
+            [] { return true; }, 600000);
+        if (!run.ok)
+            return fail("the keystroke did not end");
+        longest = std::max(longest, run.largestStallNs);
+    }
+    if (!bare && model.itemCount() != rows)
+        return fail("the cleared quick filter does not show every row");
+    std::fprintf(stderr, "%s: %d rows, longest keystroke %.1f ms\n", bare ? "bare names" : "model", rows,
+                 longest / 1e6);
+    if (!bare && longest > longestGuiWaitNs)
+        std::fprintf(stderr, "MISSED: a keystroke made the GUI thread wait %.1f ms (limit 100 ms)\n", longest / 1e6);
+    return longest;
+}
+
+// The sizes of all subfolders of a big folder arrive one by one from the
+// folder-size collector while the panel shows it sorted by size. The time is
+// until every size is shown; the passes over all rows (each one filter and
+// sort) are counted. With "mode" of "once", a single pass over the same rows.
+qint64 folderSizesArrive(const ProjectCases::Options& options)
+{
+    constexpr int mostPasses = 10;
+    PanelModel panel;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
+        return fail("cannot list the folder");
+    DirListModel& model = panel.model();
+    model.setSorting(1, Qt::DescendingOrder);
+    int passes = 0;
+    QObject::connect(&model, &DirListModel::rowsChanged, [&passes] { ++passes; });
+
+    if (options.value(QStringLiteral("mode")) == QLatin1String("once")) {
+        const GuiRunner::Run run = GuiRunner::run(
+            [&] {
+                model.setQuickFilter(QString());
+                return true;
+            },
+            [] { return true; }, 600000);
+        return run.ok && passes == 1 ? run.elapsedNs : fail("no single pass");
+    }
+
+    int folders = 0;
+    for (const DirListItem& item : model.data().items())
+        folders += item.pathInfo.path.isDir() && item.pathInfo.path != model.currentDir() ? 1 : 0;
+    if (folders == 0)
+        return fail("the folder has no subfolders");
+    // Shown once a pass over all rows ran after the last size came.
+    bool allShown = false;
+    QObject::connect(&model, &DirListModel::dirContentChanged, [&] {
+        const QList<DirListItem>& items = model.data().items();
+        allShown = std::all_of(items.cbegin(), items.cend(), [](const DirListItem& item) {
+            return !item.pathInfo.path.isDir() || item.contentInfo.status == DirContentInfo::Complete;
+        });
+    });
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            model.collectDirInfo(0);
+            return true;
+        },
+        [&allShown] { return allShown; }, 600000);
+    if (!run.ok)
+        return fail("not every size arrived");
+    std::fprintf(stderr, "%d folder sizes in %d rows: %d passes over all rows, longest GUI wait %.1f ms\n", folders,
+                 model.itemCount(), passes, run.largestStallNs / 1e6);
+    if (passes > mostPasses)
+        std::fprintf(stderr, "MISSED: %d passes (limit %d)\n", passes, mostPasses);
+    return run.elapsedNs;
+}
+
+// Select all, then invert, on a big folder. The time is the longer of the
+// two. With "mode" of "bare", the marks are set on the listing's items
+// directly: the floor of either.
+qint64 selectAllAndInvert(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestNs = 20 * 1000 * 1000;
+    PanelModel panel;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
+        return fail("cannot list the folder");
+    DirListModel& model = panel.model();
+    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
+    const int selectable = model.itemCount() - model.firstSelectableRow();
+
+    QElapsedTimer timer;
+    timer.start();
+    if (bare) {
+        for (int row = model.firstSelectableRow(); row < model.itemCount(); ++row)
+            model.item(row).setSelected(true);
+    } else {
+        model.selectAll();
+    }
+    const qint64 selectNs = timer.nsecsElapsed();
+    if (!bare && (model.selectedItemCount() != selectable || !model.hasAllSelected()))
+        return fail("not every row was selected");
+
+    timer.restart();
+    if (bare) {
+        for (int row = model.firstSelectableRow(); row < model.itemCount(); ++row)
+            model.item(row).setSelected(!model.item(row).isSelected());
+    } else {
+        model.invertSelection();
+    }
+    const qint64 invertNs = timer.nsecsElapsed();
+    if (!bare && model.hasSelection())
+        return fail("the inverted selection is not empty");
+
+    const qint64 longest = std::max(selectNs, invertNs);
+    std::fprintf(stderr, "%s: %d rows, select all %.2f ms, invert %.2f ms\n", bare ? "bare marks" : "model",
+                 selectable, selectNs / 1e6, invertNs / 1e6);
+    if (!bare && longest > longestNs)
+        std::fprintf(stderr, "MISSED: %.1f ms (limit 20 ms each)\n", longest / 1e6);
+    return longest;
+}
+
+// A list's viewport painted again and again, as the list body paints it: the
+// row's icon and texts. Each row has an exact icon of its own, as the icon
+// loader delivers them. With "selected" of "all" every row is selected, so
+// every icon is tinted; with "none", none is.
+qint64 paintSelectedRows(const ProjectCases::Options& options)
+{
+    constexpr int visibleRows = 40;
+    PanelModel panel;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
+        return fail("cannot list the folder");
+    DirListModel& model = panel.model();
+    const int paints = options.value(QStringLiteral("paints")).toInt();
+    const int rows = std::min(visibleRows, model.itemCount());
+    const double dpr = 1.0;
+    const int edge = int(Preferences::itemIconSize() * dpr);
+    const int line = Preferences::baseLineHeight();
+    for (int row = 0; row < rows; ++row) {
+        QImage picture(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor::fromHsv(row * 9 % 360, 200, 220));
+        painter.drawEllipse(QRectF(1, 1, edge - 2, edge - 2));
+        painter.end();
+        model.item(row).icon = QPixmap::fromImage(picture);
+    }
+    if (options.value(QStringLiteral("selected")) == QLatin1String("all"))
+        model.selectAll();
+
+    QImage canvas(800, rows * line, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        for (int row = 0; row < rows; ++row) {
+            const RowData data = model.rowData(row);
+            const QPixmap icon = model.icon(row, false, dpr);
+            const int y = row * line;
+            painter.drawPixmap(2, y + (line - edge) / 2, icon);
+            painter.setPen(data.textColor.isValid() ? data.textColor : QColor(Qt::black));
+            int x = edge + 6;
+            for (const QString& text : data.texts) {
+                painter.drawText(QRect(x, y, 250, line), Qt::AlignVCenter, text);
+                x += 250;
+            }
+        }
+    };
+    paint();  // the first paint of a row makes what later paints reuse
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < paints; ++i)
+        paint();
+    return timer.nsecsElapsed();
+}
+
 const QHash<QString, CaseFunction>& cases()
 {
     static const QHash<QString, CaseFunction> table{
@@ -744,6 +991,10 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("pathkey"), completionKeystroke},
         {QStringLiteral("termkey"), completionKeystroke},
         {QStringLiteral("bookmarkkey"), completionKeystroke},
+        {QStringLiteral("quickfilter"), quickFilterKeystroke},
+        {QStringLiteral("dirsizes"), folderSizesArrive},
+        {QStringLiteral("selectall"), selectAllAndInvert},
+        {QStringLiteral("tint"), paintSelectedRows},
     };
     return table;
 }
