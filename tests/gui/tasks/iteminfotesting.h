@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/texts.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -9,6 +11,12 @@ class QWidget;
 namespace OB::Test {
 
 using Rows = QList<QPair<QString, QString>>;
+
+// A text of the shared table, as the rows' titles use them.
+inline QString text(Texts::Id id)
+{
+    return Texts::get(id);
+}
 
 // The label and value rows of a tool tip table, unescaped.
 Rows htmlRows(const QString& html);

@@ -30,12 +30,9 @@ using OB::Path;
 using OB::PathInfo;
 using OB::Test::Rows;
 
-namespace {
+using OB::Test::text;
 
-QString text(OB::Texts::Id id)
-{
-    return OB::Texts::get(id);
-}
+namespace {
 
 PathInfo infoOf(const QString& text)
 {

@@ -31,12 +31,9 @@ using OB::PathInfo;
 using OB::PathInfos;
 using OB::Test::Rows;
 
-namespace {
+using OB::Test::text;
 
-QString text(OB::Texts::Id id)
-{
-    return OB::Texts::get(id);
-}
+namespace {
 
 PathInfo infoOf(const QString& path, bool isDir)
 {
