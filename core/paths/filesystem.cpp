@@ -870,6 +870,47 @@ Path FileSystem::makeUniqueDir(const Path& parent, const QString& pattern)
     }
 }
 
+bool FileSystem::replaceSymLink(const Path& link, const QString& target)
+{
+    if (link.isNull() || target.isEmpty())
+        return false;
+    const Path parent = link.parent();
+    const QByteArray targetText = enc(target);
+    const QString pattern = withNumberMark(QStringLiteral(".link-{}"));
+    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    for (;;) {
+        const Path temporary = parent.childFile(drawFreeName(parent, pattern, random));
+        beforeTaking(temporary);
+        const QByteArray temporaryText = enc(temporary.toString());
+        // symlink itself is exclusive: a name taken meanwhile gives EEXIST.
+        if (::symlink(targetText.constData(), temporaryText.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (::rename(temporaryText.constData(), enc(link.toString()).constData()) == 0)
+            return true;
+        ::unlink(temporaryText.constData());
+        return false;
+    }
+}
+
+int FileSystem::permissionBits(const Path& path)
+{
+    struct stat st;
+    if (path.isNull() || ::stat(enc(path.toString()).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+bool FileSystem::setPermissionBits(const Path& path, int bits)
+{
+    struct stat st;
+    if (path.isNull() || ::stat(enc(path.toString()).constData(), &st) != 0)
+        return false;
+    return ::chmod(enc(path.toString()).constData(), (st.st_mode & 07000) | (mode_t(bits) & 0777)) == 0;
+}
+
 void FileSystem::setUniqueNameHooks(NumberDraw draw, BeforeTaking beforeTaking)
 {
     uniqueNameHooks() = UniqueNameHooks{std::move(draw), std::move(beforeTaking)};

@@ -182,11 +182,6 @@ void Operations::showItemToolTip(const QPoint& globalPos, const Path& item, bool
     record("showItemToolTip", {globalPos, value(item), preview}, parent);
 }
 
-void Operations::showProperties(Paths items, QWidget* parent)
-{
-    record("showProperties", {value(items)}, parent);
-}
-
 void Operations::cutCopyItemsToClipboard(Paths paths, bool cut, QWidget* parent)
 {
     record("cutCopyItemsToClipboard", {value(paths), cut}, parent);
