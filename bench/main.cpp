@@ -592,9 +592,6 @@ int runSuite(const QCommandLineParser& parser)
 
 }
 
-// The program's widget style, built into the GUI library.
-Q_IMPORT_PLUGIN(PhantomStylePlugin)
-
 int main(int argc, char* argv[])
 {
     if (argc > 4 && qstrcmp(argv[1], "--launch") == 0 && qstrcmp(argv[3], "--") == 0)
