@@ -18,7 +18,6 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QtPlugin>
 
 #include <algorithm>
 #include <cstdio>
