@@ -20,6 +20,7 @@ struct BenchCase
     QString title;
     QString tool;                         // shown in the report
     double target = 0;                    // the ratio project / tool the project aims at
+    double extraMs = 0;                   // or the most the project may take beyond the tool
     bool memoryMatters = false;
     QStringList projectOptions;           // passed to the project's side
     QStringList toolCommand;

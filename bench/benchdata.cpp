@@ -1,33 +1,37 @@
 #include "benchdata.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OB::Bench {
 
 BenchSizes BenchSizes::small()
 {
-    return {2000, 8 * 1024 * 1024, 500, 2000};
+    return {2000, 8 * 1024 * 1024, 500, 2000, 1000, 750, 100};
 }
 
 BenchSizes BenchSizes::full()
 {
-    return {100000, qint64(1024) * 1024 * 1024, 20000, 100000};
+    return {100000, qint64(1024) * 1024 * 1024, 20000, 100000, 4000, 3000, 1000};
 }
 
 namespace {
 
-QString nameOf(int i)
+QString nameOf(int i, bool withExtension = true)
 {
     static const char* const prefixes[] = {"file-", "Photo ", "report_v", "IMG_", "notes "};
     static const char* const extensions[] = {".txt", ".jpg", ".pdf", ".png", ""};
-    return QString::fromLatin1(prefixes[i % 5]) + QString::number(i) + QString::fromLatin1(extensions[(i / 5) % 5]);
+    return QString::fromLatin1(prefixes[i % 5]) + QString::number(i)
+        + (withExtension ? QString::fromLatin1(extensions[(i / 5) % 5]) : QString());
 }
 
 bool writeWhole(int fd, const char* data, qint64 size)
@@ -53,12 +57,53 @@ bool writeFile(const QString& path, const QByteArray& content)
 
 }
 
-bool BenchData::makeFlatFolder(const QString& dir, int count)
+bool BenchData::makeFlatFolder(const QString& dir, int count, int folderEvery)
 {
     if (!QDir().mkpath(dir))
         return false;
     for (int i = 0; i < count; ++i) {
-        if (!writeFile(dir + QLatin1Char('/') + nameOf(i), {}))
+        // The folders take each of the names' prefixes in turn.
+        const bool folder = folderEvery > 0 && (i + i / folderEvery) % folderEvery == 0;
+        const QString path = dir + QLatin1Char('/') + nameOf(i, !folder);
+        const bool ok = folder ? ::mkdir(QFile::encodeName(path).constData(), 0755) == 0 : writeFile(path, {});
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool BenchData::makePhotos(const QString& dir, int count, int width, int height)
+{
+    if (!QDir().mkpath(dir))
+        return false;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    std::mt19937 random(5);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int noise = int(random() % 24);
+            line[x] = qRgb((x * 255 / width + noise) & 0xff, (y * 255 / height + noise) & 0xff,
+                           ((x + y) * 255 / (width + height) + noise) & 0xff);
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG", 90))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!writeFile(dir + QStringLiteral("/IMG_%1.jpg").arg(1000 + i), jpeg))
+            return false;
+    }
+    return true;
+}
+
+bool BenchData::makeSubfolders(const QString& dir, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString sub = dir + QStringLiteral("/folder %1").arg(i);
+        if (!QDir().mkpath(sub) || !writeFile(sub + QStringLiteral("/content"), QByteArray(i % 4096, 'x')))
             return false;
     }
     return true;

@@ -11,6 +11,9 @@ struct BenchSizes
     qint64 bigFile = 0;      // bytes of the big file (copy, move, checksum, compare)
     int smallFiles = 0;      // files of the tree of small files (copy)
     int treeItems = 0;       // items of the tree that is deleted and counted
+    int photoWidth = 0;      // pixels of the photos whose thumbnails are made
+    int photoHeight = 0;
+    int bookmarks = 0;       // bookmarks, and items of each history list, while completing
 
     static BenchSizes small();
     static BenchSizes full();
@@ -21,8 +24,14 @@ struct BenchSizes
 class BenchData
 {
 public:
-    // `count` empty files with varied names that mix words and numbers.
-    static bool makeFlatFolder(const QString& dir, int count);
+    // `count` empty files with varied names that mix words and numbers; with
+    // `folderEvery` above 0, every such item is an empty folder instead.
+    static bool makeFlatFolder(const QString& dir, int count, int folderEvery = 0);
+    // `count` JPEG files of `width` x `height` pixels with the noise and
+    // gradients of a photo (all the same picture under different names).
+    static bool makePhotos(const QString& dir, int count, int width, int height);
+    // `count` folders of one file each in the folder, beside what it holds.
+    static bool makeSubfolders(const QString& dir, int count);
     // The names of a flat folder, one per line (input for `sort -V`).
     static bool writeNameList(const QString& dir, const QString& listFile);
     // A file of `size` bytes of incompressible content; equal seeds give equal files.

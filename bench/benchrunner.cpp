@@ -172,18 +172,33 @@ int BenchRunner::launch(const char* resultFile, char** argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+namespace {
+
+// A figure in KiB of this process's status ("VmHWM:", "VmRSS:"); 0 when unknown.
+qint64 ownStatusKib(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+}
+
+qint64 BenchRunner::ownResidentKib()
+{
+    return ownStatusKib("VmRSS:");
+}
+
 qint64 BenchRunner::ownPeakKib()
 {
     // The high-water mark of this program's own memory, which starts afresh
     // with the program, and the peaks of the programs it started and waited for.
-    qint64 peak = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
+    qint64 peak = ownStatusKib("VmHWM:");
     struct rusage children = {};
     if (::getrusage(RUSAGE_CHILDREN, &children) == 0)
         peak = qMax<qint64>(peak, children.ru_maxrss);

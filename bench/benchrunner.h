@@ -60,6 +60,8 @@ public:
     static qint64 monotonicNs();
     // The peak memory of this process and of the programs it waited for.
     static qint64 ownPeakKib();
+    // The memory this process holds now.
+    static qint64 ownResidentKib();
 
 };
 

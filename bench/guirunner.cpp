@@ -7,14 +7,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace OB::Bench {
+
+namespace {
+
+qint64 threadCpuNs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}
 
 void GuiStallProbe::start()
 {
     m_largestGapNs = 0;
+    m_largestGapCpuNs = 0;
     m_clock.start();
     m_lastTickNs = 0;
+    m_lastTickCpuNs = threadCpuNs();
     m_timer.start(0, Qt::PreciseTimer, this);
 }
 
@@ -33,8 +47,13 @@ void GuiStallProbe::timerEvent(QTimerEvent* event)
 void GuiStallProbe::tick()
 {
     const qint64 now = m_clock.nsecsElapsed();
-    m_largestGapNs = std::max(m_largestGapNs, now - m_lastTickNs);
+    const qint64 cpu = threadCpuNs();
+    if (now - m_lastTickNs > m_largestGapNs) {
+        m_largestGapNs = now - m_lastTickNs;
+        m_largestGapCpuNs = cpu - m_lastTickCpuNs;
+    }
     m_lastTickNs = now;
+    m_lastTickCpuNs = cpu;
 }
 
 GuiRunner::Run GuiRunner::run(const std::function<bool()>& start, const std::function<bool()>& finished,
@@ -57,6 +76,7 @@ GuiRunner::Run GuiRunner::run(const std::function<bool()>& start, const std::fun
     result.elapsedNs = clock.nsecsElapsed();
     probe.stop();
     result.largestStallNs = probe.largestGapNs();
+    result.largestStallCpuNs = probe.largestGapCpuNs();
     result.ok = started && startOk && finished();
     return result;
 }

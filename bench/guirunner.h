@@ -16,6 +16,9 @@ public:
     void start();
     void stop();
     qint64 largestGapNs() const { return m_largestGapNs; }
+    // How much of the largest gap the GUI thread ran: the rest it waited
+    // for a processor or a lock.
+    qint64 largestGapCpuNs() const { return m_largestGapCpuNs; }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -27,6 +30,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastTickNs = 0;
     qint64 m_largestGapNs = 0;
+    qint64 m_lastTickCpuNs = 0;
+    qint64 m_largestGapCpuNs = 0;
 };
 
 // Runs GUI work in the event loop of the offscreen application of a child
@@ -41,6 +46,7 @@ public:
         bool ok = false;
         qint64 elapsedNs = 0;
         qint64 largestStallNs = 0;
+        qint64 largestStallCpuNs = 0;
     };
 
     static Run run(const std::function<bool()>& start, const std::function<bool()>& finished, int timeoutMs);

@@ -10,6 +10,7 @@
 #include "worktimer.h"
 
 #include <QCommandLineParser>
+#include <QtPlugin>
 #include <QDir>
 #include <QFile>
 #include <QApplication>
@@ -26,6 +27,9 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The program's widget style, which the GUI preferences apply.
+Q_IMPORT_PLUGIN(PhantomStylePlugin)
 
 using namespace OB::Bench;
 
@@ -205,6 +209,17 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     copyTree.beforeRun = freshTarget;
     cases << copyTree;
 
+    // The same copy handed to the task monitor as the user starts it, against
+    // the copy alone: what the monitor and its dialog cost.
+    BenchCase monitored = referenceCase(QStringLiteral("copymonitor"),
+                                        QStringLiteral("copy a tree of %1 small files through the task monitor")
+                                            .arg(grouped(sizes.smallFiles)),
+                                        QStringLiteral("no GUI"), 1.1, copyTree.projectOptions,
+                                        QStringList{QStringLiteral("copytree")} + copyTree.projectOptions);
+    monitored.prepare = copyTree.prepare;
+    monitored.beforeRun = freshTarget;
+    cases << monitored;
+
     const QString moving = root + QStringLiteral("/moving.bin");
     const QString moved = otherRoot + QStringLiteral("/moving.bin");
     BenchCase move = toolCase(QStringLiteral("move"),
@@ -314,6 +329,93 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                                              + set(QStringLiteral("entries"), QStringLiteral("10")) + paints);
     thumbnails.warmUp = true;
     cases << thumbnails;
+
+    // One screen of thumbnails of photos as a camera makes them, against
+    // reading the same pictures at the size one after the other.
+    const QString photos = root + QStringLiteral("/photos");
+    const QString photoCount = QStringLiteral("48");
+    const QStringList photoOptions = set(QStringLiteral("dir"), photos) + set(QStringLiteral("photos"), photoCount);
+    BenchCase thumbnailMemory =
+        referenceCase(QStringLiteral("thumbmemory"),
+                      QStringLiteral("thumbnails of 48 %1 MP photos")
+                          .arg(qint64(sizes.photoWidth) * sizes.photoHeight / 1000000.0, 0, 'f', 1),
+                      QStringLiteral("bare reads"), 0, photoOptions,
+                      QStringList{QStringLiteral("thumbmemory")} + photoOptions
+                          + set(QStringLiteral("mode"), QStringLiteral("bare")));
+    thumbnailMemory.memoryMatters = true;
+    thumbnailMemory.prepare = [=] {
+        return QFileInfo::exists(photos) || BenchData::makePhotos(photos, photoCount.toInt(), sizes.photoWidth, sizes.photoHeight);
+    };
+    thumbnailMemory.warmUp = true;
+    cases << thumbnailMemory;
+
+    // A keystroke in a path edit against a bare listing of the folder it lists.
+    const QString entries = root + QStringLiteral("/entries");
+    const QStringList bareListing = QStringList{QStringLiteral("pathkey")} + set(QStringLiteral("dir"), entries)
+        + set(QStringLiteral("mode"), QStringLiteral("bare"));
+    auto makeEntries = [=] { return QFileInfo::exists(entries) || BenchData::makeFlatFolder(entries, sizes.listFiles, 10); };
+    auto keystroke = [=](const QString& id, const QString& title, double target, const QString& mode,
+                         const QStringList& more) {
+        BenchCase c = referenceCase(id, title, QStringLiteral("listing"), target,
+                                    set(QStringLiteral("dir"), entries) + set(QStringLiteral("mode"), mode) + more,
+                                    bareListing);
+        c.prepare = makeEntries;
+        c.warmUp = true;
+        return c;
+    };
+    cases << keystroke(QStringLiteral("pathkey"),
+                       QStringLiteral("path completion key, %1 entries").arg(grouped(sizes.listFiles)), 1.2,
+                       QStringLiteral("path"), {});
+    // The report says how often the keystroke listed the folder.
+    cases << keystroke(QStringLiteral("termkey"),
+                       QStringLiteral("term completion key, %1 entries").arg(grouped(sizes.listFiles)), 0,
+                       QStringLiteral("term"), {});
+    BenchCase bookmarkKey = keystroke(
+        QStringLiteral("bookmarkkey"), QStringLiteral("term key, %1 bookmarks and history items").arg(grouped(sizes.bookmarks)),
+        0, QStringLiteral("term"), set(QStringLiteral("bookmarks"), QString::number(sizes.bookmarks)));
+    bookmarkKey.extraMs = 20;
+    cases << bookmarkKey;
+
+    // The model of a panel showing the flat folder: the user's keystrokes,
+    // selections and paints; and a folder with subfolders among its files,
+    // whose sizes arrive one by one. Each against the floor of its work.
+    auto panelCase = [=](const QString& id, const QString& title, const QString& label, double target,
+                         const QStringList& options, const QStringList& referenceOptions) {
+        BenchCase c = referenceCase(id, title, label, target, options, QStringList{id} + referenceOptions);
+        c.prepare = makeFlat;
+        c.warmUp = true;
+        return c;
+    };
+    const QStringList flatOptions = set(QStringLiteral("dir"), flat);
+    cases << panelCase(QStringLiteral("quickfilter"),
+                       QStringLiteral("quick-filter keystroke, %1 rows (limit 100 ms)").arg(grouped(sizes.listFiles)),
+                       QStringLiteral("bare names"), 0, flatOptions,
+                       flatOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
+
+    const QString withFolders = root + QStringLiteral("/with-folders");
+    const int subfolders = std::min(2000, sizes.listFiles / 50);
+    const QStringList withFoldersOptions = set(QStringLiteral("dir"), withFolders);
+    BenchCase dirSizes = panelCase(QStringLiteral("dirsizes"),
+                                   QStringLiteral("%1 folder sizes in %2 rows (limit 10 passes)")
+                                       .arg(grouped(subfolders), grouped(sizes.listFiles)),
+                                   QStringLiteral("one pass"), 0, withFoldersOptions,
+                                   withFoldersOptions + set(QStringLiteral("mode"), QStringLiteral("once")));
+    dirSizes.prepare = [=] {
+        return QFileInfo::exists(withFolders)
+            || (BenchData::makeFlatFolder(withFolders, sizes.listFiles - subfolders)
+                && BenchData::makeSubfolders(withFolders, subfolders));
+    };
+    cases << dirSizes;
+
+    cases << panelCase(QStringLiteral("selectall"),
+                       QStringLiteral("select all, invert, %1 rows (limit 20 ms)").arg(grouped(sizes.listFiles)),
+                       QStringLiteral("bare marks"), 0, flatOptions,
+                       flatOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
+
+    const QStringList rowPaints = flatOptions + set(QStringLiteral("paints"), QStringLiteral("300"));
+    cases << panelCase(QStringLiteral("tint"), QStringLiteral("paint 40 rows, all selected"), QStringLiteral("none sel."),
+                       1.3, rowPaints + set(QStringLiteral("selected"), QStringLiteral("all")),
+                       rowPaints + set(QStringLiteral("selected"), QStringLiteral("none")));
 
     return cases;
 }
@@ -483,7 +585,7 @@ int runSuite(const QCommandLineParser& parser)
 
     std::printf("Ombrix against the standard tools: %s size, %d run(s) of each side, data in %s\n"
                 "Both sides are timed as whole processes, from the start of the process to the end of its work;\n"
-                "against the project's own steps (poll, icons, iconlock, thumbcache) the work alone is timed.\n"
+                "against the project's own steps (the cases without a tool) the work alone is timed.\n"
                 "Times are median [minimum-maximum]; \"not telling\" marks spreads that overlap.\n",
                 qPrintable(sizeName), repeat, qPrintable(root.path()));
     const qint64 projectStartUp = startUpCost(
@@ -530,6 +632,9 @@ int runSuite(const QCommandLineParser& parser)
                 if (c.target > 0)
                     line += QStringLiteral(" (target %1%2)").arg(QChar(0x2264)).arg(c.target, 0, 'f', 2)
                         + (ratio <= c.target ? QString() : QStringLiteral(" MISSED"));
+                if (c.extraMs > 0)
+                    line += QStringLiteral(" (limit +%1 ms)").arg(c.extraMs)
+                        + ((project.median - tool.median) / 1e6 <= c.extraMs ? QString() : QStringLiteral(" MISSED"));
                 if (project.overlaps(tool))
                     line += QStringLiteral(" not telling");
             }
@@ -556,6 +661,8 @@ int runSuite(const QCommandLineParser& parser)
             if (c.target > 0)
                 json.insert(QStringLiteral("target"), c.target);
             json.insert(QStringLiteral("project_start_up_ms"), projectStartUp / 1e6);
+            if (c.extraMs > 0)
+                json.insert(QStringLiteral("limit_extra_ms"), c.extraMs);
             json.insert(QStringLiteral("project_peak_kib"), o.projectPeakKib);
             json.insert(QStringLiteral("tool_peak_kib"), o.toolPeakKib);
         }
@@ -607,7 +714,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, move, delete, checksum, compare, archive, content, poll, icons, iconlock, thumbcache)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, checksum, compare, archive, content, poll, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, tint)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

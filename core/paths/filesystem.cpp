@@ -228,21 +228,37 @@ QString drawFreeName(const Path& parent, const QString& pattern, QRandomGenerato
     }
 }
 
-// Creates a new file exclusively under a free name from the pattern; the name
-// goes to `name`. Gives up after many names were taken by others meanwhile.
-FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t mode, QString* name)
+// Makes an item exclusively under a free name from the pattern: `take` makes
+// it (an exclusive call, failing with EEXIST when the name was taken
+// meanwhile), and a taken name is drawn again. The name goes to `name`. Gives
+// up after many names were taken by others meanwhile; errno says why it failed.
+template<typename Take>
+bool takeFreeName(const Path& parent, const QString& pattern, bool dir, QString* name, Take take)
 {
     QRandomGenerator random = QRandomGenerator::securelySeeded();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         *name = drawFreeName(parent, pattern, random);
-        beforeTaking(parent.childFile(*name));
-        FileHandle file(::open(enc(parent.childFile(*name).toString()).constData(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        if (file.isValid() || errno != EEXIST)
-            return file;
+        const Path candidate = parent.child(*name, dir);
+        beforeTaking(candidate);
+        if (take(enc(candidate.toString())))
+            return true;
+        if (errno != EEXIST)
+            return false;
     }
     errno = EEXIST;
-    return FileHandle();
+    return false;
+}
+
+// Creates a new file exclusively under a free name from the pattern; the name
+// goes to `name`.
+FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t mode, QString* name)
+{
+    FileHandle file;
+    takeFreeName(parent, pattern, false, name, [&](const QByteArray& path) {
+        file = FileHandle(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        return file.isValid();
+    });
+    return file;
 }
 
 // The source's permissions for its copy. A copy that belongs to another user
@@ -857,17 +873,46 @@ Path FileSystem::makeUniqueDir(const Path& parent, const QString& pattern)
 {
     const QMutexLocker locker(&uniqueDirMutex());
     makePath(enc(parent.toString()));
-    const QString filled = withNumberMark(pattern);
-    QRandomGenerator random = QRandomGenerator::securelySeeded();
-    for (;;) {
-        const Path dir = parent.childDir(drawFreeName(parent, filled, random));
-        beforeTaking(dir);
-        // mkdir itself is exclusive, which also keeps other processes out.
-        if (::mkdir(enc(dir.toString()).constData(), 0777) == 0)
-            return dir;
-        if (errno != EEXIST)
-            return Path();
-    }
+    QString name;
+    // mkdir itself is exclusive, which also keeps other processes out.
+    if (!takeFreeName(parent, withNumberMark(pattern), true, &name,
+                      [](const QByteArray& path) { return ::mkdir(path.constData(), 0777) == 0; }))
+        return Path();
+    return parent.childDir(name);
+}
+
+bool FileSystem::replaceSymLink(const Path& link, const QString& target)
+{
+    if (link.isNull() || target.isEmpty())
+        return false;
+    const Path parent = link.parent();
+    const QByteArray targetText = enc(target);
+    QString name;
+    // symlink itself is exclusive: a name taken meanwhile gives EEXIST.
+    if (!takeFreeName(parent, withNumberMark(QStringLiteral(".link-{}")), false, &name,
+                      [&](const QByteArray& path) { return ::symlink(targetText.constData(), path.constData()) == 0; }))
+        return false;
+    const QByteArray temporaryText = enc(parent.childFile(name).toString());
+    if (::rename(temporaryText.constData(), enc(link.toString()).constData()) == 0)
+        return true;
+    ::unlink(temporaryText.constData());
+    return false;
+}
+
+int FileSystem::permissionBits(const Path& path)
+{
+    struct stat st;
+    if (path.isNull() || ::stat(enc(path.toString()).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+bool FileSystem::setPermissionBits(const Path& path, int bits)
+{
+    struct stat st;
+    if (path.isNull() || ::stat(enc(path.toString()).constData(), &st) != 0)
+        return false;
+    return ::chmod(enc(path.toString()).constData(), (st.st_mode & 07000) | (mode_t(bits) & 0777)) == 0;
 }
 
 void FileSystem::setUniqueNameHooks(NumberDraw draw, BeforeTaking beforeTaking)

@@ -146,6 +146,18 @@ public:
     // Sets the access and modification time (links followed), whole seconds.
     static bool setLastModified(const Path& path, const QDateTime& time);
 
+    // --- Links and permissions ------------------------------------------------
+    // Points the link at a new target, stored as given. The new link is made
+    // under a free name beside it and renamed over the old one, so that the
+    // link is at every moment either the old or the new one; on failure the
+    // temporary link is removed and the old one stays as it was.
+    static bool replaceSymLink(const Path& link, const QString& target);
+    // The twelve permission bits of st_mode (links followed); -1 on failure.
+    static int permissionBits(const Path& path);
+    // Sets the nine read, write and execute bits (links followed); the
+    // set-user-id, set-group-id and sticky bits stay as they are.
+    static bool setPermissionBits(const Path& path, int bits);
+
     // --- For tests: collisions of unique names on demand ----------------------------
     // `draw` gives the numbers in place of the random ones; `beforeTaking` is
     // called with each name found free just before it is taken, where another

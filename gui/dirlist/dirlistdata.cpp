@@ -146,6 +146,7 @@ void DirListData::doCreateItems(const Path& dir, const PathInfos& infos)
     const bool sameDir = dir == m_currentDir;
     m_currentDir = dir;
     QList<DirListItem> old = std::exchange(m_items, QList<DirListItem>());
+    ++m_generation;
 
     // Only the old items that carry something are looked up by name.
     QHash<QString, qsizetype> kept;
@@ -373,10 +374,12 @@ bool DirListData::applyPathMapping(const PathMapping& mapping)
         item.thumbnail = QPixmap();
         itemsChanged = true;
     }
-    if (itemsChanged)
+    if (itemsChanged) {
+        ++m_generation;
         std::sort(m_items.begin(), m_items.end(),
                   DirListItemComparer(0, Qt::AscendingOrder, CorePreferences::naturalNumericSorting.value(),
                                       m_currentDir));
+    }
     const Path mappedDir = mapping.applyTo(m_currentDir);
     if (!mappedDir.isNull()) {
         m_currentDir = mappedDir;

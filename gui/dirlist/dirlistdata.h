@@ -56,6 +56,10 @@ public:
     const CachedArchive& cachedArchive() const { return m_cachedArchive; }
     bool hasBaseItem() const;
     int findRow(const Path& path) const;
+    // Grows whenever the items are replaced or reordered: row numbers taken
+    // at another generation are stale. Changes of single items' state
+    // (selection, folder sizes, pixmaps) keep it.
+    quint64 generation() const { return m_generation; }
 
     void collectDirInfoForRow(int row);
     void collectDirInfoForSelection();
@@ -96,6 +100,7 @@ private:
     QList<DirListItem> m_items;
     QBasicTimer m_refreshTimer;
     int m_requestId = 0;
+    quint64 m_generation = 0;
     QPointer<DirListDataWorker> m_worker;
     QPointer<DirInfoCollector> m_dirInfoCollector;
     CachedArchive m_cachedArchive;

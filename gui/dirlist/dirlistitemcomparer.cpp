@@ -11,10 +11,14 @@ namespace OB {
 
 namespace {
 
-bool isGroupedAsFolder(const DirListItem& item)
+}
+
+bool sortsAsFolder(const DirListItem& item)
 {
     return item.pathInfo.path.isDir() && !item.pathInfo.isAppBundle();
 }
+
+namespace {
 
 // A folder's size is known only once its content was collected.
 qint64 itemSize(const DirListItem& item)
@@ -49,7 +53,7 @@ int compareValues(qint64 a, qint64 b, bool ascending)
 // 0 when the items are both folders or both not.
 int compareGroups(const DirListItem& a, const DirListItem& b)
 {
-    return int(isGroupedAsFolder(b)) - int(isGroupedAsFolder(a));
+    return int(sortsAsFolder(b)) - int(sortsAsFolder(a));
 }
 
 // Present sizes first in either order; 0 when both are present or both missing.

@@ -57,6 +57,9 @@ private:
     FolderModificationTimeOption m_timeOption;
 };
 
+// Whether the item goes with the folders, which come first in every order.
+bool sortsAsFolder(const DirListItem& item);
+
 // Negative when a's time sorts first, positive when b's does, 0 when equal. A
 // folder's time is the latest time inside as the folder-time preference says;
 // times of 0 and below are missing and come last in either order.

@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -99,17 +100,19 @@ void FontDialog::fillFontStyles(const QString& family)
 
 void FontDialog::setCurrentFontStyle(const QFont& font)
 {
-    QListWidgetItem* chosen = nullptr;
-    if (m_styles->count() == 1) {
-        chosen = m_styles->item(0);
-    } else {
-        const QString target = QFontDatabase::styleString(font);
-        for (int row = 0; row < m_styles->count() && !chosen; ++row) {
-            QFont candidate(font.family());
-            setFontStyle(candidate, m_styles->item(row)->text());
-            if (QFontDatabase::styleString(candidate) == target)
-                chosen = m_styles->item(row);
-        }
+    // The face the font resolves to, by the database's own name for it:
+    // weight and italic alone cannot tell "Book" from "Oblique" or
+    // "Condensed", since the database counts an oblique face as not italic.
+    QString name = font.styleName();
+    if (name.isEmpty()) {
+        const QFontInfo info(font);
+        if (info.family() == font.family())
+            name = info.styleName();
+    }
+    QListWidgetItem* chosen = m_styles->count() == 1 ? m_styles->item(0) : nullptr;
+    for (int row = 0; row < m_styles->count() && !chosen; ++row) {
+        if (m_styles->item(row)->text() == name)
+            chosen = m_styles->item(row);
     }
     if (!chosen)
         return;
@@ -120,8 +123,8 @@ void FontDialog::setCurrentFontStyle(const QFont& font)
 
 void FontDialog::setFontStyle(QFont& font, const QString& style)
 {
-    font.setWeight(QFont::Weight(QFontDatabase::weight(font.family(), style)));
-    font.setItalic(QFontDatabase::italic(font.family(), style));
+    // The face itself, also its slant and width, which weight and italic miss.
+    font = QFontDatabase::font(font.family(), style, font.pointSize());
 }
 
 void FontDialog::updateSample()

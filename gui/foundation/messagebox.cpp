@@ -63,7 +63,7 @@ MessageBox::MessageBox(MessageBoxType type, QWidget* parent)
     WindowSizePersistor::watchWidth(this, 0.3);
 }
 
-void MessageBox::setText(const QString& text)
+void MessageBox::setText(const QString& text, Qt::TextFormat format)
 {
     WidgetUtils::clearLayout(m_textArea);
     if (text.isEmpty()) {
@@ -72,7 +72,10 @@ void MessageBox::setText(const QString& text)
     }
     auto* layout = new QVBoxLayout(m_textArea);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MultilineLabel(text, m_textArea), 0, Qt::AlignTop);
+    auto* label = new MultilineLabel(m_textArea);
+    label->setTextFormat(format);
+    label->setText(text);
+    layout->addWidget(label, 0, Qt::AlignTop);
     m_textArea->show();
 }
 

@@ -22,8 +22,9 @@ public:
 
     MessageBox(MessageBoxType type, QWidget* parent);
 
-    // An empty text hides the text area.
-    void setText(const QString& text);
+    // An empty text hides the text area. Texts that carry names from outside
+    // (file names, messages of tasks) are shown as plain text.
+    void setText(const QString& text, Qt::TextFormat format = Qt::AutoText);
     // Once per box: one row per pair of label and value.
     void setDetails(const QList<std::pair<QString, QString>>& details);
     void setDetail(const QString& label, const QString& value);

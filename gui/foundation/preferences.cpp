@@ -6,6 +6,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/logger.h"
+#include "gui/dirlist/dirlistmodel.h"
 #include "gui/foundation/desktopentry.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/phantomstyle.h"
@@ -876,6 +877,14 @@ Sorting Preferences::sortingForFolder(const Path& folder)
 void Preferences::setSortingForFolder(const Path& folder, Sorting sorting)
 {
     instance()->m_folderViewMemory.setSortingForFolder(folder, sorting);
+}
+
+void Preferences::processSortingForFolder(ListModel* model)
+{
+    if (sortingMode.value() != SortingMode::RememberForFolders)
+        return;
+    if (const auto* dirModel = qobject_cast<DirListModel*>(model))
+        setSortingForFolder(dirModel->currentDir(), Sorting{dirModel->sortColumn(), dirModel->sortOrder()});
 }
 
 QString Preferences::sortingFileName()

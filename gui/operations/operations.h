@@ -40,6 +40,9 @@ public:
     // Navigation; a null panel means the active one.
     static void goToPath(const Path& path, DirListPanel* panel);
     static void goToItem(const Path& item);
+    // Makes the item, or its nearest ancestor shown there, the current item of
+    // the active panel; a null path or one outside the panel's folder does nothing.
+    static void activatePath(Path path);
     static void goToBookmark(const QString& name, DirListPanel* panel);
     static void goToDrive(const Path& driveRoot, DirListPanel* panel);
     static void openItem(const PathInfo& item, QWidget* parent);

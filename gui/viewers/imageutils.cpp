@@ -18,21 +18,6 @@ namespace OB {
 
 namespace {
 
-// Opened through the codec, so that names with bytes that are not UTF-8 are
-// found, and as a regular file only: a FIFO named like a picture would hold
-// a pool thread for ever.
-bool openForReading(const Path& path, QFile& file)
-{
-    FileHandle handle = FileHandle::openRegularFile(FileNameCodec::encode(path.toString()));
-    if (!handle.isValid())
-        return false;
-    const int fd = handle.release();
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    FileHandle closer(fd);
-    return false;
-}
-
 // The picture's own size when it fits, else the largest size of its shape
 // that fits; never empty.
 QSize fittedSize(const QSize& picture, const QSize& box)
@@ -111,7 +96,7 @@ QImage renderFirstPdfPage(QFile& file, const QSize& box)
 QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr)
 {
     QFile file;
-    if (!openForReading(path, file))
+    if (!ImageUtils::openForReading(path, file))
         return QPixmap();
     const QString extension = path.fileExtension().toLower();
     const QImage image = extension == QLatin1String("pdf") ? renderFirstPdfPage(file, size)
@@ -146,6 +131,24 @@ QPixmap ImageUtils::loadImagePreview(const Path& path, const QSize& size, double
         return QPixmap();
     }
     return loadLocalPreview(tempDir.child(path.relativeArchivePart()), size, devicePixelRatio);
+}
+
+bool ImageUtils::openForReading(const Path& path, QFile& file)
+{
+    FileHandle handle = FileHandle::openRegularFile(FileNameCodec::encode(path.toString()));
+    if (!handle.isValid())
+        return false;
+    const int fd = handle.release();
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    FileHandle closer(fd);
+    return false;
+}
+
+QSize ImageUtils::imageSize(const QImageReader& reader)
+{
+    const QSize size = reader.size();
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? size.transposed() : size;
 }
 
 }

@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QSize>
 
+class QFile;
+class QImageReader;
+
 namespace OB {
 
 // Reading images at the size they are wanted.
@@ -25,6 +28,15 @@ public:
     // size keeps its own size; one with transparency lies over a checkered
     // grid; a PDF gives its first page on white. Safe on worker threads.
     static QPixmap loadImagePreview(const Path& path, const QSize& size, double devicePixelRatio);
+
+    // Opens the file for an image reader: through the name codec, so that names
+    // with bytes that are not UTF-8 are found, and as a regular file only, so
+    // that a FIFO named like a picture never blocks the reader.
+    static bool openForReading(const Path& path, QFile& file);
+
+    // The size the picture is shown at: the declared size, turned when the
+    // file stores its picture rotated by a quarter.
+    static QSize imageSize(const QImageReader& reader);
 };
 
 }

@@ -818,6 +818,25 @@ private slots:
         QVERIFY(FileSystem::isDir(tree.path(QStringLiteral("f-000002"))));
     }
 
+    // The link is replaced by renaming a new one over it; a temporary name
+    // that another program takes first is left to it.
+    void replaceLinkWhenTemporaryNameIsTaken()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("old")));
+        quint32 next = 0;
+        FileSystem::setUniqueNameHooks([&next] { return next++; }, [&](const Path& candidate) {
+            if (candidate.name() == QLatin1String(".link-000000"))
+                QVERIFY(tree.makeFile(candidate.name(), "theirs"));
+        });
+        const auto restore = qScopeGuard([] { FileSystem::setUniqueNameHooks({}, {}); });
+        const Path link = Path::fromString(tree.path(QStringLiteral("link")), false);
+        QVERIFY(FileSystem::replaceSymLink(link, QStringLiteral("new target")));
+        QCOMPARE(FileSystem::linkTarget(FileSystem::getPathInfo(link)), QStringLiteral("new target"));
+        QCOMPARE(tree.read(QStringLiteral(".link-000000")), QByteArray("theirs"));
+        QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{QStringLiteral(".link-000000"), QStringLiteral("link")}));
+    }
+
     void uniqueFolderMakesParent()
     {
         TempTree tree;

@@ -1,9 +1,11 @@
 #include "core/paths/pathinfo.h"
+#include "core/tasks/issues.h"
 #include "gui/foundation/gui.h"
 #include "gui/tools/duplicatesresults.h"
 
 #include "guitestmain.h"
 
+#include <QEventLoop>
 #include <QMetaType>
 #include <QThread>
 
@@ -42,6 +44,13 @@ private slots:
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.first().pathInfo, info);
         QCOMPARE(received.first().bucketId, 7);
+    }
+
+    // A task's question and its wait loop reach the task monitor by name too.
+    void taskPointersAreKnownByName()
+    {
+        QCOMPARE(QMetaType::fromName("AbstractIssue*"), QMetaType::fromType<OB::AbstractIssue*>());
+        QCOMPARE(QMetaType::fromName("QEventLoop*"), QMetaType::fromType<QEventLoop*>());
     }
 };
 

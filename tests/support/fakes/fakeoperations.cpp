@@ -152,6 +152,11 @@ void Operations::goToItem(const Path& item)
     record("goToItem", {value(item)});
 }
 
+void Operations::activatePath(Path path)
+{
+    record("activatePath", {value(path)});
+}
+
 void Operations::goToBookmark(const QString& name, DirListPanel* panel)
 {
     record("goToBookmark", {name, Test::pointerArgument(panel)});
@@ -175,11 +180,6 @@ void Operations::showItemToolTip(const QPoint& globalPos, const PathInfo& item, 
 void Operations::showItemToolTip(const QPoint& globalPos, const Path& item, bool preview, QWidget* parent)
 {
     record("showItemToolTip", {globalPos, value(item), preview}, parent);
-}
-
-void Operations::showProperties(Paths items, QWidget* parent)
-{
-    record("showProperties", {value(items)}, parent);
 }
 
 void Operations::cutCopyItemsToClipboard(Paths paths, bool cut, QWidget* parent)

@@ -1,0 +1,60 @@
+#include "gui/tasks/runorenqueueissuedialog.h"
+
+#include "core/services/texts.h"
+#include "core/tasks/issues.h"
+#include "cpputils/qtut.h"
+#include "gui/foundation/multilinelabel.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/foundation/spacing.h"
+#include "gui/foundation/widthequalizer.h"
+#include "gui/tasks/taskmanager.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace OB {
+
+RunOrEnqueueIssueDialog::RunOrEnqueueIssueDialog(RunOrEnqueueIssue* issue, QWidget* parent)
+    : StandardDialog(QStringLiteral("multiconflict_dialog"), parent)
+    , m_runNowButton(new PushButton(tr("Run now"), this))
+    , m_enqueueButton(new PushButton(tr("Enqueue"), this))
+    , m_cancelTaskButton(new PushButton(Texts::get(Texts::Id::CancelTask), this))
+{
+    setQuestionIcon();
+
+    auto* content = new QVBoxLayout();
+    content->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(new MultilineLabel(
+        tr("Other tasks are already running. Do you want to run this task now or enqueue it?"), this));
+    if (Spacing::large() > 0)
+        content->addSpacing(Spacing::large());
+    content->addStretch();
+
+    auto* equalizer = new WidthEqualizer(this);
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    for (PushButton* button : {m_runNowButton, m_enqueueButton, m_cancelTaskButton}) {
+        button->setWidthEqualizer(equalizer);
+        buttons->addWidget(button);
+    }
+    content->addLayout(buttons);
+    setContent(content);
+
+    QtUt::connect(m_runNowButton, &PushButton::clicked, this, [this, issue] {
+        issue->enqueue = false;
+        accept();
+    });
+    // The other tasks may have ended while the question was open: then there
+    // is nothing to wait for.
+    QtUt::connect(m_enqueueButton, &PushButton::clicked, this, [this, issue] {
+        issue->enqueue = TaskManager::anyTaskRunning();
+        accept();
+    });
+    QtUt::connect(m_cancelTaskButton, &PushButton::clicked, this, &RunOrEnqueueIssueDialog::reject);
+
+    m_runNowButton->setDefault(true);
+    m_runNowButton->setFocus();
+}
+
+}

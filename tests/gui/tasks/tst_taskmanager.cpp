@@ -1,0 +1,1023 @@
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/broadcast.h"
+#include "core/services/coreobjects.h"
+#include "core/tasks/deleteitemstask.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/transferitemstask.h"
+#include "gui/app/mainwindow.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/tasks/issuehandler.h"
+#include "gui/tasks/runorenqueueissuedialog.h"
+#include "gui/tasks/taskcontroller.h"
+#include "gui/tasks/taskmanager.h"
+#include "gui/tasks/taskprogressdialog.h"
+
+#include "fakelog.h"
+#include "guitestmain.h"
+#include "messagelog.h"
+#include "tasktesting.h"
+#include "temptree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMutex>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+using OB::AbstractIssue;
+using OB::TaskController;
+using OB::TaskManager;
+using OB::TaskStatus;
+using OB::Test::Checkpoint;
+using OB::Test::FakeLog;
+using OB::Test::ScriptedJob;
+
+namespace {
+
+// A scripted task the test shapes: trivial or not, holding back refreshing.
+// Tells the test when it has ended, on its own thread.
+class FakeTask : public OB::Test::ScriptedTask
+{
+    Q_OBJECT
+
+public:
+    FakeTask()
+    {
+        connect(this, &AbstractTask::finished, this, [this] { ended.store(true); }, Qt::DirectConnection);
+    }
+
+    bool isTrivial() const override { return trivial; }
+    bool blocksRefreshing() const override { return blocks; }
+
+    bool trivial = false;
+    bool blocks = false;
+    std::shared_ptr<std::atomic<bool>> endedFlag = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool>& ended = *endedFlag;
+};
+
+// Reports that it waits in the queue, stops at the checkpoint and only then
+// announces its wait loop, as a task thread that is slow to get there would.
+class LateWaitTask : public FakeTask
+{
+    Q_OBJECT
+
+public:
+    bool prepare() override
+    {
+        setStatus(TaskStatus::Enqueued);
+        beforeWait.arriveAndWait();
+        QEventLoop loop;
+        emit paused(&loop);
+        loop.exec();
+        if (isAbortRequested())
+            return false;
+        setStatus(TaskStatus::Running);
+        return true;
+    }
+
+    Checkpoint beforeWait;
+};
+
+class StrangeIssue : public AbstractIssue
+{
+public:
+    StrangeIssue()
+        : AbstractIssue(Type(42))
+    {
+    }
+};
+
+// What a task read from its question, recorded on its thread.
+struct IssueOutcome
+{
+    QMutex mutex;
+    bool asked = false;
+    bool goOn = false;
+    QByteArray password;
+    bool enqueue = false;
+};
+
+std::unique_ptr<AbstractIssue> makeIssue(int kind)
+{
+    switch (kind) {
+    case AbstractIssue::Job: {
+        auto issue = std::make_unique<OB::JobIssue>();
+        issue->message = QStringLiteral("Cannot copy.");
+        return issue;
+    }
+    case AbstractIssue::DeleteReadOnly:
+        return std::make_unique<OB::DeleteReadOnlyIssue>();
+    case AbstractIssue::PasswordNeeded: {
+        auto issue = std::make_unique<OB::PasswordNeededIssue>();
+        issue->archive = OB::Path::fromString(QStringLiteral("/tmp/secret.7z"), false);
+        return issue;
+    }
+    case AbstractIssue::TaskFailed: {
+        auto issue = std::make_unique<OB::TaskFailedIssue>();
+        issue->message = QStringLiteral("<b>bold.txt</b> failed");
+        return issue;
+    }
+    case AbstractIssue::DirConflict:
+        return std::make_unique<OB::DirConflictIssue>();
+    case AbstractIssue::MultiConflict:
+        return std::make_unique<OB::MultiConflictIssue>();
+    case AbstractIssue::SingleConflict:
+        return std::make_unique<OB::SingleConflictIssue>();
+    case AbstractIssue::YesNoQuestion: {
+        auto issue = std::make_unique<OB::YesNoQuestionIssue>();
+        issue->question = QStringLiteral("Delete <i>x</i> for good?");
+        return issue;
+    }
+    case AbstractIssue::RunOrEnqueue:
+        return std::make_unique<OB::RunOrEnqueueIssue>();
+    default:
+        return std::make_unique<StrangeIssue>();
+    }
+}
+
+// The warnings of the task monitor, without those of the platform.
+QStringList taskWarnings(const OB::Test::MessageLog& log)
+{
+    return log.messages(QtWarningMsg).filter(QRegularExpression(QStringLiteral("^Task \"")));
+}
+
+QAbstractButton* buttonWithText(QWidget* window, const QString& text)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+}
+
+class TestTaskManager : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_area;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<TaskManager> m_manager;
+
+protected:
+    void initFunction() override
+    {
+        m_window = std::make_unique<QWidget>();
+        m_area = std::make_unique<QWidget>();
+        new QHBoxLayout(m_area.get());
+        m_manager = std::make_unique<TaskManager>(m_area.get(), nullptr);
+    }
+
+    void cleanupFunction() override
+    {
+        m_manager.reset();
+        m_area.reset();
+        m_window.reset();
+    }
+
+    // Starts the task and gives its controller.
+    TaskController* start(FakeTask* task)
+    {
+        TaskManager::startTask(task, m_window.get());
+        return m_manager->controllers().last();
+    }
+
+    // A task whose first job has reached the checkpoint, running.
+    TaskController* startRunning(Checkpoint& checkpoint)
+    {
+        QPointer<TaskController> controller = start(waitingTask(checkpoint));
+        if (!checkpoint.waitForArrival() || !waitForStatus(controller, TaskStatus::Running))
+            return nullptr;
+        return controller;
+    }
+
+    // A task whose first job waits at the checkpoint.
+    FakeTask* waitingTask(Checkpoint& checkpoint, bool queueable = false)
+    {
+        auto* task = new FakeTask();
+        task->setQueueable(queueable);
+        task->addStep([&checkpoint](ScriptedJob&) { checkpoint.arriveAndWait(); });
+        return task;
+    }
+
+    static bool waitForStatus(const QPointer<TaskController>& controller, TaskStatus status)
+    {
+        return QTest::qWaitFor([&] { return controller && controller->taskInfo().status == status; }, 20000);
+    }
+
+    static QDialog* waitForIssueDialog(const QPointer<TaskController>& controller)
+    {
+        const bool shown = QTest::qWaitFor([&] {
+            return controller && controller->pendingIssueHandler() && controller->pendingIssueHandler()->dialog();
+        }, 20000);
+        if (!shown || !controller || !controller->pendingIssueHandler())
+            return nullptr;
+        return controller->pendingIssueHandler()->dialog();
+    }
+
+    // Starts a queueable task while another runs and answers Enqueue.
+    TaskController* startEnqueued(FakeTask* task)
+    {
+        QPointer<TaskController> controller = start(task);
+        auto* dialog = qobject_cast<OB::RunOrEnqueueIssueDialog*>(waitForIssueDialog(controller));
+        if (!dialog)
+            return nullptr;
+        dialog->enqueueButton()->click();
+        return waitForStatus(controller, TaskStatus::Enqueued) ? controller.data() : nullptr;
+    }
+
+    static bool waitUntilGone(const QPointer<TaskController>& controller)
+    {
+        return QTest::qWaitFor([&] { return controller.isNull(); }, 20000);
+    }
+
+    // Stops the tasks before the locals they use go, also when a check failed.
+    static auto stopTasksOnReturn()
+    {
+        return qScopeGuard([] { TaskManager::stopTasks(); });
+    }
+
+    // For a look at what the user sees.
+    static void grab(QWidget* widget, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("OB_GRAB_DIR");
+        if (dir.isEmpty())
+            return;
+        if (!widget->isVisible()) {
+            widget->resize(480, widget->sizeHint().height() + 8);
+            widget->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(widget->window()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+
+    // Every zero-delay timer set before now has fired.
+    static void settle()
+    {
+        bool done = false;
+        QTimer::singleShot(0, [&done] { done = true; });
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 20000));
+    }
+
+private slots:
+    void presentation_data()
+    {
+        QTest::addColumn<bool>("trivial");
+        QTest::addColumn<bool>("autoMinimize");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("dialog") << false << false << true << false;
+        QTest::newRow("auto-minimised") << false << true << false << true;
+        QTest::newRow("trivial: nothing") << true << false << false << false;
+        QTest::newRow("trivial, auto-minimised") << true << true << false << true;
+    }
+
+    void presentation()
+    {
+        QFETCH(bool, trivial);
+        QFETCH(bool, autoMinimize);
+        QFETCH(bool, dialog);
+        QFETCH(bool, bar);
+        OB::Preferences::autoMinimizeTasks.setValue(autoMinimize);
+
+        Checkpoint checkpoint;
+        const auto stop = stopTasksOnReturn();
+        FakeTask* task = waitingTask(checkpoint);
+        task->trivial = trivial;
+        QPointer<TaskController> controller = start(task);
+        QCOMPARE(TaskManager::taskCount(), 1);
+        QVERIFY(checkpoint.waitForArrival());
+        QVERIFY(waitForStatus(controller, TaskStatus::Running));
+        QVERIFY(TaskManager::anyTaskRunning());
+
+        QPointer<OB::TaskProgressDialog> progress = controller->progressDialog();
+        QPointer<QProgressBar> minimized = controller->minimizedProgressBar();
+        QVERIFY(minimized);
+        QCOMPARE(minimized->parentWidget(), m_area.get());
+        QCOMPARE(bool(progress), dialog);
+        if (progress) {
+            QVERIFY(progress->isVisible());
+            QCOMPARE(progress->parentWidget(), m_window.get());
+            QCOMPARE(progress->windowTitle(), QStringLiteral("Scripted task"));
+        }
+        QCOMPARE(!minimized->isHidden(), bar);
+
+        if (bar) {
+            QTest::mousePress(minimized, Qt::LeftButton);
+            // A trivial task never gets a dialog.
+            QCOMPARE(bool(controller->progressDialog()), !trivial);
+            QCOMPARE(minimized->isHidden(), !trivial);
+            if (!trivial)
+                QVERIFY(controller->progressDialog()->isVisible());
+        }
+
+        checkpoint.letGo();
+        QVERIFY(waitUntilGone(controller));
+        QCOMPARE(TaskManager::taskCount(), 0);
+        QVERIFY(!TaskManager::anyTaskRunning());
+        QTRY_VERIFY(!minimized);
+        QTRY_VERIFY(!progress);
+    }
+
+    void minimizeButtonShowsTheBar()
+    {
+        Checkpoint checkpoint;
+        const auto stop = stopTasksOnReturn();
+        QPointer<TaskController> controller = startRunning(checkpoint);
+        QVERIFY(controller);
+        QPointer<OB::TaskProgressDialog> progress = controller->progressDialog();
+        QVERIFY(progress);
+        progress->minimizeButton()->click();
+        QVERIFY(controller->isMinimizedByUser());
+        QVERIFY(!controller->progressDialog());
+        QTRY_VERIFY(!progress);
+        QProgressBar* bar = controller->minimizedProgressBar();
+        QVERIFY(!bar->isHidden());
+        // Nothing done yet: one line.
+        QCOMPARE(bar->toolTip(), QStringLiteral("Scripted task (Running)"));
+
+        OB::TaskInfo info = controller->taskInfo();
+        info.percent = 49.6;
+        info.elapsed = 10000;
+        controller->onStatusChanged(info);
+        QCOMPARE(bar->value(), 50);
+        QCOMPARE(bar->toolTip(), QStringLiteral("Scripted task (Running)\n")
+                                     + OB::CoreUtils::getTimeRemaining(49.6, 10000));
+        grab(m_area.get(), QStringLiteral("taskarea"));
+        checkpoint.letGo();
+        QVERIFY(waitUntilGone(controller));
+    }
+
+    void enqueuedTaskWaitsMinimisedAndStartRunsIt()
+    {
+        Checkpoint a;
+        Checkpoint b;
+        const auto stop = stopTasksOnReturn();
+        QPointer<TaskController> first = startRunning(a);
+        QVERIFY(first);
+
+        QPointer<TaskController> second = startEnqueued(waitingTask(b, true));
+        QVERIFY(second);
+        QVERIFY(!second->progressDialog());
+        QProgressBar* bar = second->minimizedProgressBar();
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(bar->toolTip(), QStringLiteral("Scripted task (Enqueued)"));
+        QVERIFY(!second->isMinimizedByUser());
+
+        // Start, from the dialog that a click on the bar opens, runs it beside the other.
+        QTest::mousePress(bar, Qt::LeftButton);
+        OB::TaskProgressDialog* progress = second->progressDialog();
+        QVERIFY(progress);
+        QVERIFY(bar->isHidden());
+        QCOMPARE(progress->statusText(), QStringLiteral("Task enqueued"));
+        QVERIFY(progress->resumeButton()->isVisible());
+        QCOMPARE(progress->resumeButton()->text(), QStringLiteral("Start"));
+        progress->resumeButton()->click();
+        QVERIFY(b.waitForArrival());
+        QVERIFY(waitForStatus(second, TaskStatus::Running));
+        QCOMPARE(first->taskInfo().status, TaskStatus::Running);
+
+        a.letGo();
+        b.letGo();
+        QVERIFY(waitUntilGone(first));
+        QVERIFY(waitUntilGone(second));
+    }
+
+    void queueResumesInStartOrder()
+    {
+        Checkpoint a;
+        Checkpoint b;
+        Checkpoint c;
+        const auto stop = stopTasksOnReturn();
+        QPointer<TaskController> first = startRunning(a);
+        QVERIFY(first);
+        QPointer<TaskController> second = startEnqueued(waitingTask(b, true));
+        QVERIFY(second);
+        QPointer<TaskController> third = startEnqueued(waitingTask(c, true));
+        QVERIFY(third);
+        QCOMPARE(TaskManager::taskCount(), 3);
+
+        a.letGo();
+        QVERIFY(waitUntilGone(first));
+        QVERIFY(b.waitForArrival());
+        QVERIFY(waitForStatus(second, TaskStatus::Running));
+        QCOMPARE(third->taskInfo().status, TaskStatus::Enqueued);
+
+        b.letGo();
+        QVERIFY(waitUntilGone(second));
+        QVERIFY(c.waitForArrival());
+        QVERIFY(waitForStatus(third, TaskStatus::Running));
+        c.letGo();
+        QVERIFY(waitUntilGone(third));
+        QCOMPARE(TaskManager::taskCount(), 0);
+    }
+
+    void taskEndingBesideARunningOneResumesNothing()
+    {
+        Checkpoint a;
+        Checkpoint b;
+        Checkpoint c;
+        const auto stop = stopTasksOnReturn();
+        QPointer<TaskController> first = start(waitingTask(a));
+        QVERIFY(a.waitForArrival());
+        QPointer<TaskController> second = start(waitingTask(b));
+        QVERIFY(b.waitForArrival());
+        QVERIFY(waitForStatus(first, TaskStatus::Running));
+        QVERIFY(waitForStatus(second, TaskStatus::Running));
+        QPointer<TaskController> third = startEnqueued(waitingTask(c, true));
+        QVERIFY(third);
+
+        a.letGo();
+        QVERIFY(waitUntilGone(first));
+        settle();
+        QCOMPARE(third->taskInfo().status, TaskStatus::Enqueued);
+        b.letGo();
+        QVERIFY(waitUntilGone(second));
+        QVERIFY(c.waitForArrival());
+        c.letGo();
+        QVERIFY(waitUntilGone(third));
+    }
+
+    void pausedTaskDoesNotCountAsRunning()
+    {
+        Checkpoint a;
+        Checkpoint b;
+        Checkpoint c;
+        FakeTask* pausing = waitingTask(a);
+        std::atomic<bool> secondStep = false;
+        const auto stop = stopTasksOnReturn();
+        pausing->addStep([&](ScriptedJob&) { secondStep.store(true); });
+        QPointer<TaskController> first = start(pausing);
+        QVERIFY(a.waitForArrival());
+        QVERIFY(waitForStatus(first, TaskStatus::Running));
+        first->pauseTask();
+        a.letGo();
+        QVERIFY(waitForStatus(first, TaskStatus::Paused));
+        QVERIFY(!TaskManager::anyTaskRunning());
+
+        QPointer<TaskController> second = startRunning(b);
+        QVERIFY(second);
+        QPointer<TaskController> third = startEnqueued(waitingTask(c, true));
+        QVERIFY(third);
+
+        b.letGo();
+        QVERIFY(waitUntilGone(second));
+        QVERIFY(c.waitForArrival());
+        QVERIFY(waitForStatus(third, TaskStatus::Running));
+        QCOMPARE(first->taskInfo().status, TaskStatus::Paused);
+        QVERIFY(!secondStep.load());
+
+        first->resumeTask();
+        QVERIFY(waitUntilGone(first));
+        QVERIFY(secondStep.load());
+        c.letGo();
+        QVERIFY(waitUntilGone(third));
+    }
+
+    void resumeBeforeTheWaitIsAnnouncedIsKept_data()
+    {
+        QTest::addColumn<bool>("byUser");
+        // The user's Start while another task runs; the queue rule when none runs.
+        QTest::newRow("Start") << true;
+        QTest::newRow("queue rule") << false;
+    }
+
+    void resumeBeforeTheWaitIsAnnouncedIsKept()
+    {
+        QFETCH(bool, byUser);
+        Checkpoint a;
+        QPointer<TaskController> first;
+        if (byUser) {
+            first = startRunning(a);
+            QVERIFY(first);
+        }
+        auto* late = new LateWaitTask();
+        std::atomic<bool> ran = false;
+        const auto stop = stopTasksOnReturn();
+        late->addStep([&](ScriptedJob&) { ran.store(true); });
+        QPointer<TaskController> controller = start(late);
+        QVERIFY(late->beforeWait.waitForArrival());
+        QVERIFY(waitForStatus(controller, TaskStatus::Enqueued));
+        if (byUser)
+            controller->resumeTask();
+        late->beforeWait.letGo();
+        QVERIFY(waitUntilGone(controller));
+        QVERIFY(ran.load());
+        if (byUser) {
+            a.letGo();
+            QVERIFY(waitUntilGone(first));
+        }
+    }
+
+    void pauseAndResumeFromTheDialog()
+    {
+        Checkpoint checkpoint;
+        FakeTask* task = waitingTask(checkpoint);
+        std::atomic<bool> secondStep = false;
+        const auto stop = stopTasksOnReturn();
+        task->addStep([&](ScriptedJob&) { secondStep.store(true); });
+        QPointer<TaskController> controller = start(task);
+        QVERIFY(checkpoint.waitForArrival());
+        QVERIFY(waitForStatus(controller, TaskStatus::Running));
+        OB::TaskProgressDialog* progress = controller->progressDialog();
+        QVERIFY(progress->pauseButton()->isVisible());
+        progress->pauseButton()->click();
+        checkpoint.letGo();
+        QVERIFY(waitForStatus(controller, TaskStatus::Paused));
+        QCOMPARE(progress->statusText(), QStringLiteral("Task paused"));
+        QVERIFY(progress->resumeButton()->isVisible());
+        QVERIFY(!secondStep.load());
+        progress->resumeButton()->click();
+        QVERIFY(waitUntilGone(controller));
+        QVERIFY(secondStep.load());
+    }
+
+    void confirmedAbortWaitsForTheThread_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("running") << "running";
+        QTest::newRow("paused") << "paused";
+        QTest::newRow("enqueued") << "enqueued";
+        QTest::newRow("question open") << "question";
+    }
+
+    void confirmedAbortWaitsForTheThread()
+    {
+        QFETCH(QString, state);
+        Checkpoint a;
+        Checkpoint checkpoint;
+        QPointer<TaskController> other;
+        if (state == QLatin1String("enqueued")) {
+            other = startRunning(a);
+            QVERIFY(other);
+        }
+        auto* task = waitingTask(checkpoint, state == QLatin1String("enqueued"));
+        std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;
+        std::atomic<int> laterSteps = 0;
+        std::atomic<int> answer = -1;
+        const auto stop = stopTasksOnReturn();
+        task->addStep([&](ScriptedJob& job) {
+            if (state == QLatin1String("question")) {
+                OB::YesNoQuestionIssue issue;
+                issue.question = QStringLiteral("Go on?");
+                answer.store(job.task()->resolveIssue(&issue) ? 1 : 0);
+                if (answer.load() == 0)
+                    return;
+            }
+            ++laterSteps;
+        });
+        task->addStep([&](ScriptedJob&) { ++laterSteps; });
+
+        QPointer<TaskController> controller;
+        if (state == QLatin1String("enqueued")) {
+            controller = startEnqueued(task);
+            QVERIFY(controller);
+            QTest::mousePress(controller->minimizedProgressBar(), Qt::LeftButton);
+        } else {
+            controller = start(task);
+            QVERIFY(checkpoint.waitForArrival());
+            QVERIFY(waitForStatus(controller, TaskStatus::Running));
+        }
+        QPointer<OB::TaskProgressDialog> progress = controller->progressDialog();
+        QVERIFY(progress);
+
+        QPointer<QDialog> issueDialog;
+        if (state == QLatin1String("paused")) {
+            progress->pauseButton()->click();
+            checkpoint.letGo();
+            QVERIFY(waitForStatus(controller, TaskStatus::Paused));
+        }
+        progress->abortButton()->click();
+        QPointer<QMessageBox> box = progress->abortConfirmation();
+        QVERIFY(box);
+        if (state == QLatin1String("question")) {
+            // The question comes while the confirmation is open.
+            checkpoint.letGo();
+            issueDialog = waitForIssueDialog(controller);
+            QVERIFY(issueDialog);
+            QVERIFY(progress->isHidden());
+        }
+        QVERIFY(!ended->load());
+        buttonWithText(box, QStringLiteral("Yes"))->click();
+        // Back from the click only once the task's thread has ended.
+        QVERIFY(ended->load());
+        QVERIFY(!controller->pendingIssueHandler());
+        // The question went with the task: a late answer reaches nothing.
+        if (issueDialog) {
+            QVERIFY(issueDialog->isHidden());
+            buttonWithText(issueDialog, QStringLiteral("Yes"))->click();
+        }
+        QTRY_VERIFY(!issueDialog);
+        QVERIFY(waitUntilGone(controller));
+        QTRY_VERIFY(!progress);
+        QCOMPARE(laterSteps.load(), 0);
+        if (state == QLatin1String("question"))
+            QCOMPARE(answer.load(), 0);
+        if (other) {
+            a.letGo();
+            QVERIFY(waitUntilGone(other));
+        }
+    }
+
+    // A pause asked for while a question is open turns into a wait once the
+    // question is answered; when the answer aborts the task, nothing would
+    // ever end that wait.
+    void pauseDuringARejectedQuestionDoesNotHoldTheTask()
+    {
+        auto* task = new FakeTask();
+        std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;
+        std::atomic<int> laterSteps = 0;
+        task->addStep([](ScriptedJob& job) {
+            OB::YesNoQuestionIssue issue;
+            job.task()->resolveIssue(&issue);
+        });
+        task->addStep([&](ScriptedJob&) { ++laterSteps; });
+        const auto stop = stopTasksOnReturn();
+        QPointer<TaskController> controller = start(task);
+        QPointer<QDialog> issueDialog = waitForIssueDialog(controller);
+        QVERIFY(issueDialog);
+        controller->pauseTask();
+        buttonWithText(issueDialog, QStringLiteral("No"))->click();
+        QVERIFY(waitUntilGone(controller));
+        QVERIFY(ended->load());
+        QCOMPARE(laterSteps.load(), 0);
+    }
+
+    void barClickDuringAQuestionRaisesTheQuestion()
+    {
+        OB::Preferences::autoMinimizeTasks.setValue(true);
+        OB::MainWindow mainWindow;
+        Checkpoint checkpoint;
+        auto* task = new FakeTask();
+        std::atomic<int> answer = -1;
+        const auto stop = stopTasksOnReturn();
+        task->addStep([&](ScriptedJob& job) {
+            OB::YesNoQuestionIssue issue;
+            issue.question = QStringLiteral("Go on?");
+            answer.store(job.task()->resolveIssue(&issue) ? 1 : 0);
+        });
+        QPointer<TaskController> controller = start(task);
+        QCOMPARE(controller->parentWidget(), &mainWindow);
+        QPointer<QDialog> issueDialog = waitForIssueDialog(controller);
+        QVERIFY(issueDialog);
+        QCOMPARE(issueDialog->parentWidget(), &mainWindow);
+        QProgressBar* bar = controller->minimizedProgressBar();
+        QVERIFY(!bar->isHidden());
+
+        QTest::mousePress(bar, Qt::LeftButton);
+        QVERIFY(!controller->progressDialog());
+        QVERIFY(issueDialog->isVisible());
+        QVERIFY(!bar->isHidden());
+
+        buttonWithText(issueDialog, QStringLiteral("Yes"))->click();
+        QVERIFY(waitUntilGone(controller));
+        QCOMPARE(answer.load(), 1);
+    }
+
+    void mainWindowClosingDuringAQuestion()
+    {
+        m_manager.reset();
+        OB::Preferences::autoMinimizeTasks.setValue(true);
+        auto* mainWindow = new OB::MainWindow();
+        auto* area = new QWidget(mainWindow);
+        new QHBoxLayout(area);
+        new TaskManager(area, mainWindow);
+
+        auto* task = new FakeTask();
+        std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;
+        std::atomic<int> answer = -1;
+        const auto stop = stopTasksOnReturn();
+        task->addStep([&](ScriptedJob& job) {
+            OB::PasswordNeededIssue issue;
+            answer.store(job.task()->resolveIssue(&issue) ? 1 : 0);
+            if (!issue.password.isEmpty())
+                answer.store(2);
+        });
+        TaskManager::startTask(task, nullptr);
+        QPointer<TaskController> controller = TaskManager::instance()->controllers().last();
+        auto* input = qobject_cast<QInputDialog*>(waitForIssueDialog(controller));
+        QVERIFY(input);
+        input->setTextValue(QStringLiteral("typed, never sent"));
+        QPointer<QInputDialog> guarded = input;
+
+        TaskManager::stopTasks();
+        QVERIFY(ended->load());
+        // The question went with the task: a late answer reaches nothing.
+        QVERIFY(!guarded || guarded->isHidden());
+        if (guarded)
+            guarded->accept();
+        delete mainWindow;
+        QVERIFY(!TaskManager::instance());
+        QVERIFY(!guarded);
+        QCOMPARE(answer.load(), 0);
+    }
+
+    void issueRoundTrip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("otherRuns");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("goOn");
+
+        QTest::newRow("password, OK") << 3 << "password" << false << true << true;
+        QTest::newRow("password, cancel") << 3 << "reject" << false << true << false;
+        QTest::newRow("failure, OK") << 4 << "OK" << false << true << true;
+        QTest::newRow("failure, Escape") << 4 << "reject" << false << true << false;
+        QTest::newRow("question, Yes") << 8 << "Yes" << false << true << true;
+        QTest::newRow("question, No") << 8 << "No" << false << true << false;
+        QTest::newRow("run or enqueue, alone") << 9 << "" << false << false << true;
+        QTest::newRow("run or enqueue, Run now") << 9 << "Run now" << true << true << true;
+        QTest::newRow("run or enqueue, Enqueue") << 9 << "Enqueue" << true << true << true;
+        QTest::newRow("run or enqueue, Cancel task") << 9 << "Cancel task" << true << true << false;
+        // No dialog answers these yet: the task is aborted, never left waiting.
+        for (int kind : {1, 2, 5, 6, 7, 42})
+            QTest::addRow("no dialog for kind %d", kind) << kind << "" << false << false << false;
+    }
+
+    void issueRoundTrip()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, action);
+        QFETCH(bool, otherRuns);
+        QFETCH(bool, dialog);
+        QFETCH(bool, goOn);
+
+        Checkpoint a;
+        const auto stop = stopTasksOnReturn();
+        QPointer<TaskController> other;
+        if (otherRuns) {
+            other = startRunning(a);
+            QVERIFY(other);
+        }
+
+        OB::Test::MessageLog log;
+        auto outcome = std::make_shared<IssueOutcome>();
+        // Asked while preparing, where a task that runs beside others asks
+        // whether to wait for them.
+        auto* task = new FakeTask();
+        task->setPrepare([outcome, kind](OB::Test::ScriptedTask& self) {
+            std::unique_ptr<AbstractIssue> issue = makeIssue(kind);
+            const bool goOn = self.resolveIssue(issue.get());
+            QMutexLocker lock(&outcome->mutex);
+            outcome->asked = true;
+            outcome->goOn = goOn;
+            if (kind == AbstractIssue::PasswordNeeded)
+                outcome->password = static_cast<OB::PasswordNeededIssue*>(issue.get())->password;
+            if (kind == AbstractIssue::RunOrEnqueue)
+                outcome->enqueue = static_cast<OB::RunOrEnqueueIssue*>(issue.get())->enqueue;
+            return goOn;
+        });
+        QPointer<TaskController> controller = start(task);
+        QPointer<OB::TaskProgressDialog> progress = controller->progressDialog();
+        QVERIFY(progress);
+
+        if (dialog) {
+            QPointer<QDialog> issueDialog = waitForIssueDialog(controller);
+            QVERIFY(issueDialog);
+            QVERIFY(issueDialog->isVisible());
+            QVERIFY(progress->isHidden());
+            QCOMPARE(issueDialog->parentWidget(), m_window.get());
+            QVERIFY(issueDialog->testAttribute(Qt::WA_DeleteOnClose));
+            const Qt::WindowFlags flags = issueDialog->windowFlags();
+            QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+            QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+            QVERIFY(issueDialog->windowTitle() != QStringLiteral("Scripted task"));
+            // Names and messages from outside are never read as markup.
+            for (QLabel* label : issueDialog->findChildren<QLabel*>()) {
+                if (label->text().contains(QLatin1Char('<')))
+                    QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+
+            grab(issueDialog, QStringLiteral("issue-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+            if (action == QLatin1String("password")) {
+                auto* input = qobject_cast<QInputDialog*>(issueDialog.data());
+                QVERIFY(input);
+                QCOMPARE(input->textEchoMode(), QLineEdit::Password);
+                input->setTextValue(QStringLiteral("sesame"));
+                input->accept();
+            } else if (action == QLatin1String("reject")) {
+                issueDialog->reject();
+            } else {
+                QAbstractButton* button = buttonWithText(issueDialog, action);
+                QVERIFY2(button, qPrintable(action));
+                button->click();
+            }
+            QTRY_VERIFY(!issueDialog);
+        }
+
+        QVERIFY(waitUntilGone(controller));
+        {
+            QMutexLocker lock(&outcome->mutex);
+            QVERIFY(outcome->asked);
+            QCOMPARE(outcome->goOn, goOn);
+            if (kind == AbstractIssue::PasswordNeeded) {
+                // Only the masked form reaches the task.
+                if (goOn) {
+                    QCOMPARE(outcome->password, OB::CoreUtils::obfuscatePassword("sesame"));
+                    QVERIFY(!outcome->password.contains("sesame"));
+                } else {
+                    QVERIFY(outcome->password.isEmpty());
+                }
+            }
+            if (kind == AbstractIssue::RunOrEnqueue)
+                QCOMPARE(outcome->enqueue, action == QLatin1String("Enqueue"));
+        }
+        const QStringList warnings = taskWarnings(log);
+        QCOMPARE(warnings.size(), dialog || kind == AbstractIssue::RunOrEnqueue ? 0 : 1);
+        if (!warnings.isEmpty())
+            QVERIFY(warnings.constFirst().contains(QStringLiteral("kind %1").arg(kind)));
+
+        if (other) {
+            a.letGo();
+            QVERIFY(waitUntilGone(other));
+        }
+    }
+
+    void refreshIsHeldBackExceptDuringQuestions_data()
+    {
+        QTest::addColumn<bool>("blocks");
+        QTest::newRow("blocking task") << true;
+        QTest::newRow("other task") << false;
+    }
+
+    void refreshIsHeldBackExceptDuringQuestions()
+    {
+        QFETCH(bool, blocks);
+        OB::Broadcast* broadcast = OB::CoreObjects::broadcast();
+        QSignalSpy resumed(broadcast, &OB::Broadcast::refreshingResumed);
+        Checkpoint checkpoint;
+        const auto stop = stopTasksOnReturn();
+        FakeTask* task = waitingTask(checkpoint);
+        task->blocks = blocks;
+        task->addStep([](ScriptedJob& job) {
+            OB::YesNoQuestionIssue issue;
+            job.task()->resolveIssue(&issue);
+        });
+        QPointer<TaskController> controller = start(task);
+        QCOMPARE(broadcast->isRefreshingBlocked(), blocks);
+        QVERIFY(checkpoint.waitForArrival());
+        checkpoint.letGo();
+        QPointer<QDialog> issueDialog = waitForIssueDialog(controller);
+        QVERIFY(issueDialog);
+        QVERIFY(!broadcast->isRefreshingBlocked());
+        QCOMPARE(resumed.count(), blocks ? 1 : 0);
+        buttonWithText(issueDialog, QStringLiteral("Yes"))->click();
+        QCOMPARE(broadcast->isRefreshingBlocked(), blocks);
+        QVERIFY(waitUntilGone(controller));
+        QVERIFY(!broadcast->isRefreshingBlocked());
+        QCOMPARE(resumed.count(), blocks ? 2 : 0);
+    }
+
+    void targetIsMadeCurrentOnSuccess_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("activated");
+        QTest::newRow("dialog") << "dialog" << true;
+        QTest::newRow("auto-minimised") << "auto" << true;
+        QTest::newRow("enqueued") << "enqueued" << true;
+        QTest::newRow("Minimize button") << "minimize" << false;
+        QTest::newRow("not asked for") << "off" << false;
+    }
+
+    void targetIsMadeCurrentOnSuccess()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, activated);
+        OB::Preferences::autoMinimizeTasks.setValue(how == QLatin1String("auto"));
+        const OB::Path target = OB::Path::fromString(QStringLiteral("/tmp/made"), true);
+
+        Checkpoint a;
+        QPointer<TaskController> other;
+        if (how == QLatin1String("enqueued")) {
+            other = startRunning(a);
+            QVERIFY(other);
+        }
+        Checkpoint checkpoint;
+        const auto stop = stopTasksOnReturn();
+        FakeTask* task = waitingTask(checkpoint, how == QLatin1String("enqueued"));
+        task->setActiveTargetOnSuccess(how != QLatin1String("off"));
+        task->addStep([target](ScriptedJob& job) { job.task()->setSuccessfullTarget(target); });
+        QPointer<TaskController> controller;
+        if (how == QLatin1String("enqueued")) {
+            controller = startEnqueued(task);
+            QVERIFY(controller);
+            a.letGo();
+        } else {
+            controller = start(task);
+        }
+        QVERIFY(checkpoint.waitForArrival());
+        if (how == QLatin1String("minimize"))
+            controller->progressDialog()->minimizeButton()->click();
+        checkpoint.letGo();
+        QVERIFY(waitUntilGone(controller));
+        settle();
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::activatePath")), activated ? 1 : 0);
+        if (activated) {
+            QCOMPARE(FakeLog::last(QStringLiteral("Operations::activatePath")).arguments.value(0).value<OB::Path>(),
+                     target);
+        }
+        if (other)
+            QVERIFY(waitUntilGone(other));
+    }
+
+    void realCopyThatOverwrites()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("src")));
+        QVERIFY(tree.makeDir(QStringLiteral("dst")));
+        QVERIFY(tree.makeFile(QStringLiteral("src/a.txt"), "new"));
+        QVERIFY(tree.makeFile(QStringLiteral("src/b.txt"), "b"));
+        QVERIFY(tree.makeFile(QStringLiteral("dst/a.txt"), "old"));
+        const OB::Path source = OB::Path::fromString(tree.path(QStringLiteral("src")), true);
+        const OB::Path target = OB::Path::fromString(tree.path(QStringLiteral("dst")), true);
+        OB::PathInfos items;
+        for (const QString& name : {QStringLiteral("src/a.txt"), QStringLiteral("src/b.txt")})
+            items.append(OB::FileSystem::getPathInfo(OB::Path::fromString(tree.path(name), false)));
+        auto* task = new OB::TransferItemsTask(OB::TransferItemsTask::Copy, source, items, QString(), target, false);
+        task->setAlwaysOverwrite(true);
+        TaskManager::startTask(task, m_window.get());
+        QPointer<TaskController> controller = m_manager->controllers().last();
+        QVERIFY(waitUntilGone(controller));
+        QCOMPARE(tree.read(QStringLiteral("dst/a.txt")), QByteArray("new"));
+        QCOMPARE(tree.read(QStringLiteral("dst/b.txt")), QByteArray("b"));
+    }
+
+    void realCopyWithAConflictNobodyCanAnswerChangesNothing()
+    {
+        OB::Test::MessageLog log;
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("src")));
+        QVERIFY(tree.makeDir(QStringLiteral("dst")));
+        QVERIFY(tree.makeFile(QStringLiteral("src/a.txt"), "new"));
+        QVERIFY(tree.makeFile(QStringLiteral("dst/a.txt"), "old"));
+        const OB::Path source = OB::Path::fromString(tree.path(QStringLiteral("src")), true);
+        const OB::Path target = OB::Path::fromString(tree.path(QStringLiteral("dst")), true);
+        OB::PathInfos items{OB::FileSystem::getPathInfo(OB::Path::fromString(tree.path(QStringLiteral("src/a.txt")), false))};
+        TaskManager::startTask(
+            new OB::TransferItemsTask(OB::TransferItemsTask::Copy, source, items, QString(), target, false),
+            m_window.get());
+        QPointer<TaskController> controller = m_manager->controllers().last();
+        QVERIFY(waitUntilGone(controller));
+        QCOMPARE(tree.read(QStringLiteral("dst/a.txt")), QByteArray("old"));
+        QCOMPARE(taskWarnings(log).size(), 1);
+    }
+
+    void abortedDeleteLeavesTheRest()
+    {
+        OB::Test::TempTree tree;
+        OB::Paths paths;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("f%1").arg(i);
+            QVERIFY(tree.makeFile(name, "x"));
+            paths.append(OB::Path::fromString(tree.path(name), false));
+        }
+        // Every removal goes out at once, on the task's thread, where the
+        // first one holds the task until the user has aborted it.
+        OB::Broadcast broadcast;
+        Checkpoint removed;
+        std::atomic<bool> held = false;
+        OB::Paths announced;
+        const auto stop = stopTasksOnReturn();
+        connect(&broadcast, &OB::Broadcast::itemsRemoved, &broadcast, [&](const OB::Paths& paths) {
+            if (held.exchange(true))
+                return;
+            announced = paths;
+            removed.arriveAndWait();
+        }, Qt::DirectConnection);
+        auto ticks = std::make_shared<std::atomic<qint64>>(0);
+        auto* task = new OB::DeleteItemsTask(paths, false, &broadcast, [ticks] { return ticks->fetch_add(1000); });
+        OB::Preferences::autoMinimizeTasks.setValue(true);
+        TaskManager::startTask(task, m_window.get());
+        QPointer<TaskController> controller = m_manager->controllers().last();
+        QVERIFY(removed.waitForArrival());
+        controller->stopTask();
+        QVERIFY(waitUntilGone(controller));
+        // What went out as removed is gone; the rest is left.
+        QVERIFY(!announced.isEmpty());
+        int left = 0;
+        for (const OB::Path& path : std::as_const(paths)) {
+            const bool exists = QFileInfo::exists(path.toNativePath());
+            QCOMPARE(exists, !announced.contains(path));
+            left += exists ? 1 : 0;
+        }
+        QVERIFY(left > 0);
+    }
+};
+
+OB_GUI_TEST_MAIN(TestTaskManager)
+
+#include "tst_taskmanager.moc"
