@@ -12,6 +12,7 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/transferitemstask.h"
+#include "gui/app/helpmanager.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitem.h"
@@ -201,6 +202,11 @@ qint64 copyTreeThroughMonitor(const ProjectCases::Options& options)
     const PathInfo item = FileSystem::getPathInfo(Path(source));
     if (item.isNull())
         return fail("no source", source);
+    // What the progress dialog stands on, as at start-up.
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    HelpManager help;
     QWidget window;
     QWidget taskArea(&window);
     new QHBoxLayout(&taskArea);
