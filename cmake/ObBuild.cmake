@@ -11,6 +11,13 @@ if(OB_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
         ${OB_CCACHE})
 endif()
 
+# lld links the large test programs with their debug information several
+# times faster than the default linker.
+find_program(OB_LLD ld.lld)
+if(OB_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 if(OB_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
