@@ -119,6 +119,8 @@ MultiConflictDialog::MultiConflictDialog(MultiConflictIssue* issue, QWidget* par
     for (const Cell& cell : cells) {
         auto* button = new PushButton(this);
         button->setWidthEqualizer(equalizer);
+        // Every choice here decides about many files: none is taken by Enter alone.
+        button->setAutoDefault(false);
         const int column = mirrored && cell.column != 1 ? 2 - cell.column : cell.column;
         m_grid->addWidget(button, cell.row, column);
         button->installEventFilter(this);

@@ -453,6 +453,7 @@ private slots:
         QTest::newRow("Check individually") << "Check individually" << true << "------";
         QTest::newRow("Cancel task") << "Cancel task" << false << "------";
         QTest::newRow("Escape") << "Escape" << false << "------";
+        QTest::newRow("Enter") << "Enter" << false << "------";
     }
 
     void multiConflictMarks()
@@ -478,6 +479,8 @@ private slots:
         act(dialog, action);
         QCOMPARE(acceptedSpy.count(), accepted ? 1 : 0);
         QCOMPARE(dialog.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        // No default button: Enter leaves the question open.
+        QCOMPARE(dialog.isVisible(), action == QLatin1String("Enter"));
         QCOMPARE(marksOf(issue.infos), marks);
         for (int i = 0; i < before.size(); ++i)
             QCOMPARE(issue.infos.at(i).target, before.at(i).target);
