@@ -18,6 +18,11 @@ public:
     void setIcon(const QString& name, double scale);
     void setIcon(QStyle::StandardPixmap pixmap, double scale);
     void setStyledIcon(const QString& name, double scale);
+    // SP_CustomBase unless a standard pixmap is shown.
+    QStyle::StandardPixmap standardPixmap() const
+    {
+        return m_source == Source::StandardPixmap ? m_standardPixmap : QStyle::SP_CustomBase;
+    }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -6,7 +6,12 @@
 #include "gui/foundation/commondialogs.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/widgetutils.h"
+#include "gui/tasks/deletereadonlyissuedialog.h"
+#include "gui/tasks/dirconflictdialog.h"
+#include "gui/tasks/jobissuedialog.h"
+#include "gui/tasks/multiconflictdialog.h"
 #include "gui/tasks/runorenqueueissuedialog.h"
+#include "gui/tasks/singleconflictdialog.h"
 #include "gui/tasks/taskmanager.h"
 
 #include <QInputDialog>
@@ -48,22 +53,35 @@ bool IssueHandler::handleIssue()
         showIssueDialog(new RunOrEnqueueIssueDialog(static_cast<RunOrEnqueueIssue*>(m_issue), m_parentWidget));
         return false;
     case AbstractIssue::Job:
-    case AbstractIssue::DeleteReadOnly:
+        showIssueDialog(new JobIssueDialog(static_cast<JobIssue*>(m_issue), m_parentWidget));
+        return false;
+    case AbstractIssue::DeleteReadOnly: {
+        auto* issue = static_cast<DeleteReadOnlyIssue*>(m_issue);
+        showIssueDialog(new DeleteReadOnlyIssueDialog(issue, issue->item, m_parentWidget));
+        return false;
+    }
     case AbstractIssue::DirConflict:
+        showConflictDialog(new DirConflictDialog(static_cast<DirConflictIssue*>(m_issue), m_parentWidget));
+        return false;
     case AbstractIssue::MultiConflict:
+        showConflictDialog(new MultiConflictDialog(static_cast<MultiConflictIssue*>(m_issue), m_parentWidget));
+        return false;
     case AbstractIssue::SingleConflict:
-        return rejectUnanswerable("its dialog does not exist yet");
+        showConflictDialog(new SingleConflictDialog(static_cast<SingleConflictIssue*>(m_issue), m_parentWidget));
+        return false;
     default:
-        return rejectUnanswerable("its kind is unknown");
+        // No dialog could answer it: the task is aborted rather than left waiting.
+        qWarning("Task \"%s\" is aborted: a question of kind %d cannot be answered, its kind is unknown.",
+                 qUtf8Printable(m_title), int(m_issue->type));
+        resolve(true);
+        return true;
     }
 }
 
-bool IssueHandler::rejectUnanswerable(const char* why)
+void IssueHandler::showConflictDialog(QDialog* dialog)
 {
-    qWarning("Task \"%s\" is aborted: a question of kind %d cannot be answered, %s.",
-             qUtf8Printable(m_title), int(m_issue->type), why);
-    resolve(true);
-    return true;
+    dialog->setWindowTitle(m_title);
+    showIssueDialog(dialog);
 }
 
 void IssueHandler::showIssueDialog(QDialog* dialog)

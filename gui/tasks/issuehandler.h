@@ -42,8 +42,8 @@ signals:
 
 private:
     void resolve(bool abort);
-    // No dialog answers this kind: the task is aborted rather than left waiting.
-    bool rejectUnanswerable(const char* why);
+    // Conflicts carry the task's title; the other questions do not.
+    void showConflictDialog(QDialog* dialog);
     QDialog* createPasswordDialog();
     QDialog* createTaskFailedBox();
     QDialog* createYesNoBox();

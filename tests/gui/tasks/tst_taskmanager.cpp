@@ -2,6 +2,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
+#include "core/services/translator.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
@@ -10,6 +11,7 @@
 #include "gui/foundation/pushbutton.h"
 #include "gui/tasks/issuehandler.h"
 #include "gui/tasks/runorenqueueissuedialog.h"
+#include "gui/tasks/singleconflictdialog.h"
 #include "gui/tasks/taskcontroller.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/tasks/taskprogressdialog.h"
@@ -107,7 +109,18 @@ struct IssueOutcome
     bool goOn = false;
     QByteArray password;
     bool enqueue = false;
+    int answer = -1;
 };
+
+// A file about to land on an existing one; nothing of it is on disk.
+OB::TransferInfo fileConflict(const QString& name)
+{
+    OB::TransferInfo info;
+    info.source = OB::PathInfo(OB::Path::fromString(QStringLiteral("/nonexistent/src/") + name, false), 1, 1700000000, 0100644);
+    info.target = OB::Path::fromString(QStringLiteral("/nonexistent/dst/") + name, false);
+    info.existingTarget = OB::PathInfo(info.target, 1, 1700000000, 0100644);
+    return info;
+}
 
 std::unique_ptr<AbstractIssue> makeIssue(int kind)
 {
@@ -117,8 +130,11 @@ std::unique_ptr<AbstractIssue> makeIssue(int kind)
         issue->message = QStringLiteral("Cannot copy.");
         return issue;
     }
-    case AbstractIssue::DeleteReadOnly:
-        return std::make_unique<OB::DeleteReadOnlyIssue>();
+    case AbstractIssue::DeleteReadOnly: {
+        auto issue = std::make_unique<OB::DeleteReadOnlyIssue>();
+        issue->item = OB::Path::fromString(QStringLiteral("/nonexistent/locked.txt"), false);
+        return issue;
+    }
     case AbstractIssue::PasswordNeeded: {
         auto issue = std::make_unique<OB::PasswordNeededIssue>();
         issue->archive = OB::Path::fromString(QStringLiteral("/tmp/secret.7z"), false);
@@ -131,10 +147,16 @@ std::unique_ptr<AbstractIssue> makeIssue(int kind)
     }
     case AbstractIssue::DirConflict:
         return std::make_unique<OB::DirConflictIssue>();
-    case AbstractIssue::MultiConflict:
-        return std::make_unique<OB::MultiConflictIssue>();
-    case AbstractIssue::SingleConflict:
-        return std::make_unique<OB::SingleConflictIssue>();
+    case AbstractIssue::MultiConflict: {
+        auto issue = std::make_unique<OB::MultiConflictIssue>();
+        issue->infos = {fileConflict(QStringLiteral("a")), fileConflict(QStringLiteral("b"))};
+        return issue;
+    }
+    case AbstractIssue::SingleConflict: {
+        auto issue = std::make_unique<OB::SingleConflictIssue>();
+        issue->info = fileConflict(QStringLiteral("a"));
+        return issue;
+    }
     case AbstractIssue::YesNoQuestion: {
         auto issue = std::make_unique<OB::YesNoQuestionIssue>();
         issue->question = QStringLiteral("Delete <i>x</i> for good?");
@@ -144,6 +166,28 @@ std::unique_ptr<AbstractIssue> makeIssue(int kind)
         return std::make_unique<OB::RunOrEnqueueIssue>();
     default:
         return std::make_unique<StrangeIssue>();
+    }
+}
+
+// The answer the dialog wrote, for the kinds that have one; the multiple
+// conflicts by their first mark.
+int answerOf(const AbstractIssue& issue)
+{
+    switch (issue.type) {
+    case AbstractIssue::Job:
+        return static_cast<const OB::JobIssue&>(issue).result;
+    case AbstractIssue::DeleteReadOnly:
+        return static_cast<const OB::DeleteReadOnlyIssue&>(issue).answer;
+    case AbstractIssue::DirConflict:
+        return static_cast<const OB::DirConflictIssue&>(issue).solution;
+    case AbstractIssue::MultiConflict: {
+        const auto& infos = static_cast<const OB::MultiConflictIssue&>(issue).infos;
+        return infos.isEmpty() ? -1 : infos.constFirst().skip ? 1 : 0;
+    }
+    case AbstractIssue::SingleConflict:
+        return static_cast<const OB::SingleConflictIssue&>(issue).solution;
+    default:
+        return -1;
     }
 }
 
@@ -170,10 +214,12 @@ class TestTaskManager : public OB::Test::GuiTest
     std::unique_ptr<QWidget> m_area;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<TaskManager> m_manager;
+    std::unique_ptr<OB::Translator> m_translator;
 
 protected:
     void initFunction() override
     {
+        m_translator = std::make_unique<OB::Translator>();
         m_window = std::make_unique<QWidget>();
         m_area = std::make_unique<QWidget>();
         new QHBoxLayout(m_area.get());
@@ -185,6 +231,7 @@ protected:
         m_manager.reset();
         m_area.reset();
         m_window.reset();
+        m_translator.reset();
     }
 
     // Starts the task and gives its controller.
@@ -732,20 +779,30 @@ private slots:
         QTest::addColumn<bool>("otherRuns");
         QTest::addColumn<bool>("dialog");
         QTest::addColumn<bool>("goOn");
+        QTest::addColumn<int>("answer");
 
-        QTest::newRow("password, OK") << 3 << "password" << false << true << true;
-        QTest::newRow("password, cancel") << 3 << "reject" << false << true << false;
-        QTest::newRow("failure, OK") << 4 << "OK" << false << true << true;
-        QTest::newRow("failure, Escape") << 4 << "reject" << false << true << false;
-        QTest::newRow("question, Yes") << 8 << "Yes" << false << true << true;
-        QTest::newRow("question, No") << 8 << "No" << false << true << false;
-        QTest::newRow("run or enqueue, alone") << 9 << "" << false << false << true;
-        QTest::newRow("run or enqueue, Run now") << 9 << "Run now" << true << true << true;
-        QTest::newRow("run or enqueue, Enqueue") << 9 << "Enqueue" << true << true << true;
-        QTest::newRow("run or enqueue, Cancel task") << 9 << "Cancel task" << true << true << false;
-        // No dialog answers these yet: the task is aborted, never left waiting.
-        for (int kind : {1, 2, 5, 6, 7, 42})
-            QTest::addRow("no dialog for kind %d", kind) << kind << "" << false << false << false;
+        QTest::newRow("password, OK") << 3 << "password" << false << true << true << -1;
+        QTest::newRow("password, cancel") << 3 << "reject" << false << true << false << -1;
+        QTest::newRow("failure, OK") << 4 << "OK" << false << true << true << -1;
+        QTest::newRow("failure, Escape") << 4 << "reject" << false << true << false << -1;
+        QTest::newRow("question, Yes") << 8 << "Yes" << false << true << true << -1;
+        QTest::newRow("question, No") << 8 << "No" << false << true << false << -1;
+        QTest::newRow("run or enqueue, alone") << 9 << "" << false << false << true << -1;
+        QTest::newRow("run or enqueue, Run now") << 9 << "Run now" << true << true << true << -1;
+        QTest::newRow("run or enqueue, Enqueue") << 9 << "Enqueue" << true << true << true << -1;
+        QTest::newRow("run or enqueue, Cancel task") << 9 << "Cancel task" << true << true << false << -1;
+        QTest::newRow("job, Retry") << 1 << "Retry" << false << true << true << 0;
+        QTest::newRow("job, Cancel task") << 1 << "Cancel task" << false << true << false << 3;
+        QTest::newRow("read-only, Delete all") << 2 << "Delete all" << false << true << true << 4;
+        QTest::newRow("read-only, Cancel") << 2 << "Cancel" << false << true << false << 1;
+        QTest::newRow("folders, Replace") << 5 << "Replace" << false << true << true << 1;
+        QTest::newRow("folders, Escape") << 5 << "reject" << false << true << false << 0;
+        QTest::newRow("conflicts, Keep existing") << 6 << "Keep existing" << false << true << true << 1;
+        QTest::newRow("conflicts, Cancel task") << 6 << "Cancel task" << false << true << false << 0;
+        QTest::newRow("conflict, Auto-rename") << 7 << "Auto-rename" << false << true << true << 32;
+        QTest::newRow("conflict, Cancel task") << 7 << "Cancel task" << false << true << false << 4;
+        // No dialog answers it: the task is aborted, never left waiting.
+        QTest::newRow("unknown kind") << 42 << "" << false << false << false << -1;
     }
 
     void issueRoundTrip()
@@ -779,6 +836,7 @@ private slots:
                 outcome->password = static_cast<OB::PasswordNeededIssue*>(issue.get())->password;
             if (kind == AbstractIssue::RunOrEnqueue)
                 outcome->enqueue = static_cast<OB::RunOrEnqueueIssue*>(issue.get())->enqueue;
+            outcome->answer = answerOf(*issue);
             return goOn;
         });
         QPointer<TaskController> controller = start(task);
@@ -795,7 +853,10 @@ private slots:
             const Qt::WindowFlags flags = issueDialog->windowFlags();
             QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
             QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
-            QVERIFY(issueDialog->windowTitle() != QStringLiteral("Scripted task"));
+            // Only conflicts name the task.
+            const bool conflict = kind == AbstractIssue::DirConflict || kind == AbstractIssue::MultiConflict
+                || kind == AbstractIssue::SingleConflict;
+            QCOMPARE(issueDialog->windowTitle() == QStringLiteral("Scripted task"), conflict);
             // Names and messages from outside are never read as markup.
             for (QLabel* label : issueDialog->findChildren<QLabel*>()) {
                 if (label->text().contains(QLatin1Char('<')))
@@ -835,6 +896,7 @@ private slots:
             }
             if (kind == AbstractIssue::RunOrEnqueue)
                 QCOMPARE(outcome->enqueue, action == QLatin1String("Enqueue"));
+            QTEST(outcome->answer, "answer");
         }
         const QStringList warnings = taskWarnings(log);
         QCOMPARE(warnings.size(), dialog || kind == AbstractIssue::RunOrEnqueue ? 0 : 1);
@@ -956,24 +1018,54 @@ private slots:
         QCOMPARE(tree.read(QStringLiteral("dst/b.txt")), QByteArray("b"));
     }
 
-    void realCopyWithAConflictNobodyCanAnswerChangesNothing()
+    void realCopyAnsweredInTheConflictDialog_data()
     {
-        OB::Test::MessageLog log;
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<QByteArray>("copy");
+        QTest::newRow("Overwrite") << "Overwrite" << -10 << QByteArray("new") << QByteArray();
+        QTest::newRow("Skip") << "Skip" << 10 << QByteArray("old") << QByteArray();
+        QTest::newRow("Keep newer, source newer") << "Keep newer" << 10 << QByteArray("new") << QByteArray();
+        QTest::newRow("Keep newer, source older") << "Keep newer" << -10 << QByteArray("old") << QByteArray();
+        QTest::newRow("Auto-rename") << "Auto-rename" << 10 << QByteArray("old") << QByteArray("new");
+        QTest::newRow("Cancel task") << "Cancel task" << 10 << QByteArray("old") << QByteArray();
+    }
+
+    // One file onto an existing one of the same size, the source `age`
+    // seconds newer; `copy` is what lands under the cloned name.
+    void realCopyAnsweredInTheConflictDialog()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, age);
+        QFETCH(QByteArray, kept);
+        QFETCH(QByteArray, copy);
         OB::Test::TempTree tree;
         QVERIFY(tree.makeDir(QStringLiteral("src")));
         QVERIFY(tree.makeDir(QStringLiteral("dst")));
         QVERIFY(tree.makeFile(QStringLiteral("src/a.txt"), "new"));
         QVERIFY(tree.makeFile(QStringLiteral("dst/a.txt"), "old"));
+        QVERIFY(tree.setTime(QStringLiteral("dst/a.txt"), 1700000000));
+        QVERIFY(tree.setTime(QStringLiteral("src/a.txt"), 1700000000 + age));
         const OB::Path source = OB::Path::fromString(tree.path(QStringLiteral("src")), true);
         const OB::Path target = OB::Path::fromString(tree.path(QStringLiteral("dst")), true);
         OB::PathInfos items{OB::FileSystem::getPathInfo(OB::Path::fromString(tree.path(QStringLiteral("src/a.txt")), false))};
+        const auto stop = stopTasksOnReturn();
         TaskManager::startTask(
             new OB::TransferItemsTask(OB::TransferItemsTask::Copy, source, items, QString(), target, false),
             m_window.get());
         QPointer<TaskController> controller = m_manager->controllers().last();
+        QPointer<QDialog> dialog = waitForIssueDialog(controller);
+        QVERIFY(qobject_cast<OB::SingleConflictDialog*>(dialog));
+        QAbstractButton* answer = buttonWithText(dialog, button);
+        QVERIFY(answer);
+        answer->click();
         QVERIFY(waitUntilGone(controller));
-        QCOMPARE(tree.read(QStringLiteral("dst/a.txt")), QByteArray("old"));
-        QCOMPARE(taskWarnings(log).size(), 1);
+        QCOMPARE(tree.read(QStringLiteral("dst/a.txt")), kept);
+        QCOMPARE(QDir(tree.path(QStringLiteral("dst"))).entryList(QDir::Files).size(), copy.isEmpty() ? 1 : 2);
+        if (!copy.isEmpty())
+            QCOMPARE(tree.read(QStringLiteral("dst/a - Copy.txt")), copy);
+        QCOMPARE(tree.read(QStringLiteral("src/a.txt")), QByteArray("new"));
     }
 
     void abortedDeleteLeavesTheRest()
