@@ -8,6 +8,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/dirinfocollector.h"
 #include "core/services/history.h"
+#include "core/services/translator.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/deleteitemstask.h"
@@ -22,6 +23,7 @@
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/panel/pathcompleter.h"
 #include "gui/panel/pathlineedit.h"
+#include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
 // The main window is a stand-in until it is built; it is told the active folder.
 #include "fakemainwindow.h"
@@ -40,6 +42,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMap>
 #include <QPainter>
 #include <QRegularExpression>
@@ -379,6 +382,62 @@ qint64 pollUnchangedFolder(const ProjectCases::Options& options)
         return fail("the unchanged folder was reported as changed");
     reportGuiWait(run.largestStallNs, longestGuiWaitNs);
     return run.elapsedNs;
+}
+
+// --- Item information ---
+
+// The information of a big tree's folder is shown, its content rows grow while
+// the count runs, and the user closes it before the count is done. The time is
+// that of destroying the widget; meanwhile the GUI thread must not wait longer
+// than a user notices.
+qint64 closeCountingInfo(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    // Shown values of the rows before the close: the count is well under way.
+    constexpr int shownCounts = 5;
+    const CoreObjects core(nullptr);
+    const PathInfo info = dirOption(options);
+    if (info.isNull())
+        return -1;
+    // What the widget stands on, as at start-up.
+    Translator translator;
+    IconProvider icons;
+    ThumbnailProvider thumbnails;
+    Preferences preferences(nullptr);
+    Preferences::load();
+
+    std::unique_ptr<ItemInfoWidget> widget;
+    QStringList shown;
+    int counts = 0;
+    const auto rowsGrew = [&] {
+        QStringList texts;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            texts << label->text();
+        if (texts != shown && !shown.isEmpty())
+            ++counts;
+        shown = texts;
+        return counts >= shownCounts || !widget->isCounting();
+    };
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            widget = std::make_unique<ItemInfoWidget>(info, true, false, true, nullptr);
+            widget->show();
+            return widget->isCounting();
+        },
+        rowsGrew, 600000);
+    if (!run.ok)
+        return fail("the count did not start");
+    // A small tree is counted before the rows were shown often enough.
+    if (!widget->isCounting())
+        std::fprintf(stderr, "the count ended before the close: the time says nothing\n");
+
+    WorkTimer timer;
+    widget.reset();
+    const qint64 elapsed = timer.nsecsElapsed();
+    std::fprintf(stderr, "closed after %d shown counts: %.3f ms; longest GUI wait while counting %.1f ms\n", counts,
+                 elapsed / 1e6, run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return elapsed;
 }
 
 // --- System icons ---
@@ -1044,6 +1103,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("archive"), listArchive},
         {QStringLiteral("content"), dirContent},
         {QStringLiteral("poll"), pollUnchangedFolder},
+        {QStringLiteral("infoclose"), closeCountingInfo},
         {QStringLiteral("icons"), paintIconRows},
         {QStringLiteral("iconlock"), iconMutexWait},
         {QStringLiteral("thumbcache"), paintCachedThumbnails},
