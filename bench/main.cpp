@@ -285,6 +285,18 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     content.warmUp = true;
     cases << content;
 
+    // The information of a tree's folder closed while its content is counted,
+    // against listing the folder: the count stops within one listing.
+    const QString infoTree = root + QStringLiteral("/info-tree");
+    const int infoItems = 2 * sizes.treeItems;
+    BenchCase infoClose = referenceCase(QStringLiteral("infoclose"),
+                                        QStringLiteral("close information while counting %1 items").arg(grouped(infoItems)),
+                                        QStringLiteral("listing"), 1.0, set(QStringLiteral("dir"), infoTree),
+                                        QStringList{QStringLiteral("list")} + set(QStringLiteral("dir"), infoTree));
+    infoClose.prepare = [=] { return QFileInfo::exists(infoTree) || BenchData::makeTree(infoTree, infoItems, 1024); };
+    infoClose.warmUp = true;
+    cases << infoClose;
+
     // System icons come from the desktop's icon theme; the cases use the
     // system's Adwaita, as a desktop without its own settings shows.
     const QString iconTheme = QStringLiteral("Adwaita");
@@ -714,7 +726,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, checksum, compare, archive, content, poll, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, tint)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, checksum, compare, archive, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, tint)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

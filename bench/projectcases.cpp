@@ -8,6 +8,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/dirinfocollector.h"
 #include "core/services/history.h"
+#include "core/services/translator.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/deleteitemstask.h"
@@ -22,6 +23,7 @@
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/panel/pathcompleter.h"
 #include "gui/panel/pathlineedit.h"
+#include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
 // The main window is a stand-in until it is built; it is told the active folder.
 #include "fakemainwindow.h"
@@ -40,6 +42,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMap>
 #include <QPainter>
 #include <QRegularExpression>
@@ -161,6 +164,24 @@ Path dirPathOf(const QString& dir)
     return Path(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
 }
 
+// Folder of the option "dir"; null, and said why, when there is none.
+PathInfo dirOption(const ProjectCases::Options& options)
+{
+    const QString dir = options.value(QStringLiteral("dir"));
+    const PathInfo info = FileSystem::getPathInfo(dirPathOf(dir));
+    if (info.isNull())
+        fail("no folder", dir);
+    return info;
+}
+
+// A loaded machine stalls any thread; a long wait is a missed target, not a broken case.
+void reportGuiWait(qint64 waitNs, qint64 limitNs)
+{
+    if (waitNs > limitNs)
+        std::fprintf(stderr, "MISSED: the GUI thread waited %.1f ms (limit %lld ms)\n", waitNs / 1e6,
+                     static_cast<long long>(limitNs / 1000000));
+}
+
 // Copies or moves one item into a folder through the transfer task.
 qint64 transfer(TransferItemsTask::Type type, const QString& source, const QString& targetDir)
 {
@@ -224,10 +245,7 @@ qint64 copyTreeThroughMonitor(const ProjectCases::Options& options)
     const QString target = targetDir + QLatin1Char('/') + QFileInfo(source).fileName();
     if (treeShape(source).isEmpty() || treeShape(target) != treeShape(source))
         return fail("the copy differs from its source", target);
-    // A loaded machine stalls any thread; a long wait is a missed target, not a broken case.
-    if (run.largestStallNs > longestGuiWaitNs)
-        std::fprintf(stderr, "MISSED: the GUI thread waited %.1f ms (limit %lld ms)\n", run.largestStallNs / 1e6,
-                     static_cast<long long>(longestGuiWaitNs / 1000000));
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
     return run.elapsedNs;
 }
 
@@ -281,10 +299,9 @@ qint64 listArchive(const ProjectCases::Options& options)
 
 qint64 dirContent(const ProjectCases::Options& options)
 {
-    const QString dir = options.value(QStringLiteral("dir"));
-    const PathInfo info = FileSystem::getPathInfo(dirPathOf(dir));
+    const PathInfo info = dirOption(options);
     if (info.isNull())
-        return fail("no folder", dir);
+        return -1;
     DirContentInfo result;
     QEventLoop done;
     DirInfoCollector collector(nullptr);
@@ -301,7 +318,7 @@ qint64 dirContent(const ProjectCases::Options& options)
     done.exec();
     const qint64 elapsed = timer.nsecsElapsed();
 
-    const QMap<QString, qint64> shape = treeShape(dir);
+    const QMap<QString, qint64> shape = treeShape(options.value(QStringLiteral("dir")));
     DirContentInfo expected;
     expected.dirs = 1;  // the folder counts itself
     for (const qint64 size : shape) {
@@ -363,11 +380,64 @@ qint64 pollUnchangedFolder(const ProjectCases::Options& options)
         return fail("no answer");
     if (answer != QLatin1String("unchanged"))
         return fail("the unchanged folder was reported as changed");
-    // A loaded machine stalls any thread; a long wait is a missed target, not a broken case.
-    if (run.largestStallNs > longestGuiWaitNs)
-        std::fprintf(stderr, "MISSED: the GUI thread waited %.1f ms (limit %lld ms)\n", run.largestStallNs / 1e6,
-                     static_cast<long long>(longestGuiWaitNs / 1000000));
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
     return run.elapsedNs;
+}
+
+// --- Item information ---
+
+// The information of a big tree's folder is shown, its content rows grow while
+// the count runs, and the user closes it before the count is done. The time is
+// that of destroying the widget; meanwhile the GUI thread must not wait longer
+// than a user notices.
+qint64 closeCountingInfo(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    // Shown values of the rows before the close: the count is well under way.
+    constexpr int shownCounts = 5;
+    const CoreObjects core(nullptr);
+    const PathInfo info = dirOption(options);
+    if (info.isNull())
+        return -1;
+    // What the widget stands on, as at start-up.
+    Translator translator;
+    IconProvider icons;
+    ThumbnailProvider thumbnails;
+    Preferences preferences(nullptr);
+    Preferences::load();
+
+    std::unique_ptr<ItemInfoWidget> widget;
+    QStringList shown;
+    int counts = 0;
+    const auto rowsGrew = [&] {
+        QStringList texts;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            texts << label->text();
+        if (texts != shown && !shown.isEmpty())
+            ++counts;
+        shown = texts;
+        return counts >= shownCounts || !widget->isCounting();
+    };
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            widget = std::make_unique<ItemInfoWidget>(info, true, false, true, nullptr);
+            widget->show();
+            return widget->isCounting();
+        },
+        rowsGrew, 600000);
+    if (!run.ok)
+        return fail("the count did not start");
+    // A small tree is counted before the rows were shown often enough.
+    if (!widget->isCounting())
+        std::fprintf(stderr, "the count ended before the close: the time says nothing\n");
+
+    WorkTimer timer;
+    widget.reset();
+    const qint64 elapsed = timer.nsecsElapsed();
+    std::fprintf(stderr, "closed after %d shown counts: %.3f ms; longest GUI wait while counting %.1f ms\n", counts,
+                 elapsed / 1e6, run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return elapsed;
 }
 
 // --- System icons ---
@@ -504,8 +574,7 @@ qint64 iconMutexWait(const ProjectCases::Options& options)
                  qint64(loaded), asks, longest / 1e6);
     // Reported like a missed ratio, not as a broken case: the wait depends on
     // the scheduler as much as on the lock.
-    if (longest > longestGuiWaitNs)
-        std::fprintf(stderr, "MISSED: the GUI thread waited %.1f ms (limit 20 ms)\n", longest / 1e6);
+    reportGuiWait(longest, longestGuiWaitNs);
     return longest;
 }
 
@@ -622,8 +691,7 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
     // Reported like a missed ratio, not as a broken case.
     if (growthKib > growthLimitKib)
         std::fprintf(stderr, "MISSED: the process grew by %lld MiB (limit 300 MB)\n", growthKib / 1024);
-    if (run.largestStallNs > longestGuiWaitNs)
-        std::fprintf(stderr, "MISSED: the GUI thread waited %.1f ms (limit 50 ms)\n", run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
     return run.elapsedNs;
 }
 
@@ -799,6 +867,16 @@ private:
     std::unique_ptr<DirListModel> m_model;
 };
 
+// Runs a case on a panel showing the folder of the option "dir".
+template <typename Case>
+qint64 onPanel(const ProjectCases::Options& options, Case runCase)
+{
+    PanelModel panel;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
+        return fail("cannot list the folder");
+    return runCase(panel.model());
+}
+
 // The keystrokes of a quick filter: each adds one letter to the text.
 const QStringList& keystrokes()
 {
@@ -815,45 +893,43 @@ const QStringList& keystrokes()
 qint64 quickFilterKeystroke(const ProjectCases::Options& options)
 {
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
-    PanelModel panel;
-    if (!panel.open(options.value(QStringLiteral("dir"))))
-        return fail("cannot list the folder");
-    DirListModel& model = panel.model();
-    const int rows = model.itemCount();
-    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
-    QStringList names;
-    for (int row = 0; row < rows; ++row)
-        names << model.item(row).pathInfo.path.name();
-    QList<int> shown;
+    return onPanel(options, [&](DirListModel& model) -> qint64 {
+        const int rows = model.itemCount();
+        const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
+        QStringList names;
+        for (int row = 0; row < rows; ++row)
+            names << model.item(row).pathInfo.path.name();
+        QList<int> shown;
 
-    qint64 longest = 0;
-    for (const QString& text : keystrokes()) {
-        const GuiRunner::Run run = GuiRunner::run(
-            [&] {
-                if (!bare) {
-                    model.setQuickFilter(text);
+        qint64 longest = 0;
+        for (const QString& text : keystrokes()) {
+            const GuiRunner::Run run = GuiRunner::run(
+                [&] {
+                    if (!bare) {
+                        model.setQuickFilter(text);
+                        return true;
+                    }
+                    shown.clear();
+                    const QRegularExpression expression = CoreUtils::quickFilterRegExp(text);
+                    for (int row = 0; row < names.size(); ++row) {
+                        if (text.isEmpty() || expression.match(names.at(row)).hasMatch())
+                            shown.append(row);
+                    }
                     return true;
-                }
-                shown.clear();
-                const QRegularExpression expression = CoreUtils::quickFilterRegExp(text);
-                for (int row = 0; row < names.size(); ++row) {
-                    if (text.isEmpty() || expression.match(names.at(row)).hasMatch())
-                        shown.append(row);
-                }
-                return true;
-            },
-            [] { return true; }, 600000);
-        if (!run.ok)
-            return fail("the keystroke did not end");
-        longest = std::max(longest, run.largestStallNs);
-    }
-    if (!bare && model.itemCount() != rows)
-        return fail("the cleared quick filter does not show every row");
-    std::fprintf(stderr, "%s: %d rows, longest keystroke %.1f ms\n", bare ? "bare names" : "model", rows,
-                 longest / 1e6);
-    if (!bare && longest > longestGuiWaitNs)
-        std::fprintf(stderr, "MISSED: a keystroke made the GUI thread wait %.1f ms (limit 100 ms)\n", longest / 1e6);
-    return longest;
+                },
+                [] { return true; }, 600000);
+            if (!run.ok)
+                return fail("the keystroke did not end");
+            longest = std::max(longest, run.largestStallNs);
+        }
+        if (!bare && model.itemCount() != rows)
+            return fail("the cleared quick filter does not show every row");
+        std::fprintf(stderr, "%s: %d rows, longest keystroke %.1f ms\n", bare ? "bare names" : "model", rows,
+                     longest / 1e6);
+        if (!bare && longest > longestGuiWaitNs)
+            std::fprintf(stderr, "MISSED: a keystroke made the GUI thread wait %.1f ms (limit 100 ms)\n", longest / 1e6);
+        return longest;
+    });
 }
 
 // The sizes of all subfolders of a big folder arrive one by one from the
@@ -863,50 +939,48 @@ qint64 quickFilterKeystroke(const ProjectCases::Options& options)
 qint64 folderSizesArrive(const ProjectCases::Options& options)
 {
     constexpr int mostPasses = 10;
-    PanelModel panel;
-    if (!panel.open(options.value(QStringLiteral("dir"))))
-        return fail("cannot list the folder");
-    DirListModel& model = panel.model();
-    model.setSorting(1, Qt::DescendingOrder);
-    int passes = 0;
-    QObject::connect(&model, &DirListModel::rowsChanged, [&passes] { ++passes; });
+    return onPanel(options, [&](DirListModel& model) -> qint64 {
+        model.setSorting(1, Qt::DescendingOrder);
+        int passes = 0;
+        QObject::connect(&model, &DirListModel::rowsChanged, [&passes] { ++passes; });
 
-    if (options.value(QStringLiteral("mode")) == QLatin1String("once")) {
+        if (options.value(QStringLiteral("mode")) == QLatin1String("once")) {
+            const GuiRunner::Run run = GuiRunner::run(
+                [&] {
+                    model.setQuickFilter(QString());
+                    return true;
+                },
+                [] { return true; }, 600000);
+            return run.ok && passes == 1 ? run.elapsedNs : fail("no single pass");
+        }
+
+        int folders = 0;
+        for (const DirListItem& item : model.data().items())
+            folders += item.pathInfo.path.isDir() && item.pathInfo.path != model.currentDir() ? 1 : 0;
+        if (folders == 0)
+            return fail("the folder has no subfolders");
+        // Shown once a pass over all rows ran after the last size came.
+        bool allShown = false;
+        QObject::connect(&model, &DirListModel::dirContentChanged, [&] {
+            const QList<DirListItem>& items = model.data().items();
+            allShown = std::all_of(items.cbegin(), items.cend(), [](const DirListItem& item) {
+                return !item.pathInfo.path.isDir() || item.contentInfo.status == DirContentInfo::Complete;
+            });
+        });
         const GuiRunner::Run run = GuiRunner::run(
             [&] {
-                model.setQuickFilter(QString());
+                model.collectDirInfo(0);
                 return true;
             },
-            [] { return true; }, 600000);
-        return run.ok && passes == 1 ? run.elapsedNs : fail("no single pass");
-    }
-
-    int folders = 0;
-    for (const DirListItem& item : model.data().items())
-        folders += item.pathInfo.path.isDir() && item.pathInfo.path != model.currentDir() ? 1 : 0;
-    if (folders == 0)
-        return fail("the folder has no subfolders");
-    // Shown once a pass over all rows ran after the last size came.
-    bool allShown = false;
-    QObject::connect(&model, &DirListModel::dirContentChanged, [&] {
-        const QList<DirListItem>& items = model.data().items();
-        allShown = std::all_of(items.cbegin(), items.cend(), [](const DirListItem& item) {
-            return !item.pathInfo.path.isDir() || item.contentInfo.status == DirContentInfo::Complete;
-        });
+            [&allShown] { return allShown; }, 600000);
+        if (!run.ok)
+            return fail("not every size arrived");
+        std::fprintf(stderr, "%d folder sizes in %d rows: %d passes over all rows, longest GUI wait %.1f ms\n", folders,
+                     model.itemCount(), passes, run.largestStallNs / 1e6);
+        if (passes > mostPasses)
+            std::fprintf(stderr, "MISSED: %d passes (limit %d)\n", passes, mostPasses);
+        return run.elapsedNs;
     });
-    const GuiRunner::Run run = GuiRunner::run(
-        [&] {
-            model.collectDirInfo(0);
-            return true;
-        },
-        [&allShown] { return allShown; }, 600000);
-    if (!run.ok)
-        return fail("not every size arrived");
-    std::fprintf(stderr, "%d folder sizes in %d rows: %d passes over all rows, longest GUI wait %.1f ms\n", folders,
-                 model.itemCount(), passes, run.largestStallNs / 1e6);
-    if (passes > mostPasses)
-        std::fprintf(stderr, "MISSED: %d passes (limit %d)\n", passes, mostPasses);
-    return run.elapsedNs;
 }
 
 // Select all, then invert, on a big folder. The time is the longer of the
@@ -915,42 +989,40 @@ qint64 folderSizesArrive(const ProjectCases::Options& options)
 qint64 selectAllAndInvert(const ProjectCases::Options& options)
 {
     constexpr qint64 longestNs = 20 * 1000 * 1000;
-    PanelModel panel;
-    if (!panel.open(options.value(QStringLiteral("dir"))))
-        return fail("cannot list the folder");
-    DirListModel& model = panel.model();
-    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
-    const int selectable = model.itemCount() - model.firstSelectableRow();
+    return onPanel(options, [&](DirListModel& model) -> qint64 {
+        const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
+        const int selectable = model.itemCount() - model.firstSelectableRow();
 
-    QElapsedTimer timer;
-    timer.start();
-    if (bare) {
-        for (int row = model.firstSelectableRow(); row < model.itemCount(); ++row)
-            model.item(row).setSelected(true);
-    } else {
-        model.selectAll();
-    }
-    const qint64 selectNs = timer.nsecsElapsed();
-    if (!bare && (model.selectedItemCount() != selectable || !model.hasAllSelected()))
-        return fail("not every row was selected");
+        QElapsedTimer timer;
+        timer.start();
+        if (bare) {
+            for (int row = model.firstSelectableRow(); row < model.itemCount(); ++row)
+                model.item(row).setSelected(true);
+        } else {
+            model.selectAll();
+        }
+        const qint64 selectNs = timer.nsecsElapsed();
+        if (!bare && (model.selectedItemCount() != selectable || !model.hasAllSelected()))
+            return fail("not every row was selected");
 
-    timer.restart();
-    if (bare) {
-        for (int row = model.firstSelectableRow(); row < model.itemCount(); ++row)
-            model.item(row).setSelected(!model.item(row).isSelected());
-    } else {
-        model.invertSelection();
-    }
-    const qint64 invertNs = timer.nsecsElapsed();
-    if (!bare && model.hasSelection())
-        return fail("the inverted selection is not empty");
+        timer.restart();
+        if (bare) {
+            for (int row = model.firstSelectableRow(); row < model.itemCount(); ++row)
+                model.item(row).setSelected(!model.item(row).isSelected());
+        } else {
+            model.invertSelection();
+        }
+        const qint64 invertNs = timer.nsecsElapsed();
+        if (!bare && model.hasSelection())
+            return fail("the inverted selection is not empty");
 
-    const qint64 longest = std::max(selectNs, invertNs);
-    std::fprintf(stderr, "%s: %d rows, select all %.2f ms, invert %.2f ms\n", bare ? "bare marks" : "model",
-                 selectable, selectNs / 1e6, invertNs / 1e6);
-    if (!bare && longest > longestNs)
-        std::fprintf(stderr, "MISSED: %.1f ms (limit 20 ms each)\n", longest / 1e6);
-    return longest;
+        const qint64 longest = std::max(selectNs, invertNs);
+        std::fprintf(stderr, "%s: %d rows, select all %.2f ms, invert %.2f ms\n", bare ? "bare marks" : "model",
+                     selectable, selectNs / 1e6, invertNs / 1e6);
+        if (!bare && longest > longestNs)
+            std::fprintf(stderr, "MISSED: %.1f ms (limit 20 ms each)\n", longest / 1e6);
+        return longest;
+    });
 }
 
 // A list's viewport painted again and again, as the list body paints it: the
@@ -960,52 +1032,50 @@ qint64 selectAllAndInvert(const ProjectCases::Options& options)
 qint64 paintSelectedRows(const ProjectCases::Options& options)
 {
     constexpr int visibleRows = 40;
-    PanelModel panel;
-    if (!panel.open(options.value(QStringLiteral("dir"))))
-        return fail("cannot list the folder");
-    DirListModel& model = panel.model();
-    const int paints = options.value(QStringLiteral("paints")).toInt();
-    const int rows = std::min(visibleRows, model.itemCount());
-    const double dpr = 1.0;
-    const int edge = int(Preferences::itemIconSize() * dpr);
-    const int line = Preferences::baseLineHeight();
-    for (int row = 0; row < rows; ++row) {
-        QImage picture(edge, edge, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor::fromHsv(row * 9 % 360, 200, 220));
-        painter.drawEllipse(QRectF(1, 1, edge - 2, edge - 2));
-        painter.end();
-        model.item(row).icon = QPixmap::fromImage(picture);
-    }
-    if (options.value(QStringLiteral("selected")) == QLatin1String("all"))
-        model.selectAll();
-
-    QImage canvas(800, rows * line, QImage::Format_ARGB32_Premultiplied);
-    auto paint = [&] {
-        canvas.fill(Qt::white);
-        QPainter painter(&canvas);
+    return onPanel(options, [&](DirListModel& model) -> qint64 {
+        const int paints = options.value(QStringLiteral("paints")).toInt();
+        const int rows = std::min(visibleRows, model.itemCount());
+        const double dpr = 1.0;
+        const int edge = int(Preferences::itemIconSize() * dpr);
+        const int line = Preferences::baseLineHeight();
         for (int row = 0; row < rows; ++row) {
-            const RowData data = model.rowData(row);
-            const QPixmap icon = model.icon(row, false, dpr);
-            const int y = row * line;
-            painter.drawPixmap(2, y + (line - edge) / 2, icon);
-            painter.setPen(data.textColor.isValid() ? data.textColor : QColor(Qt::black));
-            int x = edge + 6;
-            for (const QString& text : data.texts) {
-                painter.drawText(QRect(x, y, 250, line), Qt::AlignVCenter, text);
-                x += 250;
-            }
+            QImage picture(edge, edge, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(QColor::fromHsv(row * 9 % 360, 200, 220));
+            painter.drawEllipse(QRectF(1, 1, edge - 2, edge - 2));
+            painter.end();
+            model.item(row).icon = QPixmap::fromImage(picture);
         }
-    };
-    paint();  // the first paint of a row makes what later paints reuse
+        if (options.value(QStringLiteral("selected")) == QLatin1String("all"))
+            model.selectAll();
 
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < paints; ++i)
-        paint();
-    return timer.nsecsElapsed();
+        QImage canvas(800, rows * line, QImage::Format_ARGB32_Premultiplied);
+        auto paint = [&] {
+            canvas.fill(Qt::white);
+            QPainter painter(&canvas);
+            for (int row = 0; row < rows; ++row) {
+                const RowData data = model.rowData(row);
+                const QPixmap icon = model.icon(row, false, dpr);
+                const int y = row * line;
+                painter.drawPixmap(2, y + (line - edge) / 2, icon);
+                painter.setPen(data.textColor.isValid() ? data.textColor : QColor(Qt::black));
+                int x = edge + 6;
+                for (const QString& text : data.texts) {
+                    painter.drawText(QRect(x, y, 250, line), Qt::AlignVCenter, text);
+                    x += 250;
+                }
+            }
+        };
+        paint();  // the first paint of a row makes what later paints reuse
+
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < paints; ++i)
+            paint();
+        return timer.nsecsElapsed();
+    });
 }
 
 // The start-up every case of the project pays before its work: the process
@@ -1033,6 +1103,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("archive"), listArchive},
         {QStringLiteral("content"), dirContent},
         {QStringLiteral("poll"), pollUnchangedFolder},
+        {QStringLiteral("infoclose"), closeCountingInfo},
         {QStringLiteral("icons"), paintIconRows},
         {QStringLiteral("iconlock"), iconMutexWait},
         {QStringLiteral("thumbcache"), paintCachedThumbnails},

@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QSvgRenderer>
+#include <QThread>
+
+#include <optional>
 
 namespace OB {
 
@@ -59,6 +62,53 @@ void colorizeImage(QImage& image, const QColor& color)
             line[x] = (line[x] & 0xff000000) | rgb;
     }
 }
+
+// Holds the mutex around one lookup of the desktop's icons. The mutex is not
+// fair, so a painting GUI thread could wait behind a row of loader threads:
+// workers pass a gate one at a time, and the one at the front holds back
+// while the GUI thread waits, handing the mutex on if it got it just then.
+class IconProvider::DesktopLock
+{
+public:
+    explicit DesktopLock(IconProvider* owner)
+        : m_owner(owner)
+    {
+        step(LockStep::Asking);
+        const QCoreApplication* application = QCoreApplication::instance();
+        if (application && QThread::currentThread() == application->thread()) {
+            owner->m_guiWaiting.fetch_add(1);
+            step(LockStep::GuiWaiting);
+            owner->m_mutex.lock();
+            owner->m_guiWaiting.fetch_sub(1);
+        } else {
+            m_gate.emplace(&owner->m_workerGate);
+            for (;;) {
+                while (owner->m_guiWaiting.load() > 0)
+                    QThread::yieldCurrentThread();
+                owner->m_mutex.lock();
+                if (owner->m_guiWaiting.load() == 0)
+                    break;
+                owner->m_mutex.unlock();
+            }
+        }
+        step(LockStep::Holding);
+    }
+
+    ~DesktopLock() { m_owner->m_mutex.unlock(); }
+
+    DesktopLock(const DesktopLock&) = delete;
+    DesktopLock& operator=(const DesktopLock&) = delete;
+
+private:
+    void step(LockStep at) const
+    {
+        if (m_owner->m_lockHook)
+            m_owner->m_lockHook(at);
+    }
+
+    IconProvider* m_owner;
+    std::optional<QMutexLocker<QMutex>> m_gate;
+};
 
 IconProvider::IconProvider() = default;
 
@@ -140,7 +190,7 @@ QPixmap IconProvider::getSystemIcon(QAbstractFileIconProvider::IconType type, in
     {
         // The icon is made, drawn and dropped under the lock: icons of the
         // desktop's theme share caches with every other lookup.
-        QMutexLocker locker(&self->m_mutex);
+        const DesktopLock lock(self);
         pixmap = self->lookUpIcon(self->m_fileIconProvider.icon(type), size, dpr);
     }
     return scaledToSquare(pixmap, size, dpr);
@@ -151,7 +201,7 @@ QPixmap IconProvider::getSystemIcon(const QFileInfo& info, int size, double dpr)
     IconProvider* self = instance();
     QPixmap pixmap;
     {
-        QMutexLocker locker(&self->m_mutex);
+        const DesktopLock lock(self);
         pixmap = self->lookUpIcon(self->m_fileIconProvider.icon(info), size, dpr);
     }
     return scaledToSquare(pixmap, size, dpr);
@@ -162,7 +212,7 @@ QPixmap IconProvider::getSystemLinkIcon(int size, double dpr)
     IconProvider* self = instance();
     QPixmap pixmap;
     {
-        QMutexLocker locker(&self->m_mutex);
+        const DesktopLock lock(self);
         pixmap = self->lookUpIcon(QIcon::fromTheme(QStringLiteral("emblem-symbolic-link")), size, dpr);
     }
     return scaledToSquare(pixmap, size, dpr);
@@ -272,6 +322,11 @@ QPixmap IconProvider::getSystemMultiIcon(int size, double dpr)
 QPixmap IconProvider::getSystemThumbnail(const Path& /*path*/, int /*size*/, double /*dpr*/)
 {
     return QPixmap();
+}
+
+void IconProvider::setLockHook(std::function<void(LockStep)> hook)
+{
+    instance()->m_lockHook = std::move(hook);
 }
 
 void IconProvider::clearCaches()

@@ -11,6 +11,9 @@
 #include <QPixmap>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 class QColor;
 class QFileInfo;
 
@@ -68,13 +71,25 @@ public:
 
     static void clearCaches();
 
+    // For tests: called at each step of taking the lock of the desktop's
+    // lookups, on the thread that takes it; Holding runs under the lock.
+    enum class LockStep { Asking, GuiWaiting, Holding };
+    static void setLockHook(std::function<void(LockStep)> hook);
+
 private:
+    class DesktopLock;
+
     QPixmap doGetSimpleSystemIconPixmap(const Path& path, int size, double dpr);
     QPixmap lookUpIcon(const QIcon& icon, int size, double dpr);
 
     QHash<QString, QIcon> m_actionIcons;
     QHash<QString, QPixmap> m_systemIcons;
     QMutex m_mutex;
+    // Worker threads take it before the mutex: one of them at a time waits
+    // for the mutex beside the GUI thread.
+    QMutex m_workerGate;
+    std::atomic<int> m_guiWaiting{0};
+    std::function<void(LockStep)> m_lockHook;
     QFileIconProvider m_fileIconProvider;
 };
 

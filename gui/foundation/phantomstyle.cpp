@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace OB {
 
@@ -30,6 +31,27 @@ double applicationValue(const char* name)
     const double value = qApp ? qApp->property(name).toDouble(&ok) : 0.0;
     // Not a number, or negative: as if not set.
     return ok && value > 0 ? value : 0.0;
+}
+
+// The line height the base style's paddings and indicators suit; larger
+// fonts get them in proportion, smaller ones keep them.
+constexpr int normalLineHeight = 20;
+
+int lineHeightOf(const QStyleOption* option, const QWidget* widget)
+{
+    if (option)
+        return option->fontMetrics.height();
+    if (widget)
+        return widget->fontMetrics().height();
+    return QFontMetrics(QApplication::font()).height();
+}
+
+int grownWithFont(int normal, const QStyleOption* option, const QWidget* widget)
+{
+    const int height = lineHeightOf(option, widget);
+    if (height <= normalLineHeight)
+        return normal;
+    return std::max(normal, int(std::lround(double(normal) * height / normalLineHeight)));
 }
 
 bool widgetFlag(const QWidget* widget, const char* name)
@@ -413,10 +435,33 @@ void PhantomStyle::drawComplexControl(ComplexControl control, const QStyleOption
 QSize PhantomStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                      const QWidget* widget) const
 {
+    if (type != CT_PushButton)
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
     // Without the base style's minimum width of buttons with text.
-    if (type == CT_PushButton && widgetFlag(widget, noMinWidthProperty()))
-        return QCommonStyle::sizeFromContents(type, option, size, widget);
-    return QProxyStyle::sizeFromContents(type, option, size, widget);
+    QSize result = widgetFlag(widget, noMinWidthProperty()) ? QCommonStyle::sizeFromContents(type, option, size, widget)
+                                                            : QProxyStyle::sizeFromContents(type, option, size, widget);
+    // The room between text and edge, widened for a large font; the height
+    // already follows the text.
+    const int side = QProxyStyle::pixelMetric(PM_ButtonMargin, option, widget) / 2
+                   + QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget);
+    result.rwidth() += 2 * (grownWithFont(side, option, widget) - side);
+    return result;
+}
+
+int PhantomStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    switch (metric) {
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+    case PM_CheckBoxLabelSpacing:
+    case PM_RadioButtonLabelSpacing:
+        return grownWithFont(base, option, widget);
+    default:
+        return base;
+    }
 }
 
 int PhantomStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

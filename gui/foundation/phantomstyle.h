@@ -15,6 +15,8 @@ namespace OB {
 // - widget properties: a focus frame around a framed widget, an angled left or
 //   right side of a push button (a notch on the left, a point on the right),
 //   no minimum width for a push button, and square corners.
+// The room beside a push button's text and the check box and radio button
+// indicators grow with the font's line height beyond that of a normal font.
 class PhantomStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -48,6 +50,7 @@ public:
                             const QWidget* widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override;
 

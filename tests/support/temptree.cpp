@@ -1,5 +1,7 @@
 #include "temptree.h"
 
+#include "core/paths/filesystem.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -333,6 +335,11 @@ QByteArray TempTree::treeHash(const QString& dir)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hashTree(hash, enc(dir), QByteArray());
     return hash.result().toHex();
+}
+
+PathInfo pathInfoOf(const QString& path, bool isDir)
+{
+    return FileSystem::getPathInfo(Path::fromString(path, isDir));
 }
 
 }

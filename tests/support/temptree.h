@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/paths/pathinfo.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -58,5 +60,8 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// What the program knows of the item at an absolute path, as a panel hands it on.
+PathInfo pathInfoOf(const QString& path, bool isDir);
 
 }

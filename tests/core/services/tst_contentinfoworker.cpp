@@ -18,13 +18,9 @@ using OB::PathInfo;
 using OB::PathInfos;
 using OB::Test::TempTree;
 using OB::Test::dirContent;
+using OB::Test::pathInfoOf;
 
 namespace {
-
-PathInfo infoOf(const QString& text, bool isDir)
-{
-    return FileSystem::getPathInfo(Path::fromString(text, isDir));
-}
 
 struct Run
 {
@@ -67,7 +63,7 @@ OB_UNPRIVILEGED_PIECE(countEndsInError, args)
 {
     PathInfos items;
     for (const QString& dir : args)
-        items.append(infoOf(dir, true));
+        items.append(pathInfoOf(dir, true));
     ContentInfoWorker worker(items);
     DirContentInfo last = dirContent(-1, -1, -1, -1, -1, -1);
     QObject::connect(&worker, &ContentInfoWorker::progress, [&last](const DirContentInfo& info) { last = info; });
@@ -86,7 +82,7 @@ private slots:
     {
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("f"), QByteArray(10, 'x')));
-        const Run run = count({infoOf(tree.path(QStringLiteral("f")), false)});
+        const Run run = count({pathInfoOf(tree.path(QStringLiteral("f")), false)});
         QVERIFY(run.finished);
         QCOMPARE(run.reports.last(), dirContent(DirContentInfo::Complete, 0, 0, 0, 0, 0));
     }
@@ -106,9 +102,9 @@ private slots:
         QVERIFY(tree.setTime(QStringLiteral("b/three"), 3000));
         QVERIFY(tree.setTime(QStringLiteral("a"), 9000));  // an item itself: not counted
 
-        const Run run = count({infoOf(tree.path(QStringLiteral("a")), true),
-                               infoOf(tree.path(QStringLiteral("b")), true),
-                               infoOf(tree.path(QStringLiteral("c")), false)});
+        const Run run = count({pathInfoOf(tree.path(QStringLiteral("a")), true),
+                               pathInfoOf(tree.path(QStringLiteral("b")), true),
+                               pathInfoOf(tree.path(QStringLiteral("c")), false)});
         QVERIFY(run.finished);
         QCOMPARE(run.reports.last(), dirContent(DirContentInfo::Complete, 1, 3, 1, 35, 3000));
     }
@@ -130,7 +126,7 @@ private slots:
     {
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("a/f"), "x"));
-        const Run run = count({infoOf(tree.path(QStringLiteral("a")), true)}, true);
+        const Run run = count({pathInfoOf(tree.path(QStringLiteral("a")), true)}, true);
         QVERIFY(run.finished);
         QCOMPARE(run.reports.last(), DirContentInfo());
         QCOMPARE(run.reports.last().status, int(DirContentInfo::None));
@@ -142,7 +138,7 @@ private slots:
         TempTree tree;
         const int levels = 1800;
         QVERIFY(tree.makeDeepDirs(QStringLiteral("deep"), levels));
-        const Run run = count({infoOf(tree.path(QStringLiteral("deep")), true)}, false, 256 * 1024);
+        const Run run = count({pathInfoOf(tree.path(QStringLiteral("deep")), true)}, false, 256 * 1024);
         QVERIFY(run.finished);
         QCOMPARE(run.reports.last().status, int(DirContentInfo::Complete));
         QCOMPARE(run.reports.last().dirs, levels);

@@ -31,13 +31,9 @@ using OB::PathInfo;
 using OB::PathInfos;
 using OB::Test::TempTree;
 using OB::Test::dirContent;
+using OB::Test::pathInfoOf;
 
 namespace {
-
-PathInfo dirInfo(const QString& text)
-{
-    return FileSystem::getPathInfo(Path::fromString(text, true));
-}
 
 // 0 when equal, else the number of the first field that differs: a child
 // process can only hand back a small number.
@@ -62,7 +58,7 @@ int firstDifference(const DirContentInfo& a, const DirContentInfo& b)
 // given (folders, files, size, latest time).
 OB_UNPRIVILEGED_PIECE(collectWithError, args)
 {
-    const PathInfo top = dirInfo(args.at(0));
+    const PathInfo top = pathInfoOf(args.at(0), true);
     DirInfoCollectingWorker worker;
     DirContentInfo result;
     QObject::connect(&worker, &DirInfoCollectingWorker::collected, [&](const Path& path, const DirContentInfo& info) {
@@ -163,7 +159,7 @@ private slots:
         QVERIFY(tree.setTime(QStringLiteral("sub/a"), 2000));
         QVERIFY(tree.setTime(QStringLiteral("sub/b"), 1000));
         QVERIFY(tree.setTime(QStringLiteral("sub"), 500));
-        const PathInfo sub = dirInfo(tree.path(QStringLiteral("sub")));
+        const PathInfo sub = pathInfoOf(tree.path(QStringLiteral("sub")), true);
 
         DirInfoCollector collector(nullptr);
         Results results;
@@ -193,7 +189,7 @@ private slots:
             QVERIFY(tree.setTime(item, 100));
         QVERIFY(tree.setTime(QStringLiteral("base/f"), 9000));
         QVERIFY(tree.setTime(QStringLiteral("base/sub1/inner/y"), 7000));
-        const PathInfo base = dirInfo(tree.path(QStringLiteral("base")));
+        const PathInfo base = pathInfoOf(tree.path(QStringLiteral("base")), true);
 
         DirInfoCollector collector(nullptr);
         Results results;
@@ -218,7 +214,7 @@ private slots:
         for (int i = 0; i < 20; ++i) {
             const QString name = QStringLiteral("d%1").arg(i);
             QVERIFY(tree.makeFile(name + QStringLiteral("/f"), QByteArray(i, 'x')));
-            dirs.append(dirInfo(tree.path(name)));
+            dirs.append(pathInfoOf(tree.path(name), true));
         }
 
         DirInfoCollector collector(nullptr);
@@ -243,7 +239,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("top/locked/hidden"), QByteArray(100, 'h')));
         QVERIFY(tree.makeFile(QStringLiteral("top/two"), QByteArray(5, '2')));
         QVERIFY(tree.setMode(QStringLiteral("top/locked"), 0));
-        const PathInfo top = dirInfo(tree.path(QStringLiteral("top")));
+        const PathInfo top = pathInfoOf(tree.path(QStringLiteral("top")), true);
         const qint64 latest = std::max({top.timestamp,
                                         FileSystem::timestamp(tree.path(QStringLiteral("top/a"))),
                                         FileSystem::timestamp(tree.path(QStringLiteral("top/a/one"))),
@@ -266,9 +262,9 @@ private slots:
             QVERIFY(tree.makeFile(QStringLiteral("base/sub%1/f").arg(i), "x"));
         QVERIFY(tree.makeFile(QStringLiteral("other/f"), "xy"));
         QVERIFY(tree.makeFile(QStringLiteral("third/f"), "xyz"));
-        const PathInfo base = dirInfo(tree.path(QStringLiteral("base")));
-        const PathInfo other = dirInfo(tree.path(QStringLiteral("other")));
-        const PathInfo third = dirInfo(tree.path(QStringLiteral("third")));
+        const PathInfo base = pathInfoOf(tree.path(QStringLiteral("base")), true);
+        const PathInfo other = pathInfoOf(tree.path(QStringLiteral("other")), true);
+        const PathInfo third = pathInfoOf(tree.path(QStringLiteral("third")), true);
 
         DirInfoCollector collector(nullptr);
         WorkerGate gate(collector.worker());
@@ -300,8 +296,8 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("base/sub0/f"), "x"));
         QVERIFY(tree.makeFile(QStringLiteral("base/sub1/f"), "x"));
         QVERIFY(tree.makeFile(QStringLiteral("other/f"), "x"));
-        const PathInfo base = dirInfo(tree.path(QStringLiteral("base")));
-        const PathInfo other = dirInfo(tree.path(QStringLiteral("other")));
+        const PathInfo base = pathInfoOf(tree.path(QStringLiteral("base")), true);
+        const PathInfo other = pathInfoOf(tree.path(QStringLiteral("other")), true);
 
         auto collector = std::make_unique<DirInfoCollector>(nullptr);
         WorkerGate gate(collector->worker());
@@ -469,7 +465,7 @@ private slots:
         TempTree tree;
         const int levels = 1800;
         QVERIFY(tree.makeDeepDirs(QStringLiteral("deep"), levels));
-        const PathInfo deep = dirInfo(tree.path(QStringLiteral("deep")));
+        const PathInfo deep = pathInfoOf(tree.path(QStringLiteral("deep")), true);
 
         QThread thread;
         thread.setStackSize(256 * 1024);

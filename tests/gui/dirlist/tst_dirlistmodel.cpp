@@ -82,6 +82,20 @@ public:
         connect(&model, &DirListModel::sortingChanged, this, [this] { log << QStringLiteral("sortingChanged"); });
     }
 
+    // What one change of the listing sends.
+    static QStringList contentChange()
+    {
+        return {QStringLiteral("rowsChanged"), QStringLiteral("selectionChanged"), QStringLiteral("dirContentChanged")};
+    }
+
+    // Nothing more comes in a later turn of the event loop.
+    bool staysQuiet()
+    {
+        const qsizetype before = log.size();
+        QCoreApplication::processEvents();
+        return log.size() == before;
+    }
+
     QStringList log;
 };
 
@@ -454,10 +468,9 @@ private slots:
             model.data().onDirInfoCollected(dir.childDir(name), content(DirContentInfo::Complete, size, 5));
         QVERIFY(recorder.log.isEmpty());
 
-        QTRY_COMPARE(recorder.log, (QStringList{"rowsChanged", "selectionChanged", "dirContentChanged"}));
+        QTRY_COMPARE(recorder.log, SignalRecorder::contentChange());
         QCOMPARE(rowNames(model).mid(0, 5), (QStringList{"..", "d2", "d4", "d3", "d1"}));
-        QCoreApplication::processEvents();
-        QCOMPARE(recorder.log.size(), 3);
+        QVERIFY(recorder.staysQuiet());
     }
 
     void newItemsApplyAtOnce()
@@ -474,9 +487,8 @@ private slots:
         model.refresh();
         QCOMPARE(model.itemCount(), 7);
         QCOMPARE(rowNames(model), (QStringList{"..", "d1", "d2", "d3", "d4", "f1", "f2"}));
-        QCOMPARE(recorder.log, (QStringList{"rowsChanged", "selectionChanged", "dirContentChanged"}));
-        QCoreApplication::processEvents();
-        QCOMPARE(recorder.log.size(), 3);
+        QCOMPARE(recorder.log, SignalRecorder::contentChange());
+        QVERIFY(recorder.staysQuiet());
     }
 
     void preferenceChangeRelistsAndDropsPixmaps()

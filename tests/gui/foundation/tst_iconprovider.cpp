@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPalette>
+#include <QSemaphore>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -477,6 +479,51 @@ private slots:
             QVERIFY(thread->wait(120000));
         QCOMPARE(made.load(), 8 * 40);
         QCOMPARE(cached, 200);
+    }
+
+    // A loader holds the desktop lock, a second loader waits for it, then the
+    // GUI thread asks: the GUI thread gets the lock next, not the loader that
+    // came first.
+    void guiThreadGoesBeforeWaitingLoaders()
+    {
+        QVERIFY(useTinyTheme());
+        using Step = IconProvider::LockStep;
+        QSemaphore firstHolds;
+        QSemaphore releaseFirst;
+        QSemaphore secondAsks;
+        QStringList order;   // written under the lock only
+        QThread* first = nullptr;
+        QThread* second = nullptr;
+        auto noHook = qScopeGuard([] { IconProvider::setLockHook({}); });
+        IconProvider::setLockHook([&](Step step) {
+            QThread* current = QThread::currentThread();
+            if (step == Step::Asking && current == second)
+                secondAsks.release();
+            if (step == Step::GuiWaiting)
+                releaseFirst.release();
+            if (step != Step::Holding)
+                return;
+            order << (current == first ? QStringLiteral("first") : current == second ? QStringLiteral("second")
+                                                                                    : QStringLiteral("gui"));
+            if (current == first && order.size() == 1) {
+                firstHolds.release();
+                releaseFirst.acquire();
+            }
+        });
+        const auto ask = [] { IconProvider::loadSystemIcon(fileInfo(QStringLiteral("/t/a.txt")), 16, 1.0); };
+        std::unique_ptr<QThread> firstThread(QThread::create(ask));
+        std::unique_ptr<QThread> secondThread(QThread::create(ask));
+        first = firstThread.get();
+        second = secondThread.get();
+        firstThread->start();
+        QVERIFY(firstHolds.tryAcquire(1, 60000));
+        secondThread->start();
+        QVERIFY(secondAsks.tryAcquire(1, 60000));
+        IconProvider::getSystemIcon(QAbstractFileIconProvider::File, 16, 1.0);
+        QVERIFY(firstThread->wait(60000));
+        QVERIFY(secondThread->wait(60000));
+        QCOMPARE(order.mid(0, 2), (QStringList{QStringLiteral("first"), QStringLiteral("gui")}));
+        QVERIFY(order.contains(QStringLiteral("second")));
     }
 };
 

@@ -10,10 +10,9 @@
 #include "gui/foundation/widthequalizer.h"
 
 #include "guitestmain.h"
-#include "scaledchild.h"
+#include "looktest.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPixmap>
@@ -138,24 +137,12 @@ private slots:
     // and no text is cut. OB_GRAB_DIR keeps a picture of it for a look.
     void formAtScaleAndFont_data()
     {
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<int>("pointSize");
-        QTest::newRow("1") << 1.0 << 0;
-        QTest::newRow("2") << 2.0 << 0;
-        QTest::newRow("large font") << 1.0 << 24;
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::scaledLook, OB::Test::largeFontLook});
     }
 
     void formAtScaleAndFont()
     {
-        QFETCH(double, scale);
-        QFETCH(int, pointSize);
-        if (scale != 1.0)
-            OB_RUN_SCALED(scale);
-        if (pointSize > 0) {
-            QFont font = QApplication::font();
-            font.setPointSize(pointSize);
-            Preferences::setApplicationFont(font);
-        }
+        OB_TAKE_LOOK();
 
         QWidget form;
         QFormLayout* layout = OB::WidgetUtils::createFormLayout();
@@ -189,10 +176,8 @@ private slots:
         layout->activate();
 
         const QPixmap picture = form.grab();
-        QCOMPARE(picture.devicePixelRatio(), scale);
-        const QString dir = qEnvironmentVariable("OB_GRAB_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(picture.save(QDir(dir).filePath(QStringLiteral("form-%1-%2.png").arg(scale).arg(pointSize))));
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("form"), look));
 
         const int height = Preferences::baseWidgetHeight();
         QRect previousRow;

@@ -2,11 +2,17 @@
 #include "gui/foundation/preferences.h"
 
 #include "guitestmain.h"
+#include "looktest.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleFactory>
+#include <QVBoxLayout>
 
 using OB::PhantomStyle;
 using OB::Preferences;
@@ -96,6 +102,63 @@ private slots:
         button.setProperty(PhantomStyle::noBorderRadiusProperty(), true);
         const QImage square = button.grab().toImage();
         QVERIFY(distance(square.pixelColor(0, 0), round.pixelColor(0, 0)) > 40);
+    }
+
+    // At a large font the room beside a button's text and the indicators of
+    // check boxes and radio buttons grow with the line height; a normal font
+    // keeps the base style's sizes. OB_GRAB_DIR keeps a picture for a look.
+    void sizesFollowTheFont_data()
+    {
+        using OB::Test::Look;
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::scaledLook, Look{"16 pt", 1.0, 16},
+                               Look{"20 pt", 1.0, 20}, OB::Test::largeFontLook, OB::Test::scaledLargeFontLook});
+    }
+
+    void sizesFollowTheFont()
+    {
+        OB_TAKE_LOOK();
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* check = new QCheckBox(QStringLiteral("Show hidden items"), &dialog);
+        check->setChecked(true);
+        auto* radio = new QRadioButton(QStringLiteral("Remember for folders"), &dialog);
+        radio->setChecked(true);
+        layout->addWidget(check);
+        layout->addWidget(radio);
+        auto* buttons = new QHBoxLayout();
+        QList<QPushButton*> pushButtons;
+        for (const QString& text : {QStringLiteral("Minimize"), QStringLiteral("Advanced"), QStringLiteral("OK")}) {
+            pushButtons << new QPushButton(text, &dialog);
+            buttons->addWidget(pushButtons.last());
+        }
+        layout->addLayout(buttons);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(OB::Test::keepGrab(dialog.grab(), QStringLiteral("phantom"), look));
+
+        const QFontMetrics metrics(dialog.font());
+        const int line = metrics.height();
+        const QStyle* style = dialog.style();
+        for (QPushButton* button : std::as_const(pushButtons)) {
+            const int room = (button->sizeHint().width() - metrics.size(Qt::TextShowMnemonic, button->text()).width()) / 2;
+            QVERIFY2(room >= line / 5, qPrintable(QStringLiteral("%1: %2 beside a text of line height %3")
+                                                      .arg(button->text()).arg(room).arg(line)));
+        }
+        for (const auto metric : {QStyle::PM_IndicatorWidth, QStyle::PM_IndicatorHeight})
+            QVERIFY(style->pixelMetric(metric, nullptr, check) * 3 >= line * 2);
+        for (const auto metric : {QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_ExclusiveIndicatorHeight})
+            QVERIFY(style->pixelMetric(metric, nullptr, radio) * 3 >= line * 2);
+        QVERIFY(check->sizeHint().width() >= metrics.horizontalAdvance(check->text()) + line * 2 / 3);
+
+        if (look.pointSize == 0) {
+            std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+            QPushButton plain(pushButtons.first()->text());
+            QCheckBox plainCheck(check->text());
+            plain.setStyle(fusion.get());
+            plainCheck.setStyle(fusion.get());
+            QCOMPARE(pushButtons.first()->sizeHint(), plain.sizeHint());
+            QCOMPARE(check->sizeHint(), plainCheck.sizeHint());
+        }
     }
 
     // The same order of dialog buttons on every desktop.

@@ -30,15 +30,11 @@ using OB::Path;
 using OB::PathInfo;
 using OB::PathInfos;
 using OB::Test::Rows;
+using OB::Test::pathInfoOf;
 
 using OB::Test::text;
 
 namespace {
-
-PathInfo infoOf(const QString& path, bool isDir)
-{
-    return FileSystem::getPathInfo(Path::fromString(path, isDir));
-}
 
 QString content(int dirs, int files)
 {
@@ -114,7 +110,7 @@ void TestItemInfoWidget::singleFileHasNoContentRows()
 {
     OB::Test::TempTree tree;
     QVERIFY(tree.makeFile(QStringLiteral("a.txt"), "hello"));
-    const ItemInfoWidget widget(infoOf(tree.path(QStringLiteral("a.txt")), false), true, true, true, nullptr);
+    const ItemInfoWidget widget(pathInfoOf(tree.path(QStringLiteral("a.txt")), false), true, true, true, nullptr);
     QVERIFY(!widget.isCounting());
     const QStringList labels = OB::Test::labelsOf(OB::Test::formRows(&widget));
     QCOMPARE(labels.mid(0, 5), (QStringList{text(OB::Texts::Id::Name), text(OB::Texts::Id::Location),
@@ -132,7 +128,7 @@ void TestItemInfoWidget::folderContentGrows()
     QVERIFY(tree.makeFile(QStringLiteral("folder/one"), "1"));
     QVERIFY(tree.makeFile(QStringLiteral("folder/two"), "22"));
     QVERIFY(tree.makeFile(QStringLiteral("folder/sub/three"), "333"));
-    const PathInfo folder = infoOf(tree.path(QStringLiteral("folder")), true);
+    const PathInfo folder = pathInfoOf(tree.path(QStringLiteral("folder")), true);
     ItemInfoWidget widget(folder, true, true, true, nullptr);
 
     Rows rows = OB::Test::formRows(&widget);
@@ -148,7 +144,7 @@ void TestItemInfoWidget::folderContentGrows()
 
     QTRY_COMPARE(OB::Test::valueOf(OB::Test::formRows(&widget), text(OB::Texts::Id::Content)), content(2, 3));
     QCOMPARE(OB::Test::valueOf(OB::Test::formRows(&widget), text(OB::Texts::Id::ContentSize)),
-             OB::CorePreferences::formatSizeFull(folder.size + 6 + infoOf(tree.path(QStringLiteral("folder/sub")), true).size));
+             OB::CorePreferences::formatSizeFull(folder.size + 6 + pathInfoOf(tree.path(QStringLiteral("folder/sub")), true).size));
     QTRY_VERIFY(!widget.isCounting());
 }
 
@@ -159,7 +155,7 @@ void TestItemInfoWidget::unreadableFolderShowsNotAvailable()
     QVERIFY(tree.setMode(QStringLiteral("folder/locked"), 0));
     if (OB::Test::isRoot())
         QSKIP("root lists every folder");
-    const ItemInfoWidget widget(infoOf(tree.path(QStringLiteral("folder")), true), true, false, true, nullptr);
+    const ItemInfoWidget widget(pathInfoOf(tree.path(QStringLiteral("folder")), true), true, false, true, nullptr);
     QTRY_COMPARE(OB::Test::valueOf(OB::Test::formRows(&widget), text(OB::Texts::Id::Content)),
                  text(OB::Texts::Id::NotAvailable));
     QVERIFY(tree.setMode(QStringLiteral("folder/locked"), 0755));
@@ -170,8 +166,8 @@ void TestItemInfoWidget::manyItemsGrowTotalSize()
     OB::Test::TempTree tree;
     QVERIFY(tree.makeFile(QStringLiteral("a.txt"), "hello"));
     QVERIFY(tree.makeFile(QStringLiteral("folder/inner"), "1234567"));
-    const PathInfo file = infoOf(tree.path(QStringLiteral("a.txt")), false);
-    const PathInfo folder = infoOf(tree.path(QStringLiteral("folder")), true);
+    const PathInfo file = pathInfoOf(tree.path(QStringLiteral("a.txt")), false);
+    const PathInfo folder = pathInfoOf(tree.path(QStringLiteral("folder")), true);
     const ItemInfoWidget widget(PathInfos{file, folder}, nullptr);
 
     const Rows rows = OB::Test::formRows(&widget);
@@ -191,7 +187,7 @@ void TestItemInfoWidget::filesOnlyStartNoCount()
     QVERIFY(tree.makeFile(QStringLiteral("a"), "1"));
     QVERIFY(tree.makeFile(QStringLiteral("b"), "22"));
     const ItemInfoWidget widget(
-        PathInfos{infoOf(tree.path(QStringLiteral("a")), false), infoOf(tree.path(QStringLiteral("b")), false)},
+        PathInfos{pathInfoOf(tree.path(QStringLiteral("a")), false), pathInfoOf(tree.path(QStringLiteral("b")), false)},
         nullptr);
     QVERIFY(!widget.isCounting());
     QCOMPARE(OB::Test::valueOf(OB::Test::formRows(&widget), text(OB::Texts::Id::TotalSize)),
@@ -229,7 +225,7 @@ void TestItemInfoWidget::namesStayPlainText()
     // The folder and the name read "<b>x</b>" together.
     QVERIFY(tree.makeDir(QStringLiteral("<b>x<")));
     QVERIFY(tree.makeSymlink(QStringLiteral("<b>x</b>"), QStringLiteral("<i>target</i>")));
-    const ItemInfoWidget widget(infoOf(tree.path(QStringLiteral("<b>x</b>")), false), false, true, true, nullptr);
+    const ItemInfoWidget widget(pathInfoOf(tree.path(QStringLiteral("<b>x</b>")), false), false, true, true, nullptr);
     const Rows rows = OB::Test::formRows(&widget);
     QCOMPARE(OB::Test::valueOf(rows, text(OB::Texts::Id::Name)), QStringLiteral("b>"));
     QVERIFY(OB::Test::valueOf(rows, text(OB::Texts::Id::Location)).endsWith(QStringLiteral("/<b>x</")));
@@ -247,7 +243,7 @@ void TestItemInfoWidget::linkEditStoresTarget()
     QVERIFY(tree.makeFile(QStringLiteral("new"), "n"));
     QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("old")));
     const QStringList before = OB::Test::TempTree::entryNames(tree.root());
-    ItemInfoWidget widget(infoOf(tree.path(QStringLiteral("link")), false), false, true, true, nullptr);
+    ItemInfoWidget widget(pathInfoOf(tree.path(QStringLiteral("link")), false), false, true, true, nullptr);
     editTarget(widget, QStringLiteral("  new  "));
     QCOMPARE(QFile::symLinkTarget(tree.path(QStringLiteral("link"))), tree.path(QStringLiteral("new")));
     QCOMPARE(OB::Test::valueOf(OB::Test::formRows(&widget), text(OB::Texts::Id::LinkTarget)), QStringLiteral("new"));
@@ -261,7 +257,7 @@ void TestItemInfoWidget::linkEditUnchangedKeepsLink()
     OB::Test::TempTree tree;
     QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("old")));
     const ino_t inode = inodeOf(tree.path(QStringLiteral("link")));
-    ItemInfoWidget widget(infoOf(tree.path(QStringLiteral("link")), false), false, true, true, nullptr);
+    ItemInfoWidget widget(pathInfoOf(tree.path(QStringLiteral("link")), false), false, true, true, nullptr);
     editTarget(widget, QStringLiteral("old"));
     QCOMPARE(inodeOf(tree.path(QStringLiteral("link"))), inode);
     QVERIFY(widget.findChild<OB::LineEdit*>()->isHidden());
@@ -271,7 +267,7 @@ void TestItemInfoWidget::linkEditWithModifierIsNoCommit()
 {
     OB::Test::TempTree tree;
     QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("old")));
-    ItemInfoWidget widget(infoOf(tree.path(QStringLiteral("link")), false), false, true, true, nullptr);
+    ItemInfoWidget widget(pathInfoOf(tree.path(QStringLiteral("link")), false), false, true, true, nullptr);
     editButton(widget)->click();
     auto* edit = widget.findChild<OB::LineEdit*>();
     edit->setText(QStringLiteral("other"));
@@ -293,7 +289,7 @@ void TestItemInfoWidget::linkEditFailureKeepsLink()
     const ino_t inode = inodeOf(volume.path(QStringLiteral("link")));
     QVERIFY(volume.remountReadOnly());
 
-    ItemInfoWidget widget(infoOf(volume.path(QStringLiteral("link")), false), false, true, true, nullptr);
+    ItemInfoWidget widget(pathInfoOf(volume.path(QStringLiteral("link")), false), false, true, true, nullptr);
     OB::Test::ModalAnswerer answerer;
     answerer.answer(OB::Test::ModalAnswer::button(QDialogButtonBox::Ok));
     editButton(widget)->click();
@@ -311,14 +307,14 @@ void TestItemInfoWidget::updatePermissionsShowsDisk()
 {
     OB::Test::TempTree tree;
     QVERIFY(tree.makeFile(QStringLiteral("a"), "1", 0644));
-    const PathInfo info = infoOf(tree.path(QStringLiteral("a")), false);
+    const PathInfo info = pathInfoOf(tree.path(QStringLiteral("a")), false);
     ItemInfoWidget widget(info, false, false, true, nullptr);
     QVERIFY(tree.setMode(QStringLiteral("a"), 0600));
     widget.updatePermissions();
     QCOMPARE(OB::Test::valueOf(OB::Test::formRows(&widget), text(OB::Texts::Id::Permissions)),
-             OB::CorePreferences::formatAttributesLong(infoOf(tree.path(QStringLiteral("a")), false)));
+             OB::CorePreferences::formatAttributesLong(pathInfoOf(tree.path(QStringLiteral("a")), false)));
     QVERIFY(OB::CorePreferences::formatAttributesLong(info) != OB::CorePreferences::formatAttributesLong(
-                infoOf(tree.path(QStringLiteral("a")), false)));
+                pathInfoOf(tree.path(QStringLiteral("a")), false)));
 }
 
 void TestItemInfoWidget::destroyedWhileCounting()
@@ -326,7 +322,7 @@ void TestItemInfoWidget::destroyedWhileCounting()
     OB::Test::TempTree tree;
     for (int i = 0; i < 200; ++i)
         QVERIFY(tree.makeDeepDirs(QStringLiteral("folder/%1").arg(i), 20));
-    auto widget = std::make_unique<ItemInfoWidget>(infoOf(tree.path(QStringLiteral("folder")), true), true, false,
+    auto widget = std::make_unique<ItemInfoWidget>(pathInfoOf(tree.path(QStringLiteral("folder")), true), true, false,
                                                    true, nullptr);
     QVERIFY(widget->isCounting());
     widget.reset();

@@ -5,9 +5,8 @@
 #include "gui/tasks/taskmanager.h"
 
 #include "guitestmain.h"
-#include "scaledchild.h"
+#include "looktest.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QSignalSpy>
 
@@ -63,33 +62,20 @@ private slots:
 
     void looksRight_data()
     {
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<int>("pointSize");
-        QTest::newRow("1") << 1.0 << 0;
-        QTest::newRow("2, large font") << 2.0 << 24;
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::scaledLargeFontLook});
     }
 
     void looksRight()
     {
-        QFETCH(double, scale);
-        QFETCH(int, pointSize);
-        if (scale != 1.0)
-            OB_RUN_SCALED(scale);
-        if (pointSize > 0) {
-            QFont font = QApplication::font();
-            font.setPointSize(pointSize);
-            OB::Preferences::setApplicationFont(font);
-        }
+        OB_TAKE_LOOK();
         RunOrEnqueueIssue issue;
         RunOrEnqueueIssueDialog dialog(&issue, nullptr);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPixmap picture = dialog.grab();
-        QCOMPARE(picture.devicePixelRatio(), scale);
-        const QString dir = qEnvironmentVariable("OB_GRAB_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(picture.save(QDir(dir).filePath(QStringLiteral("runorenqueue-%1-%2.png").arg(scale).arg(pointSize))));
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("runorenqueue"), look));
 
         // The buttons in one row at the right, of one width, inside the window
         // and wide enough for their texts.

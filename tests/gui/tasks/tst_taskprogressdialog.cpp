@@ -5,9 +5,8 @@
 #include "gui/tasks/taskprogressdialog.h"
 
 #include "guitestmain.h"
-#include "scaledchild.h"
+#include "looktest.h"
 
-#include <QDir>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -253,25 +252,13 @@ private slots:
 
     void looksRight_data()
     {
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<int>("pointSize");
-        QTest::newRow("1") << 1.0 << 0;
-        QTest::newRow("2") << 2.0 << 0;
-        QTest::newRow("large font") << 1.0 << 24;
-        QTest::newRow("2, large font") << 2.0 << 24;
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::scaledLook, OB::Test::largeFontLook,
+                               OB::Test::scaledLargeFontLook});
     }
 
     void looksRight()
     {
-        QFETCH(double, scale);
-        QFETCH(int, pointSize);
-        if (scale != 1.0)
-            OB_RUN_SCALED(scale);
-        if (pointSize > 0) {
-            QFont font = QApplication::font();
-            font.setPointSize(pointSize);
-            OB::Preferences::setApplicationFont(font);
-        }
+        OB_TAKE_LOOK();
         auto dialog = makeDialog();
         dialog->setWindowTitle(QStringLiteral("Copy items"));
         dialog->setTaskStatus(report(TaskStatus::Running,
@@ -280,10 +267,8 @@ private slots:
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         const QPixmap picture = dialog->grab();
-        QCOMPARE(picture.devicePixelRatio(), scale);
-        const QString dir = qEnvironmentVariable("OB_GRAB_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(picture.save(QDir(dir).filePath(QStringLiteral("taskprogress-%1-%2.png").arg(scale).arg(pointSize))));
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("taskprogress"), look));
 
         // Everything inside the window, nothing cut, the buttons of one width
         // at the right, the bar as wide as the text.

@@ -1,0 +1,43 @@
+#include "looktest.h"
+
+#include "gui/foundation/preferences.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+namespace OB::Test {
+
+void addLookRows(std::initializer_list<Look> looks)
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("pointSize");
+    for (const Look& look : looks)
+        QTest::newRow(look.tag) << look.scale << look.pointSize;
+}
+
+Look currentLook()
+{
+    QFETCH(double, scale);
+    QFETCH(int, pointSize);
+    return Look{QTest::currentDataTag(), scale, pointSize};
+}
+
+void applyLookFont(const Look& look)
+{
+    if (look.pointSize <= 0)
+        return;
+    QFont font = QApplication::font();
+    font.setPointSize(look.pointSize);
+    OB::Preferences::setApplicationFont(font);
+}
+
+bool keepGrab(const QPixmap& picture, const QString& name, const Look& look)
+{
+    const QString dir = qEnvironmentVariable("OB_GRAB_DIR");
+    if (dir.isEmpty())
+        return true;
+    return picture.save(QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(name).arg(look.scale).arg(look.pointSize)));
+}
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "scaledchild.h"
+
+#include <QPixmap>
+#include <QString>
+
+#include <initializer_list>
+
+namespace OB::Test {
+
+// The ways a window is looked at: device pixel ratio and application font.
+struct Look
+{
+    const char* tag = "1";
+    double scale = 1.0;
+    int pointSize = 0;      // 0: the font of the session
+};
+
+inline constexpr Look plainLook{"1", 1.0, 0};
+inline constexpr Look scaledLook{"2", 2.0, 0};
+inline constexpr Look largeFontLook{"large font", 1.0, 24};
+inline constexpr Look scaledLargeFontLook{"2, large font", 2.0, 24};
+
+// For a _data function: the columns "scale" and "pointSize", one row a look.
+void addLookRows(std::initializer_list<Look> looks);
+// The look of the current data row.
+Look currentLook();
+// Sets the row's font for the whole application, as the preferences do.
+void applyLookFont(const Look& look);
+// Keeps the picture in OB_GRAB_DIR, named after the look, for a person to
+// view. False only when it could not be written.
+bool keepGrab(const QPixmap& picture, const QString& name, const Look& look);
+
+}
+
+// Takes the look of the current data row: in the parent, a scaled row runs in
+// a child (see OB_RUN_SCALED) and the function returns; otherwise the row's
+// font is set. Declares `look`.
+#define OB_TAKE_LOOK()                                                                            \
+    const OB::Test::Look look = OB::Test::currentLook();                                          \
+    do {                                                                                           \
+        if (look.scale != 1.0)                                                                     \
+            OB_RUN_SCALED(look.scale);                                                             \
+        OB::Test::applyLookFont(look);                                                             \
+    } while (false)
