@@ -15,6 +15,7 @@
 #include "gui/tasks/singleconflictdialog.h"
 
 #include "guitestmain.h"
+#include "looktest.h"
 #include "scaledchild.h"
 #include "scopedbuttonorder.h"
 #include "temptree.h"
@@ -626,31 +627,23 @@ private slots:
 
     void looksRight_data()
     {
+        OB::Test::addLookColumns();
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<int>("pointSize");
         QTest::addColumn<bool>("rightToLeft");
+        const OB::Test::Look looks[] = {OB::Test::plainLook, {"20 pt", 1.0, 20}, OB::Test::scaledLook};
         for (const char* kind : {"job", "readonly", "single", "multi", "dir"}) {
-            QTest::addRow("%s", kind) << kind << 1.0 << 0 << false;
-            QTest::addRow("%s, 20 pt", kind) << kind << 1.0 << 20 << false;
-            QTest::addRow("%s, scale 2", kind) << kind << 2.0 << 0 << false;
+            for (const OB::Test::Look& look : looks)
+                OB::Test::newLookRow(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(look.tag)), look)
+                    << QString::fromLatin1(kind) << false;
         }
-        QTest::newRow("multi, right to left") << "multi" << 1.0 << 0 << true;
+        OB::Test::newLookRow(QStringLiteral("multi, right to left"), OB::Test::plainLook) << QStringLiteral("multi") << true;
     }
 
     void looksRight()
     {
         QFETCH(QString, kind);
-        QFETCH(double, scale);
-        QFETCH(int, pointSize);
         QFETCH(bool, rightToLeft);
-        if (scale != 1.0)
-            OB_RUN_SCALED(scale);
-        if (pointSize > 0) {
-            QFont font = QApplication::font();
-            font.setPointSize(pointSize);
-            OB::Preferences::setApplicationFont(font);
-        }
+        OB_TAKE_LOOK();
         if (rightToLeft)
             QApplication::setLayoutDirection(Qt::RightToLeft);
         const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
@@ -686,12 +679,8 @@ private slots:
         show(*dialog);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPixmap picture = dialog->grab();
-        QCOMPARE(picture.devicePixelRatio(), scale);
-        const QString dir = qEnvironmentVariable("OB_GRAB_DIR");
-        if (!dir.isEmpty()) {
-            const QString name = QStringLiteral("%1-%2-%3%4.png").arg(kind).arg(scale).arg(pointSize).arg(QLatin1String(rightToLeft ? "-rtl" : ""));
-            QVERIFY(picture.save(QDir(dir).filePath(name)));
-        }
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, kind + QLatin1String(rightToLeft ? "-rtl" : ""), look));
 
         // Every button inside the window, wide enough for its text, all of one width.
         const QFontMetrics metrics(dialog->font());

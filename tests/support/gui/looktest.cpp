@@ -10,10 +10,20 @@ namespace OB::Test {
 
 void addLookRows(std::initializer_list<Look> looks)
 {
+    addLookColumns();
+    for (const Look& look : looks)
+        newLookRow(QString::fromLatin1(look.tag), look);
+}
+
+void addLookColumns()
+{
     QTest::addColumn<double>("scale");
     QTest::addColumn<int>("pointSize");
-    for (const Look& look : looks)
-        QTest::newRow(look.tag) << look.scale << look.pointSize;
+}
+
+QTestData& newLookRow(const QString& tag, const Look& look)
+{
+    return QTest::newRow(qPrintable(tag)) << look.scale << look.pointSize;
 }
 
 Look currentLook()

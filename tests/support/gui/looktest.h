@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QTestData>
 
 #include <initializer_list>
 
@@ -24,6 +25,10 @@ inline constexpr Look scaledLargeFontLook{"2, large font", 2.0, 24};
 
 // For a _data function: the columns "scale" and "pointSize", one row a look.
 void addLookRows(std::initializer_list<Look> looks);
+// For a table with columns of its own: the two look columns come first, then
+// the caller's; a row starts with its look and goes on with the caller's data.
+void addLookColumns();
+QTestData& newLookRow(const QString& tag, const Look& look);
 // The look of the current data row.
 Look currentLook();
 // Sets the row's font for the whole application, as the preferences do.
