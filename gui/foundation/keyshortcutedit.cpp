@@ -285,7 +285,10 @@ KeyShortcutEdit* KeyShortcutEditGroup::createEdit(QKeySequence shortcut, QKeySeq
 
 void KeyShortcutEditGroup::addShortcutEdit()
 {
-    createEdit(QKeySequence(), QKeySequence())->setFocus(Qt::OtherFocusReason);
+    KeyShortcutEdit* edit = createEdit(QKeySequence(), QKeySequence());
+    // A hidden widget takes no focus, and the layout shows it only later.
+    edit->setVisible(isVisible());
+    edit->setFocus(Qt::OtherFocusReason);
 }
 
 QList<QKeySequence> KeyShortcutEditGroup::shortcuts() const
