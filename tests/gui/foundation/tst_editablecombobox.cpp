@@ -1,6 +1,7 @@
 #include "core/services/coreobjects.h"
 #include "gui/foundation/editablecombobox.h"
 
+#include "comboboxtesting.h"
 #include "guitestmain.h"
 
 #include <QAbstractItemView>
@@ -25,13 +26,6 @@ QStringList numbered(int first, int last)
     return texts;
 }
 
-QStringList itemTexts(const QComboBox& combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts.append(combo.itemText(i));
-    return texts;
-}
 
 }
 
@@ -94,7 +88,7 @@ void TestEditableComboBox::saveHistory()
     QCOMPARE(combo->history(), expected);
     QCOMPARE(settings.contains(historyKey), !expected.isEmpty());
     QCOMPARE(settings.value(historyKey).toStringList(), expected);
-    QCOMPARE(itemTexts(*combo), expected);
+    QCOMPARE(OB::Test::comboItemTexts(*combo), expected);
     QCOMPARE(combo->currentText(), text);
 }
 

@@ -7,6 +7,7 @@
 #include "gui/foundation/themecombobox.h"
 
 #include "fakelog.h"
+#include "comboboxtesting.h"
 #include "guitestmain.h"
 #include "messagelog.h"
 #include "modalanswerer.h"
@@ -46,21 +47,7 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-QStringList itemTexts(const QComboBox& combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts.append(combo.itemText(i));
-    return texts;
-}
 
-QStringList itemData(const QComboBox& combo)
-{
-    QStringList data;
-    for (int i = 0; i < combo.count(); ++i)
-        data.append(combo.itemData(i).toString());
-    return data;
-}
 
 bool touch(const QString& path)
 {
@@ -133,8 +120,8 @@ void TestPreferencesUtils::languages()
 
     Preferences::language.setValue(language);
     std::unique_ptr<OB::LineComboBox> combo(PreferencesUtils::createLanguageCombo());
-    QCOMPARE(itemTexts(*combo), (QStringList{"Deutsch", "English", "Japanese"}));
-    QCOMPARE(itemData(*combo), (QStringList{"de", "en", "ja"}));
+    QCOMPARE(OB::Test::comboItemTexts(*combo), (QStringList{"Deutsch", "English", "Japanese"}));
+    QCOMPARE(OB::Test::comboItemData(*combo), (QStringList{"de", "en", "ja"}));
     QCOMPARE(combo->currentIndex(), current);
     QVERIFY(combo->parent() == nullptr);
 }
@@ -169,14 +156,14 @@ void TestPreferencesUtils::choosingALanguage()
     emit combo->activated(1);
     QVERIFY(!settings.contains(Preferences::language.key()));
     // Language names are never translated.
-    QCOMPARE(itemTexts(*combo), (QStringList{"Deutsch", "English", "Japanese"}));
+    QCOMPARE(OB::Test::comboItemTexts(*combo), (QStringList{"Deutsch", "English", "Japanese"}));
 }
 
 void TestPreferencesUtils::iconThemes()
 {
     Preferences::instance()->setIconTheme(QStringLiteral("breeze"));
     std::unique_ptr<OB::LineComboBox> combo(PreferencesUtils::createIconThemeCombo());
-    QCOMPARE(itemTexts(*combo), (QStringList{"System", "Adwaita", "breeze", "zeta"}));
+    QCOMPARE(OB::Test::comboItemTexts(*combo), (QStringList{"System", "Adwaita", "breeze", "zeta"}));
     QCOMPARE(combo->currentIndex(), 2);
     QSettings& settings = *OB::CoreObjects::settings();
 
@@ -235,8 +222,8 @@ void TestPreferencesUtils::iconThemeFirstItemUnderATranslation()
 void TestPreferencesUtils::updatePeriod()
 {
     std::unique_ptr<OB::LineComboBox> combo(PreferencesUtils::createUpdatesCheckPeriodicityCombo());
-    QCOMPARE(itemTexts(*combo), (QStringList{"Always", "Daily", "Weekly", "Monthly", "Manually"}));
-    QCOMPARE(itemData(*combo), (QStringList{"0", "1", "7", "30", "-1"}));
+    QCOMPARE(OB::Test::comboItemTexts(*combo), (QStringList{"Always", "Daily", "Weekly", "Monthly", "Manually"}));
+    QCOMPARE(OB::Test::comboItemData(*combo), (QStringList{"0", "1", "7", "30", "-1"}));
     QSettings& settings = *OB::CoreObjects::settings();
     const QString key = Preferences::updatesCheckPeriodicity.key();
     // Building and selecting the value's item store nothing.

@@ -5,6 +5,7 @@
 #include "gui/foundation/themecombobox.h"
 
 #include "fakelog.h"
+#include "comboboxtesting.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
 
@@ -17,21 +18,10 @@
 
 using OB::Preferences;
 using OB::ThemeComboBox;
+using OB::Test::comboItemTexts;
 using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
-
-namespace {
-
-QStringList itemTexts(const QComboBox& combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts.append(combo.itemText(i));
-    return texts;
-}
-
-}
 
 class TestThemeComboBox : public OB::Test::GuiTest
 {
@@ -99,7 +89,7 @@ void TestThemeComboBox::itemLayout()
     Preferences::applicationTheme.setValue(custom.contains(current) ? customPath(current) : current);
 
     ThemeComboBox combo(nullptr);
-    QCOMPARE(itemTexts(combo), items);
+    QCOMPARE(comboItemTexts(combo), items);
     QCOMPARE(combo.currentIndex(), selected);
     // Rebuilding writes nothing and applies nothing.
     QCOMPARE(FakeLog::count("Operations::setTheme"), 0);
@@ -216,13 +206,13 @@ void TestThemeComboBox::addDialog()
 void TestThemeComboBox::cancelledAddDialogChangesNothing()
 {
     ThemeComboBox combo(nullptr);
-    const QStringList before = itemTexts(combo);
+    const QStringList before = comboItemTexts(combo);
     combo.setCurrentIndex(combo.count() - 1);
     QPointer<QFileDialog> dialog = combo.findChild<QFileDialog*>();
     QVERIFY(dialog);
     dialog->reject();
     QTRY_VERIFY(!dialog);
-    QCOMPARE(itemTexts(combo), before);
+    QCOMPARE(comboItemTexts(combo), before);
     QCOMPARE(combo.currentText(), QStringLiteral("Light"));
     QVERIFY(!OB::CoreObjects::settings()->contains(Preferences::customThemes.key()));
     QCOMPARE(FakeLog::count("Operations::setTheme"), 0);
