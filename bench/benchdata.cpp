@@ -16,12 +16,12 @@ namespace OB::Bench {
 
 BenchSizes BenchSizes::small()
 {
-    return {2000, 8 * 1024 * 1024, 500, 2000, 1000, 750, 100};
+    return {2000, 8 * 1024 * 1024, 500, 2000, 1000, 750, 100, 2000};
 }
 
 BenchSizes BenchSizes::full()
 {
-    return {100000, qint64(1024) * 1024 * 1024, 20000, 100000, 4000, 3000, 1000};
+    return {100000, qint64(1024) * 1024 * 1024, 20000, 100000, 4000, 3000, 1000, 200000};
 }
 
 namespace {
@@ -104,6 +104,23 @@ bool BenchData::makeSubfolders(const QString& dir, int count)
     for (int i = 0; i < count; ++i) {
         const QString sub = dir + QStringLiteral("/folder %1").arg(i);
         if (!QDir().mkpath(sub) || !writeFile(sub + QStringLiteral("/content"), QByteArray(i % 4096, 'x')))
+            return false;
+    }
+    return true;
+}
+
+bool BenchData::makeFolderTree(const QString& dir, int count, int matchEvery)
+{
+    if (::mkdir(QFile::encodeName(dir).constData(), 0755) != 0)
+        return false;
+    // Folder i lies in folder i / 10 - 1, the first ten in the top.
+    QList<QByteArray> paths;
+    paths.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray parent = i < 10 ? QFile::encodeName(dir) : paths.at(i / 10 - 1);
+        const QByteArray name = (i % matchEvery == 0 ? "match " : "folder ") + QByteArray::number(i);
+        paths.append(parent + '/' + name);
+        if (::mkdir(paths.last().constData(), 0755) != 0)
             return false;
     }
     return true;

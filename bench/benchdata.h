@@ -14,6 +14,7 @@ struct BenchSizes
     int photoWidth = 0;      // pixels of the photos whose thumbnails are made
     int photoHeight = 0;
     int bookmarks = 0;       // bookmarks, and items of each history list, while completing
+    int folders = 0;         // folders of the tree that find folder walks
 
     static BenchSizes small();
     static BenchSizes full();
@@ -39,6 +40,9 @@ public:
     // A tree of `items` items: folders of one hundred items each, files of
     // up to `maxFileSize` bytes.
     static bool makeTree(const QString& dir, int items, int maxFileSize);
+    // A tree of `count` empty folders, ten in each, named "folder N", every
+    // `matchEvery`-th one "match N" instead.
+    static bool makeFolderTree(const QString& dir, int count, int matchEvery);
     // Removes a folder and everything in it (preparation and cleaning only).
     static bool removeTree(const QString& dir);
 };

@@ -429,6 +429,47 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                        1.3, rowPaints + set(QStringLiteral("selected"), QStringLiteral("all")),
                        rowPaints + set(QStringLiteral("selected"), QStringLiteral("none")));
 
+    // Find folder walks a tree of folders; "find -type d" lists the same.
+    const QString folderTree = root + QStringLiteral("/folders");
+    constexpr int matchEvery = 100;
+    const QString folderHits = QString::number((sizes.folders + matchEvery - 1) / matchEvery);
+    auto makeFolderTree = [=] {
+        return QFileInfo::exists(folderTree) || BenchData::makeFolderTree(folderTree, sizes.folders, matchEvery);
+    };
+    BenchCase findDir = toolCase(QStringLiteral("finddir"),
+                                 QStringLiteral("find folder in a tree of %1 folders").arg(grouped(sizes.folders)),
+                                 QStringLiteral("find -type d"), 2.0,
+                                 set(QStringLiteral("dir"), folderTree) + set(QStringLiteral("term"), QStringLiteral("match"))
+                                     + set(QStringLiteral("hits"), folderHits),
+                                 {QStringLiteral("find"), folderTree, QStringLiteral("-type"), QStringLiteral("d")});
+    findDir.prepare = makeFolderTree;
+    findDir.warmUp = true;
+    cases << findDir;
+
+    BenchCase findDirStop = referenceCase(QStringLiteral("finddirstop"),
+                                          QStringLiteral("stop find folder, 50 ms per listing (limit 200 ms)"),
+                                          QStringLiteral("one listing"), 0, set(QStringLiteral("dir"), folderTree),
+                                          QStringList{QStringLiteral("finddirstop")} + set(QStringLiteral("dir"), folderTree)
+                                              + set(QStringLiteral("mode"), QStringLiteral("one")));
+    findDirStop.prepare = makeFolderTree;
+    cases << findDirStop;
+
+    // A folder 30 levels deep, counting "/" as the first.
+    const QString deepBase = root + QStringLiteral("/deep");
+    const int baseDepth = int(QDir::cleanPath(deepBase).split(QLatin1Char('/'), Qt::SkipEmptyParts).size()) + 1;
+    QString deep = deepBase;
+    for (int level = baseDepth + 1; level <= 30; ++level)
+        deep += QStringLiteral("/level %1").arg(level);
+    const QStringList deepOptions = set(QStringLiteral("dir"), deep) + set(QStringLiteral("rebuilds"), QStringLiteral("200"));
+    BenchCase dirButtons = referenceCase(QStringLiteral("dirbuttons"),
+                                         QStringLiteral("folder buttons for 30 levels, 200 times (limit 5 ms each)"),
+                                         QStringLiteral("plain buttons"), 0, deepOptions,
+                                         QStringList{QStringLiteral("dirbuttons")} + deepOptions
+                                             + set(QStringLiteral("mode"), QStringLiteral("bare")));
+    dirButtons.prepare = [=] { return QDir().mkpath(deep); };
+    dirButtons.warmUp = true;
+    cases << dirButtons;
+
     return cases;
 }
 

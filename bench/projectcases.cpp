@@ -21,6 +21,8 @@
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
+#include "gui/panel/dirbuttonbox.h"
+#include "gui/panel/finddirworker.h"
 #include "gui/panel/pathcompleter.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/tasks/iteminfowidget.h"
@@ -45,6 +47,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTemporaryDir>
@@ -1078,6 +1081,123 @@ qint64 paintSelectedRows(const ProjectCases::Options& options)
     });
 }
 
+// Find folder over a tree of folders, as the program runs it: the worker on
+// a thread of its own, its reports queued to the GUI thread. The time is until
+// its end; the reports per second go to standard error.
+qint64 findFolders(const ProjectCases::Options& options)
+{
+    constexpr double mostReportsPerSecond = 15.0;
+    const CoreObjects core(nullptr);
+    const Path top = dirPathOf(options.value(QStringLiteral("dir")));
+    const int expected = options.value(QStringLiteral("hits")).toInt();
+    FindDirWorker worker(options.value(QStringLiteral("term")));
+    worker.setRoots({}, {top});
+    QThread thread;
+    worker.moveToThread(&thread);
+    QObject receiver;
+    int reports = 0;
+    int hits = 0;
+    QEventLoop loop;
+    QObject::connect(&worker, &FindDirWorker::progress, &receiver, [&](const Path&, const PathInfos& found) {
+        ++reports;
+        hits += int(found.size());
+    });
+    QObject::connect(&worker, &FindDirWorker::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(&thread, &QThread::started, &worker, &FindDirWorker::start);
+    WorkTimer timer;
+    thread.start();
+    loop.exec();
+    const qint64 elapsed = timer.nsecsElapsed();
+    thread.quit();
+    thread.wait();
+    if (hits != expected)
+        return fail("wrong number of folders found", QString::number(hits));
+    const double perSecond = reports / (elapsed / 1e9);
+    std::fprintf(stderr, "%d reports, %.1f per second, %d folders found\n", reports, perSecond, hits);
+    // Short walks end with their one forced report; only a rate over a second says anything.
+    if (elapsed > 1000 * 1000 * 1000 && perSecond > mostReportsPerSecond)
+        std::fprintf(stderr, "MISSED: %.1f reports per second (limit %.0f)\n", perSecond, mostReportsPerSecond);
+    return elapsed;
+}
+
+// A find-folder walk over a slow disk (each listing 50 ms) is asked to stop;
+// the time is from the request until the thread has ended. With "mode" of
+// "one", a single slow listing.
+qint64 stopFindingFolders(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestStopNs = 200 * 1000 * 1000;
+    constexpr unsigned long listingMs = 50;
+    const CoreObjects core(nullptr);
+    if (options.value(QStringLiteral("mode")) == QLatin1String("one")) {
+        WorkTimer timer;
+        QThread::msleep(listingMs);
+        (void)FileSystem::getChildPathInfos(dirPathOf(options.value(QStringLiteral("dir"))));
+        return timer.nsecsElapsed();
+    }
+    FindDirWorker worker(QStringLiteral("folder"));
+    worker.setRoots({}, {dirPathOf(options.value(QStringLiteral("dir")))});
+    std::atomic<int> listed{0};
+    worker.setListingHook([&listed](const Path&) {
+        ++listed;
+        QThread::msleep(listingMs);
+    });
+    std::unique_ptr<QThread> thread(QThread::create([&worker] { worker.start(); }));
+    thread->start();
+    // Well into the walk, at any point of a listing.
+    while (listed < 5)
+        QThread::msleep(1);
+    QThread::msleep(17);
+    WorkTimer timer;
+    thread->requestInterruption();
+    thread->wait();
+    const qint64 elapsed = timer.nsecsElapsed();
+    std::fprintf(stderr, "stopped after %d slow listings in %.1f ms\n", listed.load(), elapsed / 1e6);
+    if (elapsed > longestStopNs)
+        std::fprintf(stderr, "MISSED: the walk took %.1f ms to stop (limit 200 ms)\n", elapsed / 1e6);
+    return elapsed;
+}
+
+// The folder buttons of a panel rebuilt for a folder 30 levels deep, as on
+// every change of folder; the longest rebuild counts. With "mode" of "bare",
+// as many plain buttons with the same names.
+qint64 rebuildDirButtons(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestRebuildNs = 5 * 1000 * 1000;
+    const CoreObjects core(nullptr);
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    const Path deep = dirPathOf(options.value(QStringLiteral("dir")));
+    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
+    const int rebuilds = options.value(QStringLiteral("rebuilds")).toInt();
+    QWidget window;
+    DirButtonBox box(&window);
+    window.show();
+    qint64 longest = 0;
+    qint64 total = 0;
+    for (int i = 0; i < rebuilds; ++i) {
+        WorkTimer timer;
+        if (bare) {
+            qDeleteAll(window.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly));
+            for (Path folder = deep; !folder.isNull(); folder = folder.parent())
+                (new QPushButton(folder.name(), &window))->show();
+        } else {
+            box.setPath(deep);
+        }
+        const qint64 elapsed = timer.nsecsElapsed();
+        total += elapsed;
+        longest = std::max(longest, elapsed);
+        QApplication::processEvents();
+    }
+    if (!bare && box.buttons().size() != deep.depth())
+        return fail("wrong number of buttons", QString::number(box.buttons().size()));
+    std::fprintf(stderr, "%s: %d buttons, longest rebuild %.2f ms\n", bare ? "bare" : "folder buttons", deep.depth(),
+                 longest / 1e6);
+    if (!bare && longest > longestRebuildNs)
+        std::fprintf(stderr, "MISSED: a rebuild took %.2f ms (limit 5 ms)\n", longest / 1e6);
+    return total;
+}
+
 // The start-up every case of the project pays before its work: the process
 // with its application object, and the core objects.
 qint64 startUp(const ProjectCases::Options&)
@@ -1115,6 +1235,9 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("dirsizes"), folderSizesArrive},
         {QStringLiteral("selectall"), selectAllAndInvert},
         {QStringLiteral("tint"), paintSelectedRows},
+        {QStringLiteral("finddir"), findFolders},
+        {QStringLiteral("finddirstop"), stopFindingFolders},
+        {QStringLiteral("dirbuttons"), rebuildDirButtons},
     };
     return table;
 }

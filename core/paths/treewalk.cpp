@@ -17,7 +17,15 @@ bool TreeWalk::walk(const PathInfo& top, int depth) const
     };
     std::vector<Level> stack;
 
+    // False ends the walk; a skipped folder is left as if it had no children.
     const auto enter = [&](const PathInfo& dir, int level) {
+        if (entering) {
+            const Visit visit = entering(dir, level);
+            if (visit == Visit::Stop)
+                return false;
+            if (visit == Visit::Skip)
+                return true;
+        }
         ErrorCode code = ErrorCode::Success;
         PathInfos children = FileSystem::getChildPathInfos(dir.path, &code);
         if (entered && !entered(dir, level, code))

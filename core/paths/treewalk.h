@@ -14,6 +14,11 @@ namespace OB {
 class TreeWalk
 {
 public:
+    enum class Visit { Enter, Skip, Stop };
+
+    // A real folder about to be listed, the top included: Skip passes over
+    // it unlisted, Stop ends the walk. Unset, every folder is entered.
+    std::function<Visit(const PathInfo& dir, int depth)> entering;
     // A folder was listed (a failed listing leaves it without children).
     std::function<bool(const PathInfo& dir, int depth, ErrorCode listing)> entered;
     // An item below the top folder, before a folder among them is entered.

@@ -1,0 +1,9 @@
+#include "gui/panel/pathbuttondraghandler.h"
+
+namespace OB {
+
+void PathButtonDragHandler::registerButton(QAbstractButton* /*button*/)
+{
+}
+
+}
