@@ -1,0 +1,50 @@
+#include "gui/dirlist/listfooterwidget.h"
+
+#include "gui/foundation/spacing.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+namespace OB {
+
+ListFooterWidget::ListFooterWidget(QWidget* parent)
+    : QFrame(parent)
+    , m_layout(new QHBoxLayout(this))
+{
+    setFrameShape(QFrame::StyledPanel);
+    setMouseTracking(true);
+    m_layout->setContentsMargins(Spacing::small(), 0, Spacing::small(), 0);
+}
+
+void ListFooterWidget::addChildWidget(QWidget* widget)
+{
+    m_layout->addWidget(widget);
+}
+
+void ListFooterWidget::addStretch(int stretch)
+{
+    m_layout->addStretch(stretch);
+}
+
+void ListFooterWidget::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        QStyleOptionHeader option;
+        option.initFrom(this);
+        option.rect = rect();
+        option.orientation = Qt::Horizontal;
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.state = QStyle::State_Horizontal;
+        if (isEnabled())
+            option.state |= QStyle::State_Enabled;
+        if (isActiveWindow())
+            option.state |= QStyle::State_Active;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
+    }
+    QFrame::paintEvent(event);
+}
+
+}
