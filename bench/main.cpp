@@ -417,6 +417,20 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                        1.3, rowPaints + set(QStringLiteral("selected"), QStringLiteral("all")),
                        rowPaints + set(QStringLiteral("selected"), QStringLiteral("none")));
 
+    // The list view over 100,000 synthetic rows against 1,000: its costs
+    // must not grow with the list.
+    auto viewCase = [=](const QString& id, const QString& title, double target, const QStringList& more) {
+        BenchCase c = referenceCase(id, title, QStringLiteral("1,000 rows"), target,
+                                    set(QStringLiteral("rows"), QStringLiteral("100000")) + more,
+                                    QStringList{id} + set(QStringLiteral("rows"), QStringLiteral("1000")) + more);
+        c.warmUp = true;
+        return c;
+    };
+    cases << viewCase(QStringLiteral("viewpaint"), QStringLiteral("paint a list view, 100,000 rows, both modes"), 1.2,
+                      set(QStringLiteral("paints"), QStringLiteral("200")));
+    cases << viewCase(QStringLiteral("viewasks"), QStringLiteral("model asks of one paint, 100,000 rows"), 0, {});
+    cases << viewCase(QStringLiteral("pagedown"), QStringLiteral("Page Down held, 100,000 rows (limit 30 ms)"), 0, {});
+
     return cases;
 }
 
