@@ -21,6 +21,14 @@ QSize drawnSize(const QPixmap& pixmap)
     return QSize(qRound(size.width()), qRound(size.height()));
 }
 
+// The row's own colour wins, also on the highlighted row.
+QColor textColor(const RowData& data, bool highlighted, const QPalette& palette)
+{
+    if (data.textColor.isValid())
+        return data.textColor;
+    return palette.color(highlighted ? QPalette::HighlightedText : QPalette::WindowText);
+}
+
 }
 
 ListBodyWidget::ListBodyWidget(ListView* view)
@@ -136,10 +144,7 @@ void ListBodyWidget::paintContentsListMode(QPainter& painter)
                                                                            : QPalette::Base;
         painter.fillRect(QRect(contents.left(), y, contents.width(), line), palette.brush(background));
         painter.setOpacity(data.semitransparent ? 0.5 : 1.0);
-        const QColor pen = data.textColor.isValid() ? data.textColor
-                           : highlighted            ? palette.color(QPalette::HighlightedText)
-                                                    : palette.color(QPalette::WindowText);
-        painter.setPen(pen);
+        painter.setPen(textColor(data, highlighted, palette));
 
         int left = contents.left();
         for (int column = 0; column < columns; ++column) {
@@ -238,10 +243,7 @@ void ListBodyWidget::paintContentsThumbnailMode(QPainter& painter)
             painter.drawPixmap(x + int(0.5 * (cellWidth - size.width())),
                                y + margin + int(0.5 * (imageHeight - size.height())), thumbnail);
         }
-        const QColor pen = data.textColor.isValid() ? data.textColor
-                           : highlighted            ? palette.color(QPalette::HighlightedText)
-                                                    : palette.color(QPalette::WindowText);
-        painter.setPen(pen);
+        painter.setPen(textColor(data, highlighted, palette));
         int textTop = y + margin + imageHeight;
         const int textWidth = cellWidth - 2 * space;
         const bool shown[] = {showName, showSize, showTime};

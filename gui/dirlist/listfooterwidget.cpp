@@ -1,10 +1,10 @@
 #include "gui/dirlist/listfooterwidget.h"
 
+#include "gui/dirlist/listheaderwidget.h"
 #include "gui/foundation/spacing.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStyleOptionHeader>
 
 namespace OB {
 
@@ -31,17 +31,9 @@ void ListFooterWidget::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        QStyleOptionHeader option;
-        option.initFrom(this);
+        QStyleOptionHeader option = ListHeaderWidget::sectionOption(this);
         option.rect = rect();
-        option.orientation = Qt::Horizontal;
         option.position = QStyleOptionHeader::OnlyOneSection;
-        option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        option.state = QStyle::State_Horizontal;
-        if (isEnabled())
-            option.state |= QStyle::State_Enabled;
-        if (isActiveWindow())
-            option.state |= QStyle::State_Active;
         style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
     }
     QFrame::paintEvent(event);

@@ -31,20 +31,26 @@ QPixmap ListHeaderWidget::sortArrowPixmap(bool ascending) const
                                       int(Preferences::actionIconSize() * 0.85 * dpr), dpr);
 }
 
+QStyleOptionHeader ListHeaderWidget::sectionOption(const QWidget* widget)
+{
+    QStyleOptionHeader option;
+    option.initFrom(widget);
+    option.orientation = Qt::Horizontal;
+    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.state = QStyle::State_Horizontal;
+    if (widget->isEnabled())
+        option.state |= QStyle::State_Enabled;
+    if (widget->isActiveWindow())
+        option.state |= QStyle::State_Active;
+    return option;
+}
+
 void ListHeaderWidget::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QStyleOptionHeader option;
-        option.initFrom(this);
-        option.orientation = Qt::Horizontal;
-        option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        option.state = QStyle::State_Horizontal;
-        if (isEnabled())
-            option.state |= QStyle::State_Enabled;
-        if (isActiveWindow())
-            option.state |= QStyle::State_Active;
+        QStyleOptionHeader option = sectionOption(this);
         const ListModel* model = m_view->model();
         const bool thumbnails = m_view->viewMode() == ViewMode::Thumbnails;
         if (!model || thumbnails) {

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPixmap>
+#include <QStyleOptionHeader>
 
 namespace OB {
 
@@ -17,6 +18,8 @@ public:
     ListHeaderWidget(ListView* view, QWidget* parent);
 
     QPixmap sortArrowPixmap(bool ascending) const;
+    // A left-aligned horizontal section of the widget, in its state.
+    static QStyleOptionHeader sectionOption(const QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int longPressMs = 1000;
 
-bool shiftOnly(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier;
-}
-
 }
 
 ListView::ListView(bool header, bool footer, QWidget* parent)
@@ -91,10 +86,7 @@ void ListView::setViewMode(ViewMode mode)
     updateScrollBar();
     updateColumnWidths();
     scrollCurrentIndexToCenter();
-    update();
-    m_body->update();
-    if (m_header)
-        m_header->update();
+    repaintAll();
     emit viewModeChanged();
 }
 
@@ -139,10 +131,7 @@ void ListView::updateMetrics()
     updateRowHeights();
     updateMinimumColumnWidths();
     updateViewportGeometry();
-    update();
-    m_body->update();
-    if (m_header)
-        m_header->update();
+    repaintAll();
 }
 
 void ListView::addFooterChildWidget(QWidget* widget)
@@ -155,6 +144,11 @@ void ListView::addFooterStretch(int stretch)
 {
     Q_ASSERT(m_footer);
     m_footer->addStretch(stretch);
+}
+
+bool ListView::isShiftOnly(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier;
 }
 
 bool ListView::isValidIndex(int index) const
@@ -339,7 +333,7 @@ void ListView::mousePressEvent(QMouseEvent* event)
     if (index < 0)
         return;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (shiftOnly(modifiers)) {
+    if (isShiftOnly(modifiers)) {
         moveIndexTo(index, true, true);
     } else if (modifiers == Qt::ControlModifier) {
         moveIndexTo(index, false, true);
@@ -403,7 +397,7 @@ void ListView::keyPressEvent(QKeyEvent* event)
         QFrame::keyPressEvent(event);
         return;
     }
-    const bool shift = shiftOnly(modifiers);
+    const bool shift = isShiftOnly(modifiers);
     const int last = m_model->itemCount() - 1;
     const int page = m_body->fullyVisibleRowCount() * m_itemsPerRow;
     const bool thumbnails = m_viewMode == ViewMode::Thumbnails;
@@ -426,27 +420,23 @@ void ListView::keyPressEvent(QKeyEvent* event)
         moveIndexTo(last, shift, true);
         return;
     case Qt::Key_Left:
-        if (!thumbnails)
-            break;
-        moveIndexTo(std::max(m_currentIndex - 1, 0), shift, false);
-        return;
     case Qt::Key_Right:
-        if (!thumbnails)
-            break;
-        moveIndexTo(std::min(m_currentIndex + 1, last), shift, false);
-        return;
     case Qt::Key_Up:
-        moveIndexTo(std::max(m_currentIndex - m_itemsPerRow, 0), shift, false);
-        return;
     case Qt::Key_Down:
-        moveIndexTo(std::min(m_currentIndex + m_itemsPerRow, last), shift, false);
-        return;
     case Qt::Key_PageUp:
-        moveIndexTo(std::max(m_currentIndex - page, 0), shift, false);
+    case Qt::Key_PageDown: {
+        const int key = event->key();
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && !thumbnails)
+            break;
+        const int step = key == Qt::Key_Left    ? -1
+                         : key == Qt::Key_Right ? 1
+                         : key == Qt::Key_Up    ? -m_itemsPerRow
+                         : key == Qt::Key_Down  ? m_itemsPerRow
+                         : key == Qt::Key_PageUp ? -page
+                                                 : page;
+        moveIndexTo(std::min(std::max(m_currentIndex + step, 0), last), shift, false);
         return;
-    case Qt::Key_PageDown:
-        moveIndexTo(std::min(m_currentIndex + page, last), shift, false);
-        return;
+    }
     default:
         break;
     }
@@ -537,10 +527,7 @@ void ListView::onModelChanged()
     m_currentIndex = -1;
     updateMinimumColumnWidths();
     updateViewportGeometry();
-    update();
-    m_body->update();
-    if (m_header)
-        m_header->update();
+    repaintAll();
     emit dataChanged();
 }
 
@@ -548,10 +535,7 @@ void ListView::onRowsChanged()
 {
     m_currentIndex = std::min(m_currentIndex, m_model->itemCount() - 1);
     updateScrollBar();
-    update();
-    m_body->update();
-    if (m_header)
-        m_header->update();
+    repaintAll();
     emit currentItemChanged();
 }
 
@@ -579,6 +563,14 @@ void ListView::onItemsRemoved(int first, int last)
         index = first;
     setCurrentIndex(std::min(index, m_model->itemCount() - 1));
     updateScrollBar();
+}
+
+void ListView::repaintAll()
+{
+    update();
+    m_body->update();
+    if (m_header)
+        m_header->update();
 }
 
 void ListView::updateRows()

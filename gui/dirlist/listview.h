@@ -121,8 +121,11 @@ protected:
     void moveIndexTo(int index, bool extendChecks, bool inclusive);
     void toggleCheckedItem(int index);
     void toggleCheckedItems(int target, bool inclusive);
+    // Shift and no other modifier, the keypad flag aside.
+    static bool isShiftOnly(Qt::KeyboardModifiers modifiers);
 
 private:
+    void repaintAll();
     void onScrollBarValueChanged(int value);
     void onModelChanged();
     void onRowsChanged();

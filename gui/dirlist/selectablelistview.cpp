@@ -10,15 +10,6 @@
 
 namespace OB {
 
-namespace {
-
-bool shiftOnly(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier;
-}
-
-}
-
 SelectableListView::SelectableListView(bool header, bool footer, QWidget* parent)
     : ListView(header, footer, parent)
 {
@@ -97,7 +88,7 @@ void SelectableListView::mousePressEvent(QMouseEvent* event)
             m->clearSelection();
         if (indexAt(pos) < 0)
             return;
-        if (shiftOnly(modifiers) && hasCurrentIndex()) {
+        if (isShiftOnly(modifiers) && hasCurrentIndex()) {
             const int current = currentIndex();
             m->selectItems(previous < 0 ? current : previous, current, !m->isItemSelected(current));
         } else if (modifiers == Qt::ControlModifier || (modifiers == Qt::NoModifier && m_selectionMode)) {
@@ -172,7 +163,7 @@ void SelectableListView::keyPressEvent(QKeyEvent* event)
         selectAll();
         return;
     }
-    const bool shift = shiftOnly(event->modifiers());
+    const bool shift = isShiftOnly(event->modifiers());
     const bool thumbnails = viewMode() == ViewMode::Thumbnails;
     switch (event->key()) {
     case Qt::Key_Insert:

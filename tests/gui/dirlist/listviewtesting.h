@@ -2,6 +2,8 @@
 
 #include "gui/dirlist/listview.h"
 
+#include "recordinglistmodel.h"
+
 #include <QSize>
 
 namespace OB::Test {
@@ -16,5 +18,24 @@ void sendMouse(ListView& view, QEvent::Type type, const QPoint& pos, Qt::MouseBu
 
 // The centre of the item's cell in view coordinates.
 QPoint cellCenter(const ListView& view, int index);
+
+// A shown view with a header over a recording model, sized so that the list
+// shows 14 lines and the thumbnail mode 4 cells per row and 2 rows of cells.
+template <class View>
+struct ViewFixture
+{
+    ViewFixture(int rows, const QList<RecordingListModel::Column>& columns, bool footer)
+        : model(rows, columns)
+        , view(true, footer, nullptr)
+    {
+        view.setModel(&model);
+        view.resize(exactViewSize(view, 4, 2 * view.thumbnailCellLines()));
+        // A hidden window gets its resize only when shown.
+        view.show();
+    }
+
+    RecordingListModel model;
+    View view;
+};
 
 }

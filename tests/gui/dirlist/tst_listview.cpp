@@ -19,7 +19,6 @@ using OB::Preferences;
 using OB::RowData;
 using OB::ViewMode;
 using OB::Test::cellCenter;
-using OB::Test::exactViewSize;
 using OB::Test::RecordingListModel;
 using OB::Test::sendMouse;
 using OB::Test::solidPixmap;
@@ -35,22 +34,12 @@ QList<Column> threeColumns()
     return {Column{60, 1, true}, Column{50, 0, true}, Column{40, 0, true}};
 }
 
-// A view of a given model, sized so that the list shows 14 lines and the
-// thumbnail mode 4 cells per row and 2 rows of cells.
-struct Fixture
+struct Fixture : OB::Test::ViewFixture<ListView>
 {
     explicit Fixture(int rows, const QList<Column>& columns = threeColumns())
-        : model(rows, columns)
-        , view(true, true, nullptr)
+        : ViewFixture(rows, columns, true)
     {
-        view.setModel(&model);
-        view.resize(exactViewSize(view, 4, 2 * view.thumbnailCellLines()));
-        // A hidden window gets its resize only when shown.
-        view.show();
     }
-
-    RecordingListModel model;
-    ListView view;
 };
 
 // The x of the first pixel in [from, to) of the row that differs from the

@@ -14,7 +14,6 @@ using OB::Preferences;
 using OB::SelectableListView;
 using OB::ViewMode;
 using OB::Test::cellCenter;
-using OB::Test::exactViewSize;
 using OB::Test::RecordingListModel;
 using OB::Test::sendMouse;
 using OB::Test::TimerClock;
@@ -24,17 +23,11 @@ Q_DECLARE_METATYPE(ViewMode)
 
 namespace {
 
-// A view that shows 14 list lines, or 4 cells per row in thumbnail mode.
-struct Fixture
+struct Fixture : OB::Test::ViewFixture<SelectableListView>
 {
     explicit Fixture(int rows)
-        : model(rows, {Column{60, 1, true}, Column{50, 0, true}})
-        , view(true, false, nullptr)
+        : ViewFixture(rows, {Column{60, 1, true}, Column{50, 0, true}}, false)
     {
-        view.setModel(&model);
-        view.resize(exactViewSize(view, 4, 2 * view.thumbnailCellLines()));
-        // A hidden window gets its resize only when shown.
-        view.show();
     }
 
     void select(const QList<int>& rows)
@@ -49,9 +42,6 @@ struct Fixture
         sendMouse(view, QEvent::MouseButtonPress, pos, button, button, modifiers);
         sendMouse(view, QEvent::MouseButtonRelease, pos, button, Qt::NoButton, modifiers);
     }
-
-    RecordingListModel model;
-    SelectableListView view;
 };
 
 using Keys = QList<QKeySequence>;
