@@ -469,6 +469,19 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     dirButtons.prepare = [=] { return QDir().mkpath(deep); };
     dirButtons.warmUp = true;
     cases << dirButtons;
+    // The list view over 100,000 synthetic rows against 1,000: its costs
+    // must not grow with the list.
+    auto viewCase = [=](const QString& id, const QString& title, double target, const QStringList& more) {
+        BenchCase c = referenceCase(id, title, QStringLiteral("1,000 rows"), target,
+                                    set(QStringLiteral("rows"), QStringLiteral("100000")) + more,
+                                    QStringList{id} + set(QStringLiteral("rows"), QStringLiteral("1000")) + more);
+        c.warmUp = true;
+        return c;
+    };
+    cases << viewCase(QStringLiteral("viewpaint"), QStringLiteral("paint a list view, 100,000 rows, both modes"), 1.2,
+                      set(QStringLiteral("paints"), QStringLiteral("200")));
+    cases << viewCase(QStringLiteral("viewasks"), QStringLiteral("model asks of one paint, 100,000 rows"), 0, {});
+    cases << viewCase(QStringLiteral("pagedown"), QStringLiteral("Page Down held, 100,000 rows (limit 30 ms)"), 0, {});
 
     return cases;
 }

@@ -18,6 +18,9 @@
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/listbodywidget.h"
+#include "gui/dirlist/listmodel.h"
+#include "gui/dirlist/listview.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
@@ -49,6 +52,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -1198,6 +1202,182 @@ qint64 rebuildDirButtons(const ProjectCases::Options& options)
     return total;
 }
 
+// A list of N synthetic rows with an icon and a thumbnail each, counting
+// what the view asks: the view's own cost, without a folder behind it.
+class CountingListModel : public ListModel
+{
+public:
+    explicit CountingListModel(int rows)
+        : ListModel(nullptr)
+        , m_rows(rows)
+        , m_icon(solid(Preferences::itemIconSize(), QColor(70, 130, 180)))
+        , m_thumbnail(solid(Preferences::thumbnailHeight(), QColor(200, 120, 60)))
+    {
+        m_sortColumn = 0;
+    }
+
+    int itemCount() const override { return m_rows; }
+    int columnCount() const override { return 4; }
+    QString columnName(int column) const override { return QStringLiteral("Column %1").arg(column); }
+    RowData rowData(int row) const override
+    {
+        ++asks;
+        RowData data;
+        data.texts << QStringLiteral("photo-%1.jpg").arg(row) << QStringLiteral("%1 KiB").arg(row % 997)
+                   << QStringLiteral("2026-12-15 10:%1").arg(row % 60, 2, 10, QLatin1Char('0'))
+                   << QStringLiteral("-rw-r--r--");
+        data.alternatedBackground = Preferences::hasAlternatedBackground(row);
+        data.time = QDateTime::currentDateTime().addDays(-(row % 400));
+        data.thermometerColumn = 2;
+        return data;
+    }
+    QPixmap icon(int, bool, double) const override
+    {
+        ++asks;
+        return m_icon;
+    }
+    QPixmap thumbnail(int, bool, double) const override
+    {
+        ++asks;
+        return m_thumbnail;
+    }
+    int columnWidthPolicy(int column) const override { return column == 0 ? 1 : 0; }
+
+    mutable qint64 asks = 0;
+
+private:
+    static QPixmap solid(int edge, const QColor& color)
+    {
+        QPixmap pixmap(edge, edge);
+        pixmap.fill(color);
+        return pixmap;
+    }
+
+    int m_rows;
+    QPixmap m_icon;
+    QPixmap m_thumbnail;
+};
+
+// A shown list view of the size of a panel over a CountingListModel.
+class ListViewStage
+{
+public:
+    explicit ListViewStage(int rows)
+        : m_core(nullptr)
+        , m_preferences(nullptr)
+    {
+        Preferences::load();
+        m_model = std::make_unique<CountingListModel>(rows);
+        m_view = std::make_unique<ListView>(true, true, nullptr);
+        m_view->setModel(m_model.get());
+        m_view->resize(900, 700);
+        m_view->show();
+        m_view->setFocus();
+        m_view->setCurrentIndex(0);
+    }
+
+    ListView& view() { return *m_view; }
+    CountingListModel& model() { return *m_model; }
+
+    // One full paint of the view into an image, as the window system asks it.
+    void paint()
+    {
+        m_canvas.fill(Qt::white);
+        m_view->render(&m_canvas);
+    }
+
+    // What one paint may ask: the fully visible rows plus one, times the
+    // items of a row, for each of the row's data and its pixmap.
+    qint64 allowedAsks() const
+    {
+        return qint64(m_view->body()->fullyVisibleRowCount() + 1) * m_view->itemsPerRow() * 2;
+    }
+
+private:
+    CoreObjects m_core;
+    IconProvider m_icons;
+    Preferences m_preferences;
+    std::unique_ptr<CountingListModel> m_model;
+    std::unique_ptr<ListView> m_view;
+    QImage m_canvas{900, 700, QImage::Format_ARGB32_Premultiplied};
+};
+
+// Full paints of a list view, half in list mode and half in thumbnail mode,
+// scrolled to the middle. The cost must not depend on the number of rows.
+qint64 paintListView(const ProjectCases::Options& options)
+{
+    ListViewStage stage(options.value(QStringLiteral("rows")).toInt());
+    const int paints = options.value(QStringLiteral("paints")).toInt();
+    qint64 elapsed = 0;
+    for (ViewMode mode : {ViewMode::List, ViewMode::Thumbnails}) {
+        stage.view().setViewMode(mode);
+        QScrollBar* bar = stage.view().verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        stage.paint();  // the first paint of a mode makes what later paints reuse
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < paints / 2; ++i)
+            stage.paint();
+        elapsed += timer.nsecsElapsed();
+    }
+    return elapsed;
+}
+
+// What one paint asks of the model in each mode: rows' data, icons and
+// thumbnails only for the visible rows plus one. The time is of the paints.
+qint64 listViewAsks(const ProjectCases::Options& options)
+{
+    const int rows = options.value(QStringLiteral("rows")).toInt();
+    ListViewStage stage(rows);
+    QElapsedTimer timer;
+    timer.start();
+    bool missed = false;
+    for (ViewMode mode : {ViewMode::List, ViewMode::Thumbnails}) {
+        stage.view().setViewMode(mode);
+        stage.model().asks = 0;
+        stage.paint();
+        const qint64 asks = stage.model().asks;
+        std::fprintf(stderr, "%s, %d rows: %lld asks per paint (allowed %lld)\n",
+                     mode == ViewMode::List ? "list" : "thumbnails", rows, static_cast<long long>(asks),
+                     static_cast<long long>(stage.allowedAsks()));
+        missed = missed || asks > stage.allowedAsks();
+    }
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (missed)
+        std::fprintf(stderr, "MISSED: a paint asked for more than the visible rows plus one\n");
+    return elapsed;
+}
+
+// Page Down held on a list: key repeats one per turn of the event loop, each
+// followed by the paint it causes, until the end. The time is the longest
+// wait of the GUI thread.
+qint64 holdPageDown(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 30 * 1000 * 1000;
+    const int rows = options.value(QStringLiteral("rows")).toInt();
+    ListViewStage stage(rows);
+    ListView& view = stage.view();
+    std::function<void()> press = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(&view, &key);
+        if (view.currentIndex() < rows - 1)
+            QTimer::singleShot(0, &view, press);
+    };
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            press();
+            return true;
+        },
+        [&] { return view.currentIndex() == rows - 1; }, 600000);
+    if (!run.ok)
+        return fail("Page Down did not reach the end");
+    std::fprintf(stderr, "%d rows: longest GUI wait %.1f ms\n", rows, run.largestStallNs / 1e6);
+    if (run.largestStallNs > longestGuiWaitNs)
+        std::fprintf(stderr, "MISSED: Page Down made the GUI thread wait %.1f ms (limit 30 ms)\n",
+                     run.largestStallNs / 1e6);
+    return run.largestStallNs;
+}
+
 // The start-up every case of the project pays before its work: the process
 // with its application object, and the core objects.
 qint64 startUp(const ProjectCases::Options&)
@@ -1238,6 +1418,9 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("finddir"), findFolders},
         {QStringLiteral("finddirstop"), stopFindingFolders},
         {QStringLiteral("dirbuttons"), rebuildDirButtons},
+        {QStringLiteral("viewpaint"), paintListView},
+        {QStringLiteral("viewasks"), listViewAsks},
+        {QStringLiteral("pagedown"), holdPageDown},
     };
     return table;
 }
