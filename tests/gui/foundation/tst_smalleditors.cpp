@@ -7,10 +7,10 @@
 #include "gui/foundation/preferences.h"
 
 #include "guitestmain.h"
+#include "looktest.h"
 #include "scaledchild.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -246,25 +246,13 @@ private slots:
 
     void look_data()
     {
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<int>("pointSize");
-        QTest::newRow("normal") << 1.0 << 0;
-        QTest::newRow("20 pt") << 1.0 << 20;
-        QTest::newRow("scale 2") << 2.0 << 0;
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
     }
 
     // Every editor keeps the line height, also with a large font and at ratio 2.
     void look()
     {
-        QFETCH(double, scale);
-        QFETCH(int, pointSize);
-        if (scale != 1.0)
-            OB_RUN_SCALED(scale);
-        if (pointSize > 0) {
-            QFont font = QApplication::font();
-            font.setPointSize(pointSize);
-            OB::Preferences::setApplicationFont(font);
-        }
+        OB_TAKE_LOOK();
 
         QWidget form;
         auto* layout = new QFormLayout(&form);
@@ -282,10 +270,8 @@ private slots:
         layout->activate();
 
         const QPixmap picture = form.grab();
-        QCOMPARE(picture.devicePixelRatio(), scale);
-        const QString dir = qEnvironmentVariable("OB_GRAB_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(picture.save(QDir(dir).filePath(QStringLiteral("editors-%1-%2.png").arg(scale).arg(pointSize))));
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("editors"), look));
 
         const int height = OB::Preferences::baseWidgetHeight();
         QCOMPARE(filter->height(), height);

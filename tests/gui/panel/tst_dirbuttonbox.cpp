@@ -10,12 +10,12 @@
 
 #include "fakelog.h"
 #include "guitestmain.h"
+#include "looktest.h"
 #include "modalanswerer.h"
 #include "scaledchild.h"
 #include "temptree.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTimer>
@@ -375,24 +375,12 @@ private slots:
 
     void look_data()
     {
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<int>("pointSize");
-        QTest::newRow("normal") << 1.0 << 0;
-        QTest::newRow("20 pt") << 1.0 << 20;
-        QTest::newRow("scale 2") << 2.0 << 0;
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
     }
 
     void look()
     {
-        QFETCH(double, scale);
-        QFETCH(int, pointSize);
-        if (scale != 1.0)
-            OB_RUN_SCALED(scale);
-        if (pointSize > 0) {
-            QFont font = QApplication::font();
-            font.setPointSize(pointSize);
-            Preferences::setApplicationFont(font);
-        }
+        OB_TAKE_LOOK();
         QVERIFY(m_tree->makeDir(QStringLiteral("projects/a&b/reports")));
         const Path archive = Path::archiveRoot(Path(m_tree->path(QStringLiteral("projects/a&b/reports/q3.zip"))));
 
@@ -405,10 +393,8 @@ private slots:
         QApplication::processEvents();
 
         const QPixmap picture = window.grab();
-        QCOMPARE(picture.devicePixelRatio(), scale);
-        const QString grabDir = qEnvironmentVariable("OB_GRAB_DIR");
-        if (!grabDir.isEmpty())
-            QVERIFY(picture.save(QDir(grabDir).filePath(QStringLiteral("dirbuttons-%1-%2.png").arg(scale).arg(pointSize))));
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("dirbuttons"), look));
 
         // Each button's text fits inside it, angles and icon included.
         for (const DirButton* button : box->buttons()) {

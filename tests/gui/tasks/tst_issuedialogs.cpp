@@ -630,7 +630,7 @@ private slots:
         OB::Test::addLookColumns();
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("rightToLeft");
-        const OB::Test::Look looks[] = {OB::Test::plainLook, {"20 pt", 1.0, 20}, OB::Test::scaledLook};
+        const OB::Test::Look looks[] = {OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook};
         for (const char* kind : {"job", "readonly", "single", "multi", "dir"}) {
             for (const OB::Test::Look& look : looks)
                 OB::Test::newLookRow(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(look.tag)), look)

@@ -21,6 +21,7 @@ struct Look
 inline constexpr Look plainLook{"1", 1.0, 0};
 inline constexpr Look scaledLook{"2", 2.0, 0};
 inline constexpr Look largeFontLook{"large font", 1.0, 24};
+inline constexpr Look twentyPointLook{"20 pt", 1.0, 20};
 inline constexpr Look scaledLargeFontLook{"2, large font", 2.0, 24};
 
 // For a _data function: the columns "scale" and "pointSize", one row a look.
