@@ -15,6 +15,8 @@ struct BenchSizes
     int photoHeight = 0;
     int bookmarks = 0;       // bookmarks, and items of each history list, while completing
     int folders = 0;         // folders of the tree that find folder walks
+    int viewRows = 0;        // rows of the synthetic list view; its reference has a hundredth
+    int rounds = 0;          // paints or rebuilds that one timed run repeats
 
     static BenchSizes small();
     static BenchSizes full();

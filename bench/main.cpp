@@ -460,28 +460,31 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     QString deep = deepBase;
     for (int level = baseDepth + 1; level <= 30; ++level)
         deep += QStringLiteral("/level %1").arg(level);
-    const QStringList deepOptions = set(QStringLiteral("dir"), deep) + set(QStringLiteral("rebuilds"), QStringLiteral("200"));
+    const QString rounds = QString::number(sizes.rounds);
+    const QStringList deepOptions = set(QStringLiteral("dir"), deep) + set(QStringLiteral("rebuilds"), rounds);
     BenchCase dirButtons = referenceCase(QStringLiteral("dirbuttons"),
-                                         QStringLiteral("folder buttons for 30 levels, 200 times (limit 5 ms each)"),
+                                         QStringLiteral("folder buttons for 30 levels, %1 times (limit 5 ms each)").arg(rounds),
                                          QStringLiteral("plain buttons"), 0, deepOptions,
                                          QStringList{QStringLiteral("dirbuttons")} + deepOptions
                                              + set(QStringLiteral("mode"), QStringLiteral("bare")));
     dirButtons.prepare = [=] { return QDir().mkpath(deep); };
     dirButtons.warmUp = true;
     cases << dirButtons;
-    // The list view over 100,000 synthetic rows against 1,000: its costs
-    // must not grow with the list.
+
+    // The list view over many synthetic rows against a hundredth of them: its
+    // costs must not grow with the list.
+    const QString viewRows = grouped(sizes.viewRows);
     auto viewCase = [=](const QString& id, const QString& title, double target, const QStringList& more) {
-        BenchCase c = referenceCase(id, title, QStringLiteral("1,000 rows"), target,
-                                    set(QStringLiteral("rows"), QStringLiteral("100000")) + more,
-                                    QStringList{id} + set(QStringLiteral("rows"), QStringLiteral("1000")) + more);
+        BenchCase c = referenceCase(id, title.arg(viewRows), QStringLiteral("%1 rows").arg(grouped(sizes.viewRows / 100)), target,
+                                    set(QStringLiteral("rows"), QString::number(sizes.viewRows)) + more,
+                                    QStringList{id} + set(QStringLiteral("rows"), QString::number(sizes.viewRows / 100)) + more);
         c.warmUp = true;
         return c;
     };
-    cases << viewCase(QStringLiteral("viewpaint"), QStringLiteral("paint a list view, 100,000 rows, both modes"), 1.2,
-                      set(QStringLiteral("paints"), QStringLiteral("200")));
-    cases << viewCase(QStringLiteral("viewasks"), QStringLiteral("model asks of one paint, 100,000 rows"), 0, {});
-    cases << viewCase(QStringLiteral("pagedown"), QStringLiteral("Page Down held, 100,000 rows (limit 30 ms)"), 0, {});
+    cases << viewCase(QStringLiteral("viewpaint"), QStringLiteral("paint a list view, %1 rows, both modes"), 1.2,
+                      set(QStringLiteral("paints"), rounds));
+    cases << viewCase(QStringLiteral("viewasks"), QStringLiteral("model asks of one paint, %1 rows"), 0, {});
+    cases << viewCase(QStringLiteral("pagedown"), QStringLiteral("Page Down held, %1 rows (limit 30 ms)"), 0, {});
 
     return cases;
 }
