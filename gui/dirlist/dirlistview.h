@@ -48,6 +48,9 @@ public:
     void openCurrentItem() override;
 
     bool isBackspaceBlocked() const { return m_backspaceBlocked; }
+    // Whether a drag of this view's own items may drop on the row: only on
+    // a folder or writable archive that is not itself dragged.
+    bool acceptsOwnDrop(int index) const;
 
 signals:
     void currentDirChanged(const OB::Path& dir);
@@ -70,8 +73,6 @@ private:
     // to the printable-character step.
     bool handleNavigationKey(QKeyEvent* event);
     void appendToQuickFilter(QKeyEvent* event);
-    // Whether a drag of this view's own items may drop on the row.
-    bool acceptsOwnDrop(int index) const;
     Path dropTarget(int index) const;
 
     SelectionInfoWidget* m_selectionInfo = nullptr;
