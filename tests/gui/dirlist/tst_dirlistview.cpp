@@ -9,12 +9,15 @@
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/foundation/preferences.h"
+#include "gui/panel/driveinfowidget.h"
 #include "gui/panel/pathnavigationhistory.h"
+#include "gui/panel/selectioninfowidget.h"
 
 #include "dirlisttesting.h"
 #include "fakelog.h"
 #include "guitestmain.h"
 #include "listviewtesting.h"
+#include "looktest.h"
 #include "modalanswerer.h"
 
 #include <QMimeData>
@@ -390,6 +393,39 @@ private slots:
 
         dragFrom(row(QStringLiteral("d")));
         QCOMPARE(dragged.size(), 2);
+    }
+
+    void look_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::largeFontLook, OB::Test::scaledLook});
+    }
+
+    // The footer shows the selection at the left and the free space at the
+    // right, both whole, at every font and scale.
+    void look()
+    {
+        OB_TAKE_LOOK();
+        DirListModel model(nullptr);
+        DirListView view(nullptr);
+        view.setModel(&model);
+        QVERIFY(view.setCurrentDir(treeDir(QString())));
+        model.selectItems(model.findItemByName(QStringLiteral("apple.txt")),
+                          model.findItemByName(QStringLiteral("banana.txt")), true);
+        view.setCurrentIndex(model.findItemByName(QStringLiteral("banana.txt")));
+        view.resize(view.fontMetrics().averageCharWidth() * 70, view.lineHeight() * 12);
+        view.show();
+        QApplication::processEvents();
+
+        const QPixmap picture = view.grab();
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("dirlistview"), look));
+        QVERIFY(!view.selectionInfoWidget()->isElided());
+        QVERIFY(view.selectionInfoWidget()->text().startsWith(QStringLiteral("Selected ")));
+        const QRect info = view.selectionInfoWidget()->geometry();
+        const QRect drive = view.driveInfoWidget()->geometry();
+        QVERIFY(info.right() < drive.left());
+        QVERIFY(view.driveInfoWidget()->width() >=
+                view.driveInfoWidget()->fontMetrics().horizontalAdvance(view.driveInfoWidget()->text()));
     }
 };
 
