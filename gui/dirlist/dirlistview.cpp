@@ -201,9 +201,7 @@ void DirListView::setQuickFilter(const QString& text)
     if (!model())
         return;
     model()->setQuickFilter(text);
-    restoreCurrentItem(false);
-    if (hasFocus())
-        scrollCurrentIndexToCenter();
+    onFilterChanged();
 }
 
 void DirListView::setFilter(const Filter& filter)
@@ -211,6 +209,11 @@ void DirListView::setFilter(const Filter& filter)
     if (!model())
         return;
     model()->setFilter(filter);
+    onFilterChanged();
+}
+
+void DirListView::onFilterChanged()
+{
     restoreCurrentItem(false);
     if (hasFocus())
         scrollCurrentIndexToCenter();

@@ -66,6 +66,8 @@ protected:
 private:
     void onCurrentDirChanged(const OB::Path& dir);
     void onDirContentChanged();
+    // The filtered rows changed: the current item is found again.
+    void onFilterChanged();
     void onNavigationPathChanged(const OB::Path& dir, const QString& itemName);
     void updateNavigationPath();
     bool navigate(bool forward);
