@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/paths/filter.h"
+#include "core/paths/path.h"
+#include "gui/dirlist/basedirlistview.h"
+
+#include <QString>
+
+namespace OB {
+
+class DirListModel;
+class DriveInfoWidget;
+class PathNavigationHistory;
+class SelectionInfoWidget;
+
+// The view of a directory panel: folder changes with their errors, the parent
+// folder and archive roots, back and forward, type-ahead filtering with its
+// own keys, drops and swipes, and a footer with the selection and the free
+// space of the drive. GUI thread only.
+class DirListView : public BaseDirListView
+{
+    Q_OBJECT
+
+public:
+    explicit DirListView(QWidget* parent);
+
+    DirListModel* model() const;
+    void setModel(DirListModel* model);
+    PathNavigationHistory* navigationHistory() const { return m_history; }
+    SelectionInfoWidget* selectionInfoWidget() const { return m_selectionInfo; }
+    DriveInfoWidget* driveInfoWidget() const { return m_driveInfo; }
+    Path currentDir() const;
+
+    // Each answers whether the folder change succeeded.
+    bool setCurrentDir(const Path& dir);
+    bool goToDir(const Path& dir);
+    bool goToPath(const Path& path);
+    bool goToItem(const Path& item, ScrollMode mode);
+    bool goToParentDir();
+    bool goBackward();
+    bool goForward();
+
+    void setQuickFilter(const QString& text);
+    // Typing: filters, then makes the best match current.
+    void applyQuickFilter(const QString& text);
+    void setFilter(const Filter& filter);
+    void collectDirInfo();
+    void openCurrentItem() override;
+
+    bool isBackspaceBlocked() const { return m_backspaceBlocked; }
+    // Whether a drag of this view's own items may drop on the row: only on
+    // a folder or writable archive that is not itself dragged.
+    bool acceptsOwnDrop(int index) const;
+
+signals:
+    void currentDirChanged(const OB::Path& dir);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void onCurrentDirChanged(const OB::Path& dir);
+    void onDirContentChanged();
+    // The filtered rows changed: the current item is found again.
+    void onFilterChanged();
+    void onNavigationPathChanged(const OB::Path& dir, const QString& itemName);
+    void updateNavigationPath();
+    bool navigate(bool forward);
+    // Escape, Backspace, Left and Right without Shift; false leaves the key
+    // to the printable-character step.
+    bool handleNavigationKey(QKeyEvent* event);
+    void appendToQuickFilter(QKeyEvent* event);
+    Path dropTarget(int index) const;
+
+    SelectionInfoWidget* m_selectionInfo = nullptr;
+    DriveInfoWidget* m_driveInfo = nullptr;
+    PathNavigationHistory* m_history = nullptr;
+    bool m_backspaceBlocked = false;
+    QBasicTimer m_backspaceTimer;
+};
+
+}

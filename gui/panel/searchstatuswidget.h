@@ -1,0 +1,23 @@
+#pragma once
+
+#include "gui/foundation/elidedlabel.h"
+
+namespace OB {
+
+class Path;
+
+enum class SearchStatus { Searching = 1, Finished = 2, Aborted = 3 };
+
+// What a search is doing: the folder it searches, or that it ended.
+class SearchStatusWidget : public ElidedLabel
+{
+    Q_OBJECT
+
+public:
+    explicit SearchStatusWidget(QWidget* parent);
+
+    // Any other status leaves the text as it is.
+    void updateStatus(SearchStatus status, const Path& path);
+};
+
+}

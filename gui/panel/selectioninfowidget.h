@@ -1,0 +1,43 @@
+#pragma once
+
+#include "gui/foundation/elidedlabel.h"
+
+#include <QMetaObject>
+
+namespace OB {
+
+class BaseDirListModel;
+
+// The footer line that sums up a list's items and its selection; a click
+// toggles the selection, and the tool tip splits the counts into files and
+// folders.
+class SelectionInfoWidget : public ElidedLabel
+{
+    Q_OBJECT
+
+public:
+    explicit SelectionInfoWidget(QWidget* parent);
+
+    // Binding does not update the text; the model's next signal does.
+    void setModel(const BaseDirListModel* model);
+    void updateText();
+    // -1 while a selected folder has no collected size.
+    qint64 selectedSize() const { return m_selectedSize; }
+    QString toolTipText() const;
+
+signals:
+    void clicked();
+
+protected:
+    bool event(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void onSelectionChanged();
+
+    const BaseDirListModel* m_model = nullptr;
+    qint64 m_selectedSize = 0;
+    bool m_toolTipShown = false;
+};
+
+}

@@ -1,0 +1,433 @@
+#include "gui/dirlist/dirlistview.h"
+
+#include "core/paths/filter.h"
+#include "core/paths/pathmapping.h"
+#include "core/services/broadcast.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/translator.h"
+#include "gui/dirlist/dirlistitem.h"
+#include "gui/dirlist/dirlistmodel.h"
+#include "gui/foundation/preferences.h"
+#include "gui/panel/driveinfowidget.h"
+#include "gui/panel/pathnavigationhistory.h"
+#include "gui/panel/selectioninfowidget.h"
+
+#include "dirlisttesting.h"
+#include "fakelog.h"
+#include "guitestmain.h"
+#include "listviewtesting.h"
+#include "looktest.h"
+#include "modalanswerer.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+
+using OB::DirListModel;
+using OB::DirListView;
+using OB::Path;
+using OB::Test::FakeLog;
+
+namespace {
+
+class RecordingMenuHandler : public OB::AbstractContextMenuHandler
+{
+public:
+    using AbstractContextMenuHandler::AbstractContextMenuHandler;
+    void openContextMenu(const QPoint& globalPos) override { positions.append(globalPos); }
+    QList<QPoint> positions;
+};
+
+}
+
+class TestDirListView : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+    void initFunction() override
+    {
+        TreeGuiTest::initFunction();
+        m_translator = std::make_unique<OB::Translator>();
+        for (const char* dir : {"d", "e", "d/inner"})
+            QVERIFY(m_tree->makeDir(QLatin1String(dir)));
+        for (const char* file : {"apple.txt", "banana.txt", "cherry pie.md", "pack.7z"})
+            QVERIFY(m_tree->makeFile(QLatin1String(file)));
+        m_model = std::make_unique<DirListModel>(nullptr);
+        m_view = std::make_unique<DirListView>(nullptr);
+        m_view->setModel(m_model.get());
+        m_view->resize(600, 400);
+        m_view->show();
+        QVERIFY(m_view->setCurrentDir(treeDir(QString())));
+    }
+
+    void cleanupFunction() override
+    {
+        OB::BaseDirListView::setDragRunner({});
+        m_view.reset();
+        m_model.reset();
+        m_translator.reset();
+        TreeGuiTest::cleanupFunction();
+    }
+
+    int row(const QString& name) const { return m_model->findItemByName(name); }
+    QString currentName() const { return m_view->currentPath().name(); }
+    Path item(const QString& name) const { return m_model->item(row(name)).pathInfo.path; }
+
+    std::unique_ptr<OB::Translator> m_translator;
+    std::unique_ptr<DirListModel> m_model;
+    std::unique_ptr<DirListView> m_view;
+
+private slots:
+    // Drops built by hand: where they go, and that only a started operation
+    // accepts the drop. A source deletes its originals after an accepted
+    // move, so a cancelled one must leave the action Ignore.
+    void drops_data()
+    {
+        QTest::addColumn<QString>("onItem");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QVariant>("started");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("empty space, copy") << "" << int(Qt::CopyAction) << QVariant(true) << "." << false << true;
+        QTest::newRow("folder item, move") << "d" << int(Qt::MoveAction) << QVariant(true) << "d" << true << true;
+        QTest::newRow("parent row") << ".." << int(Qt::CopyAction) << QVariant(true) << ".." << false << true;
+        QTest::newRow("writable archive") << "pack.7z" << int(Qt::MoveAction) << QVariant(true) << "pack.7z!" << true
+                                          << true;
+        QTest::newRow("other file") << "apple.txt" << int(Qt::CopyAction) << QVariant(true) << "." << false << true;
+        QTest::newRow("cancelled move") << "d" << int(Qt::MoveAction) << QVariant(false) << "d" << true << false;
+        QTest::newRow("link action does nothing") << "d" << int(Qt::LinkAction) << QVariant(true) << "" << false
+                                                  << false;
+    }
+
+    void drops()
+    {
+        QFETCH(QString, onItem);
+        QFETCH(int, action);
+        QFETCH(QVariant, started);
+        QFETCH(QString, target);
+        QFETCH(bool, move);
+        QFETCH(bool, accepted);
+
+        FakeLog::setResult(QStringLiteral("Operations::dropOrPasteItems"), started);
+        QPoint pos = OB::Test::cellCenter(*m_view, m_model->itemCount() - 1) + QPoint(0, 5 * m_view->lineHeight());
+        if (onItem == QLatin1String(".."))
+            pos = OB::Test::cellCenter(*m_view, 0);
+        else if (!onItem.isEmpty())
+            pos = OB::Test::cellCenter(*m_view, row(onItem));
+        QVERIFY(onItem.isEmpty() || m_view->indexAt(pos) >= 0);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/srv/x"))});
+        QDropEvent proposed(QPointF(pos), Qt::DropActions(action), &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(pos, Qt::DropActions(action), &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QApplication::sendEvent(m_view.get(), &proposed);
+
+        const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::dropOrPasteItems"));
+        if (target.isEmpty()) {
+            QVERIFY(call.isNull());
+        } else {
+            QVERIFY(!call.isNull());
+            Path expected = treeDir(QString());
+            if (target == QLatin1String(".."))
+                expected = expected.parent();
+            else if (target.endsWith(QLatin1Char('!')))
+                expected = Path::archiveRoot(item(target.chopped(1)));
+            else if (target != QLatin1String("."))
+                expected = item(target);
+            QCOMPARE(call.arguments.at(1).value<Path>(), expected);
+            QCOMPARE(call.arguments.at(2).toBool(), move);
+            QCOMPARE(call.arguments.at(3).toBool(), true);
+            QCOMPARE(call.arguments.at(4).toBool(), false);
+        }
+        QCOMPARE(proposed.isAccepted(), accepted);
+        QCOMPARE(proposed.dropAction(), accepted ? Qt::DropAction(action) : Qt::IgnoreAction);
+    }
+
+    // The view's own items may land on another folder or a writable archive,
+    // never on what is dragged.
+    void ownDropTargets()
+    {
+        m_model->selectItems(row(QStringLiteral("d")), row(QStringLiteral("d")), true);
+        QVERIFY(!m_view->acceptsOwnDrop(row(QStringLiteral("d"))));
+        QVERIFY(m_view->acceptsOwnDrop(row(QStringLiteral("e"))));
+        QVERIFY(m_view->acceptsOwnDrop(row(QStringLiteral("pack.7z"))));
+        QVERIFY(!m_view->acceptsOwnDrop(row(QStringLiteral("apple.txt"))));
+        QVERIFY(!m_view->acceptsOwnDrop(-1));
+        m_model->clearSelection();
+        m_view->setCurrentIndex(row(QStringLiteral("e")));
+        QVERIFY(!m_view->acceptsOwnDrop(row(QStringLiteral("e"))));
+        QVERIFY(m_view->acceptsOwnDrop(row(QStringLiteral("d"))));
+    }
+
+    // Typed keys: the quick filter's text after each key, and the current item.
+    void quickFilterKeys_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("current");
+
+        QTest::newRow("mode 1, letters append") << 1 << "b a" << "ba" << "banana.txt";
+        QTest::newRow("mode 0, letters before the star") << 0 << "b a" << "ba*" << "banana.txt";
+        QTest::newRow("star on empty does nothing") << 1 << "*" << "" << "..";
+        QTest::newRow("star appends and removes") << 1 << "a * *" << "a" << "apple.txt";
+        QTest::newRow("star appended") << 1 << "a *" << "a*" << "apple.txt";
+        QTest::newRow("question mark is swallowed") << 1 << "a ?" << "a" << "apple.txt";
+        QTest::newRow("word start matches") << 1 << "p i" << "pi" << "cherry pie.md";
+        QTest::newRow("backspace removes a letter") << 1 << "b a Backspace" << "b" << "banana.txt";
+        QTest::newRow("escape clears the filter") << 1 << "a Escape" << "" << "apple.txt";
+        QTest::newRow("shift letters are typed") << 1 << "Shift+a" << "a" << "apple.txt";
+    }
+
+    void quickFilterKeys()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, keys);
+        QFETCH(QString, filter);
+        QFETCH(QString, current);
+
+        OB::CorePreferences::quickFilterMode.setValue(mode);
+        for (const QString& k : keys.split(QLatin1Char(' '))) {
+            if (k == QLatin1String("Backspace"))
+                QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+            else if (k == QLatin1String("Escape"))
+                QTest::keyClick(m_view.get(), Qt::Key_Escape);
+            else if (k.startsWith(QLatin1String("Shift+")))
+                QTest::keyClick(m_view.get(), k.at(6).toLatin1(), Qt::ShiftModifier);
+            else
+                QTest::keyClick(m_view.get(), k.at(0).toLatin1());
+        }
+        QCOMPARE(m_model->quickFilter(), filter);
+        const QString name = m_view->currentPath() == m_view->currentDir() ? QStringLiteral("..") : currentName();
+        QCOMPARE(name, current);
+    }
+
+    // Holding Backspace to delete the typed text stays in the folder for a
+    // second; after it, Backspace goes to the parent.
+    void backspaceBlock()
+    {
+        QTest::keyClick(m_view.get(), 'a');
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+        QVERIFY(m_model->quickFilter().isEmpty());
+        QVERIFY(m_view->isBackspaceBlocked());
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+        QCOMPARE(m_view->currentDir(), treeDir(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->isBackspaceBlocked(), 5000);
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+        QCOMPARE(m_view->currentDir(), treeDir(QString()).parent());
+    }
+
+    // Escape undoes one thing at a time: selection mode, quick filter, filter, selection.
+    void escapeChain()
+    {
+        QTest::keyClick(m_view.get(), 'a');
+        m_model->selectItems(m_model->firstSelectableRow(), m_model->itemCount() - 1, true);
+        m_view->setSelectionMode(true);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QVERIFY(!m_view->hasSelectionMode());
+        QCOMPARE(m_model->quickFilter(), QStringLiteral("a"));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QVERIFY(m_model->quickFilter().isEmpty());
+        QVERIFY(m_model->hasSelection());
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QVERIFY(!m_model->hasSelection());
+    }
+
+    // Left goes up in list mode; Right opens folders, does nothing on "..".
+    void leftAndRight()
+    {
+        m_view->setCurrentIndex(0);
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        QCOMPARE(m_view->currentDir(), treeDir(QString()));
+        m_view->setCurrentIndex(row(QStringLiteral("d")));
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::openItem")), 1);
+        QTest::keyClick(m_view.get(), Qt::Key_Left);
+        QCOMPARE(m_view->currentDir(), treeDir(QString()).parent());
+        QCOMPARE(m_view->currentPath(), treeDir(QString()));
+    }
+
+    // Right on a link to a file shows the target in its folder.
+    void rightFollowsLink()
+    {
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("link"), m_tree->path(QStringLiteral("d/inner"))));
+        m_model->refresh();
+        m_view->setCurrentIndex(row(QStringLiteral("link")));
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        QCOMPARE(m_view->currentDir(), treeDir(QStringLiteral("d")));
+        QCOMPARE(currentName(), QStringLiteral("inner"));
+    }
+
+    // A folder that cannot be opened warns and leaves the view where it was.
+    void failedFolderChangeWarns()
+    {
+        OB::Test::ModalAnswerer answerer;
+        answerer.answer(OB::Test::ModalAnswer::reject());
+        QVERIFY(!m_view->goToDir(treeDir(QStringLiteral("missing"))));
+        QVERIFY2(answerer.isDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().at(0).className, QStringLiteral("OB::WarningMessageBox"));
+        QVERIFY(!answerer.seen().at(0).text.isEmpty());
+        QCOMPARE(m_view->currentDir(), treeDir(QString()));
+    }
+
+    // Back and forward land on the item that was current; a deleted one leaves row 0.
+    void backAndForwardSelectTheItem()
+    {
+        m_view->setCurrentIndex(row(QStringLiteral("banana.txt")));
+        QVERIFY(m_view->goToDir(treeDir(QStringLiteral("d"))));
+        QVERIFY(m_view->goBackward());
+        QCOMPARE(currentName(), QStringLiteral("banana.txt"));
+        QVERIFY(m_view->goForward());
+        QCOMPARE(m_view->currentDir(), treeDir(QStringLiteral("d")));
+        QVERIFY(QFile::remove(m_tree->path(QStringLiteral("banana.txt"))));
+        QVERIFY(m_view->goBackward());
+        QCOMPARE(m_view->currentIndex(), 0);
+    }
+
+    // The parent of an archive's root shows the archive file selected.
+    void parentOfArchiveRootSelectsTheArchive()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("work/inside.txt"), "x"));
+        QVERIFY(OB::Test::makeArchive(m_tree->path(QStringLiteral("real.7z")), m_tree->path(QStringLiteral("work")),
+                                      {QStringLiteral("inside.txt")}, 1700000000));
+        const Path archive = Path::fromString(m_tree->path(QStringLiteral("real.7z")), false);
+        QVERIFY(m_view->goToDir(Path::archiveRoot(archive)));
+        QVERIFY(m_view->goToParentDir());
+        QCOMPARE(m_view->currentDir(), treeDir(QString()));
+        QCOMPARE(m_view->currentPath(), archive);
+    }
+
+    // The current item survives a re-sort, a quick filter, a filter and a rename.
+    void currentItemIsKept()
+    {
+        m_view->setCurrentIndex(row(QStringLiteral("banana.txt")));
+        m_model->setSorting(0, Qt::DescendingOrder);
+        QCOMPARE(currentName(), QStringLiteral("banana.txt"));
+        m_view->setQuickFilter(QStringLiteral("an"));
+        QCOMPARE(currentName(), QStringLiteral("banana.txt"));
+        m_view->setQuickFilter(QString());
+        m_view->setFilter(OB::Filter({QStringLiteral("txt")}, {}, {}));
+        QCOMPARE(currentName(), QStringLiteral("banana.txt"));
+        m_view->setFilter(OB::Filter());
+        OB::PathMapping mapping;
+        const Path renamed = treeDir(QString()).childFile(QStringLiteral("zucchini.txt"));
+        QVERIFY(QFile::rename(m_tree->path(QStringLiteral("banana.txt")), m_tree->path(QStringLiteral("zucchini.txt"))));
+        mapping.append(item(QStringLiteral("banana.txt")), renamed);
+        emit OB::CoreObjects::broadcast()->itemsRenamed(mapping);
+        QCOMPARE(m_view->currentPath(), renamed);
+    }
+
+    // A vanished current item gives way to the row where it would sort.
+    void vanishedItemGivesWayToItsPlace()
+    {
+        m_view->setCurrentIndex(row(QStringLiteral("banana.txt")));
+        QVERIFY(QFile::remove(m_tree->path(QStringLiteral("banana.txt"))));
+        QSignalSpy changed(m_model.get(), &DirListModel::dirContentChanged);
+        m_model->refresh();
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(currentName(), QStringLiteral("cherry pie.md"));
+    }
+
+    // The menu acts on the clicked item alone unless it is selected; the
+    // keyboard menu uses the current item and needs one.
+    void contextMenu()
+    {
+        RecordingMenuHandler handler(nullptr);
+        m_view->setContextMenuHandler(&handler);
+        m_model->selectItems(row(QStringLiteral("apple.txt")), row(QStringLiteral("banana.txt")), true);
+
+        m_view->openContextMenu(false, true, OB::Test::cellCenter(*m_view, row(QStringLiteral("apple.txt"))));
+        QCOMPARE(handler.positions.size(), 1);
+        QCOMPARE(m_model->selectedItemCount(), 2);
+
+        m_view->openContextMenu(false, true, OB::Test::cellCenter(*m_view, row(QStringLiteral("e"))));
+        QCOMPARE(handler.positions.size(), 2);
+        QVERIFY(!m_model->hasSelection());
+        QCOMPARE(m_view->activePaths(), OB::Paths({item(QStringLiteral("e"))}));
+
+        m_view->openContextMenu(false, true, QPoint(5, m_view->height() - 5));
+        QCOMPARE(handler.positions.size(), 2);
+
+        m_view->openContextMenu(false, false, QPoint());
+        QCOMPARE(handler.positions.size(), 3);
+        QCOMPARE(handler.positions.last(),
+                 m_view->mapToGlobal(m_view->cellRect(m_view->currentIndex()).center()));
+        m_model->setQuickFilter(QStringLiteral("nothing matches"));
+        m_view->setCurrentIndex(-1);
+        m_view->openContextMenu(false, false, QPoint());
+        QCOMPARE(handler.positions.size(), 3);
+    }
+
+    // What a drag carries: a selection whole, nothing for an unselected
+    // press while a selection exists.
+    void dragContents()
+    {
+        QList<QList<QUrl>> dragged;
+        OB::BaseDirListView::setDragRunner([&](QMimeData* data, OB::BaseDirListView*) {
+            dragged.append(data->urls());
+            QCOMPARE(data->formats(), QStringList({QStringLiteral("text/uri-list")}));
+            delete data;
+        });
+        const auto dragFrom = [&](int index) {
+            const QPoint pos = OB::Test::cellCenter(*m_view, index);
+            OB::Test::sendMouse(*m_view, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+            OB::Test::sendMouse(*m_view, QEvent::MouseMove, pos + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+            OB::Test::sendMouse(*m_view, QEvent::MouseButtonRelease, pos + QPoint(40, 0), Qt::LeftButton,
+                                Qt::NoButton);
+        };
+        const QUrl apple = QUrl::fromLocalFile(m_tree->path(QStringLiteral("apple.txt")));
+        const QUrl banana = QUrl::fromLocalFile(m_tree->path(QStringLiteral("banana.txt")));
+
+        dragFrom(row(QStringLiteral("apple.txt")));
+        QCOMPARE(dragged, QList<QList<QUrl>>({{apple}}));
+
+        m_model->selectItems(row(QStringLiteral("apple.txt")), row(QStringLiteral("banana.txt")), true);
+        dragFrom(row(QStringLiteral("banana.txt")));
+        QCOMPARE(dragged.size(), 2);
+        QCOMPARE(dragged.last(), QList<QUrl>({apple, banana}));
+
+        dragFrom(row(QStringLiteral("d")));
+        QCOMPARE(dragged.size(), 2);
+    }
+
+    void look_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::largeFontLook, OB::Test::scaledLook});
+    }
+
+    // The footer shows the selection at the left and the free space at the
+    // right, both whole, at every font and scale.
+    void look()
+    {
+        OB_TAKE_LOOK();
+        DirListModel model(nullptr);
+        DirListView view(nullptr);
+        view.setModel(&model);
+        QVERIFY(view.setCurrentDir(treeDir(QString())));
+        model.selectItems(model.findItemByName(QStringLiteral("apple.txt")),
+                          model.findItemByName(QStringLiteral("banana.txt")), true);
+        view.setCurrentIndex(model.findItemByName(QStringLiteral("banana.txt")));
+        view.resize(view.fontMetrics().averageCharWidth() * 70, view.lineHeight() * 12);
+        view.show();
+        QApplication::processEvents();
+
+        const QPixmap picture = view.grab();
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("dirlistview"), look));
+        QVERIFY(!view.selectionInfoWidget()->isElided());
+        QVERIFY(view.selectionInfoWidget()->text().startsWith(QStringLiteral("Selected ")));
+        const QRect info = view.selectionInfoWidget()->geometry();
+        const QRect drive = view.driveInfoWidget()->geometry();
+        QVERIFY(info.right() < drive.left());
+        QVERIFY(view.driveInfoWidget()->width() >=
+                view.driveInfoWidget()->fontMetrics().horizontalAdvance(view.driveInfoWidget()->text()));
+    }
+};
+
+OB_GUI_TEST_MAIN(TestDirListView)
+#include "tst_dirlistview.moc"
