@@ -101,33 +101,33 @@ private slots:
     // A later batch of hits leaves the row the user moved to.
     void laterHitsKeepCurrentRow()
     {
+        QVERIFY(m_tree->makeDir(QStringLiteral("later/target-d")));
         FindDirDialog dialog(QStringLiteral("target"), nullptr);
         std::atomic<int> phase{0};
-        // The pause at the top forces a report at the next folder, which
-        // brings the bookmark's hit; the walk is then held at the "deep"
-        // folder until the user has moved.
+        // Both bookmarks hold three hits; the pause at the top forces a
+        // report at "later", the one folder the top pass enters, and the walk
+        // is held there until the user has moved.
         const Path top = dir(QString());
         dialog.setListingHook([&phase, top](const Path& path) {
             if (path == top)
                 QThread::msleep(OB::CoreUtils::reportDelayMilliseconds() + 20);
-            if (path.name() != QLatin1String("deep"))
+            if (path.name() != QLatin1String("later"))
                 return;
             phase = 1;
             while (phase == 1 && !QThread::currentThread()->isInterruptionRequested())
                 QThread::msleep(5);
         });
+        dialog.setRoots({dir(QStringLiteral("marked")), dir(QStringLiteral("other"))}, {top});
         dialog.show();
-        startOverTree(dialog);
+        dialog.doStartSearch();
         QTRY_COMPARE(phase.load(), 1);
-        QTRY_VERIFY(dialog.model()->itemCount() >= 1);
-        const int shown = dialog.model()->itemCount();
+        QTRY_COMPARE(dialog.model()->itemCount(), 3);
         QCOMPARE(dialog.view()->currentIndex(), 0);
-        dialog.view()->setCurrentIndex(shown - 1);
+        dialog.view()->setCurrentIndex(2);
         phase = 2;
         QTRY_VERIFY(searchEnded(dialog));
-        QCOMPARE(dialog.model()->itemCount(), 3);
-        QVERIFY(shown < 3);
-        QCOMPARE(dialog.view()->currentIndex(), shown - 1);
+        QCOMPARE(dialog.model()->itemCount(), 4);
+        QCOMPARE(dialog.view()->currentIndex(), 2);
     }
 
     // Nothing found: an empty list, "Go to" stays off, the count reads zero.
