@@ -447,7 +447,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     cases << findDir;
 
     BenchCase findDirStop = referenceCase(QStringLiteral("finddirstop"),
-                                          QStringLiteral("stop find folder, 50 ms per listing (limit 200 ms)"),
+                                          QStringLiteral("close find folder, 50 ms per listing (limit 200 ms)"),
                                           QStringLiteral("one listing"), 0, set(QStringLiteral("dir"), folderTree),
                                           QStringList{QStringLiteral("finddirstop")} + set(QStringLiteral("dir"), folderTree)
                                               + set(QStringLiteral("mode"), QStringLiteral("one")));

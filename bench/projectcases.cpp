@@ -25,6 +25,7 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/panel/dirbuttonbox.h"
+#include "gui/panel/finddirdialog.h"
 #include "gui/panel/finddirworker.h"
 #include "gui/panel/pathcompleter.h"
 #include "gui/panel/pathlineedit.h"
@@ -1124,9 +1125,9 @@ qint64 findFolders(const ProjectCases::Options& options)
     return elapsed;
 }
 
-// A find-folder walk over a slow disk (each listing 50 ms) is asked to stop;
-// the time is from the request until the thread has ended. With "mode" of
-// "one", a single slow listing.
+// The find-folder dialog is closed during a walk over a slow disk (each
+// listing 50 ms); the time is from closing until the dialog and its thread
+// are gone. With "mode" of "one", a single slow listing.
 qint64 stopFindingFolders(const ProjectCases::Options& options)
 {
     constexpr qint64 longestStopNs = 200 * 1000 * 1000;
@@ -1138,26 +1139,29 @@ qint64 stopFindingFolders(const ProjectCases::Options& options)
         (void)FileSystem::getChildPathInfos(dirPathOf(options.value(QStringLiteral("dir"))));
         return timer.nsecsElapsed();
     }
-    FindDirWorker worker(QStringLiteral("folder"));
-    worker.setRoots({}, {dirPathOf(options.value(QStringLiteral("dir")))});
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    auto* dialog = new FindDirDialog(QStringLiteral("folder"), nullptr);
+    dialog->setRoots({}, {dirPathOf(options.value(QStringLiteral("dir")))});
     std::atomic<int> listed{0};
-    worker.setListingHook([&listed](const Path&) {
+    dialog->setListingHook([&listed](const Path&) {
         ++listed;
         QThread::msleep(listingMs);
     });
-    std::unique_ptr<QThread> thread(QThread::create([&worker] { worker.start(); }));
-    thread->start();
-    // Well into the walk, at any point of a listing.
+    dialog->show();
+    dialog->doStartSearch();
+    // Well into the walk, at any point of a listing, with its reports shown.
     while (listed < 5)
-        QThread::msleep(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     QThread::msleep(17);
     WorkTimer timer;
-    thread->requestInterruption();
-    thread->wait();
+    dialog->reject();
+    delete dialog;
     const qint64 elapsed = timer.nsecsElapsed();
-    std::fprintf(stderr, "stopped after %d slow listings in %.1f ms\n", listed.load(), elapsed / 1e6);
+    std::fprintf(stderr, "closed after %d slow listings in %.1f ms\n", listed.load(), elapsed / 1e6);
     if (elapsed > longestStopNs)
-        std::fprintf(stderr, "MISSED: the walk took %.1f ms to stop (limit 200 ms)\n", elapsed / 1e6);
+        std::fprintf(stderr, "MISSED: the dialog took %.1f ms to close (limit 200 ms)\n", elapsed / 1e6);
     return elapsed;
 }
 

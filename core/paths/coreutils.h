@@ -14,10 +14,6 @@
 class QCollator;
 class QKeySequence;
 class QObject;
-class QPainter;
-class QPixmap;
-class QRect;
-class QSize;
 
 namespace OB {
 
@@ -125,13 +121,6 @@ public:
     // "photo.jpg", "*.txt", "a.*", "*.*" or "*", with "-Copy" after the base
     // when asked for.
     static QString renamePattern(const Paths& paths, bool addCopySuffix);
-
-    // --- Pixmaps ---
-
-    // Touches the box on one axis and fits on the other.
-    static bool matchesBoundary(const QPixmap& pixmap, const QSize& box);
-    static bool atBoundaryOrBigger(const QPixmap& pixmap, const QSize& box);
-    static void paintCenteredPixmap(QPainter* painter, const QPixmap& pixmap, const QRect& rect);
 
     // --- Masking of archive passwords ---
 

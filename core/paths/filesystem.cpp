@@ -327,7 +327,10 @@ bool makePath(const QByteArray& path)
 // never following a link; a link there is removed itself, anything else that
 // is no folder is left alone (false). Goes on past what cannot be removed;
 // false then. The walk keeps its open folders on a list of its own, so the
-// depth of a tree costs no stack.
+// depth of a tree costs no stack. It is not a TreeWalk on purpose: that one
+// reaches items by path and reads the status of each, while here every
+// removal is relative to an open folder, so a folder swapped for a link
+// meanwhile cannot lead it elsewhere, and the entry's type saves the status.
 bool removeTreeAt(int dirFd, const QByteArray& name)
 {
     struct stat st;

@@ -1,10 +1,10 @@
 #include "gui/dirlist/basedirlistmodel.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filter.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/foundation/asynciconloader.h"
+#include "gui/foundation/guiutils.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
@@ -174,7 +174,7 @@ void BaseDirListModel::onIconLoaded(const PathInfo& info, const QPixmap& pixmap)
 QPixmap BaseDirListModel::iconPixmap(const DirListItem& it, int edge, double dpr) const
 {
     const QSize box(edge, edge);
-    if (!it.icon.isNull() && CoreUtils::matchesBoundary(it.icon, box))
+    if (!it.icon.isNull() && GuiUtils::matchesBoundary(it.icon, box))
         return it.icon;
     // One request in flight per model: rows painted meanwhile ask again at their next paint.
     if (!it.pathInfo.path.isArchived() && m_iconLoader->isIdle())
@@ -203,7 +203,7 @@ QPixmap BaseDirListModel::thumbnail(int row, bool, double dpr) const
         const QSize size(int(std::lround(Preferences::thumbnailWidth() * dpr)),
                          int(std::lround(Preferences::thumbnailHeight() * dpr)));
         result = ThumbnailProvider::getThumbnailAsync(it.pathInfo, size, dpr, it.thumbnail, true);
-        if (CoreUtils::matchesBoundary(result, size)) {
+        if (GuiUtils::matchesBoundary(result, size)) {
             // Painting is const to the view; the item keeps what it was shown.
             const_cast<BaseDirListModel*>(this)->item(row).thumbnail = result;
         } else if (result.isNull()) {

@@ -1,8 +1,8 @@
 #include "gui/dirlist/listheaderwidget.h"
 
-#include "core/paths/coreutils.h"
 #include "gui/dirlist/listmodel.h"
 #include "gui/dirlist/listview.h"
+#include "gui/foundation/guiutils.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 
@@ -76,7 +76,7 @@ void ListHeaderWidget::paintEvent(QPaintEvent* event)
                     if (sorted) {
                         const QPixmap arrow = sortArrowPixmap(model->sortOrder() == Qt::AscendingOrder);
                         textX += arrow.width() / 2;
-                        CoreUtils::paintCenteredPixmap(&painter, arrow, QRect(textX - h, 0, h, h));
+                        GuiUtils::paintCenteredPixmap(&painter, arrow, QRect(textX - h, 0, h, h));
                     }
                     painter.setPen(palette().color(QPalette::ButtonText));
                     painter.drawText(QRect(textX, 0, width() - textX, h), Qt::AlignLeft | Qt::AlignVCenter, caption);
@@ -108,7 +108,7 @@ void ListHeaderWidget::paintEvent(QPaintEvent* event)
                 QStyleOptionHeader label = option;
                 if (sorted) {
                     const QPixmap arrow = sortArrowPixmap(model->sortOrder() == Qt::AscendingOrder);
-                    CoreUtils::paintCenteredPixmap(&painter, arrow, QRect(section.left(), 0, h, h));
+                    GuiUtils::paintCenteredPixmap(&painter, arrow, QRect(section.left(), 0, h, h));
                     label.rect = section.adjusted(h, 0, 0, 0);
                     label.text = model->columnName(column);
                 } else {

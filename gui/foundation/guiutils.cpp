@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -43,6 +45,25 @@ QPoint GuiUtils::wheelDelta(const QWheelEvent* event)
         return pixels;
     const QPoint angle = event->angleDelta();
     return QPoint(angleToPixels(angle.x()), angleToPixels(angle.y()));
+}
+
+bool GuiUtils::matchesBoundary(const QPixmap& pixmap, const QSize& box)
+{
+    return (pixmap.width() == box.width() && pixmap.height() <= box.height())
+        || (pixmap.height() == box.height() && pixmap.width() <= box.width());
+}
+
+bool GuiUtils::atBoundaryOrBigger(const QPixmap& pixmap, const QSize& box)
+{
+    return pixmap.width() >= box.width() || pixmap.height() >= box.height();
+}
+
+void GuiUtils::paintCenteredPixmap(QPainter* painter, const QPixmap& pixmap, const QRect& rect)
+{
+    const qreal ratio = pixmap.devicePixelRatio();
+    const int x = rect.left() + int(std::lround((rect.width() - pixmap.width() / ratio) * 0.5));
+    const int y = rect.top() + int(std::lround((rect.height() - pixmap.height() / ratio) * 0.5));
+    painter->drawPixmap(QPoint(x, y), pixmap);
 }
 
 }

@@ -3,11 +3,15 @@
 #include <QPoint>
 
 class QKeyEvent;
+class QPainter;
+class QPixmap;
+class QRect;
+class QSize;
 class QWheelEvent;
 
 namespace OB {
 
-// Input and style questions that many widgets ask. GUI thread only.
+// Input, style and painting questions that many widgets ask. GUI thread only.
 class GuiUtils
 {
 public:
@@ -21,6 +25,11 @@ public:
     // The pixel delta when the device reports one, else the angle delta with
     // 25 pixels for each standard step of 120.
     static QPoint wheelDelta(const QWheelEvent* event);
+
+    // Touches the box on one axis and fits on the other.
+    static bool matchesBoundary(const QPixmap& pixmap, const QSize& box);
+    static bool atBoundaryOrBigger(const QPixmap& pixmap, const QSize& box);
+    static void paintCenteredPixmap(QPainter* painter, const QPixmap& pixmap, const QRect& rect);
 };
 
 }

@@ -11,8 +11,11 @@
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -356,6 +359,59 @@ private slots:
             QApplication::sendEvent(&window, &request);
             QCOMPARE(window.height(), window.sizeHint().height());
         }
+    }
+
+    void pixmapBounds_data()
+    {
+        QTest::addColumn<QSize>("pixmap");
+        QTest::addColumn<bool>("matches");
+        QTest::addColumn<bool>("atOrBigger");
+
+        // Box 100 x 50.
+        QTest::newRow("width touches, height fits") << QSize(100, 30) << true << true;
+        QTest::newRow("height touches, width fits") << QSize(60, 50) << true << true;
+        QTest::newRow("exact") << QSize(100, 50) << true << true;
+        QTest::newRow("smaller") << QSize(99, 49) << false << false;
+        QTest::newRow("width touches, too high") << QSize(100, 51) << false << true;
+        QTest::newRow("wider") << QSize(120, 10) << false << true;
+    }
+
+    void pixmapBounds()
+    {
+        QFETCH(QSize, pixmap);
+        const QPixmap pm(pixmap);
+        QTEST(OB::GuiUtils::matchesBoundary(pm, QSize(100, 50)), "matches");
+        QTEST(OB::GuiUtils::atBoundaryOrBigger(pm, QSize(100, 50)), "atOrBigger");
+    }
+
+    void paintCenteredPixmap_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("ratio 1") << 1.0;
+        QTest::newRow("ratio 2") << 2.0;
+    }
+
+    // A 10 x 10 (logical) square in a 21 x 21 area at (2, 3): the half
+    // difference 5.5 rounds away from zero to 6.
+    void paintCenteredPixmap()
+    {
+        QFETCH(qreal, ratio);
+        QPixmap square(QSize(10, 10) * ratio);
+        square.setDevicePixelRatio(ratio);
+        square.fill(Qt::red);
+        QImage canvas(30, 30, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            OB::GuiUtils::paintCenteredPixmap(&painter, square, QRect(2, 3, 21, 21));
+        }
+        const QRgb red = qRgb(255, 0, 0);
+        QCOMPARE(canvas.pixel(8, 9), red);
+        QCOMPARE(canvas.pixel(17, 18), red);
+        QVERIFY(canvas.pixel(7, 9) != red);
+        QVERIFY(canvas.pixel(8, 8) != red);
+        QVERIFY(canvas.pixel(18, 18) != red);
+        QVERIFY(canvas.pixel(17, 19) != red);
     }
 };
 
