@@ -268,6 +268,28 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     archiveList.warmUp = true;
     cases << archiveList;
 
+    // The GUI thread waits for the whole call: the line is that stall.
+    const QString bigZip = root + QStringLiteral("/target.zip");
+    const QString zipSource = root + QStringLiteral("/zipsource");
+    BenchCase targetZip = toolCase(QStringLiteral("targetzip"),
+                                   QStringLiteral("GUI wait: target folder inside a 50 MB zip"),
+                                   QStringLiteral("7z l -slt"), 1.2, set(QStringLiteral("file"), bigZip),
+                                   {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), bigZip});
+    targetZip.toolStartUp = {QStringLiteral("7z")};
+    targetZip.prepare = [=] {
+        if (QFileInfo::exists(bigZip))
+            return true;
+        return QDir().mkpath(zipSource + QStringLiteral("/inner"))
+            && BenchData::makeBigFile(zipSource + QStringLiteral("/inner/data.bin"), 50 * 1024 * 1024, 5)
+            && BenchRunner::runTool({QStringLiteral("7z"), QStringLiteral("a"), QStringLiteral("-bd"),
+                                     QStringLiteral("-tzip"), QStringLiteral("-mx=0"), bigZip,
+                                     zipSource + QStringLiteral("/inner")})
+                   .ok()
+            && BenchData::removeTree(zipSource);
+    };
+    targetZip.warmUp = true;
+    cases << targetZip;
+
     BenchCase poll = referenceCase(QStringLiteral("poll"),
                                    QStringLiteral("poll an unchanged folder of %1 files").arg(grouped(sizes.listFiles)),
                                    QStringLiteral("listing"), 1.5, set(QStringLiteral("dir"), flat),
@@ -783,7 +805,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, checksum, compare, archive, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, tint)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, checksum, compare, archive, targetzip, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, tint)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

@@ -24,6 +24,7 @@
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
+#include "gui/operations/operations.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/finddirdialog.h"
 #include "gui/panel/finddirworker.h"
@@ -302,6 +303,21 @@ qint64 listArchive(const ProjectCases::Options& options)
                                           [](const ArchiveItem& item) { return !item.path.endsWith(QLatin1Char('/')); });
     if (QString::number(files) != options.value(QStringLiteral("files")))
         return fail("the listing has the wrong number of files", QString::number(files));
+    return elapsed;
+}
+
+// A target folder typed into a task dialog that lies inside a big zip: the
+// dialog's acceptance lists the archive on the GUI thread, which waits for all
+// of it (the archive cache is empty, as after a start).
+qint64 targetInArchive(const ProjectCases::Options& options)
+{
+    const CoreObjects core(nullptr);
+    const QString folder = options.value(QStringLiteral("file")) + QStringLiteral("/inner");
+    WorkTimer timer;
+    const Path target = Operations::ensureTargetDirExists(folder, nullptr);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (target.isNull() || !target.isArchived())
+        return fail("the folder inside the archive was not found", folder);
     return elapsed;
 }
 
@@ -1405,6 +1421,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("move"), moveFile},
         {QStringLiteral("delete"), deleteTree},
         {QStringLiteral("archive"), listArchive},
+        {QStringLiteral("targetzip"), targetInArchive},
         {QStringLiteral("content"), dirContent},
         {QStringLiteral("poll"), pollUnchangedFolder},
         {QStringLiteral("infoclose"), closeCountingInfo},

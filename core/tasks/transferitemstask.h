@@ -52,6 +52,10 @@ public:
     Type type() const { return m_type; }
     const PathInfos& items() const { return m_items; }
     const Path& target() const { return m_target; }
+    const Path& sourceDir() const { return m_sourceDir; }
+    const QString& renamePattern() const { return m_renamePattern; }
+    bool cloneIfSame() const { return m_cloneIfSame; }
+    const CompressOptions& compressOptions() const { return m_compressOptions; }
 
     bool isMove() const;
     // Within one drive and outside archives: the items are only renamed.

@@ -5,11 +5,15 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/paths/pathparser.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/transferitemstask.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 class QMimeData;
 class QPoint;
@@ -17,6 +21,7 @@ class QWidget;
 
 namespace OB {
 
+class AbstractTask;
 class Dialog;
 class DirListPanel;
 
@@ -31,6 +36,13 @@ public:
     // Paths and items.
     static ParseResult parsePath(const QString& text, QWidget* parent);
     static PathInfo getPathInfo(const Path& path, QWidget* parent);
+    // Pasted or dropped text is cleaned first (blanks, quotes, line ends).
+    static PathInfo getPathInfoFromStr(const QString& text, QWidget* parent);
+    // Locations separated by ';'. Empty text gives the root folder; a
+    // location that does not exist is shown and gives the empty list.
+    static Paths parseAndValidatePaths(const QString& text, QWidget* parent);
+    // Shows why the name cannot be used; ':' is never allowed, '*' only in a pattern.
+    static bool checkValidName(QString name, bool pattern, QWidget* parent);
     static PathInfo getFinalPathInfo(const PathInfo& item, QWidget* parent);
     static PathInfo getLinkTarget(const PathInfo& link, QWidget* parent);
     static PathInfos urlsToPathInfos(const QList<QUrl>& urls, QWidget* parent);
@@ -65,11 +77,35 @@ public:
                           QWidget* parent);
     static void moveItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget, Path* chosenTarget,
                           QWidget* parent);
+    // The chosen target is written on acceptance; the location must outlive the dialog.
+    static void copyMoveItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget,
+                              Path* chosenTarget, bool move, QWidget* parent);
     static void renameItems(const PathInfos& items, QWidget* parent);
     static void duplicateItems(const PathInfos& items, QWidget* parent);
     static void compressItems(const PathInfos& items, const Path& sourceDir, const Path& suggestedTarget,
                               QWidget* parent);
     static void extractItems(const PathInfos& items, const Path& suggestedTarget, QWidget* parent);
+
+    // The starts of the tasks, once a dialog has been accepted.
+    static void doCopyMoveItems(const PathInfos& items, const QString& name, const Path& target,
+                                TransferItemsTask::Type type, bool cloneIfSame, bool activateTarget,
+                                QWidget* parent);
+    // Settles an item that already stands at the archive path, then compresses.
+    static void doCompressItems(const PathInfos& items, Path archivePath, const CompressOptions& options,
+                                QWidget* parent);
+    static void doExtractItems(const Path& archive, const Path& targetDir, QWidget* parent);
+    // One item: its base name; several: the source folder's name, else "archive".
+    static QString defaultArchiveName(const PathInfos& items, const Path& sourceDir);
+    // Warns when tasks cannot write into the archive that holds the path.
+    static bool checkWritableArchivedDir(const Path& archivedPath, QWidget* parent);
+    // The typed folder, made with its parents when the user agrees; null when
+    // it cannot be used (the reason has been shown).
+    static Path ensureTargetDirExists(const QString& text, QWidget* parent);
+
+    // For tests: receives the started tasks in place of the task manager;
+    // an empty function restores it.
+    using TaskStarter = std::function<void(AbstractTask* task, QWidget* parent)>;
+    static void setTaskStarter(TaskStarter starter);
     static void openWithDialog(Path item, QWidget* parent);
     static void viewImage(const Path& image, const Paths& images, QWidget* parent);
     static void viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search);

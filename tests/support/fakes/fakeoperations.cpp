@@ -1,5 +1,5 @@
 // The operations front end as a recording fake. The thin wrappers over the
-// core (parsing, path infos, links, URLs, the file check) and the theme change
+// core (links, URLs, the file check) and the theme change
 // over the GUI preferences do their work; the others only record. A message
 // the real operation would show is recorded as "Operations::warning" with its
 // text.
@@ -55,18 +55,6 @@ QVariant value(const T& v)
     return QVariant::fromValue(v);
 }
 
-}
-
-ParseResult Operations::parsePath(const QString& text, QWidget* parent)
-{
-    record("parsePath", {text}, parent);
-    return parse(text, parent);
-}
-
-PathInfo Operations::getPathInfo(const Path& path, QWidget* parent)
-{
-    record("getPathInfo", {value(path)}, parent);
-    return parse(path.asString(), parent).pathInfo;
 }
 
 PathInfo Operations::getFinalPathInfo(const PathInfo& item, QWidget* parent)
@@ -157,16 +145,6 @@ void Operations::activatePath(Path path)
     record("activatePath", {value(path)});
 }
 
-void Operations::goToBookmark(const QString& name, DirListPanel* panel)
-{
-    record("goToBookmark", {name, Test::pointerArgument(panel)});
-}
-
-void Operations::goToDrive(const Path& driveRoot, DirListPanel* panel)
-{
-    record("goToDrive", {value(driveRoot), Test::pointerArgument(panel)});
-}
-
 void Operations::openItem(const PathInfo& item, QWidget* parent)
 {
     record("openItem", {value(item)}, parent);
@@ -212,27 +190,6 @@ void Operations::copyPathToClipboard(const Path& path)
 void Operations::openCopyPathsDialog(const Path& baseDir, const Paths& paths, QWidget* parent)
 {
     record("openCopyPathsDialog", {value(baseDir), value(paths)}, parent);
-}
-
-// An accepted dialog writes its target through the pointer: the result the test set.
-void Operations::copyItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget, Path* chosenTarget,
-                           QWidget* parent)
-{
-    record("copyItems", {value(items), value(sourceDir), value(suggestedTarget), Test::pointerArgument(chosenTarget)},
-           parent);
-    const QVariant chosen = resultOf("copyItems");
-    if (chosen.isValid() && chosenTarget)
-        *chosenTarget = chosen.value<Path>();
-}
-
-void Operations::moveItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget, Path* chosenTarget,
-                           QWidget* parent)
-{
-    record("moveItems", {value(items), value(sourceDir), value(suggestedTarget), Test::pointerArgument(chosenTarget)},
-           parent);
-    const QVariant chosen = resultOf("moveItems");
-    if (chosen.isValid() && chosenTarget)
-        *chosenTarget = chosen.value<Path>();
 }
 
 void Operations::renameItems(const PathInfos& items, QWidget* parent)

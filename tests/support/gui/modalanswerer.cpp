@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,22 +71,29 @@ void closeWithoutAnswer(QWidget* window)
 
 ModalAnswer ModalAnswer::button(const QString& text)
 {
-    return ModalAnswer{Kind::Button, text, QDialogButtonBox::NoButton};
+    return ModalAnswer{Kind::Button, text, QDialogButtonBox::NoButton, std::nullopt};
 }
 
 ModalAnswer ModalAnswer::button(QDialogButtonBox::StandardButton button)
 {
-    return ModalAnswer{Kind::Button, QString(), button};
+    return ModalAnswer{Kind::Button, QString(), button, std::nullopt};
 }
 
 ModalAnswer ModalAnswer::entry(const QString& text)
 {
-    return ModalAnswer{Kind::MenuEntry, text, QDialogButtonBox::NoButton};
+    return ModalAnswer{Kind::MenuEntry, text, QDialogButtonBox::NoButton, std::nullopt};
 }
 
 ModalAnswer ModalAnswer::reject()
 {
-    return ModalAnswer{Kind::Reject, QString(), QDialogButtonBox::NoButton};
+    return ModalAnswer{Kind::Reject, QString(), QDialogButtonBox::NoButton, std::nullopt};
+}
+
+ModalAnswer ModalAnswer::typed(const QString& input, QDialogButtonBox::StandardButton button)
+{
+    ModalAnswer answer{Kind::Button, QString(), button, std::nullopt};
+    answer.input = input;
+    return answer;
 }
 
 ModalAnswerer::ModalAnswerer()
@@ -142,16 +152,25 @@ void ModalAnswerer::handle(QWidget* window)
     } else {
         if (auto* box = qobject_cast<QMessageBox*>(window)) {
             seen.text = box->text();
+            seen.richText = box->textFormat() == Qt::RichText
+                            || (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
         } else {
             QStringList texts;
-            for (QLabel* label : window->findChildren<QLabel*>())
-                if (label->isVisibleTo(window) && !label->text().isEmpty())
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->isVisibleTo(window) && !label->text().isEmpty()) {
                     texts.append(label->text());
+                    if (label->textFormat() == Qt::RichText
+                        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+                        seen.richText = true;
+                }
+            }
             seen.text = texts.join(QLatin1Char('\n'));
         }
         for (QAbstractButton* button : buttonsOf(window))
             seen.buttons.append(withoutMnemonic(button->text()));
     }
+    if (const QCursor* cursor = QGuiApplication::overrideCursor())
+        seen.overrideCursor = cursor->shape();
     m_seen.append(seen);
 
     if (m_script.isEmpty()) {
@@ -192,6 +211,15 @@ void ModalAnswerer::handle(QWidget* window)
                     if (withoutMnemonic(button->text()) == answer.text)
                         target = button;
             }
+        }
+        if (target && answer.input) {
+            const QList<QLineEdit*> edits = window->findChildren<QLineEdit*>();
+            const auto edit = std::find_if(edits.begin(), edits.end(),
+                                           [window](QLineEdit* e) { return e->isVisibleTo(window); });
+            if (edit != edits.end())
+                (*edit)->setText(*answer.input);
+            else
+                target = nullptr;
         }
         if (target && target->isEnabled()) {
             QPointer<QWidget> guarded(window);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QDialog;
 class QMenu;
 class QWidget;
@@ -27,10 +29,13 @@ struct ModalAnswer
     static ModalAnswer button(QDialogButtonBox::StandardButton button);
     static ModalAnswer entry(const QString& text);
     static ModalAnswer reject();
+    // Types the input into the window's first visible line edit, then clicks.
+    static ModalAnswer typed(const QString& input, QDialogButtonBox::StandardButton button);
 
     Kind kind = Kind::Reject;
     QString text;
     QDialogButtonBox::StandardButton standardButton = QDialogButtonBox::NoButton;
+    std::optional<QString> input;
 };
 
 // What the answerer saw of a window it answered.
@@ -42,6 +47,10 @@ struct SeenModal
     QString text;
     // Button texts, or a menu's entries, without mnemonics, in layout order.
     QStringList buttons;
+    // Some label of the window renders its text as markup.
+    bool richText = false;
+    // The cursor shown over the window (the application's override cursor).
+    std::optional<Qt::CursorShape> overrideCursor;
 };
 
 // While it lives, answers each message box, dialog or menu that appears, in

@@ -1,0 +1,43 @@
+#include "gui/operations/mainarchivercallback.h"
+
+#include "core/paths/coreutils.h"
+#include "gui/foundation/commondialogs.h"
+#include "gui/foundation/scopedcursoroverride.h"
+
+#include <QInputDialog>
+
+#include <memory>
+
+namespace OB {
+
+MainArchiverCallback::MainArchiverCallback(QWidget* parent, const QString& title)
+    : m_parent(parent)
+    , m_title(title)
+{
+}
+
+bool MainArchiverCallback::isAborted() const
+{
+    return m_aborted;
+}
+
+QByteArray MainArchiverCallback::getPassword(const Path& archive)
+{
+    // A busy cursor set by the caller must not stand over the prompt.
+    ScopedCursorOverride cursor(Qt::ArrowCursor);
+    std::unique_ptr<QInputDialog> dialog(CommonDialogs::createArchivePasswordDialog(archive, m_parent));
+    if (!m_title.isEmpty())
+        dialog->setWindowTitle(m_title);
+    dialog->setWindowModality(Qt::WindowModal);
+    if (dialog->exec() != QDialog::Accepted) {
+        m_aborted = true;
+        return QByteArray();
+    }
+    QByteArray clear = dialog->textValue().toUtf8();
+    dialog->setTextValue(QString());
+    const QByteArray masked = CoreUtils::obfuscatePassword(clear);
+    clear.fill('\0');
+    return masked;
+}
+
+}

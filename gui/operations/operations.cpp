@@ -1,0 +1,383 @@
+// Requests about items: transfers (a dialog, then one task), navigation and path entry.
+
+#include "gui/operations/operations.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/history.h"
+#include "core/services/texts.h"
+#include "cpputils/qtut.h"
+#include "gui/foundation/buttonbox.h"
+#include "gui/foundation/messagebox.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/widthequalizer.h"
+#include "gui/foundation/windowsizepersistor.h"
+#include "core/services/bookmarks.h"
+#include "gui/app/mainwindow.h"
+#include "gui/operations/copymovedialog.h"
+#include "gui/operations/mainarchivercallback.h"
+#include "gui/tasks/taskmanager.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+
+#include <atomic>
+
+namespace OB {
+
+namespace {
+
+Operations::TaskStarter& taskStarter()
+{
+    static Operations::TaskStarter starter;
+    return starter;
+}
+
+void startTask(AbstractTask* task, QWidget* parent)
+{
+    if (taskStarter())
+        taskStarter()(task, parent);
+    else
+        TaskManager::startTask(task, parent);
+}
+
+void showWarning(QWidget* parent, const QString& text, const Path& detailPath)
+{
+    WarningMessageBox box(parent);
+    box.setWindowModality(Qt::WindowModal);
+    box.setText(text, Qt::PlainText);
+    box.setDetail(Texts::get(Texts::Id::Path), detailPath);
+    box.exec();
+}
+
+// Names and paths in messages come from outside: they are never read as markup.
+int execPlainBox(MessageBox::MessageBoxType type, QWidget* parent, const QString& title, const QString& text)
+{
+    MessageBox box(type, parent);
+    box.setWindowModality(Qt::WindowModal);
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    box.setText(text, Qt::PlainText);
+    if (type == MessageBox::Question)
+        box.setYesNoButtons(true);
+    else
+        box.setOkButton();
+    return box.exec();
+}
+
+enum class ExistingArchiveAnswer { Cancel, Replace, Merge, AutoRename };
+
+// A folder that bears the archive's name is never offered for replacing or merging.
+ExistingArchiveAnswer askExistingArchive(const Path& archivePath, bool isFolder, QWidget* parent)
+{
+    MessageBox box(MessageBox::Question, parent);
+    box.setWindowModality(Qt::WindowModal);
+    box.setWindowTitle(Operations::tr("Archive exists"));
+    QString text = Operations::tr("Archive \"%1\" already exists.")
+                       .arg(FileNameCodec::displayText(archivePath.name()));
+    if (isFolder)
+        text += QLatin1Char(' ') + Operations::tr("A folder of that name exists.");
+    box.setText(text, Qt::PlainText);
+
+    ExistingArchiveAnswer answer = ExistingArchiveAnswer::Cancel;
+    auto* equalizer = new WidthEqualizer(&box);
+    ButtonBox buttons;
+    const auto addButton = [&](Texts::Id id, ExistingArchiveAnswer given) {
+        auto* button = new PushButton(Texts::get(id), &box);
+        button->setWidthEqualizer(equalizer);
+        buttons << button;
+        QtUt::connect(button, &PushButton::clicked, &box, [&answer, &box, given] {
+            answer = given;
+            box.accept();
+        });
+        return button;
+    };
+    PushButton* first = nullptr;
+    if (!isFolder) {
+        first = addButton(Texts::Id::Replace, ExistingArchiveAnswer::Replace);
+        addButton(Texts::Id::Merge, ExistingArchiveAnswer::Merge);
+    }
+    PushButton* autoRename = addButton(Texts::Id::AutoRename, ExistingArchiveAnswer::AutoRename);
+    auto* cancel = new PushButton(Texts::get(Texts::Id::Cancel), &box);
+    cancel->setWidthEqualizer(equalizer);
+    buttons << cancel;
+    QtUt::connect(cancel, &PushButton::clicked, &box, &MessageBox::reject);
+    if (!first)
+        first = autoRename;
+    first->setDefault(true);
+    first->setFocus();
+
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addLayout(buttons.layout());
+    box.setButtons(row);
+    WindowSizePersistor::watchWidth(&box, 0.3, QStringLiteral("ArchiveExistsDialog"));
+    if (box.exec() != QDialog::Accepted)
+        return ExistingArchiveAnswer::Cancel;
+    return answer;
+}
+
+// Keeps a replaced archive aside under a hidden name beside it until the new
+// one is complete: a failed or aborted compression puts the old one back.
+class ReplacedArchiveKeeper : public QObject
+{
+public:
+    ReplacedArchiveKeeper(const Path& archive, const Path& aside, AbstractTask* task)
+        : m_archive(archive)
+        , m_aside(aside)
+    {
+        // Noted on the task's thread, so that the outcome is known however the
+        // end reaches this thread.
+        QtUt::connect(
+            task, &AbstractTask::statusChanged, this,
+            [this](const TaskInfo& info) { m_finishedCleanly = info.finishedCleanly(); }, Qt::DirectConnection);
+        QtUt::connect(task, &AbstractTask::finished, this, &ReplacedArchiveKeeper::settle);
+        // A task deleted before it ran (the program closed) made nothing.
+        QtUt::connect(task, &QObject::destroyed, this, &ReplacedArchiveKeeper::settle);
+    }
+
+private:
+    void settle()
+    {
+        if (m_settled)
+            return;
+        m_settled = true;
+        if (m_finishedCleanly)
+            FileSystem::forceDeletePath(m_aside.toString());
+        else
+            FileSystem::forceMoveItem(m_aside, m_archive, true);
+        deleteLater();
+    }
+
+    Path m_archive;
+    Path m_aside;
+    std::atomic<bool> m_finishedCleanly = false;
+    bool m_settled = false;
+};
+
+// The hidden free name beside the archive that it is moved to; null when that fails.
+Path moveAside(const Path& archive)
+{
+    const Path folder = archive.parent();
+    const QString name = FileSystem::generateUniqueName(folder, QLatin1Char('.') + archive.name() + QStringLiteral(".{}.old"));
+    if (name.isEmpty())
+        return Path();
+    const Path aside = folder.childFile(name);
+    // The free name is held by an empty file, which the archive replaces.
+    if (!FileSystem::forceMoveItem(archive, aside, true)) {
+        FileSystem::forceDeletePath(aside.toString());
+        return Path();
+    }
+    return aside;
+}
+
+}
+
+void Operations::setTaskStarter(TaskStarter starter)
+{
+    taskStarter() = std::move(starter);
+}
+
+void Operations::copyItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget, Path* chosenTarget,
+                           QWidget* parent)
+{
+    copyMoveItems(items, sourceDir, suggestedTarget, chosenTarget, false, parent);
+}
+
+void Operations::moveItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget, Path* chosenTarget,
+                           QWidget* parent)
+{
+    copyMoveItems(items, sourceDir, suggestedTarget, chosenTarget, true, parent);
+}
+
+void Operations::copyMoveItems(const PathInfos& items, Path sourceDir, const Path& suggestedTarget,
+                               Path* chosenTarget, bool move, QWidget* parent)
+{
+    if (items.isEmpty())
+        return;
+    if (sourceDir.isNull())
+        sourceDir = CoreUtils::findCommonParentDir(items);
+    auto* dialog = new CopyMoveDialog(move, items, sourceDir, suggestedTarget, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> asking(parent);
+    QtUt::connect(dialog, &QDialog::accepted, dialog, [items, dialog, asking, chosenTarget, move] {
+        if (chosenTarget)
+            *chosenTarget = dialog->targetDir();
+        doCopyMoveItems(items, dialog->targetName(), dialog->targetDir(),
+                        move ? TransferItemsTask::Move : TransferItemsTask::Copy, false, false, asking.data());
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+void Operations::doCopyMoveItems(const PathInfos& items, const QString& name, const Path& target,
+                                 TransferItemsTask::Type type, bool cloneIfSame, bool activateTarget,
+                                 QWidget* parent)
+{
+    if (target.isArchived() && !checkWritableArchivedDir(target, parent))
+        return;
+    CoreObjects::history()->addUsedDir(target);
+    auto* task = new TransferItemsTask(type, Path(), items, name, target, cloneIfSame);
+    task->setActiveTargetOnSuccess(activateTarget);
+    startTask(task, parent);
+}
+
+QString Operations::defaultArchiveName(const PathInfos& items, const Path& sourceDir)
+{
+    if (items.size() == 1)
+        return items.first().path.baseName();
+    if (sourceDir.isNull())
+        return tr("archive");
+    return sourceDir.name();
+}
+
+void Operations::doCompressItems(const PathInfos& items, Path archivePath, const CompressOptions& options,
+                                 QWidget* parent)
+{
+    Path aside;
+    const QString existing = archivePath.toString();
+    if (!archivePath.isArchived() && FileSystem::exists(existing)) {
+        const bool isFolder = FileSystem::isDir(existing);
+        switch (askExistingArchive(archivePath, isFolder, parent)) {
+        case ExistingArchiveAnswer::Cancel:
+            return;
+        case ExistingArchiveAnswer::AutoRename:
+            archivePath = CoreUtils::getClonedPath(archivePath);
+            break;
+        case ExistingArchiveAnswer::Replace:
+            aside = moveAside(archivePath);
+            if (aside.isNull()) {
+                showWarning(parent, tr("Failed to replace the file."), archivePath);
+                return;
+            }
+            break;
+        case ExistingArchiveAnswer::Merge:
+            break;
+        }
+    }
+    auto* task = new TransferItemsTask(TransferItemsTask::Compress, Path(), items, QString(),
+                                       Path::archiveRoot(archivePath), false);
+    task->setCompressOptions(options);
+    if (!aside.isNull())
+        new ReplacedArchiveKeeper(archivePath, aside, task);
+    startTask(task, parent);
+}
+
+void Operations::doExtractItems(const Path& archive, const Path& targetDir, QWidget* parent)
+{
+    auto* task = new TransferItemsTask(TransferItemsTask::Extract, Path::archiveRoot(archive), PathInfos(),
+                                       QString(), targetDir, false);
+    startTask(task, parent);
+    CoreObjects::history()->addUsedDir(targetDir);
+}
+
+bool Operations::checkWritableArchivedDir(const Path& archivedPath, QWidget* parent)
+{
+    if (CorePreferences::isWritableArchiveFormat(archivedPath.archiveFile().fileExtension()))
+        return true;
+    WidgetUtils::warning(parent, Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
+                                     + QCoreApplication::translate("QObject", "Archive file is not writable."));
+    return false;
+}
+
+Path Operations::ensureTargetDirExists(const QString& text, QWidget* parent)
+{
+    QString normalized = CoreUtils::normalizePath(text.trimmed(), Path());
+    if (!normalized.endsWith(Path::separator()))
+        normalized += Path::separator();
+    const ParseResult parsed = parsePath(normalized, parent);
+    if (parsed.result.testCode(Result::PathDoesNotExist)) {
+        if (!WidgetUtils::yesNoQuestion(parent, Texts::get(Texts::Id::CreateMissingTargetFolder), true))
+            return Path();
+        if (!FileSystem::makeDir(parsed.path.toString())) {
+            showWarning(parent, Texts::get(Texts::Id::FolderCannotBeCreated), parsed.path);
+            return Path();
+        }
+        return parsed.path;
+    }
+    if (parsed.result.hasAnyError()) {
+        const Path resolved = !parsed.stopPath.isNull() ? parsed.stopPath : parsed.pathInfo.path;
+        showWarning(parent, parsed.result.errorMessage(), resolved.isNull() ? parsed.path : resolved);
+        return Path();
+    }
+    return parsed.path;
+}
+
+// --- Navigation and path entry ---
+
+void Operations::goToDrive(const Path& driveRoot, DirListPanel* panel)
+{
+    const ParseResult parsed = PathParser::parsePath(driveRoot.asString(), nullptr);
+    if (!parsed.pathInfo.path.isNull() && parsed.pathInfo.path.isDir()) {
+        goToPath(parsed.pathInfo.path, panel);
+        return;
+    }
+    execPlainBox(MessageBox::Information, MainWindow::instance(), QString(),
+                 tr("Drive \"%1\" is not available.").arg(FileNameCodec::displayText(driveRoot.toNativePath())));
+}
+
+void Operations::goToBookmark(const QString& name, DirListPanel* panel)
+{
+    const Bookmark bookmark = CoreObjects::bookmarks()->findByName(name, Qt::CaseInsensitive);
+    if (bookmark.path.isNull())
+        return;
+    const ParseResult parsed = PathParser::parsePath(bookmark.path.asString(), nullptr);
+    if (!parsed.pathInfo.path.isNull() && parsed.pathInfo.path.isDir()) {
+        goToPath(parsed.pathInfo.path, panel);
+        return;
+    }
+    const QString question = tr("Bookmarked folder \"%1\" does not exist.\n\nRemove bookmark \"%2\"?")
+                                 .arg(FileNameCodec::displayText(bookmark.path.toNativePath()), name);
+    if (execPlainBox(MessageBox::Question, MainWindow::instance(), QString(), question) == QDialog::Accepted)
+        CoreObjects::bookmarks()->remove(bookmark.path);
+}
+
+ParseResult Operations::parsePath(const QString& text, QWidget* parent)
+{
+    MainArchiverCallback callback(parent, QString());
+    return PathParser::parsePath(text, &callback);
+}
+
+PathInfo Operations::getPathInfo(const Path& path, QWidget* parent)
+{
+    return parsePath(path.asString(), parent).pathInfo;
+}
+
+PathInfo Operations::getPathInfoFromStr(const QString& text, QWidget* parent)
+{
+    return parsePath(CoreUtils::sanitizePath(text), parent).pathInfo;
+}
+
+Paths Operations::parseAndValidatePaths(const QString& text, QWidget* parent)
+{
+    if (text.isEmpty())
+        return CoreUtils::getDefaultSearchDirs();
+    const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    Paths paths;
+    for (const QString& part : parts) {
+        const PathInfo info = getPathInfoFromStr(part, parent);
+        if (info.path.isNull()) {
+            execPlainBox(MessageBox::Warning, parent, QStringLiteral("Ombrix"),
+                         tr("Path \"%1\" does not exist.").arg(FileNameCodec::displayText(part)));
+            return Paths();
+        }
+        paths.append(info.path);
+    }
+    return paths;
+}
+
+bool Operations::checkValidName(QString name, bool pattern, QWidget* parent)
+{
+    const QString message = CoreUtils::validateName(name, pattern, false);
+    if (message.isEmpty())
+        return true;
+    execPlainBox(MessageBox::Warning, parent, QString(), message);
+    return false;
+}
+
+}
