@@ -84,6 +84,8 @@ void CopyMoveDialog::accept()
     m_targetDir = Operations::ensureTargetDirExists(m_targetEdit->text(), this);
     if (m_targetDir.isNull())
         return;
+    // The history keeps the name as it was used; blanks alone are no name.
+    m_nameBox->setEditText(m_targetName);
     m_nameBox->saveHistory();
     QDialog::accept();
 }

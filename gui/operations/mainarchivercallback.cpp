@@ -23,6 +23,9 @@ bool MainArchiverCallback::isAborted() const
 
 QByteArray MainArchiverCallback::getPassword(const Path& archive)
 {
+    // One refusal answers every later question of the same operation.
+    if (m_aborted)
+        return QByteArray();
     // A busy cursor set by the caller must not stand over the prompt.
     ScopedCursorOverride cursor(Qt::ArrowCursor);
     std::unique_ptr<QInputDialog> dialog(CommonDialogs::createArchivePasswordDialog(archive, m_parent));

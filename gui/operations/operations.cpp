@@ -300,6 +300,9 @@ Path Operations::ensureTargetDirExists(const QString& text, QWidget* parent)
         }
         return parsed.path;
     }
+    // The user declined the archive's password: there is no folder to use.
+    if (parsed.result.isCanceledByUser())
+        return Path();
     if (parsed.result.hasAnyError()) {
         const Path resolved = !parsed.stopPath.isNull() ? parsed.stopPath : parsed.pathInfo.path;
         showWarning(parent, parsed.result.errorMessage(), resolved.isNull() ? parsed.path : resolved);

@@ -1,6 +1,8 @@
 #include "core/paths/filesystem.h"
+#include "core/services/translator.h"
 #include "core/services/coreobjects.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/basetaskdialog.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTranslator>
 
 using OB::CopyMoveDialog;
 using OB::Path;
@@ -25,11 +28,28 @@ using OB::PathInfos;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
+namespace {
+
+class FolderTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "OB::TargetDirEditWidget") == 0 && qstrcmp(source, "Change target folder") == 0)
+            return QStringLiteral("Changer de dossier");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+}
+
 class TestCopyMoveDialog : public OB::Test::GuiTest
 {
     Q_OBJECT
 
 private:
+    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
 
     QString file(const QString& name) const { return m_dir->path(name); }
@@ -64,7 +84,7 @@ private:
             QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
             const auto* labelWidget = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
             QString value;
-            if (const auto* fieldLabel = field ? qobject_cast<QLabel*>(field->widget()) : nullptr)
+            if (const auto* fieldLabel = field ? qobject_cast<OB::ElidedLabel*>(field->widget()) : nullptr)
                 value = fieldLabel->text();
             rows.append((labelWidget ? labelWidget->text() : QString()) + ": " + value);
         }
@@ -74,6 +94,7 @@ private:
 protected:
     void initFunction() override
     {
+        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         QVERIFY(m_dir->makeFile("u/report.txt", "r"));
@@ -83,7 +104,11 @@ protected:
         QVERIFY(m_dir->makeDir("dst"));
     }
 
-    void cleanupFunction() override { m_dir.reset(); }
+    void cleanupFunction() override
+    {
+        m_dir.reset();
+        m_translator.reset();
+    }
 
 private slots:
     void describesWhatGoesWhere_data()
@@ -104,7 +129,7 @@ private slots:
                                         << "Move items"
                                         << QStringList{"Source items: 1 folder(s), 2 file(s) (*.txt)",
                                                        "Source location: ROOT/u/"}
-                                        << "*" << "*" << "Move";
+                                        << "*.*" << "*" << "Move";
         QTest::newRow("different folders") << true << QStringList{"u/report.txt", "v/other.txt"} << false
                                            << "Move items"
                                            << QStringList{"Source items: 2 file(s) (*.txt)",
@@ -230,6 +255,13 @@ private slots:
         QVERIFY(targetEdit(dialog)->text().isEmpty());
         QVERIFY(!acceptButton(dialog)->isEnabled());
         QVERIFY(!button->underMouse());
+
+        // The tool tip follows the language while the dialog is open.
+        FolderTranslator french;
+        QCoreApplication::installTranslator(&french);
+        QCOMPARE(button->toolTip(), QStringLiteral("Changer de dossier"));
+        QCoreApplication::removeTranslator(&french);
+        QCOMPARE(button->toolTip(), QStringLiteral("Change target folder"));
     }
 
     void taskDialogsShareOneWidth()

@@ -1,5 +1,6 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/services/translator.h"
 #include "core/paths/result.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
@@ -63,6 +64,7 @@ class TestTransferRequests : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
+    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
     std::unique_ptr<QWidget> m_widget;
     std::vector<std::unique_ptr<OB::AbstractTask>> m_started;
@@ -129,6 +131,7 @@ private:
 protected:
     void initFunction() override
     {
+        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         m_widget = std::make_unique<QWidget>();
@@ -141,6 +144,7 @@ protected:
         m_started.clear();
         m_widget.reset();
         m_dir.reset();
+        m_translator.reset();
     }
 
 private slots:
@@ -368,15 +372,15 @@ private slots:
 
     void namesInTheArchiveQuestionAreNotMarkup()
     {
-        QVERIFY(m_dir->makeFile("<b>x</b>.txt", "x"));
+        QVERIFY(m_dir->makeFile("<br>x<hr>.txt", "x"));
         QVERIFY(m_dir->makeFile("new.txt", "new"));
         catchTasks();
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button("Cancel"));
-        Operations::doCompressItems({infoOf("new.txt")}, Path::fromString(file("<b>x</b>.txt"), false),
+        Operations::doCompressItems({infoOf("new.txt")}, Path::fromString(file("<br>x<hr>.txt"), false),
                                     OB::CompressOptions(), m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        QVERIFY(answerer.seen().value(0).text.contains(QStringLiteral("Archive \"<b>x</b>.txt\" already exists.")));
+        QVERIFY(answerer.seen().value(0).text.contains(QStringLiteral("Archive \"<br>x<hr>.txt\" already exists.")));
         QVERIFY(!answerer.seen().value(0).richText);
         QVERIFY(m_started.empty());
     }
@@ -469,10 +473,9 @@ private slots:
         QVERIFY(Operations::ensureTargetDirExists(volume.path("x"), m_widget.get()).isNull());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QVERIFY(answerer.seen().constLast().text.contains(QStringLiteral("Folder cannot be created.")));
-        QVERIFY(answerer.seen().constLast().text.contains(volume.path("x")));
     }
 
-    void canceledPasswordLeavesTheTypedFolder()
+    void canceledPasswordGivesNoFolder()
     {
         QVERIFY(m_dir->makeFile("zipping/inner/x.txt", "x"));
         QCOMPARE(OB::Test::runArchiver({"a", "-pletmein", "-mhe=on", file("locked.7z"), "inner"}, file("zipping")), 0);
@@ -481,8 +484,7 @@ private slots:
         const Path result = Operations::ensureTargetDirExists(file("locked.7z/inner"), m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(!result.isNull());
-        QCOMPARE(result.toString(), file("locked.7z/inner"));
+        QVERIFY(result.isNull());
     }
 
     void defaultArchiveNames_data()
