@@ -50,21 +50,23 @@ private slots:
 
     void vanishedBookmarkAsksToRemoveIt_data()
     {
+        QTest::addColumn<QString>("folderName");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("yes") << "gone" << "Yes" << false;
-        QTest::newRow("no") << "gone" << "No" << true;
-        QTest::newRow("markup in the name") << "<b>gone</b>" << "No" << true;
+        QTest::newRow("yes") << "old" << "gone" << "Yes" << false;
+        QTest::newRow("no") << "old" << "gone" << "No" << true;
+        QTest::newRow("markup in the names") << "<br>old" << "<b>gone</b>" << "No" << true;
     }
 
     void vanishedBookmarkAsksToRemoveIt()
     {
+        QFETCH(QString, folderName);
         QFETCH(QString, name);
         QFETCH(QString, answer);
         QFETCH(bool, kept);
-        QVERIFY(m_dir->makeDir("old"));
-        const Path folder = Path::fromString(file("old"), true);
+        QVERIFY(m_dir->makeDir(folderName));
+        const Path folder = Path::fromString(file(folderName), true);
         bookmarks()->addBookmark({name, folder, {}});
         QVERIFY(OB::FileSystem::removeDir(folder));
 
@@ -75,7 +77,7 @@ private slots:
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(answerer.seen().first().text,
                  QStringLiteral("Bookmarked folder \"%1\" does not exist.\n\nRemove bookmark \"%2\"?")
-                     .arg(file("old"), name));
+                     .arg(file(folderName), name));
         QVERIFY(!answerer.seen().first().richText);
         QCOMPARE(bookmarks()->findIndexByPath(folder) >= 0, kept);
         QCOMPARE(FakeLog::count("Operations::goToPath"), 0);
