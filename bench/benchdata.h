@@ -17,6 +17,7 @@ struct BenchSizes
     int folders = 0;         // folders of the tree that find folder walks
     int viewRows = 0;        // rows of the synthetic list view; its reference has a hundredth
     int rounds = 0;          // paints or rebuilds that one timed run repeats
+    int staleFolders = 0;    // small temporary folders of dead instances cleaned up at start
 
     static BenchSizes small();
     static BenchSizes full();

@@ -250,6 +250,48 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     remove.afterRun = [=] { return !QFileInfo::exists(doomed); };
     cases << remove;
 
+    // Start-up removes the temporary folders of dead instances: one that holds
+    // many files, and many small ones. The common folder lies in a temporary
+    // folder of the case's own.
+    const QString staleTmp = root + QStringLiteral("/stale-tmp");
+    const QString staleCommon = staleTmp + QStringLiteral("/ombrix-%1").arg(::geteuid());
+    const QString staleBig = staleCommon + QStringLiteral("/2026-01-01-000001");
+    QStringList staleSmall;
+    for (int i = 0; i < sizes.staleFolders; ++i)
+        staleSmall << staleCommon + QStringLiteral("/2026-01-02-%1").arg(i, 6, 10, QLatin1Char('0'));
+    const auto makeStaleCommon = [=] {
+        return BenchData::removeTree(staleTmp) && QDir().mkpath(staleCommon)
+            && QFile::setPermissions(staleCommon, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    BenchCase staleOne = toolCase(QStringLiteral("staletemp"),
+                                  QStringLiteral("clean up a dead instance's folder of %1 files").arg(grouped(sizes.smallFiles)),
+                                  QStringLiteral("rm -rf"), 1.5,
+                                  set(QStringLiteral("tmp"), staleTmp) + set(QStringLiteral("folders"), QStringLiteral("1")),
+                                  {QStringLiteral("rm"), QStringLiteral("-rf"), staleBig});
+    staleOne.beforeRun = [=] {
+        return makeStaleCommon() && BenchData::makeFlatFolder(staleBig, sizes.smallFiles) && settled();
+    };
+    staleOne.afterRun = [=] { return !QFileInfo::exists(staleBig); };
+    cases << staleOne;
+
+    BenchCase staleMany = toolCase(QStringLiteral("staletemps"),
+                                   QStringLiteral("clean up %1 small folders of dead instances").arg(grouped(sizes.staleFolders)),
+                                   QStringLiteral("rm -rf"), 0,
+                                   set(QStringLiteral("tmp"), staleTmp)
+                                       + set(QStringLiteral("folders"), QString::number(sizes.staleFolders)),
+                                   QStringList{QStringLiteral("rm"), QStringLiteral("-rf")} + staleSmall);
+    staleMany.beforeRun = [=] {
+        if (!makeStaleCommon())
+            return false;
+        for (const QString& dir : staleSmall) {
+            if (!BenchData::makeFlatFolder(dir, 5))
+                return false;
+        }
+        return settled();
+    };
+    staleMany.afterRun = [=] { return QDir(staleCommon).isEmpty(); };
+    cases << staleMany;
+
     const QString archive = root + QStringLiteral("/listing.7z");
     BenchCase archiveList = toolCase(QStringLiteral("archive"),
                                      QStringLiteral("list an archive of %1 entries").arg(grouped(sizes.listFiles)),
@@ -805,7 +847,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, checksum, compare, archive, targetzip, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, tint)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, staletemp, staletemps, checksum, compare, archive, targetzip, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, tint)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

@@ -6,6 +6,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
 #include "core/services/dirinfocollector.h"
 #include "core/services/history.h"
 #include "core/services/translator.h"
@@ -13,6 +14,7 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/transferitemstask.h"
+#include "gui/app/application.h"
 #include "gui/app/helpmanager.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistdataworker.h"
@@ -41,6 +43,7 @@
 #include "worktimer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -287,6 +290,22 @@ qint64 deleteTree(const ProjectCases::Options& options)
         return fail("the task failed", failure);
     if (QFileInfo::exists(source))
         return fail("the tree is still there", source);
+    return elapsed;
+}
+
+qint64 cleanUpStaleTempDirs(const ProjectCases::Options& options)
+{
+    // The common folder is found in the system's temporary folder.
+    qputenv("TMPDIR", QFile::encodeName(options.value(QStringLiteral("tmp"))));
+    const QString common = CorePreferences::commonTemporaryDir().toString();
+    const qsizetype before = QDir(common).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    if (QString::number(before) != options.value(QStringLiteral("folders")))
+        return fail("the stale folders are not there", common);
+    WorkTimer timer;
+    Application::cleanupStaleTempDirs();
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (!QDir(common).isEmpty())
+        return fail("stale folders are left", common);
     return elapsed;
 }
 
@@ -1420,6 +1439,8 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("copymonitor"), copyTreeThroughMonitor},
         {QStringLiteral("move"), moveFile},
         {QStringLiteral("delete"), deleteTree},
+        {QStringLiteral("staletemp"), cleanUpStaleTempDirs},
+        {QStringLiteral("staletemps"), cleanUpStaleTempDirs},
         {QStringLiteral("archive"), listArchive},
         {QStringLiteral("targetzip"), targetInArchive},
         {QStringLiteral("content"), dirContent},

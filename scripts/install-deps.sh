@@ -11,6 +11,7 @@ packages=(
     fonts-dejavu-core
     libbenchmark-dev
     libssl-dev
+    openssl e2fsprogs
 )
 
 if [ "$(id -u)" -eq 0 ]; then

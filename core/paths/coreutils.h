@@ -204,7 +204,13 @@ public:
     static QByteArray readProcessStdOut(const QString& program, const QStringList& arguments);
     static bool commandExists(const QString& name);
     static QString findExistingCommand(const QStringList& names);
+    // The maker's web service: its home page (HTTPS, no path) and the host of
+    // program files.
     static QUrl homePageUrl();
+    static QString organizationDomain();
+    // Certificates of authorities trusted besides the system's for the
+    // service; empty but in test builds.
+    static QString serviceCaCertificatesFile();
     static QUrl reportIssuesUrl();
     static QString emailHtmlElement();
     static QString connectionErrorReport(QString message, const QString& detail);

@@ -4,9 +4,42 @@
 
 namespace OB {
 
+namespace {
+
+#ifdef OB_SERVICE_TEST_OVERRIDE
+// Only test builds let the environment point the program at a stand-in of
+// the service; the program as shipped reaches the built-in address alone.
+QString testOverride(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+#else
+QString testOverride(const char*)
+{
+    return QString();
+}
+#endif
+
+}
+
 QUrl CoreUtils::homePageUrl()
 {
+    const QUrl test(testOverride("OMBRIX_TEST_HOME_PAGE_URL"), QUrl::StrictMode);
+    // Like the built-in one: HTTPS and no path.
+    if (test.isValid() && test.scheme() == QLatin1String("https") && !test.host().isEmpty() && test.path().isEmpty()
+        && !test.hasQuery() && !test.hasFragment())
+        return test;
     return QUrl(QStringLiteral(OB_HOME_PAGE_URL));
+}
+
+QString CoreUtils::serviceCaCertificatesFile()
+{
+    return testOverride("OMBRIX_TEST_CA_FILE");
+}
+
+QString CoreUtils::organizationDomain()
+{
+    return QStringLiteral(OB_ORGANIZATION_DOMAIN);
 }
 
 QUrl CoreUtils::reportIssuesUrl()

@@ -884,6 +884,19 @@ Path FileSystem::makeUniqueDir(const Path& parent, const QString& pattern)
     return parent.childDir(name);
 }
 
+Path FileSystem::renameToUniqueName(const Path& item, const QString& pattern)
+{
+    if (item.isNull())
+        return Path();
+    const Path parent = item.parent();
+    const QByteArray from = enc(item.toString());
+    QString name;
+    if (!takeFreeName(parent, withNumberMark(pattern), item.isDir(), &name,
+                      [&](const QByteArray& path) { return renameNoReplace(from, path); }))
+        return Path();
+    return parent.child(name, item.isDir());
+}
+
 bool FileSystem::replaceSymLink(const Path& link, const QString& target)
 {
     if (link.isNull() || target.isEmpty())

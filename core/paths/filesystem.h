@@ -143,6 +143,9 @@ public:
     // Makes the parent when missing and a new folder in it with a free name from
     // the pattern; the null path when that fails.
     static Path makeUniqueDir(const Path& parent, const QString& pattern);
+    // Renames the item in its folder to a free name from the pattern, never
+    // over another item; the new path, or the null path when that fails.
+    static Path renameToUniqueName(const Path& item, const QString& pattern);
     // Sets the access and modification time (links followed), whole seconds.
     static bool setLastModified(const Path& path, const QDateTime& time);
 

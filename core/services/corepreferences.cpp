@@ -323,14 +323,31 @@ Path CorePreferences::temporaryDir()
         if (common.isNull())
             return Path();
         const QString pattern = QStringLiteral("%1-{}").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        const Path dir = FileSystem::makeUniqueDir(common, pattern);
-        if (dir.isNull())
+        const Path hidden = FileSystem::makeUniqueDir(common, QLatin1Char('.') + pattern);
+        if (hidden.isNull())
             return Path();
         // The common folder already keeps others out; the instance folder is private as well.
-        ::chmod(QFile::encodeName(dir.toString()).constData(), 0700);
+        ::chmod(QFile::encodeName(hidden.toString()).constData(), 0700);
+        auto lock = std::make_unique<DirLock>(hidden);
+        if (!lock->tryLock())
+            lock.reset();
+        const Path dir = FileSystem::renameToUniqueName(hidden, pattern);
+        if (dir.isNull()) {
+            lock.reset();
+            FileSystem::forceDeleteDir(hidden.toString());
+            return Path();
+        }
         p->m_temporaryDir.setPath(dir);
+        p->m_temporaryDirLock = std::move(lock);
     }
     return p->m_temporaryDir.path();
+}
+
+std::unique_ptr<DirLock> CorePreferences::takeTemporaryDirLock()
+{
+    CorePreferences* p = self();
+    QMutexLocker locker(&p->m_temporaryDirMutex);
+    return std::move(p->m_temporaryDirLock);
 }
 
 void CorePreferences::loadEnabledArchivedFormats()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/dirlock.h"
 #include "core/paths/filter.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
@@ -14,6 +15,8 @@
 #include <QSet>
 #include <QSize>
 #include <QStringList>
+
+#include <memory>
 
 namespace OB {
 
@@ -98,7 +101,14 @@ public:
     static Path commonTemporaryDir();
     // This instance's dated folder inside the common one, made on the first
     // call and deleted with the instance; a null path when it cannot be made.
+    // It is made under a hidden name, which the start-up clean-up of other
+    // instances passes over, locked inside and only then given its dated
+    // name, so that it is never seen unlocked.
     static Path temporaryDir();
+    // The lock taken when the folder was made, for the one who holds it from
+    // then on; null when it was handed out already or could not be taken.
+    // Until then the core preferences hold it.
+    static std::unique_ptr<DirLock> takeTemporaryDirLock();
 
     static void loadEnabledArchivedFormats();
     static void saveEnabledArchivedFormats();
@@ -145,6 +155,8 @@ private:
     QString m_effectiveCustomTimeFormat;
     QMutex m_temporaryDirMutex;
     ScopedItemDeleter m_temporaryDir;
+    // Released before the folder goes.
+    std::unique_ptr<DirLock> m_temporaryDirLock;
     const QStringList m_allArchiveExtensions;
     QSet<QString> m_enabledArchiveExtensions;
     const QSet<QString> m_writableArchiveExtensions;

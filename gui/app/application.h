@@ -1,6 +1,12 @@
 #pragma once
 
+#include "core/paths/dirlock.h"
+
 #include <QApplication>
+
+#include <memory>
+
+class QNetworkAccessManager;
 
 namespace OB {
 
@@ -18,6 +24,23 @@ public:
     static ShortcutManager* shortcutManager();
     // The write-back of edited archive members, made on the first call.
     static ArchiveUpdater* archiveUpdater();
+    // The one network access manager, with the proxy set up as preferred.
+    static QNetworkAccessManager* networkAccessManager();
+    // The identifier of this installation, sent with the service's requests.
+    static QString uuid();
+    // The system type named in the service's requests.
+    static QString platform();
+    // Text added to the version in the start-up log and the service's requests.
+    static QString versionSuffix();
+
+    // Deletes the temporary folders of instances that no longer run. A folder
+    // whose lock a running instance holds, and a hidden one, stays.
+    static void cleanupStaleTempDirs();
+    // Holds the lock of this instance's temporary folder, made when missing.
+    void createLockFile();
+
+private:
+    std::unique_ptr<DirLock> m_tempDirLock;
 };
 
 }

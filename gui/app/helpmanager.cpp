@@ -1,6 +1,6 @@
 #include "gui/app/helpmanager.h"
 
-#include "core/paths/coreutils.h"
+#include "gui/app/webservice.h"
 #include "cpputils/qtut.h"
 
 #include <QApplication>
@@ -13,15 +13,8 @@ namespace OB {
 
 namespace {
 
-const QString helpPath = QStringLiteral("/help");
-const QString keyShortcutsPath = QStringLiteral("/keyshortcuts");
-
-void openServicePage(const QString& path, const QString& fragment)
+void openServicePage(const QUrl& url)
 {
-    QUrl url = CoreUtils::homePageUrl();
-    url.setPath(path, QUrl::DecodedMode);
-    if (!fragment.isEmpty())
-        url.setFragment(fragment, QUrl::TolerantMode);
     // A browser that fails to start has nothing more to tell the user.
     QDesktopServices::openUrl(url);
 }
@@ -70,12 +63,12 @@ QString HelpManager::findContext(const QWidget* widget)
 
 void HelpManager::openContextHelp(const QString& context)
 {
-    openServicePage(helpPath, context);
+    openServicePage(WebService::helpUrl(context));
 }
 
 void HelpManager::openKeyShortcuts()
 {
-    openServicePage(keyShortcutsPath, QString());
+    openServicePage(WebService::keyShortcutsUrl());
 }
 
 void HelpManager::openHelpForWidget(const QWidget* widget)

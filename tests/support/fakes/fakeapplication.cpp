@@ -19,6 +19,8 @@ struct State
     QPointer<ArchiveUpdater> archiveUpdater;
     // Made here on first use; deleted when the test function ends.
     std::unique_ptr<ArchiveUpdater> ownUpdater;
+    QNetworkAccessManager* networkAccessManager = nullptr;
+    QString uuid;
 };
 
 State& state()
@@ -38,6 +40,16 @@ void FakeApplication::setArchiveUpdater(ArchiveUpdater* updater)
     state().archiveUpdater = updater;
 }
 
+void FakeApplication::setNetworkAccessManager(QNetworkAccessManager* manager)
+{
+    state().networkAccessManager = manager;
+}
+
+void FakeApplication::setUuid(const QString& uuid)
+{
+    state().uuid = uuid;
+}
+
 }
 
 namespace OB {
@@ -45,6 +57,16 @@ namespace OB {
 ShortcutManager* Application::shortcutManager()
 {
     return Test::state().shortcutManager;
+}
+
+QNetworkAccessManager* Application::networkAccessManager()
+{
+    return Test::state().networkAccessManager;
+}
+
+QString Application::uuid()
+{
+    return Test::state().uuid;
 }
 
 ArchiveUpdater* Application::archiveUpdater()

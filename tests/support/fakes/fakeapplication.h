@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+class QNetworkAccessManager;
+
 namespace OB {
 class ArchiveUpdater;
 class ShortcutManager;
@@ -16,6 +20,9 @@ public:
 
     static void setShortcutManager(ShortcutManager* manager);
     static void setArchiveUpdater(ArchiveUpdater* updater);
+    // Null until set: a test that makes requests gives its own manager.
+    static void setNetworkAccessManager(QNetworkAccessManager* manager);
+    static void setUuid(const QString& uuid);
 };
 
 }

@@ -1,0 +1,126 @@
+#include "gui/app/crashreporting.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
+#include "gui/app/application.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/webservice.h"
+#include "gui/foundation/widgetutils.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace OB {
+
+namespace {
+
+// What the signal handler reads: set while no signal can find the marker held.
+char markerPathForSignal[PATH_MAX] = {};
+std::atomic<bool> markerHeld{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+QString markerPath()
+{
+    return CoreUtils::configDir() + QStringLiteral("/lock");
+}
+
+// The one marker lock of the process; released at the orderly end of the
+// process when nobody did it before. A lock not held follows the
+// configuration folder of the moment.
+QLockFile& markerLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    const QString path = markerPath();
+    if (!lock || (!lock->isLocked() && lock->fileName() != path)) {
+        lock = std::make_unique<QLockFile>(path);
+        // A run of any length keeps its marker; only a dead holder's is taken.
+        lock->setStaleLockTime(0);
+        const QByteArray native = FileNameCodec::encode(path);
+        const size_t size = std::min(native.size(), qsizetype(sizeof markerPathForSignal - 1));
+        std::memcpy(markerPathForSignal, native.constData(), size);
+        markerPathForSignal[size] = '\0';
+    }
+    return *lock;
+}
+
+void sendCrashReport()
+{
+    QJsonObject report;
+    report.insert(QStringLiteral("app_uuid"), Application::uuid());
+    report.insert(QStringLiteral("system_type"), Application::platform());
+    report.insert(QStringLiteral("system_name"), QSysInfo::prettyProductName());
+    report.insert(QStringLiteral("app_version"), QCoreApplication::applicationVersion() + Application::versionSuffix());
+    QNetworkRequest request = WebService::request(WebService::crashReportUrl());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // Nobody waits for the answer, and a report that did not arrive is not sent again.
+    QNetworkReply* reply =
+        Application::networkAccessManager()->post(request, QJsonDocument(report).toJson(QJsonDocument::Indented));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    qInfo() << "probable previous crash reported to" << request.url().toString();
+}
+
+}
+
+void CrashReporting::createCrashLogFile()
+{
+    QLockFile& lock = markerLock();
+    if (lock.isLocked())
+        return;
+    const bool leftBehind = FileSystem::exists(markerPath());
+    // Taken at once, so that one abnormal end is reported once.
+    if (!lock.tryLock(0))
+        return;
+    markerHeld = true;
+    if (!leftBehind)
+        return;
+    sendCrashReport();
+    WidgetUtils::information(MainWindow::instance(),
+                             messageText(CoreUtils::reportIssuesUrl()));
+}
+
+void CrashReporting::removeCrashLogFile()
+{
+    QLockFile& lock = markerLock();
+    if (!lock.isLocked())
+        return;
+    markerHeld = false;
+    lock.unlock();
+}
+
+void CrashReporting::removeCrashLogFileFromSignalHandler()
+{
+    if (markerHeld)
+        ::unlink(markerPathForSignal);
+}
+
+bool CrashReporting::holdsCrashLogFile()
+{
+    return markerHeld;
+}
+
+QString CrashReporting::messageText(const QUrl& issueTracker)
+{
+    return QCoreApplication::translate(
+               "OB::CrashReporting",
+               "<p>The previous application run seems to not finish correctly.</p>"
+               "<p>If this is a result of a bug, crash or hanging application, please consider reporting the issue "
+               "to <a href=\"%1\" target=\"_blank\">issue tracking page</a> or send an email to %2.</p>"
+               "<p>Please help us to make Ombrix better.</p>")
+        .arg(issueTracker.toString().toHtmlEscaped(), CoreUtils::emailHtmlElement());
+}
+
+}

@@ -1,0 +1,103 @@
+#include "core/paths/coreutils.h"
+#include "gui/app/webservice.h"
+
+#include "guitestmain.h"
+#include "scopedenvironmentvariable.h"
+
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using OB::WebService;
+
+using UrlMaker = std::function<QUrl()>;
+Q_DECLARE_METATYPE(UrlMaker)
+
+class TestWebService : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+private slots:
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<UrlMaker>("make");
+        QTest::addColumn<QString>("expected");
+        const QString builtIn = OB::CoreUtils::homePageUrl().toString();
+        const QString local = QStringLiteral("https://127.0.0.1:8443");
+        struct Row
+        {
+            const char* name;
+            UrlMaker make;
+            QString path;
+        };
+        const Row rows[] = {
+            {"help without context", [] { return WebService::helpUrl(QString()); }, QStringLiteral("/help")},
+            {"help with context", [] { return WebService::helpUrl(QStringLiteral("copy_to")); },
+             QStringLiteral("/help#copy_to")},
+            {"help with an odd context", [] { return WebService::helpUrl(QStringLiteral("a b#c")); },
+             QStringLiteral("/help#a%20b%23c")},
+            {"key shortcuts", [] { return WebService::keyShortcutsUrl(); }, QStringLiteral("/keyshortcuts")},
+            {"change log", [] { return WebService::changelogUrl(); }, QStringLiteral("/changelog")},
+            {"download page", [] { return WebService::downloadUrl(); }, QStringLiteral("/download")},
+            {"update query", [] { return WebService::updateQueryUrl(); }, QStringLiteral("/api/v1/update")},
+            {"crash report", [] { return WebService::crashReportUrl(); }, QStringLiteral("/api/v1/crash")},
+        };
+        for (const Row& row : rows) {
+            QTest::addRow("%s", row.name) << QString() << row.make << builtIn + row.path;
+            QTest::addRow("%s, test server", row.name) << local << row.make << local + row.path;
+        }
+        // The environment names only a safe stand-in; anything else leaves the built-in address.
+        for (const char* refused : {"http://127.0.0.1:8443", "https://127.0.0.1:8443/x", "not an address"})
+            QTest::addRow("refused test server %s", refused)
+                << QString::fromLatin1(refused) << UrlMaker([] { return WebService::crashReportUrl(); })
+                << builtIn + QStringLiteral("/api/v1/crash");
+        QTest::newRow("program file")
+            << QString() << UrlMaker([] { return WebService::programFileUrl(QStringLiteral("/files/Ombrix.AppImage")); })
+            << QStringLiteral("https://%1/files/Ombrix.AppImage").arg(OB::CoreUtils::organizationDomain());
+        QTest::newRow("program file, relative")
+            << local << UrlMaker([] { return WebService::programFileUrl(QStringLiteral("files/Ombrix.AppImage")); })
+            << QStringLiteral("https://%1/files/Ombrix.AppImage").arg(OB::CoreUtils::organizationDomain());
+    }
+
+    void addresses()
+    {
+        QFETCH(QString, home);
+        QFETCH(UrlMaker, make);
+        QFETCH(QString, expected);
+        OB::Test::ScopedEnvironmentVariable variable("OMBRIX_TEST_HOME_PAGE_URL", home.isEmpty() ? QString() : home);
+        const QUrl url = make();
+        QCOMPARE(url.toString(QUrl::FullyEncoded), expected);
+        QCOMPARE(url.scheme(), QStringLiteral("https"));
+    }
+
+    void requests()
+    {
+        const QUrl url = WebService::crashReportUrl();
+        const QNetworkRequest plain = WebService::request(url);
+        QCOMPARE(plain.url(), url);
+        QCOMPARE(plain.transferTimeout(), WebService::transferTimeoutMs);
+        QVERIFY(plain.transferTimeout() > 0);
+        const qsizetype systemAuthorities = QSslConfiguration::defaultConfiguration().caCertificates().size();
+        QCOMPARE(plain.sslConfiguration().caCertificates().size(), systemAuthorities);
+
+        // A test build trusts the authority the environment names, besides the system's.
+        QTemporaryDir dir;
+        const QString ca = dir.filePath(QStringLiteral("ca.pem"));
+        QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+                                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                                    QStringLiteral("/CN=Test authority"), QStringLiteral("-keyout"),
+                                    dir.filePath(QStringLiteral("ca.key")), QStringLiteral("-out"), ca}),
+                 0);
+        OB::Test::ScopedEnvironmentVariable variable("OMBRIX_TEST_CA_FILE", ca);
+        const QNetworkRequest trusting = WebService::request(url);
+        QCOMPARE(trusting.sslConfiguration().caCertificates().size(), systemAuthorities + 1);
+        QCOMPARE(trusting.transferTimeout(), WebService::transferTimeoutMs);
+    }
+};
+
+OB_GUI_TEST_MAIN(TestWebService)
+#include "tst_webservice.moc"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSslServer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace OB::Test {
+
+// A stand-in for a web service: HTTPS on 127.0.0.1 at a free port, with a
+// certificate authority and a server certificate (names "localhost" and
+// "127.0.0.1") made by openssl when the server is made. It records each
+// request it reads and answers every one with the status given.
+class LoopbackHttpsServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        // Header names in lower case.
+        QHash<QByteArray, QByteArray> headers;
+        QByteArray body;
+    };
+
+    // A server whose certificate is signed by an authority that the file of
+    // caFile() does not hold when `trusted` is false.
+    explicit LoopbackHttpsServer(bool trusted = true);
+    ~LoopbackHttpsServer() override;
+
+    // False when the certificates could not be made or the port not opened;
+    // error() says why.
+    bool isListening() const { return m_server.isListening(); }
+    QString error() const { return m_error; }
+    // The home address ("https://127.0.0.1:port") and the certificate
+    // authority to trust for it.
+    QUrl url() const;
+    QString caFile() const;
+
+    void setStatus(int status) { m_status = status; }
+    // Stops listening; the port is refused from then on.
+    void close();
+
+    QList<Request> requests() const { return m_requests; }
+    // Connections that ended before a request was read (a refused
+    // certificate, for one).
+    int connectionsWithoutRequest() const { return m_connectionsWithoutRequest; }
+
+private:
+    bool makeCertificates(bool trusted);
+    void serve(QSslSocket* socket);
+
+    QTemporaryDir m_dir;
+    QSslServer m_server;
+    QString m_error;
+    int m_status = 200;
+    quint16 m_port = 0;
+    QList<Request> m_requests;
+    int m_connectionsWithoutRequest = 0;
+};
+
+}
