@@ -41,10 +41,8 @@ FileHandle FileHandle::openRegularFile(const QByteArray& path, struct stat* stat
         errno = EINVAL;
         return FileHandle();
     }
-    // Regular files ignore O_NONBLOCK, but a later user of the descriptor should
-    // see plain blocking semantics. The descriptor was opened with no other
-    // status flag, so one call clears it (copies of many small files pay per call).
-    ::fcntl(handle.fd(), F_SETFL, 0);
+    // O_NONBLOCK stays: regular files ignore it, and a copy of many small
+    // files would pay one more call per file to clear it.
     if (status)
         *status = st;
     return handle;

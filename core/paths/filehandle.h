@@ -29,7 +29,8 @@ public:
 
     // Opens a regular file (links followed) for reading. Anything else (folder,
     // FIFO, socket, device) is refused without being opened for real, so the
-    // call never waits for a writer. `status` receives the file's status.
+    // call never waits for a writer; the descriptor keeps O_NONBLOCK, which
+    // regular files ignore. `status` receives the file's status.
     // On failure the handle is invalid and errno tells why (EINVAL: not a
     // regular file).
     static FileHandle openRegularFile(const QByteArray& path, struct stat* status = nullptr);

@@ -3,21 +3,11 @@
 #include "core/paths/coreutils.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
+#include "core/tasks/stopwatch.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace OB {
-
-namespace {
-
-qint64 steadyMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-}
 
 TaskBroadcast::TaskBroadcast()
     : TaskBroadcast(nullptr)
@@ -26,7 +16,7 @@ TaskBroadcast::TaskBroadcast()
 
 TaskBroadcast::TaskBroadcast(Broadcast* target, Clock clock)
     : m_target(target)
-    , m_clock(clock ? std::move(clock) : Clock(steadyMilliseconds))
+    , m_clock(clock ? std::move(clock) : Clock(StopWatch::monotonicMilliseconds))
 {
 }
 

@@ -101,8 +101,28 @@ void AbstractTask::addJob(AbstractJob* job)
 void AbstractTask::setStatus(TaskStatus status)
 {
     m_info.status = status;
-    emit statusChanged(m_info);
+    sendStatus();
     m_lastReportAt = -1;
+}
+
+void AbstractTask::sendStatus()
+{
+    switch (m_pendingMessage) {
+    case PendingMessage::None:
+        break;
+    case PendingMessage::ItemCount: {
+        const int shown = int(std::min<qint64>(m_info.itemCount, std::numeric_limits<int>::max()));
+        m_info.message = QCoreApplication::translate("QObject", "Preparing task") + QStringLiteral(": ")
+            + Texts::getN(Texts::IdN::Items, shown);
+        break;
+    }
+    case PendingMessage::CurrentItem:
+        m_info.message = m_currentItem.toNativePath();
+        m_currentItem = Path();
+        break;
+    }
+    m_pendingMessage = PendingMessage::None;
+    emit statusChanged(m_info);
 }
 
 void AbstractTask::reportProgress()
@@ -110,7 +130,7 @@ void AbstractTask::reportProgress()
     const qint64 now = m_clock();
     if (m_lastReportAt >= 0 && now - m_lastReportAt <= CoreUtils::reportDelayMilliseconds())
         return;
-    emit statusChanged(m_info);
+    sendStatus();
     m_lastReportAt = now;
 }
 
@@ -132,15 +152,22 @@ void AbstractTask::setCurrentWeight(qint64 weight)
 void AbstractTask::setCurrentMessage(const QString& message)
 {
     m_info.message = message;
+    m_pendingMessage = PendingMessage::None;
+    reportProgress();
+}
+
+void AbstractTask::setCurrentItem(const Path& path)
+{
+    m_currentItem = path;
+    m_pendingMessage = PendingMessage::CurrentItem;
     reportProgress();
 }
 
 void AbstractTask::incrementItemCount(int n)
 {
     m_info.itemCount += n;
-    const int shown = int(std::min<qint64>(m_info.itemCount, std::numeric_limits<int>::max()));
-    setCurrentMessage(QCoreApplication::translate("QObject", "Preparing task") + QStringLiteral(": ")
-                      + Texts::getN(Texts::IdN::Items, shown));
+    m_pendingMessage = PendingMessage::ItemCount;
+    reportProgress();
 }
 
 void AbstractTask::addFailedItems(qint64 n)

@@ -62,14 +62,19 @@ public:
     // Progress inside the current job, in weight units.
     void setCurrentWeight(qint64 weight);
     void setCurrentMessage(const QString& message);
-    // Items found while preparing.
+    // The item being worked on, shown as its path. Tasks pass thousands of
+    // items a second while the user interface shows a few reports a second:
+    // the text is made only for a report that goes out.
+    void setCurrentItem(const Path& path);
+    // Items found while preparing; the count shows in the message (made the
+    // same way).
     void incrementItemCount(int n);
     // Items given up because of an error, and items the user chose to leave
     // out; both go out with the next report.
     void addFailedItems(qint64 n = 1);
     void addSkippedItems(qint64 n = 1);
-    // The state as reported next, and the progress inside the current job;
-    // for the task's own thread.
+    // The state as reported next (the message as last reported), and the
+    // progress inside the current job; for the task's own thread.
     const TaskInfo& info() const { return m_info; }
     qint64 currentWeight() const { return m_currentWeight; }
 
@@ -115,7 +120,11 @@ protected:
     AbstractTask(Broadcast* broadcastTarget, const StopWatch::Clock& clock);
 
 private:
+    // What the message shows until the next report makes its text.
+    enum class PendingMessage { None, ItemCount, CurrentItem };
+
     void execute();
+    void sendStatus();
 
     Solution::Flags m_solutionFlags;
     Solution::Flag m_lastSolution = Solution::Overwrite;
@@ -126,6 +135,8 @@ private:
     StopWatch::Clock m_clock;
     qint64 m_lastReportAt = -1;  // -1: the next report goes out at once
     TaskInfo m_info;
+    PendingMessage m_pendingMessage = PendingMessage::None;
+    Path m_currentItem;
     StopWatch m_stopWatch;
     std::atomic<bool> m_pauseRequested = false;
     bool m_activeTargetOnSuccess = false;

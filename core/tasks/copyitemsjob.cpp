@@ -61,7 +61,7 @@ bool CopyItemsJob::doExecute(int& index)
     m_weightBefore += m_currentItemWeight;
     m_currentItemWeight = m_itemWeights.at(index);
     ++index;
-    task()->setCurrentMessage(info.source.path.toNativePath());
+    task()->setCurrentItem(info.source.path);
 
     const Path source = info.source.path;
     if (info.source.isSymLink()) {

@@ -51,7 +51,7 @@ void DeleteItemsJob::execute()
     if (m_moveToTrash) {
         for (int index = 0; index < count;) {
             const PathInfo& info = m_items.at(index++);
-            task()->setCurrentMessage(info.path.toNativePath());
+            task()->setCurrentItem(info.path);
             if (moveItemToTrash(info))
                 task()->broadcaster()->addRemovedPath(info.path);
             reportDone(index);
@@ -66,7 +66,7 @@ void DeleteItemsJob::execute()
     for (const PathInfo& info : std::as_const(m_items))
         links.append(info.isSymLink());
     TreeDeleter deleter(this, m_items.toPaths(), links);
-    deleter.setItemStarted([this](int index) { task()->setCurrentMessage(m_items.at(index).path.toNativePath()); });
+    deleter.setItemStarted([this](int index) { task()->setCurrentItem(m_items.at(index).path); });
     deleter.setItemDone([this, &reportDone](int index, int next, bool deleted) {
         reportDone(next);
         if (deleted)

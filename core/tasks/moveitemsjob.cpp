@@ -32,7 +32,7 @@ void MoveItemsJob::execute()
 bool MoveItemsJob::doExecute(int& index)
 {
     const TransferInfo& info = m_infos.at(index);
-    task()->setCurrentMessage(info.source.path.toNativePath());
+    task()->setCurrentItem(info.source.path);
     ++index;
 
     if (info.source.path == info.target)

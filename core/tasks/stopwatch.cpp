@@ -1,12 +1,12 @@
 #include "core/tasks/stopwatch.h"
 
-#include <QElapsedTimer>
+#include <chrono>
 
 qint64 StopWatch::monotonicMilliseconds()
 {
-    QElapsedTimer timer;
-    timer.start();
-    return timer.msecsSinceReference();
+    // Read several times per item by busy tasks: the bare clock, no timer object.
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 StopWatch::StopWatch(Clock clock)

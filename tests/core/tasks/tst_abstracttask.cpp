@@ -509,6 +509,48 @@ private slots:
         QTEST(int(spy.count()), "signals");
     }
 
+    // Whatever was set last shows in the next report that goes out, however
+    // its text is made. Script: i:P = item P, m:T = text T, c = one more
+    // planned item, s = status, +N = N ms pass.
+    void messageOfEachReport_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("messages");
+
+        const QString one = QStringLiteral("Preparing task: ") + Texts::getN(Texts::IdN::Items, 1);
+        const QString three = QStringLiteral("Preparing task: ") + Texts::getN(Texts::IdN::Items, 3);
+        QTest::newRow("held items, then a late one") << "i:/a i:/b +68 i:/c" << QStringList{"/a", "/c"};
+        QTest::newRow("held item in the status report") << "i:/a i:/b s" << QStringList{"/a", "/b"};
+        QTest::newRow("text after a held item") << "i:/a i:/b m:x s" << QStringList{"/a", "x"};
+        QTest::newRow("item after a text") << "m:x i:/b s" << QStringList{"x", "/b"};
+        QTest::newRow("shown item kept") << "i:/a s s" << QStringList{"/a", "/a", "/a"};
+        QTest::newRow("count") << "c c c s" << QStringList{one, three};
+        QTest::newRow("text after a held count") << "c c m:x s" << QStringList{one, "x"};
+        QTest::newRow("item after a count") << "c +68 i:/d/e" << QStringList{one, "/d/e"};
+    }
+
+    void messageOfEachReport()
+    {
+        QFETCH(QString, script);
+        ScriptedTask task(m_broadcast.get(), m_clock->clock());
+        QStringList messages;
+        QtUt::connect(&task, &AbstractTask::statusChanged, &task,
+                      [&messages](const TaskInfo& info) { messages.append(info.message); });
+        for (const QString& op : script.split(QLatin1Char(' '))) {
+            if (op.startsWith(QLatin1String("i:")))
+                task.setCurrentItem(Path(op.mid(2)));
+            else if (op.startsWith(QLatin1String("m:")))
+                task.setCurrentMessage(op.mid(2));
+            else if (op == QLatin1String("c"))
+                task.incrementItemCount(1);
+            else if (op == QLatin1String("s"))
+                task.setStatus(Running);
+            else
+                m_clock->advance(op.mid(1).toLongLong());
+        }
+        QTEST(messages, "messages");
+    }
+
     void statusReportCarriesTheInfo()
     {
         ScriptedTask task(m_broadcast.get(), m_clock->clock());
