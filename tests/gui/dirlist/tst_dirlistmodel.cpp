@@ -3,7 +3,9 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/filter.h"
 #include "core/paths/pathmapping.h"
+#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/texts.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/foundation/preferences.h"
@@ -304,8 +306,7 @@ private slots:
         QTest::newRow("quick filter hides marks") << mixed << "quick filter" << "1" << QList<qint64>{2, 1, 1, 800, 0};
         QTest::newRow("quick filter cleared") << mixed << "quick filter twice" << "4"
                                               << QList<qint64>{4, 2, 2, 2800, 1};
-        // f1 and d2 have the time 0.
-        QTest::newRow("list filter") << mixed << "list filter" << "1970-01-01" << QList<qint64>{2, 1, 1, 300, 1};
+        QTest::newRow("list filter") << mixed << "list filter" << "Files" << QList<qint64>{2, 2, 0, 2300, 0};
         QTest::newRow("reload") << mixed << "reload" << QString() << QList<qint64>{4, 2, 2, 2800, 1};
         QTest::newRow("selected file removed") << mixed << "remove" << "f4" << QList<qint64>{3, 1, 2, 800, 1};
         QTest::newRow("size of a selected folder arrives") << mixed << "size" << "d2"
@@ -324,7 +325,7 @@ private slots:
         QVERIFY(model.setCurrentDir(dir).isOk());
         model.data().onDirInfoCollected(dir.childDir(QStringLiteral("d1")), content(DirContentInfo::Complete, 500));
         model.data().onDirInfoCollected(dir.childDir(QStringLiteral("d3")), content(DirContentInfo::Complete, 5000));
-        QTRY_COMPARE(model.data().item(indexOf(model, QStringLiteral("d3"))).contentInfo.totalSize, 5000);
+        QTRY_COMPARE(model.data().item(indexOf(model, QStringLiteral("d3"))).contentInfo.totalSize, qint64(5000));
         QCoreApplication::processEvents();
         for (const QString& name : marked)
             model.selectItems(model.findItemByName(name), model.findItemByName(name), true);
@@ -340,7 +341,8 @@ private slots:
             model.setQuickFilter(argument);
             model.setQuickFilter(QString());
         } else if (change == QLatin1String("list filter")) {
-            model.setFilter(OB::Filter({}, {QDate::fromString(argument, Qt::ISODate)}, {}));
+            OB::CoreObjects::predefinedFilters()->load();
+            model.setFilter(OB::Filter({}, {}, {argument}));
         } else if (change == QLatin1String("reload")) {
             model.reload();
         } else if (change == QLatin1String("remove")) {

@@ -5,6 +5,7 @@
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -428,6 +429,8 @@ private slots:
         QFETCH(int, calls);
         QFETCH(QStringList, selected);
 
+        // Folders go by the predefined filter of that name, as the program loads them.
+        OB::CoreObjects::predefinedFilters()->load();
         m_view->setCurrentIndex(current.isEmpty() ? -1 : row(current));
         for (int i = 0; i < calls; ++i)
             m_view->selectByExtension();
@@ -496,6 +499,8 @@ private slots:
         m_model->selectItems(row(QStringLiteral("apple.txt")), row(QStringLiteral("banana.txt")), true);
         const QPoint pos = OB::Test::cellCenter(*m_view, row(pressed));
         const auto mouseButton = Qt::MouseButton(button);
+        // The menu opens where the pointer rests when the time is up.
+        QCursor::setPos(m_view->mapToGlobal(pos));
         OB::Test::sendMouse(*m_view, QEvent::MouseButtonPress, pos, mouseButton, mouseButton);
         OB::Test::TimerClock::advance(m_view.get(), 1000);
         QCOMPARE(handler.positions.size(), menus);
