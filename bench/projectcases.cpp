@@ -1044,6 +1044,7 @@ qint64 markRowByRow(const ProjectCases::Options& options)
         const int first = model.firstSelectableRow();
         if (model.itemCount() - first < changes)
             return fail("fewer rows than changes");
+        Translator translator;
         SelectionInfoWidget status(nullptr);
         status.setModel(&model);
         int updates = 0;
