@@ -488,6 +488,18 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                        QStringLiteral("bare marks"), 0, flatOptions,
                        flatOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
 
+    // The same selection changes on the flat folder and on one of 1,000 rows.
+    const QString thousand = root + QStringLiteral("/flat-1000");
+    const QStringList changes = set(QStringLiteral("changes"), QStringLiteral("500"));
+    BenchCase selectChange = panelCase(
+        QStringLiteral("selectchange"),
+        QStringLiteral("one selection change and the status line, %1 rows").arg(grouped(sizes.listFiles)),
+        QStringLiteral("1,000 rows"), 1.5, flatOptions + changes, set(QStringLiteral("dir"), thousand) + changes);
+    selectChange.prepare = [=] {
+        return makeFlat() && (QFileInfo::exists(thousand) || BenchData::makeFlatFolder(thousand, 1000));
+    };
+    cases << selectChange;
+
     const QStringList rowPaints = flatOptions + set(QStringLiteral("paints"), QStringLiteral("300"));
     cases << panelCase(QStringLiteral("tint"), QStringLiteral("paint 40 rows, all selected"), QStringLiteral("none sel."),
                        1.3, rowPaints + set(QStringLiteral("selected"), QStringLiteral("all")),
@@ -847,7 +859,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, staletemp, staletemps, checksum, compare, archive, targetzip, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, tint)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, staletemp, staletemps, checksum, compare, archive, targetzip, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, selectchange, tint)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

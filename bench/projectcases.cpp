@@ -32,6 +32,7 @@
 #include "gui/panel/finddirworker.h"
 #include "gui/panel/pathcompleter.h"
 #include "gui/panel/pathlineedit.h"
+#include "gui/panel/selectioninfowidget.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
 // The main window is a stand-in until it is built; it is told the active folder.
@@ -1068,6 +1069,35 @@ qint64 selectAllAndInvert(const ProjectCases::Options& options)
     });
 }
 
+// Insert held on a folder: "changes" rows marked one after the other, each
+// followed by the status line's update. The time is of all changes; against
+// a folder of 1,000 rows it tells whether one change grows with the folder.
+qint64 markRowByRow(const ProjectCases::Options& options)
+{
+    return onPanel(options, [&](DirListModel& model) -> qint64 {
+        const int changes = options.value(QStringLiteral("changes")).toInt();
+        const int first = model.firstSelectableRow();
+        if (model.itemCount() - first < changes)
+            return fail("fewer rows than changes");
+        Translator translator;
+        SelectionInfoWidget status(nullptr);
+        status.setModel(&model);
+        int updates = 0;
+        QObject::connect(&model, &SelectableListModel::selectionChanged, [&] { ++updates; });
+
+        QElapsedTimer timer;
+        timer.start();
+        for (int row = first; row < first + changes; ++row)
+            model.toggleItemSelection(row, row);
+        const qint64 elapsedNs = timer.nsecsElapsed();
+        if (model.selectedItemCount() != changes || updates != changes || status.text().isEmpty())
+            return fail("the marks or the status line are wrong");
+        std::fprintf(stderr, "%d rows: %.2f us per selection change\n", model.itemCount() - first,
+                     elapsedNs / 1e3 / changes);
+        return elapsedNs;
+    });
+}
+
 // A list's viewport painted again and again, as the list body paints it: the
 // row's icon and texts. Each row has an exact icon of its own, as the icon
 // loader delivers them. With "selected" of "all" every row is selected, so
@@ -1456,6 +1486,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("quickfilter"), quickFilterKeystroke},
         {QStringLiteral("dirsizes"), folderSizesArrive},
         {QStringLiteral("selectall"), selectAllAndInvert},
+        {QStringLiteral("selectchange"), markRowByRow},
         {QStringLiteral("tint"), paintSelectedRows},
         {QStringLiteral("finddir"), findFolders},
         {QStringLiteral("finddirstop"), stopFindingFolders},

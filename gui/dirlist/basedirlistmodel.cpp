@@ -32,6 +32,18 @@ QPixmap scaledTo(const QPixmap& pixmap, const QSize& size, double dpr)
     return scaled;
 }
 
+// Adds or, with a sign of -1, takes away the item.
+void addToTotals(SelectionTotals& totals, const DirListItem& item, int sign)
+{
+    const bool dir = item.pathInfo.path.isDir();
+    totals.count += sign;
+    (dir ? totals.dirs : totals.files) += sign;
+    if (dir && item.contentInfo.status != DirContentInfo::Complete)
+        totals.dirsWithoutSize += sign;
+    else
+        totals.size += sign * (item.pathInfo.size + (dir ? item.contentInfo.totalSize : 0));
+}
+
 void colorizePixmap(QPixmap& pixmap, bool selected)
 {
     if (selected && !pixmap.isNull())
@@ -121,16 +133,19 @@ void BaseDirListModel::setItemSelected(int row, bool selected)
     if (it.isSelected() == selected)
         return;
     it.setSelected(selected);
-    m_selectedCount += selected ? 1 : -1;
+    addToTotals(m_selection, it, selected ? 1 : -1);
 }
 
-void BaseDirListModel::updateSelectedRowCount()
+void BaseDirListModel::updateSelectionTotals()
 {
-    int count = 0;
+    SelectionTotals totals;
     const int rows = itemCount();
-    for (int row = 0; row < rows; ++row)
-        count += item(row).isSelected() ? 1 : 0;
-    m_selectedCount = count;
+    for (int row = 0; row < rows; ++row) {
+        const DirListItem& it = item(row);
+        if (it.isSelected())
+            addToTotals(totals, it, 1);
+    }
+    m_selection = totals;
 }
 
 void BaseDirListModel::selectByFilter(const Filter& filter, bool select)

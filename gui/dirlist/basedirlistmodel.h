@@ -16,13 +16,28 @@ class DirListItem;
 class Filter;
 class PathMapping;
 
+// What the selected rows hold, kept as marks change so that the status line
+// never sums over all rows.
+struct SelectionTotals
+{
+    int count = 0;
+    int files = 0;
+    int dirs = 0;
+    // Files' sizes and the collected sizes of folders.
+    qint64 size = 0;
+    // Selected folders whose size is not collected.
+    int dirsWithoutSize = 0;
+
+    bool operator==(const SelectionTotals& other) const = default;
+};
+
 // A list of file-system items (DirListItem rows) in the columns Name, Size,
 // Time and, while permissions are displayed, Permissions. Icons are the
 // items' exact system icons, made one at a time on the model's own icon
 // loader thread, with the icon of the item's kind standing in until each
 // arrives; thumbnails come from the thumbnail provider. Selected rows show
-// their pictures in the palette's bright-text colour. The selected count is
-// kept as marks change, so selecting all or inverting never recounts.
+// their pictures in the palette's bright-text colour. The selection totals
+// are kept as marks change, so selecting all or inverting never recounts.
 // The base of the directory list model and of the tool result lists.
 class BaseDirListModel : public SelectableListModel
 {
@@ -50,14 +65,16 @@ public:
     Qt::Alignment columnTextAlignment(int column) const override;
     bool isColumnSortable(int column) const override;
     QStringList columnWidthPlaceholder(int column) const override;
-    int selectedItemCount() const override { return m_selectedCount; }
+    int selectedItemCount() const override { return m_selection.count; }
+    const SelectionTotals& selectionTotals() const { return m_selection; }
     bool isItemSelected(int row) const override;
     // The row is not checked.
     void setItemSelected(int row, bool selected) override;
 
     int findRow(const Path& path) const;
-    // Counts the marks again; after rows were replaced or removed.
-    void updateSelectedRowCount();
+    // Sums the marked rows again; after rows were replaced or removed or
+    // the items' sizes changed.
+    void updateSelectionTotals();
     void selectByFilter(const Filter& filter, bool select);
     AsyncIconLoader* iconLoader() const { return m_iconLoader.get(); }
 
@@ -77,7 +94,7 @@ private:
     // icon of its kind; asks the loader for the exact one when it is idle.
     QPixmap iconPixmap(const DirListItem& item, int edge, double dpr) const;
 
-    int m_selectedCount = 0;
+    SelectionTotals m_selection;
     std::unique_ptr<AsyncIconLoader> m_iconLoader;
 };
 

@@ -163,27 +163,27 @@ void BaseDirListView::setDragRunner(DragRunner runner)
     dragRunner() = std::move(runner);
 }
 
-void BaseDirListView::startDrag()
+Qt::DropAction BaseDirListView::startDrag()
 {
     const int index = indexAt(mousePressPosition());
     if (!model() || index < 0)
-        return;
+        return Qt::IgnoreAction;
     // Pressing an unselected item must not drag a selection it is not part of.
     if (model()->hasSelection() && !model()->item(index).isSelected())
-        return;
+        return Qt::IgnoreAction;
     const Paths paths = activePaths();
     for (const Path& path : paths) {
         if (path.isNull() || path.isDrive())
-            return;
+            return Qt::IgnoreAction;
     }
     QMimeData* data = makeMimeData(paths);
     if (dragRunner()) {
         dragRunner()(data, this);
-        return;
+        return Qt::IgnoreAction;
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    return drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
 }
 
 void BaseDirListView::openContextMenu(bool /*longPress*/, int atPosition, const QPoint& pos)

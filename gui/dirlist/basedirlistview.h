@@ -61,7 +61,8 @@ public:
     virtual void openCurrentItem();
     // Selects, or on a second call deselects, the items like the current one.
     void selectByExtension();
-    void startDrag();
+    // What the target did with the items; Ignore when nothing was dragged.
+    Qt::DropAction startDrag();
     // The item under `pos` when `atPosition`, else the current item.
     void openContextMenu(bool longPress, int atPosition, const QPoint& pos);
     void openOmbrixContextMenu(const Paths& paths, const QPoint& globalPos);

@@ -227,7 +227,7 @@ void DirListModel::doFilterAndSort()
         m_rows.append(index);
     }
     doSort();
-    updateSelectedRowCount();
+    updateSelectionTotals();
     emit rowsChanged();
     emit selectionChanged();
 }

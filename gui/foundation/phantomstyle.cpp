@@ -437,14 +437,21 @@ QSize PhantomStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
 {
     if (type != CT_PushButton)
         return QProxyStyle::sizeFromContents(type, option, size, widget);
-    // Without the base style's minimum width of buttons with text.
-    QSize result = widgetFlag(widget, noMinWidthProperty()) ? QCommonStyle::sizeFromContents(type, option, size, widget)
-                                                            : QProxyStyle::sizeFromContents(type, option, size, widget);
+    // The base style's width, and the one without its minimum for buttons with text.
+    const QSize natural = QCommonStyle::sizeFromContents(type, option, size, widget);
+    const bool compact = widgetFlag(widget, noMinWidthProperty());
+    QSize result = compact ? natural : QProxyStyle::sizeFromContents(type, option, size, widget);
     // The room between text and edge, widened for a large font; the height
-    // already follows the text.
+    // already follows the text. The base style's few pixels let the text
+    // touch the edges at a large font, or at a scale whose hinting draws it
+    // wider than it measures: a text gets half a line at each side.
     const int side = QProxyStyle::pixelMetric(PM_ButtonMargin, option, widget) / 2
                    + QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget);
-    result.rwidth() += 2 * (grownWithFont(side, option, widget) - side);
+    int wanted = grownWithFont(side, option, widget);
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (!compact && button && !button->text.isEmpty())
+        wanted = std::max(wanted, (lineHeightOf(option, widget) + 1) / 2);
+    result.setWidth(std::max(result.width(), natural.width() + 2 * (wanted - side)));
     return result;
 }
 

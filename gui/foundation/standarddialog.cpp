@@ -1,7 +1,10 @@
 #include "gui/foundation/standarddialog.h"
 
 #include "gui/foundation/iconlabel.h"
+#include "gui/foundation/multilinelabel.h"
+#include "gui/foundation/pushbutton.h"
 #include "gui/foundation/spacing.h"
+#include "gui/foundation/widthequalizer.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -59,6 +62,29 @@ void StandardDialog::setCriticalIcon()
 void StandardDialog::setContent(QLayout* layout)
 {
     m_content->setLayout(layout);
+}
+
+void StandardDialog::setQuestionContent(const QString& question, QWidget* details, const QList<PushButton*>& buttons)
+{
+    auto* content = new QVBoxLayout();
+    content->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(new MultilineLabel(question, this));
+    if (details)
+        content->addWidget(details);
+    if (Spacing::large() > 0)
+        content->addSpacing(Spacing::large());
+    content->addStretch();
+
+    auto* equalizer = new WidthEqualizer(this);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    for (PushButton* button : buttons) {
+        button->setWidthEqualizer(equalizer);
+        row->addWidget(button);
+    }
+    content->addLayout(row);
+    setContent(content);
 }
 
 }

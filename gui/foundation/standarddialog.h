@@ -2,6 +2,7 @@
 
 #include "gui/foundation/dialog.h"
 
+#include <QList>
 #include <QStyle>
 
 class QLayout;
@@ -9,6 +10,7 @@ class QLayout;
 namespace OB {
 
 class IconLabel;
+class PushButton;
 
 // A dialog with a large icon at the top left of its content.
 class StandardDialog : public Dialog
@@ -26,6 +28,9 @@ public:
     void setCriticalIcon();
 
     void setContent(QLayout* layout);
+    // The question, the widget below it if any, and the buttons of one width
+    // in a row at the bottom, in their order.
+    void setQuestionContent(const QString& question, QWidget* details, const QList<PushButton*>& buttons);
 
 private:
     IconLabel* m_iconLabel;

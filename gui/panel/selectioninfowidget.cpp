@@ -48,7 +48,7 @@ void SelectionInfoWidget::setModel(const BaseDirListModel* model)
     m_model = model;
     if (!m_model)
         return;
-    connect(m_model, &SelectableListModel::selectionChanged, this, &SelectionInfoWidget::onSelectionChanged);
+    connect(m_model, &SelectableListModel::selectionChanged, this, &SelectionInfoWidget::updateText);
     connect(m_model, &ListModel::rowCountChanged, this, &SelectionInfoWidget::updateText);
     // The model is bound read-only; the click is the user's request to change it.
     auto* target = const_cast<BaseDirListModel*>(m_model);
@@ -65,10 +65,9 @@ void SelectionInfoWidget::updateText()
     if (selected == 0) {
         text = Texts::getN(Texts::IdN::Items, total);
     } else {
-        const QString first =
-            m_selectedSize == -1
-                ? tr("Selected %n", nullptr, selected)
-                : tr("Selected %1 in %2").arg(CorePreferences::formatSize(m_selectedSize)).arg(selected);
+        const qint64 size = selectedSize();
+        const QString first = size == -1 ? tr("Selected %n", nullptr, selected)
+                                         : tr("Selected %1 in %2").arg(CorePreferences::formatSize(size)).arg(selected);
         //: selected %1 of what %2
         text = tr("%1 %2").arg(first, tr("of %n item(s)", nullptr, total));
     }
@@ -82,24 +81,12 @@ void SelectionInfoWidget::updateText()
     m_toolTipShown = false;
 }
 
-void SelectionInfoWidget::onSelectionChanged()
+qint64 SelectionInfoWidget::selectedSize() const
 {
-    m_selectedSize = 0;
-    if (m_model) {
-        const int rows = m_model->itemCount();
-        for (int row = 0; row < rows; ++row) {
-            const DirListItem& item = m_model->item(row);
-            if (!item.isSelected())
-                continue;
-            const bool dir = item.pathInfo.path.isDir();
-            if (dir && item.contentInfo.status != DirContentInfo::Complete) {
-                m_selectedSize = -1;
-                break;
-            }
-            m_selectedSize += item.pathInfo.size + (dir ? item.contentInfo.totalSize : 0);
-        }
-    }
-    updateText();
+    if (!m_model)
+        return 0;
+    const SelectionTotals& totals = m_model->selectionTotals();
+    return totals.dirsWithoutSize > 0 ? -1 : totals.size;
 }
 
 QString SelectionInfoWidget::toolTipText() const
@@ -107,14 +94,12 @@ QString SelectionInfoWidget::toolTipText() const
     Counts all;
     Counts selected;
     if (m_model) {
+        // Shown on a hover only, so the whole list may be counted.
         const int rows = m_model->itemCount();
-        for (int row = m_model->firstSelectableRow(); row < rows; ++row) {
-            const DirListItem& item = m_model->item(row);
-            const bool dir = item.pathInfo.path.isDir();
-            (dir ? all.dirs : all.files) += 1;
-            if (item.isSelected())
-                (dir ? selected.dirs : selected.files) += 1;
-        }
+        for (int row = m_model->firstSelectableRow(); row < rows; ++row)
+            (m_model->item(row).pathInfo.path.isDir() ? all.dirs : all.files) += 1;
+        selected.files = m_model->selectionTotals().files;
+        selected.dirs = m_model->selectionTotals().dirs;
     }
     QString text;
     if (selected.dirs + selected.files > 0)

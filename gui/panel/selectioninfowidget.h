@@ -22,7 +22,7 @@ public:
     void setModel(const BaseDirListModel* model);
     void updateText();
     // -1 while a selected folder has no collected size.
-    qint64 selectedSize() const { return m_selectedSize; }
+    qint64 selectedSize() const;
     QString toolTipText() const;
 
 signals:
@@ -33,10 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void onSelectionChanged();
-
     const BaseDirListModel* m_model = nullptr;
-    qint64 m_selectedSize = 0;
     bool m_toolTipShown = false;
 };
 

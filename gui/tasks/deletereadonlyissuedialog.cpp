@@ -4,14 +4,8 @@
 #include "core/services/texts.h"
 #include "core/tasks/issues.h"
 #include "cpputils/qtut.h"
-#include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/pushbutton.h"
-#include "gui/foundation/spacing.h"
-#include "gui/foundation/widthequalizer.h"
 #include "gui/tasks/iteminfowidget.h"
-
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace OB {
 
@@ -25,18 +19,9 @@ DeleteReadOnlyIssueDialog::DeleteReadOnlyIssueDialog(DeleteReadOnlyIssue* issue,
 {
     setInformationIcon();
 
-    auto* content = new QVBoxLayout();
-    content->setContentsMargins(0, 0, 0, 0);
-    content->addWidget(new MultilineLabel(tr("Do you really want to delete a read-only file?"), this));
-    content->addWidget(new ItemInfoWidget(FileSystem::getPathInfo(path), true, false, true, this));
-    if (Spacing::large() > 0)
-        content->addSpacing(Spacing::large());
-    content->addStretch();
-
-    auto* equalizer = new WidthEqualizer(this);
-    auto* buttons = new QHBoxLayout();
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
+    setQuestionContent(tr("Do you really want to delete a read-only file?"),
+                       new ItemInfoWidget(FileSystem::getPathInfo(path), true, false, true, this),
+                       {m_deleteButton, m_deleteAllButton, m_skipButton, m_skipAllButton, m_cancelButton});
     const std::pair<PushButton*, DeleteReadOnlyIssue::Answer> answers[] = {
         {m_deleteButton, DeleteReadOnlyIssue::Delete},
         {m_deleteAllButton, DeleteReadOnlyIssue::DeleteAll},
@@ -44,18 +29,12 @@ DeleteReadOnlyIssueDialog::DeleteReadOnlyIssueDialog(DeleteReadOnlyIssue* issue,
         {m_skipAllButton, DeleteReadOnlyIssue::SkipAll},
     };
     for (const auto& [button, answer] : answers) {
-        button->setWidthEqualizer(equalizer);
-        buttons->addWidget(button);
         QtUt::connect(button, &PushButton::clicked, this, [this, issue, answer = answer] {
             issue->answer = answer;
             accept();
         });
     }
-    m_cancelButton->setWidthEqualizer(equalizer);
-    buttons->addWidget(m_cancelButton);
     QtUt::connect(m_cancelButton, &PushButton::clicked, this, &DeleteReadOnlyIssueDialog::reject);
-    content->addLayout(buttons);
-    setContent(content);
 
     m_deleteButton->setDefault(true);
     m_deleteButton->setFocus(Qt::OtherFocusReason);

@@ -3,14 +3,8 @@
 #include "core/services/texts.h"
 #include "core/tasks/issues.h"
 #include "cpputils/qtut.h"
-#include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/pushbutton.h"
-#include "gui/foundation/spacing.h"
-#include "gui/foundation/widthequalizer.h"
 #include "gui/tasks/taskmanager.h"
-
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace OB {
 
@@ -22,24 +16,8 @@ RunOrEnqueueIssueDialog::RunOrEnqueueIssueDialog(RunOrEnqueueIssue* issue, QWidg
 {
     setQuestionIcon();
 
-    auto* content = new QVBoxLayout();
-    content->setContentsMargins(0, 0, 0, 0);
-    content->addWidget(new MultilineLabel(
-        tr("Other tasks are already running. Do you want to run this task now or enqueue it?"), this));
-    if (Spacing::large() > 0)
-        content->addSpacing(Spacing::large());
-    content->addStretch();
-
-    auto* equalizer = new WidthEqualizer(this);
-    auto* buttons = new QHBoxLayout();
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
-    for (PushButton* button : {m_runNowButton, m_enqueueButton, m_cancelTaskButton}) {
-        button->setWidthEqualizer(equalizer);
-        buttons->addWidget(button);
-    }
-    content->addLayout(buttons);
-    setContent(content);
+    setQuestionContent(tr("Other tasks are already running. Do you want to run this task now or enqueue it?"),
+                       nullptr, {m_runNowButton, m_enqueueButton, m_cancelTaskButton});
 
     QtUt::connect(m_runNowButton, &PushButton::clicked, this, [this, issue] {
         issue->enqueue = false;

@@ -3,8 +3,7 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 
-#include "guitest.h"
-#include "temptree.h"
+#include "treeguitest.h"
 
 #include <QList>
 #include <QString>
@@ -34,18 +33,5 @@ bool makeArchive(const QString& archive, const QString& workDir, const QStringLi
 // of it by the archiver now fails, while a cache that trusts size and time
 // still takes it for the same file.
 bool spoilKeepingSizeAndTime(const QString& file);
-
-// A GUI test with a temporary tree of its own in every test function.
-class TreeGuiTest : public GuiTest
-{
-protected:
-    void initFunction() override { m_tree = std::make_unique<TempTree>(); }
-    void cleanupFunction() override { m_tree.reset(); }
-
-    // A folder of the tree by its path below the tree.
-    Path treeDir(const QString& relative) const { return dirPath(m_tree->path(relative)); }
-
-    std::unique_ptr<TempTree> m_tree;
-};
 
 }

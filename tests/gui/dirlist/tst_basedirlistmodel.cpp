@@ -274,7 +274,7 @@ private slots:
         // Rows replaced behind the model's back, as a relisting does.
         model.items.removeFirst();
         model.items[3].setSelected(true);
-        model.updateSelectedRowCount();
+        model.updateSelectionTotals();
         QVERIFY(countIsKept(model));
         QCOMPARE(model.selectedItemCount(), 2);
 

@@ -3,7 +3,9 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/filter.h"
 #include "core/paths/pathmapping.h"
+#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/texts.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/foundation/preferences.h"
@@ -101,17 +103,16 @@ public:
 
 }
 
-class TestDirListModel : public OB::Test::GuiTest
+class TestDirListModel : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempTree> m_tree;
     QPalette m_palette;
 
     void initFunction() override
     {
-        m_tree = std::make_unique<TempTree>();
+        TreeGuiTest::initFunction();
         m_palette = QApplication::palette();
         // No polls: the tests decide when the listing changes.
         Preferences::refreshPeriod.setValue(0);
@@ -120,10 +121,8 @@ private:
     void cleanupFunction() override
     {
         QApplication::setPalette(m_palette);
-        m_tree.reset();
+        TreeGuiTest::cleanupFunction();
     }
-
-    Path treeDir(const QString& rel) const { return dirPath(m_tree->path(rel)); }
 
     // Folders "abc-dir" and "other-dir"; files "abc.txt", "xAbCx.log",
     // "plain.txt", "ABCD" and the hidden ".abc-hidden".
@@ -281,6 +280,85 @@ private slots:
         QVERIFY(!model.hasSelection());
         model.setQuickFilter(QString());
         QCOMPARE(model.selectedItemCount(), 2);
+    }
+
+    // --- Selection totals ---
+
+    void selectionTotals_data()
+    {
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("argument");
+        // Count, files, folders, size, folders without a size.
+        QTest::addColumn<QList<qint64>>("expected");
+
+        // d1 holds 500 bytes and d3 5000, d2 and d4 are not collected; f1
+        // and f2 have 300 bytes, f3 10 and f4 2000.
+        const QStringList mixed{"f1", "f4", "d1", "d2"};
+        QTest::newRow("files") << QStringList{"f1", "f4"} << QString() << QString() << QList<qint64>{2, 2, 0, 2300, 0};
+        QTest::newRow("collected folders") << QStringList{"d1", "d3", "f3"} << QString() << QString()
+                                           << QList<qint64>{3, 1, 2, 5510, 0};
+        QTest::newRow("folder without size") << mixed << QString() << QString() << QList<qint64>{4, 2, 2, 2800, 1};
+        QTest::newRow("deselect a file") << mixed << "deselect" << "f4" << QList<qint64>{3, 1, 2, 800, 1};
+        QTest::newRow("deselect the folder without size") << mixed << "deselect" << "d2"
+                                                          << QList<qint64>{3, 2, 1, 2800, 0};
+        QTest::newRow("invert") << mixed << "invert" << QString() << QList<qint64>{4, 2, 2, 5310, 1};
+        QTest::newRow("quick filter hides marks") << mixed << "quick filter" << "1" << QList<qint64>{2, 1, 1, 800, 0};
+        QTest::newRow("quick filter cleared") << mixed << "quick filter twice" << "4"
+                                              << QList<qint64>{4, 2, 2, 2800, 1};
+        QTest::newRow("list filter") << mixed << "list filter" << "Files" << QList<qint64>{2, 2, 0, 2300, 0};
+        QTest::newRow("reload") << mixed << "reload" << QString() << QList<qint64>{4, 2, 2, 2800, 1};
+        QTest::newRow("selected file removed") << mixed << "remove" << "f4" << QList<qint64>{3, 1, 2, 800, 1};
+        QTest::newRow("size of a selected folder arrives") << mixed << "size" << "d2"
+                                                           << QList<qint64>{4, 2, 2, 2870, 0};
+    }
+
+    void selectionTotals()
+    {
+        QFETCH(QStringList, marked);
+        QFETCH(QString, change);
+        QFETCH(QString, argument);
+        QFETCH(QList<qint64>, expected);
+
+        const Path dir = makeSortFolder();
+        DirListModel model(nullptr);
+        QVERIFY(model.setCurrentDir(dir).isOk());
+        model.data().onDirInfoCollected(dir.childDir(QStringLiteral("d1")), content(DirContentInfo::Complete, 500));
+        model.data().onDirInfoCollected(dir.childDir(QStringLiteral("d3")), content(DirContentInfo::Complete, 5000));
+        QTRY_COMPARE(model.data().item(indexOf(model, QStringLiteral("d3"))).contentInfo.totalSize, qint64(5000));
+        QCoreApplication::processEvents();
+        for (const QString& name : marked)
+            model.selectItems(model.findItemByName(name), model.findItemByName(name), true);
+
+        const int row = model.findItemByName(argument);
+        if (change == QLatin1String("deselect")) {
+            model.selectItems(row, row, false);
+        } else if (change == QLatin1String("invert")) {
+            model.invertSelection();
+        } else if (change == QLatin1String("quick filter")) {
+            model.setQuickFilter(argument);
+        } else if (change == QLatin1String("quick filter twice")) {
+            model.setQuickFilter(argument);
+            model.setQuickFilter(QString());
+        } else if (change == QLatin1String("list filter")) {
+            OB::CoreObjects::predefinedFilters()->load();
+            model.setFilter(OB::Filter({}, {}, {argument}));
+        } else if (change == QLatin1String("reload")) {
+            model.reload();
+        } else if (change == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(m_tree->path(QStringLiteral("s/") + argument)));
+            model.refresh();
+        } else if (change == QLatin1String("size")) {
+            model.data().onDirInfoCollected(dir.childDir(argument), content(DirContentInfo::Complete, 70));
+            QTRY_COMPARE(model.data().item(indexOf(model, argument)).contentInfo.status,
+                         qint32(DirContentInfo::Complete));
+            QVERIFY(QTest::qWaitFor([&] { return model.selectionTotals().dirsWithoutSize == 0; }));
+        }
+
+        const OB::SelectionTotals& totals = model.selectionTotals();
+        const QList<qint64> actual{totals.count, totals.files, totals.dirs, totals.size, totals.dirsWithoutSize};
+        QCOMPARE(actual, expected);
+        QCOMPARE(model.selectedItemCount(), int(expected.at(0)));
     }
 
     // --- Sorting ---

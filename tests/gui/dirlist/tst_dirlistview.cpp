@@ -5,9 +5,11 @@
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/listbodywidget.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/driveinfowidget.h"
 #include "gui/panel/pathnavigationhistory.h"
@@ -19,6 +21,7 @@
 #include "listviewtesting.h"
 #include "looktest.h"
 #include "modalanswerer.h"
+#include "timerclock.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -30,6 +33,18 @@ using OB::Path;
 using OB::Test::FakeLog;
 
 namespace {
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
 
 class RecordingMenuHandler : public OB::AbstractContextMenuHandler
 {
@@ -393,6 +408,108 @@ private slots:
 
         dragFrom(row(QStringLiteral("d")));
         QCOMPARE(dragged.size(), 2);
+    }
+
+    void selectByExtension_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<QStringList>("selected");
+
+        QTest::newRow("files of the extension") << "apple.txt" << 1 << QStringList{"apple.txt", "banana.txt"};
+        QTest::newRow("second call deselects") << "banana.txt" << 2 << QStringList();
+        QTest::newRow("name with a space") << "cherry pie.md" << 1 << QStringList{"cherry pie.md"};
+        QTest::newRow("folders, not ..") << "e" << 1 << QStringList{"d", "e"};
+        QTest::newRow("no current item") << "" << 1 << QStringList();
+    }
+
+    void selectByExtension()
+    {
+        QFETCH(QString, current);
+        QFETCH(int, calls);
+        QFETCH(QStringList, selected);
+
+        // Folders go by the predefined filter of that name, as the program loads them.
+        OB::CoreObjects::predefinedFilters()->load();
+        m_view->setCurrentIndex(current.isEmpty() ? -1 : row(current));
+        for (int i = 0; i < calls; ++i)
+            m_view->selectByExtension();
+        QStringList marked;
+        for (int r = 0; r < m_model->itemCount(); ++r) {
+            if (m_model->isItemSelected(r))
+                marked.append(m_model->item(r).pathInfo.path.name());
+        }
+        QCOMPARE(marked, selected);
+    }
+
+    // "Today" and "yesterday" go stale at midnight: the list repaints twice
+    // a minute while it shows them.
+    void repaintForDayLabels_data()
+    {
+        QTest::addColumn<bool>("dayLabels");
+        QTest::addColumn<bool>("thumbnails");
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<bool>("repaints");
+
+        QTest::newRow("after 30 s") << true << false << 30000 << true;
+        QTest::newRow("before 30 s") << true << false << 29999 << false;
+        QTest::newRow("without day labels") << false << false << 30000 << false;
+        QTest::newRow("thumbnails show no dates") << true << true << 30000 << false;
+    }
+
+    void repaintForDayLabels()
+    {
+        QFETCH(bool, dayLabels);
+        QFETCH(bool, thumbnails);
+        QFETCH(int, ms);
+        QFETCH(bool, repaints);
+
+        OB::CorePreferences::useSpecialTimeDateLabels.setValue(dayLabels);
+        m_view->setViewMode(thumbnails ? OB::ViewMode::Thumbnails : OB::ViewMode::List);
+        QApplication::processEvents();
+        PaintCounter counter(m_view->body());
+        OB::Test::TimerClock::advance(m_view.get(), ms);
+        QApplication::processEvents();
+        QCOMPARE(counter.paints > 0, repaints);
+    }
+
+    // Holding the right button opens the menu as a right click does; the
+    // left button opens none.
+    void longPressOpensTheMenu_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("menus");
+        QTest::addColumn<int>("selectedAfter");
+
+        QTest::newRow("selected item keeps the selection") << "banana.txt" << int(Qt::RightButton) << 1 << 2;
+        QTest::newRow("unselected item clears it") << "e" << int(Qt::RightButton) << 1 << 0;
+        QTest::newRow("left button") << "e" << int(Qt::LeftButton) << 0 << 2;
+    }
+
+    void longPressOpensTheMenu()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(int, button);
+        QFETCH(int, menus);
+        QFETCH(int, selectedAfter);
+
+        RecordingMenuHandler handler(nullptr);
+        m_view->setContextMenuHandler(&handler);
+        m_model->selectItems(row(QStringLiteral("apple.txt")), row(QStringLiteral("banana.txt")), true);
+        const QPoint pos = OB::Test::cellCenter(*m_view, row(pressed));
+        const auto mouseButton = Qt::MouseButton(button);
+        // The menu opens where the pointer rests when the time is up.
+        QCursor::setPos(m_view->mapToGlobal(pos));
+        OB::Test::sendMouse(*m_view, QEvent::MouseButtonPress, pos, mouseButton, mouseButton);
+        OB::Test::TimerClock::advance(m_view.get(), 1000);
+        QCOMPARE(handler.positions.size(), menus);
+        if (menus > 0) {
+            QCOMPARE(handler.positions.first(), m_view->mapToGlobal(pos));
+            QCOMPARE(currentName(), pressed);
+        }
+        QCOMPARE(m_model->selectedItemCount(), selectedAfter);
+        OB::Test::sendMouse(*m_view, QEvent::MouseButtonRelease, pos, mouseButton, Qt::NoButton);
     }
 
     void look_data()

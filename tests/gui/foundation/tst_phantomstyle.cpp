@@ -141,7 +141,8 @@ private slots:
         const QStyle* style = dialog.style();
         for (QPushButton* button : std::as_const(pushButtons)) {
             const int room = (button->sizeHint().width() - metrics.size(Qt::TextShowMnemonic, button->text()).width()) / 2;
-            QVERIFY2(room >= line / 5, qPrintable(QStringLiteral("%1: %2 beside a text of line height %3")
+            // Half a line at each side: the text keeps off the edges at any font and scale.
+            QVERIFY2(room >= line / 2 - 1, qPrintable(QStringLiteral("%1: %2 beside a text of line height %3")
                                                       .arg(button->text()).arg(room).arg(line)));
         }
         for (const auto metric : {QStyle::PM_IndicatorWidth, QStyle::PM_IndicatorHeight})
@@ -156,7 +157,8 @@ private slots:
             QCheckBox plainCheck(check->text());
             plain.setStyle(fusion.get());
             plainCheck.setStyle(fusion.get());
-            QCOMPARE(pushButtons.first()->sizeHint(), plain.sizeHint());
+            QCOMPARE(pushButtons.first()->sizeHint().height(), plain.sizeHint().height());
+            QVERIFY(pushButtons.first()->sizeHint().width() >= plain.sizeHint().width());
             QCOMPARE(check->sizeHint(), plainCheck.sizeHint());
         }
     }

@@ -7,6 +7,7 @@
 #include "guitestmain.h"
 #include "iconthemefixture.h"
 #include "temptree.h"
+#include "treeguitest.h"
 #include "timerclock.h"
 
 #include <QSemaphore>
@@ -68,13 +69,12 @@ private:
 
 }
 
-class ThumbnailProviderTest : public OB::Test::GuiTest
+class ThumbnailProviderTest : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
 private:
     qint64 m_now = 1000000;
-    std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<ThumbnailProvider> m_provider;
 
     void makeProvider()
@@ -357,15 +357,14 @@ protected:
     void initFunction() override
     {
         m_now = 1000000;
-        m_tree = std::make_unique<OB::Test::TempTree>();
-        QVERIFY(m_tree->isValid());
+        TreeGuiTest::initFunction();
         makeProvider();
     }
 
     void cleanupFunction() override
     {
         m_provider.reset();
-        m_tree.reset();
+        TreeGuiTest::cleanupFunction();
     }
 };
 

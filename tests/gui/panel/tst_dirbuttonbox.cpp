@@ -14,6 +14,7 @@
 #include "modalanswerer.h"
 #include "scaledchild.h"
 #include "temptree.h"
+#include "treeguitest.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -51,20 +52,15 @@ Path pathOf(const QWidget* button)
 
 }
 
-class TestDirButtonBox : public OB::Test::GuiTest
+class TestDirButtonBox : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Test::TempTree> m_tree;
-
     void initFunction() override
     {
-        m_tree = std::make_unique<OB::Test::TempTree>();
-        QVERIFY(m_tree->isValid());
+        TreeGuiTest::initFunction();
     }
-
-    void cleanupFunction() override { m_tree.reset(); }
 
     // The drive watcher knows "/" and a volume mounted at `mount`.
     static void mountVolume(const QString& mount, const QString& name)

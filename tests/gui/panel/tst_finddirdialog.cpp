@@ -9,6 +9,7 @@
 #include "guitestmain.h"
 #include "looktest.h"
 #include "temptree.h"
+#include "treeguitest.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -20,29 +21,22 @@
 using OB::FindDirDialog;
 using OB::Path;
 
-class TestFindDirDialog : public OB::Test::GuiTest
+class TestFindDirDialog : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Test::TempTree> m_tree;
-
-    Path dir(const QString& rel) const { return Path::fromString(m_tree->path(rel), true); }
-
     void initFunction() override
     {
-        m_tree = std::make_unique<OB::Test::TempTree>();
-        QVERIFY(m_tree->isValid());
+        TreeGuiTest::initFunction();
         for (const char* rel : {"marked/target-a", "other/target-b", "other/deep/target-c", "other/plain"})
             QVERIFY(m_tree->makeDir(QLatin1String(rel)));
     }
 
-    void cleanupFunction() override { m_tree.reset(); }
-
     // The search over the temporary tree, the bookmark on "marked" first.
     void startOverTree(FindDirDialog& dialog)
     {
-        dialog.setRoots({dir(QStringLiteral("marked"))}, {dir(QString())});
+        dialog.setRoots({treeDir(QStringLiteral("marked"))}, {treeDir(QString())});
         dialog.doStartSearch();
     }
 
@@ -81,7 +75,7 @@ private slots:
         OB::PathsModel* model = dialog.model();
         QCOMPARE(model->itemCount(), 3);
         // The bookmark's hit comes before those found from the top.
-        QCOMPARE(model->path(0), dir(QStringLiteral("marked/target-a")));
+        QCOMPARE(model->path(0), treeDir(QStringLiteral("marked/target-a")));
         QCOMPARE(dialog.view()->currentIndex(), 0);
         QVERIFY(dialog.goToButton()->isEnabled());
         QCOMPARE(dialog.countLabel()->text(), QStringLiteral("Found 3 folder(s)"));
@@ -107,7 +101,7 @@ private slots:
         // Both bookmarks hold three hits; the pause at the top forces a
         // report at "later", the one folder the top pass enters, and the walk
         // is held there until the user has moved.
-        const Path top = dir(QString());
+        const Path top = treeDir(QString());
         dialog.setListingHook([&phase, top](const Path& path) {
             if (path == top)
                 QThread::msleep(OB::CoreUtils::reportDelayMilliseconds() + 20);
@@ -117,7 +111,7 @@ private slots:
             while (phase == 1 && !QThread::currentThread()->isInterruptionRequested())
                 QThread::msleep(5);
         });
-        dialog.setRoots({dir(QStringLiteral("marked")), dir(QStringLiteral("other"))}, {top});
+        dialog.setRoots({treeDir(QStringLiteral("marked")), treeDir(QStringLiteral("other"))}, {top});
         dialog.show();
         dialog.doStartSearch();
         QTRY_COMPARE(phase.load(), 1);
@@ -157,7 +151,7 @@ private slots:
             ++listed;
             QThread::msleep(50);
         });
-        dialog->setRoots({}, {dir(QStringLiteral("slow"))});
+        dialog->setRoots({}, {treeDir(QStringLiteral("slow"))});
         dialog->doStartSearch();
         QTRY_VERIFY(listed >= 2);
         QThread* thread = dialog->searchThread();

@@ -9,6 +9,7 @@
 
 #include "guitestmain.h"
 #include "temptree.h"
+#include "treeguitest.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -64,19 +65,14 @@ Run search(FindDirWorker& worker, const std::function<void(const Path&, int)>& o
 
 }
 
-class TestFindDirWorker : public OB::Test::GuiTest
+class TestFindDirWorker : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Test::TempTree> m_tree;
-
-    Path dir(const QString& rel) const { return Path::fromString(m_tree->path(rel), true); }
-
     void initFunction() override
     {
-        m_tree = std::make_unique<OB::Test::TempTree>();
-        QVERIFY(m_tree->isValid());
+        TreeGuiTest::initFunction();
         // marked/           the bookmarks' tree
         //   target-a/
         //   docs/target-docs/
@@ -93,26 +89,25 @@ private:
         QVERIFY(m_tree->makeFile(QStringLiteral("box.zip"), "PK"));
     }
 
-    void cleanupFunction() override { m_tree.reset(); }
-
 private slots:
     // Bookmark trees first, each once; the pass from the top skips them.
     void bookmarksFirst()
     {
         FindDirWorker worker(QStringLiteral("target"));
-        worker.setRoots({dir(QStringLiteral("marked/docs")), dir(QStringLiteral("marked"))}, {dir(QString())});
+        worker.setRoots({treeDir(QStringLiteral("marked/docs")), treeDir(QStringLiteral("marked"))},
+                        {treeDir(QString())});
         const Run run = search(worker);
 
         QCOMPARE(run.finished, 1);
-        QCOMPARE(worker.searchedRoots(), Paths{dir(QStringLiteral("marked"))});
+        QCOMPARE(worker.searchedRoots(), Paths{treeDir(QStringLiteral("marked"))});
         QStringList hits = run.hitNames();
         QCOMPARE(hits.size(), 4);
         QCOMPARE(QSet<QString>(hits.begin(), hits.begin() + 2), (QSet<QString>{"target-a", "target-docs"}));
         QCOMPARE(QSet<QString>(hits.begin() + 2, hits.end()), (QSet<QString>{"target-b", "target-c"}));
         // Every folder is listed once: nested roots collapse, walked roots are skipped.
         QCOMPARE(QSet<Path>(run.listed.begin(), run.listed.end()).size(), run.listed.size());
-        QCOMPARE(run.listed.first(), dir(QStringLiteral("marked")));
-        QCOMPARE(run.listed.count(dir(QStringLiteral("marked/docs"))), 1);
+        QCOMPARE(run.listed.first(), treeDir(QStringLiteral("marked")));
+        QCOMPARE(run.listed.count(treeDir(QStringLiteral("marked/docs"))), 1);
     }
 
     void roots_data()
@@ -147,14 +142,14 @@ private slots:
                 roots.append(Path::archiveRoot(Path(m_tree->path(QStringLiteral("box.zip"))))
                                  .childDir(rel.mid(8)));
             else
-                roots.append(dir(rel));
+                roots.append(treeDir(rel));
         }
         Paths expectedSearched;
         for (const QString& rel : searched)
-            expectedSearched.append(dir(rel));
+            expectedSearched.append(treeDir(rel));
 
         FindDirWorker worker(QStringLiteral("TARGET"));
-        worker.setRoots(roots, {dir(QString())});
+        worker.setRoots(roots, {treeDir(QString())});
         const Run run = search(worker);
 
         QCOMPARE(worker.searchedRoots(), expectedSearched);
@@ -169,7 +164,7 @@ private slots:
     void termWords()
     {
         FindDirWorker worker(QStringLiteral("marked target"));
-        worker.setRoots({}, {dir(QString())});
+        worker.setRoots({}, {treeDir(QString())});
         QStringList found = search(worker).hitNames();
         found.sort();
         QCOMPARE(found, (QStringList{"target-a", "target-docs"}));
@@ -178,7 +173,7 @@ private slots:
     // Without roots given, the bookmarks come first, then "/".
     void bookmarksAndRootByDefault()
     {
-        OB::CoreObjects::bookmarks()->addBookmark({QStringLiteral("Other"), dir(QStringLiteral("other")), {}});
+        OB::CoreObjects::bookmarks()->addBookmark({QStringLiteral("Other"), treeDir(QStringLiteral("other")), {}});
         FindDirWorker worker(QStringLiteral("target"));
         const Run run = search(worker, [](const Path& path, int) {
             if (path == Path::fromString(QStringLiteral("/"), true))
@@ -187,7 +182,7 @@ private slots:
         const Path top = Path::fromString(QStringLiteral("/"), true);
         QCOMPARE(run.listed.last(), top);
         QCOMPARE(run.listed.count(top), 1);
-        QVERIFY(run.listed.contains(dir(QStringLiteral("other"))));
+        QVERIFY(run.listed.contains(treeDir(QStringLiteral("other"))));
         QVERIFY(run.hitNames().contains(QStringLiteral("target-b")));
     }
 
@@ -196,7 +191,7 @@ private slots:
     void reportsAreBatched()
     {
         FindDirWorker worker(QStringLiteral("target"));
-        worker.setRoots({}, {dir(QString())});
+        worker.setRoots({}, {treeDir(QString())});
         Path slowFolder;
         const Run run = search(worker, [&](const Path& path, int count) {
             // Half way, the listing takes longer than the delay.
@@ -230,7 +225,7 @@ private slots:
     {
         QFETCH(int, stopAt);
         FindDirWorker worker(QStringLiteral("target"));
-        worker.setRoots({dir(QStringLiteral("marked"))}, {dir(QString())});
+        worker.setRoots({treeDir(QStringLiteral("marked"))}, {treeDir(QString())});
         const Run run = search(worker, [stopAt](const Path&, int count) {
             if (count == stopAt)
                 QThread::currentThread()->requestInterruption();
@@ -255,8 +250,8 @@ private slots:
         QSignalSpy inserted(&model, &OB::ListModel::rowsInserted);
         model.addItems({});
         QCOMPARE(inserted.count(), 0);
-        const OB::PathInfo b = OB::FileSystem::getPathInfo(dir(QStringLiteral("other")));
-        const OB::PathInfo a = OB::FileSystem::getPathInfo(dir(QStringLiteral("marked")));
+        const OB::PathInfo b = OB::FileSystem::getPathInfo(treeDir(QStringLiteral("other")));
+        const OB::PathInfo a = OB::FileSystem::getPathInfo(treeDir(QStringLiteral("marked")));
         model.addItems({b, a});
         model.addItems({b});
         QCOMPARE(inserted.count(), 2);
@@ -291,8 +286,8 @@ private slots:
         QVERIFY(m_tree->makeDir(QStringLiteral(".cache")));
         OB::Preferences::semitransparentHiddenItems.setValue(preference);
         OB::PathsModel model(nullptr);
-        model.addItems({OB::FileSystem::getPathInfo(dir(QStringLiteral(".cache"))),
-                        OB::FileSystem::getPathInfo(dir(QStringLiteral("other")))});
+        model.addItems({OB::FileSystem::getPathInfo(treeDir(QStringLiteral(".cache"))),
+                        OB::FileSystem::getPathInfo(treeDir(QStringLiteral("other")))});
         QCOMPARE(model.rowData(0).semitransparent, preference);
         QVERIFY(!model.rowData(1).semitransparent);
     }

@@ -5,6 +5,7 @@
 #include "guitestmain.h"
 #include "pathcompletiontesting.h"
 #include "temptree.h"
+#include "treeguitest.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -31,7 +32,7 @@ struct KeyRecorder : QObject
 
 }
 
-class TestPathCompleter : public GuiTest
+class TestPathCompleter : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
@@ -39,7 +40,7 @@ protected:
     void initFunction() override
     {
         m_window = std::make_unique<MainWindow>();
-        m_tree = std::make_unique<TempTree>();
+        TreeGuiTest::initFunction();
         for (const char* dir : {"three/a", "three/b", "sub/blob", "sub/clone", "sub/local"})
             QVERIFY(m_tree->makeDir(QString::fromUtf8(dir)));
         for (int i = 0; i < 25; ++i)
@@ -56,7 +57,7 @@ protected:
     {
         m_edit.reset();
         m_window.reset();
-        m_tree.reset();
+        TreeGuiTest::cleanupFunction();
     }
 
     QString tmp(const QString& rel) const { return m_tree->path(rel); }
@@ -212,7 +213,6 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<TempTree> m_tree;
     std::unique_ptr<QLineEdit> m_edit;
 };
 

@@ -7,6 +7,7 @@
 #include "pathcompletiontesting.h"
 #include "scaledchild.h"
 #include "temptree.h"
+#include "treeguitest.h"
 
 #include <QListView>
 #include <QSignalSpy>
@@ -36,7 +37,7 @@ protected:
 
 }
 
-class TestPathCompleterFocus : public GuiTest
+class TestPathCompleterFocus : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
@@ -44,7 +45,7 @@ protected:
     void initFunction() override
     {
         m_window = std::make_unique<MainWindow>();
-        m_tree = std::make_unique<TempTree>();
+        TreeGuiTest::initFunction();
         for (const char* dir : {"sub/local", "sub/blob", "sub/clone", "sub/other"})
             QVERIFY(m_tree->makeDir(QString::fromUtf8(dir)));
         FakeMainWindow::setCurrentDir(dirPath(m_tree->root()));
@@ -53,7 +54,7 @@ protected:
     void cleanupFunction() override
     {
         m_window.reset();
-        m_tree.reset();
+        TreeGuiTest::cleanupFunction();
     }
 
 private slots:
@@ -118,7 +119,6 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<TempTree> m_tree;
 };
 
 OB_GUI_DISPLAY_TEST_MAIN(TestPathCompleterFocus)

@@ -8,6 +8,7 @@
 #include "guitestmain.h"
 #include "pathcompletiontesting.h"
 #include "temptree.h"
+#include "treeguitest.h"
 
 #include <QDir>
 
@@ -16,7 +17,7 @@
 using namespace OB;
 using namespace OB::Test;
 
-class TestPathCompleterModel : public GuiTest
+class TestPathCompleterModel : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
@@ -24,7 +25,7 @@ protected:
     void initFunction() override
     {
         m_window = std::make_unique<MainWindow>();
-        m_tree = std::make_unique<TempTree>();
+        TreeGuiTest::initFunction();
         for (const char* dir : {"sub/local", "sub/blob", "sub/.hidden", "sub/other", "sub/R&D", "sub/st*r",
                                 "sub/~tilde", "sub/new\nline", "Documents", "undocumented", "media/usb"})
             QVERIFY(m_tree->makeDir(QString::fromUtf8(dir)));
@@ -40,7 +41,7 @@ protected:
     {
         FakeMainWindow::setCurrentDir(Path());
         m_window.reset();
-        m_tree.reset();
+        TreeGuiTest::cleanupFunction();
     }
 
     QString tmp(const QString& rel = QString()) const
@@ -211,7 +212,6 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<TempTree> m_tree;
 };
 
 OB_GUI_TEST_MAIN(TestPathCompleterModel)

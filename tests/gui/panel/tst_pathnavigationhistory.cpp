@@ -2,6 +2,7 @@
 
 #include "guitestmain.h"
 #include "temptree.h"
+#include "treeguitest.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -9,11 +10,9 @@
 using OB::Path;
 using OB::PathNavigationHistory;
 
-class TestPathNavigationHistory : public OB::Test::GuiTest
+class TestPathNavigationHistory : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
-
-    Path dir(const QString& name) const { return Path::fromString(m_tree->path(name), true); }
 
     QString describe(const PathNavigationHistory::NavigationEntry& entry) const
     {
@@ -31,11 +30,11 @@ class TestPathNavigationHistory : public OB::Test::GuiTest
             const QString arg = step.mid(1);
             switch (step.at(0).toLatin1()) {
             case '+':
-                history.appendDirPath(dir(arg));
+                history.appendDirPath(treeDir(arg));
                 break;
             case '@': {
                 const QStringList parts = arg.split(QLatin1Char(':'));
-                history.updatePath(dir(parts.at(0)), Path::fromString(m_tree->path(parts.value(1)), false));
+                history.updatePath(treeDir(parts.at(0)), Path::fromString(m_tree->path(parts.value(1)), false));
                 break;
             }
             case '<':
@@ -53,16 +52,12 @@ class TestPathNavigationHistory : public OB::Test::GuiTest
         }
     }
 
-    std::unique_ptr<OB::Test::TempTree> m_tree;
-
     void initFunction() override
     {
-        m_tree = std::make_unique<OB::Test::TempTree>();
+        TreeGuiTest::initFunction();
         for (const char* name : {"A", "B", "C", "D", "X"})
             QVERIFY(m_tree->makeDir(QLatin1String(name)));
     }
-
-    void cleanupFunction() override { m_tree.reset(); }
 
 private slots:
     void steps_data()
@@ -125,13 +120,13 @@ private slots:
         PathNavigationHistory history(nullptr);
         run(history, QStringLiteral("+A +B"));
         connect(&history, &PathNavigationHistory::currentPathChanged, this, [&](const Path& folder, const QString&) {
-            history.updatePath(dir(QStringLiteral("C")), Path());
+            history.updatePath(treeDir(QStringLiteral("C")), Path());
             history.appendDirPath(folder);
-            history.appendDirPath(dir(QStringLiteral("D")));
+            history.appendDirPath(treeDir(QStringLiteral("D")));
         });
         history.goBackward();
         QCOMPARE(history.entries().size(), 2);
-        QCOMPARE(history.entries().at(0).dir, dir(QStringLiteral("A")));
+        QCOMPARE(history.entries().at(0).dir, treeDir(QStringLiteral("A")));
         QCOMPARE(history.currentIndex(), 0);
         QVERIFY(history.canGoForward());
     }

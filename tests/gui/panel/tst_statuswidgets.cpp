@@ -14,6 +14,7 @@
 #include "guitestmain.h"
 #include "smallvolume.h"
 #include "temptree.h"
+#include "treeguitest.h"
 
 #include <QHelpEvent>
 #include <QSignalSpy>
@@ -25,19 +26,19 @@ using OB::DirListModel;
 using OB::Path;
 using OB::SelectionInfoWidget;
 
-class TestStatusWidgets : public OB::Test::GuiTest
+class TestStatusWidgets : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
     void initFunction() override
     {
         m_translator = std::make_unique<OB::Translator>();
-        m_tree = std::make_unique<OB::Test::TempTree>();
+        TreeGuiTest::initFunction();
     }
 
     void cleanupFunction() override
     {
-        m_tree.reset();
+        TreeGuiTest::cleanupFunction();
         m_translator.reset();
     }
 
@@ -61,7 +62,6 @@ class TestStatusWidgets : public OB::Test::GuiTest
     }
 
     std::unique_ptr<OB::Translator> m_translator;
-    std::unique_ptr<OB::Test::TempTree> m_tree;
 
 private slots:
     // "%S" in the text stands for the formatted size.

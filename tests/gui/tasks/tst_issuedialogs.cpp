@@ -33,6 +33,29 @@ using OB::TransferInfos;
 
 namespace {
 
+// The room in device pixels between a button's edges and the dark pixels of
+// its text, in the middle band of the button; the outline is skipped.
+QPair<int, int> textGaps(const QImage& image, const QRect& area, int outline)
+{
+    int first = -1;
+    int last = -1;
+    const int top = area.top() + area.height() / 4;
+    const int bottom = area.bottom() - area.height() / 4;
+    for (int x = area.left() + outline; x <= area.right() - outline; ++x) {
+        for (int y = top; y <= bottom; ++y) {
+            if (qGray(image.pixel(x, y)) < 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    if (first < 0)
+        return {-1, -1};
+    return {first - area.left(), area.right() - last};
+}
+
 QStyle::StandardPixmap iconOf(const QDialog& dialog)
 {
     auto* icon = dialog.findChild<OB::IconLabel*>();
@@ -682,8 +705,11 @@ private slots:
         QCOMPARE(picture.devicePixelRatio(), look.scale);
         QVERIFY(OB::Test::keepGrab(picture, kind + QLatin1String(rightToLeft ? "-rtl" : ""), look));
 
-        // Every button inside the window, wide enough for its text, all of one width.
+        // Every button inside the window, wide enough for its text with room
+        // to its edges as drawn, all of one width.
         const QFontMetrics metrics(dialog->font());
+        const QImage image = picture.toImage();
+        const int room = int(metrics.height() / 3 * look.scale);
         int width = -1;
         for (OB::PushButton* button : dialog->findChildren<OB::PushButton*>()) {
             if (!button->isVisible() || button->parentWidget() != dialog.get())
@@ -691,6 +717,14 @@ private slots:
             const QRect area(button->mapTo(dialog.get(), QPoint()), button->size());
             QVERIFY2(dialog->rect().contains(area), qPrintable(button->text()));
             QVERIFY2(button->width() >= metrics.horizontalAdvance(button->text()), qPrintable(button->text()));
+            const QRect drawn((QPointF(area.topLeft()) * look.scale).toPoint(), area.size() * look.scale);
+            const QPair<int, int> gaps = textGaps(image, drawn, int(3 * look.scale));
+            QVERIFY2(gaps.first >= room && gaps.second >= room,
+                     qPrintable(QStringLiteral("%1: %2 and %3 pixels to the edges, %4 wanted")
+                                    .arg(button->text())
+                                    .arg(gaps.first)
+                                    .arg(gaps.second)
+                                    .arg(room)));
             if (width < 0)
                 width = button->width();
             QCOMPARE(button->width(), width);

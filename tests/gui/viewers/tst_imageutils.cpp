@@ -8,6 +8,7 @@
 #include "guitestmain.h"
 #include "messagelog.h"
 #include "temptree.h"
+#include "treeguitest.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -82,12 +83,11 @@ QStringList temporaryEntries()
 
 }
 
-class ImageUtilsTest : public OB::Test::GuiTest
+class ImageUtilsTest : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Test::TempTree> m_tree;
 
 private slots:
     void fitsKeepingShapeAndRatio_data()
@@ -256,11 +256,9 @@ private slots:
 protected:
     void initFunction() override
     {
-        m_tree = std::make_unique<OB::Test::TempTree>();
-        QVERIFY(m_tree->isValid());
+        TreeGuiTest::initFunction();
     }
 
-    void cleanupFunction() override { m_tree.reset(); }
 };
 
 OB_GUI_TEST_MAIN(ImageUtilsTest)

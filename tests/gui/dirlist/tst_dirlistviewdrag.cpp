@@ -1,0 +1,102 @@
+#include "gui/dirlist/dirlistview.h"
+
+#include "core/services/translator.h"
+#include "gui/dirlist/dirlistmodel.h"
+
+#include "dirlisttesting.h"
+#include "fakelog.h"
+#include "guitestmain.h"
+#include "listviewtesting.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+using OB::DirListModel;
+using OB::DirListView;
+using OB::Test::FakeLog;
+
+// Runs under Xvfb: a real drag from one view onto another, through the
+// window system's drag and drop.
+class TestDirListViewDrag : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+private slots:
+    // A source deletes its originals after a drop that reports a move, so a
+    // drop whose operation the user cancelled reports Ignore.
+    void dropOnAnotherView_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<int>("reported");
+
+        QTest::newRow("move started") << true << int(Qt::MoveAction);
+        QTest::newRow("move cancelled") << false << int(Qt::IgnoreAction);
+    }
+
+    void dropOnAnotherView()
+    {
+        QFETCH(bool, started);
+        QFETCH(int, reported);
+
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        const OB::Translator translator;
+        QVERIFY(m_tree->makeDir(QStringLiteral("dst")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/a.txt"), "a"));
+        FakeLog::setResult(QStringLiteral("Operations::dropOrPasteItems"), started);
+
+        DirListModel sourceModel(nullptr);
+        DirListModel targetModel(nullptr);
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* source = new DirListView(&window);
+        auto* target = new DirListView(&window);
+        source->setModel(&sourceModel);
+        target->setModel(&targetModel);
+        layout->addWidget(source);
+        layout->addWidget(target);
+        window.resize(800, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(source->setCurrentDir(treeDir(QStringLiteral("src"))));
+        QVERIFY(target->setCurrentDir(treeDir(QStringLiteral("dst"))));
+
+        QWindow* handle = window.windowHandle();
+        const int row = sourceModel.findItemByName(QStringLiteral("a.txt"));
+        const QPoint from = source->mapTo(&window, OB::Test::cellCenter(*source, row));
+        const QPoint to = target->mapTo(&window, target->rect().center());
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+
+        // The drag runs a loop of its own: the pointer crosses to the other
+        // view and lets go from inside it.
+        int step = 0;
+        QTimer pointer;
+        pointer.setInterval(20);
+        connect(&pointer, &QTimer::timeout, this, [&] {
+            const QPoint at = to + QPoint(step * 4, 0);
+            if (++step < 5) {
+                QTest::mouseMove(handle, at);
+            } else {
+                pointer.stop();
+                QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
+            }
+        });
+        pointer.start();
+        const Qt::DropAction action = source->startDrag();
+        pointer.stop();
+
+        const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::dropOrPasteItems"));
+        QVERIFY(!call.isNull());
+        QCOMPARE(call.arguments.at(0).value<QList<QUrl>>(),
+                 QList<QUrl>{QUrl::fromLocalFile(m_tree->path(QStringLiteral("src/a.txt")))});
+        QCOMPARE(call.arguments.at(1).value<OB::Path>(), treeDir(QStringLiteral("dst")));
+        QCOMPARE(int(action), reported);
+        QVERIFY(QFileInfo::exists(m_tree->path(QStringLiteral("src/a.txt"))));
+    }
+};
+
+OB_GUI_DISPLAY_TEST_MAIN(TestDirListViewDrag)
+
+#include "tst_dirlistviewdrag.moc"
