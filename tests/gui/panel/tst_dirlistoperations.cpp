@@ -16,6 +16,7 @@
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "pathcompletiontesting.h"
 #include "smallvolume.h"
 #include "temptree.h"
 
@@ -28,17 +29,13 @@
 using OB::DirListOperations;
 using OB::DirListPanel;
 using OB::Path;
+using OB::Test::dirPath;
 using OB::Paths;
 using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
 namespace {
-
-Path dirPath(const QString& text)
-{
-    return Path(text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/'));
-}
 
 QByteArray contentOf(const QString& file)
 {

@@ -22,6 +22,7 @@
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
+#include "pathcompletiontesting.h"
 #include "temptree.h"
 
 #include <QDragEnterEvent>
@@ -34,15 +35,11 @@
 
 using OB::DirListPanel;
 using OB::Path;
+using OB::Test::dirPath;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
 namespace {
-
-Path dirPath(const QString& text)
-{
-    return Path(text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/'));
-}
 
 QMimeData* urlData(const QStringList& files)
 {
