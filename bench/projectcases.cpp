@@ -906,6 +906,9 @@ qint64 openPanel(const ProjectCases::Options& options)
         const qint64 elapsed = timer.nsecsElapsed();
         return result.isOk() && data.rowCount() > 1 ? elapsed : fail("cannot list the folder");
     }
+    // Panel widgets follow language changes and register their help contexts.
+    const Translator translator;
+    HelpManager help;
     DirListPanel panel(nullptr, nullptr);
     panel.resize(900, 700);
     panel.show();
