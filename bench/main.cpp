@@ -468,6 +468,11 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                        QStringLiteral("bare names"), 0, flatOptions,
                        flatOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
 
+    cases << panelCase(QStringLiteral("panelopen"),
+                       QStringLiteral("open a panel on %1 entries, to the first paint").arg(grouped(sizes.listFiles)),
+                       QStringLiteral("listing data"), 1.5, flatOptions,
+                       flatOptions + set(QStringLiteral("mode"), QStringLiteral("data")));
+
     const QString withFolders = root + QStringLiteral("/with-folders");
     const int subfolders = std::min(2000, sizes.listFiles / 50);
     const QStringList withFoldersOptions = set(QStringLiteral("dir"), withFolders);
@@ -859,7 +864,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, staletemp, staletemps, checksum, compare, archive, targetzip, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, dirsizes, selectall, selectchange, tint)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, staletemp, staletemps, checksum, compare, archive, targetzip, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, panelopen, dirsizes, selectall, selectchange, tint)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.

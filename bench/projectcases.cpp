@@ -17,17 +17,20 @@
 #include "gui/app/application.h"
 #include "gui/app/helpmanager.h"
 #include "gui/app/mainwindow.h"
+#include "gui/dirlist/dirlistdata.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/listbodywidget.h"
 #include "gui/dirlist/listmodel.h"
+#include "gui/dirlist/dirlistview.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirbuttonbox.h"
+#include "gui/panel/dirlistpanel.h"
 #include "gui/panel/finddirdialog.h"
 #include "gui/panel/finddirworker.h"
 #include "gui/panel/pathcompleter.h"
@@ -921,6 +924,41 @@ qint64 onPanel(const ProjectCases::Options& options, Case runCase)
     return runCase(panel.model());
 }
 
+// A panel opens the folder of the option "dir": from the request to the end
+// of the first paint of the whole panel. With "mode" of "data", the listing
+// data's own load of the folder alone: the floor of any opening.
+qint64 openPanel(const ProjectCases::Options& options)
+{
+    const CoreObjects core(nullptr);
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    Preferences::refreshPeriod.setValue(0);
+    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
+    if (options.value(QStringLiteral("mode")) == QLatin1String("data")) {
+        DirListData data(nullptr);
+        WorkTimer timer;
+        const Result result = data.load(dir);
+        const qint64 elapsed = timer.nsecsElapsed();
+        return result.isOk() && data.rowCount() > 1 ? elapsed : fail("cannot list the folder");
+    }
+    // Panel widgets follow language changes and register their help contexts.
+    const Translator translator;
+    HelpManager help;
+    DirListPanel panel(nullptr, nullptr);
+    panel.resize(900, 700);
+    panel.show();
+    QImage canvas(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    WorkTimer timer;
+    const bool opened = panel.listView()->goToDir(dir);
+    panel.render(&canvas);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (!opened || panel.listModel()->itemCount() <= 1)
+        return fail("cannot open the folder");
+    std::fprintf(stderr, "%d rows to the first paint: %.1f ms\n", panel.listModel()->itemCount(), elapsed / 1e6);
+    return elapsed;
+}
+
 // The keystrokes of a quick filter: each adds one letter to the text.
 const QStringList& keystrokes()
 {
@@ -1484,6 +1522,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("termkey"), completionKeystroke},
         {QStringLiteral("bookmarkkey"), completionKeystroke},
         {QStringLiteral("quickfilter"), quickFilterKeystroke},
+        {QStringLiteral("panelopen"), openPanel},
         {QStringLiteral("dirsizes"), folderSizesArrive},
         {QStringLiteral("selectall"), selectAllAndInvert},
         {QStringLiteral("selectchange"), markRowByRow},

@@ -865,6 +865,21 @@ bool FileSystem::makeDir(const QString& path)
     return makePath(enc(path));
 }
 
+ErrorCode FileSystem::createNewFile(const Path& path)
+{
+    if (path.isNull())
+        return ErrorCode::Failed;
+    // O_EXCL refuses a link of that name instead of creating or truncating its target.
+    const FileHandle file(
+        ::open(enc(path.toString()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    const int error = errno;
+    if (file.isValid())
+        return ErrorCode::Success;
+    if (error == EEXIST)
+        return ErrorCode::TargetExists;
+    return error == EACCES || error == EPERM || error == EROFS ? ErrorCode::Refused : ErrorCode::Failed;
+}
+
 QString FileSystem::generateUniqueName(const Path& parent, QString pattern)
 {
     QString name;
@@ -895,6 +910,11 @@ Path FileSystem::renameToUniqueName(const Path& item, const QString& pattern)
                       [&](const QByteArray& path) { return renameNoReplace(from, path); }))
         return Path();
     return parent.child(name, item.isDir());
+}
+
+bool FileSystem::makeSymLink(const Path& link, const QString& target)
+{
+    return !link.isNull() && !target.isEmpty() && ::symlink(enc(target).constData(), enc(link.toString()).constData()) == 0;
 }
 
 bool FileSystem::replaceSymLink(const Path& link, const QString& target)

@@ -133,6 +133,10 @@ public:
     // --- Folders, unique names, times -----------------------------------------
     // True when the folder exists afterwards; missing parents are made.
     static bool makeDir(const QString& path);
+    // Makes a new empty file. Anything already there under the name, a
+    // dangling symbolic link included, gives TargetExists and is neither
+    // opened, followed nor truncated; Refused when the folder is not writable.
+    static ErrorCode createNewFile(const Path& path);
     // A free name in `parent` from a pattern in which "{}" stands for a random
     // six-digit number ("{}" is appended when missing). The name is taken by
     // creating an empty file under it exclusively, so no other caller, thread or
@@ -155,6 +159,8 @@ public:
     // link is at every moment either the old or the new one; on failure the
     // temporary link is removed and the old one stays as it was.
     static bool replaceSymLink(const Path& link, const QString& target);
+    // A new symbolic link holding the target text as given; never replaces an item.
+    static bool makeSymLink(const Path& link, const QString& target);
     // The twelve permission bits of st_mode (links followed); -1 on failure.
     static int permissionBits(const Path& path);
     // Sets the nine read, write and execute bits (links followed); the

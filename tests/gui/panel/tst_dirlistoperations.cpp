@@ -1,0 +1,474 @@
+#include "gui/panel/dirlistoperations.h"
+
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/translator.h"
+#include "gui/app/mainwindow.h"
+#include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/dirlistview.h"
+#include "gui/panel/dirlistpanel.h"
+#include "gui/tasks/taskmanager.h"
+
+#include "archivertesthelpers.h"
+#include "fakedialogs.h"
+#include "fakelog.h"
+#include "fakemainwindow.h"
+#include "guitestmain.h"
+#include "modalanswerer.h"
+#include "pathcompletiontesting.h"
+#include "smallvolume.h"
+#include "temptree.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <thread>
+
+using OB::DirListOperations;
+using OB::DirListPanel;
+using OB::Path;
+using OB::Test::dirPath;
+using OB::Paths;
+using OB::Test::FakeLog;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+namespace {
+
+QByteArray contentOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+}
+
+class TestDirListOperations : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+    void initFunction() override
+    {
+        m_tree = std::make_unique<OB::Test::TempTree>();
+        m_translator = std::make_unique<OB::Translator>();
+        for (const char* dir : {"d", "left", "right", "images"})
+            QVERIFY(m_tree->makeDir(QLatin1String(dir)));
+        QVERIFY(m_tree->makeFile(QStringLiteral("apple.txt"), "apple"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("work/inside.txt"), "inside"));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(m_tree->makeFile(QStringLiteral("images/%1.png").arg(i)));
+        QCOMPARE(OB::Test::runArchiver({QStringLiteral("a"), QStringLiteral("-bd"), m_tree->path("pack.zip"),
+                                        QStringLiteral("inside.txt")},
+                                       m_tree->path("work")),
+                 0);
+        m_window = std::make_unique<OB::MainWindow>();
+        m_left = std::make_unique<DirListPanel>(nullptr, nullptr);
+        m_right = std::make_unique<DirListPanel>(nullptr, nullptr);
+        OB::Test::FakeMainWindow::setPanels(m_left.get(), m_right.get());
+        QVERIFY(m_left->listView()->goToDir(treeDir()));
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("right"))));
+    }
+
+    void cleanupFunction() override
+    {
+        DirListOperations::setBeforeCreatingHook({});
+        m_left.reset();
+        m_right.reset();
+        m_window.reset();
+        m_translator.reset();
+        m_tree.reset();
+    }
+
+    Path treeDir(const QString& relative = QString()) const
+    {
+        return dirPath(relative.isEmpty() ? m_tree->root() : m_tree->path(relative));
+    }
+    Path treeFile(const QString& relative) const { return Path(m_tree->path(relative)); }
+    Path archiveRoot() const { return Path::archiveRoot(treeFile(QStringLiteral("pack.zip"))); }
+    DirListOperations* operations() const { return m_left->operations(); }
+    void makeCurrent(const QString& name) const
+    {
+        const Path dir = m_left->currentDir();
+        m_left->listView()->setCurrentItem(dir.child(name, false), OB::ListView::NoScrolling);
+        QCOMPARE(m_left->currentPath().name(), name);
+    }
+
+    std::unique_ptr<OB::Test::TempTree> m_tree;
+    std::unique_ptr<OB::Translator> m_translator;
+    std::unique_ptr<OB::MainWindow> m_window;
+    std::unique_ptr<DirListPanel> m_left;
+    std::unique_ptr<DirListPanel> m_right;
+
+private slots:
+    void suggestedTarget()
+    {
+        OB::DirListModel model(nullptr);
+        OB::DirListView toolView(nullptr);
+        toolView.setModel(&model);
+        auto* tool = new OB::BaseDirListOperations(&toolView);
+        QCOMPARE(toolView.operations(), tool);
+        const Path right = treeDir(QStringLiteral("right"));
+        QCOMPARE(operations()->suggestedTargetDir(), right);
+        QCOMPARE(tool->suggestedTargetDir(), right);
+
+        // A result list offers what its last copy chose; the active panel never does.
+        const Path chosen = treeDir(QStringLiteral("d"));
+        FakeLog::setResult(QStringLiteral("Operations::copyItems"), QVariant::fromValue(chosen));
+        tool->copyItemsTo();
+        QCOMPARE(FakeLog::last(QStringLiteral("Operations::copyItems")).arguments.at(2).value<Path>(), right);
+        QCOMPARE(tool->suggestedTargetDir(), chosen);
+        operations()->moveItemsTo();
+        QCOMPARE(operations()->lastTargetDir(), Path());
+        FakeLog::setResult(QStringLiteral("Operations::moveItems"), QVariant::fromValue(chosen));
+        operations()->moveItemsTo();
+        QCOMPARE(operations()->lastTargetDir(), chosen);
+        QCOMPARE(operations()->suggestedTargetDir(), right);
+
+        OB::Test::FakeMainWindow::setActivePanel(m_right.get());
+        QCOMPARE(operations()->suggestedTargetDir(), chosen);
+        QCOMPARE(m_right->operations()->suggestedTargetDir(), treeDir());
+    }
+
+    void viewImages_data()
+    {
+        QTest::addColumn<bool>("currentSelected");
+        QTest::addColumn<int>("images");
+        QTest::newRow("current among the selected") << true << 3;
+        QTest::newRow("current not selected") << false << 10;
+    }
+
+    void viewImages()
+    {
+        QFETCH(bool, currentSelected);
+        QFETCH(int, images);
+        QVERIFY(m_left->listView()->goToDir(treeDir(QStringLiteral("images"))));
+        OB::DirListModel* model = m_left->listModel();
+        for (const char* name : {"2.png", "5.png", "7.png"})
+            model->setItemSelected(model->findItemByName(QLatin1String(name)), true);
+        makeCurrent(currentSelected ? QStringLiteral("5.png") : QStringLiteral("4.png"));
+        operations()->viewFile();
+        const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::viewImage"));
+        QVERIFY(!call.isNull());
+        QCOMPARE(call.arguments.at(0).value<Path>().name(), m_left->currentPath().name());
+        const Paths list = call.arguments.at(1).value<Paths>();
+        QCOMPARE(list.size(), images);
+        QVERIFY(std::is_sorted(list.begin(), list.end(),
+                               [](const Path& a, const Path& b) { return a.name() < b.name(); }));
+    }
+
+    void viewTextFile()
+    {
+        makeCurrent(QStringLiteral("apple.txt"));
+        operations()->viewFile();
+        QCOMPARE(FakeLog::last(QStringLiteral("Operations::viewFile")).arguments.at(0).value<Path>(),
+                 treeFile(QStringLiteral("apple.txt")));
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::viewImage")), 0);
+    }
+
+    void editArchivedFile()
+    {
+        QVERIFY(m_left->listView()->goToDir(archiveRoot()));
+        makeCurrent(QStringLiteral("inside.txt"));
+        const Path archived = m_left->currentPath();
+        operations()->editFile();
+        QCOMPARE(FakeLog::count(QStringLiteral("ArchiveUpdater::registerFile")), 0);
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
+
+        const Path extracted = treeFile(QStringLiteral("extracted/inside.txt"));
+        FakeLog::setResult(QStringLiteral("Operations::getArchiveTemporaryFile"), QVariant::fromValue(extracted));
+        operations()->editFile();
+        const OB::Test::FakeCall registered = FakeLog::last(QStringLiteral("ArchiveUpdater::registerFile"));
+        QCOMPARE(registered.arguments.value(0).value<Path>(), archived);
+        QCOMPARE(registered.arguments.value(1).value<Path>(), extracted);
+        const OB::Test::FakeCall edit = FakeLog::last(QStringLiteral("Operations::editText"));
+        QCOMPARE(edit.arguments.value(0).value<Path>(), extracted);
+        QCOMPARE(edit.arguments.value(1).value<Path>(), extracted.parent());
+    }
+
+    void emptyListDeleteSaysPathIsEmpty()
+    {
+        OB::DirListModel model(nullptr);
+        OB::DirListView view(nullptr);
+        view.setModel(&model);
+        auto* tool = new OB::BaseDirListOperations(&view);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        tool->moveItemsToTrash();
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Path is empty."));
+        QVERIFY(OB::Test::FakeDialogs::dialogs(QStringLiteral("DeleteItemsDialog")).isEmpty());
+        tool->viewFile();
+        tool->editFile();
+        tool->openWith();
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::openWithDialog")), 0);
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
+    }
+
+    void deleteOpensDialogForTheItems()
+    {
+        makeCurrent(QStringLiteral("apple.txt"));
+        operations()->deleteItems();
+        QCOMPARE(FakeLog::last(QStringLiteral("DeleteItemsDialog")).arguments.value(1).value<OB::PathInfo>().path,
+                 treeFile(QStringLiteral("apple.txt")));
+    }
+
+    void trashQuestionForArchivedItemsAskedOnce()
+    {
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::No));
+        const Paths paths{archiveRoot().childFile(QStringLiteral("inside.txt")),
+                          archiveRoot().childFile(QStringLiteral("other.txt")), treeFile(QStringLiteral("apple.txt"))};
+        operations()->doDeleteItems(paths, true);
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Move items to Trash"));
+        QCOMPARE(answerer.seen().value(0).text,
+                 QStringLiteral("Archived items cannot be moved to Trash. They will be permanently deleted. "
+                                "Do you want to continue?"));
+        QCOMPARE(OB::TaskManager::taskCount(), 0);
+        QVERIFY(m_tree->exists(QStringLiteral("apple.txt")));
+    }
+
+    void sorting()
+    {
+        OB::DirListModel* model = m_left->listModel();
+        model->setSorting(0, Qt::AscendingOrder);
+        operations()->sortPreviousColumn();
+        QCOMPARE(model->sortColumn(), 0);
+        operations()->sortNextColumn();
+        QCOMPARE(model->sortColumn(), 1);
+        model->setSorting(model->columnCount() - 1, Qt::AscendingOrder);
+        operations()->sortNextColumn();
+        QCOMPARE(model->sortColumn(), model->columnCount() - 1);
+        operations()->sortDescending();
+        QCOMPARE(model->sortOrder(), Qt::DescendingOrder);
+        operations()->sortAscending();
+        QCOMPARE(model->sortOrder(), Qt::AscendingOrder);
+    }
+
+    void createLink()
+    {
+        const Path link = treeFile(QStringLiteral("link"));
+        operations()->doCreateLink(link, QStringLiteral("apple.txt"));
+        QCOMPARE(QFile::symLinkTarget(link.toString()), m_tree->path(QStringLiteral("apple.txt")));
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        operations()->doCreateLink(link, QStringLiteral("d"));
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Creating of shortcut failed."));
+        QCOMPARE(QFile::symLinkTarget(link.toString()), m_tree->path(QStringLiteral("apple.txt")));
+    }
+
+    void makeDir_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");   // empty: none
+        QTest::addColumn<QString>("dir");       // the folder shown afterwards, below the tree
+        QTest::addColumn<QString>("current");
+        QTest::newRow("new, nested") << QStringLiteral("n1/n2/") << QString() << QStringLiteral("n1")
+                                     << QStringLiteral("n2");
+        QTest::newRow("existing folder") << QStringLiteral("d/") << QStringLiteral("Folder already exists.")
+                                         << QString() << QStringLiteral("d");
+        QTest::newRow("over a file") << QStringLiteral("apple.txt/")
+                                     << QStringLiteral("File with the same name already exists.") << QString()
+                                     << QStringLiteral("apple.txt");
+        QTest::newRow("below a file") << QStringLiteral("apple.txt/b/c/")
+                                      << QStringLiteral("Failed to make folder. A file with the same name exists.")
+                                      << QString() << QString();
+    }
+
+    void makeDir()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        QFETCH(QString, dir);
+        QFETCH(QString, current);
+        ModalAnswerer answerer;
+        if (!message.isEmpty())
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        operations()->doMakeDir(Path(m_tree->path(path)));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        if (!message.isEmpty()) {
+            QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Make folder"));
+            QCOMPARE(answerer.seen().value(0).text, message);
+        }
+        QCOMPARE(m_left->currentDir(), treeDir(dir));
+        if (!current.isEmpty())
+            QCOMPARE(m_left->currentPath().name(), current);
+        QVERIFY(!m_tree->exists(QStringLiteral("apple.txt/b")));
+    }
+
+    void makeDirThroughDialog()
+    {
+        OB::Test::FakeDialogs::answerNext(QStringLiteral("MakeDirDialog"), {true, treeDir(QStringLiteral("fresh")), {}});
+        operations()->makeDir();
+        QCOMPARE(FakeLog::last(QStringLiteral("MakeDirDialog")).arguments.value(0).value<Path>(), treeDir());
+        QTRY_VERIFY(QFileInfo(m_tree->path(QStringLiteral("fresh"))).isDir());
+        QCOMPARE(m_left->currentPath().name(), QStringLiteral("fresh"));
+    }
+
+    void makeDirInsideArchive()
+    {
+        QVERIFY(m_left->listView()->goToDir(archiveRoot()));
+        operations()->doMakeDir(archiveRoot().childDir(QStringLiteral("x")));
+        QCOMPARE(m_left->currentDir(), archiveRoot());
+        QCOMPARE(m_left->currentPath().name(), QStringLiteral("x"));
+        QByteArray listing;
+        QCOMPARE(OB::Test::runArchiver({QStringLiteral("l"), m_tree->path(QStringLiteral("pack.zip"))}, m_tree->root(),
+                                       &listing),
+                 0);
+        QVERIFY(listing.contains(" x\n") || listing.contains("x/"));
+        const QString temporary = OB::CorePreferences::temporaryDir().toString();
+        QVERIFY(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+
+    void createFileInsideArchiveIsRefused()
+    {
+        QVERIFY(m_left->listView()->goToDir(archiveRoot()));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        operations()->createFile();
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(answerer.seen().value(0).text, QStringLiteral("File cannot be created inside archive."));
+        QVERIFY(OB::Test::FakeDialogs::dialogs(QStringLiteral("CreateFileDialog")).isEmpty());
+    }
+
+    void createFileProposesTheCurrentFile()
+    {
+        makeCurrent(QStringLiteral("apple.txt"));
+        operations()->createFile();
+        const OB::Test::FakeCall made = FakeLog::last(QStringLiteral("CreateFileDialog"));
+        QCOMPARE(made.arguments.value(0).toString(), QStringLiteral("apple.txt"));
+        QCOMPARE(made.arguments.value(1).value<Path>(), treeDir());
+    }
+
+    void createFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("answer");    // the button of the one box; empty: no box
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("new") << QStringLiteral("new.txt") << QString() << QString() << true;
+        QTest::newRow("new, in a new folder") << QStringLiteral("sub/new.txt") << QString() << QString() << true;
+        QTest::newRow("a file, open it") << QStringLiteral("apple.txt") << QStringLiteral("Yes")
+                                         << QStringLiteral("File \"apple.txt\" already exists. Do you want to open it?")
+                                         << true;
+        QTest::newRow("a file, no") << QStringLiteral("apple.txt") << QStringLiteral("No")
+                                    << QStringLiteral("File \"apple.txt\" already exists. Do you want to open it?")
+                                    << false;
+        QTest::newRow("a folder") << QStringLiteral("d") << QStringLiteral("OK")
+                                  << QStringLiteral("Cannot create file \"d\" because a folder with the same name exists.")
+                                  << false;
+    }
+
+    void createFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(bool, edited);
+        ModalAnswerer answerer;
+        if (!answer.isEmpty())
+            answerer.answer(ModalAnswer::button(answer));
+        const Path file = treeFile(name);
+        operations()->doCreateFile(file);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        if (!message.isEmpty()) {
+            QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Create file"));
+            QCOMPARE(answerer.seen().value(0).text, message);
+        }
+        QCOMPARE(contentOf(m_tree->path(QStringLiteral("apple.txt"))), QByteArray("apple"));
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), edited ? 1 : 0);
+        if (edited) {
+            QCOMPARE(FakeLog::last(QStringLiteral("Operations::editText")).arguments.value(0).value<Path>(), file);
+            QCOMPARE(m_left->currentPath(), file);
+            QVERIFY(QFileInfo(file.toString()).isFile());
+        }
+    }
+
+    // Whatever holds the name by the time the file is made, it is asked
+    // about and left as it is.
+    void createFileNeverTruncatesOrFollows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("dangling link") << QStringLiteral("dangling");
+        QTest::newRow("link to a file") << QStringLiteral("link");
+        QTest::newRow("made by a racing thread") << QStringLiteral("race");
+    }
+
+    void createFileNeverTruncatesOrFollows()
+    {
+        QFETCH(QString, kind);
+        const QString name = QStringLiteral("held.txt");
+        const QString target = m_tree->path(QStringLiteral("target.txt"));
+        if (kind == QLatin1String("dangling"))
+            QVERIFY(m_tree->makeSymlink(name, target));
+        if (kind == QLatin1String("link")) {
+            QVERIFY(m_tree->makeFile(QStringLiteral("target.txt"), "target"));
+            QVERIFY(m_tree->makeSymlink(name, target));
+        }
+        if (kind == QLatin1String("race")) {
+            DirListOperations::setBeforeCreatingHook([this, name](const Path&) {
+                std::thread racer([this, name] { m_tree->makeFile(name, "racer"); });
+                racer.join();
+            });
+        }
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::No));
+        operations()->doCreateFile(treeFile(name));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().value(0).text,
+                 QStringLiteral("File \"held.txt\" already exists. Do you want to open it?"));
+        if (kind == QLatin1String("dangling"))
+            QVERIFY(!QFileInfo::exists(target));
+        if (kind == QLatin1String("link"))
+            QCOMPARE(contentOf(target), QByteArray("target"));
+        if (kind == QLatin1String("race"))
+            QCOMPARE(contentOf(m_tree->path(name)), QByteArray("racer"));
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
+    }
+
+    void dialogWithoutPath()
+    {
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        operations()->doMakeDir(Path());
+        operations()->doCreateFile(Path());
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Make folder"));
+        QCOMPARE(answerer.seen().value(1).title, QStringLiteral("Create file"));
+        for (const OB::Test::SeenModal& seen : answerer.seen())
+            QCOMPARE(seen.text, QStringLiteral("Path has invalid format."));
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
+    }
+
+    void createFileWhereNotWritable()
+    {
+        OB::Test::SmallVolume volume;
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        QVERIFY(volume.remountReadOnly());
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        operations()->doCreateFile(Path(volume.path(QStringLiteral("x.txt"))));
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(answerer.seen().value(0).text,
+                 QStringLiteral("Cannot create file \"x.txt\". Target location is not writable."));
+    }
+
+    void setFilterOpensTheDialog()
+    {
+        operations()->setFilter();
+        const OB::Test::FakeCall made = FakeLog::last(QStringLiteral("FilterDialog"));
+        QCOMPARE(made.arguments.value(0).value<void*>(), static_cast<void*>(m_left->listView()));
+        QCOMPARE(FakeLog::count(QStringLiteral("FilterDialog::load")), 1);
+    }
+};
+
+OB_GUI_TEST_MAIN(TestDirListOperations)
+#include "tst_dirlistoperations.moc"

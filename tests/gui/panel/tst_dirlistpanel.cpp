@@ -1,0 +1,458 @@
+#include "gui/panel/dirlistpanel.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filter.h"
+#include "core/services/bookmarks.h"
+#include "core/services/coreobjects.h"
+#include "core/services/translator.h"
+#include "gui/app/application.h"
+#include "gui/app/shortcutmanager.h"
+#include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/action.h"
+#include "gui/foundation/actionbutton.h"
+#include "gui/foundation/toolbar.h"
+#include "gui/foundation/linepushbutton.h"
+#include "gui/foundation/preferences.h"
+#include "gui/panel/dirbuttonbox.h"
+#include "gui/panel/dirpathlineedit.h"
+
+#include "archivertesthelpers.h"
+#include "fakelog.h"
+#include "guitestmain.h"
+#include "looktest.h"
+#include "modalanswerer.h"
+#include "pathcompletiontesting.h"
+#include "temptree.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+#include <memory>
+
+using OB::DirListPanel;
+using OB::Path;
+using OB::Test::dirPath;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+namespace {
+
+QMimeData* urlData(const QStringList& files)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    data->setUrls(urls);
+    return data;
+}
+
+}
+
+class TestDirListPanel : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+    void initFunction() override
+    {
+        m_tree = std::make_unique<OB::Test::TempTree>();
+        m_translator = std::make_unique<OB::Translator>();
+        for (const char* dir : {"d", "d/inner", "e"})
+            QVERIFY(m_tree->makeDir(QLatin1String(dir)));
+        for (const char* file : {"apple.txt", "d/inner.txt", "work/inside.txt"})
+            QVERIFY(m_tree->makeFile(QLatin1String(file), "x"));
+        QCOMPARE(OB::Test::runArchiver({QStringLiteral("a"), QStringLiteral("-bd"), m_tree->path("pack.zip"),
+                                        QStringLiteral("inside.txt")},
+                                       m_tree->path("work")),
+                 0);
+        m_panel = makePanel();
+        QVERIFY(m_panel->listView()->goToDir(treeDir()));
+    }
+
+    void cleanupFunction() override
+    {
+        m_panel.reset();
+        m_translator.reset();
+        m_tree.reset();
+    }
+
+    std::unique_ptr<DirListPanel> makePanel() const
+    {
+        auto panel = std::make_unique<DirListPanel>(nullptr, nullptr);
+        panel->resize(640, 400);
+        panel->show();
+        return panel;
+    }
+
+    Path treeDir(const QString& relative = QString()) const
+    {
+        return dirPath(relative.isEmpty() ? m_tree->root() : m_tree->path(relative));
+    }
+
+    // Types the text into the opened location editor and confirms it.
+    void confirmLocation(const QString& text)
+    {
+        m_panel->changeLocation();
+        m_panel->pathEdit()->setText(text);
+        QTest::keyClick(m_panel->pathEdit(), Qt::Key_Return);
+    }
+
+    std::unique_ptr<OB::Test::TempTree> m_tree;
+    std::unique_ptr<OB::Translator> m_translator;
+    std::unique_ptr<DirListPanel> m_panel;
+
+private slots:
+    void sortingIsStoredForBothPanels()
+    {
+        m_panel->listView()->changeSortColumn(2);
+        m_panel->listView()->setSorting(2, Qt::DescendingOrder);
+        QSettings* settings = OB::CoreObjects::settings();
+        QCOMPARE(settings->value(QStringLiteral("SortColumn")).toInt(), 2);
+        QCOMPARE(settings->value(QStringLiteral("SortOrder")).toInt(), int(Qt::DescendingOrder));
+
+        const auto other = makePanel();
+        other->loadFromSettings();
+        QCOMPARE(other->listModel()->sortColumn(), 2);
+        QCOMPARE(other->listModel()->sortOrder(), Qt::DescendingOrder);
+    }
+
+    void storedColumnThatNoLongerExistsSortsByName()
+    {
+        OB::CoreObjects::settings()->setValue(QStringLiteral("SortColumn"), 9);
+        OB::CoreObjects::settings()->setValue(QStringLiteral("SortOrder"), 1);
+        m_panel->loadFromSettings();
+        QCOMPARE(m_panel->listModel()->sortColumn(), 0);
+        QCOMPARE(m_panel->listModel()->sortOrder(), Qt::DescendingOrder);
+    }
+
+    void thumbnailModeKey_data()
+    {
+        QTest::addColumn<int>("preference");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("readBack");
+        QTest::newRow("remember for folders") << 0 << false << false;
+        QTest::newRow("remember for panels") << 1 << true << true;
+        QTest::newRow("do not remember") << 2 << false << false;
+    }
+
+    void thumbnailModeKey()
+    {
+        QFETCH(int, preference);
+        QFETCH(bool, written);
+        QFETCH(bool, readBack);
+        OB::Preferences::thumbnailMode.setValue(OB::ThumbnailMode(preference));
+        QSettings* settings = OB::CoreObjects::settings();
+        m_panel->listView()->setViewMode(OB::ViewMode::Thumbnails);
+        QCOMPARE(settings->contains(QStringLiteral("ThumbnailMode")), written);
+        if (written)
+            QCOMPARE(settings->value(QStringLiteral("ThumbnailMode")).toBool(), true);
+
+        // A stored key counts only while the preference remembers for panels.
+        settings->setValue(QStringLiteral("ThumbnailMode"), true);
+        const auto other = makePanel();
+        other->loadFromSettings();
+        QCOMPARE(other->listView()->viewMode() == OB::ViewMode::Thumbnails, readBack);
+    }
+
+    void actionsHaveKeysOnlyWhileActive()
+    {
+        OB::ShortcutManager* manager = OB::Application::shortcutManager();
+        QVERIFY(manager);
+        const QList<const OB::Shortcut*> entries{&manager->m_changeLocation, &manager->m_goToPreviousLocation,
+                                                 &manager->m_goToNextLocation, &manager->m_goToParent,
+                                                 &manager->m_editBookmark};
+        QCOMPARE(manager->m_changeLocation.currentShortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_Space)});
+        const auto hasKeys = [&entries](const DirListPanel& panel, bool bound) {
+            const QList<OB::Action*> actions = panel.panelActions();
+            for (int i = 0; i < actions.size(); ++i) {
+                const QList<QKeySequence> expected = bound ? entries.at(i)->currentShortcuts() : QList<QKeySequence>();
+                if (actions.at(i)->shortcuts() != expected)
+                    return false;
+            }
+            return true;
+        };
+        const auto other = makePanel();
+        m_panel->setActive(true);
+        other->setActive(false);
+        QVERIFY(hasKeys(*m_panel, true));
+        QVERIFY(hasKeys(*other, false));
+        QVERIFY(m_panel->isActive());
+        QVERIFY(!other->isActive());
+        QVERIFY(m_panel->dirButtonBox()->isActive());
+
+        m_panel->setActive(false);
+        other->setActive(true);
+        QVERIFY(hasKeys(*m_panel, false));
+        QVERIFY(hasKeys(*other, true));
+
+        // The user's keys reach the active panel without reactivation.
+        manager->m_changeLocation.customShortcuts = {QKeySequence(Qt::Key_F9)};
+        emit manager->shortcutsChanged();
+        QCOMPARE(other->panelActions().first()->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F9)});
+        QVERIFY(m_panel->panelActions().first()->shortcuts().isEmpty());
+    }
+
+    void buttonTextElision_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString c24 = QStringLiteral("abcdefghijklmnopqrstuvwx");
+        QTest::newRow("24 whole") << c24 << c24;
+        QTest::newRow("25 elided") << c24 + QLatin1Char('y')
+                                   << QStringLiteral("abcdefghijkl...nopqrstuvwxy");
+        QTest::newRow("pair split at the head") << QStringLiteral("abcdefghijk&&lmnopqrstuvw")
+                                                << QStringLiteral("abcdefghijk...lmnopqrstuvw");
+        QTest::newRow("pair whole at the head") << QStringLiteral("abcdefghij&&klmnopqrstuvwxyz")
+                                                << QStringLiteral("abcdefghij&&...opqrstuvwxyz");
+        QTest::newRow("pair split at the tail") << QStringLiteral("abcdefghijklmnop&&qrstuvwxyzA")
+                                                << QStringLiteral("abcdefghijkl...qrstuvwxyzA");
+    }
+
+    void buttonTextElision()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const QString elided = DirListPanel::elidedButtonText(text);
+        QCOMPARE(elided, shown);
+        // No lone "&" is left to be read as a mnemonic.
+        QVERIFY(!QString(elided).remove(QStringLiteral("&&")).contains(QLatin1Char('&')));
+    }
+
+    void quickFilterButton_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("24") << QStringLiteral("abcdefghijklmnopqrstuvwx")
+                            << QStringLiteral(" abcdefghijklmnopqrstuvwx ");
+        QTest::newRow("25") << QStringLiteral("abcdefghijklmnopqrstuvwxy")
+                            << QStringLiteral(" abcdefghijkl...nopqrstuvwxy ");
+        QTest::newRow("ampersand") << QStringLiteral("a&b") << QStringLiteral(" a&&b ");
+        QTest::newRow("ampersand at the cut") << QStringLiteral("abcdefghijk&lmnopqrstuvwxyz")
+                                              << QStringLiteral(" abcdefghijk...opqrstuvwxyz ");
+    }
+
+    void quickFilterButton()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, text);
+        OB::LinePushButton* button = m_panel->quickFilterButton();
+        QVERIFY(button->isHidden());
+        m_panel->listView()->setQuickFilter(filter);
+        QCOMPARE(button->text(), text);
+        QVERIFY(!button->isHidden());
+        QVERIFY(!button->toolTip().isEmpty());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(m_panel->listModel()->quickFilter().isEmpty());
+        QVERIFY(button->isHidden());
+        QVERIFY(button->text().isEmpty());
+    }
+
+    void filterButtonDoublesAmpersands()
+    {
+        OB::LinePushButton* button = m_panel->filterButton();
+        m_panel->listView()->setFilter(OB::Filter({QStringLiteral("r&d"), QStringLiteral("txt")}, {}, {}));
+        QCOMPARE(button->text(), QStringLiteral(" *.r&&d *.txt "));
+        QVERIFY(button->toolTip().endsWith(QStringLiteral(": *.r&d *.txt")));
+        QVERIFY(!button->isHidden());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(m_panel->listModel()->filter().isNull());
+        QVERIFY(button->isHidden());
+    }
+
+    void location_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("dir");          // below the tree; "-" for unchanged
+        QTest::addColumn<QString>("current");      // the current item's name; empty: not checked
+        QTest::addColumn<QStringList>("answers");  // the boxes in order: a button to click
+        QTest::addColumn<QString>("seen");         // part of the first box's text
+        QTest::addColumn<bool>("editorOpen");
+        const QStringList none;
+        QTest::newRow("empty closes") << QString() << QStringLiteral("-") << QString() << none << QString() << false;
+        QTest::newRow("bookmark in other case") << QStringLiteral("MY PLACE") << QStringLiteral("e") << QString()
+                                                << none << QString() << false;
+        QTest::newRow("bare subfolder") << QStringLiteral("d") << QStringLiteral("d") << QString() << none
+                                        << QString() << false;
+        QTest::newRow("missing subfolder") << QStringLiteral("nope") << QStringLiteral("-") << QString()
+                                           << QStringList{QStringLiteral("OK")}
+                                           << QStringLiteral("Path does not exist.") << true;
+        QTest::newRow("file becomes current") << QStringLiteral("d/inner.txt") << QStringLiteral("d")
+                                              << QStringLiteral("inner.txt") << none << QString() << false;
+        QTest::newRow("archive with slash opens") << QStringLiteral("pack.zip/") << QStringLiteral("pack.zip")
+                                                  << QString() << none << QString() << false;
+        QTest::newRow("archive without slash is current") << QStringLiteral("pack.zip") << QString()
+                                                          << QStringLiteral("pack.zip") << none << QString()
+                                                          << false;
+        QTest::newRow("item inside an archive") << QStringLiteral("pack.zip/inside.txt")
+                                                << QStringLiteral("pack.zip") << QStringLiteral("inside.txt")
+                                                << none << QString() << false;
+    }
+
+    void location()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, dir);
+        QFETCH(QString, current);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, seen);
+        QFETCH(bool, editorOpen);
+        OB::CoreObjects::bookmarks()->addBookmark({QStringLiteral("My Place"), treeDir(QStringLiteral("e")), {}});
+
+        ModalAnswerer answerer;
+        for (const QString& answer : answers)
+            answerer.answer(ModalAnswer::button(answer));
+        confirmLocation(typed);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        if (!seen.isEmpty())
+            QVERIFY2(answerer.seen().value(0).text.contains(seen), qPrintable(answerer.seen().value(0).text));
+
+        const Path expectedDir = dir == QLatin1String("-") ? treeDir() : treeDir(dir);
+        QCOMPARE(m_panel->currentDir().toString(), expectedDir.toString());
+        if (dir.endsWith(QLatin1String(".zip")))
+            QVERIFY(m_panel->currentDir().isArchiveRoot());
+        if (!current.isEmpty())
+            QCOMPARE(m_panel->currentPath().name(), current);
+        QCOMPARE(m_panel->pathEdit()->isVisible(), editorOpen);
+        QCOMPARE(m_panel->pathBar()->isVisible(), !editorOpen);
+        if (editorOpen)
+            QCOMPARE(m_panel->pathEdit()->text(), typed);
+    }
+
+    void relativeTextAtRootAsksToSearch()
+    {
+        m_panel->setCurrentDir(Path(QStringLiteral("/")));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::No));
+        confirmLocation(QStringLiteral("../x"));
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Do you want to search for folder \"../x\"?"));
+        QVERIFY(!m_panel->pathEdit()->isVisible());
+        QCOMPARE(m_panel->currentDir(), Path(QStringLiteral("/")));
+    }
+
+    void storedFolder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("dir");   // below the tree; "~" for home
+        QTest::newRow("a folder") << QStringLiteral("d/inner") << QStringLiteral("d/inner");
+        QTest::newRow("a file goes to its folder") << QStringLiteral("d/inner.txt") << QStringLiteral("d");
+        QTest::newRow("below a file goes up") << QStringLiteral("apple.txt/x/y") << QString();
+        QTest::newRow("missing goes home") << QStringLiteral("gone/x") << QStringLiteral("~");
+    }
+
+    void storedFolder()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, dir);
+        m_panel->setCurrentDir(m_tree->path(text));
+        const Path expected = dir == QLatin1String("~") ? OB::CoreUtils::getFallbackDir() : treeDir(dir);
+        QCOMPARE(m_panel->currentDir().toString(), expected.toString());
+    }
+
+    void folderChangeUpdatesBarAndActions()
+    {
+        QSignalSpy changed(m_panel.get(), &DirListPanel::currentDirChanged);
+        m_panel->editLocation();
+        QVERIFY(m_panel->pathEdit()->isVisible());
+        QCOMPARE(m_panel->panelActions().at(4)->text(), QStringLiteral("Add bookmark..."));
+        OB::CoreObjects::bookmarks()->addBookmark({QStringLiteral("D"), treeDir(QStringLiteral("d")), {}});
+        m_panel->setCurrentDir(treeDir(QStringLiteral("d")));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!m_panel->pathEdit()->isVisible());
+        QCOMPARE(m_panel->dirButtonBox()->path(), treeDir(QStringLiteral("d")));
+        QCOMPARE(m_panel->panelActions().at(4)->text(), QStringLiteral("Edit bookmark..."));
+        QCOMPARE(m_panel->panelActions().at(4)->iconName(), QStringLiteral("bookmark.svg"));
+        QVERIFY(m_panel->panelActions().at(1)->isEnabled());
+        QVERIFY(m_panel->panelActions().at(3)->isEnabled());
+        m_panel->setCurrentDir(Path(QStringLiteral("/")));
+        QVERIFY(!m_panel->panelActions().at(3)->isEnabled());
+    }
+
+    void toolbarFollowsPreferences()
+    {
+        using Position = OB::Preferences::ActionPosition;
+        OB::Preferences::changeLocationActionPosition.setValue(Position::MainToolBar);
+        OB::Preferences::backwardAndForwardActionsPosition.setValue(Position::NotShown);
+        OB::Preferences::goToParentActionPosition.setValue(Position::PanelToolBar);
+        OB::Preferences::bookmarkActionPosition.setValue(Position::NotShown);
+        emit OB::Preferences::instance()->toolbarsChanged();
+        QList<bool> shown;
+        for (QWidget* button : m_panel->panelActionButtons())
+            shown.append(!button->isHidden());
+        QCOMPARE(shown, (QList<bool>{false, false, false, true, false}));
+        QVERIFY(!m_panel->toolBar()->isHidden());
+
+        OB::Preferences::goToParentActionPosition.setValue(Position::NotShown);
+        emit OB::Preferences::instance()->toolbarsChanged();
+        QVERIFY(m_panel->toolBar()->isHidden());
+    }
+
+    void dropOnPathBar_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("one file") << QStringList{QStringLiteral("d/inner.txt")} << true;
+        QTest::newRow("two files") << QStringList{QStringLiteral("apple.txt"), QStringLiteral("d/inner.txt")}
+                                   << false;
+    }
+
+    void dropOnPathBar()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, accepted);
+        QStringList paths;
+        for (const QString& file : files)
+            paths.append(m_tree->path(file));
+        const std::unique_ptr<QMimeData> data(urlData(paths));
+        QWidget* bar = m_panel->pathBar();
+        const QPoint at(bar->width() / 2, bar->height() / 2);
+
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        QCOMPARE(m_panel->floatingDropButton() != nullptr, accepted);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &move);
+        if (accepted) {
+            QVERIFY(m_panel->floatingDropButton()->isVisible());
+            const QWidget* button = m_panel->floatingDropButton();
+            QCOMPARE(button->x() + button->width() / 2, bar->mapToGlobal(at).x());
+            QCOMPARE(button->y() + button->height() / 2, bar->mapToGlobal(at).y());
+        }
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &drop);
+        QVERIFY(!m_panel->floatingDropButton());
+        if (accepted) {
+            QCOMPARE(m_panel->currentDir(), treeDir(QStringLiteral("d")));
+            QCOMPARE(m_panel->currentPath().name(), QStringLiteral("inner.txt"));
+        } else {
+            QCOMPARE(m_panel->currentDir(), treeDir());
+        }
+    }
+
+    void look_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+    }
+
+    void look()
+    {
+        OB_TAKE_LOOK();
+        m_panel->setActive(true);
+        m_panel->listView()->setQuickFilter(QStringLiteral("a&b"));
+        m_panel->listView()->setFilter(OB::Filter({QStringLiteral("txt")}, {}, {}));
+        m_panel->resize(720, 360);
+        QVERIFY(OB::Test::keepGrab(m_panel->grab(), QStringLiteral("dirlistpanel"), look));
+        m_panel->editLocation();
+        QVERIFY(OB::Test::keepGrab(m_panel->grab(), QStringLiteral("dirlistpanel-editing"), look));
+    }
+};
+
+OB_GUI_TEST_MAIN(TestDirListPanel)
+#include "tst_dirlistpanel.moc"
