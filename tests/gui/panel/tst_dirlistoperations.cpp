@@ -4,9 +4,13 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/translator.h"
+#include "core/paths/coreutils.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/operations/copymovedialog.h"
+#include "gui/operations/operations.h"
+#include "gui/panel/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/tasks/taskmanager.h"
 
@@ -20,7 +24,9 @@
 #include "smallvolume.h"
 #include "temptree.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 
 #include <memory>
@@ -31,6 +37,7 @@ using OB::DirListPanel;
 using OB::Path;
 using OB::Test::dirPath;
 using OB::Paths;
+using OB::Operations;
 using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
@@ -88,6 +95,23 @@ class TestDirListOperations : public OB::Test::GuiTest
     Path treeFile(const QString& relative) const { return Path(m_tree->path(relative)); }
     Path archiveRoot() const { return Path::archiveRoot(treeFile(QStringLiteral("pack.zip"))); }
     DirListOperations* operations() const { return m_left->operations(); }
+    static QString offeredText(const Path& dir) { return OB::CoreUtils::denormalizedUnicode(dir.toFormattedPath()); }
+    // Answers the open copy or move dialog with a target folder; returns the folder it offered.
+    static QString answerCopyMoveDialog(const Path& target)
+    {
+        OB::CopyMoveDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<OB::CopyMoveDialog*>(widget); candidate && candidate->isVisible())
+                dialog = candidate;
+        }
+        if (!dialog)
+            return QStringLiteral("<no dialog>");
+        auto* edit = dialog->findChild<OB::PathLineEdit*>();
+        const QString offered = edit->text();
+        edit->setText(offeredText(target));
+        dialog->accept();
+        return offered;
+    }
     void makeCurrent(const QString& name) const
     {
         const Path dir = m_left->currentDir();
@@ -104,27 +128,33 @@ class TestDirListOperations : public OB::Test::GuiTest
 private slots:
     void suggestedTarget()
     {
+        // The copy and move dialogs are answered here; the tasks they start are dropped.
+        std::vector<std::unique_ptr<OB::AbstractTask>> started;
+        Operations::setTaskStarter([&started](OB::AbstractTask* task, QWidget*) { started.emplace_back(task); });
+        const auto restore = qScopeGuard([] { Operations::setTaskStarter({}); });
+
         OB::DirListModel model(nullptr);
         OB::DirListView toolView(nullptr);
         toolView.setModel(&model);
         auto* tool = new OB::BaseDirListOperations(&toolView);
         QCOMPARE(toolView.operations(), tool);
+        QVERIFY(toolView.goToDir(treeDir()));
+        toolView.setCurrentItem(treeFile(QStringLiteral("apple.txt")), OB::ListView::NoScrolling);
+        makeCurrent(QStringLiteral("apple.txt"));
         const Path right = treeDir(QStringLiteral("right"));
         QCOMPARE(operations()->suggestedTargetDir(), right);
         QCOMPARE(tool->suggestedTargetDir(), right);
 
         // A result list offers what its last copy chose; the active panel never does.
         const Path chosen = treeDir(QStringLiteral("d"));
-        FakeLog::setResult(QStringLiteral("Operations::copyItems"), QVariant::fromValue(chosen));
         tool->copyItemsTo();
-        QCOMPARE(FakeLog::last(QStringLiteral("Operations::copyItems")).arguments.at(2).value<Path>(), right);
+        QCOMPARE(answerCopyMoveDialog(chosen), offeredText(right));
         QCOMPARE(tool->suggestedTargetDir(), chosen);
         operations()->moveItemsTo();
-        QCOMPARE(operations()->lastTargetDir(), Path());
-        FakeLog::setResult(QStringLiteral("Operations::moveItems"), QVariant::fromValue(chosen));
-        operations()->moveItemsTo();
+        QCOMPARE(answerCopyMoveDialog(chosen), offeredText(right));
         QCOMPARE(operations()->lastTargetDir(), chosen);
         QCOMPARE(operations()->suggestedTargetDir(), right);
+        QCOMPARE(started.size(), size_t(2));
 
         OB::Test::FakeMainWindow::setActivePanel(m_right.get());
         QCOMPARE(operations()->suggestedTargetDir(), chosen);
