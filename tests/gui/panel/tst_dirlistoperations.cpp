@@ -1,5 +1,6 @@
 #include "gui/panel/dirlistoperations.h"
 
+#include "core/paths/dirlock.h"
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
@@ -352,7 +353,9 @@ private slots:
                  0);
         QVERIFY(listing.contains(" x\n") || listing.contains("x/"));
         const QString temporary = OB::CorePreferences::temporaryDir().toString();
-        QVERIFY(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        // Only the instance's own lock stays in its temporary folder.
+        QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{OB::DirLock::fileName()});
     }
 
     void createFileInsideArchiveIsRefused()
