@@ -864,7 +864,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("json"), QStringLiteral("Also write the figures to this file."), QStringLiteral("file")},
         {QStringLiteral("dir"), QStringLiteral("Folder for the generated data (default: the temporary folder, not in memory)."), QStringLiteral("dir")},
         {QStringLiteral("other-dir"), QStringLiteral("Folder on another file system for the move (default /dev/shm)."), QStringLiteral("dir")},
-        {QStringLiteral("case"), QStringLiteral("Run only this case (list, sort, copy, copytree, copymonitor, move, delete, staletemp, staletemps, checksum, compare, archive, targetzip, content, poll, infoclose, icons, iconlock, thumbcache, thumbmemory, pathkey, termkey, bookmarkkey, quickfilter, panelopen, dirsizes, selectall, selectchange, tint)."), QStringLiteral("id")},
+        {QStringLiteral("case"), QStringLiteral("Run only this case (the ids of the README's table of cases)."), QStringLiteral("id")},
         {QStringLiteral("keep"), QStringLiteral("Keep the generated data.")},
         {QStringLiteral("gui-stall-check"), QStringLiteral("Block the GUI thread for ms inside the GUI runner and check that its stall probe sees it."), QStringLiteral("ms")},
         // The project's side of a case, run by the benchmark itself.
