@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QMenu;
+
 namespace OB {
 
 class Action;
@@ -36,6 +38,23 @@ public:
     Action* m_extractFromArchiveAction = nullptr;
     Action* m_folderContentAction = nullptr;
     Action* m_makeFolderAction = nullptr;
+
+    // The folder tabs' actions; the workspace connects and shows them.
+    Action* m_newTabAction = nullptr;
+    Action* m_closeTabAction = nullptr;
+    Action* m_nextTabAction = nullptr;
+    Action* m_previousTabAction = nullptr;
+
+    Action* m_zoomInAction = nullptr;
+    Action* m_zoomOutAction = nullptr;
+
+    // The menus of the menu bar, in its order, and the Tools menu's submenu.
+    QMenu* m_panelsMenu = nullptr;
+    QMenu* m_itemsMenu = nullptr;
+    QMenu* m_operationsMenu = nullptr;
+    QMenu* m_toolsMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QMenu* m_commandsMenu = nullptr;
 };
 
 }
