@@ -77,7 +77,9 @@ CreateLinkDialog::CreateLinkDialog(const Path& target, const Path& linkFolder, Q
     targetRow->setStretchFactor(m_targetLabel, 1);
     form->addRow(Texts::get(Id::LinkTarget), targetRow);
     form->addRow(tr("Link name"), m_nameBox);
-    form->addRow(tr("Link location"), row({m_locationEdit, sourceButton}));
+    QHBoxLayout* locationRow = row({m_locationEdit, sourceButton});
+    locationRow->setStretchFactor(m_locationEdit, 1);
+    form->addRow(tr("Link location"), locationRow);
     layout()->addWidget(form);
 
     m_createButton = new PushButton(Texts::get(Id::Create), this);

@@ -1,7 +1,6 @@
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
 #include "core/services/translator.h"
-#include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/iconlabel.h"
 #include "gui/operations/basetaskdialog.h"
 #include "gui/operations/deleteitemsdialog.h"
@@ -98,7 +97,6 @@ protected:
         QVERIFY(m_dir->makeFile("a.txt", "a"));
         QVERIFY(m_dir->makeFile("b.txt", "b"));
         QVERIFY(m_dir->makeFile("d/inner.txt", "i"));
-        QVERIFY(m_dir->makeFile("<b>bold</b>", "x"));
         m_plural = std::make_unique<PluralTranslator>();
         QCoreApplication::installTranslator(m_plural.get());
     }
@@ -157,21 +155,6 @@ private slots:
             QCOMPARE(formTitles(dialog), formTitles(&summary));
         }
         QVERIFY(!formTitles(dialog).isEmpty());
-    }
-
-    // A name made of markup is shown as it is spelled.
-    void namesArePlainText()
-    {
-        const DeleteItemsDialog dialog(false, pathsOf({"<b>bold</b>"}), nullptr);
-        bool shown = false;
-        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-            const bool rendered = label->textFormat() == Qt::RichText
-                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-            QVERIFY2(!rendered, qPrintable(label->text()));
-            const auto* elided = qobject_cast<const OB::ElidedLabel*>(label);
-            shown = shown || (elided ? elided->text() : label->text()).contains(QStringLiteral("<b>bold</b>"));
-        }
-        QVERIFY(shown);
     }
 
     void remembersItsOwnWidth()

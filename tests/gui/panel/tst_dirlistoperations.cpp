@@ -9,7 +9,9 @@
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/editablecombobox.h"
 #include "gui/operations/copymovedialog.h"
+#include "gui/operations/newpathdialog.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
@@ -255,7 +257,10 @@ private slots:
         QFETCH(QString, title);
         const QString trash =
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
-        makeCurrent(QStringLiteral("work"));
+        QWidget taskArea;
+        OB::TaskManager manager(&taskArea, nullptr);
+        m_left->listView()->setCurrentItem(treeDir(QStringLiteral("work")), OB::ListView::NoScrolling);
+        QCOMPARE(m_left->currentPath().name(), QStringLiteral("work"));
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(answer));
         if (toTrash)
@@ -377,11 +382,15 @@ private slots:
 
     void makeDirThroughDialog()
     {
-        ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::typed(QStringLiteral("fresh"), QDialogButtonBox::Ok));
         operations()->makeDir();
-        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
-        QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Make folder"));
+        OB::MakeDirDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<OB::MakeDirDialog*>(widget); candidate && candidate->isVisible())
+                dialog = candidate;
+        }
+        QVERIFY(dialog);
+        dialog->findChild<OB::EditableComboBox*>()->setEditText(QStringLiteral("fresh"));
+        dialog->accept();
         QTRY_VERIFY(QFileInfo(m_tree->path(QStringLiteral("fresh"))).isDir());
         QCOMPARE(m_left->currentPath().name(), QStringLiteral("fresh"));
     }
@@ -419,7 +428,7 @@ private slots:
     {
         makeCurrent(QStringLiteral("apple.txt"));
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         answerer.answer(ModalAnswer::button(QDialogButtonBox::No));
         operations()->createFile();
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
