@@ -1,15 +1,22 @@
 #pragma once
 
 #include "core/paths/path.h"
+#include "gui/operations/basetaskdialog.h"
 
-#include <QDialog>
 #include <QString>
+
+class QCheckBox;
 
 namespace OB {
 
+class ElidedLabel;
+class ItemNameComboBox;
+class PathLineEdit;
+class PushButton;
+
 // Asks for the name and folder of a new symbolic link to an item. It creates
 // nothing; the caller reads the answer after acceptance.
-class CreateLinkDialog : public QDialog
+class CreateLinkDialog : public BaseTaskDialog
 {
     Q_OBJECT
 
@@ -17,12 +24,26 @@ public:
     CreateLinkDialog(const Path& target, const Path& linkFolder, QWidget* parent);
 
     // What the link is to contain.
-    QString targetPath() const;
+    QString targetPath() const { return m_targetText; }
     // The link to create.
     Path linkPath() const;
 
 public slots:
+    void updateControls();
+    void onInSourceDirButtonClicked();
     void accept() override;
+
+private:
+    ItemNameComboBox* m_nameBox;
+    PathLineEdit* m_locationEdit;
+    ElidedLabel* m_targetLabel;
+    QCheckBox* m_relativeBox;
+    PushButton* m_createButton;
+    Path m_target;
+    // Kept apart from the label, which shows undecodable bytes readably.
+    QString m_targetText;
+    Path m_linkFolder;
+    QString m_linkName;
 };
 
 }

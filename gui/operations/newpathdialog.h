@@ -1,15 +1,19 @@
 #pragma once
 
 #include "core/paths/path.h"
+#include "gui/operations/basetaskdialog.h"
 
-#include <QDialog>
 #include <QString>
 
 namespace OB {
 
+class EditableComboBox;
+class LineLabel;
+class PushButton;
+
 // Asks for the name or relative path of an item to create below a folder.
 // It creates nothing; the caller reads path() after acceptance.
-class NewPathDialog : public QDialog
+class NewPathDialog : public BaseTaskDialog
 {
     Q_OBJECT
 
@@ -18,10 +22,21 @@ public:
                   const QString& historyKey, bool keepOkEnabled, const QString& helpContext, QWidget* parent);
 
     // Null before acceptance and after acceptance of an empty text.
-    Path path() const;
+    Path path() const { return m_path; }
 
 public slots:
+    void onTextChanged();
     void accept() override;
+
+private:
+    QString normalizedText() const;
+
+    EditableComboBox* m_nameBox;
+    LineLabel* m_statusLabel;
+    PushButton* m_okButton;
+    Path m_parentDir;
+    Path m_path;
+    bool m_keepOkEnabled;
 };
 
 class MakeDirDialog : public NewPathDialog

@@ -9,14 +9,15 @@
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/editablecombobox.h"
 #include "gui/operations/copymovedialog.h"
+#include "gui/operations/newpathdialog.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "archivertesthelpers.h"
-#include "fakedialogs.h"
 #include "fakelog.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QFile>
 
 #include <memory>
@@ -229,7 +231,7 @@ private slots:
         tool->moveItemsToTrash();
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Path is empty."));
-        QVERIFY(OB::Test::FakeDialogs::dialogs(QStringLiteral("DeleteItemsDialog")).isEmpty());
+        QCOMPARE(answerer.seen().size(), 1);
         tool->viewFile();
         tool->editFile();
         tool->openWith();
@@ -237,12 +239,46 @@ private slots:
         QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
     }
 
-    void deleteOpensDialogForTheItems()
+    void deleteAfterConfirmation_data()
     {
-        makeCurrent(QStringLiteral("apple.txt"));
-        operations()->deleteItems();
-        QCOMPARE(FakeLog::last(QStringLiteral("DeleteItemsDialog")).arguments.value(1).value<OB::PathInfo>().path,
-                 treeFile(QStringLiteral("apple.txt")));
+        QTest::addColumn<bool>("toTrash");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("delete") << false << QStringLiteral("OK") << QStringLiteral("Delete item");
+        QTest::newRow("trash") << true << QStringLiteral("OK") << QStringLiteral("Move item to Trash");
+        QTest::newRow("trash, canceled") << true << QStringLiteral("Cancel") << QStringLiteral("Move item to Trash");
+    }
+
+    // From the panel's request through the confirmation to the real task.
+    void deleteAfterConfirmation()
+    {
+        QFETCH(bool, toTrash);
+        QFETCH(QString, answer);
+        QFETCH(QString, title);
+        const QString trash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
+        QWidget taskArea;
+        OB::TaskManager manager(&taskArea, nullptr);
+        m_left->listView()->setCurrentItem(treeDir(QStringLiteral("work")), OB::ListView::NoScrolling);
+        QCOMPARE(m_left->currentPath().name(), QStringLiteral("work"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(answer));
+        if (toTrash)
+            operations()->moveItemsToTrash();
+        else
+            operations()->deleteItems();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().value(0).className, QStringLiteral("OB::DeleteItemsDialog"));
+        QCOMPARE(answerer.seen().value(0).title, title);
+        if (answer == QStringLiteral("Cancel")) {
+            QCOMPARE(OB::TaskManager::taskCount(), 0);
+            QVERIFY(m_tree->exists(QStringLiteral("work/inside.txt")));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_tree->exists(QStringLiteral("work")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(OB::TaskManager::taskCount(), 0, 20000);
+        QCOMPARE(QFile::exists(trash + QStringLiteral("/work/inside.txt")), toTrash);
+        QVERIFY(m_tree->exists(QStringLiteral("apple.txt")));
     }
 
     void trashQuestionForArchivedItemsAskedOnce()
@@ -293,6 +329,18 @@ private slots:
         QCOMPARE(QFile::symLinkTarget(link.toString()), m_tree->path(QStringLiteral("apple.txt")));
     }
 
+    void createLinkThroughDialog()
+    {
+        makeCurrent(QStringLiteral("apple.txt"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("Create")));
+        operations()->createLink();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Create link"));
+        QCOMPARE(QFile::symLinkTarget(m_tree->path(QStringLiteral("right/apple.txt"))),
+                 m_tree->path(QStringLiteral("apple.txt")));
+    }
+
     void makeDir_data()
     {
         QTest::addColumn<QString>("path");
@@ -334,9 +382,15 @@ private slots:
 
     void makeDirThroughDialog()
     {
-        OB::Test::FakeDialogs::answerNext(QStringLiteral("MakeDirDialog"), {true, treeDir(QStringLiteral("fresh")), {}});
         operations()->makeDir();
-        QCOMPARE(FakeLog::last(QStringLiteral("MakeDirDialog")).arguments.value(0).value<Path>(), treeDir());
+        OB::MakeDirDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<OB::MakeDirDialog*>(widget); candidate && candidate->isVisible())
+                dialog = candidate;
+        }
+        QVERIFY(dialog);
+        dialog->findChild<OB::EditableComboBox*>()->setEditText(QStringLiteral("fresh"));
+        dialog->accept();
         QTRY_VERIFY(QFileInfo(m_tree->path(QStringLiteral("fresh"))).isDir());
         QCOMPARE(m_left->currentPath().name(), QStringLiteral("fresh"));
     }
@@ -366,16 +420,25 @@ private slots:
         operations()->createFile();
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("File cannot be created inside archive."));
-        QVERIFY(OB::Test::FakeDialogs::dialogs(QStringLiteral("CreateFileDialog")).isEmpty());
+        QCOMPARE(answerer.seen().size(), 1);
     }
 
+    // Accepting the proposed name of an existing file never touches it.
     void createFileProposesTheCurrentFile()
     {
         makeCurrent(QStringLiteral("apple.txt"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::No));
         operations()->createFile();
-        const OB::Test::FakeCall made = FakeLog::last(QStringLiteral("CreateFileDialog"));
-        QCOMPARE(made.arguments.value(0).toString(), QStringLiteral("apple.txt"));
-        QCOMPARE(made.arguments.value(1).value<Path>(), treeDir());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().value(0).className, QStringLiteral("OB::CreateFileDialog"));
+        QVERIFY(answerer.seen().value(0).text.contains(QStringLiteral("Path already exists.")));
+        QCOMPARE(answerer.seen().value(1).text,
+                 QStringLiteral("File \"apple.txt\" already exists. Do you want to open it?"));
+        QCOMPARE(contentOf(m_tree->path(QStringLiteral("apple.txt"))), QByteArray("apple"));
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
     }
 
     void createFile_data()

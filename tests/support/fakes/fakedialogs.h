@@ -10,8 +10,8 @@
 
 namespace OB::Test {
 
-// How a fake dialog ends, and what it hands back on acceptance: path() of a
-// new-path dialog; linkPath() (path) and targetPath() (text) of the link dialog.
+// How a fake dialog ends, and what it hands back on acceptance to a fake that
+// reads an answer (a path, a text).
 struct DialogAnswer
 {
     bool accept = true;

@@ -1,0 +1,282 @@
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/translator.h"
+#include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/elidedlabel.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/operations/createlinkdialog.h"
+#include "gui/panel/pathlineedit.h"
+
+#include "guitestmain.h"
+#include "looktest.h"
+#include "modalanswerer.h"
+#include "temptree.h"
+#include "testfiles.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+
+using OB::CreateLinkDialog;
+using OB::Path;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+class TestCreateLinkDialog : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<OB::Translator> m_translator;
+    std::unique_ptr<OB::Test::TempTree> m_dir;
+
+    QString file(const QString& name) const { return m_dir->path(name); }
+    Path dir(const QString& name) const { return Path::fromString(file(name), true); }
+    Path target(const QString& name) const { return OB::FileSystem::getPathInfoFromStr(file(name)).path; }
+    static OB::ItemNameComboBox* nameBox(CreateLinkDialog& dialog)
+    {
+        return dialog.findChild<OB::ItemNameComboBox*>();
+    }
+    static OB::PathLineEdit* locationEdit(CreateLinkDialog& dialog) { return dialog.findChild<OB::PathLineEdit*>(); }
+    static OB::PushButton* createButton(CreateLinkDialog& dialog)
+    {
+        for (auto* button : dialog.findChildren<OB::PushButton*>())
+            if (button->isDefault())
+                return button;
+        return nullptr;
+    }
+    static QString shownTarget(CreateLinkDialog& dialog) { return dialog.findChild<OB::ElidedLabel*>()->text(); }
+    static void setRelative(CreateLinkDialog& dialog, bool relative)
+    {
+        auto* box = dialog.findChild<QCheckBox*>();
+        if (box->isChecked() != relative)
+            box->click();
+    }
+
+    // Accepts the dialog answering the boxes it shows; what the boxes said.
+    static QList<OB::Test::SeenModal> accept(CreateLinkDialog& dialog, const QStringList& answers)
+    {
+        dialog.show();
+        QCoreApplication::processEvents();
+        ModalAnswerer answerer;
+        for (const QString& answer : answers)
+            answerer.answer(ModalAnswer::button(answer));
+        createButton(dialog)->click();
+        if (!answerer.waitUntilDone())
+            qWarning() << answerer.failures();
+        return answerer.seen();
+    }
+
+protected:
+    void initFunction() override
+    {
+        m_translator = std::make_unique<OB::Translator>();
+        m_dir = std::make_unique<OB::Test::TempTree>();
+        QVERIFY(m_dir->isValid());
+        QVERIFY(m_dir->makeFile("docs/a.txt", "a"));
+        QVERIFY(m_dir->makeFile("docs/pics/p.png", "p"));
+        QVERIFY(m_dir->makeDir("links"));
+        QVERIFY(m_dir->makeFile("links/file", "old"));
+        QVERIFY(m_dir->makeSymlink("links/link", file("docs/pics")));
+        QVERIFY(m_dir->makeFile("links/folder/keep.txt", "keep"));
+    }
+
+    void cleanupFunction() override
+    {
+        m_dir.reset();
+        m_translator.reset();
+    }
+
+private slots:
+    void opensOnTheTargetsName()
+    {
+        CreateLinkDialog dialog(target("docs/a.txt"), dir("links"), nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Create link"));
+        QCOMPARE(nameBox(dialog)->currentText(), QStringLiteral("a.txt"));
+        QCOMPARE(nameBox(dialog)->lineEdit()->selectedText(), QStringLiteral("a"));
+        QCOMPARE(locationEdit(dialog)->text(), file("links") + "/");
+        QCOMPARE(dialog.targetPath(), file("docs/a.txt"));
+        QCOMPARE(shownTarget(dialog), file("docs/a.txt"));
+        QVERIFY(createButton(dialog)->isEnabled());
+        QVERIFY(dialog.linkPath().isNull());
+    }
+
+    void targetText_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("location");     // "~" stands for the home folder
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<QString>("expected");     // "ROOT" stands for the tree
+        QTest::newRow("absolute file") << "docs/a.txt" << "ROOT/links" << false << "ROOT/docs/a.txt";
+        QTest::newRow("absolute folder") << "docs/pics" << "ROOT/links" << false << "ROOT/docs/pics/";
+        QTest::newRow("relative file") << "docs/a.txt" << "ROOT/links" << true << "../docs/a.txt";
+        QTest::newRow("relative folder") << "docs/pics" << "ROOT/links/" << true << "../docs/pics";
+        QTest::newRow("relative, typed with a tilde") << "docs/a.txt" << "~/links" << true << "../docs/a.txt";
+    }
+
+    void targetText()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, location);
+        QFETCH(bool, relative);
+        QFETCH(QString, expected);
+        // The home folder is the tree, so that "~/links" names the tree's "links".
+        const QString home = QDir::homePath();
+        qputenv("HOME", m_dir->root().toLocal8Bit());
+        const auto restore = qScopeGuard([home] { qputenv("HOME", home.toLocal8Bit()); });
+
+        CreateLinkDialog dialog(this->target(target), Path(), nullptr);
+        locationEdit(dialog)->setText(location.replace("ROOT", m_dir->root()));
+        setRelative(dialog, relative);
+        expected.replace("ROOT", m_dir->root());
+        QCOMPARE(dialog.targetPath(), expected);
+        QCOMPARE(shownTarget(dialog), expected);
+
+        // The link made from the answer leads to the target.
+        nameBox(dialog)->setEditText(QStringLiteral("made"));
+        QVERIFY(accept(dialog, {}).isEmpty());
+        QCOMPARE(dialog.linkPath().toString(), file("links/made"));
+        QVERIFY(OB::FileSystem::makeSymLink(dialog.linkPath(), dialog.targetPath()));
+        QCOMPARE(QFileInfo(file("links/made")).canonicalFilePath(), QFileInfo(this->file(target)).canonicalFilePath());
+    }
+
+    void createNeedsANameAndAnAbsoluteLocation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("absolute") << "l" << "/tmp" << true;
+        QTest::newRow("tilde") << "l" << "~/docs" << true;
+        QTest::newRow("relative") << "l" << "docs" << false;
+        QTest::newRow("no location") << "l" << "" << false;
+        QTest::newRow("no name") << "" << "/tmp" << false;
+    }
+
+    void createNeedsANameAndAnAbsoluteLocation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, location);
+        QFETCH(bool, enabled);
+        CreateLinkDialog dialog(target("docs/a.txt"), dir("links"), nullptr);
+        nameBox(dialog)->setEditText(name);
+        locationEdit(dialog)->setText(location);
+        QCOMPARE(createButton(dialog)->isEnabled(), enabled);
+    }
+
+    void sourceLocationCanBeUndone()
+    {
+        CreateLinkDialog dialog(target("docs/a.txt"), dir("links"), nullptr);
+        const QString old = locationEdit(dialog)->text();
+        dialog.onInSourceDirButtonClicked();
+        QCOMPARE(locationEdit(dialog)->text(), file("docs") + "/");
+        dialog.onInSourceDirButtonClicked();
+        QCOMPARE(locationEdit(dialog)->text(), file("docs") + "/");
+        locationEdit(dialog)->undo();
+        QCOMPARE(locationEdit(dialog)->text(), old);
+    }
+
+    void acceptance_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("texts");     // of the boxes shown
+        QTest::addColumn<bool>("accepted");
+
+        const QString self = QStringLiteral("Link cannot point to itself. You need to choose a different name.");
+        const QString overwrite = QStringLiteral("Item already exists. Do you want to overwrite it?");
+        const QString cannot = QStringLiteral("Item cannot be overwritten.");
+        QTest::newRow("itself, file") << "docs/a.txt" << "docs" << "a.txt" << QStringList{"OK"}
+                                      << QStringList{self} << false;
+        QTest::newRow("itself, folder") << "docs/pics" << "docs" << "pics" << QStringList{"OK"}
+                                        << QStringList{self} << false;
+        QTest::newRow("file, yes") << "docs/a.txt" << "links" << "file" << QStringList{"Yes"}
+                                   << QStringList{overwrite} << true;
+        QTest::newRow("file, no") << "docs/a.txt" << "links" << "file" << QStringList{"No"}
+                                  << QStringList{overwrite} << false;
+        QTest::newRow("link, yes") << "docs/a.txt" << "links" << "link" << QStringList{"Yes"}
+                                   << QStringList{overwrite} << true;
+        QTest::newRow("link, no") << "docs/a.txt" << "links" << "link" << QStringList{"No"}
+                                  << QStringList{overwrite} << false;
+        QTest::newRow("real folder") << "docs/a.txt" << "links" << "folder" << QStringList{"OK"}
+                                     << QStringList{cannot} << false;
+        QTest::newRow("blanks") << "docs/a.txt" << "links" << "   " << QStringList{"OK"}
+                                << QStringList{"Name is empty."} << false;
+        QTest::newRow("dot") << "docs/a.txt" << "links/folder" << "." << QStringList{"OK"}
+                             << QStringList{"\".\" is not a valid name."} << false;
+        QTest::newRow("dot dot") << "docs/a.txt" << "links/folder" << ".." << QStringList{"OK"}
+                                 << QStringList{"\"..\" is not a valid name."} << false;
+        QTest::newRow("trimmed") << "docs/a.txt" << "links" << "  new  " << QStringList() << QStringList() << true;
+    }
+
+    void acceptance()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, location);
+        QFETCH(QString, name);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, accepted);
+
+        const QString linkFile = file(location + "/" + name.trimmed());
+        {
+            CreateLinkDialog dialog(this->target(target), dir(location), nullptr);
+            nameBox(dialog)->setEditText(name);
+            const QList<OB::Test::SeenModal> seen = accept(dialog, answers);
+            QStringList shown;
+            for (const OB::Test::SeenModal& box : seen)
+                shown.append(box.text);
+            QCOMPARE(shown, texts);
+            QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+            QCOMPARE(dialog.isVisible(), !accepted);
+            if (accepted) {
+                // The way is clear for the link; the history keeps the name as typed.
+                QCOMPARE(dialog.linkPath().toString(), linkFile);
+                QVERIFY(!OB::FileSystem::exists(linkFile));
+                QCOMPARE(OB::CoreObjects::settings()->value("LinkName").toStringList().value(0), name);
+            } else {
+                QVERIFY(!OB::CoreObjects::settings()->contains("LinkName"));
+            }
+        }
+        // Whatever was declined or refused is as it was; the target never changes.
+        if (!accepted) {
+            QCOMPARE(OB::Test::readFile(file("links/file")), QByteArray("old"));
+            QCOMPARE(QFile::symLinkTarget(file("links/link")), file("docs/pics"));
+        }
+        QCOMPARE(OB::Test::readFile(file("links/folder/keep.txt")), QByteArray("keep"));
+        QCOMPARE(OB::Test::readFile(file("docs/a.txt")), QByteArray("a"));
+        QCOMPARE(OB::Test::readFile(file("docs/pics/p.png")), QByteArray("p"));
+    }
+
+    void looksRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+    }
+
+    void looksRight()
+    {
+        OB_TAKE_LOOK();
+        CreateLinkDialog dialog(target("docs/a.txt"), dir("links"), nullptr);
+        setRelative(dialog, true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QPixmap picture = dialog.grab();
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("createlinkdialog"), look));
+        const QRect inside = dialog.rect();
+        for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->isWindow())
+                continue;
+            const QRect area(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+            QVERIFY2(inside.contains(area), widget->metaObject()->className());
+        }
+    }
+};
+
+OB_GUI_TEST_MAIN(TestCreateLinkDialog)
+
+#include "tst_createlinkdialog.moc"
