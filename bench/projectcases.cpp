@@ -1523,6 +1523,7 @@ qint64 copyPathPreview(const ProjectCases::Options& options)
     IconProvider icons;
     Preferences preferences(nullptr);
     Preferences::load();
+    HelpManager help;
     const int count = options.value(QStringLiteral("items")).toInt();
     Paths items;
     items.reserve(count);
