@@ -15,6 +15,7 @@
 #include "archivertesthelpers.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
+#include "looktest.h"
 #include "modalanswerer.h"
 #include "temptree.h"
 
@@ -345,6 +346,44 @@ private slots:
         QCOMPARE(focused, move ? QStringLiteral("Move") : QStringLiteral("Copy"));
         QVERIFY(onlyStartedTask());
         QCOMPARE(onlyStartedTask()->isMove(), move);
+    }
+
+    void dropQuestionLooksRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+    }
+
+    void dropQuestionLooksRight()
+    {
+        OB_TAKE_LOOK();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file("say \"hi\".txt"))});
+        catchTasks();
+        QPixmap picture;
+        QList<QRect> buttons;
+        QRect inside;
+        QTimer::singleShot(0, m_widget.get(), [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            picture = box->grab();
+            inside = box->rect();
+            for (auto* button : box->findChildren<OB::PushButton*>())
+                buttons.append(QRect(button->mapTo(box, QPoint()), button->size()));
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QVERIFY(!Operations::dropOrPasteItems(&data, dirPath("dst"), true, true, false, m_widget.get()));
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("dropquestion"), look));
+        // Copy, Move and Cancel inside the box, one width.
+        QCOMPARE(buttons.size(), 3);
+        for (const QRect& button : std::as_const(buttons)) {
+            QVERIFY(inside.contains(button));
+            QCOMPARE(button.width(), buttons.first().width());
+        }
+        QVERIFY(m_started.empty());
     }
 
     void dropWithoutQuestion_data()
