@@ -567,6 +567,27 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     cases << viewCase(QStringLiteral("viewasks"), QStringLiteral("model asks of one paint, %1 rows"), 0, {});
     cases << viewCase(QStringLiteral("pagedown"), QStringLiteral("Page Down held, %1 rows (limit 30 ms)"), 0, {});
 
+    // Clipboard URLs of plain files become items with one stat each.
+    const int pasted = std::min(10000, sizes.listFiles);
+    const QString pasteDir = root + QStringLiteral("/paste");
+    BenchCase paste = referenceCase(QStringLiteral("pasteinfos"),
+                                    QStringLiteral("items of %1 pasted file URLs").arg(grouped(pasted)),
+                                    QStringLiteral("stat of each"), 2.0, set(QStringLiteral("dir"), pasteDir),
+                                    QStringList{QStringLiteral("pasteinfos")} + set(QStringLiteral("dir"), pasteDir)
+                                        + set(QStringLiteral("mode"), QStringLiteral("stat")));
+    paste.prepare = [=] { return QFileInfo::exists(pasteDir) || BenchData::makeFlatFolder(pasteDir, pasted); };
+    paste.warmUp = true;
+    cases << paste;
+
+    // The copy-path preview of many items costs what that of a hundred does.
+    BenchCase preview = referenceCase(QStringLiteral("copypathpreview"),
+                                      QStringLiteral("copy-path preview of %1 items, every choice").arg(grouped(pasted)),
+                                      QStringLiteral("100 items"), 1.2, set(QStringLiteral("items"), QString::number(pasted)),
+                                      QStringList{QStringLiteral("copypathpreview")}
+                                          + set(QStringLiteral("items"), QStringLiteral("100")));
+    preview.warmUp = true;
+    cases << preview;
+
     return cases;
 }
 

@@ -28,6 +28,7 @@
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
+#include "gui/operations/copypathdialog.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirlistpanel.h"
@@ -47,6 +48,7 @@
 #include "worktimer.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -74,6 +76,7 @@
 #include <functional>
 #include <memory>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OB::Bench {
@@ -1485,6 +1488,61 @@ qint64 holdPageDown(const ProjectCases::Options& options)
     return run.largestStallNs;
 }
 
+// Pasted URLs of plain files turned into items, against one stat per file
+// (mode "stat"): the strings come from a listing made before the clock starts.
+qint64 pasteInfos(const ProjectCases::Options& options)
+{
+    const CoreObjects core(nullptr);
+    const QString dir = options.value(QStringLiteral("dir"));
+    QStringList strings;
+    for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name))
+        strings.append(dir + QLatin1Char('/') + name);
+    if (strings.isEmpty())
+        return fail("no files to paste", dir);
+    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("stat");
+    qsizetype found = 0;
+    WorkTimer timer;
+    if (bare) {
+        struct stat st;
+        for (const QString& string : std::as_const(strings))
+            found += ::stat(QFile::encodeName(string).constData(), &st) == 0 ? 1 : 0;
+    } else {
+        found = Operations::stringsToPathInfos(strings, nullptr).size();
+    }
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (found != strings.size())
+        return fail("not every file was found", QString::number(found));
+    return elapsed;
+}
+
+// The copy-path preview rebuilt for each choice of separator and enclosing,
+// with N items: it stops after a hundred, so N does not count.
+qint64 copyPathPreview(const ProjectCases::Options& options)
+{
+    const CoreObjects core(nullptr);
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    HelpManager help;
+    const int count = options.value(QStringLiteral("items")).toInt();
+    Paths items;
+    items.reserve(count);
+    const Path base = Path::fromString(QStringLiteral("/srv/share/projects"), true);
+    for (int i = 0; i < count; ++i)
+        items.append(base.childFile(QStringLiteral("report %1.txt").arg(i)));
+    CopyPathDialog dialog(base, items, nullptr);
+    WorkTimer timer;
+    for (int separator = 0; separator < dialog.itemSeparatorCombo()->count(); ++separator) {
+        dialog.itemSeparatorCombo()->setCurrentIndex(separator);
+        for (int enclosing = 0; enclosing < dialog.itemEnclosingCombo()->count(); ++enclosing)
+            dialog.itemEnclosingCombo()->setCurrentIndex(enclosing);
+    }
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (count > 100 && !dialog.getText(true).endsWith(QLatin1String("...")))
+        return fail("the preview did not stop after a hundred items");
+    return elapsed;
+}
+
 // The start-up every case of the project pays before its work: the process
 // with its application object, and the core objects.
 qint64 startUp(const ProjectCases::Options&)
@@ -1533,6 +1591,8 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("viewpaint"), paintListView},
         {QStringLiteral("viewasks"), listViewAsks},
         {QStringLiteral("pagedown"), holdPageDown},
+        {QStringLiteral("pasteinfos"), pasteInfos},
+        {QStringLiteral("copypathpreview"), copyPathPreview},
     };
     return table;
 }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -46,6 +47,10 @@ public:
     static PathInfo getFinalPathInfo(const PathInfo& item, QWidget* parent);
     static PathInfo getLinkTarget(const PathInfo& link, QWidget* parent);
     static PathInfos urlsToPathInfos(const QList<QUrl>& urls, QWidget* parent);
+    // The local files of the URLs; the others are shown as ignored.
+    static QStringList urlsToStrings(const QList<QUrl>& urls, QWidget* parent);
+    // The items that exist, plain or all from one archive; anything else is shown.
+    static PathInfos stringsToPathInfos(const QStringList& strings, QWidget* parent);
     static bool checkActualFileExists(const Path& path, QWidget* parent);
     static Path getArchiveTemporaryFile(const Path& archivedFile, QWidget* parent);
 
@@ -67,6 +72,8 @@ public:
     // Clipboard and drag and drop.
     static void cutCopyItemsToClipboard(Paths paths, bool cut, QWidget* parent);
     static void pasteItemsFromClipboard(const Path& targetDir, QWidget* parent);
+    // True only when a task was started: a drop the user canceled, or one
+    // with nothing to transfer, must not be accepted by the view.
     static bool dropOrPasteItems(const QMimeData* mimeData, const Path& targetDir, bool move, bool ask, bool paste,
                                  QWidget* parent);
     static void copyPathToClipboard(const Path& path);

@@ -10,7 +10,9 @@
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/listbodywidget.h"
+#include "core/tasks/transferitemstask.h"
 #include "gui/foundation/preferences.h"
+#include "gui/operations/operations.h"
 #include "gui/panel/driveinfowidget.h"
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/panel/selectioninfowidget.h"
@@ -24,6 +26,7 @@
 #include "timerclock.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -126,7 +129,11 @@ private slots:
         QFETCH(bool, move);
         QFETCH(bool, accepted);
 
-        FakeLog::setResult(QStringLiteral("Operations::dropOrPasteItems"), started);
+        // The question is answered with the proposed action, or canceled;
+        // the started task is kept by the test instead of running.
+        std::vector<std::unique_ptr<OB::AbstractTask>> tasks;
+        OB::Operations::setTaskStarter([&tasks](OB::AbstractTask* task, QWidget*) { tasks.emplace_back(task); });
+        const auto restoreStarter = qScopeGuard([] { OB::Operations::setTaskStarter({}); });
         QPoint pos = OB::Test::cellCenter(*m_view, m_model->itemCount() - 1) + QPoint(0, 5 * m_view->lineHeight());
         if (onItem == QLatin1String(".."))
             pos = OB::Test::cellCenter(*m_view, 0);
@@ -134,18 +141,25 @@ private slots:
             pos = OB::Test::cellCenter(*m_view, row(onItem));
         QVERIFY(onItem.isEmpty() || m_view->indexAt(pos) >= 0);
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/srv/x"))});
+        data.setUrls({QUrl::fromLocalFile(m_tree->path(QStringLiteral("apple.txt")))});
         QDropEvent proposed(QPointF(pos), Qt::DropActions(action), &data, Qt::LeftButton, Qt::NoModifier);
         QDragEnterEvent enter(pos, Qt::DropActions(action), &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_view.get(), &enter);
         QVERIFY(enter.isAccepted());
+        OB::Test::ModalAnswerer answerer;
+        if (!target.isEmpty()) {
+            answerer.answer(OB::Test::ModalAnswer::button(
+                !started.toBool() ? QStringLiteral("Cancel") : move ? QStringLiteral("Move") : QStringLiteral("Copy")));
+        }
         QApplication::sendEvent(m_view.get(), &proposed);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
 
-        const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::dropOrPasteItems"));
-        if (target.isEmpty()) {
-            QVERIFY(call.isNull());
+        if (target.isEmpty() || !started.toBool()) {
+            QVERIFY(tasks.empty());
         } else {
-            QVERIFY(!call.isNull());
+            QCOMPARE(tasks.size(), size_t(1));
+            const auto* task = dynamic_cast<OB::TransferItemsTask*>(tasks.front().get());
+            QVERIFY(task);
             Path expected = treeDir(QString());
             if (target == QLatin1String(".."))
                 expected = expected.parent();
@@ -153,10 +167,10 @@ private slots:
                 expected = Path::archiveRoot(item(target.chopped(1)));
             else if (target != QLatin1String("."))
                 expected = item(target);
-            QCOMPARE(call.arguments.at(1).value<Path>(), expected);
-            QCOMPARE(call.arguments.at(2).toBool(), move);
-            QCOMPARE(call.arguments.at(3).toBool(), true);
-            QCOMPARE(call.arguments.at(4).toBool(), false);
+            QCOMPARE(task->target(), expected);
+            QCOMPARE(task->isMove(), move);
+            QCOMPARE(task->items().size(), 1);
+            QCOMPARE(task->items().first().path, item(QStringLiteral("apple.txt")));
         }
         QCOMPARE(proposed.isAccepted(), accepted);
         QCOMPARE(proposed.dropAction(), accepted ? Qt::DropAction(action) : Qt::IgnoreAction);

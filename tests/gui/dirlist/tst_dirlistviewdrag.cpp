@@ -1,22 +1,24 @@
 #include "gui/dirlist/dirlistview.h"
 
 #include "core/services/translator.h"
+#include "core/tasks/transferitemstask.h"
 #include "gui/dirlist/dirlistmodel.h"
+#include "gui/operations/operations.h"
 
 #include "dirlisttesting.h"
-#include "fakelog.h"
 #include "guitestmain.h"
 #include "listviewtesting.h"
+#include "modalanswerer.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 using OB::DirListModel;
 using OB::DirListView;
-using OB::Test::FakeLog;
 
 // Runs under Xvfb: a real drag from one view onto another, through the
 // window system's drag and drop.
@@ -45,7 +47,12 @@ private slots:
         const OB::Translator translator;
         QVERIFY(m_tree->makeDir(QStringLiteral("dst")));
         QVERIFY(m_tree->makeFile(QStringLiteral("src/a.txt"), "a"));
-        FakeLog::setResult(QStringLiteral("Operations::dropOrPasteItems"), started);
+        // The drop question is answered; the started task is kept, not run.
+        std::vector<std::unique_ptr<OB::AbstractTask>> tasks;
+        OB::Operations::setTaskStarter([&tasks](OB::AbstractTask* task, QWidget*) { tasks.emplace_back(task); });
+        const auto restoreStarter = qScopeGuard([] { OB::Operations::setTaskStarter({}); });
+        OB::Test::ModalAnswerer answerer;
+        answerer.answer(OB::Test::ModalAnswer::button(started ? QStringLiteral("Move") : QStringLiteral("Cancel")));
 
         DirListModel sourceModel(nullptr);
         DirListModel targetModel(nullptr);
@@ -87,11 +94,18 @@ private slots:
         const Qt::DropAction action = source->startDrag();
         pointer.stop();
 
-        const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::dropOrPasteItems"));
-        QVERIFY(!call.isNull());
-        QCOMPARE(call.arguments.at(0).value<QList<QUrl>>(),
-                 QList<QUrl>{QUrl::fromLocalFile(m_tree->path(QStringLiteral("src/a.txt")))});
-        QCOMPARE(call.arguments.at(1).value<OB::Path>(), treeDir(QStringLiteral("dst")));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("Do you want to drop \"a.txt\" to \"dst\"?"));
+        QCOMPARE(tasks.size(), started ? size_t(1) : size_t(0));
+        if (started) {
+            const auto* task = dynamic_cast<OB::TransferItemsTask*>(tasks.front().get());
+            QVERIFY(task);
+            QCOMPARE(task->items().size(), 1);
+            QCOMPARE(task->items().first().path.toString(), m_tree->path(QStringLiteral("src/a.txt")));
+            QCOMPARE(task->target(), treeDir(QStringLiteral("dst")));
+            QVERIFY(task->isMove());
+        }
         QCOMPARE(int(action), reported);
         QVERIFY(QFileInfo::exists(m_tree->path(QStringLiteral("src/a.txt"))));
     }

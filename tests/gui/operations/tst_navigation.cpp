@@ -1,17 +1,19 @@
 #include "core/paths/filesystem.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
+#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
+#include "gui/dirlist/dirlistview.h"
 #include "gui/operations/operations.h"
+#include "gui/panel/dirlistpanel.h"
 
-#include "fakelog.h"
+#include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
 #include "temptree.h"
 
 using OB::Operations;
 using OB::Path;
-using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
@@ -20,32 +22,71 @@ class TestNavigation : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
+    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
+    std::unique_ptr<OB::MainWindow> m_window;
+    std::unique_ptr<OB::DirListPanel> m_panel;
 
     QString file(const QString& name) const { return m_dir->path(name); }
+    Path dirPath(const QString& name) const { return Path::fromString(name.isEmpty() ? m_dir->root() : file(name), true); }
+    Path filePath(const QString& name) const { return Path::fromString(file(name), false); }
+    // Texts ending in "/" are folders; the empty text is the null path.
+    Path itemPath(QString text) const
+    {
+        if (text.isEmpty())
+            return Path();
+        const bool folder = text.endsWith('/');
+        if (folder)
+            text.chop(1);
+        return Path::fromString(file(text), folder);
+    }
+
+    // The active panel of the main window, showing the fixture's root.
+    OB::DirListPanel* activePanel()
+    {
+        if (!m_panel) {
+            m_window = std::make_unique<OB::MainWindow>();
+            m_panel = std::make_unique<OB::DirListPanel>(nullptr, nullptr);
+            m_panel->resize(640, 400);
+            m_panel->show();
+            OB::Test::FakeMainWindow::setPanels(m_panel.get(), nullptr);
+            if (!m_panel->listView()->goToDir(dirPath(QString())))
+                return nullptr;
+        }
+        return m_panel.get();
+    }
     static OB::Bookmarks* bookmarks() { return OB::CoreObjects::bookmarks(); }
 
 protected:
     void initFunction() override
     {
+        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         QVERIFY(m_dir->makeDir("docs"));
         QVERIFY(m_dir->makeFile("a.txt", "a"));
+        QVERIFY(m_dir->makeFile("docs/deep/inner/x.txt", "x"));
+        QVERIFY(m_dir->makeFile("docs/b.txt", "b"));
     }
 
-    void cleanupFunction() override { m_dir.reset(); }
+    void cleanupFunction() override
+    {
+        OB::Test::FakeMainWindow::setPanels(nullptr, nullptr);
+        m_panel.reset();
+        m_window.reset();
+        m_dir.reset();
+        m_translator.reset();
+    }
 
 private slots:
     void bookmarkIsFoundIgnoringCase()
     {
         bookmarks()->addBookmark({QStringLiteral("Docs"), Path::fromString(file("docs"), true), {}});
+        QVERIFY(activePanel());
         ModalAnswerer answerer;
         Operations::goToBookmark(QStringLiteral("dOCS"), nullptr);
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        QCOMPARE(FakeLog::count("Operations::goToPath"), 1);
-        QCOMPARE(FakeLog::last("Operations::goToPath").arguments.value(0).value<Path>(),
-                 Path::fromString(file("docs"), true));
+        QCOMPARE(m_panel->currentDir(), dirPath("docs"));
     }
 
     void vanishedBookmarkAsksToRemoveIt_data()
@@ -70,7 +111,7 @@ private slots:
         bookmarks()->addBookmark({name, folder, {}});
         QVERIFY(OB::FileSystem::removeDir(folder));
 
-        OB::MainWindow window;
+        QVERIFY(activePanel());
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(answer));
         Operations::goToBookmark(name, nullptr);
@@ -80,7 +121,7 @@ private slots:
                      .arg(file(folderName), name));
         QVERIFY(!answerer.seen().first().richText);
         QCOMPARE(bookmarks()->findIndexByPath(folder) >= 0, kept);
-        QCOMPARE(FakeLog::count("Operations::goToPath"), 0);
+        QCOMPARE(m_panel->currentDir(), dirPath(QString()));
     }
 
     void driveMustBeAFolder_data()
@@ -97,14 +138,91 @@ private slots:
         QFETCH(QString, root);
         QFETCH(bool, available);
         root.replace("ROOT", m_dir->root());
+        QVERIFY(activePanel());
         ModalAnswerer answerer;
         if (!available)
             answerer.answer(ModalAnswer::button("OK"));
         Operations::goToDrive(Path::fromString(root, true), nullptr);
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        QCOMPARE(FakeLog::count("Operations::goToPath"), available ? 1 : 0);
+        QCOMPARE(m_panel->currentDir(), available ? Path::fromString(root, true) : dirPath(QString()));
         if (!available)
             QCOMPARE(answerer.seen().first().text, QStringLiteral("Drive \"%1\" is not available.").arg(root));
+    }
+
+    void goingToPlacesMovesThePanel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("path of a folder") << "path" << "docs/deep/" << "docs/deep" << "";
+        QTest::newRow("path of a file") << "path" << "docs/b.txt" << "docs" << "docs/b.txt";
+        QTest::newRow("path in a given panel") << "given panel" << "docs/" << "docs" << "";
+        QTest::newRow("item") << "item" << "docs/deep/inner/x.txt" << "docs/deep/inner" << "docs/deep/inner/x.txt";
+        QTest::newRow("folder as an item") << "item" << "docs/deep/" << "docs" << "docs/deep/";
+    }
+
+    void goingToPlacesMovesThePanel()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, target);
+        QFETCH(QString, dir);
+        QFETCH(QString, current);
+        OB::DirListPanel* active = activePanel();
+        QVERIFY(active);
+        OB::DirListPanel other(nullptr, nullptr);
+        QVERIFY(other.listView()->goToDir(dirPath(QString())));
+        if (how == "item")
+            Operations::goToItem(itemPath(target));
+        else
+            Operations::goToPath(itemPath(target), how == "given panel" ? &other : nullptr);
+        OB::DirListPanel* moved = how == "given panel" ? &other : active;
+        OB::DirListPanel* kept = how == "given panel" ? active : &other;
+        QCOMPARE(moved->currentDir(), dirPath(dir));
+        if (!current.isEmpty())
+            QCOMPARE(moved->currentPath(), itemPath(current));
+        QCOMPARE(kept->currentDir(), dirPath(QString()));
+    }
+
+    // Before the workspace exists nothing is called on a missing panel.
+    void withoutAnActivePanelNothingMoves()
+    {
+        Operations::goToPath(dirPath("docs"), nullptr);
+        Operations::goToItem(filePath("a.txt"));
+        Operations::activatePath(filePath("docs/b.txt"));
+        OB::MainWindow window;
+        Operations::goToPath(dirPath("docs"), nullptr);
+        Operations::goToItem(filePath("a.txt"));
+        Operations::activatePath(filePath("docs/b.txt"));
+        QVERIFY(!window.activePanel());
+    }
+
+    void activatePathWalksUpToTheShownFolder_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("current");   // empty: unchanged
+        QTest::newRow("in the shown folder") << "docs" << "docs/b.txt" << "docs/b.txt";
+        QTest::newRow("a folder in the shown folder") << "" << "docs/" << "docs/";
+        QTest::newRow("deep below") << "" << "docs/deep/inner/x.txt" << "docs/";
+        QTest::newRow("one level below") << "docs" << "docs/deep/inner/x.txt" << "docs/deep/";
+        QTest::newRow("elsewhere") << "docs/deep" << "a.txt" << "";
+        QTest::newRow("the shown folder itself") << "docs" << "docs/" << "";
+        QTest::newRow("null") << "docs" << "" << "";
+    }
+
+    void activatePathWalksUpToTheShownFolder()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, made);
+        QFETCH(QString, current);
+        OB::DirListPanel* panel = activePanel();
+        QVERIFY(panel);
+        QVERIFY(panel->listView()->goToDir(dirPath(shown)));
+        const Path before = panel->currentPath();
+        Operations::activatePath(itemPath(made));
+        QCOMPARE(panel->currentDir(), dirPath(shown));
+        QCOMPARE(panel->currentPath(), current.isEmpty() ? before : itemPath(current));
     }
 
     void searchLocationsAreParsed_data()

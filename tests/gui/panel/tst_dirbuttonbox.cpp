@@ -17,6 +17,8 @@
 #include "treeguitest.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTimer>
@@ -320,7 +322,7 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("function");
         QTest::newRow("Go to") << "Go to" << "MainWindow::goToPath";
-        QTest::newRow("Copy path") << "Copy path" << "Operations::copyPathToClipboard";
+        QTest::newRow("Copy path") << "Copy path" << "clipboard";
     }
 
     // A right click on a button, also in the inactive panel's bar, acts on
@@ -344,6 +346,10 @@ private slots:
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QCOMPARE(answerer.seen().first().buttons, (QStringList{"Go to", "Copy path", "Properties"}));
 
+        if (function == QLatin1String("clipboard")) {
+            QCOMPARE(QGuiApplication::clipboard()->text(), m_tree->path(QStringLiteral("one")) + QLatin1Char('/'));
+            return;
+        }
         const OB::Test::FakeCall call = FakeLog::last(function);
         QVERIFY(!call.isNull());
         QCOMPARE(call.arguments.at(0).value<Path>(), dir(m_tree->path(QStringLiteral("one"))));

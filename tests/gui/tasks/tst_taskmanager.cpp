@@ -7,8 +7,10 @@
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/mainwindow.h"
+#include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
+#include "gui/panel/dirlistpanel.h"
 #include "gui/tasks/issuehandler.h"
 #include "gui/tasks/runorenqueueissuedialog.h"
 #include "gui/tasks/singleconflictdialog.h"
@@ -17,6 +19,7 @@
 #include "gui/tasks/taskprogressdialog.h"
 
 #include "fakelog.h"
+#include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "messagelog.h"
 #include "tasktesting.h"
@@ -960,7 +963,18 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, activated);
         OB::Preferences::autoMinimizeTasks.setValue(how == QLatin1String("auto"));
-        const OB::Path target = OB::Path::fromString(QStringLiteral("/tmp/made"), true);
+        // The active panel shows the folder of the made item, another item current.
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("aaa.txt")));
+        QVERIFY(tree.makeFile(QStringLiteral("made.txt")));
+        const OB::Path target = OB::Path::fromString(tree.path(QStringLiteral("made.txt")), false);
+        const OB::Path before = OB::Path::fromString(tree.path(QStringLiteral("aaa.txt")), false);
+        OB::MainWindow mainWindow;
+        OB::DirListPanel panel(nullptr, nullptr);
+        OB::Test::FakeMainWindow::setPanels(&panel, nullptr);
+        const auto forgetPanel = qScopeGuard([] { OB::Test::FakeMainWindow::setPanels(nullptr, nullptr); });
+        QVERIFY(panel.listView()->goToItem(before, OB::ListView::ScrollToCenter));
+        QCOMPARE(panel.currentPath(), before);
 
         Checkpoint a;
         QPointer<TaskController> other;
@@ -987,11 +1001,7 @@ private slots:
         checkpoint.letGo();
         QVERIFY(waitUntilGone(controller));
         settle();
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::activatePath")), activated ? 1 : 0);
-        if (activated) {
-            QCOMPARE(FakeLog::last(QStringLiteral("Operations::activatePath")).arguments.value(0).value<OB::Path>(),
-                     target);
-        }
+        QCOMPARE(panel.currentPath(), activated ? target : before);
         if (other)
             QVERIFY(waitUntilGone(other));
     }

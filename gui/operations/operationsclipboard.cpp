@@ -1,0 +1,249 @@
+// Cut, copy and paste of items, drops onto a folder, and paths as text.
+
+#include "gui/operations/operations.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
+#include "core/services/texts.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/cachedarchive.h"
+#include "core/services/coreobjects.h"
+#include "cpputils/qtut.h"
+#include "gui/foundation/messagebox.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/widthequalizer.h"
+#include "gui/foundation/windowsizepersistor.h"
+#include "gui/operations/copypathdialog.h"
+#include "gui/operations/mainarchivercallback.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QtEndian>
+
+namespace OB {
+
+namespace {
+
+// Other programs read the cut or copy intent from this value.
+const QString dropEffectFormat = QStringLiteral("Preferred DropEffect");
+constexpr qint32 dropEffectMove = 2;
+constexpr qint32 dropEffectCopy = 5;
+
+// Byte-exact for names that are not valid UTF-8: their raw bytes are
+// percent-encoded instead of going through the toolkit's UTF-8 conversion.
+QUrl fileUrl(const Path& path)
+{
+    const QString text = path.toString();
+    if (!FileNameCodec::hasRawBytes(text))
+        return QUrl::fromLocalFile(text);
+    return QUrl::fromEncoded("file://" + FileNameCodec::encode(text).toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+QString localFileOfUrl(const QUrl& url)
+{
+    const QString file = url.toLocalFile();
+    if (!file.contains(QChar::ReplacementCharacter))
+        return file;
+    return FileNameCodec::decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+qint32 readDropEffect(const QMimeData* data)
+{
+    const QByteArray value = data->data(dropEffectFormat);
+    if (value.size() < 4)
+        return 0;
+    return qFromLittleEndian<qint32>(value.constData());
+}
+
+void warnOmbrix(QWidget* parent, const QString& text)
+{
+    WidgetUtils::warning(parent, QStringLiteral("Ombrix"), text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+enum class DropAnswer { Cancel, Copy, Move };
+
+// Copy or Move, the proposed one first and default.
+DropAnswer askDrop(const PathInfos& items, const Path& target, bool move, QWidget* parent)
+{
+    MessageBox box(MessageBox::Question, parent);
+    box.setWindowModality(Qt::WindowModal);
+    const QString targetName = FileNameCodec::displayText(target.name());
+    if (items.size() == 1) {
+        box.setWindowTitle(Operations::tr("Drop item"));
+        box.setText(Operations::tr("Do you want to drop \"%1\" to \"%2\"?")
+                        .arg(FileNameCodec::displayText(items.first().path.name()), targetName),
+                    Qt::PlainText);
+    } else {
+        box.setWindowTitle(Operations::tr("Drop items"));
+        box.setText(Operations::tr("Do you want to drop %n item(s) to \"%1\"?", nullptr, int(items.size()))
+                        .arg(targetName),
+                    Qt::PlainText);
+    }
+
+    DropAnswer answer = DropAnswer::Cancel;
+    const QList<std::pair<Texts::Id, DropAnswer>> choices =
+        move ? QList<std::pair<Texts::Id, DropAnswer>>{{Texts::Id::Move, DropAnswer::Move},
+                                                        {Texts::Id::Copy, DropAnswer::Copy}}
+             : QList<std::pair<Texts::Id, DropAnswer>>{{Texts::Id::Copy, DropAnswer::Copy},
+                                                        {Texts::Id::Move, DropAnswer::Move}};
+    auto* equalizer = new WidthEqualizer(&box);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    PushButton* proposed = nullptr;
+    for (const auto& [id, given] : choices) {
+        auto* button = new PushButton(Texts::get(id), &box);
+        button->setWidthEqualizer(equalizer);
+        row->addWidget(button);
+        QtUt::connect(button, &PushButton::clicked, &box, [&answer, &box, given = given] {
+            answer = given;
+            box.accept();
+        });
+        if (!proposed)
+            proposed = button;
+    }
+    auto* cancel = new PushButton(Texts::get(Texts::Id::Cancel), &box);
+    cancel->setWidthEqualizer(equalizer);
+    row->addWidget(cancel);
+    QtUt::connect(cancel, &PushButton::clicked, &box, &MessageBox::reject);
+    box.setButtons(row);
+    proposed->setDefault(true);
+    proposed->setFocus();
+    WindowSizePersistor::watchWidth(&box, 0.3, QStringLiteral("DropItemsDialog"));
+    if (box.exec() != QDialog::Accepted)
+        return DropAnswer::Cancel;
+    return answer;
+}
+
+}
+
+void Operations::cutCopyItemsToClipboard(Paths paths, bool cut, QWidget* /*parent*/)
+{
+    QList<QUrl> urls;
+    urls.reserve(paths.size());
+    for (const Path& path : std::as_const(paths))
+        urls.append(fileUrl(path));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    QByteArray effect(4, '\0');
+    qToLittleEndian<qint32>(cut ? dropEffectMove : dropEffectCopy, effect.data());
+    data->setData(dropEffectFormat, effect);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+void Operations::pasteItemsFromClipboard(const Path& targetDir, QWidget* parent)
+{
+    if (targetDir.isNull())
+        return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return;
+    dropOrPasteItems(data, targetDir, readDropEffect(data) == dropEffectMove, false, true, parent);
+}
+
+bool Operations::dropOrPasteItems(const QMimeData* mimeData, const Path& targetDir, bool move, bool ask, bool paste,
+                                  QWidget* parent)
+{
+    if (parent)
+        WidgetUtils::activateWindow(parent->window());
+    if (!mimeData || !mimeData->hasUrls() || targetDir.isNull())
+        return false;
+    // The clipboard may change while a question is open: the URLs are taken now.
+    const PathInfos items = urlsToPathInfos(mimeData->urls(), parent);
+    if (items.isEmpty())
+        return false;
+    if (ask && Preferences::askBeforeDrop.value()) {
+        switch (askDrop(items, targetDir, move, parent)) {
+        case DropAnswer::Cancel:
+            // The source must not delete its originals for a move that never happened.
+            return false;
+        case DropAnswer::Copy:
+            move = false;
+            break;
+        case DropAnswer::Move:
+            move = true;
+            break;
+        }
+    }
+    if (targetDir.isArchived() && !checkWritableArchivedDir(targetDir, parent))
+        return false;
+    doCopyMoveItems(items, QString(), targetDir, move ? TransferItemsTask::Move : TransferItemsTask::Copy, paste,
+                    true, parent);
+    return true;
+}
+
+QStringList Operations::urlsToStrings(const QList<QUrl>& urls, QWidget* parent)
+{
+    QStringList strings;
+    bool foreign = false;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            strings.append(localFileOfUrl(url));
+        else
+            foreign = true;
+    }
+    if (foreign)
+        warnOmbrix(parent, tr("Pasting of non-local items is not supported. These items will be ignored."));
+    return strings;
+}
+
+PathInfos Operations::stringsToPathInfos(const QStringList& strings, QWidget* parent)
+{
+    PathInfos infos;
+    if (strings.isEmpty())
+        return infos;
+    bool mixed = false;
+    const Path archive = CoreUtils::getCommonArchiveFile(strings, mixed);
+    if (mixed) {
+        warnOmbrix(parent, tr("This operation cannot be done for items from multiple archives or for a combination "
+                              "of archived and non-archived items. Operation has been canceled."));
+        return infos;
+    }
+    CachedArchive listing;
+    if (!archive.isNull()) {
+        MainArchiverCallback callback(parent, QString());
+        listing = CoreObjects::archiveManager()->getOrLoadArchive(archive, &callback);
+        // A failed listing or a refused password has been answered already.
+        if (!listing.isValid())
+            return infos;
+    }
+    infos.reserve(strings.size());
+    bool vanished = false;
+    for (const QString& string : strings) {
+        const PathInfo info =
+            archive.isNull() ? FileSystem::getPathInfoFromStr(string) : listing.getPathInfoFromStr(string);
+        if (info.isNull())
+            vanished = true;
+        else
+            infos.append(info);
+    }
+    if (vanished)
+        warnOmbrix(parent, tr("Some items from the clipboard do not exist any more. These items will be ignored."));
+    return infos;
+}
+
+PathInfos Operations::urlsToPathInfos(const QList<QUrl>& urls, QWidget* parent)
+{
+    return stringsToPathInfos(urlsToStrings(urls, parent), parent);
+}
+
+void Operations::copyPathToClipboard(const Path& path)
+{
+    QGuiApplication::clipboard()->setText(FileNameCodec::displayText(path.toFormattedPath()), QClipboard::Clipboard);
+}
+
+void Operations::openCopyPathsDialog(const Path& baseDir, const Paths& paths, QWidget* parent)
+{
+    auto* dialog = new CopyPathDialog(baseDir, paths, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+}
