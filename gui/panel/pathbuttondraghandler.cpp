@@ -51,6 +51,11 @@ void PathButtonDragHandler::registerButton(QAbstractButton* button)
         button->installEventFilter(handler);
 }
 
+LinePushButton* PathButtonDragHandler::floatingButton() const
+{
+    return m_floatingButton;
+}
+
 void PathButtonDragHandler::reset()
 {
     if (m_pressedButton)

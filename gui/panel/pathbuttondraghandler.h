@@ -32,7 +32,7 @@ public:
     static void registerButton(QAbstractButton* button);
 
     bool isDragging() const { return !m_floatingButton.isNull(); }
-    LinePushButton* floatingButton() const { return m_floatingButton; }
+    LinePushButton* floatingButton() const;
     // Ends a press or a drag.
     void reset();
 

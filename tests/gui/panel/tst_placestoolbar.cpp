@@ -18,6 +18,7 @@
 #include "placestesting.h"
 #include "temptree.h"
 
+#include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMenu>
