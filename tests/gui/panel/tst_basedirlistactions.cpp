@@ -49,6 +49,7 @@ class TestBaseDirListActions : public OB::Test::GuiTest
 
     void initFunction() override
     {
+        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_tree->makeDir(QStringLiteral("folder")));
         QVERIFY(m_tree->makeFile(QStringLiteral("file.txt"), "x"));
@@ -69,6 +70,7 @@ class TestBaseDirListActions : public OB::Test::GuiTest
     {
         m_window.reset();
         m_tree.reset();
+        m_translator.reset();
     }
 
     void goTo(const QString& name)
@@ -78,6 +80,7 @@ class TestBaseDirListActions : public OB::Test::GuiTest
         QCOMPARE(m_panel->listView()->currentPath(), path);
     }
 
+    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<QWidget> m_window;
     QLineEdit* m_other = nullptr;
@@ -200,9 +203,10 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
         QTest::addColumn<Qt::SortOrder>("order");
-        QTest::newRow("by size") << 18 << 1 << Qt::AscendingOrder;
-        QTest::newRow("by time") << 19 << 2 << Qt::AscendingOrder;
-        QTest::newRow("next column") << 21 << 1 << Qt::AscendingOrder;
+        // Sizes and times start with the largest and newest.
+        QTest::newRow("by size") << 18 << 1 << Qt::DescendingOrder;
+        QTest::newRow("by time") << 19 << 2 << Qt::DescendingOrder;
+        QTest::newRow("next column") << 21 << 1 << Qt::DescendingOrder;
         QTest::newRow("descending") << 23 << 0 << Qt::DescendingOrder;
     }
 

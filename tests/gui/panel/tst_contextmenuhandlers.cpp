@@ -1,3 +1,4 @@
+#include "core/services/translator.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
 #include "gui/panel/dirlistcontextmenuhandler.h"
 
@@ -13,6 +14,7 @@
 #include "archivertesthelpers.h"
 #include "fakelog.h"
 #include "guitestmain.h"
+#include "looktest.h"
 #include "temptree.h"
 
 #include <QAction>
@@ -45,6 +47,7 @@ class TestContextMenuHandlers : public OB::Test::GuiTest
 
     void initFunction() override
     {
+        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_tree->makeDir(QStringLiteral("folder")));
         QVERIFY(m_tree->makeFile(QStringLiteral("file.txt"), "x"));
@@ -70,6 +73,7 @@ class TestContextMenuHandlers : public OB::Test::GuiTest
         m_panel.reset();
         m_mainWindow.reset();
         m_tree.reset();
+        m_translator.reset();
     }
 
     void goTo(const QString& name, bool dir)
@@ -79,6 +83,7 @@ class TestContextMenuHandlers : public OB::Test::GuiTest
         QCOMPARE(m_panel->listView()->currentPath(), path);
     }
 
+    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<OB::MainWindow> m_mainWindow;
     OB::MainActions* m_mainActions = nullptr;
@@ -228,6 +233,23 @@ private slots:
         QSignalSpy opened(m_mainActions->m_openAction, &QAction::triggered);
         again->actions().first()->trigger();
         QCOMPARE(opened.count(), 1);
+    }
+
+    void look_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::scaledLook, OB::Test::twentyPointLook});
+    }
+
+    void look()
+    {
+        OB_TAKE_LOOK();
+        goTo(QStringLiteral("folder link"), false);
+        OB::DirListView* view = m_panel->listView();
+        auto* actions = new OB::BaseDirListActions(m_panel->operations(), view, m_panel->listModel());
+        const std::unique_ptr<QMenu> menu = OB::BaseDirListContextMenuHandler(view, actions, nullptr).createMenu();
+        menu->adjustSize();
+        QVERIFY(menu->sizeHint().width() > menu->fontMetrics().horizontalAdvance(QStringLiteral("Extract from archive...")));
+        QVERIFY(OB::Test::keepGrab(menu->grab(), QStringLiteral("toolmenu"), look));
     }
 
     // The panel installs its handler on its view.
