@@ -18,6 +18,7 @@
 #include "temptree.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 #include <unistd.h>
@@ -76,9 +77,11 @@ class TestContextMenuHandlers : public OB::Test::GuiTest
         m_translator.reset();
     }
 
-    void goTo(const QString& name, bool dir)
+    // A link to a folder is listed as a folder.
+    void goTo(const QString& name)
     {
-        const Path path = Path::fromString(m_tree->path(name), dir);
+        const QString text = m_tree->path(name);
+        const Path path = Path::fromString(text, QFileInfo(text).isDir());
         QVERIFY(m_panel->listView()->goToItem(path, OB::ListView::NoScrolling));
         QCOMPARE(m_panel->listView()->currentPath(), path);
     }
@@ -97,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QStringList>("expected");
 
-        const QStringList toolHead{QStringLiteral("Go to"), QStringLiteral("-"), QStringLiteral("Open\tEnter"),
+        const QStringList toolHead{QStringLiteral("Go to\tSpace"), QStringLiteral("-"), QStringLiteral("Open\tEnter"),
                                    QStringLiteral("Open with...\tShift+Enter")};
         const QStringList toolTail{
             "-", "View file\tF3", "Edit file\tF4", "-", "Cut\tCtrl+X", "Copy\tCtrl+C", "-",
@@ -140,7 +143,7 @@ private slots:
         for (const auto& [action, name] : names)
             action->setText(QLatin1String(name));
 
-        goTo(current, false);
+        goTo(current);
         OB::DirListView* view = m_panel->listView();
         std::unique_ptr<QMenu> menu;
         if (panel) {
@@ -173,7 +176,7 @@ private slots:
         QTest::addColumn<bool>("isDir");
         QTest::addColumn<bool>("offered");
         QTest::newRow("link to a file") << "" << "file link" << false << true;
-        QTest::newRow("link to a folder") << "" << "folder link" << false << true;
+        QTest::newRow("link to a folder") << "" << "folder link" << true << true;
         QTest::newRow("plain file") << "" << "file.txt" << false << false;
         QTest::newRow("plain folder") << "" << "folder" << true << false;
         QTest::newRow("dangling link") << "" << "dangling link" << false << false;
@@ -212,9 +215,9 @@ private slots:
     // The entries show the states of their actions and change none.
     void entriesShowActionStates()
     {
-        goTo(QStringLiteral("folder"), true);
         OB::DirListView* view = m_panel->listView();
         auto* actions = new OB::BaseDirListActions(m_panel->operations(), view, m_panel->listModel());
+        goTo(QStringLiteral("folder"));
         const std::unique_ptr<QMenu> toolMenu = OB::BaseDirListContextMenuHandler(view, actions, nullptr).createMenu();
         QVERIFY(toolMenu->actions().contains(actions->m_viewFileAction));
         QVERIFY(!actions->m_viewFileAction->isEnabled());
@@ -243,7 +246,7 @@ private slots:
     void look()
     {
         OB_TAKE_LOOK();
-        goTo(QStringLiteral("folder link"), false);
+        goTo(QStringLiteral("folder link"));
         OB::DirListView* view = m_panel->listView();
         auto* actions = new OB::BaseDirListActions(m_panel->operations(), view, m_panel->listModel());
         const std::unique_ptr<QMenu> menu = OB::BaseDirListContextMenuHandler(view, actions, nullptr).createMenu();
