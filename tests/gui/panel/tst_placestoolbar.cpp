@@ -287,6 +287,11 @@ private slots:
         QMimeData data;
         const QUrl file = QUrl::fromLocalFile(m_tree->path(QStringLiteral("music")));
         data.setUrls({file});
+        // Any drag is welcome; the drop goes where the enter went.
+        QDragEnterEvent enter(QPoint(2, 2), action, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QCoreApplication::sendEvent(docs, &enter);
+        QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(2, 2), action, &data, Qt::LeftButton, Qt::NoModifier);
         drop.setDropAction(action);
         drop.ignore();
