@@ -552,6 +552,25 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     dirButtons.warmUp = true;
     cases << dirButtons;
 
+    // The places bar with 50 bookmarks and 10 drives, rebuilt as on every
+    // change of either.
+    const QStringList placesOptions = set(QStringLiteral("bookmarks"), QStringLiteral("50"))
+                                      + set(QStringLiteral("drives"), QStringLiteral("10"))
+                                      + set(QStringLiteral("rebuilds"), rounds);
+    BenchCase places = referenceCase(QStringLiteral("places"),
+                                     QStringLiteral("places bar, 50 bookmarks and 10 drives, %1 times (limit 10 ms each)").arg(rounds),
+                                     QStringLiteral("plain buttons"), 0, placesOptions,
+                                     QStringList{QStringLiteral("places")} + placesOptions
+                                         + set(QStringLiteral("mode"), QStringLiteral("bare")));
+    places.warmUp = true;
+    cases << places;
+
+    const QStringList menuOptions = flatOptions + set(QStringLiteral("rounds"), rounds);
+    cases << panelCase(QStringLiteral("panelmenu"),
+                       QStringLiteral("panel context menu, %1 rows selected (limit 50 ms)").arg(grouped(sizes.listFiles)),
+                       QStringLiteral("plain menu"), 0, menuOptions,
+                       menuOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
+
     // The list view over many synthetic rows against a hundredth of them: its
     // costs must not grow with the list.
     const QString viewRows = grouped(sizes.viewRows);

@@ -8,6 +8,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/dirinfocollector.h"
+#include "core/services/driveswatcher.h"
 #include "core/services/history.h"
 #include "core/services/translator.h"
 #include "core/tasks/archives/archiveutils.h"
@@ -16,6 +17,7 @@
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/application.h"
 #include "gui/app/helpmanager.h"
+#include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistdata.h"
 #include "gui/dirlist/dirlistdataworker.h"
@@ -31,11 +33,13 @@
 #include "gui/operations/copypathdialog.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirbuttonbox.h"
+#include "gui/panel/dirlistcontextmenuhandler.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/finddirdialog.h"
 #include "gui/panel/finddirworker.h"
 #include "gui/panel/pathcompleter.h"
 #include "gui/panel/pathlineedit.h"
+#include "gui/panel/placestoolbar.h"
 #include "gui/panel/selectioninfowidget.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
@@ -59,6 +63,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMap>
 #include <QPainter>
 #include <QPushButton>
@@ -67,6 +72,7 @@
 #include <QThread>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QToolButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -1312,6 +1318,138 @@ qint64 rebuildDirButtons(const ProjectCases::Options& options)
     return total;
 }
 
+// The places bar rebuilt with "bookmarks" bookmarks and "drives" drives,
+// "rebuilds" times; the longest rebuild counts. A poll of the same drives
+// afterwards must rebuild nothing. With "mode" of "bare", as many plain tool
+// buttons made and deleted.
+qint64 rebuildPlaces(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestRebuildNs = 10 * 1000 * 1000;
+    // Bookmarks of one run must never reach the next.
+    QTemporaryDir config;
+    if (!config.isValid())
+        return fail("no settings folder");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const CoreObjects core(nullptr);
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
+    const int bookmarkCount = options.value(QStringLiteral("bookmarks")).toInt();
+    const int driveCount = options.value(QStringLiteral("drives")).toInt();
+    const int rebuilds = options.value(QStringLiteral("rebuilds")).toInt();
+
+    DrivesWatcher* watcher = CoreObjects::drivesWatcher();
+    DriveInfos drives;
+    for (int i = 0; i < driveCount; ++i) {
+        DriveInfo drive;
+        drive.path = Path::fromString(QStringLiteral("/media/drive%1").arg(i), true);
+        drive.name = QStringLiteral("Drive %1").arg(i);
+        drive.valid = true;
+        drive.ready = true;
+        drive.bytesTotal = 1000;
+        drives << drive;
+    }
+    watcher->setActive(false);
+    watcher->onDrivesRetrieved(drives);
+    watcher->setActive(false);
+    while (CoreObjects::bookmarks()->count() > 0)
+        CoreObjects::bookmarks()->remove(CoreObjects::bookmarks()->items().first().path);
+    for (int i = 0; i < bookmarkCount; ++i) {
+        CoreObjects::bookmarks()->addBookmark(
+            Bookmark{QStringLiteral("Bookmark %1").arg(i), Path::fromString(QStringLiteral("/srv/place %1").arg(i), true), {}});
+    }
+
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    PlacesToolBar* bar = bare ? nullptr : new PlacesToolBar(nullptr, &window);
+    layout->addWidget(bare ? new QWidget(&window) : bar);
+    window.resize(1200, 40);
+    window.show();
+    QApplication::processEvents();
+    qint64 longest = 0;
+    qint64 total = 0;
+    for (int i = 0; i < rebuilds; ++i) {
+        WorkTimer timer;
+        if (bare) {
+            for (QToolButton* button : window.findChildren<QToolButton*>())
+                button->deleteLater();
+            for (int b = 0; b < bookmarkCount + driveCount; ++b) {
+                auto* button = new QToolButton(&window);
+                button->setText(QStringLiteral("Place %1").arg(b));
+                layout->addWidget(button, 1);
+                button->show();
+            }
+        } else {
+            bar->updateButtons();
+        }
+        const qint64 elapsed = timer.nsecsElapsed();
+        total += elapsed;
+        longest = std::max(longest, elapsed);
+        QApplication::processEvents();
+    }
+    if (!bare) {
+        if (bar->buttons().size() != bookmarkCount + driveCount)
+            return fail("wrong number of buttons", QString::number(bar->buttons().size()));
+        const QList<PlacesToolButton*> before = bar->buttons();
+        watcher->onDrivesRetrieved(drives);
+        watcher->setActive(false);
+        if (bar->buttons() != before)
+            return fail("a poll without changes rebuilt the bar");
+    }
+    std::fprintf(stderr, "%s: %d buttons, longest rebuild %.2f ms\n", bare ? "bare" : "places",
+                 bookmarkCount + driveCount, longest / 1e6);
+    if (!bare && longest > longestRebuildNs)
+        std::fprintf(stderr, "MISSED: a rebuild took %.2f ms (limit 10 ms)\n", longest / 1e6);
+    return total;
+}
+
+// A panel's context menu built on the folder of the option "dir" with every
+// row selected, "rounds" times; the longest counts. With "mode" of "bare", a
+// menu of as many plain actions.
+qint64 openPanelMenu(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestMenuNs = 50 * 1000 * 1000;
+    const CoreObjects core(nullptr);
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    Preferences::refreshPeriod.setValue(0);
+    const Translator translator;
+    HelpManager help;
+    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
+    const int rounds = options.value(QStringLiteral("rounds")).toInt();
+    MainWindow mainWindow;
+    auto* actions = new MainActions(&mainWindow);
+    DirListPanel panel(actions, nullptr);
+    if (!panel.listView()->goToDir(dirPathOf(options.value(QStringLiteral("dir")))))
+        return fail("cannot open the folder");
+    panel.listModel()->selectAll();
+    DirListContextMenuHandler handler(panel.listView(), actions);
+    qint64 longest = 0;
+    qint64 total = 0;
+    int entries = 0;
+    for (int i = 0; i < rounds; ++i) {
+        WorkTimer timer;
+        if (bare) {
+            QMenu menu;
+            for (int a = 0; a < 24; ++a)
+                menu.addAction(QStringLiteral("Entry %1").arg(a));
+            entries = int(menu.actions().size());
+        } else {
+            entries = int(handler.createMenu()->actions().size());
+        }
+        const qint64 elapsed = timer.nsecsElapsed();
+        total += elapsed;
+        longest = std::max(longest, elapsed);
+    }
+    std::fprintf(stderr, "%s: %d rows selected, %d entries, longest menu %.2f ms\n", bare ? "bare" : "panel menu",
+                 panel.listModel()->selectedItemCount(), entries, longest / 1e6);
+    if (!bare && longest > longestMenuNs)
+        std::fprintf(stderr, "MISSED: a menu took %.2f ms (limit 50 ms)\n", longest / 1e6);
+    return total;
+}
+
 // A list of N synthetic rows with an icon and a thumbnail each, counting
 // what the view asks: the view's own cost, without a folder behind it.
 class CountingListModel : public ListModel
@@ -1588,6 +1726,8 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("finddir"), findFolders},
         {QStringLiteral("finddirstop"), stopFindingFolders},
         {QStringLiteral("dirbuttons"), rebuildDirButtons},
+        {QStringLiteral("places"), rebuildPlaces},
+        {QStringLiteral("panelmenu"), openPanelMenu},
         {QStringLiteral("viewpaint"), paintListView},
         {QStringLiteral("viewasks"), listViewAsks},
         {QStringLiteral("pagedown"), holdPageDown},

@@ -32,6 +32,7 @@
 #include "gui/operations/mainarchivercallback.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirbuttonbox.h"
+#include "gui/panel/dirlistcontextmenuhandler.h"
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirpathlineedit.h"
 #include "gui/panel/finddirdialog.h"
@@ -94,7 +95,7 @@ DirListPanel::DirListPanel(MainActions* actions, QWidget* parent)
 {
     setFocusPolicy(Qt::ClickFocus);
     setFocusProxy(m_view);
-    // The context-menu handler of the panel's view comes with the main actions' menu.
+    m_view->setContextMenuHandler(new DirListContextMenuHandler(m_view, actions));
 
     m_toolBar = new ToolBar(m_pathBar);
     m_buttonScrollArea = new WidgetScrollArea(m_buttonBox, m_pathBar);

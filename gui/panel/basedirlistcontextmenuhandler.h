@@ -1,0 +1,35 @@
+#pragma once
+
+#include "gui/dirlist/basedirlistview.h"
+
+#include <memory>
+
+class QMenu;
+
+namespace OB {
+
+class BaseDirListActions;
+
+// The context menu of a tool window's result list, made of the list's own
+// actions so that it shows their keys and enabled states.
+class BaseDirListContextMenuHandler : public AbstractContextMenuHandler
+{
+    Q_OBJECT
+
+public:
+    BaseDirListContextMenuHandler(BaseDirListView* view, BaseDirListActions* actions, QObject* parent);
+
+    void openContextMenu(const QPoint& globalPos) override;
+    // The menu as it would open now.
+    std::unique_ptr<QMenu> createMenu() const;
+
+    // "Go to link target" for a current item that is a link outside an archive
+    // with something at its end; a dangling link would only end in a message.
+    static void addLinkTargetEntry(QMenu* menu, const BaseDirListView* view);
+
+private:
+    BaseDirListView* m_view;
+    BaseDirListActions* m_actions;
+};
+
+}

@@ -1,0 +1,53 @@
+#include "placestesting.h"
+
+#include "core/services/bookmarks.h"
+#include "core/services/coreobjects.h"
+#include "core/services/driveswatcher.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace OB::Test {
+
+void replaceDrives(const DriveInfos& drives)
+{
+    DrivesWatcher* watcher = CoreObjects::drivesWatcher();
+    watcher->setActive(false);
+    // A request already queued on the service thread is answered before this
+    // call returns; its answer is handled by the events processed below.
+    auto* probe = new QObject;
+    probe->moveToThread(CoreObjects::serviceThread());
+    QMetaObject::invokeMethod(probe, [] {}, Qt::BlockingQueuedConnection);
+    probe->deleteLater();
+    QCoreApplication::processEvents();
+    watcher->setActive(false);
+    watcher->onDrivesRetrieved(drives);
+    watcher->setActive(false);
+}
+
+DriveInfo makeDrive(const QString& root, const QString& name, bool available)
+{
+    DriveInfo drive;
+    drive.path = Path::fromString(root, true);
+    drive.name = name;
+    drive.valid = true;
+    drive.ready = available;
+    drive.bytesTotal = 1000;
+    return drive;
+}
+
+void replaceBookmarks(const QList<Bookmark>& bookmarks)
+{
+    Bookmarks* list = CoreObjects::bookmarks();
+    while (list->count() > 0)
+        list->remove(list->items().first().path);
+    for (const Bookmark& bookmark : bookmarks)
+        list->addBookmark(bookmark);
+}
+
+Bookmark makeBookmark(const QString& name, const QString& folder)
+{
+    return Bookmark{name, Path::fromString(folder, true), QKeySequence()};
+}
+
+}
