@@ -192,27 +192,6 @@ void Operations::openCopyPathsDialog(const Path& baseDir, const Paths& paths, QW
     record("openCopyPathsDialog", {value(baseDir), value(paths)}, parent);
 }
 
-void Operations::renameItems(const PathInfos& items, QWidget* parent)
-{
-    record("renameItems", {value(items)}, parent);
-}
-
-void Operations::duplicateItems(const PathInfos& items, QWidget* parent)
-{
-    record("duplicateItems", {value(items)}, parent);
-}
-
-void Operations::compressItems(const PathInfos& items, const Path& sourceDir, const Path& suggestedTarget,
-                               QWidget* parent)
-{
-    record("compressItems", {value(items), value(sourceDir), value(suggestedTarget)}, parent);
-}
-
-void Operations::extractItems(const PathInfos& items, const Path& suggestedTarget, QWidget* parent)
-{
-    record("extractItems", {value(items), value(suggestedTarget)}, parent);
-}
-
 void Operations::openWithDialog(Path item, QWidget* parent)
 {
     record("openWithDialog", {value(item)}, parent);
