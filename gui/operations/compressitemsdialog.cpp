@@ -144,7 +144,10 @@ bool CompressItemsDialog::canEncrypt(const QString& format)
 void CompressItemsDialog::updateButtons()
 {
     const QString name = m_nameBox->currentText();
-    m_compressButton->setEnabled(!m_locationEdit->path().isNull() && !name.isEmpty());
+    // A relative folder would put the archive wherever the program was started.
+    const QString location = m_locationEdit->text();
+    m_compressButton->setEnabled(!name.isEmpty() && Path::isAbsolutePath(location)
+                                 && !m_locationEdit->path().isNull());
     const QString extension = extensionOf(name);
     if (!extension.isNull()) {
         const int index = m_formatBox->findText(extension, Qt::MatchFixedString);

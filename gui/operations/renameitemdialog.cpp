@@ -228,6 +228,8 @@ void RenameItemDialog::accept()
         }
         seen.insert(name);
     }
+    // The history keeps the name as it was used.
+    m_nameBox->setEditText(m_nameBox->currentText().trimmed());
     m_nameBox->saveHistory();
     QDialog::accept();
 }

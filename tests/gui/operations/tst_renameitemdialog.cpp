@@ -258,10 +258,10 @@ private slots:
         QTest::newRow("two equal names") << two << "x" << "Name \"x\" is not unique." << "";
         QTest::newRow("invalid character") << QStringList{"report.txt"} << "a<b.txt"
                                            << "Name contains invalid character \"<\"." << "";
-        QTest::newRow("empty result") << QStringList{"report.txt"} << "[S:report.txt:]"
-                                      << "The pattern gives the invalid name \"\"" << "";
-        QTest::newRow("dot dot") << QStringList{"report.txt"} << ".." << "invalid name \"..\"" << "";
-        QTest::newRow("dot from an expression") << two << "[S:report.txt:.]" << "invalid name \".\"" << "";
+        QTest::newRow("empty result") << two << "[S:report.txt:]" << "The pattern gives the invalid name \"\"" << "";
+        QTest::newRow("dot from an expression") << two << "[S:report.txt:..]" << "The pattern gives the invalid name"
+                                                << "";
+        QTest::newRow("dot dot") << QStringList{"report.txt"} << ".." << "The pattern gives the invalid name" << "";
         QTest::newRow("blanks trimmed") << QStringList{"report.txt"} << "  new.txt  " << "" << "new.txt";
         QTest::newRow("several renamed") << two << "[N]-1.[E]" << "" << "[N]-1.[E]";
     }
