@@ -211,6 +211,11 @@ void RenameItemDialog::showPlainWarning(const QString& text)
 
 void RenameItemDialog::accept()
 {
+    // A plain name is the new name itself: it is checked as typed, since the
+    // rename language reads a ':' even when the brackets around it are escaped.
+    if (!hasAdvancedMode()
+        && !Operations::checkValidName(CoreUtils::normalizedUnicode(m_nameBox->currentText().trimmed()), false, this))
+        return;
     QString error;
     const QStringList names = CoreUtils::renameItems(m_paths, targetName(), &error);
     // An expression that fails, or gives "." or an empty name, leaves no names to check.

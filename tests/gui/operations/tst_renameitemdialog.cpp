@@ -261,7 +261,9 @@ private slots:
         QTest::newRow("empty result") << two << "[S:report.txt:]" << "The pattern gives the invalid name \"\"" << "";
         QTest::newRow("dot from an expression") << two << "[S:report.txt:..]" << "The pattern gives the invalid name"
                                                 << "";
-        QTest::newRow("dot dot") << QStringList{"report.txt"} << ".." << "The pattern gives the invalid name" << "";
+        QTest::newRow("plain name with escaped expression") << QStringList{"report.txt"} << "[S:report.txt:]"
+                                                            << "Name contains invalid character \":\"." << "";
+        QTest::newRow("dot dot") << QStringList{"report.txt"} << ".." << "\"..\" is not a valid name." << "";
         QTest::newRow("blanks trimmed") << QStringList{"report.txt"} << "  new.txt  " << "" << "new.txt";
         QTest::newRow("several renamed") << two << "[N]-1.[E]" << "" << "[N]-1.[E]";
     }
