@@ -338,6 +338,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                                     QStringLiteral("7z l -slt"), 1.2, set(QStringLiteral("file"), bigZip),
                                     {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), bigZip});
     extractZip.toolStartUp = {QStringLiteral("7z")};
+    extractZip.noRatio = QStringLiteral("the dialog is made and shown too; the GUI wait goes to standard error");
     extractZip.prepare = targetZip.prepare;
     extractZip.warmUp = true;
     cases << extractZip;

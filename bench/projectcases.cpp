@@ -502,6 +502,7 @@ struct DialogServices
     Translator translator;
     IconProvider icons;
     Preferences preferences{nullptr};
+    HelpManager help;
 
     DialogServices() { Preferences::load(); }
 };
@@ -550,7 +551,7 @@ qint64 renamePreviewKeystroke(const ProjectCases::Options& options)
 }
 
 // The extract dialog is shown and reads the summary of a big archive on the
-// GUI thread. The time is until the summary shows; the GUI wait is reported.
+// GUI thread. The time is the longest wait of the GUI thread meanwhile.
 qint64 extractDialogListing(const ProjectCases::Options& options)
 {
     const DialogServices services;
@@ -572,8 +573,9 @@ qint64 extractDialogListing(const ProjectCases::Options& options)
         summarized, 600000);
     if (!run.ok)
         return fail("the summary did not show");
-    std::fprintf(stderr, "longest GUI wait while the archive was listed %.1f ms\n", run.largestStallNs / 1e6);
-    return run.elapsedNs;
+    std::fprintf(stderr, "summary shown after %.1f ms; longest GUI wait while the archive was listed %.1f ms\n",
+                 run.elapsedNs / 1e6, run.largestStallNs / 1e6);
+    return run.largestStallNs;
 }
 
 // --- System icons ---
