@@ -332,6 +332,18 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     targetZip.warmUp = true;
     cases << targetZip;
 
+    // The extract dialog lists the same zip on the GUI thread for its summary.
+    BenchCase extractZip = toolCase(QStringLiteral("extractzip"),
+                                    QStringLiteral("GUI wait: extract dialog's summary of a 50 MB zip"),
+                                    QStringLiteral("7z l -slt"), 1.2, set(QStringLiteral("file"), bigZip),
+                                    {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), bigZip});
+    extractZip.toolStartUp = {QStringLiteral("7z")};
+    extractZip.noRatio = QStringLiteral("the dialog is made and shown too; the GUI wait goes to standard error");
+    extractZip.prepare = targetZip.prepare;
+    extractZip.warmUp = true;
+    cases << extractZip;
+
+
     BenchCase poll = referenceCase(QStringLiteral("poll"),
                                    QStringLiteral("poll an unchanged folder of %1 files").arg(grouped(sizes.listFiles)),
                                    QStringLiteral("listing"), 1.5, set(QStringLiteral("dir"), flat),
@@ -606,6 +618,22 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                                           + set(QStringLiteral("items"), QStringLiteral("100")));
     preview.warmUp = true;
     cases << preview;
+
+    // The rename preview follows each keystroke over 10,000 files, against
+    // the same typing over 1,000.
+    const QString renameMany = root + QStringLiteral("/rename-10000");
+    const QString renameFew = root + QStringLiteral("/rename-1000");
+    BenchCase renameKey = referenceCase(QStringLiteral("renamekey"),
+                                        QStringLiteral("rename preview keystroke, 10,000 items (limit 100 ms)"),
+                                        QStringLiteral("1,000 items"), 0, set(QStringLiteral("dir"), renameMany),
+                                        QStringList{QStringLiteral("renamekey")}
+                                            + set(QStringLiteral("dir"), renameFew));
+    renameKey.prepare = [=] {
+        return (QFileInfo::exists(renameMany) || BenchData::makeFlatFolder(renameMany, 10000))
+            && (QFileInfo::exists(renameFew) || BenchData::makeFlatFolder(renameFew, 1000));
+    };
+    renameKey.warmUp = true;
+    cases << renameKey;
 
     return cases;
 }

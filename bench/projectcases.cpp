@@ -27,11 +27,16 @@
 #include "gui/dirlist/listmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/dirlist/listview.h"
+#include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/iconprovider.h"
+#include "gui/foundation/linelabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/operations/copypathdialog.h"
+#include "gui/operations/extractitemsdialog.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/renameitemdialog.h"
+#include "gui/operations/renamepreviewmodel.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirlistcontextmenuhandler.h"
 #include "gui/panel/dirlistpanel.h"
@@ -64,6 +69,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMap>
 #include <QPainter>
 #include <QPushButton>
@@ -494,6 +500,91 @@ qint64 closeCountingInfo(const ProjectCases::Options& options)
                  elapsed / 1e6, run.largestStallNs / 1e6);
     reportGuiWait(run.largestStallNs, longestGuiWaitNs);
     return elapsed;
+}
+
+// --- Operation dialogs ---
+
+// What a dialog of the program stands on, as at start-up.
+struct DialogServices
+{
+    CoreObjects core{nullptr};
+    Translator translator;
+    IconProvider icons;
+    Preferences preferences{nullptr};
+    HelpManager help;
+
+    DialogServices() { Preferences::load(); }
+};
+
+// A user types a rename expression for every file of the folder, one
+// character per turn of the event loop, while the preview follows. The time
+// is the longest wait of the GUI thread for one keystroke.
+qint64 renamePreviewKeystroke(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    const DialogServices services;
+    const PathInfo info = dirOption(options);
+    if (info.isNull())
+        return -1;
+    const Paths paths = FileSystem::getChildPathInfos(info.path).toPaths();
+    if (paths.size() < 2)
+        return fail("too few files", info.path.toString());
+
+    RenameItemDialog dialog(paths, false, nullptr);
+    dialog.show();
+    auto* box = dialog.findChild<ItemNameComboBox*>();
+    auto* model = dialog.findChild<RenamePreviewModel*>();
+    if (!box || !model)
+        return fail("the dialog has no preview");
+    box->setEditText(QString());
+    const QString typed = QStringLiteral("[N]-[C:4].[E]");
+    qint64 longest = 0;
+    for (const QChar c : typed) {
+        const GuiRunner::Run run = GuiRunner::run(
+            [&] {
+                box->lineEdit()->insert(QString(c));
+                return true;
+            },
+            [] { return true; }, 600000);
+        if (!run.ok)
+            return fail("the keystroke did not end");
+        longest = std::max(longest, run.largestStallNs);
+    }
+    if (model->newNames().size() != paths.size())
+        return fail("the preview does not show every new name");
+    std::fprintf(stderr, "%lld items, longest keystroke %.1f ms\n", static_cast<long long>(paths.size()),
+                 longest / 1e6);
+    if (paths.size() >= 10000)
+        reportGuiWait(longest, longestGuiWaitNs);
+    return longest;
+}
+
+// The extract dialog is shown and reads the summary of a big archive on the
+// GUI thread. The time is the longest wait of the GUI thread meanwhile.
+qint64 extractDialogListing(const ProjectCases::Options& options)
+{
+    const DialogServices services;
+    const Path archive(options.value(QStringLiteral("file")));
+    std::unique_ptr<ExtractItemsDialog> dialog;
+    const auto summarized = [&] {
+        for (const LineLabel* label : dialog->findChildren<LineLabel*>()) {
+            if (label->text() == QLatin1String("..."))
+                return false;
+        }
+        return true;
+    };
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            dialog = std::make_unique<ExtractItemsDialog>(archive, archive.parent(), nullptr);
+            dialog->show();
+            return true;
+        },
+        summarized, 600000);
+    if (!run.ok)
+        return fail("the summary did not show");
+    std::fprintf(stderr, "summary shown after %.1f ms; longest GUI wait while the archive was listed %.1f ms\n",
+                 run.elapsedNs / 1e6, run.largestStallNs / 1e6);
+    return run.largestStallNs;
 }
 
 // --- System icons ---
@@ -1707,6 +1798,8 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("staletemps"), cleanUpStaleTempDirs},
         {QStringLiteral("archive"), listArchive},
         {QStringLiteral("targetzip"), targetInArchive},
+        {QStringLiteral("extractzip"), extractDialogListing},
+        {QStringLiteral("renamekey"), renamePreviewKeystroke},
         {QStringLiteral("content"), dirContent},
         {QStringLiteral("poll"), pollUnchangedFolder},
         {QStringLiteral("infoclose"), closeCountingInfo},

@@ -365,9 +365,12 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
     } else {
         const Paths paths = m_items.toPaths();
         QString error;
-        // Counters count in the order of the selection.
-        newNames = m_type == Rename ? CoreUtils::renameItems(paths, m_renamePattern, &error)
-                                    : CoreUtils::renameItemsSimple(paths, m_renamePattern, &error);
+        // Counters count in the order of the selection. A rename or a
+        // duplicate (a copy that stays in its folder) comes from the rename
+        // dialog's expression, a copy or move elsewhere from a name mask.
+        const bool expression = m_type == Rename || (m_type == Copy && m_target.isNull());
+        newNames = expression ? CoreUtils::renameItems(paths, m_renamePattern, &error)
+                              : CoreUtils::renameItemsSimple(paths, m_renamePattern, &error);
         if (newNames.size() != m_items.size()) {
             reportPlanningFailure(error.isEmpty() ? QObject::tr("Invalid name pattern.") : error);
             return {};

@@ -94,26 +94,6 @@ void Operations::showItemToolTip(const QPoint& globalPos, const Path& item, bool
     record("showItemToolTip", {globalPos, value(item), preview}, parent);
 }
 
-void Operations::renameItems(const PathInfos& items, QWidget* parent)
-{
-    record("renameItems", {value(items)}, parent);
-}
-
-void Operations::duplicateItems(const PathInfos& items, QWidget* parent)
-{
-    record("duplicateItems", {value(items)}, parent);
-}
-
-void Operations::compressItems(const PathInfos& items, const Path& sourceDir, const Path& suggestedTarget,
-                               QWidget* parent)
-{
-    record("compressItems", {value(items), value(sourceDir), value(suggestedTarget)}, parent);
-}
-
-void Operations::extractItems(const PathInfos& items, const Path& suggestedTarget, QWidget* parent)
-{
-    record("extractItems", {value(items), value(suggestedTarget)}, parent);
-}
 
 void Operations::openWithDialog(Path item, QWidget* parent)
 {

@@ -153,6 +153,13 @@ private slots:
         QTest::newRow("duplicate with a mask that changes the name")
             << QStringList{"s/a.txt", "s/a_old.txt"} << Type::Copy << QStringList{"s/a.txt"} << "" << "*_old.*"
             << false << QStringList{"s/a.txt -> s/a_old.txt [E]"} << "";
+        QTest::newRow("duplicate with an expression")
+            << QStringList{"s/a[1].txt", "s/b.txt"} << Type::Copy << QStringList{"s/a[1].txt", "s/b.txt"} << ""
+            << "[N]-Copy.[E]" << false << QStringList{"s/a[1].txt -> s/a[1]-Copy.txt", "s/b.txt -> s/b-Copy.txt"}
+            << "";
+        QTest::newRow("duplicate with escaped brackets")
+            << QStringList{"s/a[1].txt"} << Type::Copy << QStringList{"s/a[1].txt"} << "" << "a\\[1\\]-Copy.txt"
+            << false << QStringList{"s/a[1].txt -> s/a[1]-Copy.txt"} << "";
         QTest::newRow("rename to its own name is a transfer onto itself")
             << QStringList{"s/a.txt"} << Type::Rename << QStringList{"s/a.txt"} << "" << "a.txt" << false
             << QStringList{"s/a.txt -> s/a.txt [M]"} << "";

@@ -1,0 +1,242 @@
+#include "gui/operations/renameitemdialog.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filenamecodec.h"
+#include "core/services/texts.h"
+#include "core/services/translator.h"
+#include "cpputils/qtut.h"
+#include "gui/app/helpmanager.h"
+#include "gui/dirlist/listview.h"
+#include "gui/foundation/actionbutton.h"
+#include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/linelabel.h"
+#include "gui/foundation/messagebox.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/windowsizepersistor.h"
+#include "gui/operations/operations.h"
+#include "gui/operations/renamepreviewmodel.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QStyle>
+
+namespace OB {
+
+namespace {
+
+const QString historyKeyBase = QStringLiteral("RenameDialog/TargetNameHistory/");
+const QString historyKeyAdvancedSuffix = QStringLiteral("Advanced");
+
+// Runs at once, and again whenever the interface language changes.
+void followLanguage(QObject* object, const std::function<void()>& retranslate)
+{
+    if (Translator::instance())
+        Translator::install(object, retranslate);
+    else
+        retranslate();
+}
+
+}
+
+RenameItemDialog::RenameItemDialog(const Paths& paths, bool duplicate, QWidget* parent)
+    : BaseDialog(duplicate ? QStringLiteral("duplicate") : QStringLiteral("rename"), parent)
+    , m_paths(paths)
+{
+    setWindowTitle(Texts::get(duplicate ? Texts::Id::DuplicateItems : Texts::Id::RenameItems));
+    const bool single = paths.size() == 1;
+    QString suffix = historyKeyAdvancedSuffix;
+    if (single)
+        suffix = paths.first().isFile() ? QStringLiteral("File") : QStringLiteral("Folder");
+
+    m_nameBox = new ItemNameComboBox(paths, duplicate, historyKeyBase + suffix, this);
+    QtUt::connect(m_nameBox, &ItemNameComboBox::editTextChanged, this, &RenameItemDialog::onTargetNameChanged);
+
+    m_insertButton = new PushButton(this);
+    m_insertButton->setMenu(createInsertMenu());
+    m_insertButton->hide();
+    followLanguage(m_insertButton, [this] { m_insertButton->setText(tr("Insert")); });
+    m_previewLabel = new LineLabel(this);
+    m_previewLabel->hide();
+    followLanguage(m_previewLabel, [this] { m_previewLabel->setText(Texts::get(Texts::Id::Preview)); });
+    m_previewList = new ListView(true, false, this);
+    m_previewList->hide();
+
+    const int normal = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    const int large = 2 * normal;
+    auto* nameRow = new QHBoxLayout();
+    nameRow->setSpacing(0);
+    nameRow->addWidget(new QLabel(tr("New name"), this));
+    nameRow->addSpacing(large);
+    nameRow->addWidget(m_nameBox, 1);
+    if (single) {
+        m_advancedButton = new PushButton(Texts::get(Texts::Id::Advanced), this);
+        QtUt::connect(m_advancedButton.data(), &PushButton::clicked, this, &RenameItemDialog::toggleAdvancedMode);
+        nameRow->addSpacing(normal);
+        nameRow->addWidget(m_advancedButton);
+    }
+    auto* previewRow = new QHBoxLayout();
+    previewRow->setSpacing(0);
+    previewRow->addWidget(m_previewLabel);
+    previewRow->addSpacing(large);
+    previewRow->addStretch(1);
+    previewRow->addWidget(m_insertButton);
+
+    layout()->addLayout(nameRow);
+    layout()->addLayout(previewRow);
+    layout()->addWidget(m_previewList, 1);
+
+    m_okButton = new PushButton(Texts::get(Texts::Id::Ok), this);
+    auto* cancelButton = new PushButton(Texts::get(Texts::Id::Cancel), this);
+    auto* bottomRow = new QHBoxLayout();
+    bottomRow->setContentsMargins(0, 0, 0, 0);
+    if (ActionButton* help = WidgetUtils::createHelpActionButton(this))
+        bottomRow->addWidget(help);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(createButtonBox(m_okButton, cancelButton));
+    layout()->addLayout(bottomRow);
+    m_okButton->setDefault(true);
+
+    onTargetNameChanged();
+
+    m_sizePersistor = new WindowSizePersistor(this, QString());
+    m_sizePersistor->restoreSize(0.3, 0.4);
+    if (single) {
+        // Only the preview is worth a remembered height.
+        m_sizePersistor->setCaptureHeight(false);
+        m_sizePersistor->applyWidth();
+        setHeightFixed(true);
+    } else {
+        m_sizePersistor->applySize();
+        toggleAdvancedMode();
+    }
+
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
+    m_nameBox->toggleSelection();
+    m_nameBox->setFocus();
+}
+
+QMenu* RenameItemDialog::createInsertMenu()
+{
+    auto* menu = new QMenu(this);
+    const auto add = [this, menu](const QString& description, const QString& code) {
+        QAction* action = menu->addAction(description + QLatin1Char(' ') + code);
+        QtUt::connect(action, &QAction::triggered, this, [this, code] { insertCode(code); });
+    };
+    add(Texts::get(Texts::Id::Name), QStringLiteral("[N]"));
+    add(Texts::get(Texts::Id::Extension), QStringLiteral("[E]"));
+    menu->addSeparator();
+    add(tr("Uppercase name with extension"), QStringLiteral("[U]"));
+    add(tr("Uppercase name"), QStringLiteral("[U:[N]]"));
+    add(tr("Uppercase extension"), QStringLiteral("[U:[E]]"));
+    menu->addSeparator();
+    add(tr("Lowercase name with extension"), QStringLiteral("[L]"));
+    add(tr("Lowercase name"), QStringLiteral("[L:[N]]"));
+    add(tr("Lowercase extension"), QStringLiteral("[L:[E]]"));
+    menu->addSeparator();
+    add(tr("Counter"), QStringLiteral("[C:3]"));
+    menu->addSeparator();
+    add(tr("Date modified"), QStringLiteral("[D:yyyy-mm-dd]"));
+    add(tr("Time modified"), QStringLiteral("[T:hh-mm]"));
+    menu->addSeparator();
+    add(tr("Substitute text"), QStringLiteral("[S:<old>:<new>]"));
+    menu->addSeparator();
+    QAction* help = menu->addAction(Texts::get(Texts::Id::Help));
+    QtUt::connect(help, &QAction::triggered, this, [this] { HelpManager::openHelpForWidget(this); });
+    return menu;
+}
+
+void RenameItemDialog::insertCode(const QString& code)
+{
+    // Typing replaces a selection; so does an inserted code.
+    m_nameBox->lineEdit()->insert(code);
+    m_nameBox->setFocus();
+}
+
+QString RenameItemDialog::targetName() const
+{
+    const QString name = CoreUtils::normalizedUnicode(m_nameBox->currentText().trimmed());
+    return hasAdvancedMode() ? name : CoreUtils::escapeBrackets(name);
+}
+
+void RenameItemDialog::onTargetNameChanged()
+{
+    // As typed: the preview shows what blanks would do before they are trimmed.
+    if (m_previewModel)
+        m_previewModel->update(m_nameBox->currentText());
+    m_okButton->setEnabled(!targetName().isEmpty());
+}
+
+void RenameItemDialog::toggleAdvancedMode()
+{
+    if (hasAdvancedMode())
+        return;
+    m_previewLabel->show();
+    m_insertButton->show();
+    m_previewList->show();
+    m_previewModel = new RenamePreviewModel(m_paths, this);
+    m_previewList->setModel(m_previewModel);
+    m_previewModel->update(m_nameBox->currentText());
+
+    setHeightFixed(false);
+    m_sizePersistor->setCaptureHeight(true);
+    m_sizePersistor->applyHeight();
+    if (m_advancedButton)
+        m_advancedButton->deleteLater();
+    m_nameBox->setHistorySettingsKey(historyKeyBase + historyKeyAdvancedSuffix);
+
+    const QString text = m_nameBox->currentText();
+    const QString escaped = CoreUtils::escapeBrackets(text);
+    if (escaped.size() != text.size()) {
+        m_nameBox->setEditText(escaped);
+        WidgetUtils::information(this, Texts::get(Texts::Id::RenameItems),
+                                 tr("Square brackets are used for expressions in Advanced Mode. The current square "
+                                    "brackets were escaped by prepending \"\\\"."));
+    }
+    m_nameBox->setFocus();
+}
+
+void RenameItemDialog::showPlainWarning(const QString& text)
+{
+    WarningMessageBox box(this);
+    box.setWindowModality(Qt::WindowModal);
+    box.setText(text, Qt::PlainText);
+    box.exec();
+}
+
+void RenameItemDialog::accept()
+{
+    // A plain name is the new name itself: it is checked as typed, since the
+    // rename language reads a ':' even when the brackets around it are escaped.
+    if (!hasAdvancedMode()
+        && !Operations::checkValidName(CoreUtils::normalizedUnicode(m_nameBox->currentText().trimmed()), false, this))
+        return;
+    QString error;
+    const QStringList names = CoreUtils::renameItems(m_paths, targetName(), &error);
+    // An expression that fails, or gives "." or an empty name, leaves no names to check.
+    if (names.size() != m_paths.size()) {
+        showPlainWarning(error.isEmpty() ? QCoreApplication::translate("QObject", "Invalid name pattern.") : error);
+        return;
+    }
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        if (!Operations::checkValidName(name, false, this))
+            return;
+        if (seen.contains(name)) {
+            showPlainWarning(tr("Name \"%1\" is not unique.").arg(FileNameCodec::displayText(name)));
+            return;
+        }
+        seen.insert(name);
+    }
+    // The history keeps the name as it was used.
+    m_nameBox->setEditText(m_nameBox->currentText().trimmed());
+    m_nameBox->saveHistory();
+    QDialog::accept();
+}
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/paths/path.h"
+#include "gui/foundation/basedialog.h"
+
+#include <QPointer>
+
+class QMenu;
+
+namespace OB {
+
+class ItemNameComboBox;
+class LineLabel;
+class ListView;
+class PushButton;
+class RenamePreviewModel;
+class WindowSizePersistor;
+
+// Asks for the new name of items to rename or duplicate: a plain name for one
+// item, or a rename expression with a live preview for several (or for one,
+// on request). Accepted only when every new name is valid and unique.
+class RenameItemDialog : public BaseDialog
+{
+    Q_OBJECT
+
+public:
+    RenameItemDialog(const Paths& paths, bool duplicate, QWidget* parent);
+
+    // Trimmed; a plain name has its square brackets escaped, so that the
+    // rename language keeps them as characters.
+    QString targetName() const;
+    bool hasAdvancedMode() const { return !m_previewModel.isNull(); }
+    // There is no way back to simple mode.
+    void toggleAdvancedMode();
+
+public slots:
+    void onTargetNameChanged();
+    void accept() override;
+
+private:
+    void insertCode(const QString& code);
+    QMenu* createInsertMenu();
+    void showPlainWarning(const QString& text);
+
+    Paths m_paths;
+    ItemNameComboBox* m_nameBox = nullptr;
+    PushButton* m_insertButton = nullptr;
+    LineLabel* m_previewLabel = nullptr;
+    PushButton* m_okButton = nullptr;
+    QPointer<PushButton> m_advancedButton;
+    QPointer<ListView> m_previewList;
+    QPointer<RenamePreviewModel> m_previewModel;
+    WindowSizePersistor* m_sizePersistor = nullptr;
+};
+
+}

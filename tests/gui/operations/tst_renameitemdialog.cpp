@@ -1,0 +1,413 @@
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/translator.h"
+#include "gui/app/helpmanager.h"
+#include "gui/dirlist/listview.h"
+#include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/operations/renameitemdialog.h"
+#include "gui/operations/operations.h"
+#include "gui/operations/renamepreviewmodel.h"
+#include "gui/tasks/taskmanager.h"
+
+#include "guitestmain.h"
+#include "looktest.h"
+#include "modalanswerer.h"
+#include "temptree.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+
+using OB::Path;
+using OB::Paths;
+using OB::RenameItemDialog;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+class TestRenameItemDialog : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<OB::Translator> m_translator;
+    std::unique_ptr<OB::Test::TempTree> m_dir;
+
+    Paths pathsOf(const QStringList& names) const
+    {
+        Paths paths;
+        for (const QString& name : names)
+            paths.append(OB::FileSystem::getPathInfoFromStr(m_dir->path(name)).path);
+        return paths;
+    }
+
+    static OB::ItemNameComboBox* nameBox(RenameItemDialog& dialog)
+    {
+        return dialog.findChild<OB::ItemNameComboBox*>();
+    }
+    static OB::PushButton* button(RenameItemDialog& dialog, const QString& text)
+    {
+        for (auto* candidate : dialog.findChildren<OB::PushButton*>())
+            if (candidate->text() == text)
+                return candidate;
+        return nullptr;
+    }
+    static OB::RenamePreviewModel* preview(RenameItemDialog& dialog)
+    {
+        auto* list = dialog.findChild<OB::ListView*>();
+        return list ? qobject_cast<OB::RenamePreviewModel*>(list->model()) : nullptr;
+    }
+    static QStringList previewRows(RenameItemDialog& dialog)
+    {
+        QStringList rows;
+        OB::RenamePreviewModel* model = preview(dialog);
+        for (int row = 0; model && row < model->itemCount(); ++row)
+            rows.append(model->rowData(row).texts.join(" -> "));
+        return rows;
+    }
+    // Clicks OK with the script given; whether the dialog was accepted.
+    static bool clickOk(RenameItemDialog& dialog, const QList<ModalAnswer>& answers, QList<OB::Test::SeenModal>* seen)
+    {
+        ModalAnswerer answerer;
+        for (const ModalAnswer& answer : answers)
+            answerer.answer(answer);
+        button(dialog, "OK")->click();
+        if (!answerer.waitUntilDone()) {
+            qWarning() << answerer.failures();
+            return false;
+        }
+        if (seen)
+            *seen = answerer.seen();
+        return dialog.result() == QDialog::Accepted;
+    }
+
+protected:
+    void initFunction() override
+    {
+        m_translator = std::make_unique<OB::Translator>();
+        m_dir = std::make_unique<OB::Test::TempTree>();
+        QVERIFY(m_dir->isValid());
+        for (const char* name : {"report.txt", "notes.txt", "a[1].txt", "photo.jpg"})
+            QVERIFY(m_dir->makeFile(name, "x"));
+        QVERIFY(m_dir->makeDir("pics"));
+    }
+
+    void cleanupFunction() override
+    {
+        m_dir.reset();
+        m_translator.reset();
+    }
+
+private slots:
+    void modeFollowsTheItems_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<QString>("historyKey");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("help");
+
+        QTest::newRow("one file") << QStringList{"report.txt"} << false << false << "File" << "report.txt"
+                                  << "report" << "Rename items" << "rename";
+        QTest::newRow("one folder") << QStringList{"pics"} << false << false << "Folder" << "pics" << "pics"
+                                    << "Rename items" << "rename";
+        QTest::newRow("several") << QStringList{"report.txt", "notes.txt"} << false << true << "Advanced" << "*.txt"
+                                 << "*" << "Rename items" << "rename";
+        QTest::newRow("duplicate one file") << QStringList{"report.txt"} << true << false << "File"
+                                            << "report-Copy.txt" << "report-Copy" << "Duplicate items"
+                                            << "duplicate";
+    }
+
+    void modeFollowsTheItems()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(bool, duplicate);
+        QFETCH(bool, advanced);
+        QFETCH(QString, historyKey);
+        QFETCH(QString, text);
+        QFETCH(QString, selected);
+        QFETCH(QString, title);
+        QFETCH(QString, help);
+
+        RenameItemDialog dialog(pathsOf(items), duplicate, nullptr);
+        QCOMPARE(dialog.windowTitle(), title);
+        QCOMPARE(OB::HelpManager::findContext(&dialog), help);
+        QCOMPARE(dialog.hasAdvancedMode(), advanced);
+        QCOMPARE(nameBox(dialog)->historySettingKey(), "RenameDialog/TargetNameHistory/" + historyKey);
+        QCOMPARE(nameBox(dialog)->currentText(), text);
+        QCOMPARE(nameBox(dialog)->lineEdit()->selectedText(), selected);
+        QCOMPARE(button(dialog, "Advanced...") != nullptr, !advanced);
+        QCOMPARE(preview(dialog) != nullptr, advanced);
+        if (advanced)
+            QCOMPARE(previewRows(dialog), (QStringList{"report.txt -> report.txt", "notes.txt -> notes.txt"}));
+    }
+
+    void plainNameKeepsItsBrackets()
+    {
+        RenameItemDialog dialog(pathsOf({"report.txt"}), false, nullptr);
+        nameBox(dialog)->setEditText("a[1].txt");
+        QCOMPARE(dialog.targetName(), QStringLiteral("a\\[1\\].txt"));
+        QCOMPARE(OB::CoreUtils::renameItems(pathsOf({"report.txt"}), dialog.targetName()),
+                 QStringList{"a[1].txt"});
+    }
+
+    void switchingToAdvancedEscapesOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("brackets") << "a[1].txt" << "a\\[1\\].txt" << true;
+        QTest::newRow("none") << "plain.txt" << "plain.txt" << false;
+    }
+
+    void switchingToAdvancedEscapesOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QFETCH(bool, message);
+
+        RenameItemDialog dialog(pathsOf({"a[1].txt"}), false, nullptr);
+        dialog.show();
+        nameBox(dialog)->setEditText(text);
+        ModalAnswerer answerer;
+        if (message)
+            answerer.answer(ModalAnswer::button("OK"));
+        button(dialog, "Advanced...")->click();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), message ? 1 : 0);
+        if (message) {
+            QCOMPARE(answerer.seen().first().title, QStringLiteral("Rename items"));
+            QVERIFY(answerer.seen().first().text.startsWith("Square brackets are used for expressions"));
+        }
+        QVERIFY(dialog.hasAdvancedMode());
+        QCOMPARE(nameBox(dialog)->currentText(), escaped);
+        QCOMPARE(nameBox(dialog)->historySettingKey(), QStringLiteral("RenameDialog/TargetNameHistory/Advanced"));
+        QCOMPARE(previewRows(dialog), QStringList{"a[1].txt -> " + text});
+        QTRY_VERIFY(!button(dialog, "Advanced..."));
+        QVERIFY(button(dialog, "Insert")->isVisible());
+    }
+
+    void insertMenuInsertsAtTheCursor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("counter after a prefix") << "photo-" << 6 << 0 << "Counter [C:3]" << "photo-[C:3]"
+                                                << QStringList{"photo-001", "photo-002"};
+        QTest::newRow("replaces the selection") << "x-old.[E]" << 2 << 3 << "Name [N]" << "x-[N].[E]"
+                                                << QStringList{"x-report.txt", "x-notes.txt"};
+        QTest::newRow("in the middle") << "ab" << 1 << 0 << "Uppercase extension [U:[E]]" << "a[U:[E]]b"
+                                       << QStringList{"aTXTb", "aTXTb"};
+    }
+
+    void insertMenuInsertsAtTheCursor()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
+        QFETCH(QString, entry);
+        QFETCH(QString, result);
+        QFETCH(QStringList, names);
+
+        RenameItemDialog dialog(pathsOf({"report.txt", "notes.txt"}), false, nullptr);
+        dialog.show();
+        nameBox(dialog)->setEditText(text);
+        nameBox(dialog)->lineEdit()->setSelection(selectionStart, selectionLength);
+        QMenu* menu = button(dialog, "Insert")->menu();
+        QVERIFY(menu);
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == entry)
+                chosen = action;
+        QVERIFY(chosen);
+        chosen->trigger();
+        QCOMPARE(nameBox(dialog)->currentText(), result);
+        QCOMPARE(preview(dialog)->newNames(), names);
+    }
+
+    void insertMenuEntries()
+    {
+        RenameItemDialog dialog(pathsOf({"report.txt", "notes.txt"}), false, nullptr);
+        QStringList texts;
+        for (QAction* action : button(dialog, "Insert")->menu()->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(texts, (QStringList{"Name [N]", "Extension [E]", "-", "Uppercase name with extension [U]",
+                                     "Uppercase name [U:[N]]", "Uppercase extension [U:[E]]", "-",
+                                     "Lowercase name with extension [L]", "Lowercase name [L:[N]]",
+                                     "Lowercase extension [L:[E]]", "-", "Counter [C:3]", "-",
+                                     "Date modified [D:yyyy-mm-dd]", "Time modified [T:hh-mm]", "-",
+                                     "Substitute text [S:<old>:<new>]", "-", "Help"}));
+    }
+
+    void acceptanceChecksEveryNewName_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("warning");   // empty: accepted
+        QTest::addColumn<QString>("targetName");
+
+        const QStringList two{"report.txt", "notes.txt"};
+        QTest::newRow("two equal names") << two << "x" << "Name \"x\" is not unique." << "";
+        QTest::newRow("invalid character") << QStringList{"report.txt"} << "a<b.txt"
+                                           << "Name contains invalid character \"<\"." << "";
+        QTest::newRow("empty result") << two << "[S:report.txt:]" << "The pattern gives the invalid name \"\"" << "";
+        QTest::newRow("dot from an expression") << two << "[S:report.txt:..]" << "The pattern gives the invalid name"
+                                                << "";
+        QTest::newRow("plain name with escaped expression") << QStringList{"report.txt"} << "[S:report.txt:]"
+                                                            << "Name contains invalid character \":\"." << "";
+        QTest::newRow("dot dot") << QStringList{"report.txt"} << ".." << "\"..\" is not a valid name." << "";
+        QTest::newRow("blanks trimmed") << QStringList{"report.txt"} << "  new.txt  " << "" << "new.txt";
+        QTest::newRow("several renamed") << two << "[N]-1.[E]" << "" << "[N]-1.[E]";
+    }
+
+    void acceptanceChecksEveryNewName()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, text);
+        QFETCH(QString, warning);
+        QFETCH(QString, targetName);
+        const bool accepted = !targetName.isEmpty();
+
+        {
+            RenameItemDialog dialog(pathsOf(items), false, nullptr);
+            dialog.show();
+            nameBox(dialog)->setEditText(text);
+            QVERIFY(button(dialog, "OK")->isEnabled());
+            QList<OB::Test::SeenModal> seen;
+            const QList<ModalAnswer> answers =
+                accepted ? QList<ModalAnswer>() : QList<ModalAnswer>{ModalAnswer::button("OK")};
+            QCOMPARE(clickOk(dialog, answers, &seen), accepted);
+            QCOMPARE(dialog.isVisible(), !accepted);
+            if (accepted) {
+                QCOMPARE(dialog.targetName(), targetName);
+            } else {
+                QCOMPARE(seen.size(), 1);
+                QVERIFY2(seen.first().text.contains(warning, Qt::CaseInsensitive), qPrintable(seen.first().text));
+                QVERIFY(!seen.first().richText);
+                QCOMPARE(nameBox(dialog)->currentText(), text);
+            }
+        }
+        // The history keeps the name only when it was accepted.
+        RenameItemDialog next(pathsOf(items), false, nullptr);
+        QCOMPARE(nameBox(next)->history().value(0), accepted ? text.trimmed() : QString());
+    }
+
+    void blankNameCannotBeAccepted_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("simple") << QStringList{"report.txt"};
+        QTest::newRow("advanced") << QStringList{"report.txt", "notes.txt"};
+    }
+
+    void blankNameCannotBeAccepted()
+    {
+        QFETCH(QStringList, items);
+        RenameItemDialog dialog(pathsOf(items), false, nullptr);
+        nameBox(dialog)->setEditText("   ");
+        QVERIFY(!button(dialog, "OK")->isEnabled());
+        nameBox(dialog)->setEditText(" x ");
+        QVERIFY(button(dialog, "OK")->isEnabled());
+        if (dialog.hasAdvancedMode())
+            QCOMPARE(preview(dialog)->newNames(), (QStringList{" x ", " x "}));
+    }
+
+    void requestsLandOnDiskAsPreviewed_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<QString>("text");   // empty: as proposed
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("rename three") << QStringList{"report.txt", "notes.txt", "photo.jpg"} << false
+                                      << "[C:2]-[N].[E]"
+                                      << QStringList{"01-report.txt", "02-notes.txt", "03-photo.jpg"};
+        QTest::newRow("duplicate keeps brackets") << QStringList{"a[1].txt"} << true << ""
+                                                  << QStringList{"a[1]-Copy.txt"};
+        QTest::newRow("duplicate several") << QStringList{"report.txt", "notes.txt"} << true << ""
+                                           << QStringList{"report-Copy.txt", "notes-Copy.txt"};
+    }
+
+    void requestsLandOnDiskAsPreviewed()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(bool, duplicate);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+
+        QWidget area;
+        new QHBoxLayout(&area);
+        OB::TaskManager manager(&area, nullptr);
+        QWidget asking;
+        asking.show();
+        OB::PathInfos infos;
+        for (const QString& item : items)
+            infos.append(OB::FileSystem::getPathInfoFromStr(m_dir->path(item)));
+        if (duplicate)
+            OB::Operations::duplicateItems(infos, &asking);
+        else
+            OB::Operations::renameItems(infos, &asking);
+        auto* dialog = asking.findChild<RenameItemDialog*>();
+        QVERIFY(dialog);
+        if (!text.isEmpty())
+            nameBox(*dialog)->setEditText(text);
+        if (dialog->hasAdvancedMode())
+            QCOMPARE(preview(*dialog)->newNames(), expected);
+        // The dialog deletes itself once accepted.
+        QSignalSpy accepted(dialog, &QDialog::accepted);
+        button(*dialog, "OK")->click();
+        QCOMPARE(accepted.count(), 1);
+        QVERIFY(QTest::qWaitFor([] { return OB::TaskManager::taskCount() == 0; }, 30000));
+        for (const QString& name : expected)
+            QVERIFY2(m_dir->exists(name), qPrintable(name));
+        for (const QString& item : items)
+            QCOMPARE(m_dir->exists(item), duplicate);
+    }
+
+    void looksRight_data()
+    {
+        OB::Test::addLookColumns();
+        QTest::addColumn<bool>("several");
+        for (const OB::Test::Look& look : {OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}) {
+            OB::Test::newLookRow(QStringLiteral("one, %1").arg(look.tag), look) << false;
+            OB::Test::newLookRow(QStringLiteral("several, %1").arg(look.tag), look) << true;
+        }
+    }
+
+    void looksRight()
+    {
+        OB_TAKE_LOOK();
+        QFETCH(bool, several);
+        RenameItemDialog dialog(pathsOf(several ? QStringList{"report.txt", "notes.txt", "photo.jpg", "pics"}
+                                                : QStringList{"report.txt"}),
+                                false, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QPixmap picture = dialog.grab();
+        QVERIFY(OB::Test::keepGrab(picture, several ? QStringLiteral("renameitemdialog-advanced")
+                                                    : QStringLiteral("renameitemdialog"),
+                                   look));
+        const QRect inside = dialog.rect();
+        const QFontMetrics metrics(dialog.font());
+        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->isWindow() || widget->parentWidget() != &dialog)
+                continue;
+            const QRect area(widget->mapTo(&dialog, QPoint()), widget->size());
+            QVERIFY2(inside.contains(area), widget->metaObject()->className());
+        }
+        QVERIFY(nameBox(dialog)->height() >= metrics.height());
+        QVERIFY(button(dialog, "OK")->width() >= metrics.horizontalAdvance("OK"));
+    }
+};
+
+OB_GUI_TEST_MAIN(TestRenameItemDialog)
+
+#include "tst_renameitemdialog.moc"
