@@ -55,8 +55,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    void activePanelChanged(DirListPanel* panel);
-    void currentDirChanged(const Path& dir);
+    void activePanelChanged(OB::DirListPanel* panel);
+    void currentDirChanged(const OB::Path& dir);
 
 private:
     void saveToSettings();

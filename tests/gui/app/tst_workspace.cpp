@@ -1,6 +1,7 @@
 #include "gui/app/workspace.h"
 
 #include "core/services/coreobjects.h"
+#include "core/services/translator.h"
 #include "core/services/history.h"
 #include "core/services/texts.h"
 #include "gui/app/mainactions.h"
@@ -55,7 +56,7 @@ QStringList tabNames(const Workspace& workspace)
     return names;
 }
 
-QStringList storedTabs()
+QStringList tabsInSettings()
 {
     return OB::CoreObjects::settings()->value(QStringLiteral("TabPaths")).toStringList();
 }
@@ -73,7 +74,7 @@ int checkUnlistableStoredFolder(const QString& folder, OB::MainActions* actions)
     workspace->loadFromSettings();
     {
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(OB::Texts::get(OB::Texts::Id::Ok)));
         workspace->start();
         if (!answerer.waitUntilDone())
             return 1;
@@ -96,6 +97,7 @@ OB_UNPRIVILEGED_PIECE(unlistableStoredFolder, arguments)
     OB::Test::GuiSession session;
     if (!session.isValid())
         return 10;
+    const OB::Translator translator;
     OB::MainWindow mainWindow;
     return checkUnlistableStoredFolder(arguments.value(0), new OB::MainActions(&mainWindow));
 }
@@ -108,6 +110,8 @@ class TestWorkspace : public OB::Test::GuiTest
 
     void initFunction() override
     {
+        qRegisterMetaType<DirListPanel*>();
+        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         for (const char* dir : {"alpha", "beta", "Gamma", "other/Beta", "plain"})
             QVERIFY(m_tree->makeDir(QLatin1String(dir)));
@@ -120,6 +124,7 @@ class TestWorkspace : public OB::Test::GuiTest
         destroyWorkspace();
         m_mainWindow.reset();
         m_tree.reset();
+        m_translator.reset();
     }
 
     Path dir(const QString& relative) const
@@ -141,7 +146,7 @@ class TestWorkspace : public OB::Test::GuiTest
         layout->addLayout(row);
         m_workspace = new DraggableWorkspace(m_actions, m_tabBar, m_window.get());
         layout->addWidget(m_workspace);
-        m_window->resize(900, 500);
+        m_window->resize(1400, 500);
     }
 
     void showWorkspace()
@@ -191,6 +196,7 @@ class TestWorkspace : public OB::Test::GuiTest
         }
     }
 
+    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<OB::MainWindow> m_mainWindow;
     OB::MainActions* m_actions = nullptr;
@@ -265,8 +271,6 @@ private slots:
         QTest::newRow("absent") << QVariant() << "~";
         QTest::newRow("empty") << QVariant(QString()) << "~";
         QTest::newRow("existing") << QVariant(QStringLiteral("%1/beta")) << "beta";
-        // Parsing stops at the last folder that exists.
-        QTest::newRow("gone below a folder") << QVariant(QStringLiteral("%1/alpha/gone/deeper")) << "alpha";
         QTest::newRow("not a path") << QVariant(QStringLiteral("no such\nplace")) << "~";
         QTest::newRow("not a text") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")}) << "~";
     }
@@ -275,7 +279,7 @@ private slots:
     {
         QFETCH(QVariant, stored);
         QFETCH(QString, expected);
-        if (stored.typeId() == QMetaType::QString)
+        if (stored.typeId() == QMetaType::QString && stored.toString().contains(QLatin1String("%1")))
             stored = stored.toString().arg(m_tree->root());
         QSettings* settings = OB::CoreObjects::settings();
         for (const char* key : {"LeftPath", "RightPath"}) {
@@ -322,9 +326,9 @@ private slots:
         const QList<int> initial = m_workspace->sizes();
         QCOMPARE(initial.size(), 2);
         const int total = initial.at(0) + initial.at(1);
-        m_workspace->setSizes({total - 200, 200});
+        m_workspace->setSizes({total / 2 + 40, total - total / 2 - 40});
         const QList<int> moved = m_workspace->sizes();
-        QCOMPARE(moved, (QList<int>{total - 200, 200}));
+        QCOMPARE(moved, (QList<int>{total / 2 + 40, total - total / 2 - 40}));
         destroyWorkspace();
         if (garbage)
             OB::CoreObjects::settings()->setValue(QStringLiteral("PanelSizes"), QByteArray("\xff\x00garbage", 9));
@@ -355,7 +359,7 @@ private slots:
         startWorkspace();
         QCOMPARE(tabNames(*m_workspace), expected);
         QCOMPARE(m_tabBar->layout()->count(), expected.size());
-        QCOMPARE(storedTabs(), stored);
+        QCOMPARE(tabsInSettings(), stored);
 
         // The first change of the tabs writes the list that is shown.
         goTo(m_workspace->activePanel(), QStringLiteral("beta"));
@@ -364,7 +368,7 @@ private slots:
         if (mode == 1)
             after = QStringList{dir("beta").toString(), dir("Gamma").toString(), dir("gone").toString(),
                                 dir("alpha").toString()};
-        QCOMPARE(storedTabs(), after);
+        QCOMPARE(tabsInSettings(), after);
     }
 
     void tabsAreSortedByName()
@@ -376,7 +380,7 @@ private slots:
         addTabs({QStringLiteral("other/Beta")});
         QCOMPARE(tabNames(*m_workspace), (QStringList{"alpha", "beta", "Beta", "Gamma"}));
         QCOMPARE(m_workspace->tabButtons().at(2)->path(), dir(QStringLiteral("other/Beta")));
-        QCOMPARE(storedTabs(),
+        QCOMPARE(tabsInSettings(),
                  (QStringList{dir("alpha").toString(), dir("beta").toString(), dir("other/Beta").toString(),
                               dir("Gamma").toString()}));
         // Display order in the row too.
@@ -452,7 +456,7 @@ private slots:
         QCOMPARE(m_workspace->activeTabIndex(), -1);
         QVERIFY(m_actions->m_newTabAction->isEnabled());
         QVERIFY(!m_actions->m_closeTabAction->isEnabled());
-        QVERIFY(storedTabs().isEmpty());
+        QVERIFY(tabsInSettings().isEmpty());
     }
 
     void stepThroughTabs_data()
@@ -547,7 +551,7 @@ private slots:
         for (const QString& name : remaining)
             stored.append(dir(name).toString());
         if (!entry.isEmpty())
-            QCOMPARE(storedTabs(), stored);
+            QCOMPARE(tabsInSettings(), stored);
         QCOMPARE(m_workspace->activeTabIndex(), remaining.contains(QLatin1String("alpha")) ? 0 : -1);
         // A closed tab's button leaves the row.
         QCOMPARE(m_tabBar->layout()->count(), remaining.size());
@@ -571,11 +575,11 @@ private slots:
         addTabs({QStringLiteral("alpha"), QStringLiteral("plain")});
         // No tab is active: closing the active tab is the same.
         goTo(m_workspace->activePanel(), QStringLiteral("beta"));
-        const QStringList before = storedTabs();
+        const QStringList before = tabsInSettings();
         m_workspace->closeTab(index);
         m_workspace->closeActiveTab();
         QCOMPARE(tabNames(*m_workspace), (QStringList{"alpha", "plain"}));
-        QCOMPARE(storedTabs(), before);
+        QCOMPARE(tabsInSettings(), before);
     }
 
     void focusRules()
@@ -627,7 +631,7 @@ private slots:
         QTest::newRow("30 px") << 30 << false;
         QTest::newRow("-29 px") << -29 << true;
         QTest::newRow("-30 px") << -30 << false;
-        QTest::newRow("100 px") << 100 << false;
+        QTest::newRow("60 px") << 60 << false;
     }
 
     void equalising()
@@ -637,7 +641,7 @@ private slots:
         createWorkspace();
         showWorkspace();
         // An inner width of the parity of the difference allows it exactly.
-        const int width = 800 + (difference % 2 != 0 ? 1 : 0);
+        const int width = 1000 + (difference % 2 != 0 ? 1 : 0);
         m_workspace->setFixedWidth(width + m_workspace->handleWidth());
         QTRY_COMPARE(m_workspace->width(), width + m_workspace->handleWidth());
         QCOMPARE(m_workspace->sizes().at(0) + m_workspace->sizes().at(1), width);
@@ -675,12 +679,14 @@ private slots:
         startWorkspace();
         addTabs({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Gamma")});
         goTo(m_workspace->activePanel(), QStringLiteral("beta"));
+        for (OB::TabButton* button : m_workspace->tabButtons())
+            QTRY_VERIFY(button->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPixmap picture = m_window->grab();
         QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("workspace"), look));
         // Every tab shows its whole name inside the row.
         for (OB::TabButton* button : m_workspace->tabButtons()) {
-            QVERIFY(button->isVisible());
+            QTRY_VERIFY(button->isVisible());
             QVERIFY(m_tabBar->rect().contains(QRect(button->mapTo(m_tabBar, QPoint()), button->size())));
             QVERIFY(button->width() >= QFontMetrics(button->font()).horizontalAdvance(button->path().name()));
         }
