@@ -583,6 +583,19 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                        QStringLiteral("plain menu"), 0, menuOptions,
                        menuOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
 
+    // The tabs follow the active panel and its folder; the deep folder and its
+    // parent are the two panels' folders.
+    const QStringList tabOptions = set(QStringLiteral("dir"), deep) + set(QStringLiteral("tabs"), QStringLiteral("500"))
+        + set(QStringLiteral("rounds"), rounds);
+    BenchCase tabButtons = referenceCase(QStringLiteral("tabbuttons"),
+                                         QStringLiteral("500 folder tabs follow the focus and the folder, %1 times (limit 16 ms each)").arg(rounds),
+                                         QStringLiteral("plain buttons"), 0, tabOptions,
+                                         QStringList{QStringLiteral("tabbuttons")} + tabOptions
+                                             + set(QStringLiteral("mode"), QStringLiteral("bare")));
+    tabButtons.prepare = [=] { return QDir().mkpath(deep); };
+    tabButtons.warmUp = true;
+    cases << tabButtons;
+
     // The list view over many synthetic rows against a hundredth of them: its
     // costs must not grow with the list.
     const QString viewRows = grouped(sizes.viewRows);

@@ -19,6 +19,7 @@
 #include "gui/app/helpmanager.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
+#include "gui/app/workspace.h"
 #include "gui/dirlist/dirlistdata.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitem.h"
@@ -28,6 +29,7 @@
 #include "gui/dirlist/dirlistview.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/toolbar.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/preferences.h"
@@ -46,6 +48,7 @@
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/placestoolbar.h"
 #include "gui/panel/selectioninfowidget.h"
+#include "gui/panel/tabbutton.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
 // The main window is a stand-in until it is built; it is told the active folder.
@@ -1421,6 +1424,13 @@ qint64 rebuildPlaces(const ProjectCases::Options& options)
     if (!config.isValid())
         return fail("no settings folder");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+// The folder tabs' state after a change of the active panel and after a
+// change of its folder, with the option "tabs" tabs, "rounds" times each; the
+// longest update counts. With "mode" of "bare", as many plain buttons get the
+// same tool tips and default marks.
+qint64 updateTabButtons(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestUpdateNs = 16 * 1000 * 1000;
     const CoreObjects core(nullptr);
     IconProvider icons;
     Preferences preferences(nullptr);
@@ -1538,6 +1548,88 @@ qint64 openPanelMenu(const ProjectCases::Options& options)
                  panel.listModel()->selectedItemCount(), entries, longest / 1e6);
     if (!bare && longest > longestMenuNs)
         std::fprintf(stderr, "MISSED: a menu took %.2f ms (limit 50 ms)\n", longest / 1e6);
+    const Translator translator;
+    HelpManager help;
+    const Path first = dirPathOf(options.value(QStringLiteral("dir")));
+    const Path second = first.parent();
+    const int tabs = options.value(QStringLiteral("tabs")).toInt();
+    const int rounds = options.value(QStringLiteral("rounds")).toInt();
+    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
+    // Tabs of folders that need not exist, the two folders of the panels among them.
+    QList<Path> folders;
+    for (int i = 0; i < tabs - 2; ++i)
+        folders.append(second.childDir(QStringLiteral("tab %1").arg(i)));
+    folders.append(first);
+    folders.append(second);
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabBar = new ToolBar(&window);
+    layout->addWidget(tabBar);
+    qint64 longest = 0;
+    qint64 total = 0;
+    auto timed = [&](const std::function<void()>& work) {
+        WorkTimer timer;
+        work();
+        const qint64 elapsed = timer.nsecsElapsed();
+        total += elapsed;
+        longest = std::max(longest, elapsed);
+    };
+
+    if (bare) {
+        QList<QPushButton*> buttons;
+        for (const Path& folder : std::as_const(folders))
+            buttons.append(new QPushButton(folder.name(), tabBar));
+        window.show();
+        for (int round = 0; round < 2 * rounds; ++round) {
+            const Path active = folders.at(tabs - 2 + round % 2);
+            timed([&] {
+                for (int i = 0; i < buttons.size(); ++i) {
+                    const bool on = folders.at(i) == active;
+                    const QString tip = folders.at(i).toFormattedPath();
+                    buttons.at(i)->setToolTip(on ? QStringLiteral("Active tab\n") + tip : tip);
+                    buttons.at(i)->setDefault(on);
+                }
+            });
+            QApplication::processEvents();
+        }
+    } else {
+        auto* workspace = new Workspace(nullptr, tabBar, &window);
+        layout->addWidget(workspace);
+        for (int i = 0; i < folders.size(); ++i)
+            workspace->insertTabButton(i, folders.at(i));
+        window.resize(1200, 700);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        workspace->leftPanel()->setCurrentDir(first);
+        workspace->rightPanel()->setCurrentDir(second);
+        const TabButton* firstButton = workspace->tabButtons().constFirst();
+        DirListPanel* panels[] = {workspace->leftPanel(), workspace->rightPanel()};
+        for (int round = 0; round < rounds; ++round) {
+            // The focus goes to the other panel, whose folder has another tab.
+            panels[round % 2]->listView()->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            if (workspace->activePanel() != panels[round % 2])
+                return fail("the focus does not make a panel active");
+            timed([&] { workspace->updateTabButtons(); });
+            // The active panel's folder changes to the other folder and back.
+            DirListPanel* active = workspace->activePanel();
+            const Path other = active->currentDir() == first ? second : first;
+            active->setCurrentDir(other);
+            timed([&] { workspace->updateTabButtons(); });
+            if (workspace->tabButtons().at(workspace->activeTabIndex())->path() != other)
+                return fail("the active tab does not follow the folder");
+            active->setCurrentDir(other == first ? second : first);
+            QApplication::processEvents();
+        }
+        if (workspace->tabButtons().size() != tabs || workspace->tabButtons().constFirst() != firstButton)
+            return fail("the tab buttons were made again");
+    }
+    std::fprintf(stderr, "%s: %d tabs, longest update %.2f ms\n", bare ? "bare" : "tab buttons", tabs, longest / 1e6);
+    if (!bare && longest > longestUpdateNs)
+        std::fprintf(stderr, "MISSED: an update of the tabs took %.2f ms (limit 16 ms)\n", longest / 1e6);
     return total;
 }
 
@@ -1821,6 +1913,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("dirbuttons"), rebuildDirButtons},
         {QStringLiteral("places"), rebuildPlaces},
         {QStringLiteral("panelmenu"), openPanelMenu},
+        {QStringLiteral("tabbuttons"), updateTabButtons},
         {QStringLiteral("viewpaint"), paintListView},
         {QStringLiteral("viewasks"), listViewAsks},
         {QStringLiteral("pagedown"), holdPageDown},

@@ -47,15 +47,21 @@ public:
     void updateTabButton(int index);
     void updateTabActions();
 
+    // In display order.
+    const QList<TabButton*>& tabButtons() const { return m_tabButtons; }
+    // The tab of the active panel's folder; -1 when it has none.
+    int activeTabIndex() const { return m_activeTabIndex; }
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    void activePanelChanged(DirListPanel* panel);
-    void currentDirChanged(const Path& dir);
+    void activePanelChanged(OB::DirListPanel* panel);
+    void currentDirChanged(const OB::Path& dir);
 
 private:
     void saveToSettings();
     DirListPanel* createPanel();
+    int tabIndexOf(const QObject* object) const;
     void onTabButtonClicked();
     void onPanelDirChanged(const Path& dir);
     void onFocusChanged(QWidget* old, QWidget* now);

@@ -77,7 +77,7 @@ bool isUnprivilegedPieceRun(int argc, char** argv)
     return argc >= 3 && std::strcmp(argv[1], pieceOption) == 0;
 }
 
-int runRequestedPiece(int argc, char** argv)
+int runRequestedPiece(int argc, char** argv, const PieceApplicationFactory& makeApplication)
 {
     const UnprivilegedPiece run = pieces().value(QByteArray(argv[2]));
     if (!run)
@@ -94,8 +94,13 @@ int runRequestedPiece(int argc, char** argv)
     {
         // The toolkit sees none of the piece's arguments.
         int appArgc = 1;
-        QGuiApplication app(appArgc, argv);
-        prepareApplication();
+        std::unique_ptr<QCoreApplication> app;
+        if (makeApplication) {
+            app = makeApplication(appArgc, argv);
+        } else {
+            app = std::make_unique<QGuiApplication>(appArgc, argv);
+            prepareApplication();
+        }
         code = run(arguments);
     }
     QDir(QFile::decodeName(runtime)).removeRecursively();

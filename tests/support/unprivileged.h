@@ -2,6 +2,11 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class QCoreApplication;
+
 namespace OB::Test {
 
 // The user id that unprivileged pieces of a test run as ("nobody").
@@ -26,10 +31,14 @@ bool registerUnprivilegedPiece(const char* name, UnprivilegedPiece piece);
 // or ended without a code.
 int runUnprivileged(const char* piece, const QStringList& arguments = {});
 
+// Makes and prepares the application object of a piece's process.
+using PieceApplicationFactory = std::function<std::unique_ptr<QCoreApplication>(int& argc, char** argv)>;
+
 // For the main function of a test program: whether this process was started
-// to run a piece, and running it (the program's exit code).
+// to run a piece, and running it (the program's exit code). Without a factory
+// the piece gets a prepared QGuiApplication.
 bool isUnprivilegedPieceRun(int argc, char** argv);
-int runRequestedPiece(int argc, char** argv);
+int runRequestedPiece(int argc, char** argv, const PieceApplicationFactory& makeApplication = {});
 
 // The command prefix that starts an external program as an ordinary user
 // ("setpriv ..." as root, empty otherwise).

@@ -15,7 +15,8 @@ MainActions::MainActions(MainWindow* mainWindow) : QObject(mainWindow)
                             &m_openWithAction, &m_renameAction, &m_viewFileAction, &m_editFileAction,
                             &m_copyToAction, &m_moveToAction, &m_moveToTrashAction, &m_deleteAction,
                             &m_propertiesAction, &m_compressToArchiveAction, &m_extractFromArchiveAction,
-                            &m_folderContentAction, &m_makeFolderAction})
+                            &m_folderContentAction, &m_makeFolderAction, &m_newTabAction, &m_closeTabAction,
+                            &m_nextTabAction, &m_previousTabAction})
         *action = new Action(mainWindow);
 }
 

@@ -3,6 +3,7 @@
 #include "fakeprogram.h"
 #include "scaledchild.h"
 #include "testenvironment.h"
+#include "unprivileged.h"
 
 #include "core/services/core.h"
 #include "gui/foundation/gui.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 namespace OB::Test {
 
@@ -70,6 +72,15 @@ void prepareGuiApplication()
     QApplication::setFont(font);
     Core::registerMetaTypes();
     Gui::registerMetaTypes();
+}
+
+int runRequestedGuiPiece(int argc, char** argv)
+{
+    return runRequestedPiece(argc, argv, [](int& appArgc, char** appArgv) {
+        auto app = std::make_unique<QApplication>(appArgc, appArgv);
+        prepareGuiApplication();
+        return std::unique_ptr<QCoreApplication>(std::move(app));
+    });
 }
 
 void checkGuiTest(const GuiTest& test)

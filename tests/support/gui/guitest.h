@@ -50,6 +50,10 @@ void prepareGuiEnvironment();
 // the value types of queued signals. Stops the process when a font is missing.
 void prepareGuiApplication();
 
+// Runs the piece of a test that this process was started for (see
+// unprivileged.h) with a prepared QApplication, so that it can make widgets.
+int runRequestedGuiPiece(int argc, char** argv);
+
 // Stops the process when the test class bypasses the per-function session.
 void checkGuiTest(const GuiTest& test);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guitest.h"
+#include "unprivileged.h"
 
 #include <QApplication>
 #include <QTest>
@@ -21,6 +22,8 @@
     {                                                                                              \
         static_assert(std::is_base_of_v<OB::Test::GuiTest, TestClass>,                             \
                       "a GUI test class derives from OB::Test::GuiTest");                          \
+        if (OB::Test::isUnprivilegedPieceRun(argc, argv))                                          \
+            return OB::Test::runRequestedGuiPiece(argc, argv);                                     \
         OB::Test::prepareGuiEnvironment();                                                         \
         QApplication app(argc, argv);                                                              \
         if (needsDisplay && !OB::Test::checkDisplay())                                             \
