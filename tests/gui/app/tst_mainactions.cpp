@@ -70,6 +70,12 @@ QList<QAction*> allActions(const MainActions& actions)
 
 using Member = Action* MainActions::*;
 
+// The platform's keys, which differ between window systems.
+QString standardKeys(QKeySequence::StandardKey key)
+{
+    return QKeySequence::listToString(QKeySequence::keyBindings(key), QKeySequence::PortableText);
+}
+
 }
 
 class TestMainActions : public OB::Test::GuiTest
@@ -169,7 +175,7 @@ private slots:
                                                "Next tab|Ctrl+Tab",
                                                "Previous tab|Ctrl+Shift+Tab",
                                                "-",
-                                               "Quit|Ctrl+Q"};
+                                               "Quit|" + standardKeys(QKeySequence::Quit)};
         QTest::newRow("items") << "items" << "&Items"
                                << QStringList{"Select all|Ctrl+A",
                                               "Invert selection|Ctrl+Shift+A",
@@ -186,15 +192,15 @@ private slots:
                                               "Sort ascendingly|Ctrl+Up",
                                               "Sort descendingly|Ctrl+Down",
                                               "-",
-                                              "Folder content|Ctrl+Enter, Ctrl+Return",
-                                              "Properties|Alt+Enter, Alt+Return"};
+                                              "Folder content|Ctrl+Enter; Ctrl+Return",
+                                              "Properties|Alt+Enter; Alt+Return"};
         QTest::newRow("operations") << "operations" << "&Operations"
                                     << QStringList{"Open\tEnter|",
-                                                   "Open with...|Shift+Enter, Shift+Return",
+                                                   "Open with...|Shift+Enter; Shift+Return",
                                                    "-",
-                                                   "Cut|Ctrl+X, Shift+Del",
-                                                   "Copy|Ctrl+C, Ctrl+Ins",
-                                                   "Paste|Ctrl+V, Shift+Ins",
+                                                   "Cut|Ctrl+X",
+                                                   "Copy|Ctrl+C",
+                                                   "Paste|Ctrl+V",
                                                    "-",
                                                    "Rename...|F2",
                                                    "View file|F3",
@@ -211,8 +217,8 @@ private slots:
                                                    "Duplicate...|Ctrl+D",
                                                    "Create link...|Ctrl+L",
                                                    "-",
-                                                   "Move to Trash...|Del, Ctrl+Backspace",
-                                                   "Delete...|Shift+Del, Ctrl+Shift+Backspace"};
+                                                   "Move to Trash...|Del; Ctrl+Backspace",
+                                                   "Delete...|Shift+Del; Ctrl+Shift+Backspace"};
         QTest::newRow("tools") << "tools" << "&Tools"
                                << QStringList{"Copy path...|F8",
                                               "Terminal|F9",
@@ -318,9 +324,9 @@ private slots:
         const int copyPathIndex = manager->shortcuts().indexOf(&manager->m_copyPath);
         manager->setShortcut(copyPathIndex, QKeySequence(QKeySequence::Copy));
         QCOMPARE(m_actions->m_copyPathAction->shortcut(), QKeySequence(QKeySequence::Copy));
-        QCOMPARE(m_actions->m_cutAction->shortcuts(), QKeySequence::keyBindings(QKeySequence::Cut));
-        QCOMPARE(m_actions->m_copyAction->shortcuts(), QKeySequence::keyBindings(QKeySequence::Copy));
-        QCOMPARE(m_actions->m_pasteAction->shortcuts(), QKeySequence::keyBindings(QKeySequence::Paste));
+        QCOMPARE(m_actions->m_cutAction->shortcut(), QKeySequence(QKeySequence::Cut));
+        QCOMPARE(m_actions->m_copyAction->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(m_actions->m_pasteAction->shortcut(), QKeySequence(QKeySequence::Paste));
         QCOMPARE(m_actions->m_zoomInAction->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus)});
         QCOMPARE(m_actions->m_zoomOutAction->shortcuts(),
                  QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Minus)});
