@@ -27,6 +27,7 @@
 #include "gui/dirlist/listmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/dirlist/listview.h"
+#include "gui/foundation/action.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
