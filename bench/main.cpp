@@ -516,6 +516,12 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
         return makeFlat() && (QFileInfo::exists(thousand) || BenchData::makeFlatFolder(thousand, 1000));
     };
     cases << selectChange;
+    BenchCase actionStates = panelCase(
+        QStringLiteral("actionstates"),
+        QStringLiteral("one selection change and the main actions, %1 rows").arg(grouped(sizes.listFiles)),
+        QStringLiteral("1,000 rows"), 1.5, flatOptions + changes, set(QStringLiteral("dir"), thousand) + changes);
+    actionStates.prepare = selectChange.prepare;
+    cases << actionStates;
 
     const QStringList rowPaints = flatOptions + set(QStringLiteral("paints"), QStringLiteral("300"));
     cases << panelCase(QStringLiteral("tint"), QStringLiteral("paint 40 rows, all selected"), QStringLiteral("none sel."),

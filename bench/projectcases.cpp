@@ -20,6 +20,7 @@
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/workspace.h"
+#include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/dirlistdata.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitem.h"
@@ -30,6 +31,7 @@
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/toolbar.h"
+#include "gui/foundation/action.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/preferences.h"
@@ -53,6 +55,7 @@
 #include "gui/tasks/taskmanager.h"
 // The main window is a stand-in until it is built; it is told the active folder.
 #include "fakemainwindow.h"
+#include "fakeapplication.h"
 
 #include "benchrunner.h"
 #include "guirunner.h"
@@ -1239,6 +1242,52 @@ qint64 markRowByRow(const ProjectCases::Options& options)
     });
 }
 
+// Insert held in a panel whose main actions follow it: "changes" rows marked
+// one after the other, each followed by the actions' enabled states. Against
+// a folder of 1,000 rows it tells whether one change grows with the folder.
+qint64 markRowWithActions(const ProjectCases::Options& options)
+{
+    const CoreObjects core(nullptr);
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    Preferences::refreshPeriod.setValue(0);
+    const Translator translator;
+    HelpManager help;
+    ShortcutManager shortcuts;
+    Test::FakeApplication::setShortcutManager(&shortcuts);
+    MainWindow window;
+    MainActions* actions = window.mainActions();
+    DirListPanel panel(actions, nullptr);
+    if (!panel.listView()->goToDir(dirPathOf(options.value(QStringLiteral("dir")))))
+        return fail("cannot open the folder");
+    Test::FakeMainWindow::setPanels(&panel, nullptr);
+    emit window.activePanelChanged(&panel);
+
+    DirListModel& model = *panel.listModel();
+    const int changes = options.value(QStringLiteral("changes")).toInt();
+    const int first = model.firstSelectableRow();
+    if (model.itemCount() - first < changes)
+        return fail("fewer rows than changes");
+    // The first mark enables Cut: from there on each change is the same work.
+    model.toggleItemSelection(first, first);
+    if (!actions->m_cutAction->isEnabled())
+        return fail("the actions do not follow the selection");
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int row = first + 1; row <= first + changes; ++row)
+        model.toggleItemSelection(row, row);
+    const qint64 elapsedNs = timer.nsecsElapsed();
+    Test::FakeMainWindow::setPanels(nullptr, nullptr);
+    Test::FakeApplication::setShortcutManager(nullptr);
+    if (model.selectedItemCount() != changes + 1 || actions->m_extractFromArchiveAction->isEnabled())
+        return fail("the marks or the actions are wrong");
+    std::fprintf(stderr, "%d rows: %.2f us per selection change with the actions\n", model.itemCount() - first,
+                 elapsedNs / 1e3 / changes);
+    return elapsedNs;
+}
+
 // A list's viewport painted again and again, as the list body paints it: the
 // row's icon and texts. Each row has an exact icon of its own, as the icon
 // loader delivers them. With "selected" of "all" every row is selected, so
@@ -1907,6 +1956,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("dirsizes"), folderSizesArrive},
         {QStringLiteral("selectall"), selectAllAndInvert},
         {QStringLiteral("selectchange"), markRowByRow},
+        {QStringLiteral("actionstates"), markRowWithActions},
         {QStringLiteral("tint"), paintSelectedRows},
         {QStringLiteral("finddir"), findFolders},
         {QStringLiteral("finddirstop"), stopFindingFolders},

@@ -8,6 +8,7 @@
 namespace OB {
 
 class DirListPanel;
+class MainActions;
 
 // The program's one main window: the two panels, the folder tabs, the menus
 // and toolbars, and the task area.
@@ -26,9 +27,23 @@ public:
     DirListPanel* inactivePanel() const;
     // The active panel's folder; null when no panel is active.
     Path currentDir() const;
+    // The active panel's current item; null when no panel is active.
+    Path currentPath() const;
+    MainActions* mainActions() const;
 
     // The active panel shows the path; a null path is ignored.
     void goToPath(const Path& path);
+
+    void openFindFilesAndDirsWindow();
+    void openFindTextInFilesWindow();
+    void openFindDuplicateFilesWindow();
+    void openSynchronizeDirsWindow();
+    void openPreferencesWindow();
+    void checkUpdatesBespoke();
+
+signals:
+    // After the workspace's active panel changed.
+    void activePanelChanged(OB::DirListPanel* panel);
 };
 
 }

@@ -2,7 +2,11 @@
 
 #include "fakelog.h"
 
+#include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
+#include "gui/panel/dirlistpanel.h"
+
+#include <QPointer>
 
 namespace OB::Test {
 
@@ -14,6 +18,7 @@ struct State
     DirListPanel* right = nullptr;
     DirListPanel* active = nullptr;
     Path currentDir;
+    QPointer<MainActions> actions;
 };
 
 State& state()
@@ -77,9 +82,54 @@ Path MainWindow::currentDir() const
     return Test::state().currentDir;
 }
 
+Path MainWindow::currentPath() const
+{
+    const DirListPanel* panel = Test::state().active;
+    return panel ? panel->currentPath() : Path();
+}
+
+// The real main actions, made on first use as the window makes them first.
+MainActions* MainWindow::mainActions() const
+{
+    auto& actions = Test::state().actions;
+    if (!actions)
+        actions = new MainActions(const_cast<MainWindow*>(this));
+    return actions;
+}
+
 void MainWindow::goToPath(const Path& path)
 {
     Test::FakeLog::record(QStringLiteral("MainWindow::goToPath"), {QVariant::fromValue(path)});
+}
+
+void MainWindow::openFindFilesAndDirsWindow()
+{
+    Test::FakeLog::record(QStringLiteral("MainWindow::openFindFilesAndDirsWindow"), {});
+}
+
+void MainWindow::openFindTextInFilesWindow()
+{
+    Test::FakeLog::record(QStringLiteral("MainWindow::openFindTextInFilesWindow"), {});
+}
+
+void MainWindow::openFindDuplicateFilesWindow()
+{
+    Test::FakeLog::record(QStringLiteral("MainWindow::openFindDuplicateFilesWindow"), {});
+}
+
+void MainWindow::openSynchronizeDirsWindow()
+{
+    Test::FakeLog::record(QStringLiteral("MainWindow::openSynchronizeDirsWindow"), {});
+}
+
+void MainWindow::openPreferencesWindow()
+{
+    Test::FakeLog::record(QStringLiteral("MainWindow::openPreferencesWindow"), {});
+}
+
+void MainWindow::checkUpdatesBespoke()
+{
+    Test::FakeLog::record(QStringLiteral("MainWindow::checkUpdatesBespoke"), {});
 }
 
 }

@@ -1,0 +1,709 @@
+#include "gui/app/mainactions.h"
+
+#include "core/paths/filter.h"
+#include "core/services/bookmarks.h"
+#include "core/services/coreobjects.h"
+#include "core/services/translator.h"
+#include "gui/app/application.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/shortcut.h"
+#include "gui/app/shortcutmanager.h"
+#include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/action.h"
+#include "gui/foundation/preferences.h"
+#include "gui/panel/dirlistpanel.h"
+#include "gui/panel/pathnavigationhistory.h"
+
+#include "archivertesthelpers.h"
+#include "fakemainwindow.h"
+#include "guitestmain.h"
+#include "looktest.h"
+#include "temptree.h"
+
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QTranslator>
+#include <QUrl>
+
+#include <memory>
+
+using OB::Action;
+using OB::DirListPanel;
+using OB::MainActions;
+using OB::Path;
+
+namespace {
+
+// One line per entry: "text|keys", "-" for a separator, ">title" for a submenu.
+QStringList menuRows(const QMenu* menu)
+{
+    QStringList rows;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            rows.append(QStringLiteral("-"));
+        else if (action->menu())
+            rows.append(QLatin1Char('>') + action->text());
+        else
+            rows.append(action->text() + QLatin1Char('|')
+                        + QKeySequence::listToString(action->shortcuts(), QKeySequence::PortableText));
+    }
+    return rows;
+}
+
+// The menus' entries and the two zoom actions.
+QList<QAction*> allActions(const MainActions& actions)
+{
+    QList<QAction*> result;
+    for (const QMenu* menu : {actions.m_panelsMenu, actions.m_itemsMenu, actions.m_operationsMenu,
+                              actions.m_toolsMenu, actions.m_commandsMenu, actions.m_helpMenu}) {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && !action->menu())
+                result.append(action);
+    }
+    result.append({actions.m_zoomInAction, actions.m_zoomOutAction});
+    return result;
+}
+
+using Member = Action* MainActions::*;
+
+// The platform's keys, which differ between window systems.
+QString standardKeys(QKeySequence::StandardKey key)
+{
+    return QKeySequence::listToString(QKeySequence::keyBindings(key), QKeySequence::PortableText);
+}
+
+}
+
+class TestMainActions : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+    void initFunction() override
+    {
+        m_translator = std::make_unique<OB::Translator>();
+        m_tree = std::make_unique<OB::Test::TempTree>();
+        QVERIFY(m_tree->makeDir(QStringLiteral("d")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("d/inner")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("work")));
+        for (const char* file : {"a.txt", "b.txt", "work/inside.txt"})
+            QVERIFY(m_tree->makeFile(QLatin1String(file), "x"));
+        for (const char* archive : {"one.zip", "two.zip"})
+            QCOMPARE(OB::Test::runArchiver({QStringLiteral("a"), QStringLiteral("-bd"),
+                                            m_tree->path(QLatin1String(archive)), QStringLiteral("inside.txt")},
+                                           m_tree->path(QStringLiteral("work"))),
+                     0);
+        m_window = std::make_unique<OB::MainWindow>();
+        m_actions = m_window->mainActions();
+        QVERIFY(m_actions);
+    }
+
+    void cleanupFunction() override
+    {
+        OB::Test::FakeMainWindow::setPanels(nullptr, nullptr);
+        m_left.reset();
+        m_right.reset();
+        m_window.reset();
+        m_tree.reset();
+        m_translator.reset();
+    }
+
+    Path treeDir(const QString& relative = QString()) const
+    {
+        return Path::fromString(relative.isEmpty() ? m_tree->root() : m_tree->path(relative), true);
+    }
+
+    // Both panels in the tree's folder, the left one active and wired.
+    void makePanels()
+    {
+        m_left = std::make_unique<DirListPanel>(m_actions, nullptr);
+        m_right = std::make_unique<DirListPanel>(m_actions, nullptr);
+        QVERIFY(m_left->listView()->goToDir(treeDir()));
+        QVERIFY(m_right->listView()->goToDir(treeDir()));
+        OB::Test::FakeMainWindow::setPanels(m_left.get(), m_right.get());
+        emit m_window->activePanelChanged(m_left.get());
+    }
+
+    void activate(DirListPanel* panel)
+    {
+        OB::Test::FakeMainWindow::setActivePanel(panel);
+        emit m_window->activePanelChanged(panel);
+    }
+
+    int row(const DirListPanel& panel, const QString& name) const
+    {
+        const OB::DirListModel* model = panel.listModel();
+        for (int index = 0; index < model->itemCount(); ++index)
+            if (model->item(index).pathInfo.path.name() == name)
+                return index;
+        return -1;
+    }
+
+    std::unique_ptr<OB::Translator> m_translator;
+    std::unique_ptr<OB::Test::TempTree> m_tree;
+    std::unique_ptr<OB::MainWindow> m_window;
+    MainActions* m_actions = nullptr;
+    std::unique_ptr<DirListPanel> m_left;
+    std::unique_ptr<DirListPanel> m_right;
+
+private slots:
+    void menusHoldTheirEntriesInOrder_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("panels") << "panels" << "&Panels"
+                                << QStringList{"Change location...|Space",
+                                               "Edit location...|/",
+                                               "Add bookmark...|Ctrl+B",
+                                               "-",
+                                               "Go to previous location|Alt+Left",
+                                               "Go to next location|Alt+Right",
+                                               "Go to parent folder|Backspace",
+                                               "-",
+                                               "Clone panel|Shift+Tab",
+                                               "-",
+                                               "Show hidden items|Ctrl+.",
+                                               "View in thumbnail mode|Shift+F3",
+                                               "-",
+                                               "New tab|Ctrl+T",
+                                               "Close tab|Ctrl+W",
+                                               "Next tab|Ctrl+Tab",
+                                               "Previous tab|Ctrl+Shift+Tab",
+                                               "-",
+                                               "Quit|" + standardKeys(QKeySequence::Quit)};
+        QTest::newRow("items") << "items" << "&Items"
+                               << QStringList{"Select all|Ctrl+A",
+                                              "Invert selection|Ctrl+Shift+A",
+                                              "Select by extension|Ctrl+E",
+                                              "-",
+                                              "Set filter...|Shift+Space",
+                                              "-",
+                                              "Sort by name|Ctrl+1",
+                                              "Sort by size|Ctrl+2",
+                                              "Sort by time|Ctrl+3",
+                                              "-",
+                                              "Sort by previous column|Ctrl+Left",
+                                              "Sort by next column|Ctrl+Right",
+                                              "Sort ascendingly|Ctrl+Up",
+                                              "Sort descendingly|Ctrl+Down",
+                                              "-",
+                                              "Folder content|Ctrl+Enter; Ctrl+Return",
+                                              "Properties|Alt+Enter; Alt+Return"};
+        QTest::newRow("operations") << "operations" << "&Operations"
+                                    << QStringList{"Open\tEnter|",
+                                                   "Open with...|Shift+Enter; Shift+Return",
+                                                   "-",
+                                                   "Cut|Ctrl+X",
+                                                   "Copy|Ctrl+C",
+                                                   "Paste|Ctrl+V",
+                                                   "-",
+                                                   "Rename...|F2",
+                                                   "View file|F3",
+                                                   "Edit file|F4",
+                                                   "Create file...|Shift+F4",
+                                                   "-",
+                                                   "Copy to...|F5",
+                                                   "Move to...|F6",
+                                                   "Make folder...|F7",
+                                                   "-",
+                                                   "Compress to archive...|Shift+F5",
+                                                   "Extract from archive...|Shift+F6",
+                                                   "-",
+                                                   "Duplicate...|Ctrl+D",
+                                                   "Create link...|Ctrl+L",
+                                                   "-",
+                                                   "Move to Trash...|Del; Ctrl+Backspace",
+                                                   "Delete...|Shift+Del; Ctrl+Shift+Backspace"};
+        QTest::newRow("tools") << "tools" << "&Tools"
+                               << QStringList{"Copy path...|F8",
+                                              "Terminal|F9",
+                                              ">Commands",
+                                              "-",
+                                              "Find files and folders|Ctrl+F",
+                                              "Find text in files|Ctrl+Shift+F",
+                                              "Find duplicate files|Ctrl+Shift+D",
+                                              "Compare and synchronize|Ctrl+S",
+                                              "Recent files|Ctrl+R",
+                                              "-",
+                                              "Preferences|Ctrl+,"};
+        // No user command exists: the entry and its separator stand alone.
+        QTest::newRow("commands") << "commands" << "Commands" << QStringList{"Command center|F10", "-"};
+        QTest::newRow("help") << "help" << "&Help"
+                              << QStringList{"Help|F1",
+                                             "Keyboard shortcuts|",
+                                             "Introduction|",
+                                             "-",
+                                             "Report issue|",
+                                             "Show changelog|",
+                                             "Check for updates|",
+                                             "About Ombrix|"};
+    }
+
+    void menusHoldTheirEntriesInOrder()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, title);
+        QFETCH(QStringList, rows);
+        const QHash<QString, QMenu*> menus{{"panels", m_actions->m_panelsMenu},
+                                           {"items", m_actions->m_itemsMenu},
+                                           {"operations", m_actions->m_operationsMenu},
+                                           {"tools", m_actions->m_toolsMenu},
+                                           {"commands", m_actions->m_commandsMenu},
+                                           {"help", m_actions->m_helpMenu}};
+        QCOMPARE(menus.value(menu)->title(), title);
+        QCOMPARE(menuRows(menus.value(menu)), rows);
+    }
+
+    void menusLookRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::largeFontLook, OB::Test::scaledLook});
+    }
+
+    void menusLookRight()
+    {
+        OB_TAKE_LOOK();
+        makePanels();
+        for (QMenu* menu : {m_actions->m_panelsMenu, m_actions->m_itemsMenu, m_actions->m_operationsMenu,
+                            m_actions->m_toolsMenu, m_actions->m_helpMenu}) {
+            menu->popup(QPoint(0, 0));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            const QPixmap picture = menu->grab();
+            QCOMPARE(picture.devicePixelRatio(), look.scale);
+            QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("menu-") + menu->title().remove(QLatin1Char('&')), look));
+            // Every entry's text and key fit beside each other.
+            const QFontMetrics metrics(menu->font());
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+                const QString text = action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+                QVERIFY2(menu->actionGeometry(action).width() > metrics.horizontalAdvance(text + keys),
+                         qPrintable(action->text()));
+            }
+            menu->hide();
+        }
+    }
+
+    void contextsAndRolesAreSetPerAction()
+    {
+        const QList<Action*> applicationWide{
+            m_actions->m_showHideHiddenItemsAction, m_actions->m_terminalAction,
+            m_actions->m_editCommandsAction,        m_actions->m_findFilesAndFoldersAction,
+            m_actions->m_findTextInFilesAction,     m_actions->m_findDuplicateFilesAction,
+            m_actions->m_recentFilesAction,         m_actions->m_preferencesAction,
+            m_actions->m_helpAction};
+        const QHash<QAction*, QAction::MenuRole> roles{
+            {m_actions->m_quitAction, QAction::QuitRole},
+            {m_actions->m_preferencesAction, QAction::PreferencesRole},
+            {m_actions->m_aboutAction, QAction::AboutRole},
+            {m_actions->m_checkForUpdatesAction, QAction::ApplicationSpecificRole}};
+        for (QAction* action : allActions(*m_actions)) {
+            const bool wide = applicationWide.contains(action);
+            QCOMPARE(action->shortcutContext(), wide ? Qt::ApplicationShortcut : Qt::WindowShortcut);
+            QCOMPARE(action->menuRole(), roles.value(action, QAction::NoRole));
+            QCOMPARE(action->isCheckable(), false);
+            // Every action is the window's, so its key works without a menu.
+            QVERIFY(m_window->actions().contains(action));
+        }
+    }
+
+    void tableKeysReachTheBoundActionsOnly()
+    {
+        OB::ShortcutManager* manager = OB::Application::shortcutManager();
+        const int renameIndex = manager->shortcuts().indexOf(&manager->m_rename);
+        QVERIFY(renameIndex >= 0);
+        manager->setShortcut(renameIndex, QKeySequence(Qt::CTRL | Qt::Key_F12));
+        QCOMPARE(m_actions->m_renameAction->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_F12)});
+
+        // A table change that names the fixed keys leaves their actions alone.
+        const int copyPathIndex = manager->shortcuts().indexOf(&manager->m_copyPath);
+        manager->setShortcut(copyPathIndex, QKeySequence(QKeySequence::Copy));
+        QCOMPARE(m_actions->m_copyPathAction->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(m_actions->m_cutAction->shortcut(), QKeySequence(QKeySequence::Cut));
+        QCOMPARE(m_actions->m_copyAction->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(m_actions->m_pasteAction->shortcut(), QKeySequence(QKeySequence::Paste));
+        QCOMPARE(m_actions->m_zoomInAction->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+        QCOMPARE(m_actions->m_zoomOutAction->shortcuts(),
+                 QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+        QVERIFY(m_actions->m_openAction->shortcuts().isEmpty());
+    }
+
+    void languageChangeRetranslatesEveryText()
+    {
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(OB_MAIN_ACTIONS_QM)));
+        const QList<QMenu*> menus{m_actions->m_panelsMenu, m_actions->m_itemsMenu, m_actions->m_operationsMenu,
+                                  m_actions->m_toolsMenu,  m_actions->m_commandsMenu, m_actions->m_helpMenu};
+        QVERIFY(QCoreApplication::installTranslator(&catalogue));
+        for (const QMenu* menu : menus)
+            QVERIFY2(menu->title().startsWith(QLatin1String("Xx ")), qPrintable(menu->title()));
+        for (const QAction* action : allActions(*m_actions))
+            QVERIFY2(action->text().startsWith(QLatin1String("Xx ")), qPrintable(action->text()));
+        QCOMPARE(m_actions->m_openAction->text(), QStringLiteral("Xx Open\tXx Enter"));
+        QCOMPARE(m_actions->m_showHideHiddenItemsAction->toolTip(),
+                 QStringLiteral("Xx Show hidden items (Xx currently not visible)"));
+
+        QVERIFY(QCoreApplication::removeTranslator(&catalogue));
+        QCOMPARE(m_actions->m_panelsMenu->title(), QStringLiteral("&Panels"));
+        QCOMPARE(m_actions->m_openAction->text(), QStringLiteral("Open\tEnter"));
+    }
+
+    void selectionDecidesWhatIsEnabled_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("quickFilter");
+        QTest::addColumn<QStringList>("enabled");
+
+        // Folder content, Properties, Cut, Copy, Rename, Copy to, Move to,
+        // Compress, Move to Trash, Delete, Copy path, Extract, View file,
+        // Edit file, Select by extension, Open with, Create link, Duplicate.
+        const QStringList transfers{"cut", "copy", "rename", "copyTo", "moveTo", "compress", "trash", "delete"};
+        const QStringList notParent{"byExtension", "openWith", "createLink", "duplicate"};
+        QTest::newRow("parent row current") << QString() << QStringList() << ".." << QString()
+                                            << QStringList{"folderContent", "properties", "copyPath"};
+        QTest::newRow("file selected, parent row current")
+            << QString() << QStringList{"a.txt"} << ".." << QString()
+            << QStringList{"properties", "copyPath"} + transfers;
+        QTest::newRow("folder current") << QString() << QStringList() << "d" << QString()
+                                        << QStringList{"folderContent", "properties", "copyPath"} + transfers
+                                               + notParent;
+        QTest::newRow("file current") << QString() << QStringList() << "a.txt" << QString()
+                                      << QStringList{"properties", "copyPath", "viewFile", "editFile"} + transfers
+                                             + notParent;
+        QTest::newRow("one archive selected") << QString() << QStringList{"one.zip"} << ".." << QString()
+                                              << QStringList{"properties", "copyPath", "extract"} + transfers;
+        QTest::newRow("two archives selected") << QString() << QStringList{"one.zip", "two.zip"} << ".." << QString()
+                                               << QStringList{"properties", "copyPath"} + transfers;
+        QTest::newRow("archive selected, other row current")
+            << QString() << QStringList{"one.zip"} << "a.txt" << QString()
+            << QStringList{"properties", "copyPath", "extract", "viewFile", "editFile"} + transfers + notParent;
+        QTest::newRow("archive current") << QString() << QStringList() << "one.zip" << QString()
+                                         << QStringList{"properties", "copyPath", "extract", "viewFile", "editFile"}
+                                                + transfers + notParent;
+        QTest::newRow("folder and archive selected") << QString() << QStringList{"d", "one.zip"} << ".."
+                                                     << QString()
+                                                     << QStringList{"folderContent", "properties", "copyPath"}
+                                                            + transfers;
+        QTest::newRow("no rows at all") << QString() << QStringList() << QString() << "nothing matches"
+                                        << notParent;
+        QTest::newRow("inside an archive, file current")
+            << "one.zip" << QStringList() << "inside.txt" << QString()
+            << QStringList{"copyPath", "viewFile", "editFile"} + transfers + notParent;
+        QTest::newRow("inside an archive, file selected")
+            << "one.zip" << QStringList{"inside.txt"} << ".." << QString() << QStringList{"copyPath"} + transfers;
+    }
+
+    void selectionDecidesWhatIsEnabled()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, current);
+        QFETCH(QString, quickFilter);
+        QFETCH(QStringList, enabled);
+        const QList<std::pair<QString, Member>> watched{
+            {"folderContent", &MainActions::m_folderContentAction},
+            {"properties", &MainActions::m_propertiesAction},
+            {"cut", &MainActions::m_cutAction},
+            {"copy", &MainActions::m_copyAction},
+            {"rename", &MainActions::m_renameAction},
+            {"copyTo", &MainActions::m_copyToAction},
+            {"moveTo", &MainActions::m_moveToAction},
+            {"compress", &MainActions::m_compressToArchiveAction},
+            {"trash", &MainActions::m_moveToTrashAction},
+            {"delete", &MainActions::m_deleteAction},
+            {"copyPath", &MainActions::m_copyPathAction},
+            {"extract", &MainActions::m_extractFromArchiveAction},
+            {"viewFile", &MainActions::m_viewFileAction},
+            {"editFile", &MainActions::m_editFileAction},
+            {"byExtension", &MainActions::m_selectByExtensionAction},
+            {"openWith", &MainActions::m_openWithAction},
+            {"createLink", &MainActions::m_createLinkAction},
+            {"duplicate", &MainActions::m_duplicateAction}};
+        // Their rules are checked here although what they open comes later.
+        m_actions->setAvailable(m_actions->m_propertiesAction, true);
+        m_actions->setAvailable(m_actions->m_viewFileAction, true);
+
+        makePanels();
+        DirListPanel& panel = *m_left;
+        OB::DirListView* view = panel.listView();
+        if (!folder.isEmpty())
+            QVERIFY(view->goToDir(Path::archiveRoot(Path::fromString(m_tree->path(folder), false))));
+        if (!quickFilter.isEmpty()) {
+            view->setQuickFilter(quickFilter);
+            QCOMPARE(panel.listModel()->itemCount(), 0);
+        }
+        if (!current.isEmpty()) {
+            const int currentRow = current == QLatin1String("..") ? 0 : row(panel, current);
+            QVERIFY(currentRow >= 0);
+            view->setCurrentIndex(currentRow);
+        }
+        QList<int> rows;
+        for (const QString& name : selected) {
+            rows.append(row(panel, name));
+            QVERIFY(rows.last() > 0);
+        }
+        if (!rows.isEmpty())
+            panel.listModel()->selectItems(rows, true);
+
+        QStringList actual;
+        for (const auto& [name, member] : watched)
+            if ((m_actions->*member)->isEnabled())
+                actual.append(name);
+        QStringList expected;
+        for (const auto& [name, member] : watched)
+            if (enabled.contains(name))
+                expected.append(name);
+        QCOMPARE(actual, expected);
+    }
+
+    void twoStateActionsFollowTheirCondition_data()
+    {
+        QTest::addColumn<Member>("member");
+        QTest::addColumn<QString>("offText");
+        QTest::addColumn<QString>("offIcon");
+        QTest::addColumn<QString>("onText");
+        QTest::addColumn<QString>("onIcon");
+
+        QTest::newRow("bookmark") << &MainActions::m_editBookmarkAction << "Add bookmark..."
+                                  << "non-bookmark.svg" << "Edit bookmark..." << "bookmark.svg";
+        QTest::newRow("filter") << &MainActions::m_setFilterAction << "Set filter..." << "filter-off.svg"
+                                << "Change filter..." << "filter-on.svg";
+        QTest::newRow("view mode") << &MainActions::m_toggleThumbnailModeAction << "View in thumbnail mode"
+                                   << "thumbnail-mode.svg" << "View in list mode" << "list-mode.svg";
+        QTest::newRow("hidden items") << &MainActions::m_showHideHiddenItemsAction << "Show hidden items"
+                                      << "unhide.svg" << "Hide hidden items" << "hide.svg";
+    }
+
+    void twoStateActionsFollowTheirCondition()
+    {
+        QFETCH(Member, member);
+        QFETCH(QString, offText);
+        QFETCH(QString, offIcon);
+        QFETCH(QString, onText);
+        QFETCH(QString, onIcon);
+        Action* action = m_actions->*member;
+        makePanels();
+        OB::DirListModel* model = m_left->listModel();
+        const auto turn = [&](bool on) {
+            if (member == &MainActions::m_editBookmarkAction) {
+                OB::Bookmarks* bookmarks = OB::CoreObjects::bookmarks();
+                if (on)
+                    bookmarks->addBookmark({QStringLiteral("tree"), treeDir(), QKeySequence()});
+                else
+                    bookmarks->remove(treeDir());
+            } else if (member == &MainActions::m_setFilterAction) {
+                model->setFilter(on ? OB::Filter({QStringLiteral("txt")}, {}, {}) : OB::Filter());
+            } else if (member == &MainActions::m_toggleThumbnailModeAction) {
+                m_actions->m_toggleThumbnailModeAction->trigger();
+            } else {
+                m_actions->m_showHideHiddenItemsAction->trigger();
+            }
+        };
+
+        QCOMPARE(action->text(), offText);
+        QCOMPARE(action->iconName(), offIcon);
+        turn(true);
+        QCOMPARE(action->text(), onText);
+        QCOMPARE(action->iconName(), onIcon);
+        turn(false);
+        QCOMPARE(action->text(), offText);
+        QCOMPARE(action->iconName(), offIcon);
+    }
+
+    void hiddenItemsToggleIsStoredAndExplained()
+    {
+        QSettings* settings = OB::CoreObjects::settings();
+        const QString key = QStringLiteral("Preferences/ShowHiddenItems");
+        QCOMPARE(m_actions->m_showHideHiddenItemsAction->toolTip(),
+                 QStringLiteral("Show hidden items (currently not visible)"));
+        m_actions->m_showHideHiddenItemsAction->trigger();
+        QCOMPARE(settings->value(key), QVariant(true));
+        QCOMPARE(m_actions->m_showHideHiddenItemsAction->toolTip(),
+                 QStringLiteral("Hide hidden items (currently visible)"));
+        m_actions->m_showHideHiddenItemsAction->trigger();
+        QVERIFY(!settings->contains(key));
+    }
+
+    void panelSwitchRewiresHistoryActions()
+    {
+        makePanels();
+        // Both panels can go either way.
+        for (DirListPanel* panel : {m_left.get(), m_right.get()}) {
+            QVERIFY(panel->listView()->goToDir(treeDir(QStringLiteral("d"))));
+            QVERIFY(panel->listView()->goToDir(treeDir(QStringLiteral("d/inner"))));
+            QVERIFY(panel->listView()->goBackward());
+        }
+        QVERIFY(m_actions->m_goToPreviousLocationAction->isEnabled());
+        QVERIFY(m_actions->m_goToNextLocationAction->isEnabled());
+
+        QStringList changes;
+        for (QAction* action : {m_actions->m_goToPreviousLocationAction, m_actions->m_goToNextLocationAction})
+            connect(action, &QAction::enabledChanged, this, [&changes, action, this](bool enabled) {
+                changes.append(QLatin1String(action == m_actions->m_goToPreviousLocationAction ? "back " : "next ")
+                               + QLatin1String(enabled ? "on" : "off"));
+            });
+        activate(m_right.get());
+        // Both off first, then from the right panel's history.
+        QCOMPARE(changes, (QStringList{"back off", "next off", "back on", "next on"}));
+
+        changes.clear();
+        QSignalSpy anyChange(m_actions->m_cutAction, &QAction::changed);
+        activate(m_right.get());
+        QCOMPARE(changes, QStringList());
+        QCOMPARE(anyChange.count(), 0);
+
+        // Only the wired panel's history drives the actions.
+        QVERIFY(m_left->listView()->goBackward());
+        QVERIFY(m_actions->m_goToPreviousLocationAction->isEnabled());
+        QVERIFY(m_right->listView()->goBackward());
+        QVERIFY(!m_actions->m_goToPreviousLocationAction->isEnabled());
+    }
+
+    void destroyedWiredPanelLeavesTheStates()
+    {
+        makePanels();
+        QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+        QVERIFY(!m_actions->m_pasteAction->isEnabled());
+        const bool cut = m_actions->m_cutAction->isEnabled();
+        m_left.reset();
+        OB::Test::FakeMainWindow::setPanels(m_right.get(), nullptr);
+
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(m_tree->path(QStringLiteral("a.txt")))});
+        QGuiApplication::clipboard()->setMimeData(data);
+        QVERIFY(!m_actions->m_pasteAction->isEnabled());
+        QCOMPARE(m_actions->m_cutAction->isEnabled(), cut);
+
+        activate(m_right.get());
+        QVERIFY(m_actions->m_pasteAction->isEnabled());
+    }
+
+    void pasteFollowsFileUrlsOnTheClipboard()
+    {
+        makePanels();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        auto* files = new QMimeData;
+        files->setUrls({QUrl::fromLocalFile(m_tree->path(QStringLiteral("a.txt")))});
+        clipboard->setMimeData(files);
+        QVERIFY(m_actions->m_pasteAction->isEnabled());
+        clipboard->setText(QStringLiteral("just text"));
+        QVERIFY(!m_actions->m_pasteAction->isEnabled());
+        // Another desktop's file group is nothing that paste can take.
+        auto* group = new QMimeData;
+        group->setData(QStringLiteral("application/x-qt-windows-mime;value=\"FileGroupDescriptorW\""), "x");
+        clipboard->setMimeData(group);
+        QVERIFY(!m_actions->m_pasteAction->isEnabled());
+    }
+
+    void unavailableEntriesStayDisabledAndDeaf_data()
+    {
+        QTest::addColumn<Member>("member");
+        QTest::newRow("find files and folders") << &MainActions::m_findFilesAndFoldersAction;
+        QTest::newRow("find text") << &MainActions::m_findTextInFilesAction;
+        QTest::newRow("find duplicates") << &MainActions::m_findDuplicateFilesAction;
+        QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
+        QTest::newRow("recent files") << &MainActions::m_recentFilesAction;
+        QTest::newRow("preferences") << &MainActions::m_preferencesAction;
+        QTest::newRow("terminal") << &MainActions::m_terminalAction;
+        QTest::newRow("command center") << &MainActions::m_editCommandsAction;
+        QTest::newRow("properties") << &MainActions::m_propertiesAction;
+        QTest::newRow("view file") << &MainActions::m_viewFileAction;
+        QTest::newRow("bookmark") << &MainActions::m_editBookmarkAction;
+        QTest::newRow("introduction") << &MainActions::m_introductionAction;
+        QTest::newRow("about") << &MainActions::m_aboutAction;
+        QTest::newRow("check for updates") << &MainActions::m_checkForUpdatesAction;
+        QTest::newRow("changelog") << &MainActions::m_showChangeLogAction;
+        QTest::newRow("report issue") << &MainActions::m_reportIssueAction;
+    }
+
+    void unavailableEntriesStayDisabledAndDeaf()
+    {
+        QFETCH(Member, member);
+        Action* action = m_actions->*member;
+        makePanels();
+        // A state that would enable every rule-driven action.
+        m_left->listView()->setCurrentIndex(row(*m_left, QStringLiteral("a.txt")));
+        QVERIFY(m_actions->m_copyAction->isEnabled());
+        QVERIFY(!action->isEnabled());
+
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        // Only whether the key arrives counts, not what the action opens.
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QSignalSpy triggered(action, &QAction::triggered);
+        for (const QKeySequence& keys : action->shortcuts())
+            QTest::keySequence(m_window.get(), keys);
+        QCOMPARE(triggered.count(), 0);
+
+        // The same keys reach the action once it is available.
+        if (!action->shortcuts().isEmpty()) {
+            m_actions->setAvailable(action, true);
+            action->setEnabled(true);
+            QTest::keySequence(m_window.get(), action->shortcut());
+            QCOMPARE(triggered.count(), 1);
+        }
+    }
+
+    void forwardingHandlersActOnTheActivePanel()
+    {
+        makePanels();
+        activate(m_right.get());
+        OB::DirListModel* model = m_right->listModel();
+        m_actions->m_selectAllAction->trigger();
+        QCOMPARE(model->selectedItemCount(), model->itemCount() - 1);
+        m_actions->m_invertSelectionAction->trigger();
+        QCOMPARE(model->selectedItemCount(), 0);
+        QCOMPARE(m_left->listModel()->selectedItemCount(), 0);
+
+        m_right->listView()->setCurrentIndex(row(*m_right, QStringLiteral("a.txt")));
+        m_actions->m_selectByExtensionAction->trigger();
+        QCOMPARE(model->selectedItemCount(), 2);
+
+        m_actions->m_toggleThumbnailModeAction->trigger();
+        QCOMPARE(m_right->listView()->viewMode(), OB::ViewMode::Thumbnails);
+        QCOMPARE(m_left->listView()->viewMode(), OB::ViewMode::List);
+
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("d/inner"))));
+        m_actions->m_goToParentAction->trigger();
+        QCOMPARE(m_right->currentDir(), treeDir(QStringLiteral("d")));
+        m_actions->m_goToPreviousLocationAction->trigger();
+        QCOMPARE(m_right->currentDir(), treeDir(QStringLiteral("d/inner")));
+        m_actions->m_goToNextLocationAction->trigger();
+        QCOMPARE(m_right->currentDir(), treeDir(QStringLiteral("d")));
+        QCOMPARE(m_left->currentDir(), treeDir());
+    }
+
+    void clonePanelShowsTheSameItemInTheOtherPanel()
+    {
+        makePanels();
+        QWidget host;
+        auto* layout = new QHBoxLayout(&host);
+        layout->addWidget(m_left.get());
+        layout->addWidget(m_right.get());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(m_left->listView()->goToDir(treeDir(QStringLiteral("d"))));
+        m_left->listView()->setCurrentIndex(row(*m_left, QStringLiteral("inner")));
+
+        m_actions->m_clonePanelAction->trigger();
+        QCOMPARE(m_right->currentDir(), treeDir(QStringLiteral("d")));
+        QCOMPARE(m_right->currentPath(), treeDir(QStringLiteral("d/inner")));
+        QVERIFY(m_right->isAncestorOf(QApplication::focusWidget()) || m_right.get() == QApplication::focusWidget());
+        layout->removeWidget(m_left.get());
+        layout->removeWidget(m_right.get());
+        m_left->setParent(nullptr);
+        m_right->setParent(nullptr);
+    }
+};
+
+OB_GUI_TEST_MAIN(TestMainActions)
+
+#include "tst_mainactions.moc"
