@@ -4,6 +4,10 @@
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/action.h"
 
+#include <QMenu>
+
+#include <utility>
+
 namespace OB {
 
 // Real actions without icons, keys or handlers: code under test may show,
@@ -17,6 +21,15 @@ MainActions::MainActions(MainWindow* mainWindow) : QObject(mainWindow)
                             &m_propertiesAction, &m_compressToArchiveAction, &m_extractFromArchiveAction,
                             &m_folderContentAction, &m_makeFolderAction})
         *action = new Action(mainWindow);
+    for (Action** action : {&m_newTabAction, &m_closeTabAction, &m_nextTabAction, &m_previousTabAction,
+                            &m_zoomInAction, &m_zoomOutAction})
+        *action = new Action(mainWindow);
+    // Empty menus with their titles, so the menu bar looks as it will.
+    const std::pair<QMenu**, const char*> menus[] = {{&m_panelsMenu, "Panels"},     {&m_itemsMenu, "Items"},
+                                                     {&m_operationsMenu, "Operations"}, {&m_toolsMenu, "Tools"},
+                                                     {&m_helpMenu, "Help"},         {&m_commandsMenu, "Commands"}};
+    for (const auto& [menu, title] : menus)
+        *menu = new QMenu(QString::fromLatin1(title), mainWindow);
 }
 
 }
