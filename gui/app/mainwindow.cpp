@@ -67,6 +67,7 @@ MainWindow::MainWindow()
     auto* tabBar = new ToolBar(nullptr);
     tabBar->layout()->setSpacing(1);
     m_tabsToolBar = new ToolBar(nullptr);
+    m_tabsToolBar->setObjectName(QStringLiteral("tabRow"));
     m_tabsToolBar->layout()->setSpacing(1);
     m_tabsToolBar->layout()->addWidget(tabBar);
     if (m_actions->m_newTabAction)

@@ -12,6 +12,11 @@ class ApplicationHook
 {
 public:
     static Application::Services& services() { return Application::services(); }
+    static void resetZoomWheel()
+    {
+        if (Application* application = Application::instance())
+            application->m_wheelDelta = 0;
+    }
 };
 
 void FakeApplication::setShortcutManager(ShortcutManager* manager)
@@ -37,6 +42,11 @@ void FakeApplication::setUuid(const QString& uuid)
 void FakeApplication::setFirstRun(bool firstRun)
 {
     ApplicationHook::services().firstRun = firstRun;
+}
+
+void FakeApplication::resetZoomWheel()
+{
+    ApplicationHook::resetZoomWheel();
 }
 
 void FakeApplication::reset()

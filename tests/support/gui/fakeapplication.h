@@ -25,6 +25,9 @@ public:
     static void setNetworkAccessManager(QNetworkAccessManager* manager);
     static void setUuid(const QString& uuid);
     static void setFirstRun(bool firstRun);
+    // The program's application object forgets the part of a Ctrl-wheel
+    // turn not yet made into a zoom step.
+    static void resetZoomWheel();
     // Back to nothing; an updater the accessor made is deleted.
     static void reset();
 };
