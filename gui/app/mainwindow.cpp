@@ -18,6 +18,7 @@
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/placestoolbar.h"
 #include "gui/tasks/taskmanager.h"
+#include "gui/tasks/taskprogressdialog.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -31,11 +32,16 @@ namespace {
 constexpr double initialSizeFactor = 0.75;
 
 // What may stay open over a closed main window without keeping it: menus,
-// tool tips and the like close with their parents.
+// tool tips and the like close with their parents, a task's progress window
+// and the question it asks on closing go with the task.
 bool keepsApplicationOpen(const QWidget* widget)
 {
     if (!widget->isVisible())
         return false;
+    for (const QWidget* owner = widget; owner; owner = owner->parentWidget()) {
+        if (qobject_cast<const TaskProgressDialog*>(owner))
+            return false;
+    }
     switch (widget->windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:

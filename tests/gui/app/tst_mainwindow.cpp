@@ -2,6 +2,7 @@
 #include "core/services/driveinfo.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
+#include "core/services/translator.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/newdrivedialog.h"
@@ -41,6 +42,18 @@ class tst_MainWindow : public OB::Test::GuiTest
 {
     Q_OBJECT
 
+    std::unique_ptr<OB::Translator> m_translator;
+
+    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
+    void cleanupFunction() override { m_translator.reset(); }
+
+    // Two panels of the window's own, standing in for its workspace's.
+    static void addPanels(MainWindow& window)
+    {
+        OB::Test::FakeMainWindow::setPanels(new OB::DirListPanel(window.mainActions(), &window),
+                                            new OB::DirListPanel(window.mainActions(), &window));
+    }
+
 private slots:
     void title_data()
     {
@@ -64,7 +77,7 @@ private slots:
 
         MainWindow window;
         const Path dir = folder.isEmpty() ? Path() : Path::fromString(folder, true);
-        OB::Test::FakeMainWindow::setPanels(window.leftPanel(), window.rightPanel());
+        addPanels(window);
         if (!active)
             OB::Test::FakeMainWindow::setActivePanel(nullptr);
         OB::Test::FakeMainWindow::setCurrentDir(dir);
@@ -118,7 +131,8 @@ private slots:
                  QStringLiteral("Do you want to abort the active tasks and close the application?"));
 
         QCOMPARE(window.isVisible(), !closed);
-        QCOMPARE(TaskManager::taskCount(), closed ? 0 : 1);
+        // A stopped task leaves the count once its end has been delivered.
+        QTRY_COMPARE(TaskManager::taskCount(), closed ? 0 : 1);
     }
 
     void closeWithoutTasksAsksNothing()
@@ -186,6 +200,7 @@ private slots:
         QVERIFY(drive.isValid());
         OB::Preferences::openNewDriveDialog.setValue(prompt);
         MainWindow window;
+        addPanels(window);
         window.show();
         OB::DriveInfo info;
         info.path = Path::fromString(drive.path(), true);

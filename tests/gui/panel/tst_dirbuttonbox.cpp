@@ -332,9 +332,10 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, function);
 
+        const OB::Translator translator;
         OB::MainWindow mainWindow;
-        OB::DirListPanel* active = mainWindow.rightPanel();
-        OB::Test::FakeMainWindow::setPanels(mainWindow.leftPanel(), active);
+        auto* active = new OB::DirListPanel(mainWindow.mainActions(), &mainWindow);
+        OB::Test::FakeMainWindow::setPanels(nullptr, active);
         OB::Test::FakeMainWindow::setActivePanel(active);
         QVERIFY(m_tree->makeDir(QStringLiteral("one/two")));
         auto* box = new DirButtonBox(&mainWindow);

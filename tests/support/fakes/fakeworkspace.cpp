@@ -6,16 +6,13 @@
 
 namespace OB {
 
-// Two real panels side by side and nothing else: the window around it can be
-// built, laid out and closed; a test drives the signals itself.
+// An empty splitter without panels, as the window's stand-in answered
+// before: a test that needs panels makes them (FakeMainWindow::setPanels)
+// and drives the signals itself.
 Workspace::Workspace(MainActions* actions, QWidget* tabBar, QWidget* parent)
     : QSplitter(parent), m_actions(actions), m_tabBar(tabBar)
 {
     Test::FakeLog::record(QStringLiteral("Workspace"), {Test::pointerArgument(actions), Test::pointerArgument(tabBar)});
-    m_leftPanel = new DirListPanel(actions, this);
-    m_rightPanel = new DirListPanel(actions, this);
-    addWidget(m_leftPanel);
-    addWidget(m_rightPanel);
 }
 
 Workspace::~Workspace()
