@@ -350,14 +350,14 @@ private slots:
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QCOMPARE(answerer.seen().first().buttons, (QStringList{"Go to", "Copy path", "Properties"}));
 
-        const Path one = dir(m_tree->path(QStringLiteral("one")));
+        const Path oneDir = dir(m_tree->path(QStringLiteral("one")));
         if (function.isEmpty()) {
-            QTRY_COMPARE(active->currentDir(), one);
+            QTRY_COMPARE(active->currentDir(), oneDir);
             return;
         }
         const OB::Test::FakeCall call = FakeLog::last(function);
         QVERIFY(!call.isNull());
-        QCOMPARE(call.arguments.at(0).value<Path>(), one);
+        QCOMPARE(call.arguments.at(0).value<Path>(), oneDir);
     }
 
     void menuProperties()
