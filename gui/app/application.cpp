@@ -1,11 +1,226 @@
 #include "gui/app/application.h"
 
+#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/services/commands.h"
+#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/predefinedfilters.h"
+#include "core/services/translator.h"
+#include "gui/app/archiveupdater.h"
+#include "gui/app/helpmanager.h"
+#include "gui/app/shortcutmanager.h"
+#include "gui/dirlist/listview.h"
+#include "gui/foundation/iconprovider.h"
+#include "gui/foundation/linecombobox.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/thumbnailprovider.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/operations/operations.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QDebug>
+#include <QDir>
+#include <QFileOpenEvent>
+#include <QIcon>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QNetworkAccessManager>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcutEvent>
+#include <QSysInfo>
+#include <QUuid>
+#include <QWheelEvent>
+
+#include <clocale>
 
 namespace OB {
+
+namespace {
+
+const QString uuidKey = QStringLiteral("Application/Uuid");
+
+// A wheel notch.
+constexpr int wheelStep = 120;
+
+enum class ZoomKey { None, In, Out, Reset };
+
+// The key code, or where layouts move "+" to a shifted key, the key's place
+// on the main row: X11 and Wayland report the evdev code plus 8.
+ZoomKey zoomKeyOf(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Plus:
+        return ZoomKey::In;
+    case Qt::Key_Minus:
+        return ZoomKey::Out;
+    case Qt::Key_0:
+        return ZoomKey::Reset;
+    default:
+        break;
+    }
+    switch (event->nativeScanCode()) {
+    case 21:
+        return ZoomKey::In;
+    case 20:
+        return ZoomKey::Out;
+    case 19:
+        return ZoomKey::Reset;
+    default:
+        return ZoomKey::None;
+    }
+}
+
+QList<QAction*> matchingActions(const QList<QAction*>& actions, Qt::ShortcutContext context,
+                                const QKeySequence& keys)
+{
+    QList<QAction*> found;
+    for (QAction* action : actions) {
+        if (action->shortcutContext() == context && action->shortcut() == keys)
+            found.append(action);
+    }
+    return found;
+}
+
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setAttribute(Qt::AA_DontUseNativeDialogs);
+    QImageReader::setAllocationLimit(0);
+    QPalette palette = style()->standardPalette();
+    palette.setBrush(QPalette::BrightText, QBrush(QColor(QStringLiteral("orange"))));
+    setPalette(palette);
+    installEventFilter(this);
+}
+
+Application::~Application()
+{
+    Services& shared = services();
+    shared.uuid.clear();
+    // Unlocking removes this instance's lock file.
+    m_tempDirLock.reset();
+    // Saves the user's key shortcuts into the store, which must still exist.
+    shared.shortcutManager = nullptr;
+    m_shortcutManager.reset();
+    shared.commands = nullptr;
+    m_commands.reset();
+    m_translator.reset();
+    m_helpManager.reset();
+    shared.networkAccessManager = nullptr;
+    m_networkAccessManager.reset();
+    m_iconProvider.reset();
+    // Waits for the queued thumbnail work.
+    m_thumbnailProvider.reset();
+    // Writes the thumbnail-mode folders and the sorting file.
+    m_preferences.reset();
+    // Stops the service thread, deletes the instance's temporary folder and
+    // writes the settings store last.
+    m_coreObjects.reset();
+    // The archive updater is a child and goes with the base class.
+    shared.archiveUpdater = nullptr;
+}
+
+void Application::initialize()
+{
+    Services& shared = services();
+    m_coreObjects = std::make_unique<CoreObjects>(nullptr);
+    // Before this instance's folder exists, which createLockFile makes.
+    cleanupStaleTempDirs();
+    createLockFile();
+    m_iconProvider = std::make_unique<IconProvider>();
+    m_preferences = std::make_unique<Preferences>(nullptr);
+    Preferences::load();
+    m_commands = std::make_unique<Commands>();
+    shared.commands = m_commands.get();
+    m_helpManager = std::make_unique<HelpManager>();
+    m_networkAccessManager = std::make_unique<QNetworkAccessManager>();
+    shared.networkAccessManager = m_networkAccessManager.get();
+    m_translator = std::make_unique<Translator>();
+    m_thumbnailProvider = std::make_unique<ThumbnailProvider>();
+    m_shortcutManager = std::make_unique<ShortcutManager>();
+    shared.shortcutManager = m_shortcutManager.get();
+
+    setAttribute(Qt::AA_DontShowIconsInMenus);
+    // Read once: a change takes effect at the next start.
+    if (!Preferences::useNativeMenuBar.value())
+        setAttribute(Qt::AA_DontUseNativeMenuBar);
+
+    CoreObjects::predefinedFilters()->load();
+
+    QSettings* settings = CoreObjects::settings();
+    shared.uuid = settings->value(uuidKey).toString();
+    if (shared.uuid.isEmpty()) {
+        shared.firstRun = true;
+        shared.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        settings->setValue(uuidKey, shared.uuid);
+    }
+
+    const QString configDir = CoreUtils::configDir();
+    QDir().mkpath(configDir);
+    Commands::load();
+
+    const QScreen* screen = primaryScreen();
+    qInfo() << "application version =" << applicationVersion() + versionSuffix();
+    qInfo() << "application uuid =" << shared.uuid;
+    qInfo() << "machine uuid =" << QSysInfo::machineUniqueId();
+    qInfo() << "system name =" << QSysInfo::prettyProductName();
+    qInfo() << "device-pixel ratio =" << devicePixelRatio();
+    qInfo() << "logical dpi =" << (screen ? screen->logicalDotsPerInch() : 0.0);
+    qInfo() << "physical dpi =" << (screen ? screen->physicalDotsPerInch() : 0.0);
+    qInfo() << "config folder =" << configDir;
+    qInfo() << "icon theme name =" << QIcon::themeName();
+    qInfo() << "icon fallback theme name =" << QIcon::fallbackThemeName();
+    qInfo() << "icon theme paths =" << QIcon::themeSearchPaths();
+    qInfo() << "icon fallback theme paths =" << QIcon::fallbackSearchPaths();
+}
+
+Application::Services& Application::services()
+{
+    static Services shared;
+    return shared;
+}
+
+Application* Application::instance()
+{
+    return qobject_cast<Application*>(QCoreApplication::instance());
+}
+
+ShortcutManager* Application::shortcutManager()
+{
+    return services().shortcutManager;
+}
+
+Commands* Application::commands()
+{
+    return services().commands;
+}
+
+QNetworkAccessManager* Application::networkAccessManager()
+{
+    Preferences::setupNetworkProxy();
+    return services().networkAccessManager;
+}
+
+QString Application::uuid()
+{
+    return services().uuid;
+}
+
+bool Application::firstRun()
+{
+    return services().firstRun;
+}
+
+ArchiveUpdater* Application::archiveUpdater()
+{
+    Services& shared = services();
+    if (!shared.archiveUpdater)
+        shared.archiveUpdater = new ArchiveUpdater(QCoreApplication::instance());
+    return shared.archiveUpdater;
+}
 
 QString Application::platform()
 {
@@ -15,6 +230,156 @@ QString Application::platform()
 QString Application::versionSuffix()
 {
     return QString();
+}
+
+QString Application::appImagePath()
+{
+    return qEnvironmentVariable("APPIMAGE");
+}
+
+QString Application::executablePath()
+{
+    QString path = appImagePath();
+    if (path.isEmpty())
+        path = QCoreApplication::applicationFilePath();
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+Qt::HighDpiScaleFactorRoundingPolicy Application::highDpiRoundingPolicy(int stored)
+{
+    // An unchecked integer would be an invalid enum.
+    if (stored >= int(Qt::HighDpiScaleFactorRoundingPolicy::Round)
+        && stored <= int(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough))
+        return Qt::HighDpiScaleFactorRoundingPolicy(stored);
+    return Qt::HighDpiScaleFactorRoundingPolicy::Floor;
+}
+
+void Application::setCharacterTypeLocale()
+{
+    // "en_US.UTF-8" is often not generated; any UTF-8 character type does,
+    // since file names pass through the C library's multibyte functions.
+    if (std::setlocale(LC_CTYPE, "en_US.UTF-8") || std::setlocale(LC_CTYPE, "C.UTF-8"))
+        return;
+    qWarning() << "no UTF-8 locale for the character type; keeping" << std::setlocale(LC_CTYPE, nullptr);
+}
+
+bool Application::event(QEvent* event)
+{
+    if (event->type() == QEvent::FileOpen) {
+        const auto* request = static_cast<QFileOpenEvent*>(event);
+        Operations::goToPath(FileSystem::getPathInfoFromStr(request->file()).path, nullptr);
+    }
+    return QApplication::event(event);
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ignored, the wheel goes on to the widgets around the combo box, so a
+    // scrolled page scrolls instead of changing a value under the pointer.
+    if (event->type() == QEvent::Wheel && qobject_cast<LineComboBox*>(watched)) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    // Every event of the GUI thread passes here: the type first, nothing else.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (handleZoomKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
+    case QEvent::Wheel:
+        if (handleZoomWheel(static_cast<QWheelEvent*>(event)))
+            return true;
+        break;
+    case QEvent::Shortcut:
+        if (handleAmbiguousShortcut(static_cast<QShortcutEvent*>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QApplication::notify(receiver, event);
+}
+
+bool Application::handleZoomKey(const QKeyEvent* event)
+{
+    const ZoomKey key = zoomKeyOf(event);
+    if (key == ZoomKey::None)
+        return false;
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (modifiers == Qt::ControlModifier) {
+        switch (key) {
+        case ZoomKey::In:
+            Preferences::increaseFontSize();
+            break;
+        case ZoomKey::Out:
+            Preferences::decreaseFontSize();
+            break;
+        default:
+            Preferences::resetFontSize();
+            break;
+        }
+        return true;
+    }
+    if (modifiers == Qt::AltModifier) {
+        switch (key) {
+        case ZoomKey::In:
+            Preferences::increaseThumbnailSize();
+            break;
+        case ZoomKey::Out:
+            Preferences::decreaseThumbnailSize();
+            break;
+        default:
+            Preferences::resetThumbnailSize();
+            break;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Application::handleZoomWheel(const QWheelEvent* event)
+{
+    if (event->modifiers() != Qt::ControlModifier)
+        return false;
+    const QWidget* widget = widgetAt(QCursor::pos());
+    if (!widget)
+        return false;
+    const auto* list = qobject_cast<const ListView*>(widget->parent());
+    const bool thumbnails = list && list->viewMode() == ViewMode::Thumbnails;
+    if (!thumbnails && WidgetUtils::widgetHandlesZoom(widget))
+        return false;
+    m_wheelDelta += event->angleDelta().y();
+    for (; m_wheelDelta >= wheelStep; m_wheelDelta -= wheelStep)
+        thumbnails ? Preferences::increaseThumbnailSize() : Preferences::increaseFontSize();
+    for (; m_wheelDelta <= -wheelStep; m_wheelDelta += wheelStep)
+        thumbnails ? Preferences::decreaseThumbnailSize() : Preferences::decreaseFontSize();
+    return true;
+}
+
+bool Application::handleAmbiguousShortcut(const QShortcutEvent* event)
+{
+    if (!event->isAmbiguous())
+        return false;
+    const QKeySequence& keys = event->key();
+    QList<QAction*> candidates;
+    if (QWidget* focus = focusWidget()) {
+        candidates += matchingActions(focus->actions(), Qt::WidgetShortcut, keys);
+        candidates += matchingActions(focus->findChildren<QAction*>(), Qt::WidgetWithChildrenShortcut, keys);
+    }
+    if (QWidget* window = activeWindow())
+        candidates += matchingActions(window->actions(), Qt::WindowShortcut, keys);
+    if (candidates.isEmpty())
+        return false;
+    candidates.first()->activate(QAction::Trigger);
+    return true;
 }
 
 void Application::cleanupStaleTempDirs()

@@ -7,11 +7,25 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QKeyEvent;
+class QShortcutEvent;
+class QWheelEvent;
 
 namespace OB {
 
 class ArchiveUpdater;
+class Commands;
+class CoreObjects;
+class HelpManager;
+class IconProvider;
+class Preferences;
 class ShortcutManager;
+class ThumbnailProvider;
+class Translator;
+
+namespace Test {
+class ApplicationHook;
+}
 
 // The process's application object: owns the process-wide GUI services and
 // hands them out through static accessors.
@@ -20,18 +34,40 @@ class Application : public QApplication
     Q_OBJECT
 
 public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    // Makes the services; once, after the command line was read.
+    void initialize();
+
+    // Null when the process's application object is not this class.
+    static Application* instance();
     // The key-shortcut table; null before the services exist.
     static ShortcutManager* shortcutManager();
+    static Commands* commands();
     // The write-back of edited archive members, made on the first call.
     static ArchiveUpdater* archiveUpdater();
     // The one network access manager, with the proxy set up as preferred.
     static QNetworkAccessManager* networkAccessManager();
     // The identifier of this installation, sent with the service's requests.
     static QString uuid();
+    // True when no identifier was stored when this run started.
+    static bool firstRun();
     // The system type named in the service's requests.
     static QString platform();
     // Text added to the version in the start-up log and the service's requests.
     static QString versionSuffix();
+    // The running AppImage file; empty outside one.
+    static QString appImagePath();
+    // What a restart runs: the AppImage file, else this executable.
+    static QString executablePath();
+
+    // The rounding policy for a stored value: only the toolkit's policies
+    // pass, anything else (0 for absent included) is Floor.
+    static Qt::HighDpiScaleFactorRoundingPolicy highDpiRoundingPolicy(int stored);
+    // A UTF-8 character type for the C library: "en_US.UTF-8", else
+    // "C.UTF-8", else the environment's with a warning.
+    static void setCharacterTypeLocale();
 
     // Deletes the temporary folders of instances that no longer run. A folder
     // whose lock a running instance holds, and a hidden one, stays.
@@ -39,8 +75,44 @@ public:
     // Holds the lock of this instance's temporary folder, made when missing.
     void createLockFile();
 
+    bool notify(QObject* receiver, QEvent* event) override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    friend class Test::ApplicationHook;
+
+    // The services the static accessors hand out, also when a test stands
+    // in for the application object.
+    struct Services
+    {
+        ShortcutManager* shortcutManager = nullptr;
+        Commands* commands = nullptr;
+        QNetworkAccessManager* networkAccessManager = nullptr;
+        ArchiveUpdater* archiveUpdater = nullptr;
+        QString uuid;
+        bool firstRun = false;
+    };
+    static Services& services();
+
+    bool handleZoomKey(const QKeyEvent* event);
+    bool handleZoomWheel(const QWheelEvent* event);
+    static bool handleAmbiguousShortcut(const QShortcutEvent* event);
+
+    std::unique_ptr<CoreObjects> m_coreObjects;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<ThumbnailProvider> m_thumbnailProvider;
+    std::unique_ptr<IconProvider> m_iconProvider;
+    std::unique_ptr<QNetworkAccessManager> m_networkAccessManager;
+    std::unique_ptr<HelpManager> m_helpManager;
+    std::unique_ptr<Translator> m_translator;
+    std::unique_ptr<Commands> m_commands;
+    std::unique_ptr<ShortcutManager> m_shortcutManager;
     std::unique_ptr<DirLock> m_tempDirLock;
+    // The part of the Ctrl-wheel rotation not yet turned into zoom steps.
+    int m_wheelDelta = 0;
 };
 
 }

@@ -332,23 +332,15 @@ void MainActions::buildToolsMenu()
     m_toolsMenu->addSeparator();
 
     m_findFilesAndFoldersAction = addAction(&keys->m_findFilesAndFolders, QStringLiteral("find-items.svg"));
-    connect(m_findFilesAndFoldersAction, &QAction::triggered, m_mainWindow,
-            &MainWindow::openFindFilesAndDirsWindow);
     m_findTextInFilesAction = addAction(&keys->m_findTextInFiles, QStringLiteral("find-text.svg"));
-    connect(m_findTextInFilesAction, &QAction::triggered, m_mainWindow, &MainWindow::openFindTextInFilesWindow);
     m_findDuplicateFilesAction = addAction(&keys->m_findDuplicateFiles, QString());
-    connect(m_findDuplicateFilesAction, &QAction::triggered, m_mainWindow,
-            &MainWindow::openFindDuplicateFilesWindow);
     m_compareAndSynchronizeAction = addAction(&keys->m_compareAndSynchronize, QStringLiteral("synchronize.svg"));
-    connect(m_compareAndSynchronizeAction, &QAction::triggered, m_mainWindow,
-            &MainWindow::openSynchronizeDirsWindow);
     m_recentFilesAction = addAction(&keys->m_recentFiles, QStringLiteral("recentfiles.svg"));
     m_toolsMenu->addActions({m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
                              m_compareAndSynchronizeAction, m_recentFilesAction});
     m_toolsMenu->addSeparator();
 
     m_preferencesAction = addAction(&keys->m_preferences, QStringLiteral("preferences.svg"));
-    connect(m_preferencesAction, &QAction::triggered, m_mainWindow, &MainWindow::openPreferencesWindow);
     m_toolsMenu->addAction(m_preferencesAction);
 }
 
@@ -368,7 +360,6 @@ void MainActions::buildHelpMenu()
     m_reportIssueAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     m_showChangeLogAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     m_checkForUpdatesAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
-    connect(m_checkForUpdatesAction, &QAction::triggered, m_mainWindow, &MainWindow::checkUpdatesBespoke);
     m_aboutAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     m_helpMenu->addActions({m_reportIssueAction, m_showChangeLogAction, m_checkForUpdatesAction, m_aboutAction});
 }

@@ -4,11 +4,23 @@
 #include "cpputils/singleton.h"
 
 #include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
 
 namespace OB {
 
 class DirListPanel;
+class DriveInfo;
 class MainActions;
+class TaskManager;
+class ToolBar;
+class Workspace;
+
+namespace Test {
+class MainWindowHook;
+}
 
 // The program's one main window: the two panels, the folder tabs, the menus
 // and toolbars, and the task area.
@@ -18,6 +30,12 @@ class MainWindow : public QMainWindow, public Singleton<MainWindow>
 
 public:
     MainWindow();
+    ~MainWindow() override;
+
+    // The deferred part of the start, once the event loop turns.
+    void start();
+    void updateWindowTitle();
+    void updateTabsToolBarVisibility();
 
     // Null while there is no workspace; the active panel is null until a
     // panel has had the focus.
@@ -27,23 +45,50 @@ public:
     DirListPanel* inactivePanel() const;
     // The active panel's folder; null when no panel is active.
     Path currentDir() const;
-    // The active panel's current item; null when no panel is active.
     Path currentPath() const;
-    MainActions* mainActions() const;
 
     // The active panel shows the path; a null path is ignored.
     void goToPath(const Path& path);
+    void goToPathInPanel(const Path& path, DirListPanel* panel);
+    // The panel shows the path and takes the focus.
+    void doGoToPath(const Path& path, DirListPanel* panel);
 
-    void openFindFilesAndDirsWindow();
-    void openFindTextInFilesWindow();
-    void openFindDuplicateFilesWindow();
-    void openSynchronizeDirsWindow();
-    void openPreferencesWindow();
-    void checkUpdatesBespoke();
+    MainActions* mainActions() const { return m_actions; }
+    TaskManager* taskManager() const { return m_taskManager; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    // After the workspace's active panel changed.
     void activePanelChanged(OB::DirListPanel* panel);
+
+public slots:
+    void onActivePanelChanged(OB::DirListPanel* panel);
+    void onCurrentDirChanged(const OB::Path& dir);
+    void onDriveAdded(const OB::DriveInfo& info);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class Test::MainWindowHook;
+
+    // Tests that make their own panels put them here instead of the workspace's.
+    struct PanelsOverride
+    {
+        DirListPanel* left = nullptr;
+        DirListPanel* right = nullptr;
+        DirListPanel* active = nullptr;
+        std::optional<Path> currentDir;
+    };
+
+    Workspace* m_workspace = nullptr;
+    MainActions* m_actions = nullptr;
+    TaskManager* m_taskManager = nullptr;
+    QWidget* m_topBar = nullptr;
+    QPointer<QWidget> m_bottomBar;
+    ToolBar* m_zoomToolBar = nullptr;
+    ToolBar* m_tabsToolBar = nullptr;
+    std::unique_ptr<PanelsOverride> m_panelsOverride;
 };
 
 }

@@ -141,7 +141,8 @@ private slots:
             QCOMPARE(seen[0].title, QStringLiteral("Ombrix"));
             QVERIFY2(seen[0].text.contains(messageStart), qPrintable(seen[0].text));
             QTRY_COMPARE(finished.size(), 1);
-            QCOMPARE(log.messages(QtInfoMsg),
+            // The network access manager's first use also logs the proxy choice.
+            QCOMPARE(log.messages(QtInfoMsg).filter(QStringLiteral("crash")),
                      QStringList{QStringLiteral("probable previous crash reported to \"%1/api/v1/crash\"")
                                      .arg(server.url().toString())});
             QCOMPARE(server.requests().size(), 1);

@@ -7,8 +7,10 @@
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/dirbuttonbox.h"
+#include "gui/panel/dirlistpanel.h"
 
 #include "fakelog.h"
+#include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
@@ -321,18 +323,22 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("function");
-        QTest::newRow("Go to") << "Go to" << "MainWindow::goToPath";
+        QTest::newRow("Go to") << "Go to" << QString();
         QTest::newRow("Copy path") << "Copy path" << "clipboard";
     }
 
     // A right click on a button, also in the inactive panel's bar, acts on
-    // its folder; "Go to" goes through the main window to the active panel.
+    // its folder; "Go to" goes through the main window to the active panel, which shows the folder.
     void menu()
     {
         QFETCH(QString, entry);
         QFETCH(QString, function);
 
+        const OB::Translator translator;
         OB::MainWindow mainWindow;
+        auto* active = new OB::DirListPanel(mainWindow.mainActions(), &mainWindow);
+        OB::Test::FakeMainWindow::setPanels(nullptr, active);
+        OB::Test::FakeMainWindow::setActivePanel(active);
         QVERIFY(m_tree->makeDir(QStringLiteral("one/two")));
         auto* box = new DirButtonBox(&mainWindow);
         box->setPath(dir(m_tree->path(QStringLiteral("one/two"))));
@@ -346,13 +352,13 @@ private slots:
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QCOMPARE(answerer.seen().first().buttons, (QStringList{"Go to", "Copy path", "Properties"}));
 
-        if (function == QLatin1String("clipboard")) {
-            QCOMPARE(QGuiApplication::clipboard()->text(), m_tree->path(QStringLiteral("one")) + QLatin1Char('/'));
+        const Path oneDir = dir(m_tree->path(QStringLiteral("one")));
+        if (function.isEmpty()) {
+            QTRY_COMPARE(active->currentDir(), oneDir);
             return;
         }
-        const OB::Test::FakeCall call = FakeLog::last(function);
-        QVERIFY(!call.isNull());
-        QCOMPARE(call.arguments.at(0).value<Path>(), dir(m_tree->path(QStringLiteral("one"))));
+        QCOMPARE(function, QStringLiteral("clipboard"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_tree->path(QStringLiteral("one")) + QLatin1Char('/'));
     }
 
     void menuProperties()

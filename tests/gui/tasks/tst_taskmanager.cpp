@@ -241,7 +241,7 @@ protected:
     TaskController* start(FakeTask* task)
     {
         TaskManager::startTask(task, m_window.get());
-        return m_manager->controllers().last();
+        return TaskManager::instance()->controllers().last();
     }
 
     // A task whose first job has reached the checkpoint, running.
@@ -709,6 +709,8 @@ private slots:
     void barClickDuringAQuestionRaisesTheQuestion()
     {
         OB::Preferences::autoMinimizeTasks.setValue(true);
+        // The window makes the one task manager.
+        m_manager.reset();
         OB::MainWindow mainWindow;
         Checkpoint checkpoint;
         auto* task = new FakeTask();
@@ -741,10 +743,9 @@ private slots:
     {
         m_manager.reset();
         OB::Preferences::autoMinimizeTasks.setValue(true);
+        // The window makes the task manager, its child.
         auto* mainWindow = new OB::MainWindow();
-        auto* area = new QWidget(mainWindow);
-        new QHBoxLayout(area);
-        new TaskManager(area, mainWindow);
+        QCOMPARE(TaskManager::instance()->parent(), mainWindow);
 
         auto* task = new FakeTask();
         std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;

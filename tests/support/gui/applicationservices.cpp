@@ -19,7 +19,7 @@ ApplicationServices::ApplicationServices()
 
 ApplicationServices::~ApplicationServices()
 {
-    FakeApplication::setShortcutManager(nullptr);
+    FakeApplication::reset();
 }
 
 }

@@ -18,6 +18,9 @@
     OB_GUI_TEST_MAIN_WITHOUT_STYLE_IMPL(TestClass, needsDisplay)
 
 #define OB_GUI_TEST_MAIN_WITHOUT_STYLE_IMPL(TestClass, needsDisplay)                               \
+    OB_GUI_TEST_MAIN_WITH_APPLICATION_IMPL(TestClass, QApplication, needsDisplay)
+
+#define OB_GUI_TEST_MAIN_WITH_APPLICATION_IMPL(TestClass, ApplicationClass, needsDisplay)          \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         static_assert(std::is_base_of_v<OB::Test::GuiTest, TestClass>,                             \
@@ -25,7 +28,7 @@
         if (OB::Test::isUnprivilegedPieceRun(argc, argv))                                          \
             return OB::Test::runRequestedGuiPiece(argc, argv);                                     \
         OB::Test::prepareGuiEnvironment();                                                         \
-        QApplication app(argc, argv);                                                              \
+        ApplicationClass app(argc, argv);                                                          \
         if (needsDisplay && !OB::Test::checkDisplay())                                             \
             return 1;                                                                              \
         OB::Test::prepareGuiApplication();                                                         \
@@ -44,3 +47,9 @@
 
 // Offscreen, and the toolkit cannot make the program's widget style.
 #define OB_GUI_TEST_MAIN_WITHOUT_STYLE(TestClass) OB_GUI_TEST_MAIN_WITHOUT_STYLE_IMPL(TestClass, false)
+
+// With the program's own application object instead of a plain one (its
+// services stay unmade: the session provides them).
+#define OB_GUI_TEST_MAIN_WITH_APPLICATION(TestClass, ApplicationClass)                             \
+    Q_IMPORT_PLUGIN(PhantomStylePlugin)                                                            \
+    OB_GUI_TEST_MAIN_WITH_APPLICATION_IMPL(TestClass, ApplicationClass, false)

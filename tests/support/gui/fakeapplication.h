@@ -11,18 +11,25 @@ class ShortcutManager;
 
 namespace OB::Test {
 
-// What the fake OB::Application hands out: what the test set, and for the
-// archive updater, one made on first use as the real one does.
+// Sets what OB::Application's accessors hand out where the test program's
+// application object is a plain QApplication; the session clears it.
 class FakeApplication
 {
 public:
     FakeApplication() = delete;
 
     static void setShortcutManager(ShortcutManager* manager);
+    // A null updater lets the accessor make one on first use, as in the program.
     static void setArchiveUpdater(ArchiveUpdater* updater);
     // Null until set: a test that makes requests gives its own manager.
     static void setNetworkAccessManager(QNetworkAccessManager* manager);
     static void setUuid(const QString& uuid);
+    static void setFirstRun(bool firstRun);
+    // The program's application object forgets the part of a Ctrl-wheel
+    // turn not yet made into a zoom step.
+    static void resetZoomWheel();
+    // Back to nothing; an updater the accessor made is deleted.
+    static void reset();
 };
 
 }

@@ -8,7 +8,8 @@ class DirListPanel;
 
 namespace OB::Test {
 
-// The panels and folder the fake OB::MainWindow answers with; the test sets them.
+// Makes the one OB::MainWindow answer with the test's own panels and folder
+// instead of its workspace's. The window must exist; the answers go with it.
 class FakeMainWindow
 {
 public:
@@ -17,6 +18,7 @@ public:
     // The active panel is the left one until setActivePanel() says otherwise.
     static void setPanels(DirListPanel* left, DirListPanel* right);
     static void setActivePanel(DirListPanel* panel);
+    // The folder currentDir() answers, whatever the active panel shows.
     static void setCurrentDir(const Path& dir);
 };
 

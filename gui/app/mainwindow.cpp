@@ -1,0 +1,282 @@
+#include "gui/app/mainwindow.h"
+
+#include "core/services/coreobjects.h"
+#include "core/services/driveinfo.h"
+#include "core/services/driveswatcher.h"
+#include "core/services/history.h"
+#include "cpputils/qtut.h"
+#include "gui/app/mainactions.h"
+#include "gui/app/newdrivedialog.h"
+#include "gui/app/workspace.h"
+#include "gui/foundation/action.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/spacing.h"
+#include "gui/foundation/toolbar.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/windowstatepersistor.h"
+#include "gui/operations/operations.h"
+#include "gui/panel/dirlistpanel.h"
+#include "gui/panel/placestoolbar.h"
+#include "gui/tasks/taskmanager.h"
+#include "gui/tasks/taskprogressdialog.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QMenuBar>
+
+namespace OB {
+
+namespace {
+
+constexpr double initialSizeFactor = 0.75;
+
+// What may stay open over a closed main window without keeping it: menus,
+// tool tips and the like close with their parents, a task's progress window
+// and the question it asks on closing go with the task.
+bool keepsApplicationOpen(const QWidget* widget)
+{
+    if (!widget->isVisible())
+        return false;
+    for (const QWidget* owner = widget; owner; owner = owner->parentWidget()) {
+        if (qobject_cast<const TaskProgressDialog*>(owner))
+            return false;
+    }
+    switch (widget->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        return true;
+    }
+}
+
+}
+
+MainWindow::MainWindow()
+{
+    m_actions = new MainActions(this);
+    for (QMenu* menu : {m_actions->m_panelsMenu, m_actions->m_itemsMenu, m_actions->m_operationsMenu,
+                        m_actions->m_toolsMenu, m_actions->m_helpMenu}) {
+        if (menu)
+            menuBar()->addMenu(menu);
+    }
+    menuBar()->installEventFilter(this);
+
+    auto* taskArea = new QWidget;
+    auto* taskLayout = new QHBoxLayout(taskArea);
+    taskLayout->setContentsMargins(0, 0, 0, 0);
+    m_taskManager = new TaskManager(taskArea, this);
+
+    auto* tabBar = new ToolBar(nullptr);
+    tabBar->layout()->setSpacing(1);
+    m_tabsToolBar = new ToolBar(nullptr);
+    m_tabsToolBar->setObjectName(QStringLiteral("tabRow"));
+    m_tabsToolBar->layout()->setSpacing(1);
+    m_tabsToolBar->layout()->addWidget(tabBar);
+    if (m_actions->m_newTabAction)
+        m_tabsToolBar->addAction(m_actions->m_newTabAction);
+
+    // The main toolbar's place, at the left of the top bar, stays empty until it exists.
+    m_topBar = new QWidget;
+    auto* topLayout = new QHBoxLayout(m_topBar);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(Spacing::normal());
+    topLayout->addStretch();
+    topLayout->addWidget(m_tabsToolBar);
+    m_topBar->installEventFilter(this);
+
+    m_zoomToolBar = new ToolBar(nullptr);
+    for (QAction* action : {static_cast<QAction*>(m_actions->m_zoomInAction),
+                            static_cast<QAction*>(m_actions->m_zoomOutAction)}) {
+        if (action)
+            m_zoomToolBar->addAction(action);
+    }
+
+    QtUt::connect(CoreObjects::drivesWatcher(), &DrivesWatcher::driveAdded, this, &MainWindow::onDriveAdded);
+
+    auto* placesToolBar = new PlacesToolBar(this, nullptr);
+    m_bottomBar = new QWidget;
+    auto* bottomLayout = new QHBoxLayout(m_bottomBar);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addWidget(placesToolBar);
+    bottomLayout->addStretch();
+    bottomLayout->addWidget(taskArea);
+    bottomLayout->addWidget(m_zoomToolBar);
+
+    m_workspace = new Workspace(m_actions, tabBar, nullptr);
+    QtUt::connect(m_workspace, &Workspace::activePanelChanged, this, &MainWindow::onActivePanelChanged);
+    QtUt::connect(m_workspace, &Workspace::currentDirChanged, this, &MainWindow::onCurrentDirChanged);
+
+    auto* central = new QWidget;
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(Spacing::small(), Spacing::small(), Spacing::small(), Spacing::small());
+    outer->setSpacing(Spacing::small());
+    outer->addWidget(m_topBar);
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(Spacing::small());
+    inner->addWidget(m_workspace, 1);
+    inner->addWidget(m_bottomBar);
+    outer->addLayout(inner, 1);
+    setCentralWidget(central);
+
+    m_workspace->loadFromSettings();
+
+    QtUt::connect(Preferences::instance(), &Preferences::changed, this, &MainWindow::updateTabsToolBarVisibility);
+    updateTabsToolBarVisibility();
+
+    WindowStatePersistor::watchGeometry(this, initialSizeFactor, initialSizeFactor);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::start()
+{
+    updateWindowTitle();
+    m_workspace->start();
+    QCoreApplication::processEvents();
+    // The introduction and the update check come with their own windows.
+}
+
+void MainWindow::updateWindowTitle()
+{
+    QString title = QApplication::applicationDisplayName();
+    if (activePanel()) {
+        const QString folder = currentDir().toNativePath();
+        if (!folder.isEmpty())
+            title += QStringLiteral(" - ") + folder;
+    }
+    setWindowTitle(title);
+}
+
+void MainWindow::updateTabsToolBarVisibility()
+{
+    m_tabsToolBar->setVisible(Preferences::tabsMode.value() != TabsMode::NoTabs);
+}
+
+DirListPanel* MainWindow::leftPanel() const
+{
+    if (m_panelsOverride)
+        return m_panelsOverride->left;
+    return m_workspace ? m_workspace->leftPanel() : nullptr;
+}
+
+DirListPanel* MainWindow::rightPanel() const
+{
+    if (m_panelsOverride)
+        return m_panelsOverride->right;
+    return m_workspace ? m_workspace->rightPanel() : nullptr;
+}
+
+DirListPanel* MainWindow::activePanel() const
+{
+    if (m_panelsOverride)
+        return m_panelsOverride->active;
+    return m_workspace ? m_workspace->activePanel() : nullptr;
+}
+
+DirListPanel* MainWindow::inactivePanel() const
+{
+    if (m_panelsOverride) {
+        const PanelsOverride& panels = *m_panelsOverride;
+        if (!panels.active)
+            return nullptr;
+        return panels.active == panels.left ? panels.right : panels.left;
+    }
+    return m_workspace ? m_workspace->inactivePanel() : nullptr;
+}
+
+Path MainWindow::currentDir() const
+{
+    if (m_panelsOverride && m_panelsOverride->currentDir)
+        return *m_panelsOverride->currentDir;
+    const DirListPanel* panel = activePanel();
+    return panel ? panel->currentDir() : Path();
+}
+
+Path MainWindow::currentPath() const
+{
+    const DirListPanel* panel = activePanel();
+    return panel ? panel->currentPath() : Path();
+}
+
+void MainWindow::goToPath(const Path& path)
+{
+    goToPathInPanel(path, activePanel());
+}
+
+void MainWindow::goToPathInPanel(const Path& path, DirListPanel* panel)
+{
+    if (path.isNull() || !panel)
+        return;
+    panel->goToPath(path);
+}
+
+void MainWindow::doGoToPath(const Path& path, DirListPanel* panel)
+{
+    if (!panel)
+        return;
+    panel->goToPath(path);
+    panel->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu && (watched == menuBar() || watched == m_topBar)) {
+        Operations::execToolBarsContextMenu(this);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::onActivePanelChanged(DirListPanel* panel)
+{
+    onCurrentDirChanged(currentDir());
+    emit activePanelChanged(panel);
+}
+
+void MainWindow::onCurrentDirChanged(const Path& dir)
+{
+    CoreObjects::history()->addPath(dir, History::DirsUsed);
+    updateWindowTitle();
+}
+
+void MainWindow::onDriveAdded(const DriveInfo& info)
+{
+    if (!Preferences::openNewDriveDialog.value())
+        return;
+    auto* dialog = new NewDriveDialog(info.path, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const Path root = info.path;
+    QtUt::connect(dialog, &NewDriveDialog::leftButtonClicked, this, [this, root] { doGoToPath(root, leftPanel()); });
+    QtUt::connect(dialog, &NewDriveDialog::rightButtonClicked, this,
+                  [this, root] { doGoToPath(root, rightPanel()); });
+    dialog->open();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (TaskManager::taskCount() > 0
+        && !WidgetUtils::yesNoQuestion(this, tr("Close application"),
+                                       tr("Do you want to abort the active tasks and close the application?"),
+                                       true)) {
+        event->ignore();
+        return;
+    }
+    QApplication::closeAllWindows();
+    // A window that refused to close keeps the program, and so its tasks, alive.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        if (window != this && keepsApplicationOpen(window)) {
+            event->ignore();
+            return;
+        }
+    }
+    TaskManager::stopTasks();
+    event->accept();
+}
+
+}

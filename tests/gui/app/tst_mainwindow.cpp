@@ -1,0 +1,251 @@
+#include "core/services/coreobjects.h"
+#include "core/services/driveinfo.h"
+#include "core/services/driveswatcher.h"
+#include "core/services/history.h"
+#include "core/services/translator.h"
+#include "gui/app/mainactions.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/newdrivedialog.h"
+#include "gui/foundation/preferences.h"
+#include "gui/panel/dirlistpanel.h"
+#include "gui/tasks/taskmanager.h"
+
+#include "fakemainwindow.h"
+#include "guitestmain.h"
+#include "looktest.h"
+#include "modalanswerer.h"
+#include "tasktesting.h"
+
+#include <QCloseEvent>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTemporaryDir>
+
+using OB::MainWindow;
+using OB::Path;
+using OB::TaskManager;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+namespace {
+
+// A tool window that will not close, as one with unsaved input would.
+class StubbornWindow : public QWidget
+{
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+}
+
+class tst_MainWindow : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<OB::Translator> m_translator;
+
+    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
+    void cleanupFunction() override { m_translator.reset(); }
+
+    // Two panels of the window's own, standing in for its workspace's.
+    static void addPanels(MainWindow& window)
+    {
+        OB::Test::FakeMainWindow::setPanels(new OB::DirListPanel(window.mainActions(), &window),
+                                            new OB::DirListPanel(window.mainActions(), &window));
+    }
+
+private slots:
+    void title_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("no active panel") << false << "/srv/data" << "Ombrix";
+        QTest::newRow("folder") << true << "/srv/data" << "Ombrix - /srv/data";
+        QTest::newRow("root") << true << "/" << "Ombrix - /";
+        QTest::newRow("blank and hyphen") << true << "/srv/a - b" << "Ombrix - /srv/a - b";
+        QTest::newRow("no folder yet") << true << "" << "Ombrix";
+    }
+
+    // The title follows the active panel's folder, which joins the history.
+    void title()
+    {
+        QFETCH(bool, active);
+        QFETCH(QString, folder);
+        QFETCH(QString, title);
+
+        MainWindow window;
+        const Path dir = folder.isEmpty() ? Path() : Path::fromString(folder, true);
+        addPanels(window);
+        if (!active)
+            OB::Test::FakeMainWindow::setActivePanel(nullptr);
+        OB::Test::FakeMainWindow::setCurrentDir(dir);
+
+        window.onCurrentDirChanged(dir);
+
+        QCOMPARE(window.windowTitle(), title);
+        const QList<OB::HistoryItem> used = OB::CoreObjects::history()->items(OB::History::DirsUsed);
+        QCOMPARE(!used.isEmpty() && used.first().path == dir, !dir.isNull());
+    }
+
+    void close_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("stubbornWindow");
+        QTest::addColumn<bool>("closed");
+
+        QTest::newRow("No keeps the task") << "No" << false << false;
+        QTest::newRow("Yes stops it") << "Yes" << false << true;
+        // Another window stays open: so do the program and its tasks.
+        QTest::newRow("Yes, another window stays") << "Yes" << true << false;
+    }
+
+    void close()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, stubbornWindow);
+        QFETCH(bool, closed);
+
+        MainWindow window;
+        window.show();
+        StubbornWindow other;
+        if (stubbornWindow)
+            other.show();
+        OB::Test::Checkpoint checkpoint;
+        auto* task = new OB::Test::ScriptedTask();
+        task->addStep([&](OB::Test::ScriptedJob&) { checkpoint.arriveAndWait(); });
+        const auto stop = qScopeGuard([&] {
+            checkpoint.letGo();
+            TaskManager::stopTasks();
+        });
+        TaskManager::startTask(task, &window);
+        QVERIFY(checkpoint.waitForArrival());
+        QCOMPARE(TaskManager::taskCount(), 1);
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(answer));
+        window.close();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().first().text,
+                 QStringLiteral("Do you want to abort the active tasks and close the application?"));
+
+        QCOMPARE(window.isVisible(), !closed);
+        // A stopped task leaves the count once its end has been delivered.
+        QTRY_COMPARE(TaskManager::taskCount(), closed ? 0 : 1);
+    }
+
+    void closeWithoutTasksAsksNothing()
+    {
+        MainWindow window;
+        window.show();
+        ModalAnswerer answerer;
+        QVERIFY(window.close());
+        QVERIFY(answerer.seen().isEmpty());
+        QVERIFY(!window.isVisible());
+    }
+
+    void tabRowFollowsTheTabsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("shown");
+
+        QTest::newRow("no tabs") << 0 << false;
+        QTest::newRow("restore tabs") << 1 << true;
+        QTest::newRow("fresh tabs") << 2 << true;
+    }
+
+    void tabRowFollowsTheTabsMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, shown);
+
+        MainWindow window;
+        window.show();
+        auto* newTab = window.findChild<QWidget*>(QStringLiteral("tabRow"));
+        QVERIFY(newTab);
+        OB::Preferences::tabsMode.setValue(OB::TabsMode(mode));
+        emit OB::Preferences::instance()->changed();
+        QCOMPARE(newTab->isVisible(), shown);
+    }
+
+    // Without a stored geometry, three quarters of the screen each way.
+    void firstGeometry()
+    {
+        MainWindow window;
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        const QSize expected(qRound(screen.width() * 0.75), qRound(screen.height() * 0.75));
+        QCOMPARE(window.size(), expected);
+    }
+
+    void newDrive_data()
+    {
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("panel");
+
+        QTest::newRow("off") << false << QString() << -1;
+        QTest::newRow("left") << true << "left" << 0;
+        QTest::newRow("right") << true << "right" << 1;
+        QTest::newRow("closed") << true << QString() << -1;
+    }
+
+    void newDrive()
+    {
+        QFETCH(bool, prompt);
+        QFETCH(QString, button);
+        QFETCH(int, panel);
+
+        QTemporaryDir drive;
+        QVERIFY(drive.isValid());
+        OB::Preferences::openNewDriveDialog.setValue(prompt);
+        MainWindow window;
+        addPanels(window);
+        window.show();
+        OB::DriveInfo info;
+        info.path = Path::fromString(drive.path(), true);
+
+        emit OB::CoreObjects::drivesWatcher()->driveAdded(info);
+
+        auto* dialog = window.findChild<OB::NewDriveDialog*>();
+        QCOMPARE(dialog != nullptr, prompt);
+        if (!dialog)
+            return;
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        if (button == QLatin1String("left"))
+            emit dialog->leftButtonClicked();
+        else if (button == QLatin1String("right"))
+            emit dialog->rightButtonClicked();
+        dialog->close();
+
+        OB::DirListPanel* panels[] = {window.leftPanel(), window.rightPanel()};
+        for (int i = 0; i < 2; ++i) {
+            if (i == panel)
+                QTRY_COMPARE(panels[i]->currentDir(), info.path);
+            else
+                QVERIFY(panels[i]->currentDir() != info.path);
+        }
+        if (panel >= 0) {
+            QWidget* focus = window.focusWidget();
+            QVERIFY(focus == panels[panel] || panels[panel]->isAncestorOf(focus));
+        }
+    }
+
+    void look_data() { OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}); }
+
+    void look()
+    {
+        OB_TAKE_LOOK();
+        MainWindow window;
+        window.resize(900, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        QVERIFY(OB::Test::keepGrab(window.grab(), QStringLiteral("mainwindow"), look));
+    }
+};
+
+OB_GUI_TEST_MAIN(tst_MainWindow)
+
+#include "tst_mainwindow.moc"

@@ -1,0 +1,93 @@
+#include "loopbackhttpsserver.h"
+#include "programrun.h"
+
+#include "testmain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+using OB::Test::LoopbackHttpsServer;
+using OB::Test::ProgramRun;
+
+namespace {
+
+const QString reportLine = QStringLiteral("probable previous crash reported to");
+
+}
+
+// The crash marker across starts of the program, reported to a stand-in of
+// the maker's service.
+class tst_CrashMarker : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<LoopbackHttpsServer> m_server;
+
+    // A start that may report to the stand-in.
+    std::unique_ptr<ProgramRun> newRun()
+    {
+        auto run = std::make_unique<ProgramRun>(m_home->path());
+        run->environment().insert(QStringLiteral("OMBRIX_TEST_HOME_PAGE_URL"), m_server->url().toString());
+        run->environment().insert(QStringLiteral("OMBRIX_TEST_CA_FILE"), m_server->caFile());
+        for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            run->environment().remove(QString::fromLatin1(proxy));
+        return run;
+    }
+
+    static void end(ProgramRun& run, int signal)
+    {
+        run.sendSignal(signal);
+        QVERIFY(run.waitForExit());
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        m_server = std::make_unique<LoopbackHttpsServer>();
+        QVERIFY2(m_server->isListening(), qPrintable(m_server->error()));
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_home.reset();
+    }
+
+    // Killed: the next start reports once, the one after that not again.
+    void killedRunIsReportedOnce()
+    {
+        auto first = newRun();
+        first->start();
+        QVERIFY(first->waitUntilRunning());
+        end(*first, SIGKILL);
+        QVERIFY(QFile::exists(first->configDir() + QStringLiteral("/lock")));
+
+        auto second = newRun();
+        second->start();
+        QVERIFY(second->waitUntilRunning());
+        // The request goes out while the message waits for the user.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 60000);
+        const LoopbackHttpsServer::Request request = m_server->requests().first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QByteArray("/api/v1/crash"));
+        QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+        QVERIFY(second->standardOutput().contains(reportLine));
+        end(*second, SIGTERM);
+
+        auto third = newRun();
+        third->start();
+        QVERIFY(third->waitUntilRunning());
+        end(*third, SIGTERM);
+        QVERIFY(!third->standardOutput().contains(reportLine));
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+};
+
+OB_TEST_MAIN(tst_CrashMarker)
+
+#include "tst_crashmarker.moc"

@@ -1,0 +1,61 @@
+#include "fakeapplication.h"
+
+#include "gui/app/application.h"
+#include "gui/app/archiveupdater.h"
+
+#include <QCoreApplication>
+
+namespace OB::Test {
+
+// Reaches the accessors' storage of the real application object.
+class ApplicationHook
+{
+public:
+    static Application::Services& services() { return Application::services(); }
+    static void resetZoomWheel()
+    {
+        if (Application* application = Application::instance())
+            application->m_wheelDelta = 0;
+    }
+};
+
+void FakeApplication::setShortcutManager(ShortcutManager* manager)
+{
+    ApplicationHook::services().shortcutManager = manager;
+}
+
+void FakeApplication::setArchiveUpdater(ArchiveUpdater* updater)
+{
+    ApplicationHook::services().archiveUpdater = updater;
+}
+
+void FakeApplication::setNetworkAccessManager(QNetworkAccessManager* manager)
+{
+    ApplicationHook::services().networkAccessManager = manager;
+}
+
+void FakeApplication::setUuid(const QString& uuid)
+{
+    ApplicationHook::services().uuid = uuid;
+}
+
+void FakeApplication::setFirstRun(bool firstRun)
+{
+    ApplicationHook::services().firstRun = firstRun;
+}
+
+void FakeApplication::resetZoomWheel()
+{
+    ApplicationHook::resetZoomWheel();
+}
+
+void FakeApplication::reset()
+{
+    auto& services = ApplicationHook::services();
+    // The accessor makes its updater a child of the application object.
+    if (services.archiveUpdater && services.archiveUpdater->parent() == QCoreApplication::instance())
+        delete services.archiveUpdater;
+    services = {};
+}
+
+}
