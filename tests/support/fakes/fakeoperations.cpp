@@ -1,5 +1,5 @@
 // The operations front end as a recording fake. The thin wrappers over the
-// core (links, URLs, the file check) and the theme change
+// core (URLs) and the theme change
 // over the GUI preferences do their work; the others only record. A message
 // the real operation would show is recorded as "Operations::warning" with its
 // text.
@@ -35,38 +35,12 @@ QVariant resultOf(const char* function)
     return Test::FakeLog::result(QLatin1String("Operations::") + QLatin1String(function));
 }
 
-ParseResult parse(const QString& text, QWidget* parent)
-{
-    MainArchiverCallback callback(parent, QString());
-    return PathParser::parsePath(text, &callback);
-}
-
-PathInfo linkTarget(const PathInfo& link, QWidget* parent)
-{
-    const PathInfo target = parse(FileSystem::absoluteLinkTarget(link), parent).pathInfo;
-    if (target.path.isNull())
-        warn(QStringLiteral("Target path does not exist."), parent);
-    return target;
-}
-
 template <class T>
 QVariant value(const T& v)
 {
     return QVariant::fromValue(v);
 }
 
-}
-
-PathInfo Operations::getFinalPathInfo(const PathInfo& item, QWidget* parent)
-{
-    record("getFinalPathInfo", {value(item)}, parent);
-    return item.isLink() ? linkTarget(item, parent) : item;
-}
-
-PathInfo Operations::getLinkTarget(const PathInfo& link, QWidget* parent)
-{
-    record("getLinkTarget", {value(link)}, parent);
-    return linkTarget(link, parent);
 }
 
 PathInfos Operations::urlsToPathInfos(const QList<QUrl>& urls, QWidget* parent)
@@ -115,21 +89,6 @@ PathInfos Operations::urlsToPathInfos(const QList<QUrl>& urls, QWidget* parent)
     return infos;
 }
 
-bool Operations::checkActualFileExists(const Path& path, QWidget* parent)
-{
-    record("checkActualFileExists", {value(path)}, parent);
-    if (FileSystem::isFile(path.toString()))
-        return true;
-    warn(QStringLiteral("File does not exist."), parent);
-    return false;
-}
-
-Path Operations::getArchiveTemporaryFile(const Path& archivedFile, QWidget* parent)
-{
-    record("getArchiveTemporaryFile", {value(archivedFile)}, parent);
-    return resultOf("getArchiveTemporaryFile").value<Path>();
-}
-
 void Operations::goToPath(const Path& path, DirListPanel* panel)
 {
     record("goToPath", {value(path), Test::pointerArgument(panel)});
@@ -143,11 +102,6 @@ void Operations::goToItem(const Path& item)
 void Operations::activatePath(Path path)
 {
     record("activatePath", {value(path)});
-}
-
-void Operations::openItem(const PathInfo& item, QWidget* parent)
-{
-    record("openItem", {value(item)}, parent);
 }
 
 void Operations::showItemToolTip(const QPoint& globalPos, const PathInfo& item, DirContentInfo content, bool preview)
@@ -211,26 +165,6 @@ void Operations::compressItems(const PathInfos& items, const Path& sourceDir, co
 void Operations::extractItems(const PathInfos& items, const Path& suggestedTarget, QWidget* parent)
 {
     record("extractItems", {value(items), value(suggestedTarget)}, parent);
-}
-
-void Operations::openWithDialog(Path item, QWidget* parent)
-{
-    record("openWithDialog", {value(item)}, parent);
-}
-
-void Operations::viewImage(const Path& image, const Paths& images, QWidget* parent)
-{
-    record("viewImage", {value(image), value(images)}, parent);
-}
-
-void Operations::viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search)
-{
-    record("viewFile", {value(file), value(search)}, parent);
-}
-
-void Operations::editText(const Path& file, const Path& workingDir, QWidget* parent)
-{
-    record("editText", {value(file), value(workingDir)}, parent);
 }
 
 void Operations::editBookmark(const Path& folder, QWidget* parent)
