@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -65,6 +66,9 @@ void OpenWithDialog::fillList()
         auto* row = new QListWidgetItem(text, m_list);
         row->setData(Qt::UserRole, association.exec);
     }
+    // Names are not cut: the list is at least as wide as its widest row.
+    m_list->setMinimumWidth(m_list->sizeHintForColumn(0) + 2 * m_list->frameWidth()
+                            + m_list->verticalScrollBar()->sizeHint().width());
     m_list->setCurrentRow(0);
     updateButtons();
 }
