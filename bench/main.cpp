@@ -352,6 +352,39 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     poll.warmUp = true;
     cases << poll;
 
+    // One check of the archive member write-back against reading the status
+    // of the same files.
+    const QString watched = QString::number(std::min(1000, sizes.listFiles));
+    const QStringList writeBackOptions = set(QStringLiteral("dir"), flat) + set(QStringLiteral("files"), watched);
+    BenchCase writeBack = referenceCase(QStringLiteral("writeback"),
+                                        QStringLiteral("check %1 files extracted for editing").arg(watched),
+                                        QStringLiteral("stat loop"), 2.0, writeBackOptions,
+                                        QStringList{QStringLiteral("writeback")} + writeBackOptions
+                                            + set(QStringLiteral("bare"), QStringLiteral("1")));
+    writeBack.prepare = makeFlat;
+    writeBack.warmUp = true;
+    cases << writeBack;
+
+    // Opening a member of an archive extracts it on the GUI thread: the line is that stall.
+    const QString memberZip = root + QStringLiteral("/member.zip");
+    const QString memberOut = root + QStringLiteral("/member-out");
+    BenchCase openMember = toolCase(QStringLiteral("openmember"), QStringLiteral("GUI wait: open a 10 MB member of a zip"),
+                                    QStringLiteral("7z x"), 1.2, set(QStringLiteral("file"), memberZip),
+                                    {QStringLiteral("7z"), QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"),
+                                     QStringLiteral("-o") + memberOut, memberZip, QStringLiteral("member.bin")});
+    openMember.toolStartUp = {QStringLiteral("7z")};
+    openMember.prepare = [=] {
+        if (QFileInfo::exists(memberZip))
+            return true;
+        const QString source = root + QStringLiteral("/member-source");
+        return QDir().mkpath(source) && BenchData::makeBigFile(source + QStringLiteral("/member.bin"), 10 * 1024 * 1024, 9)
+            && BenchRunner::runTool({QStringLiteral("7z"), QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-tzip"),
+                                     QStringLiteral("-mx=1"), memberZip, source + QStringLiteral("/member.bin")})
+                   .ok()
+            && BenchData::removeTree(source);
+    };
+    cases << openMember;
+
     const QString counted = root + QStringLiteral("/counted");
     BenchCase content = toolCase(QStringLiteral("content"),
                                  QStringLiteral("content of a tree of %1 items").arg(grouped(sizes.treeItems)),

@@ -16,6 +16,7 @@
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/application.h"
+#include "gui/app/archiveupdater.h"
 #include "gui/app/helpmanager.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
@@ -1913,6 +1914,60 @@ qint64 copyPathPreview(const ProjectCases::Options& options)
     return elapsed;
 }
 
+// --- Archive member write-back ---
+
+// The files of a folder, the first `count` of them.
+Paths firstFiles(const Path& dir, int count)
+{
+    Paths files;
+    for (const PathInfo& info : FileSystem::getChildPathInfos(dir)) {
+        if (info.path.isFile())
+            files.append(info.path);
+    }
+    std::sort(files.begin(), files.end(), [](const Path& a, const Path& b) { return a.name() < b.name(); });
+    return files.mid(0, count);
+}
+
+// One check of the write-back over unchanged files; the bare side reads the
+// status of the same files, which is all a check needs.
+qint64 checkWrittenBackFiles(const ProjectCases::Options& options)
+{
+    const Paths files = firstFiles(dirPathOf(options.value(QStringLiteral("dir"))),
+                                   options.value(QStringLiteral("files")).toInt());
+    if (files.size() != options.value(QStringLiteral("files")).toInt())
+        return fail("too few files in the folder");
+    if (options.value(QStringLiteral("bare")) == QLatin1String("1")) {
+        WorkTimer timer;
+        qint64 seen = 0;
+        for (const Path& file : files)
+            seen += ArchiveUpdater::readStamp(file).isNull() ? 0 : 1;
+        const qint64 elapsed = timer.nsecsElapsed();
+        return seen == files.size() ? elapsed : fail("a file could not be read");
+    }
+    ArchiveUpdater updater(nullptr);
+    const Path archive = Path::archiveRoot(Path(QStringLiteral("/nowhere/bench.zip")));
+    for (const Path& file : files)
+        updater.registerFile(archive.childFile(file.name()), file);
+    WorkTimer timer;
+    updater.checkFiles();
+    return timer.nsecsElapsed();
+}
+
+// Opening a 10 MB member of a zip: the GUI thread waits for the extraction.
+qint64 extractMemberToOpen(const ProjectCases::Options& options)
+{
+    const CoreObjects core(nullptr);
+    const Path member = Path::archiveRoot(Path(options.value(QStringLiteral("file"))))
+                            .childFile(QStringLiteral("member.bin"));
+    WorkTimer timer;
+    const Path copy = Operations::getArchiveTemporaryFile(member, nullptr);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (copy.isNull())
+        return fail("the member was not extracted");
+    std::fprintf(stderr, "the GUI thread waited %.1f ms for the extraction\n", elapsed / 1e6);
+    return elapsed;
+}
+
 // The start-up every case of the project pays before its work: the process
 // with its application object, and the core objects.
 qint64 startUp(const ProjectCases::Options&)
@@ -1969,6 +2024,8 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("pagedown"), holdPageDown},
         {QStringLiteral("pasteinfos"), pasteInfos},
         {QStringLiteral("copypathpreview"), copyPathPreview},
+        {QStringLiteral("writeback"), checkWrittenBackFiles},
+        {QStringLiteral("openmember"), extractMemberToOpen},
     };
     return table;
 }

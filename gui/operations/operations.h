@@ -53,6 +53,9 @@ public:
     static PathInfos stringsToPathInfos(const QStringList& strings, QWidget* parent);
     static bool checkActualFileExists(const Path& path, QWidget* parent);
     static Path getArchiveTemporaryFile(const Path& archivedFile, QWidget* parent);
+    static bool extractFile(const Path& archivedFile, const Path& targetDir, QWidget* parent);
+    static bool checkFileReadPermissions(const Path& path, QWidget* parent);
+    static void showFileDoesNotExistWarning(const Path& path, QWidget* parent);
 
     // Navigation; a null panel means the active one.
     static void goToPath(const Path& path, DirListPanel* panel);
@@ -63,6 +66,10 @@ public:
     static void goToBookmark(const QString& name, DirListPanel* panel);
     static void goToDrive(const Path& driveRoot, DirListPanel* panel);
     static void openItem(const PathInfo& item, QWidget* parent);
+    // Programs are run in their folder, every other file goes to the desktop.
+    static void openFile(Path file, QWidget* parent);
+    // The command line of a desktop entry; the file becomes its last argument.
+    static void openWith(const QString& commandLine, Path file, QWidget* parent);
 
     // Information.
     static void showItemToolTip(const QPoint& globalPos, const PathInfo& item, DirContentInfo content, bool preview);
@@ -113,6 +120,9 @@ public:
     // an empty function restores it.
     using TaskStarter = std::function<void(AbstractTask* task, QWidget* parent)>;
     static void setTaskStarter(TaskStarter starter);
+    // For tests: stands in for the desktop's URL opener; an empty function restores it.
+    using DesktopOpener = std::function<bool(const QUrl& url)>;
+    static void setDesktopOpener(DesktopOpener opener);
     static void openWithDialog(Path item, QWidget* parent);
     static void viewImage(const Path& image, const Paths& images, QWidget* parent);
     static void viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search);

@@ -274,7 +274,9 @@ private slots:
         QCOMPARE(m_view->currentDir(), treeDir(QString()));
         m_view->setCurrentIndex(row(QStringLiteral("d")));
         QTest::keyClick(m_view.get(), Qt::Key_Right);
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::openItem")), 1);
+        QCOMPARE(FakeLog::count(QStringLiteral("Operations::goToPath")), 1);
+        QCOMPARE(FakeLog::last(QStringLiteral("Operations::goToPath")).arguments.value(0).value<Path>(),
+                 treeDir(QStringLiteral("d")));
         QTest::keyClick(m_view.get(), Qt::Key_Left);
         QCOMPARE(m_view->currentDir(), treeDir(QString()).parent());
         QCOMPARE(m_view->currentPath(), treeDir(QString()));

@@ -3,21 +3,28 @@
 #include "core/paths/dirlock.h"
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
+#include "core/services/history.h"
 #include "core/services/corepreferences.h"
 #include "core/services/translator.h"
 #include "core/paths/coreutils.h"
+#include "gui/app/application.h"
+#include "gui/app/archiveupdater.h"
 #include "gui/app/mainwindow.h"
+#include "gui/foundation/preferences.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/operations/copymovedialog.h"
 #include "gui/operations/newpathdialog.h"
+#include "gui/operations/openwithdialog.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "archivertesthelpers.h"
+#include "fakedialogs.h"
+#include "fakeprogram.h"
 #include "fakelog.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
@@ -73,6 +80,10 @@ class TestDirListOperations : public OB::Test::GuiTest
                                         QStringLiteral("inside.txt")},
                                        m_tree->path("work")),
                  0);
+        // The editor records what it is asked to open.
+        m_editor = std::make_unique<OB::Test::FakeProgram>(QStringLiteral("editor"));
+        QVERIFY(m_editor->isValid());
+        OB::Preferences::textEditor.setValue(m_editor->name());
         m_window = std::make_unique<OB::MainWindow>();
         m_left = std::make_unique<DirListPanel>(nullptr, nullptr);
         m_right = std::make_unique<DirListPanel>(nullptr, nullptr);
@@ -89,6 +100,13 @@ class TestDirListOperations : public OB::Test::GuiTest
         m_window.reset();
         m_translator.reset();
         m_tree.reset();
+        m_editor.reset();
+    }
+
+    // Files handed to the text editor so far.
+    int editedCount() const
+    {
+        return int(OB::CoreObjects::history()->items(OB::History::FilesEdited).size());
     }
 
     Path treeDir(const QString& relative = QString()) const
@@ -123,6 +141,7 @@ class TestDirListOperations : public OB::Test::GuiTest
     }
 
     std::unique_ptr<OB::Test::TempTree> m_tree;
+    std::unique_ptr<OB::Test::FakeProgram> m_editor;
     std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::MainWindow> m_window;
     std::unique_ptr<DirListPanel> m_left;
@@ -182,10 +201,10 @@ private slots:
             model->setItemSelected(model->findItemByName(QLatin1String(name)), true);
         makeCurrent(currentSelected ? QStringLiteral("5.png") : QStringLiteral("4.png"));
         operations()->viewFile();
-        const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::viewImage"));
-        QVERIFY(!call.isNull());
-        QCOMPARE(call.arguments.at(0).value<Path>().name(), m_left->currentPath().name());
-        const Paths list = call.arguments.at(1).value<Paths>();
+        const OB::Test::FakeCall opened = FakeLog::last(QStringLiteral("ImageViewerWindow::openImage"));
+        QVERIFY(!opened.isNull());
+        QCOMPARE(opened.arguments.value(0).value<Path>().name(), m_left->currentPath().name());
+        const Paths list = FakeLog::last(QStringLiteral("ImageViewerWindow::setImageList")).arguments.value(0).value<Paths>();
         QCOMPARE(list.size(), images);
         QVERIFY(std::is_sorted(list.begin(), list.end(),
                                [](const Path& a, const Path& b) { return a.name() < b.name(); }));
@@ -195,9 +214,9 @@ private slots:
     {
         makeCurrent(QStringLiteral("apple.txt"));
         operations()->viewFile();
-        QCOMPARE(FakeLog::last(QStringLiteral("Operations::viewFile")).arguments.at(0).value<Path>(),
+        QCOMPARE(FakeLog::last(QStringLiteral("FileViewerWindow::openFile")).arguments.value(0).value<Path>(),
                  treeFile(QStringLiteral("apple.txt")));
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::viewImage")), 0);
+        QCOMPARE(FakeLog::count(QStringLiteral("ImageViewerWindow::openImage")), 0);
     }
 
     void editArchivedFile()
@@ -206,18 +225,16 @@ private slots:
         makeCurrent(QStringLiteral("inside.txt"));
         const Path archived = m_left->currentPath();
         operations()->editFile();
-        QCOMPARE(FakeLog::count(QStringLiteral("ArchiveUpdater::registerFile")), 0);
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
 
-        const Path extracted = treeFile(QStringLiteral("extracted/inside.txt"));
-        FakeLog::setResult(QStringLiteral("Operations::getArchiveTemporaryFile"), QVariant::fromValue(extracted));
-        operations()->editFile();
-        const OB::Test::FakeCall registered = FakeLog::last(QStringLiteral("ArchiveUpdater::registerFile"));
-        QCOMPARE(registered.arguments.value(0).value<Path>(), archived);
-        QCOMPARE(registered.arguments.value(1).value<Path>(), extracted);
-        const OB::Test::FakeCall edit = FakeLog::last(QStringLiteral("Operations::editText"));
-        QCOMPARE(edit.arguments.value(0).value<Path>(), extracted);
-        QCOMPARE(edit.arguments.value(1).value<Path>(), extracted.parent());
+        const QList<std::pair<Path, Path>> registered = OB::Application::archiveUpdater()->registeredFiles();
+        QCOMPARE(registered.size(), 1);
+        QCOMPARE(registered.first().first, archived);
+        const Path extracted = registered.first().second;
+        QCOMPARE(extracted.name(), QStringLiteral("inside.txt"));
+        QVERIFY(extracted.isChildOf(OB::CorePreferences::temporaryDir()));
+        QVERIFY(m_editor->waitForCalls(1));
+        QCOMPARE(m_editor->calls().first().arguments, QStringList{extracted.toString()});
+        QCOMPARE(m_editor->calls().first().workingDir, extracted.parent().toString());
     }
 
     void emptyListDeleteSaysPathIsEmpty()
@@ -235,8 +252,9 @@ private slots:
         tool->viewFile();
         tool->editFile();
         tool->openWith();
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::openWithDialog")), 0);
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<OB::OpenWithDialog*>(window));
+        QCOMPARE(editedCount(), 0);
     }
 
     void deleteAfterConfirmation_data()
@@ -477,9 +495,10 @@ private slots:
             QCOMPARE(answerer.seen().value(0).text, message);
         }
         QCOMPARE(contentOf(m_tree->path(QStringLiteral("apple.txt"))), QByteArray("apple"));
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), edited ? 1 : 0);
+        QCOMPARE(editedCount(), edited ? 1 : 0);
         if (edited) {
-            QCOMPARE(FakeLog::last(QStringLiteral("Operations::editText")).arguments.value(0).value<Path>(), file);
+            QVERIFY(m_editor->waitForCalls(1));
+            QCOMPARE(m_editor->calls().first().arguments, QStringList{file.toString()});
             QCOMPARE(m_left->currentPath(), file);
             QVERIFY(QFileInfo(file.toString()).isFile());
         }
@@ -524,7 +543,7 @@ private slots:
             QCOMPARE(contentOf(target), QByteArray("target"));
         if (kind == QLatin1String("race"))
             QCOMPARE(contentOf(m_tree->path(name)), QByteArray("racer"));
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
+        QCOMPARE(editedCount(), 0);
     }
 
     void dialogWithoutPath()
@@ -540,7 +559,7 @@ private slots:
         QCOMPARE(answerer.seen().value(1).title, QStringLiteral("Create file"));
         for (const OB::Test::SeenModal& seen : answerer.seen())
             QCOMPARE(seen.text, QStringLiteral("Path has invalid format."));
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
+        QCOMPARE(editedCount(), 0);
     }
 
     void createFileWhereNotWritable()

@@ -1,0 +1,428 @@
+// Opening, viewing and editing items, and the temporary copies of archived files they work on.
+
+#include "gui/operations/operations.h"
+
+#include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/history.h"
+#include "core/services/shellutils.h"
+#include "core/services/texts.h"
+#include "core/tasks/archives/archiveutils.h"
+#include "gui/app/application.h"
+#include "gui/app/archiveupdater.h"
+#include "gui/foundation/messagebox.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/operations/execline.h"
+#include "gui/operations/mainarchivercallback.h"
+#include "gui/operations/openwithdialog.h"
+#include "gui/viewers/fileviewerwindow.h"
+#include "gui/viewers/imageviewerwindow.h"
+#include "gui/viewers/pdfviewerwindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+#include <climits>
+#include <utility>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace OB {
+
+namespace {
+
+Operations::DesktopOpener& desktopOpener()
+{
+    static Operations::DesktopOpener opener;
+    return opener;
+}
+
+// Names in these messages come from outside: never read as markup.
+int execBox(MessageBox::MessageBoxType type, QWidget* parent, const QString& title, const QString& text,
+            const QList<std::pair<QString, QString>>& details = {})
+{
+    MessageBox box(type, parent);
+    box.setWindowModality(Qt::WindowModal);
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    box.setText(text, Qt::PlainText);
+    if (!details.isEmpty())
+        box.setDetails(details);
+    if (type != MessageBox::Question)
+        box.setOkButton();
+    return box.exec();
+}
+
+void warn(QWidget* parent, const QString& text, const QList<std::pair<QString, QString>>& details = {})
+{
+    execBox(MessageBox::Warning, parent, QString(), text, details);
+}
+
+void record(const Path& path, History::Type type)
+{
+    CoreObjects::history()->addPath(path, type);
+}
+
+QString extractTitle()
+{
+    return Operations::tr("Extract file");
+}
+
+// The kinds of file that are programs of their own; any other file, even with
+// the exec bit (which some file systems set on everything), is a document.
+bool isProgramType(const QMimeType& type)
+{
+    static const QStringList programs = {
+        QStringLiteral("application/x-executable"), QStringLiteral("application/x-pie-executable"),
+        QStringLiteral("application/x-sharedlib"),  QStringLiteral("application/x-shellscript"),
+    };
+    for (const QString& program : programs) {
+        if (type.inherits(program))
+            return true;
+    }
+    return false;
+}
+
+QString realPath(const QString& path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(FileNameCodec::encode(path).constData(), buffer))
+        return QString();
+    return FileNameCodec::decode(QByteArray(buffer));
+}
+
+// The extracted file must be the regular file at its expected place, reached
+// through no link: anything else could open a file outside the copy's folder.
+bool isPlainFileBelow(const Path& file, const Path& dir)
+{
+    const QString canonicalDir = realPath(dir.toString());
+    if (canonicalDir.isEmpty() || realPath(file.toString()) != canonicalDir + QLatin1Char('/')
+                                                                   + file.relativePath(dir).toString())
+        return false;
+    struct stat status {};
+    return ::lstat(FileNameCodec::encode(file.toString()).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The archived file as its temporary copy, registered for write-back; the
+// null path when it could not be made (already reported).
+Path localCopy(const Path& file, QWidget* parent)
+{
+    if (!file.isArchived())
+        return file;
+    const Path copy = Operations::getArchiveTemporaryFile(file, parent);
+    if (!copy.isNull())
+        Application::archiveUpdater()->registerFile(file, copy);
+    return copy;
+}
+
+enum class ProgramAnswer { Run, Open, Cancel };
+
+ProgramAnswer askRunExtractedProgram(const Path& file, QWidget* parent)
+{
+    MessageBox box(MessageBox::Question, parent);
+    box.setWindowModality(Qt::WindowModal);
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setText(Operations::tr("The file extracted from the archive is a program. Do you want to run it?"),
+                Qt::PlainText);
+    box.setDetail(Texts::get(Texts::Id::File), FileNameCodec::displayText(file.name()));
+    ProgramAnswer answer = ProgramAnswer::Cancel;
+    auto* row = new QHBoxLayout;
+    const auto addButton = [&](const QString& text, ProgramAnswer value) {
+        auto* button = new QPushButton(text, &box);
+        QObject::connect(button, &QPushButton::clicked, &box, [&answer, &box, value] {
+            answer = value;
+            box.accept();
+        });
+        row->addWidget(button);
+        return button;
+    };
+    row->addStretch();
+    addButton(Operations::tr("Run"), ProgramAnswer::Run);
+    addButton(Texts::get(Texts::Id::Open), ProgramAnswer::Open);
+    QPushButton* cancel = addButton(Texts::get(Texts::Id::Cancel), ProgramAnswer::Cancel);
+    cancel->setDefault(true);
+    box.setButtons(row);
+    box.exec();
+    return answer;
+}
+
+bool openWithDesktop(const Path& file)
+{
+    const QUrl url = QUrl::fromLocalFile(file.toString());
+    if (desktopOpener() ? desktopOpener()(url) : QDesktopServices::openUrl(url))
+        return true;
+    // The opener program directly, the path as its one argument; it may go on
+    // running after the wait, which then counts as success.
+    auto* opener = new QProcess(qApp);
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    opener->start(QStringLiteral("xdg-open"), {file.toString()}, QIODevice::ReadWrite);
+    if (!opener->waitForStarted()) {
+        opener->deleteLater();
+        return false;
+    }
+    if (!opener->waitForFinished(30000))
+        return opener->state() != QProcess::NotRunning;
+    return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+}
+
+}
+
+void Operations::setDesktopOpener(DesktopOpener opener)
+{
+    desktopOpener() = std::move(opener);
+}
+
+void Operations::openItem(const PathInfo& item, QWidget* parent)
+{
+    const PathInfo target = getFinalPathInfo(item, parent);
+    const Path& path = target.path;
+    if (path.isNull())
+        return;
+    if (path.isFile() && CorePreferences::browseArchives() && CorePreferences::isEnabledArchiveFormat(path)) {
+        if (!path.isArchived()) {
+            record(path, History::FilesOpened);
+            goToPath(Path::archiveRoot(item.path), nullptr);
+            return;
+        }
+        if (!WidgetUtils::yesNoQuestion(
+                parent, tr("Browsing of nested archives is not supported. Do you want to open it as a file?"), true))
+            return;
+    }
+    if (path.isDir())
+        goToPath(path, nullptr);
+    else
+        openFile(path, parent);
+}
+
+void Operations::openFile(Path file, QWidget* parent)
+{
+    if (file.isNull())
+        return;
+    const bool extracted = file.isArchived();
+    file = localCopy(file, parent);
+    if (file.isNull())
+        return;
+
+    if (FileSystem::isExecutable(file)
+        && isProgramType(QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault))) {
+        const ProgramAnswer answer = extracted ? askRunExtractedProgram(file, parent) : ProgramAnswer::Run;
+        if (answer == ProgramAnswer::Cancel)
+            return;
+        if (answer == ProgramAnswer::Run) {
+            // The folder goes with the start: changing the process's own
+            // folder would move it under every running task as well.
+            if (QProcess::startDetached(file.toString(), {}, file.parent().toString()))
+                record(file, History::ProgramsRun);
+            else
+                warn(parent, tr("Running \"%1\" failed.").arg(FileNameCodec::displayText(file.name())));
+            return;
+        }
+    }
+
+    if (!openWithDesktop(file)) {
+        warn(parent, tr("Opening \"%1\" failed.").arg(FileNameCodec::displayText(file.name())));
+        return;
+    }
+    record(file, History::FilesOpened);
+}
+
+void Operations::openWithDialog(Path item, QWidget* parent)
+{
+    auto* dialog = new OpenWithDialog(item, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void Operations::openWith(const QString& commandLine, Path file, QWidget* parent)
+{
+    file = localCopy(file, parent);
+    if (file.isNull())
+        return;
+    QStringList arguments = ExecLine::withFile(commandLine, file.toString());
+    if (arguments.isEmpty()) {
+        qWarning() << "Open with: no program in" << commandLine;
+        return;
+    }
+    const QString program = arguments.takeFirst();
+    if (!QProcess::startDetached(program, arguments, QString())) {
+        warn(parent, Texts::get(Texts::Id::ProgramFailedToStart).arg(commandLine));
+        qWarning() << "Open with failed:" << program << arguments;
+    }
+}
+
+void Operations::viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search)
+{
+    if (!checkFileReadPermissions(file, parent))
+        return;
+    file = localCopy(file, parent);
+    if (file.isNull())
+        return;
+    record(file, History::FilesViewed);
+
+    if (file.fileExtension().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        auto* viewer = new PdfViewerWindow();
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->show();
+        viewer->openFile(file);
+        return;
+    }
+
+    FileViewerWindow* viewer = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* candidate = qobject_cast<FileViewerWindow*>(widget);
+        if (candidate && candidate->filePath() == file) {
+            viewer = candidate;
+            break;
+        }
+    }
+    if (viewer) {
+        WidgetUtils::activateWindow(viewer);
+    } else {
+        viewer = new FileViewerWindow();
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->show();
+        QCoreApplication::processEvents();
+        if (!viewer->openFile(file)) {
+            viewer->deleteLater();
+            return;
+        }
+    }
+    if (!search.text.isEmpty()) {
+        QCoreApplication::processEvents();
+        viewer->useSearch(search);
+    }
+}
+
+void Operations::viewImage(const Path& image, const Paths& images, QWidget* parent)
+{
+    if (!checkFileReadPermissions(image, parent))
+        return;
+    record(image, History::FilesViewed);
+    ImageViewerWindow* viewer = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        viewer = qobject_cast<ImageViewerWindow*>(widget);
+        if (viewer)
+            break;
+    }
+    if (viewer) {
+        WidgetUtils::activateWindow(viewer);
+    } else {
+        viewer = new ImageViewerWindow();
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    viewer->show();
+    QCoreApplication::processEvents();
+    if (viewer->openImage(image))
+        viewer->setImageList(images);
+    else
+        viewer->deleteLater();
+}
+
+void Operations::editText(const Path& file, const Path& workingDir, QWidget* parent)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+    const bool text = type.inherits(QStringLiteral("text/plain")) || FileSystem::fileSize(file.toString()) == 0;
+    if (!text
+        && !WidgetUtils::yesNoWarning(parent, Texts::get(Texts::Id::EditFile),
+                                      tr("The file does not seem to have a valid text format. Do you really want "
+                                         "to open it in text editor?"),
+                                      false))
+        return;
+    const QString editor = Preferences::textEditor.value().trimmed();
+    if (editor.isEmpty()) {
+        warn(parent, tr("Text editor is not selected."));
+        return;
+    }
+    if (!ShellUtils::openEditor(editor, file.toString(), workingDir.toString()))
+        warn(parent, tr("Cannot start text editor \"%1\".").arg(editor));
+    record(file, History::FilesEdited);
+}
+
+bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QWidget* parent)
+{
+    MainArchiverCallback callback(parent, extractTitle());
+    Result result;
+    {
+        ScopedCursorOverride cursor(Qt::WaitCursor);
+        result = ArchiveUtils::extractFile(archivedFile, targetDir, &callback);
+    }
+    if (result.isOk())
+        return true;
+    if (!callback.isAborted() && !result.isCanceledByUser())
+        execBox(MessageBox::Warning, parent, extractTitle(), result.errorMessage());
+    return false;
+}
+
+Path Operations::getArchiveTemporaryFile(const Path& archivedFile, QWidget* parent)
+{
+    const Path temporary = CorePreferences::temporaryDir();
+    const Path dir = temporary.isNull() ? Path() : FileSystem::makeUniqueDir(temporary, QString());
+    if (dir.isNull()) {
+        // Never anywhere else: the copy would escape the cleanup at exit.
+        execBox(MessageBox::Warning, parent, extractTitle(),
+                tr("Cannot create a temporary folder in \"%1\".").arg(temporary.toNativePath()));
+        return Path();
+    }
+    if (!extractFile(archivedFile, dir, parent))
+        return Path();
+    const Path file = dir.child(archivedFile.relativeArchivePart());
+    if (!isPlainFileBelow(file, dir)) {
+        execBox(MessageBox::Warning, parent, extractTitle(),
+                tr("The extracted item \"%1\" is not a regular file.")
+                    .arg(FileNameCodec::displayText(archivedFile.name())));
+        return Path();
+    }
+    return file;
+}
+
+bool Operations::checkActualFileExists(const Path& path, QWidget* parent)
+{
+    if (FileSystem::isFile(path.toString()))
+        return true;
+    showFileDoesNotExistWarning(path, parent);
+    return false;
+}
+
+void Operations::showFileDoesNotExistWarning(const Path& path, QWidget* parent)
+{
+    warn(parent, tr("File does not exist."),
+         {{Texts::get(Texts::Id::File), FileNameCodec::displayText(path.toNativePath())}});
+}
+
+bool Operations::checkFileReadPermissions(const Path& path, QWidget* parent)
+{
+    if (path.isArchived() || FileSystem::isReadable(path.toString()))
+        return true;
+    warn(parent, tr("You do not have read permissions for this file."));
+    return false;
+}
+
+PathInfo Operations::getLinkTarget(const PathInfo& link, QWidget* parent)
+{
+    const QString target = FileSystem::absoluteLinkTarget(link);
+    MainArchiverCallback callback(parent, QString());
+    const PathInfo info = PathParser::parsePath(target, &callback).pathInfo;
+    if (info.path.isNull())
+        warn(parent, tr("Target path does not exist."),
+             {{Texts::get(Texts::Id::Target), FileNameCodec::displayText(target)}});
+    return info;
+}
+
+PathInfo Operations::getFinalPathInfo(const PathInfo& item, QWidget* parent)
+{
+    if (!item.isSymLink())
+        return item;
+    return getLinkTarget(item, parent).path.isNull() ? PathInfo() : item;
+}
+
+}

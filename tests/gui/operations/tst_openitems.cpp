@@ -1,0 +1,427 @@
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/history.h"
+#include "gui/app/application.h"
+#include "gui/app/archiveupdater.h"
+#include "gui/foundation/preferences.h"
+#include "gui/operations/execline.h"
+#include "gui/operations/operations.h"
+
+#include "archivertesthelpers.h"
+#include "fakelog.h"
+#include "fakeprogram.h"
+#include "guitestmain.h"
+#include "modalanswerer.h"
+#include "temptree.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWidget>
+
+using OB::History;
+using OB::Operations;
+using OB::Path;
+using OB::PathInfo;
+using OB::Test::FakeLog;
+using OB::Test::FakeProgram;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+class TestOpenItems : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<OB::Test::TempTree> m_dir;
+    std::unique_ptr<QWidget> m_widget;
+    QList<QUrl> m_opened;
+    bool m_openerWorks = true;
+
+    QString file(const QString& name) const { return m_dir->path(name); }
+    PathInfo infoOf(const QString& name) const
+    {
+        return OB::FileSystem::getPathInfo(Path::fromString(file(name), QFileInfo(file(name)).isDir()));
+    }
+    static QStringList recorded(History::Type type)
+    {
+        QStringList paths;
+        for (const OB::HistoryItem& item : OB::CoreObjects::history()->items(type))
+            paths.append(item.path.toString());
+        return paths;
+    }
+    // An archive made with the real archiver from files of the fixture's "work" folder.
+    Path makeArchive(const QString& name, const QStringList& members, const QStringList& options = {})
+    {
+        QStringList arguments{QStringLiteral("a"), QStringLiteral("-bd")};
+        arguments << options << file(name) << members;
+        if (OB::Test::runArchiver(arguments, file(QStringLiteral("work"))) != 0)
+            return Path();
+        return Path::archiveRoot(Path::fromString(file(name), false));
+    }
+
+protected:
+    void initFunction() override
+    {
+        m_dir = std::make_unique<OB::Test::TempTree>();
+        QVERIFY(m_dir->isValid());
+        m_widget = std::make_unique<QWidget>();
+        m_opened.clear();
+        m_openerWorks = true;
+        Operations::setDesktopOpener([this](const QUrl& url) {
+            m_opened.append(url);
+            return m_openerWorks;
+        });
+    }
+
+    void cleanupFunction() override
+    {
+        Operations::setDesktopOpener({});
+        m_widget.reset();
+        m_dir.reset();
+    }
+
+private slots:
+    void openItemDecides_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shownFolder");
+        QTest::addColumn<QString>("openedFile");
+        QTest::newRow("dangling link") << "dangling" << "OK" << "Target path does not exist." << "" << "";
+        QTest::newRow("archive with browsing on") << "archive" << "" << "" << "pack.zip" << "";
+        QTest::newRow("nested archive, No") << "nested" << "No"
+                                            << "Browsing of nested archives is not supported. Do you want to "
+                                               "open it as a file?"
+                                            << "" << "";
+        QTest::newRow("folder") << "folder" << "" << "" << "docs" << "";
+        QTest::newRow("link to a folder, by its own path") << "dirlink" << "" << "" << "docs link" << "";
+        QTest::newRow("file") << "file" << "" << "" << "" << "a.txt";
+    }
+
+    void openItemDecides()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, shownFolder);
+        QFETCH(QString, openedFile);
+        QVERIFY(m_dir->makeFile("a.txt", "a"));
+        QVERIFY(m_dir->makeFile("work/inner.zip", "not really"));
+        QVERIFY(m_dir->makeDir("docs"));
+        QVERIFY(m_dir->makeSymlink("docs link", file("docs")));
+        QVERIFY(m_dir->makeSymlink("dangling", file("gone")));
+        const Path outer = makeArchive(QStringLiteral("outer.zip"), {QStringLiteral("inner.zip")});
+        QVERIFY(!outer.isNull());
+        QVERIFY(m_dir->makeFile("pack.zip", "PK"));
+
+        PathInfo item;
+        if (kind == "dangling")
+            item = infoOf("dangling");
+        else if (kind == "archive")
+            item = infoOf("pack.zip");
+        else if (kind == "nested")
+            item = PathInfo(outer.childFile(QStringLiteral("inner.zip")), 10, 0, 0100644);
+        else if (kind == "folder")
+            item = infoOf("docs");
+        else if (kind == "dirlink")
+            item = PathInfo(Path::fromString(file("docs link"), true), 0, 0, 0120777);
+        else
+            item = infoOf("a.txt");
+
+        ModalAnswerer answerer;
+        if (!answer.isEmpty())
+            answerer.answer(ModalAnswer::button(answer));
+        Operations::openItem(item, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        // The first line: detail rows follow.
+        QCOMPARE(answerer.seen().value(0).text.section('\n', 0, 0), message);
+
+        QStringList shown;
+        for (const OB::Test::FakeCall& call : FakeLog::calls("Operations::goToPath"))
+            shown.append(call.arguments.value(0).value<Path>().toString());
+        if (kind == "archive") {
+            QCOMPARE(shown, QStringList{Path::archiveRoot(item.path).toString()});
+            QCOMPARE(recorded(History::FilesOpened), QStringList{file("pack.zip")});
+        } else {
+            QCOMPARE(shown, shownFolder.isEmpty() ? QStringList() : QStringList{file(shownFolder)});
+        }
+        QCOMPARE(m_opened, openedFile.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(file(openedFile))});
+    }
+
+    // Only programs run; any other file with the exec bit is a document.
+    void executablesRunOnlyWhenPrograms_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("runs");
+        QFile program(QStringLiteral("/bin/true"));
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QTest::newRow("a copy of true") << "true copy" << program.readAll() << true;
+        QTest::newRow("shell script") << "script \"x\".sh" << QByteArray("#!/bin/sh\npwd > marker\n") << true;
+        QTest::newRow("text file") << "notes" << QByteArray("just some words\n") << false;
+        QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << false;
+    }
+
+    void executablesRunOnlyWhenPrograms()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, runs);
+        QVERIFY(m_dir->makeFile("bin/" + name, content, 0755));
+        const Path path = Path::fromString(file("bin/" + name), false);
+        FakeProgram opener(QStringLiteral("xdg-open"));
+        Operations::openFile(path, m_widget.get());
+        if (runs) {
+            QVERIFY(m_opened.isEmpty());
+            QCOMPARE(recorded(History::ProgramsRun), QStringList{path.toString()});
+            if (name.endsWith(".sh")) {
+                // Started in its own folder.
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file("bin/marker")).size() > 0, 20000);
+                QFile marker(file("bin/marker"));
+                QVERIFY(marker.open(QIODevice::ReadOnly));
+                QCOMPARE(QString::fromUtf8(marker.readAll()).trimmed(), file("bin"));
+            }
+        } else {
+            QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(path.toString())});
+            QVERIFY(recorded(History::ProgramsRun).isEmpty());
+            QCOMPARE(recorded(History::FilesOpened), QStringList{path.toString()});
+        }
+        QVERIFY(opener.calls().isEmpty());
+    }
+
+    void extractedProgramAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("Run") << "Run" << true << false;
+        QTest::newRow("Open") << "Open" << false << true;
+        QTest::newRow("Cancel") << "Cancel" << false << false;
+    }
+
+    void extractedProgramAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, runs);
+        QFETCH(bool, opened);
+        QVERIFY(m_dir->makeFile("work/run.sh", "#!/bin/sh\ntouch ran\n", 0755));
+        const Path root = makeArchive(QStringLiteral("tools.zip"), {QStringLiteral("run.sh")});
+        QVERIFY(!root.isNull());
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(answer));
+        Operations::openFile(root.childFile(QStringLiteral("run.sh")), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).buttons, (QStringList{"Run", "Open", "Cancel"}));
+
+        const QList<std::pair<Path, Path>> registered = OB::Application::archiveUpdater()->registeredFiles();
+        QCOMPARE(registered.size(), 1);
+        const Path copy = registered.first().second;
+        QCOMPARE(recorded(History::ProgramsRun), runs ? QStringList{copy.toString()} : QStringList());
+        QCOMPARE(m_opened, opened ? QList<QUrl>{QUrl::fromLocalFile(copy.toString())} : QList<QUrl>());
+        if (runs)
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy.parent().childFile("ran").toString()), 20000);
+    }
+
+    void desktopOpenerFallsBackToTheOpenerProgram_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opens") << 0 << "";
+        QTest::newRow("fails") << 3 << "Opening \"my \"odd\" file.txt\" failed.";
+    }
+
+    void desktopOpenerFallsBackToTheOpenerProgram()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QVERIFY(m_dir->makeFile("my \"odd\" file.txt", "x"));
+        const Path path = Path::fromString(file("my \"odd\" file.txt"), false);
+        m_openerWorks = false;
+        FakeProgram opener(QStringLiteral("xdg-open"), QByteArray(), exitCode);
+        ModalAnswerer answerer;
+        if (!message.isEmpty())
+            answerer.answer(ModalAnswer::button("OK"));
+        Operations::openFile(path, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).text, message);
+        QCOMPARE(opener.calls().size(), 1);
+        QCOMPARE(opener.calls().first().arguments, QStringList{path.toString()});
+        QCOMPARE(recorded(History::FilesOpened), message.isEmpty() ? QStringList{path.toString()} : QStringList());
+    }
+
+    void execLineSplits_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("file code removed") << "app --new %U" << QStringList{"app", "--new", "/f"};
+        QTest::newRow("code inside a word stays") << "app %f-x" << QStringList{"app", "%f-x", "/f"};
+        QTest::newRow("quoted program with blanks")
+            << "\"/opt/My App/run\" --x" << QStringList{"/opt/My App/run", "--x", "/f"};
+        QTest::newRow("escapes inside quotes")
+            << "sh \"a \\\"b\\\" \\$c \\\\ d\"" << QStringList{"sh", "a \"b\" $c \\ d", "/f"};
+        QTest::newRow("icon, caption, entry codes and percent")
+            << "app %i %c %k --rate=100%% %F" << QStringList{"app", "--rate=100%", "/f"};
+        QTest::newRow("empty") << "" << QStringList();
+        QTest::newRow("blanks only") << "   " << QStringList();
+        QTest::newRow("empty quoted program") << "\"\" x" << QStringList();
+    }
+
+    void execLineSplits()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, expected);
+        QCOMPARE(OB::ExecLine::withFile(line, QStringLiteral("/f")), expected);
+    }
+
+    void openWithStartsTheProgramWithTheFileLast()
+    {
+        FakeProgram app(QStringLiteral("app"));
+        QVERIFY(m_dir->makeFile("a b.txt", "x"));
+        const Path path = Path::fromString(file("a b.txt"), false);
+        Operations::openWith(QStringLiteral("app --new %U"), path, m_widget.get());
+        QVERIFY(app.waitForCalls(1));
+        QCOMPARE(app.calls().first().arguments, (QStringList{"--new", path.toString()}));
+
+        // Nothing to start: nothing is started, nothing asked.
+        ModalAnswerer answerer;
+        Operations::openWith(QStringLiteral("  "), path, m_widget.get());
+        QVERIFY(answerer.waitUntilDone());
+        QVERIFY(answerer.seen().isEmpty());
+    }
+
+    void openWithReportsAProgramThatDoesNotStart()
+    {
+        QVERIFY(m_dir->makeFile("a.txt", "x"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button("OK"));
+        Operations::openWith(QStringLiteral("no-such-program-here %f"), Path::fromString(file("a.txt"), false),
+                             m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).text, QStringLiteral("\"no-such-program-here %f\" failed to start."));
+    }
+
+    void temporaryCopiesGetTheirOwnFolders()
+    {
+        QVERIFY(m_dir->makeFile("work/docs/a.txt", "inside"));
+        const Path root = makeArchive(QStringLiteral("pack.zip"), {QStringLiteral("docs")});
+        QVERIFY(!root.isNull());
+        const Path member = root.childDir(QStringLiteral("docs")).childFile(QStringLiteral("a.txt"));
+        const Path first = Operations::getArchiveTemporaryFile(member, m_widget.get());
+        const Path second = Operations::getArchiveTemporaryFile(member, m_widget.get());
+        const Path temporary = OB::CorePreferences::temporaryDir();
+        for (const Path& copy : {first, second}) {
+            QVERIFY(!copy.isNull());
+            QCOMPARE(copy.parent().parent().parent(), temporary);
+            QVERIFY(QRegularExpression(QStringLiteral("^\\d{6}$")).match(copy.parent().parent().name()).hasMatch());
+            QFile data(copy.toString());
+            QVERIFY(data.open(QIODevice::ReadOnly));
+            QCOMPARE(data.readAll(), QByteArray("inside"));
+        }
+        QVERIFY(first.parent().parent() != second.parent().parent());
+    }
+
+    void linkMemberIsNoTemporaryCopy()
+    {
+        QVERIFY(m_dir->makeSymlink("work/link", "/etc/hostname"));
+        const Path root = makeArchive(QStringLiteral("links.zip"), {QStringLiteral("link")}, {QStringLiteral("-snl")});
+        QVERIFY(!root.isNull());
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button("OK"));
+        Operations::openFile(root.childFile(QStringLiteral("link")), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Extract file"));
+        QVERIFY(OB::Application::archiveUpdater()->registeredFiles().isEmpty());
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    void viewersAreReusedAsTheyShouldBe()
+    {
+        QVERIFY(m_dir->makeFile("a.txt", "a"));
+        QVERIFY(m_dir->makeFile("REPORT.PDF", "%PDF-1.4"));
+        const Path text = Path::fromString(file("a.txt"), false);
+        const Path pdf = Path::fromString(file("REPORT.PDF"), false);
+        const OB::CoreUtils::TextSearchParams none;
+        Operations::viewFile(text, m_widget.get(), none);
+        Operations::viewFile(text, m_widget.get(), OB::CoreUtils::TextSearchParams{QStringLiteral("a"), false, false, false});
+        QCOMPARE(FakeLog::count("FileViewerWindow::FileViewerWindow"), 1);
+        QCOMPARE(FakeLog::count("FileViewerWindow::openFile"), 1);
+        QCOMPARE(FakeLog::last("FileViewerWindow::useSearch").arguments.value(0).toString(), QStringLiteral("a"));
+        Operations::viewFile(pdf, m_widget.get(), none);
+        Operations::viewFile(pdf, m_widget.get(), none);
+        QCOMPARE(FakeLog::count("PdfViewerWindow::PdfViewerWindow"), 2);
+        QCOMPARE(recorded(History::FilesViewed), (QStringList{pdf.toString(), text.toString()}));
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMainWindow*>(window))
+                window->close();
+        }
+    }
+
+    void imageViewerThatFailsGoesAway()
+    {
+        QVERIFY(m_dir->makeFile("a.png", "x"));
+        QVERIFY(m_dir->makeFile("b.png", "x"));
+        const Path a = Path::fromString(file("a.png"), false);
+        const Path b = Path::fromString(file("b.png"), false);
+        Operations::viewImage(a, {a, b}, m_widget.get());
+        QCOMPARE(FakeLog::last("ImageViewerWindow::setImageList").arguments.value(0).value<OB::Paths>(),
+                 (OB::Paths{a, b}));
+        QPointer<QWidget> viewer = FakeLog::last("ImageViewerWindow::openImage").widget;
+        QVERIFY(viewer);
+        FakeLog::setResult("ImageViewerWindow::openImage", false);
+        Operations::viewImage(b, {a, b}, m_widget.get());
+        QCOMPARE(FakeLog::count("ImageViewerWindow::ImageViewerWindow"), 1);
+        QTRY_VERIFY(!viewer);
+    }
+
+    void editText_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("text") << QByteArray("words\n") << "editor" << "" << "" << true;
+        QTest::newRow("empty file, no question") << QByteArray() << "editor" << "" << "" << true;
+        QTest::newRow("binary, No") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0", 18) << "editor"
+                                    << "No"
+                                    << "The file does not seem to have a valid text format. Do you really want to "
+                                       "open it in text editor?"
+                                    << false;
+        QTest::newRow("no editor") << QByteArray("words\n") << "  " << "OK" << "Text editor is not selected."
+                                   << false;
+    }
+
+    void editText()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, editor);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(bool, edited);
+        FakeProgram program(QStringLiteral("editor"));
+        OB::Preferences::textEditor.setValue(editor);
+        QVERIFY(m_dir->makeFile("f", content));
+        const Path path = Path::fromString(file("f"), false);
+        ModalAnswerer answerer;
+        if (!answer.isEmpty())
+            answerer.answer(ModalAnswer::button(answer));
+        Operations::editText(path, path.parent(), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).text, message);
+        QCOMPARE(recorded(History::FilesEdited), edited ? QStringList{path.toString()} : QStringList());
+        if (edited) {
+            QVERIFY(program.waitForCalls(1));
+            QCOMPARE(program.calls().first().arguments, QStringList{path.toString()});
+            QCOMPARE(program.calls().first().workingDir, m_dir->root());
+        }
+    }
+};
+
+OB_GUI_TEST_MAIN(TestOpenItems)
+
+#include "tst_openitems.moc"
