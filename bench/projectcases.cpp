@@ -960,6 +960,12 @@ qint64 completionKeystroke(const ProjectCases::Options& options)
     IconProvider icons;
     Preferences preferences(nullptr);
     Preferences::load();
+    // The window's actions take their texts, keys and help from these.
+    const Translator translator;
+    HelpManager help;
+    ShortcutManager shortcuts;
+    Test::FakeApplication::setShortcutManager(&shortcuts);
+    const auto forgetShortcuts = qScopeGuard([] { Test::FakeApplication::setShortcutManager(nullptr); });
     MainWindow window;
     Test::FakeMainWindow::setCurrentDir(dir);
     PathLineEdit edit(nullptr);
@@ -1474,13 +1480,6 @@ qint64 rebuildPlaces(const ProjectCases::Options& options)
     if (!config.isValid())
         return fail("no settings folder");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-// The folder tabs' state after a change of the active panel and after a
-// change of its folder, with the option "tabs" tabs, "rounds" times each; the
-// longest update counts. With "mode" of "bare", as many plain buttons get the
-// same tool tips and default marks.
-qint64 updateTabButtons(const ProjectCases::Options& options)
-{
-    constexpr qint64 longestUpdateNs = 16 * 1000 * 1000;
     const CoreObjects core(nullptr);
     IconProvider icons;
     Preferences preferences(nullptr);
@@ -1555,49 +1554,17 @@ qint64 updateTabButtons(const ProjectCases::Options& options)
     return total;
 }
 
-// A panel's context menu built on the folder of the option "dir" with every
-// row selected, "rounds" times; the longest counts. With "mode" of "bare", a
-// menu of as many plain actions.
-qint64 openPanelMenu(const ProjectCases::Options& options)
+// The folder tabs' state after a change of the active panel and after a
+// change of its folder, with the option "tabs" tabs, "rounds" times each; the
+// longest update counts. With "mode" of "bare", as many plain buttons get the
+// same tool tips and default marks.
+qint64 updateTabButtons(const ProjectCases::Options& options)
 {
-    constexpr qint64 longestMenuNs = 50 * 1000 * 1000;
+    constexpr qint64 longestUpdateNs = 16 * 1000 * 1000;
     const CoreObjects core(nullptr);
     IconProvider icons;
     Preferences preferences(nullptr);
     Preferences::load();
-    Preferences::refreshPeriod.setValue(0);
-    const Translator translator;
-    HelpManager help;
-    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
-    const int rounds = options.value(QStringLiteral("rounds")).toInt();
-    MainWindow mainWindow;
-    auto* actions = new MainActions(&mainWindow);
-    DirListPanel panel(actions, nullptr);
-    if (!panel.listView()->goToDir(dirPathOf(options.value(QStringLiteral("dir")))))
-        return fail("cannot open the folder");
-    panel.listModel()->selectAll();
-    DirListContextMenuHandler handler(panel.listView(), actions);
-    qint64 longest = 0;
-    qint64 total = 0;
-    int entries = 0;
-    for (int i = 0; i < rounds; ++i) {
-        WorkTimer timer;
-        if (bare) {
-            QMenu menu;
-            for (int a = 0; a < 24; ++a)
-                menu.addAction(QStringLiteral("Entry %1").arg(a));
-            entries = int(menu.actions().size());
-        } else {
-            entries = int(handler.createMenu()->actions().size());
-        }
-        const qint64 elapsed = timer.nsecsElapsed();
-        total += elapsed;
-        longest = std::max(longest, elapsed);
-    }
-    std::fprintf(stderr, "%s: %d rows selected, %d entries, longest menu %.2f ms\n", bare ? "bare" : "panel menu",
-                 panel.listModel()->selectedItemCount(), entries, longest / 1e6);
-    if (!bare && longest > longestMenuNs)
-        std::fprintf(stderr, "MISSED: a menu took %.2f ms (limit 50 ms)\n", longest / 1e6);
     const Translator translator;
     HelpManager help;
     const Path first = dirPathOf(options.value(QStringLiteral("dir")));
@@ -1680,6 +1647,55 @@ qint64 openPanelMenu(const ProjectCases::Options& options)
     std::fprintf(stderr, "%s: %d tabs, longest update %.2f ms\n", bare ? "bare" : "tab buttons", tabs, longest / 1e6);
     if (!bare && longest > longestUpdateNs)
         std::fprintf(stderr, "MISSED: an update of the tabs took %.2f ms (limit 16 ms)\n", longest / 1e6);
+    return total;
+}
+
+// A panel's context menu built on the folder of the option "dir" with every
+// row selected, "rounds" times; the longest counts. With "mode" of "bare", a
+// menu of as many plain actions.
+qint64 openPanelMenu(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestMenuNs = 50 * 1000 * 1000;
+    const CoreObjects core(nullptr);
+    IconProvider icons;
+    Preferences preferences(nullptr);
+    Preferences::load();
+    Preferences::refreshPeriod.setValue(0);
+    const Translator translator;
+    HelpManager help;
+    const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
+    const int rounds = options.value(QStringLiteral("rounds")).toInt();
+    ShortcutManager shortcuts;
+    Test::FakeApplication::setShortcutManager(&shortcuts);
+    const auto forgetShortcuts = qScopeGuard([] { Test::FakeApplication::setShortcutManager(nullptr); });
+    MainWindow mainWindow;
+    MainActions* actions = mainWindow.mainActions();
+    DirListPanel panel(actions, nullptr);
+    if (!panel.listView()->goToDir(dirPathOf(options.value(QStringLiteral("dir")))))
+        return fail("cannot open the folder");
+    panel.listModel()->selectAll();
+    DirListContextMenuHandler handler(panel.listView(), actions);
+    qint64 longest = 0;
+    qint64 total = 0;
+    int entries = 0;
+    for (int i = 0; i < rounds; ++i) {
+        WorkTimer timer;
+        if (bare) {
+            QMenu menu;
+            for (int a = 0; a < 24; ++a)
+                menu.addAction(QStringLiteral("Entry %1").arg(a));
+            entries = int(menu.actions().size());
+        } else {
+            entries = int(handler.createMenu()->actions().size());
+        }
+        const qint64 elapsed = timer.nsecsElapsed();
+        total += elapsed;
+        longest = std::max(longest, elapsed);
+    }
+    std::fprintf(stderr, "%s: %d rows selected, %d entries, longest menu %.2f ms\n", bare ? "bare" : "panel menu",
+                 panel.listModel()->selectedItemCount(), entries, longest / 1e6);
+    if (!bare && longest > longestMenuNs)
+        std::fprintf(stderr, "MISSED: a menu took %.2f ms (limit 50 ms)\n", longest / 1e6);
     return total;
 }
 

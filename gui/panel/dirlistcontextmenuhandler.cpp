@@ -29,11 +29,13 @@ std::unique_ptr<QMenu> DirListContextMenuHandler::createMenu() const
     const MainActions* a = m_actions;
     if (a) {
         // The view opens the current item on Enter itself, so the main action
-        // carries no key the menu could show; a stand-in shows it.
+        // carries no key the menu could show; a stand-in shows it, unless the
+        // action's text already names it.
         QPointer<Action> open = a->m_openAction;
-        auto* openEntry = new QAction(open->text() + QLatin1Char('\t')
-                                          + QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText),
-                                      menu.get());
+        QString openText = open->text();
+        if (!openText.contains(QLatin1Char('\t')))
+            openText += QLatin1Char('\t') + QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
+        auto* openEntry = new QAction(openText, menu.get());
         openEntry->setEnabled(open->isEnabled());
         QObject::connect(openEntry, &QAction::triggered, menu.get(), [open] {
             if (open)

@@ -1,5 +1,6 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/services/translator.h"
 #include "gui/app/archiveupdater.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
@@ -31,8 +32,7 @@ class TestArchiveUpdater : public OB::Test::GuiTest
 private:
     std::unique_ptr<OB::Test::TempTree> m_dir;
     std::unique_ptr<OB::MainWindow> m_window;
-    std::unique_ptr<QWidget> m_taskArea;
-    std::unique_ptr<OB::TaskManager> m_tasks;
+    std::unique_ptr<OB::Translator> m_translator;
     Path m_root;
 
     QString file(const QString& name) const { return m_dir->path(name); }
@@ -88,18 +88,17 @@ protected:
         }
         QCOMPARE(OB::Test::runArchiver({"a", "-bd", file("pack.zip"), "a.txt", "b.txt"}, file("work")), 0);
         m_root = Path::archiveRoot(Path::fromString(file("pack.zip"), false));
+        m_translator = std::make_unique<OB::Translator>();
+        // The window's task monitor runs the copies back into the archive.
         m_window = std::make_unique<OB::MainWindow>();
         // Tasks run as bars: no progress window among the answered boxes.
         OB::Preferences::autoMinimizeTasks.setValue(true);
-        m_taskArea = std::make_unique<QWidget>();
-        m_tasks = std::make_unique<OB::TaskManager>(m_taskArea.get(), nullptr);
     }
 
     void cleanupFunction() override
     {
-        m_tasks.reset();
-        m_taskArea.reset();
         m_window.reset();
+        m_translator.reset();
         m_dir.reset();
     }
 

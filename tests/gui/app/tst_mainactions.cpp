@@ -643,7 +643,11 @@ private slots:
             QTest::keySequence(m_window.get(), keys);
         QCOMPARE(triggered.count(), 0);
 
-        // The same keys reach the action once it is available.
+        // The same keys reach the action once it is available. An active
+        // panel binds its own bookmark action to the same keys, and the
+        // application object settles such a tie, so no panel is active here.
+        for (DirListPanel* panel : m_window->findChildren<DirListPanel*>())
+            panel->setActive(false);
         if (!action->shortcuts().isEmpty()) {
             m_actions->setAvailable(action, true);
             action->setEnabled(true);

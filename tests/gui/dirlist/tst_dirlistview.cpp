@@ -7,18 +7,20 @@
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
+#include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/listbodywidget.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/operations.h"
+#include "gui/panel/dirlistpanel.h"
 #include "gui/panel/driveinfowidget.h"
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/panel/selectioninfowidget.h"
 
 #include "dirlisttesting.h"
-#include "fakelog.h"
+#include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "listviewtesting.h"
 #include "looktest.h"
@@ -33,7 +35,6 @@
 using OB::DirListModel;
 using OB::DirListView;
 using OB::Path;
-using OB::Test::FakeLog;
 
 namespace {
 // Counts the paints of a widget.
@@ -267,16 +268,22 @@ private slots:
     }
 
     // Left goes up in list mode; Right opens folders, does nothing on "..".
+    // A folder opens in the main window's active panel.
     void leftAndRight()
     {
+        OB::MainWindow window;
+        OB::DirListPanel panel(nullptr, nullptr);
+        const auto unhook = qScopeGuard([] { OB::Test::FakeMainWindow::setPanels(nullptr, nullptr); });
+        OB::Test::FakeMainWindow::setPanels(&panel, nullptr);
+        QVERIFY(panel.listView()->goToDir(treeDir(QString())));
+
         m_view->setCurrentIndex(0);
         QTest::keyClick(m_view.get(), Qt::Key_Right);
         QCOMPARE(m_view->currentDir(), treeDir(QString()));
+        QCOMPARE(panel.currentDir(), treeDir(QString()));
         m_view->setCurrentIndex(row(QStringLiteral("d")));
         QTest::keyClick(m_view.get(), Qt::Key_Right);
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::goToPath")), 1);
-        QCOMPARE(FakeLog::last(QStringLiteral("Operations::goToPath")).arguments.value(0).value<Path>(),
-                 treeDir(QStringLiteral("d")));
+        QCOMPARE(panel.currentDir(), treeDir(QStringLiteral("d")));
         QTest::keyClick(m_view.get(), Qt::Key_Left);
         QCOMPARE(m_view->currentDir(), treeDir(QString()).parent());
         QCOMPARE(m_view->currentPath(), treeDir(QString()));

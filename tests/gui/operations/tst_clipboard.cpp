@@ -21,7 +21,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTimer>
@@ -512,9 +511,7 @@ private slots:
     // becomes the current item of the active panel.
     void pasteLandsOnDiskAndBecomesCurrent()
     {
-        QWidget area;
-        new QHBoxLayout(&area);
-        OB::TaskManager manager(&area, nullptr);
+        // The window's task monitor runs the pastes.
         OB::MainWindow window;
         OB::DirListPanel panel(nullptr, nullptr);
         panel.resize(640, 400);

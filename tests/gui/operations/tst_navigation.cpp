@@ -71,9 +71,9 @@ protected:
 
     void cleanupFunction() override
     {
-        OB::Test::FakeMainWindow::setPanels(nullptr, nullptr);
-        m_panel.reset();
+        // The window goes first, so it never answers with a deleted panel.
         m_window.reset();
+        m_panel.reset();
         m_dir.reset();
         m_translator.reset();
     }

@@ -2,14 +2,20 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
+#include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/archiveupdater.h"
+#include "gui/app/mainwindow.h"
+#include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/execline.h"
 #include "gui/operations/operations.h"
+#include "gui/panel/dirlistpanel.h"
 
 #include "archivertesthelpers.h"
 #include "fakelog.h"
+#include "fakemainwindow.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
@@ -20,6 +26,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QWidget>
 
 using OB::History;
@@ -117,7 +124,19 @@ private slots:
         QVERIFY(m_dir->makeSymlink("dangling", file("gone")));
         const Path outer = makeArchive(QStringLiteral("outer.zip"), {QStringLiteral("inner.zip")});
         QVERIFY(!outer.isNull());
-        QVERIFY(m_dir->makeFile("pack.zip", "PK"));
+        // A real archive: browsing it opens it in the panel.
+        QVERIFY(!makeArchive(QStringLiteral("pack.zip"), {QStringLiteral("inner.zip")}).isNull());
+
+        // The main window's active panel, showing the fixture's root.
+        OB::Translator translator;
+        OB::MainWindow window;
+        OB::DirListPanel panel(nullptr, nullptr);
+        panel.resize(640, 400);
+        panel.show();
+        const auto unhook = qScopeGuard([] { OB::Test::FakeMainWindow::setPanels(nullptr, nullptr); });
+        OB::Test::FakeMainWindow::setPanels(&panel, nullptr);
+        const Path root = Path::fromString(m_dir->root(), true);
+        QVERIFY(panel.listView()->goToDir(root));
 
         PathInfo item;
         if (kind == "dangling")
@@ -141,14 +160,12 @@ private slots:
         // The first line: detail rows follow.
         QCOMPARE(answerer.seen().value(0).text.section('\n', 0, 0), message);
 
-        QStringList shown;
-        for (const OB::Test::FakeCall& call : FakeLog::calls("Operations::goToPath"))
-            shown.append(call.arguments.value(0).value<Path>().toString());
         if (kind == "archive") {
-            QCOMPARE(shown, QStringList{Path::archiveRoot(item.path).toString()});
+            QCOMPARE(panel.currentDir(), Path::archiveRoot(item.path));
+            QVERIFY(panel.listView()->model()->findItemByName(QStringLiteral("inner.zip")) >= 0);
             QCOMPARE(recorded(History::FilesOpened), QStringList{file("pack.zip")});
         } else {
-            QCOMPARE(shown, shownFolder.isEmpty() ? QStringList() : QStringList{file(shownFolder)});
+            QCOMPARE(panel.currentDir(), shownFolder.isEmpty() ? root : Path::fromString(file(shownFolder), true));
         }
         QCOMPARE(m_opened, openedFile.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(file(openedFile))});
     }

@@ -107,11 +107,14 @@ private slots:
             "Rename...\tF2", "Copy to...\tF5", "Move to...\tF6", "-", "Compress to archive...\tShift+F5",
             "Extract from archive...\tShift+F6", "-", "Move to Trash...\tDel", "Delete...\tShift+Del", "-",
             "Copy path...\tF8", "Properties\tAlt+Enter"};
-        const QStringList panelHead{QStringLiteral("Open\tEnter"), QStringLiteral("OpenWith")};
-        const QStringList panelTail{"-", "Cut", "Copy", "Paste", "-", "Rename", "ViewFile", "EditFile", "-",
-                                    "CopyTo", "MoveTo", "MakeFolder", "-", "CompressToArchive",
-                                    "ExtractFromArchive", "-", "MoveToTrash", "Delete", "-", "CopyPath",
-                                    "FolderContent", "Properties"};
+        // The panel's menu shows the main actions with their own texts and
+        // keys; Open names Enter once.
+        const QStringList panelHead{QStringLiteral("Open\tEnter"), QStringLiteral("Open with...\tShift+Enter")};
+        const QStringList panelTail{
+            "-", "Cut\tCtrl+X", "Copy\tCtrl+C", "Paste\tCtrl+V", "-", "Rename...\tF2", "View file\tF3",
+            "Edit file\tF4", "-", "Copy to...\tF5", "Move to...\tF6", "Make folder...\tF7", "-",
+            "Compress to archive...\tShift+F5", "Extract from archive...\tShift+F6", "-", "Move to Trash...\tDel",
+            "Delete...\tShift+Del", "-", "Copy path...\tF8", "Folder content\tCtrl+Enter", "Properties\tAlt+Enter"};
         const QString link = linkEntry + QStringLiteral("\tRight");
 
         QTest::newRow("tool, file") << false << "file.txt" << toolHead + toolTail;
@@ -125,23 +128,6 @@ private slots:
         QFETCH(bool, panel);
         QFETCH(QString, current);
         QFETCH(QStringList, expected);
-
-        // The main actions' texts and keys belong to the shell; here each
-        // shows the name of its member.
-        const std::pair<OB::Action*, const char*> names[] = {
-            {m_mainActions->m_openAction, "Open"}, {m_mainActions->m_openWithAction, "OpenWith"},
-            {m_mainActions->m_cutAction, "Cut"}, {m_mainActions->m_copyAction, "Copy"},
-            {m_mainActions->m_pasteAction, "Paste"}, {m_mainActions->m_renameAction, "Rename"},
-            {m_mainActions->m_viewFileAction, "ViewFile"}, {m_mainActions->m_editFileAction, "EditFile"},
-            {m_mainActions->m_copyToAction, "CopyTo"}, {m_mainActions->m_moveToAction, "MoveTo"},
-            {m_mainActions->m_makeFolderAction, "MakeFolder"},
-            {m_mainActions->m_compressToArchiveAction, "CompressToArchive"},
-            {m_mainActions->m_extractFromArchiveAction, "ExtractFromArchive"},
-            {m_mainActions->m_moveToTrashAction, "MoveToTrash"}, {m_mainActions->m_deleteAction, "Delete"},
-            {m_mainActions->m_copyPathAction, "CopyPath"}, {m_mainActions->m_folderContentAction, "FolderContent"},
-            {m_mainActions->m_propertiesAction, "Properties"}};
-        for (const auto& [action, name] : names)
-            action->setText(QLatin1String(name));
 
         goTo(current);
         OB::DirListView* view = m_panel->listView();
@@ -230,9 +216,13 @@ private slots:
         QVERIFY(panelMenu->actions().contains(m_mainActions->m_pasteAction));
         QVERIFY(!m_mainActions->m_pasteAction->isEnabled());
 
-        // The stand-in of Open triggers the main action.
+        // The stand-in of Open triggers the main action, and names Enter when
+        // the action's text does not.
         m_mainActions->m_openAction->setEnabled(true);
+        m_mainActions->m_openAction->setText(QStringLiteral("Open"));
         const std::unique_ptr<QMenu> again = OB::DirListContextMenuHandler(view, m_mainActions).createMenu();
+        QCOMPARE(again->actions().first()->text(),
+                 QStringLiteral("Open\t") + QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText));
         QSignalSpy opened(m_mainActions->m_openAction, &QAction::triggered);
         again->actions().first()->trigger();
         QCOMPARE(opened.count(), 1);

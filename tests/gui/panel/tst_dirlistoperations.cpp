@@ -275,8 +275,7 @@ private slots:
         QFETCH(QString, title);
         const QString trash =
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
-        QWidget taskArea;
-        OB::TaskManager manager(&taskArea, nullptr);
+        // The tasks run in the window's task monitor.
         m_left->listView()->setCurrentItem(treeDir(QStringLiteral("work")), OB::ListView::NoScrolling);
         QCOMPARE(m_left->currentPath().name(), QStringLiteral("work"));
         ModalAnswerer answerer;

@@ -11,7 +11,6 @@
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/placestoolbar.h"
 
-#include "fakelog.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "placestesting.h"
@@ -29,7 +28,6 @@
 
 using OB::Path;
 using OB::PathButtonDragHandler;
-using OB::Test::FakeLog;
 using OB::Test::makeBookmark;
 using OB::Test::makeDrive;
 
@@ -70,6 +68,11 @@ class TestPathButtonDragHandler : public OB::Test::GuiTest
 
         m_handler = std::make_unique<PathButtonDragHandler>(nullptr);
         m_mainWindow = std::make_unique<OB::MainWindow>();
+        // The window's own content, its workspace included, stays alive but
+        // hidden: the window keeps using its workspace.
+        QWidget* content = m_mainWindow->takeCentralWidget();
+        content->setParent(m_mainWindow.get());
+        content->hide();
         auto* central = new QWidget(m_mainWindow.get());
         m_mainWindow->setCentralWidget(central);
         auto* panels = new QWidget(central);
@@ -137,6 +140,14 @@ class TestPathButtonDragHandler : public OB::Test::GuiTest
         sendMouse(button, QEvent::MouseButtonPress, start);
         sendMouse(button, QEvent::MouseMove, start + QPoint(QApplication::startDragDistance(), 0));
         QVERIFY(m_handler->isDragging());
+    }
+
+    // Neither panel left its folder.
+    void verifyPanelsStayed() const
+    {
+        QCoreApplication::processEvents();
+        QCOMPARE(m_left->currentDir(), Path::fromString(m_tree->path(QStringLiteral("deep/folder")), true));
+        QCOMPARE(m_right->currentDir(), Path::fromString(m_tree->root(), true));
     }
 
     QStringList bookmarkNames() const
@@ -222,14 +233,8 @@ private slots:
         sendMouse(button, QEvent::MouseButtonRelease, over);
 
         QVERIFY(!m_handler->isDragging());
-        if (source == QLatin1String("folder")) {
-            QCOMPARE(m_right->currentDir(), expected);
-        } else {
-            const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::goToPath"));
-            QVERIFY(!call.isNull());
-            QCOMPARE(call.arguments.value(0).value<Path>(), expected);
-            QCOMPARE(call.arguments.value(1), OB::Test::pointerArgument(m_right));
-        }
+        QTRY_COMPARE(m_right->currentDir(), expected);
+        QCOMPARE(m_left->currentDir(), Path::fromString(m_tree->path(QStringLiteral("deep/folder")), true));
         QTRY_VERIFY(m_right->listView()->hasFocus());
     }
 
@@ -273,7 +278,7 @@ private slots:
         sendMouse(button, QEvent::MouseButtonRelease, point);
         QVERIFY(!m_handler->isDragging());
         QCOMPARE(bookmarkNames(), expected);
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::goToPath")), 0);
+        verifyPanelsStayed();
     }
 
     // Any key ends the drag without an effect; so does a context-menu event.
@@ -303,7 +308,7 @@ private slots:
         QVERIFY(!m_handler->isDragging());
         QVERIFY(!floating);
         sendMouse(button, QEvent::MouseButtonRelease, over);
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::goToPath")), 0);
+        verifyPanelsStayed();
         QCOMPARE(bookmarkNames(), (QStringList{"A", "B", "C"}));
     }
 
@@ -326,11 +331,11 @@ private slots:
         const QPoint over = centreOf(m_right->listView());
         sendMouse(button, QEvent::MouseButtonRelease, over, mouseButton, modifiers);
         QVERIFY(m_handler->isDragging());
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::goToPath")), 0);
+        verifyPanelsStayed();
 
         sendMouse(button, QEvent::MouseButtonRelease, over);
         QVERIFY(!m_handler->isDragging());
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::goToPath")), 1);
+        QTRY_COMPARE(m_right->currentDir(), Path::fromString(m_tree->path(QStringLiteral("a")), true));
     }
 
     // The places bar rebuilds on every drive or bookmark change, which may
@@ -363,8 +368,7 @@ private slots:
             other = place(QStringLiteral("B"));
         sendMouse(other, QEvent::MouseButtonRelease, over);
         QVERIFY(!m_handler->isDragging());
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::goToPath")), 0);
-        QVERIFY(m_right->currentDir() == Path::fromString(m_tree->root(), true));
+        verifyPanelsStayed();
         QCOMPARE(bookmarkNames(), (QStringList{"A", "B", "C"}));
     }
 
@@ -376,7 +380,7 @@ private slots:
         QSignalSpy clicked(button, &QAbstractButton::clicked);
         startDrag(button);
         sendMouse(button, QEvent::MouseButtonRelease, centreOf(m_right->listView()));
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::goToPath")), 1);
+        QTRY_COMPARE(m_right->currentDir(), Path::fromString(m_tree->path(QStringLiteral("b")), true));
         QCOMPARE(clicked.count(), 0);
     }
 };

@@ -1,3 +1,4 @@
+#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/panel/pathcompleter.h"
 
@@ -39,6 +40,7 @@ class TestPathCompleter : public OB::Test::TreeGuiTest
 protected:
     void initFunction() override
     {
+        m_translator = std::make_unique<Translator>();
         m_window = std::make_unique<MainWindow>();
         TreeGuiTest::initFunction();
         for (const char* dir : {"three/a", "three/b", "sub/blob", "sub/clone", "sub/local"})
@@ -57,6 +59,7 @@ protected:
     {
         m_edit.reset();
         m_window.reset();
+        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
@@ -212,6 +215,7 @@ private slots:
     }
 
 private:
+    std::unique_ptr<Translator> m_translator;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QLineEdit> m_edit;
 };

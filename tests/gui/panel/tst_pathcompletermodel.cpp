@@ -1,5 +1,6 @@
 #include "core/paths/filesystem.h"
 #include "core/services/corepreferences.h"
+#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/pathcompletermodel.h"
@@ -24,6 +25,7 @@ class TestPathCompleterModel : public OB::Test::TreeGuiTest
 protected:
     void initFunction() override
     {
+        m_translator = std::make_unique<Translator>();
         m_window = std::make_unique<MainWindow>();
         TreeGuiTest::initFunction();
         for (const char* dir : {"sub/local", "sub/blob", "sub/.hidden", "sub/other", "sub/R&D", "sub/st*r",
@@ -41,6 +43,7 @@ protected:
     {
         FakeMainWindow::setCurrentDir(Path());
         m_window.reset();
+        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
@@ -211,6 +214,7 @@ private slots:
     }
 
 private:
+    std::unique_ptr<Translator> m_translator;
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -1,3 +1,4 @@
+#include "core/services/translator.h"
 #include "gui/app/helpmanager.h"
 #include "gui/app/mainwindow.h"
 #include "gui/panel/dirpathlineedit.h"
@@ -24,6 +25,7 @@ class TestPathLineEdit : public GuiTest
 protected:
     void initFunction() override
     {
+        m_translator = std::make_unique<Translator>();
         m_window = std::make_unique<MainWindow>();
         clearBookmarks();
         setDrives({});
@@ -31,7 +33,11 @@ protected:
         addBookmark(QStringLiteral("B"), QStringLiteral("/usr"));
     }
 
-    void cleanupFunction() override { m_window.reset(); }
+    void cleanupFunction() override
+    {
+        m_window.reset();
+        m_translator.reset();
+    }
 
 private slots:
     void spaceRule_data()
@@ -145,6 +151,7 @@ private slots:
     }
 
 private:
+    std::unique_ptr<Translator> m_translator;
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -6,6 +6,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
+#include "core/services/texts.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/preferences.h"
@@ -20,8 +21,10 @@
 #include "temptree.h"
 
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -93,14 +96,28 @@ class TestPlacesToolBar : public OB::Test::GuiTest
                                     makeBookmark(QStringLiteral("Root"), QStringLiteral("/")),
                                     makeBookmark(QStringLiteral("Docs"), m_tree->path(QStringLiteral("docs")))});
         m_mainWindow = std::make_unique<OB::MainWindow>();
+        // The window's own content, its workspace included, stays alive but
+        // hidden: the window keeps using its workspace.
+        QWidget* content = m_mainWindow->takeCentralWidget();
+        content->setParent(m_mainWindow.get());
+        content->hide();
         m_bar = new PlacesToolBar(m_mainWindow.get(), m_mainWindow.get());
         m_mainWindow->setCentralWidget(m_bar);
+        // The test's panels, kept by the window.
+        m_left = new OB::DirListPanel(nullptr, m_mainWindow.get());
+        m_right = new OB::DirListPanel(nullptr, m_mainWindow.get());
+        m_left->hide();
+        m_right->hide();
+        m_left->setCurrentDir(Path::fromString(m_tree->root(), true));
+        m_right->setCurrentDir(Path::fromString(m_tree->root(), true));
+        OB::Test::FakeMainWindow::setPanels(m_left, m_right);
     }
 
     void cleanupFunction() override
     {
         OB::Preferences::drivesBeforeBookmarks.setValue(false);
         OB::CorePreferences::hideUnavailableDrives.setValue(false);
+        OB::Preferences::askBeforeDrop.setValue(true);
         m_mainWindow.reset();
         m_tree.reset();
         m_translator.reset();
@@ -119,6 +136,8 @@ class TestPlacesToolBar : public OB::Test::GuiTest
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<OB::MainWindow> m_mainWindow;
     PlacesToolBar* m_bar = nullptr;
+    OB::DirListPanel* m_left = nullptr;
+    OB::DirListPanel* m_right = nullptr;
 
 private slots:
     // Bookmarks then drives unless the preference says drives first; a "/"
@@ -193,10 +212,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         const QString folder = expected.startsWith(QLatin1Char('/')) ? expected : m_tree->path(expected);
+        OB::Test::FakeMainWindow::setActivePanel(m_right);
         button(text)->click();
-        const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::goToPath"));
-        QVERIFY(!call.isNull());
-        QCOMPARE(call.arguments.first().value<Path>(), Path::fromString(folder, true));
+        QTRY_COMPARE(m_right->currentDir(), Path::fromString(folder, true));
+        QCOMPARE(m_left->currentDir(), Path::fromString(m_tree->root(), true));
     }
 
     // Bookmarks get the bookmark entries; a drive only when it is available,
@@ -225,20 +244,20 @@ private slots:
 
     void menuEntriesAct()
     {
-        OB::DirListPanel left(nullptr, nullptr);
-        OB::DirListPanel right(nullptr, nullptr);
-        OB::Test::FakeMainWindow::setPanels(&left, &right);
         const Path music = button(QStringLiteral("Music"))->path();
         const std::unique_ptr<QMenu> menu = m_bar->createContextMenu(music);
 
         trigger(*menu, QStringLiteral("Open in right panel"));
-        QCOMPARE(right.currentDir(), music);
-        QVERIFY(left.currentDir() != music);
+        QTRY_COMPARE(m_right->currentDir(), music);
+        QVERIFY(m_left->currentDir() != music);
+        trigger(*menu, QStringLiteral("Open in left panel"));
+        QTRY_COMPARE(m_left->currentDir(), music);
         trigger(*menu, QStringLiteral("Edit bookmark..."));
         QCOMPARE(FakeLog::last(QStringLiteral("Operations::editBookmark")).arguments.value(0).value<Path>(), music);
+        QGuiApplication::clipboard()->clear();
         trigger(*menu, QStringLiteral("Copy path"));
-        QCOMPARE(FakeLog::last(QStringLiteral("Operations::copyPathToClipboard")).arguments.value(0).value<Path>(),
-                 music);
+        // A folder's path ends with the separator.
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_tree->path(QStringLiteral("music/")));
         trigger(*menu, QStringLiteral("Edit all bookmarks..."));
         QCOMPARE(FakeLog::count(QStringLiteral("Operations::showBookmarkPreferences")), 1);
     }
@@ -261,27 +280,37 @@ private slots:
         QVERIFY(!music);
     }
 
-    // Items dropped on a place go to its folder with the drop's own action.
+    // Items dropped on a place go to its folder with the drop's own action,
+    // after the question when one is asked.
     void dropPassesFlags_data()
     {
         QTest::addColumn<Qt::DropAction>("action");
-        QTest::addColumn<bool>("answer");
-        QTest::addColumn<int>("calls");
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("kept");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("copy") << Qt::CopyAction << true << 1 << true;
-        QTest::newRow("move") << Qt::MoveAction << true << 1 << true;
-        QTest::newRow("refused") << Qt::MoveAction << false << 1 << false;
-        QTest::newRow("link") << Qt::LinkAction << true << 0 << false;
+        const int none = -1;
+        const int copy = int(OB::Texts::Id::Copy);
+        const int cancel = int(OB::Texts::Id::Cancel);
+        QTest::newRow("copy") << Qt::CopyAction << false << none << true << true << true;
+        QTest::newRow("move") << Qt::MoveAction << false << none << true << false << true;
+        QTest::newRow("move asked, copy chosen") << Qt::MoveAction << true << copy << true << true << true;
+        QTest::newRow("refused") << Qt::MoveAction << true << cancel << false << true << false;
+        QTest::newRow("link") << Qt::LinkAction << true << none << false << true << false;
     }
 
     void dropPassesFlags()
     {
         QFETCH(Qt::DropAction, action);
-        QFETCH(bool, answer);
-        QFETCH(int, calls);
+        QFETCH(bool, ask);
+        QFETCH(int, answer);
+        QFETCH(bool, copied);
+        QFETCH(bool, kept);
         QFETCH(bool, accepted);
 
-        FakeLog::setResult(QStringLiteral("Operations::dropOrPasteItems"), answer);
+        OB::Preferences::askBeforeDrop.setValue(ask);
+        QVERIFY(m_tree->makeFile(QStringLiteral("music/song.txt"), "la"));
         PlacesToolButton* docs = button(QStringLiteral("Docs"));
         QVERIFY(docs->acceptDrops());
         QMimeData data;
@@ -292,20 +321,25 @@ private slots:
         enter.ignore();
         QCoreApplication::sendEvent(docs, &enter);
         QVERIFY(enter.isAccepted());
+        OB::Test::ModalAnswerer answerer;
+        if (answer >= 0)
+            answerer.answer(OB::Test::ModalAnswer::button(OB::Texts::get(OB::Texts::Id(answer))));
         QDropEvent drop(QPointF(2, 2), action, &data, Qt::LeftButton, Qt::NoModifier);
         drop.setDropAction(action);
         drop.ignore();
         QCoreApplication::sendEvent(docs, &drop);
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::dropOrPasteItems")), calls);
+        QVERIFY2(answerer.isDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().size(), answer >= 0 ? 1 : 0);
         QCOMPARE(drop.isAccepted(), accepted);
-        if (calls == 0)
-            return;
-        const QVariantList arguments = FakeLog::last(QStringLiteral("Operations::dropOrPasteItems")).arguments;
-        QCOMPARE(arguments.value(0).value<QList<QUrl>>(), QList<QUrl>{file});
-        QCOMPARE(arguments.value(1).value<Path>(), docs->path());
-        QCOMPARE(arguments.value(2).toBool(), action == Qt::MoveAction);
-        QCOMPARE(arguments.value(3).toBool(), true);
-        QCOMPARE(arguments.value(4).toBool(), false);
+        if (copied) {
+            QTRY_VERIFY(m_tree->exists(QStringLiteral("docs/music/song.txt")));
+            QTRY_COMPARE(m_tree->exists(QStringLiteral("music")), kept);
+        } else {
+            QTest::qWait(100);
+            QVERIFY(!m_tree->exists(QStringLiteral("docs/music")));
+        }
+        if (kept)
+            QVERIFY(m_tree->exists(QStringLiteral("music/song.txt")));
     }
 
     void look_data()

@@ -970,6 +970,8 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("made.txt")));
         const OB::Path target = OB::Path::fromString(tree.path(QStringLiteral("made.txt")), false);
         const OB::Path before = OB::Path::fromString(tree.path(QStringLiteral("aaa.txt")), false);
+        // The window makes the task manager the tasks run in.
+        m_manager.reset();
         OB::MainWindow mainWindow;
         OB::DirListPanel panel(nullptr, nullptr);
         OB::Test::FakeMainWindow::setPanels(&panel, nullptr);
