@@ -23,6 +23,7 @@ class QWidget;
 namespace OB {
 
 class AbstractTask;
+class Command;
 class Dialog;
 class DirListPanel;
 
@@ -130,6 +131,14 @@ public:
     static void editBookmark(const Path& folder, QWidget* parent);
     static Dialog* showBookmarkPreferences(QWidget* parent);
     static void execToolBarsContextMenu(QWidget* parent);
+    static Dialog* showToolBarPreferences(QWidget* parent);
+    static Dialog* showPredefinedFilterPreferences(QWidget* parent);
+    // A folder inside an archive opens the terminal where the archive lies.
+    static void openTerminal(Path folder, QWidget* parent);
+    static void transformImage(const PathInfo& image, const Paths& images, QWidget* parent);
+    // Whether the command ran (or was started); false when it does not apply,
+    // was cancelled or failed.
+    static bool runCommand(const Path& item, const Path& folder, const Command& command, QWidget* parent);
 
     // Application-wide.
     static void setTheme(const QString& theme, QWidget* parent);

@@ -5,6 +5,7 @@
 
 #include "fakelog.h"
 
+#include "core/services/command.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/operations.h"
 
@@ -59,6 +60,34 @@ Dialog* Operations::showBookmarkPreferences(QWidget* parent)
 void Operations::execToolBarsContextMenu(QWidget* parent)
 {
     record("execToolBarsContextMenu", {}, parent);
+}
+
+Dialog* Operations::showToolBarPreferences(QWidget* parent)
+{
+    record("showToolBarPreferences", {}, parent);
+    return nullptr;
+}
+
+Dialog* Operations::showPredefinedFilterPreferences(QWidget* parent)
+{
+    record("showPredefinedFilterPreferences", {}, parent);
+    return nullptr;
+}
+
+void Operations::openTerminal(Path folder, QWidget* parent)
+{
+    record("openTerminal", {value(folder)}, parent);
+}
+
+void Operations::transformImage(const PathInfo& image, const Paths& images, QWidget* parent)
+{
+    record("transformImage", {value(image), value(images)}, parent);
+}
+
+bool Operations::runCommand(const Path& item, const Path& folder, const Command& command, QWidget* parent)
+{
+    record("runCommand", {value(item), value(folder), command.label()}, parent);
+    return resultOf("runCommand").toBool();
 }
 
 void Operations::setTheme(const QString& theme, QWidget* parent)
