@@ -17,6 +17,7 @@
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
+#include "gui/viewers/imageviewerpreferences.h"
 
 #include <QAction>
 #include <QCursor>
@@ -114,6 +115,8 @@ Application::~Application()
     m_iconProvider.reset();
     // Waits for the queued thumbnail work.
     m_thumbnailProvider.reset();
+    shared.imageViewerPreferences = nullptr;
+    m_imageViewerPreferences.reset();
     // Writes the thumbnail-mode folders and the sorting file.
     m_preferences.reset();
     // Stops the service thread, deletes the instance's temporary folder and
@@ -133,6 +136,9 @@ void Application::initialize()
     m_iconProvider = std::make_unique<IconProvider>();
     m_preferences = std::make_unique<Preferences>(nullptr);
     Preferences::load();
+    m_imageViewerPreferences = std::make_unique<ImageViewerPreferences>();
+    m_imageViewerPreferences->load();
+    shared.imageViewerPreferences = m_imageViewerPreferences.get();
     m_commands = std::make_unique<Commands>();
     shared.commands = m_commands.get();
     m_helpManager = std::make_unique<HelpManager>();
@@ -196,6 +202,11 @@ ShortcutManager* Application::shortcutManager()
 Commands* Application::commands()
 {
     return services().commands;
+}
+
+ImageViewerPreferences* Application::imageViewerPreferences()
+{
+    return services().imageViewerPreferences;
 }
 
 QNetworkAccessManager* Application::networkAccessManager()

@@ -18,6 +18,7 @@ class Commands;
 class CoreObjects;
 class HelpManager;
 class IconProvider;
+class ImageViewerPreferences;
 class Preferences;
 class ShortcutManager;
 class ThumbnailProvider;
@@ -45,6 +46,7 @@ public:
     // The key-shortcut table; null before the services exist.
     static ShortcutManager* shortcutManager();
     static Commands* commands();
+    static ImageViewerPreferences* imageViewerPreferences();
     // The write-back of edited archive members, made on the first call.
     static ArchiveUpdater* archiveUpdater();
     // The one network access manager, with the proxy set up as preferred.
@@ -90,6 +92,7 @@ private:
     {
         ShortcutManager* shortcutManager = nullptr;
         Commands* commands = nullptr;
+        ImageViewerPreferences* imageViewerPreferences = nullptr;
         QNetworkAccessManager* networkAccessManager = nullptr;
         ArchiveUpdater* archiveUpdater = nullptr;
         QString uuid;
@@ -103,6 +106,7 @@ private:
 
     std::unique_ptr<CoreObjects> m_coreObjects;
     std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<ImageViewerPreferences> m_imageViewerPreferences;
     std::unique_ptr<ThumbnailProvider> m_thumbnailProvider;
     std::unique_ptr<IconProvider> m_iconProvider;
     std::unique_ptr<QNetworkAccessManager> m_networkAccessManager;

@@ -5,14 +5,18 @@
 #include "core/services/commands.h"
 #include "gui/app/helpmanager.h"
 #include "gui/app/shortcutmanager.h"
+#include "gui/viewers/imageviewerpreferences.h"
 
 namespace OB::Test {
 
 ApplicationServices::ApplicationServices()
-    : m_commands(std::make_unique<Commands>())
+    : m_imageViewerPreferences(std::make_unique<ImageViewerPreferences>())
+    , m_commands(std::make_unique<Commands>())
     , m_helpManager(std::make_unique<HelpManager>())
     , m_shortcutManager(std::make_unique<ShortcutManager>())
 {
+    m_imageViewerPreferences->load();
+    FakeApplication::setImageViewerPreferences(m_imageViewerPreferences.get());
     FakeApplication::setShortcutManager(m_shortcutManager.get());
     Commands::load();
 }

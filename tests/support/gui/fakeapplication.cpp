@@ -24,6 +24,11 @@ void FakeApplication::setShortcutManager(ShortcutManager* manager)
     ApplicationHook::services().shortcutManager = manager;
 }
 
+void FakeApplication::setImageViewerPreferences(ImageViewerPreferences* preferences)
+{
+    ApplicationHook::services().imageViewerPreferences = preferences;
+}
+
 void FakeApplication::setArchiveUpdater(ArchiveUpdater* updater)
 {
     ApplicationHook::services().archiveUpdater = updater;

@@ -6,6 +6,7 @@ class QNetworkAccessManager;
 
 namespace OB {
 class ArchiveUpdater;
+class ImageViewerPreferences;
 class ShortcutManager;
 }
 
@@ -19,6 +20,7 @@ public:
     FakeApplication() = delete;
 
     static void setShortcutManager(ShortcutManager* manager);
+    static void setImageViewerPreferences(ImageViewerPreferences* preferences);
     // A null updater lets the accessor make one on first use, as in the program.
     static void setArchiveUpdater(ArchiveUpdater* updater);
     // Null until set: a test that makes requests gives its own manager.

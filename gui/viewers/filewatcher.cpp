@@ -1,0 +1,98 @@
+#include "gui/viewers/filewatcher.h"
+
+#include "core/paths/filesystem.h"
+#include "gui/operations/operations.h"
+
+#include <QTimerEvent>
+
+namespace OB {
+
+namespace {
+
+constexpr int pollMilliseconds = 1000;
+
+}
+
+FileWatcher::FileWatcher(QWidget* parentWidget, QObject* parent)
+    : QObject(parent)
+    , m_parentWidget(parentWidget)
+{
+}
+
+FileWatcher::~FileWatcher()
+{
+    deleteTempFile();
+}
+
+void FileWatcher::load(const Path& path)
+{
+    deleteTempFile();
+    m_path = path;
+    reload();
+}
+
+void FileWatcher::reload()
+{
+    m_status = Ok;
+    m_timer.stop();
+    Path fileToRead = m_path;
+    m_archiveInfo = PathInfo();
+    if (m_path.isArchived()) {
+        const Path copy = Operations::getArchiveTemporaryFile(m_path, m_parentWidget);
+        if (copy.isNull()) {
+            m_status = NoTemporaryCopy;
+            return;
+        }
+        // The replaced copy goes once the new one exists; the window reads
+        // the new one right after this.
+        const Path previousCopy = m_fileInfo.path;
+        if (!previousCopy.isNull() && previousCopy != copy) {
+            FileSystem::removeFile(previousCopy);
+            FileSystem::removeDir(previousCopy.parent());
+        }
+        m_archiveInfo = FileSystem::getPathInfo(m_path.archiveFile());
+        fileToRead = copy;
+    }
+    m_fileInfo = FileSystem::getPathInfo(fileToRead);
+    if (Operations::checkActualFileExists(fileToRead, m_parentWidget))
+        m_timer.start(pollMilliseconds, this);
+    else
+        m_status = NotAFile;
+}
+
+void FileWatcher::deleteTempFile()
+{
+    if (!m_path.isArchived() || m_fileInfo.path.isNull())
+        return;
+    FileSystem::removeFile(m_fileInfo.path);
+    // Succeeds only when the extraction folder is left empty.
+    FileSystem::removeDir(m_fileInfo.path.parent());
+    m_fileInfo = PathInfo();
+}
+
+void FileWatcher::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timer.timerId())
+        checkFile();
+}
+
+void FileWatcher::checkFile()
+{
+    PathInfo current;
+    if (m_path.isArchived()) {
+        // Any change of the archive file counts as the member being gone.
+        if (FileSystem::getPathInfo(m_path.archiveFile()) == m_archiveInfo)
+            current = m_fileInfo;
+    } else {
+        current = FileSystem::getPathInfo(m_path);
+    }
+    if (current.isNull()) {
+        m_timer.stop();
+        emit fileRemoved();
+    } else if (current.size != m_fileInfo.size || current.timestamp != m_fileInfo.timestamp) {
+        m_timer.stop();
+        emit fileChanged();
+    }
+}
+
+}

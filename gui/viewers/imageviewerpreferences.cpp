@@ -1,0 +1,35 @@
+#include "imageviewerpreferences.h"
+
+namespace OB {
+
+ImageViewerPreferences::ImageViewerPreferences() = default;
+
+template <class F>
+void ImageViewerPreferences::forEachValue(F&& f)
+{
+    f(imageOrder);
+    f(fadeOutFadeIn);
+    f(fadeOutMilliseconds);
+    f(slideshowDelay);
+    f(slideshowLoop);
+    f(hideToolbarsDelay);
+    f(zoomStepPercent);
+}
+
+void ImageViewerPreferences::load()
+{
+    forEachValue([](auto& value) { value.load(); });
+    emit changed();
+}
+
+void ImageViewerPreferences::reset()
+{
+    // Saving also drops a key that holds the default as text.
+    forEachValue([](auto& value) {
+        value.setValue(value.defaultValue());
+        value.save();
+    });
+    emit changed();
+}
+
+}

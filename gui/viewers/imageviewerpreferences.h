@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/services/preferencesvalue.h"
+
+#include <QObject>
+
+namespace OB {
+
+// The image viewer's settings: one instance, owned by the application object.
+// Writers change a value and then emit changed(); readers take the members.
+class ImageViewerPreferences : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ImageOrder {
+        Unsorted = 0,
+        ByName = 1,
+    };
+    Q_ENUM(ImageOrder)
+
+    ImageViewerPreferences();
+
+    // Reads every value from the store, then emits changed() once.
+    void load();
+    // Sets every value back to its default (removing its key), then emits changed() once.
+    void reset();
+
+    PreferencesValue<ImageOrder, int> imageOrder{QStringLiteral("Preferences/ImageViewer/ImageOrder"), ByName};
+    PreferencesValue<bool> fadeOutFadeIn{QStringLiteral("Preferences/ImageViewer/FadeOutFadeIn"), true};
+    PreferencesValue<int> fadeOutMilliseconds{QStringLiteral("Preferences/ImageViewer/FadeOutMilliseconds"), 500};
+    PreferencesValue<int> slideshowDelay{QStringLiteral("Preferences/ImageViewer/SlideshowDelay"), 3};
+    PreferencesValue<bool> slideshowLoop{QStringLiteral("Preferences/ImageViewer/SlideshowLoop"), true};
+    PreferencesValue<int> hideToolbarsDelay{QStringLiteral("Preferences/ImageViewer/HideToolbarsDelay"), 2};
+    PreferencesValue<int> zoomStepPercent{QStringLiteral("Preferences/ImageViewer/ZoomStepPercent"), 10};
+
+signals:
+    void changed();
+
+private:
+    template <class F>
+    void forEachValue(F&& f);
+};
+
+}

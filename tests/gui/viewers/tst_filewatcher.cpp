@@ -1,0 +1,200 @@
+#include "gui/viewers/filewatcher.h"
+
+#include "core/paths/filesystem.h"
+#include "core/services/corepreferences.h"
+
+#include "archivertesthelpers.h"
+#include "guitestmain.h"
+#include "modalanswerer.h"
+#include "temptree.h"
+#include "treeguitest.h"
+
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+using OB::FileWatcher;
+using OB::Path;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+namespace {
+
+// Longer than one poll, so that a change would have been seen.
+constexpr int pastOnePollMs = 1500;
+
+enum class Change { Append, Touch, Chmod, Remove, ReplaceSameSizeAndTime };
+
+}
+
+class FileWatcherTest : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+private:
+    Path file(const QString& relative) const { return Path::fromString(m_tree->path(relative), false); }
+
+private slots:
+    void reportsChanges_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("appended") << Change::Append << true << false;
+        QTest::newRow("touched, same size") << Change::Touch << true << false;
+        QTest::newRow("permissions only") << Change::Chmod << false << false;
+        QTest::newRow("deleted") << Change::Remove << false << true;
+        QTest::newRow("replaced by same size and time") << Change::ReplaceSameSizeAndTime << false << false;
+    }
+
+    void reportsChanges()
+    {
+        QWidget window;
+        QFETCH(Change, change);
+        QFETCH(bool, changed);
+        QFETCH(bool, removed);
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "hello"));
+        QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1500000000));
+        FileWatcher watcher(&window);
+        QSignalSpy changedSpy(&watcher, &FileWatcher::fileChanged);
+        QSignalSpy removedSpy(&watcher, &FileWatcher::fileRemoved);
+        watcher.load(file(QStringLiteral("a.txt")));
+        QCOMPARE(watcher.status(), int(FileWatcher::Ok));
+        QCOMPARE(watcher.fileInfo().size, 5);
+
+        switch (change) {
+        case Change::Append:
+            QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "hello, world"));
+            QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1500000000));
+            break;
+        case Change::Touch:
+            QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1600000000));
+            break;
+        case Change::Chmod:
+            QVERIFY(m_tree->setMode(QStringLiteral("a.txt"), 0600));
+            break;
+        case Change::Remove:
+            QVERIFY(OB::FileSystem::removeFile(file(QStringLiteral("a.txt"))));
+            break;
+        case Change::ReplaceSameSizeAndTime:
+            QVERIFY(OB::FileSystem::removeFile(file(QStringLiteral("a.txt"))));
+            QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "HELLO"));
+            QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1500000000));
+            break;
+        }
+
+        if (changed || removed) {
+            QTRY_COMPARE(changedSpy.count() + removedSpy.count(), 1);
+        } else {
+            QTest::qWait(pastOnePollMs);
+            QCOMPARE(changedSpy.count() + removedSpy.count(), 0);
+            // Still polling: a real change is seen afterwards.
+            QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1700000000));
+            QTRY_COMPARE(changedSpy.count(), 1);
+            return;
+        }
+        QCOMPARE(changedSpy.count(), int(changed));
+        QCOMPARE(removedSpy.count(), int(removed));
+
+        // Stopped after one report, until reloaded.
+        if (changed) {
+            QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1700000000));
+            QTest::qWait(pastOnePollMs);
+            QCOMPARE(changedSpy.count(), 1);
+            watcher.reload();
+            QCOMPARE(watcher.fileInfo().timestamp, 1700000000);
+            QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1800000000));
+            QTRY_COMPARE(changedSpy.count(), 2);
+        }
+    }
+
+    void aLinkIsWatchedItself()
+    {
+        QWidget window;
+        QVERIFY(m_tree->makeFile(QStringLiteral("target.txt"), "x"));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("link.txt"), QStringLiteral("target.txt")));
+        FileWatcher watcher(&window);
+        QSignalSpy changedSpy(&watcher, &FileWatcher::fileChanged);
+        watcher.load(file(QStringLiteral("link.txt")));
+        QCOMPARE(watcher.status(), int(FileWatcher::Ok));
+        QVERIFY(m_tree->makeFile(QStringLiteral("target.txt"), "longer now"));
+        QTest::qWait(pastOnePollMs);
+        QCOMPARE(changedSpy.count(), 0);
+    }
+
+    void missingFileWarnsAndDoesNotPoll()
+    {
+        QWidget window;
+        FileWatcher watcher(&window);
+        QSignalSpy removedSpy(&watcher, &FileWatcher::fileRemoved);
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+            watcher.load(file(QStringLiteral("missing.txt")));
+            QVERIFY(answerer.waitUntilDone());
+            QCOMPARE(answerer.seen().value(0).text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("File does not exist."));
+        }
+        QCOMPARE(watcher.status(), int(FileWatcher::NotAFile));
+        QTest::qWait(pastOnePollMs);
+        QCOMPARE(removedSpy.count(), 0);
+
+        QVERIFY(m_tree->makeFile(QStringLiteral("b.txt"), "b"));
+        watcher.load(file(QStringLiteral("b.txt")));
+        QCOMPARE(watcher.status(), int(FileWatcher::Ok));
+        QVERIFY(OB::FileSystem::removeFile(file(QStringLiteral("b.txt"))));
+        QTRY_COMPARE(removedSpy.count(), 1);
+    }
+
+    void archivedFileIsReadFromACopyAndTheArchiveWatched()
+    {
+        QWidget window;
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/inner.txt"), "inside"));
+        const QString archive = m_tree->path(QStringLiteral("a.zip"));
+        QCOMPARE(OB::Test::runArchiver({"a", "-bd", archive, "inner.txt"}, m_tree->path(QStringLiteral("src"))), 0);
+        const Path member = Path::archiveRoot(file(QStringLiteral("a.zip"))).childFile(QStringLiteral("inner.txt"));
+
+        auto watcher = std::make_unique<FileWatcher>(&window);
+        QSignalSpy removedSpy(watcher.get(), &FileWatcher::fileRemoved);
+        watcher->load(member);
+        QCOMPARE(watcher->status(), int(FileWatcher::Ok));
+        const Path firstCopy = watcher->fileInfo().path;
+        QVERIFY(!firstCopy.isArchived());
+        QVERIFY(firstCopy.toString().startsWith(OB::CorePreferences::temporaryDir().toString()));
+        QCOMPARE(OB::FileSystem::getPathInfo(firstCopy).size, 6);
+
+        // A reload extracts again; the copy it replaces goes.
+        watcher->reload();
+        const Path secondCopy = watcher->fileInfo().path;
+        QVERIFY(secondCopy != firstCopy);
+        QVERIFY(!OB::FileSystem::exists(firstCopy.toString()));
+        QVERIFY(!OB::FileSystem::exists(firstCopy.parent().toString()));
+
+        // Any change of the archive counts as the member being gone.
+        QVERIFY(m_tree->setMode(QStringLiteral("a.zip"), 0600));
+        QTRY_COMPARE(removedSpy.count(), 1);
+
+        watcher.reset();
+        QVERIFY(!OB::FileSystem::exists(secondCopy.toString()));
+        QVERIFY(!OB::FileSystem::exists(secondCopy.parent().toString()));
+    }
+
+    void memberThatCannotBeExtractedDoesNotPoll()
+    {
+        QWidget window;
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/inner.txt"), "inside"));
+        const QString archive = m_tree->path(QStringLiteral("a.zip"));
+        QCOMPARE(OB::Test::runArchiver({"a", "-bd", archive, "inner.txt"}, m_tree->path(QStringLiteral("src"))), 0);
+        const Path member = Path::archiveRoot(file(QStringLiteral("a.zip"))).childFile(QStringLiteral("gone.txt"));
+        FileWatcher watcher(&window);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        watcher.load(member);
+        QCOMPARE(watcher.status(), int(FileWatcher::NoTemporaryCopy));
+        QVERIFY(watcher.fileInfo().isNull());
+    }
+};
+
+OB_GUI_TEST_MAIN(FileWatcherTest)
+
+#include "tst_filewatcher.moc"
