@@ -13,7 +13,8 @@ class ImageViewerPreferences : public QObject
     Q_OBJECT
 
 public:
-    enum ImageOrder {
+    // Stored values outside the list load unchanged, so the type holds any int.
+    enum ImageOrder : int {
         Unsorted = 0,
         ByName = 1,
     };
