@@ -17,6 +17,7 @@
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
+#include "operationstest.h"
 #include "temptree.h"
 
 #include <QClipboard>
@@ -53,30 +54,13 @@ QByteArray bytes(std::initializer_list<char> values)
 
 }
 
-class TestClipboard : public OB::Test::GuiTest
+class TestClipboard : public OB::Test::OperationsTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
-    std::unique_ptr<OB::Test::TempTree> m_dir;
-    std::unique_ptr<QWidget> m_widget;
-    std::vector<std::unique_ptr<OB::AbstractTask>> m_started;
-
-    QString file(const QString& name) const { return m_dir->path(name); }
     Path dirPath(const QString& name) const { return Path::fromString(file(name), true); }
     Path filePath(const QString& name) const { return Path::fromString(file(name), false); }
-
-    // The tasks go to the test instead of running.
-    void catchTasks()
-    {
-        Operations::setTaskStarter([this](OB::AbstractTask* task, QWidget*) { m_started.emplace_back(task); });
-    }
-
-    TransferItemsTask* onlyStartedTask() const
-    {
-        return m_started.size() == 1 ? dynamic_cast<TransferItemsTask*>(m_started.front().get()) : nullptr;
-    }
 
     QStringList taskItemNames() const
     {
@@ -113,24 +97,11 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
-        m_dir = std::make_unique<OB::Test::TempTree>();
-        QVERIFY(m_dir->isValid());
+        OperationsTest::initFunction();
         for (const char* name : {"a.txt", "b c.txt", "say \"hi\".txt", "line\nbreak"})
             QVERIFY(m_dir->makeFile(QLatin1String(name), name));
         QVERIFY(m_dir->makeDir("dst"));
-        m_widget = std::make_unique<QWidget>();
-        m_widget->show();
         clipboard()->clear();
-    }
-
-    void cleanupFunction() override
-    {
-        Operations::setTaskStarter({});
-        m_started.clear();
-        m_widget.reset();
-        m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:

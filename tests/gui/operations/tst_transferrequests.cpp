@@ -13,6 +13,7 @@
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "operationstest.h"
 #include "smallvolume.h"
 #include "temptree.h"
 
@@ -59,32 +60,15 @@ QByteArray fileContent(const QString& path)
 
 }
 
-class TestTransferRequests : public OB::Test::GuiTest
+class TestTransferRequests : public OB::Test::OperationsTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
-    std::unique_ptr<OB::Test::TempTree> m_dir;
-    std::unique_ptr<QWidget> m_widget;
-    std::vector<std::unique_ptr<OB::AbstractTask>> m_started;
-
-    QString file(const QString& name) const { return m_dir->path(name); }
     PathInfo infoOf(const QString& name) const { return OB::FileSystem::getPathInfoFromStr(file(name)); }
 
-    // The tasks go to the test instead of running.
-    void catchTasks()
-    {
-        Operations::setTaskStarter([this](OB::AbstractTask* task, QWidget* parent) {
-            QCOMPARE(parent, m_widget.get());
-            m_started.emplace_back(task);
-        });
-    }
-
-    TransferItemsTask* onlyStartedTask() const
-    {
-        return m_started.size() == 1 ? dynamic_cast<TransferItemsTask*>(m_started.front().get()) : nullptr;
-    }
+    // The tasks go to the test instead of running, started over the widget.
+    void catchTasks() { OperationsTest::catchTasks(m_widget.get()); }
 
     Path firstUsedDir() const
     {
@@ -126,25 +110,6 @@ private:
         QVERIFY(m_dir->makeFile("zipping/" + member, content));
         QCOMPARE(OB::Test::runArchiver({"a", "-tzip", file(name), member}, file("zipping")), 0);
         QVERIFY(OB::FileSystem::forceDeletePath(file("zipping")));
-    }
-
-protected:
-    void initFunction() override
-    {
-        m_translator = std::make_unique<OB::Translator>();
-        m_dir = std::make_unique<OB::Test::TempTree>();
-        QVERIFY(m_dir->isValid());
-        m_widget = std::make_unique<QWidget>();
-        m_widget->show();
-    }
-
-    void cleanupFunction() override
-    {
-        Operations::setTaskStarter({});
-        m_started.clear();
-        m_widget.reset();
-        m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:
@@ -383,6 +348,32 @@ private slots:
         QVERIFY(answerer.seen().value(0).text.contains(QStringLiteral("Archive \"<br>x<hr>.txt\" already exists.")));
         QVERIFY(!answerer.seen().value(0).richText);
         QVERIFY(m_started.empty());
+    }
+
+    // The old archive cannot be moved aside: no task, and it stays as it was.
+    void archiveThatCannotBeReplacedStays()
+    {
+        OB::Test::SmallVolume volume;
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        makeZip("old.zip", "old.txt", "old");
+        const QString archivePath = volume.path(QStringLiteral("a.zip"));
+        QVERIFY(QFile::copy(file("old.zip"), archivePath));
+        const QByteArray oldBytes = fileContent(archivePath);
+        QVERIFY(volume.remountReadOnly());
+        QVERIFY(m_dir->makeFile("new.txt", "new"));
+        catchTasks();
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button("Replace"));
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        Operations::doCompressItems({infoOf("new.txt")}, Path::fromString(archivePath, false), OB::CompressOptions(),
+                                    m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        const QString warning = answerer.seen().value(1).text;
+        QVERIFY2(warning.startsWith(QStringLiteral("Failed to replace the file.")), qPrintable(warning));
+        QVERIFY(warning.contains(archivePath));
+        QVERIFY(m_started.empty());
+        QCOMPARE(fileContent(archivePath), oldBytes);
     }
 
     void writingIntoAnArchiveNeedsAWritableFormat_data()
