@@ -6,6 +6,7 @@
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/newdrivedialog.h"
+#include "gui/foundation/action.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/tasks/taskmanager.h"
@@ -94,11 +95,15 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("stubbornWindow");
         QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("byQuitAction");
 
-        QTest::newRow("No keeps the task") << "No" << false << false;
-        QTest::newRow("Yes stops it") << "Yes" << false << true;
+        QTest::newRow("No keeps the task") << "No" << false << false << false;
+        QTest::newRow("Yes stops it") << "Yes" << false << true << false;
         // Another window stays open: so do the program and its tasks.
-        QTest::newRow("Yes, another window stays") << "Yes" << true << false;
+        QTest::newRow("Yes, another window stays") << "Yes" << true << false << false;
+        // Quit asks the same question.
+        QTest::newRow("Quit, No") << "No" << false << false << true;
+        QTest::newRow("Quit, Yes") << "Yes" << false << true << true;
     }
 
     void close()
@@ -106,6 +111,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, stubbornWindow);
         QFETCH(bool, closed);
+        QFETCH(bool, byQuitAction);
 
         MainWindow window;
         window.show();
@@ -125,7 +131,10 @@ private slots:
 
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(answer));
-        window.close();
+        if (byQuitAction)
+            window.mainActions()->m_quitAction->trigger();
+        else
+            window.close();
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QCOMPARE(answerer.seen().first().text,
                  QStringLiteral("Do you want to abort the active tasks and close the application?"));
