@@ -82,8 +82,10 @@ void CrashReporting::createCrashLogFile()
         return;
     const bool leftBehind = FileSystem::exists(markerPath());
     // Taken at once, so that one abnormal end is reported once.
-    if (!lock.tryLock(0))
+    if (!lock.tryLock(0)) {
+        qInfo() << "crash marker held by another instance";
         return;
+    }
     markerHeld = true;
     if (!leftBehind)
         return;

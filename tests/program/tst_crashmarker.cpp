@@ -14,6 +14,7 @@ using OB::Test::ProgramRun;
 namespace {
 
 const QString reportLine = QStringLiteral("probable previous crash reported to");
+const QString heldElsewhereLine = QStringLiteral("crash marker held by another instance");
 
 }
 
@@ -85,6 +86,27 @@ private slots:
         end(*third, SIGTERM);
         QVERIFY(!third->standardOutput().contains(reportLine));
         QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // The second of two running instances reports nothing and never holds
+    // the marker: once the first ends, no marker is left while the second runs.
+    void secondInstanceNeitherReportsNorHoldsTheMarker()
+    {
+        auto first = newRun();
+        first->start();
+        QVERIFY(first->waitUntilRunning());
+        const QString marker = first->configDir() + QStringLiteral("/lock");
+
+        auto second = newRun();
+        second->start();
+        QTRY_VERIFY_WITH_TIMEOUT(second->standardOutput().contains(heldElsewhereLine), 60000);
+        end(*first, SIGTERM);
+        QVERIFY(!QFile::exists(marker));
+
+        end(*second, SIGTERM);
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(!second->standardOutput().contains(reportLine));
+        QCOMPARE(m_server->requests().size(), 0);
     }
 };
 

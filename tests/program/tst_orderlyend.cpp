@@ -36,6 +36,8 @@ private slots:
         // The store was written at the end.
         QSettings settings(run.settingsFile(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("Application/Uuid")).toString().size(), 36);
+        // Closing the window saved where it was.
+        QVERIFY(!settings.value(QStringLiteral("OB::MainWindow/Geometry")).toByteArray().isEmpty());
     }
 };
 
