@@ -54,9 +54,9 @@
 #include "gui/panel/tabbutton.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
-// The main window is a stand-in until it is built; it is told the active folder.
+#include "applicationservices.h"
+// Tells the main window which panels and folder a case uses.
 #include "fakemainwindow.h"
-#include "fakeapplication.h"
 
 #include "benchrunner.h"
 #include "guirunner.h"
@@ -220,6 +220,24 @@ void reportGuiWait(qint64 waitNs, qint64 limitNs)
                      static_cast<long long>(limitNs / 1000000));
 }
 
+// What a window of the program stands on, made in the application object's
+// order: core objects, icons, the loaded GUI preferences, translations, then
+// user commands, help and key shortcuts, handed out as the application's.
+struct GuiServices
+{
+    struct LoadedPreferences
+    {
+        Preferences preferences{nullptr};
+        LoadedPreferences() { Preferences::load(); }
+    };
+
+    CoreObjects core{nullptr};
+    IconProvider icons;
+    LoadedPreferences preferences;
+    Translator translator;
+    Test::ApplicationServices application;
+};
+
 // Copies or moves one item into a folder through the transfer task.
 qint64 transfer(TransferItemsTask::Type type, const QString& source, const QString& targetDir)
 {
@@ -255,17 +273,12 @@ qint64 copyItem(const ProjectCases::Options& options)
 qint64 copyTreeThroughMonitor(const ProjectCases::Options& options)
 {
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
-    const CoreObjects core(nullptr);
+    const GuiServices services;
     const QString source = options.value(QStringLiteral("source"));
     const QString targetDir = options.value(QStringLiteral("target"));
     const PathInfo item = FileSystem::getPathInfo(Path(source));
     if (item.isNull())
         return fail("no source", source);
-    // What the progress dialog stands on, as at start-up.
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
-    HelpManager help;
     QWidget window;
     QWidget taskArea(&window);
     new QHBoxLayout(&taskArea);
@@ -464,16 +477,12 @@ qint64 closeCountingInfo(const ProjectCases::Options& options)
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
     // Shown values of the rows before the close: the count is well under way.
     constexpr int shownCounts = 5;
-    const CoreObjects core(nullptr);
+    const GuiServices services;
     const PathInfo info = dirOption(options);
     if (info.isNull())
         return -1;
-    // What the widget stands on, as at start-up.
-    Translator translator;
-    IconProvider icons;
+    // The widget shows a thumbnail for an image.
     ThumbnailProvider thumbnails;
-    Preferences preferences(nullptr);
-    Preferences::load();
 
     std::unique_ptr<ItemInfoWidget> widget;
     QStringList shown;
@@ -511,25 +520,13 @@ qint64 closeCountingInfo(const ProjectCases::Options& options)
 
 // --- Operation dialogs ---
 
-// What a dialog of the program stands on, as at start-up.
-struct DialogServices
-{
-    CoreObjects core{nullptr};
-    Translator translator;
-    IconProvider icons;
-    Preferences preferences{nullptr};
-    HelpManager help;
-
-    DialogServices() { Preferences::load(); }
-};
-
 // A user types a rename expression for every file of the folder, one
 // character per turn of the event loop, while the preview follows. The time
 // is the longest wait of the GUI thread for one keystroke.
 qint64 renamePreviewKeystroke(const ProjectCases::Options& options)
 {
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
-    const DialogServices services;
+    const GuiServices services;
     const PathInfo info = dirOption(options);
     if (info.isNull())
         return -1;
@@ -570,7 +567,7 @@ qint64 renamePreviewKeystroke(const ProjectCases::Options& options)
 // GUI thread. The time is the longest wait of the GUI thread meanwhile.
 qint64 extractDialogListing(const ProjectCases::Options& options)
 {
-    const DialogServices services;
+    const GuiServices services;
     const Path archive(options.value(QStringLiteral("file")));
     std::unique_ptr<ExtractItemsDialog> dialog;
     const auto summarized = [&] {
@@ -928,7 +925,7 @@ qint64 completionKeystroke(const ProjectCases::Options& options)
     if (!config.isValid())
         return fail("no settings folder");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const CoreObjects core(nullptr);
+    const GuiServices services;
     const QString mode = options.value(QStringLiteral("mode"));
     const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
     FolderOpenCounter opened(options.value(QStringLiteral("dir")));
@@ -957,15 +954,6 @@ qint64 completionKeystroke(const ProjectCases::Options& options)
         return fail("unknown mode", mode);
 
     addBookmarksAndHistory(dir, options.value(QStringLiteral("bookmarks")).toInt());
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
-    // The window's actions take their texts, keys and help from these.
-    const Translator translator;
-    HelpManager help;
-    ShortcutManager shortcuts;
-    Test::FakeApplication::setShortcutManager(&shortcuts);
-    const auto forgetShortcuts = qScopeGuard([] { Test::FakeApplication::setShortcutManager(nullptr); });
     MainWindow window;
     Test::FakeMainWindow::setCurrentDir(dir);
     PathLineEdit edit(nullptr);
@@ -1042,10 +1030,7 @@ qint64 onPanel(const ProjectCases::Options& options, Case runCase)
 // data's own load of the folder alone: the floor of any opening.
 qint64 openPanel(const ProjectCases::Options& options)
 {
-    const CoreObjects core(nullptr);
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
+    const GuiServices services;
     Preferences::refreshPeriod.setValue(0);
     const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
     if (options.value(QStringLiteral("mode")) == QLatin1String("data")) {
@@ -1055,9 +1040,6 @@ qint64 openPanel(const ProjectCases::Options& options)
         const qint64 elapsed = timer.nsecsElapsed();
         return result.isOk() && data.rowCount() > 1 ? elapsed : fail("cannot list the folder");
     }
-    // Panel widgets follow language changes and register their help contexts.
-    const Translator translator;
-    HelpManager help;
     DirListPanel panel(nullptr, nullptr);
     panel.resize(900, 700);
     panel.show();
@@ -1254,15 +1236,8 @@ qint64 markRowByRow(const ProjectCases::Options& options)
 // a folder of 1,000 rows it tells whether one change grows with the folder.
 qint64 markRowWithActions(const ProjectCases::Options& options)
 {
-    const CoreObjects core(nullptr);
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
+    const GuiServices services;
     Preferences::refreshPeriod.setValue(0);
-    const Translator translator;
-    HelpManager help;
-    ShortcutManager shortcuts;
-    Test::FakeApplication::setShortcutManager(&shortcuts);
     MainWindow window;
     MainActions* actions = window.mainActions();
     DirListPanel panel(actions, nullptr);
@@ -1287,7 +1262,6 @@ qint64 markRowWithActions(const ProjectCases::Options& options)
         model.toggleItemSelection(row, row);
     const qint64 elapsedNs = timer.nsecsElapsed();
     Test::FakeMainWindow::setPanels(nullptr, nullptr);
-    Test::FakeApplication::setShortcutManager(nullptr);
     if (model.selectedItemCount() != changes + 1 || actions->m_extractFromArchiveAction->isEnabled())
         return fail("the marks or the actions are wrong");
     std::fprintf(stderr, "%d rows: %.2f us per selection change with the actions\n", model.itemCount() - first,
@@ -1394,16 +1368,13 @@ qint64 stopFindingFolders(const ProjectCases::Options& options)
 {
     constexpr qint64 longestStopNs = 200 * 1000 * 1000;
     constexpr unsigned long listingMs = 50;
-    const CoreObjects core(nullptr);
+    const GuiServices services;
     if (options.value(QStringLiteral("mode")) == QLatin1String("one")) {
         WorkTimer timer;
         QThread::msleep(listingMs);
         (void)FileSystem::getChildPathInfos(dirPathOf(options.value(QStringLiteral("dir"))));
         return timer.nsecsElapsed();
     }
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
     auto* dialog = new FindDirDialog(QStringLiteral("folder"), nullptr);
     dialog->setRoots({}, {dirPathOf(options.value(QStringLiteral("dir")))});
     std::atomic<int> listed{0};
@@ -1433,10 +1404,7 @@ qint64 stopFindingFolders(const ProjectCases::Options& options)
 qint64 rebuildDirButtons(const ProjectCases::Options& options)
 {
     constexpr qint64 longestRebuildNs = 5 * 1000 * 1000;
-    const CoreObjects core(nullptr);
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
+    const GuiServices services;
     const Path deep = dirPathOf(options.value(QStringLiteral("dir")));
     const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
     const int rebuilds = options.value(QStringLiteral("rebuilds")).toInt();
@@ -1480,10 +1448,7 @@ qint64 rebuildPlaces(const ProjectCases::Options& options)
     if (!config.isValid())
         return fail("no settings folder");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const CoreObjects core(nullptr);
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
+    const GuiServices services;
     const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
     const int bookmarkCount = options.value(QStringLiteral("bookmarks")).toInt();
     const int driveCount = options.value(QStringLiteral("drives")).toInt();
@@ -1561,12 +1526,7 @@ qint64 rebuildPlaces(const ProjectCases::Options& options)
 qint64 updateTabButtons(const ProjectCases::Options& options)
 {
     constexpr qint64 longestUpdateNs = 16 * 1000 * 1000;
-    const CoreObjects core(nullptr);
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
-    const Translator translator;
-    HelpManager help;
+    const GuiServices services;
     const Path first = dirPathOf(options.value(QStringLiteral("dir")));
     const Path second = first.parent();
     const int tabs = options.value(QStringLiteral("tabs")).toInt();
@@ -1656,18 +1616,10 @@ qint64 updateTabButtons(const ProjectCases::Options& options)
 qint64 openPanelMenu(const ProjectCases::Options& options)
 {
     constexpr qint64 longestMenuNs = 50 * 1000 * 1000;
-    const CoreObjects core(nullptr);
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
+    const GuiServices services;
     Preferences::refreshPeriod.setValue(0);
-    const Translator translator;
-    HelpManager help;
     const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
     const int rounds = options.value(QStringLiteral("rounds")).toInt();
-    ShortcutManager shortcuts;
-    Test::FakeApplication::setShortcutManager(&shortcuts);
-    const auto forgetShortcuts = qScopeGuard([] { Test::FakeApplication::setShortcutManager(nullptr); });
     MainWindow mainWindow;
     MainActions* actions = mainWindow.mainActions();
     DirListPanel panel(actions, nullptr);
@@ -1906,11 +1858,7 @@ qint64 pasteInfos(const ProjectCases::Options& options)
 // with N items: it stops after a hundred, so N does not count.
 qint64 copyPathPreview(const ProjectCases::Options& options)
 {
-    const CoreObjects core(nullptr);
-    IconProvider icons;
-    Preferences preferences(nullptr);
-    Preferences::load();
-    HelpManager help;
+    const GuiServices services;
     const int count = options.value(QStringLiteral("items")).toInt();
     Paths items;
     items.reserve(count);
