@@ -130,9 +130,9 @@ private slots:
         QSignalSpy removedSpy(&watcher, &FileWatcher::fileRemoved);
         {
             ModalAnswerer answerer;
-            answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
             watcher.load(file(QStringLiteral("missing.txt")));
-            QVERIFY(answerer.waitUntilDone());
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
             QCOMPARE(answerer.seen().value(0).text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("File does not exist."));
         }
         QCOMPARE(watcher.status(), int(FileWatcher::NotAFile));
@@ -188,7 +188,7 @@ private slots:
         const Path member = Path::archiveRoot(file(QStringLiteral("a.zip"))).childFile(QStringLiteral("gone.txt"));
         FileWatcher watcher(&window);
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         watcher.load(member);
         QCOMPARE(watcher.status(), int(FileWatcher::NoTemporaryCopy));
         QVERIFY(watcher.fileInfo().isNull());
