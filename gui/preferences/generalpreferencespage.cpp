@@ -98,21 +98,6 @@ void connectModeCombo(QComboBox* combo, PreferencesValue<T, S>& value)
     });
 }
 
-void connectCheckBox(CheckBox* checkBox, PreferencesValue<bool>& value)
-{
-    QObject::connect(checkBox, &QCheckBox::clicked, checkBox, [&value](bool checked) {
-        value.setValue(checked);
-        emitPreferencesChanged();
-    });
-}
-
-CheckBox* createCheckBox(const TextFunction& toolTip)
-{
-    auto* checkBox = new CheckBox(nullptr);
-    setToolTip(checkBox, toolTip);
-    return checkBox;
-}
-
 // The field, its select button and its run button in a row; the run button
 // is enabled while the field holds text.
 QHBoxLayout* createProgramRow(EditableComboBox* combo, LineToolButton* select, LineToolButton* run)
@@ -227,25 +212,40 @@ GeneralPreferencesPage::GeneralPreferencesPage(QWidget* parentWindow)
     connect(m_shortcutsButton, &QPushButton::clicked, this, &GeneralPreferencesPage::manageShortcuts);
     addRow(createLabel([] { return Texts::get(Id::KeyShortcuts); }), m_shortcutsButton);
 
-    m_permissionsCheckBox = createCheckBox([] { return tr("Display column with item permissions."); });
-    connectCheckBox(m_permissionsCheckBox, Preferences::displayPermissions);
-    addRow(createLabel([] { return tr("Display permissions"); }), m_permissionsCheckBox);
-
-    m_minimizeTasksCheckBox = createCheckBox([] {
-        return tr("When a task such as copying, moving or deleting starts: \n"
-                  "- ON - task is automatically minimized \n"
-                  "- OFF - task progress dialog is displayed");
-    });
-    connectCheckBox(m_minimizeTasksCheckBox, Preferences::autoMinimizeTasks);
-    addRow(createLabel([] { return tr("Automatically minimize tasks"); }), m_minimizeTasksCheckBox);
-
-    m_newDriveCheckBox = createCheckBox([] {
-        return tr("When a new drive is attached: \n"
-                  "- ON - a dialog pops up allowing navigation to the drive \n"
-                  "- OFF - no notification is shown to the user");
-    });
-    connectCheckBox(m_newDriveCheckBox, Preferences::openNewDriveDialog);
-    addRow(createLabel([] { return tr("Open \"New drive\" dialog"); }), m_newDriveCheckBox);
+    struct Option
+    {
+        CheckBox** checkBox;
+        PreferencesValue<bool>* value;
+        TextFunction label;
+        TextFunction toolTip;
+    };
+    const Option options[] = {
+        {&m_permissionsCheckBox, &Preferences::displayPermissions, [] { return tr("Display permissions"); },
+         [] { return tr("Display column with item permissions."); }},
+        {&m_minimizeTasksCheckBox, &Preferences::autoMinimizeTasks, [] { return tr("Automatically minimize tasks"); },
+         [] {
+             return tr("When a task such as copying, moving or deleting starts: \n"
+                       "- ON - task is automatically minimized \n"
+                       "- OFF - task progress dialog is displayed");
+         }},
+        {&m_newDriveCheckBox, &Preferences::openNewDriveDialog, [] { return tr("Open \"New drive\" dialog"); },
+         [] {
+             return tr("When a new drive is attached: \n"
+                       "- ON - a dialog pops up allowing navigation to the drive \n"
+                       "- OFF - no notification is shown to the user");
+         }},
+    };
+    for (const Option& option : options) {
+        auto* checkBox = new CheckBox(nullptr);
+        setToolTip(checkBox, option.toolTip);
+        PreferencesValue<bool>* value = option.value;
+        connect(checkBox, &QCheckBox::clicked, checkBox, [value](bool checked) {
+            value->setValue(checked);
+            emitPreferencesChanged();
+        });
+        *option.checkBox = checkBox;
+        addRow(createLabel(option.label), checkBox);
+    }
 
     // The history dialog has no code yet.
     m_clearHistoryButton = createEditorButton(Id::Clear);

@@ -5,6 +5,8 @@
 #include "core/services/corepreferences.h"
 #include "core/services/texts.h"
 #include "core/services/translator.h"
+#include "gui/app/application.h"
+#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/closingwindowhandler.h"
@@ -43,6 +45,15 @@ const int pageCount = 3;
 const QString activePageKey = QStringLiteral("PreferencesDialog/ActivePage");
 const QString exportFolderKey = QStringLiteral("PreferencesDialog/ExportFolder");
 const QString settingsPrefix = QStringLiteral("Preferences/");
+
+// The key-shortcut table writes itself only when the program ends; the store
+// must hold its keys now, for an export to carry them and an import to keep
+// what it does not replace.
+void saveShortcuts()
+{
+    if (const ShortcutManager* shortcuts = Application::shortcutManager())
+        shortcuts->saveToSettings();
+}
 
 bool visibleTo(const QWidget* widget, const QWidget* window)
 {
@@ -206,22 +217,28 @@ void PreferencesDialog::setExportFolder(const QString& fileName)
     CoreObjects::settings()->setValue(exportFolderKey, QFileInfo(fileName).absolutePath());
 }
 
+void PreferencesDialog::openFileDialog(const QString& caption, const QString& path, bool saving,
+                                       void (PreferencesDialog::*chosen)(const QString&))
+{
+    auto* dialog = new QFileDialog(this, caption, path, tr("JSON file (*.json)"));
+    dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, chosen);
+    dialog->open();
+}
+
 void PreferencesDialog::exportPreferences()
 {
-    auto* dialog = new QFileDialog(this, tr("Export preferences"),
-                                   exportFolder() + QStringLiteral("/ombrix-settings.json"),
-                                   tr("JSON file (*.json)"));
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::fileSelected, this, &PreferencesDialog::doExportPreferences);
-    dialog->open();
+    openFileDialog(tr("Export preferences"), exportFolder() + QStringLiteral("/ombrix-settings.json"), true,
+                   &PreferencesDialog::doExportPreferences);
 }
 
 void PreferencesDialog::doExportPreferences(const QString& fileName)
 {
     if (fileName.isEmpty())
         return;
+    saveShortcuts();
     QSettings* settings = CoreObjects::settings();
     QJsonObject object;
     const QStringList keys = settings->allKeys();
@@ -242,12 +259,7 @@ void PreferencesDialog::doExportPreferences(const QString& fileName)
 
 void PreferencesDialog::importPreferences()
 {
-    auto* dialog = new QFileDialog(this, tr("Import preferences"), exportFolder(), tr("JSON file (*.json)"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::fileSelected, this, &PreferencesDialog::doImportPreferences);
-    dialog->open();
+    openFileDialog(tr("Import preferences"), exportFolder(), false, &PreferencesDialog::doImportPreferences);
 }
 
 void PreferencesDialog::doImportPreferences(const QString& fileName)
@@ -264,12 +276,16 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
         object = document.object();
     }
 
+    saveShortcuts();
     QSettings* settings = CoreObjects::settings();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it)
         settings->setValue(it.key(), it.value().toVariant());
 
     CorePreferences::load();
     Preferences::load();
+    // Else the table would write its old keys over the imported ones at the end.
+    if (ShortcutManager* shortcuts = Application::shortcutManager())
+        shortcuts->loadFromSettings();
     initializePages();
 
     setExportFolder(fileName);

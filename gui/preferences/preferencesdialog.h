@@ -44,6 +44,9 @@ public:
 
 private:
     void createPages();
+    // Window-modal, without waiting; the chosen file goes to `chosen`.
+    void openFileDialog(const QString& caption, const QString& path, bool saving,
+                        void (PreferencesDialog::*chosen)(const QString&));
     QString exportFolder() const;
     void setExportFolder(const QString& fileName);
 

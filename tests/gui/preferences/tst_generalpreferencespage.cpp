@@ -1,5 +1,6 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcut.h"
 #include "gui/app/shortcutmanager.h"
@@ -81,10 +82,16 @@ class TestGeneralPreferencesPage : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
+    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<PreferencesDialog> m_dialog;
 
 protected:
-    void cleanupFunction() override { m_dialog.reset(); }
+    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
+    void cleanupFunction() override
+    {
+        m_dialog.reset();
+        m_translator.reset();
+    }
 
     PreferencesDialog& dialog()
     {
@@ -119,6 +126,23 @@ private slots:
         QCOMPARE(updates->currentData().toInt(), 30);
         QCOMPARE(rowControl<OB::LineComboBox>(dialog(), QStringLiteral("Language"))->currentIndex(), -1);
         QCOMPARE(OB::Preferences::language.value(), QStringLiteral("EN"));
+    }
+
+    void languageChangeKeepsTheChoices()
+    {
+        OB::Preferences::sortingMode.setValue(OB::SortingMode::DoNotRemember);
+        OB::Preferences::tabsMode.setValue(OB::TabsMode::NoTabs);
+        auto* sorting = rowControl<OB::LineComboBox>(dialog(), QStringLiteral("Sorting mode"));
+        auto* tabs = rowControl<OB::LineComboBox>(dialog(), QStringLiteral("Tabs mode"));
+        QSignalSpy changed(OB::Preferences::instance(), &OB::Preferences::changed);
+        sorting->setItemText(2, QString());
+        tabs->setItemText(0, QString());
+        emit OB::Translator::instance()->languageChanged();
+        QCOMPARE(sorting->currentIndex(), 2);
+        QCOMPARE(sorting->itemText(2), QStringLiteral("Do not remember"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->itemText(0), QStringLiteral("Do not use tabs"));
+        QCOMPARE(changed.count(), 0);
     }
 
     void programFieldStoresOnReturn_data()

@@ -1,4 +1,5 @@
 #include "core/services/coreobjects.h"
+#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/checkbox.h"
@@ -78,9 +79,16 @@ class TestPreferencesDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 protected:
-    void cleanupFunction() override { delete PreferencesDialog::instance(); }
+    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
+    void cleanupFunction() override
+    {
+        delete PreferencesDialog::instance();
+        m_translator.reset();
+    }
 
 private:
+    std::unique_ptr<OB::Translator> m_translator;
+
     // The window with the second page added behind the general one.
     std::pair<PreferencesDialog*, SecondPage*> makeDialog()
     {

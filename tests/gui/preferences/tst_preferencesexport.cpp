@@ -1,6 +1,10 @@
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
+#include "core/services/translator.h"
 #include "core/services/corepreferences.h"
+#include "gui/app/application.h"
+#include "gui/app/shortcut.h"
+#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/preferences/preferencesdialog.h"
@@ -17,6 +21,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using OB::PreferencesDialog;
 using OB::Test::ModalAnswer;
@@ -50,6 +56,12 @@ T* rowWidget(const PreferencesDialog& dialog, const QString& label)
 class TestPreferencesExport : public OB::Test::GuiTest
 {
     Q_OBJECT
+
+    std::unique_ptr<OB::Translator> m_translator;
+
+protected:
+    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
+    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void exportHoldsThePreferencesGroupOnly()
@@ -189,6 +201,38 @@ private slots:
         QCOMPARE(OB::Preferences::refreshPeriod.value(), 250);
         QCOMPARE(OB::Preferences::autoMinimizeTasks.value(), true);
         QCOMPARE(OB::Preferences::textEditor.value(), QStringLiteral("  my editor "));
+    }
+
+    void shortcutsChangedInThisRunTravelBothWays()
+    {
+        QTemporaryDir dir;
+        OB::ShortcutManager* shortcuts = OB::Application::shortcutManager();
+        QVERIFY(shortcuts->shortcuts().size() >= 2);
+        const OB::Shortcut* first = shortcuts->shortcuts().at(0);
+        const OB::Shortcut* second = shortcuts->shortcuts().at(1);
+        const QString firstKey = QStringLiteral("Preferences/Shortcuts/") + first->id;
+        const QString secondKey = QStringLiteral("Preferences/Shortcuts/") + second->id;
+        // Changed in this run: the table has not written it yet.
+        shortcuts->setShortcut(0, QKeySequence(QStringLiteral("Ctrl+Alt+F7")));
+        QVERIFY(!settings()->contains(firstKey));
+
+        PreferencesDialog dialog;
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        const QString exported = dir.filePath(QStringLiteral("out.json"));
+        dialog.doExportPreferences(exported);
+        QCOMPARE(readObject(exported).value(firstKey).toVariant().toStringList(), QStringList{QStringLiteral("Ctrl+Alt+F7")});
+
+        const QString imported = dir.filePath(QStringLiteral("in.json"));
+        QVERIFY(OB::Test::writeFile(imported, QStringLiteral(R"({"%1": ["Ctrl+Alt+F8"]})").arg(secondKey).toUtf8()));
+        dialog.doImportPreferences(imported);
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(second->customShortcuts, QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Alt+F8"))});
+        QCOMPARE(first->customShortcuts, QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Alt+F7"))});
+        // What the end of the program writes keeps the import.
+        shortcuts->saveToSettings();
+        QCOMPARE(settings()->value(secondKey).toStringList(), QStringList{QStringLiteral("Ctrl+Alt+F8")});
     }
 
     void resetAsksFirst_data()
