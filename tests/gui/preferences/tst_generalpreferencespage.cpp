@@ -280,7 +280,7 @@ private slots:
         auto& value = label == QLatin1String("Terminal") ? OB::Preferences::terminal : OB::Preferences::textEditor;
         value.setValue(QStringLiteral("/no/such/program"));
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         toolButton(dialog(), label, toolTip)->click();
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().first().text, warning);

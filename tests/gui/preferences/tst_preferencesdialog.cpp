@@ -207,15 +207,21 @@ private slots:
     {
         OB::Preferences::tabsMode.setValue(OB::TabsMode::NoTabs);
         QSettings* settings = OB::CoreObjects::settings();
-        settings->sync();
-        const QStringList keys = settings->allKeys();
+        // The window's own keys (its page) may be written; no preference may.
+        const auto preferenceKeys = [settings] {
+            QStringList keys = settings->allKeys();
+            keys.removeIf([](const QString& key) { return !key.startsWith(QLatin1String("Preferences/")); });
+            return keys;
+        };
+        const QStringList keys = preferenceKeys();
         QSignalSpy changed(OB::Preferences::instance(), &OB::Preferences::changed);
 
         auto [dialog, second] = makeDialog();
-        QCOMPARE(second->initializations, 2);
+        QCOMPARE(second->initializations, 1);
         dialog->initializePages();
+        QCOMPARE(second->initializations, 2);
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(settings->allKeys(), keys);
+        QCOMPARE(preferenceKeys(), keys);
         QVERIFY(!dialog->signalsBlocked());
         for (const QObject* child : dialog->findChildren<QObject*>())
             QVERIFY2(!child->signalsBlocked(), child->metaObject()->className());

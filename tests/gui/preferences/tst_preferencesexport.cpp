@@ -75,15 +75,23 @@ private slots:
         PreferencesDialog dialog;
 
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         const QString file = dir.filePath(QStringLiteral("out"));
         dialog.doExportPreferences(file);
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().first().text, QStringLiteral("Preferences have been exported to\"%1\".").arg(file));
 
         const QJsonObject object = readObject(file);
-        QCOMPARE(object.keys(),
-                 (QStringList{QStringLiteral("Preferences/DisplayPermissions"), QStringLiteral("Preferences/RefreshPeriod")}));
+        // Every key of the group that the store holds, and no other.
+        QStringList expected;
+        for (const QString& key : settings()->allKeys()) {
+            if (key.startsWith(QLatin1String("Preferences/")))
+                expected.append(key);
+        }
+        expected.sort();
+        QVERIFY(expected.contains(QStringLiteral("Preferences/DisplayPermissions")));
+        QVERIFY(expected.contains(QStringLiteral("Preferences/RefreshPeriod")));
+        QCOMPARE(object.keys(), expected);
         QCOMPARE(object.value(QStringLiteral("Preferences/RefreshPeriod")).toInt(), 250);
         QCOMPARE(object.value(QStringLiteral("Preferences/DisplayPermissions")).toBool(), true);
         QVERIFY(OB::Test::readFile(file).endsWith("}\n"));
@@ -157,7 +165,7 @@ private slots:
         PreferencesDialog dialog;
         ModalAnswerer answerer;
         if (confirmed)
-            answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         dialog.doImportPreferences(file);
         QVERIFY(answerer.waitUntilDone());
         if (confirmed)
@@ -177,7 +185,7 @@ private slots:
         QVERIFY(OB::Test::writeFile(file, R"({"Other/Key": "x"})"));
         PreferencesDialog dialog;
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         dialog.doImportPreferences(file);
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(settings()->value(QStringLiteral("Other/Key")).toString(), QStringLiteral("x"));
@@ -192,8 +200,8 @@ private slots:
         PreferencesDialog dialog;
         const QString file = dir.filePath(QStringLiteral("settings.json"));
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         dialog.doExportPreferences(file);
         OB::Preferences::refreshPeriod.setValue(900);
         dialog.doImportPreferences(file);
@@ -218,8 +226,8 @@ private slots:
 
         PreferencesDialog dialog;
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         const QString exported = dir.filePath(QStringLiteral("out.json"));
         dialog.doExportPreferences(exported);
         QCOMPARE(readObject(exported).value(firstKey).toVariant().toStringList(), QStringList{QStringLiteral("Ctrl+Alt+F7")});
