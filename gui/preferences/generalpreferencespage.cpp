@@ -112,9 +112,16 @@ QHBoxLayout* createProgramRow(EditableComboBox* combo, LineToolButton* select, L
     return row;
 }
 
-QString chooseProgram(QWidget* parent, Id caption, const QString& current)
+// A cancelled choice changes nothing; a chosen one is stored without
+// saving the history.
+void chooseProgram(EditableComboBox* combo, Id caption, PreferencesValue<QString>& value)
 {
-    return QFileDialog::getOpenFileName(parent, Texts::get(caption), current, QString());
+    const QString path =
+        QFileDialog::getOpenFileName(combo->window(), Texts::get(caption), combo->currentText(), QString());
+    if (path.isEmpty())
+        return;
+    combo->setCurrentText(path);
+    value.setValue(path);
 }
 
 }
@@ -330,20 +337,12 @@ void GeneralPreferencesPage::tryRunningTerminal()
 
 void GeneralPreferencesPage::selectTextEditorPath()
 {
-    const QString path = chooseProgram(m_textEditorCombo->window(), Id::TextEditor, m_textEditorCombo->currentText());
-    if (path.isEmpty())
-        return;
-    m_textEditorCombo->setCurrentText(path);
-    Preferences::textEditor.setValue(path);
+    chooseProgram(m_textEditorCombo, Id::TextEditor, Preferences::textEditor);
 }
 
 void GeneralPreferencesPage::selectTerminal()
 {
-    const QString path = chooseProgram(m_terminalCombo->window(), Id::Terminal, m_terminalCombo->currentText());
-    if (path.isEmpty())
-        return;
-    m_terminalCombo->setCurrentText(path);
-    Preferences::terminal.setValue(path);
+    chooseProgram(m_terminalCombo, Id::Terminal, Preferences::terminal);
 }
 
 void GeneralPreferencesPage::onTextEditorEdited()
