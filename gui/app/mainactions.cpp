@@ -73,7 +73,7 @@ MainActions::MainActions(MainWindow* mainWindow)
 
     // What these open does not exist yet; they come with it.
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
-                     m_compareAndSynchronizeAction, m_recentFilesAction, m_preferencesAction, m_terminalAction,
+                     m_compareAndSynchronizeAction, m_recentFilesAction, m_terminalAction,
                      m_editCommandsAction, m_propertiesAction, m_viewFileAction, m_editBookmarkAction,
                      m_introductionAction, m_aboutAction, m_checkForUpdatesAction, m_showChangeLogAction,
                      m_reportIssueAction})
@@ -341,6 +341,7 @@ void MainActions::buildToolsMenu()
     m_toolsMenu->addSeparator();
 
     m_preferencesAction = addAction(&keys->m_preferences, QStringLiteral("preferences.svg"));
+    connect(m_preferencesAction, &QAction::triggered, this, [] { MainWindow::openPreferencesWindow(); });
     m_toolsMenu->addAction(m_preferencesAction);
 }
 

@@ -17,6 +17,7 @@
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/placestoolbar.h"
+#include "gui/preferences/preferencesdialog.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/tasks/taskprogressdialog.h"
 
@@ -277,6 +278,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     TaskManager::stopTasks();
     event->accept();
+}
+
+void MainWindow::openPreferencesWindow()
+{
+    if (PreferencesDialog* dialog = PreferencesDialog::instance()) {
+        WidgetUtils::activateWindow(dialog);
+        return;
+    }
+    auto* dialog = new PreferencesDialog();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 }

@@ -53,6 +53,9 @@ public:
     // The panel shows the path and takes the focus.
     void doGoToPath(const Path& path, DirListPanel* panel);
 
+    // Brings the one preferences window to the front, making it when needed.
+    static void openPreferencesWindow();
+
     MainActions* mainActions() const { return m_actions; }
     TaskManager* taskManager() const { return m_taskManager; }
 

@@ -610,7 +610,6 @@ private slots:
         QTest::newRow("find duplicates") << &MainActions::m_findDuplicateFilesAction;
         QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
         QTest::newRow("recent files") << &MainActions::m_recentFilesAction;
-        QTest::newRow("preferences") << &MainActions::m_preferencesAction;
         QTest::newRow("terminal") << &MainActions::m_terminalAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
         QTest::newRow("properties") << &MainActions::m_propertiesAction;

@@ -1,0 +1,314 @@
+#include "gui/preferences/preferencesdialog.h"
+
+#include "core/paths/coreutils.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/texts.h"
+#include "core/services/translator.h"
+#include "gui/app/application.h"
+#include "gui/app/shortcutmanager.h"
+#include "gui/foundation/actionbutton.h"
+#include "gui/foundation/buttongroup.h"
+#include "gui/foundation/closingwindowhandler.h"
+#include "gui/foundation/formwidget.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/foundation/searchablebuttongroup.h"
+#include "gui/foundation/searchlineedit.h"
+#include "gui/foundation/verticalscrollarea.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/windowstatepersistor.h"
+#include "gui/preferences/generalpreferencespage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace OB {
+
+namespace {
+
+using Id = Texts::Id;
+
+const int pageCount = 3;
+const QString activePageKey = QStringLiteral("PreferencesDialog/ActivePage");
+const QString exportFolderKey = QStringLiteral("PreferencesDialog/ExportFolder");
+const QString settingsPrefix = QStringLiteral("Preferences/");
+
+// The key-shortcut table writes itself only when the program ends; the store
+// must hold its keys now, for an export to carry them and an import to keep
+// what it does not replace.
+void saveShortcuts()
+{
+    if (const ShortcutManager* shortcuts = Application::shortcutManager())
+        shortcuts->saveToSettings();
+}
+
+bool visibleTo(const QWidget* widget, const QWidget* window)
+{
+    return widget && widget->isVisibleTo(window);
+}
+
+}
+
+PreferencesDialog::PreferencesDialog()
+    : BaseMainWindow(QStringLiteral("preferences"))
+{
+    ClosingWindowHandler::registerClosingHandler(this);
+
+    m_pageButtons = new SearchableButtonGroup(pageCount, Qt::Vertical, activePageKey, nullptr);
+    m_pageButtons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_pageButtons->registerAsEventHandlerFor(this);
+    connect(m_pageButtons->buttonGroup(), &ButtonGroup::indexChanged, this, &PreferencesDialog::updateFilter);
+    connect(m_pageButtons->searchLineEdit(), &QLineEdit::textChanged, this, &PreferencesDialog::updateFilter);
+
+    m_scrollArea = new VerticalScrollArea(nullptr);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_form = new FormWidget(nullptr);
+    // A plain form has no margins; inside the scroll area the style's look better.
+    m_form->layout()->setContentsMargins(-1, -1, -1, -1);
+    m_scrollArea->setWidget(m_form);
+    m_form->show();
+
+    createPages();
+
+    auto* top = new QHBoxLayout();
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* buttonColumn = new QVBoxLayout();
+    buttonColumn->setContentsMargins(0, 0, 0, 0);
+    buttonColumn->addWidget(m_pageButtons);
+    buttonColumn->addStretch(1);
+    top->addLayout(buttonColumn);
+    top->addWidget(m_scrollArea);
+    layout()->addLayout(top);
+
+    auto* bottom = new QHBoxLayout();
+    bottom->setContentsMargins(0, 0, 0, 0);
+    if (ActionButton* help = WidgetUtils::createHelpActionButton(this))
+        bottom->addWidget(help);
+    bottom->addStretch(1);
+    auto* close = new PushButton(nullptr);
+    close->setAutoDefault(false);
+    Translator::install(close, [close] { close->setText(Texts::get(Id::Close)); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    bottom->addWidget(close);
+    layout()->addLayout(bottom);
+
+    WindowStatePersistor::watchGeometry(this, 0.4, 0.4);
+
+    Translator::install(this, [this] { retranslate(); });
+
+    initializePages();
+    updateFilter();
+    m_pageButtons->setFocus();
+}
+
+PreferencesDialog::~PreferencesDialog() = default;
+
+// The pages in button order.
+void PreferencesDialog::createPages()
+{
+    auto* general = new GeneralPreferencesPage(this);
+    connect(general, &GeneralPreferencesPage::importPreferencesClicked, this, &PreferencesDialog::importPreferences);
+    connect(general, &GeneralPreferencesPage::exportPreferencesClicked, this, &PreferencesDialog::exportPreferences);
+    connect(general, &GeneralPreferencesPage::resetPreferencesClicked, this, &PreferencesDialog::resetPreferences);
+    addPage(general);
+
+    // A page button without its page stays off.
+    const QList<QAbstractButton*> buttons = m_pageButtons->buttonGroup()->findChildren<QAbstractButton*>();
+    for (qsizetype i = m_pages.size(); i < buttons.size(); ++i)
+        buttons.at(i)->setEnabled(false);
+}
+
+void PreferencesDialog::addPage(PreferencesDialogPage* page)
+{
+    m_pages.append(page);
+    for (const PreferencesDialogItem& item : page->dialogItems()) {
+        for (QWidget* widget : {static_cast<QWidget*>(item.label), item.widget}) {
+            if (!widget)
+                continue;
+            widget->setParent(this);
+            widget->hide();
+        }
+    }
+}
+
+void PreferencesDialog::initializePages()
+{
+    CoreUtils::blockAllSignals(this, true);
+    for (PreferencesDialogPage* page : std::as_const(m_pages))
+        page->initialize();
+    CoreUtils::blockAllSignals(this, false);
+}
+
+void PreferencesDialog::updateFilter()
+{
+    const QString text = m_pageButtons->searchLineEdit()->text();
+    if (!text.isEmpty()) {
+        for (PreferencesDialogPage* page : std::as_const(m_pages))
+            page->setFilter(text);
+    } else {
+        const int checked = m_pageButtons->buttonGroup()->currentIndex();
+        for (qsizetype i = 0; i < m_pages.size(); ++i) {
+            const bool visible = checked == -1 || checked == i;
+            for (const PreferencesDialogItem& item : m_pages.at(i)->dialogItems()) {
+                item.label->setVisible(visible);
+                item.widget->setVisible(visible);
+            }
+        }
+    }
+
+    // Shown rows go into the form in page order; the others back to the window.
+    QFormLayout* formLayout = m_form->layout();
+    for (const PreferencesDialogPage* page : std::as_const(m_pages)) {
+        for (const PreferencesDialogItem& item : page->dialogItems()) {
+            const bool shown = visibleTo(item.label, this) && visibleTo(item.widget, this);
+            int row = -1;
+            QFormLayout::ItemRole role;
+            formLayout->getWidgetPosition(item.widget, &row, &role);
+            if (row >= 0) {
+                // The layout items go; their widgets stay.
+                const QFormLayout::TakeRowResult taken = formLayout->takeRow(row);
+                delete taken.labelItem;
+                delete taken.fieldItem;
+            }
+            if (shown) {
+                m_form->addRow(item.label, item.widget);
+            } else {
+                item.label->setParent(this);
+                item.widget->setParent(this);
+            }
+        }
+    }
+    // Hiding and showing rebuilds the layout at once.
+    m_form->hide();
+    m_form->show();
+    m_scrollArea->verticalScrollBar()->setValue(0);
+}
+
+void PreferencesDialog::retranslate()
+{
+    setWindowTitle(QStringLiteral("%1 - %2 (%3)")
+                       .arg(QCoreApplication::applicationName(), Texts::get(Id::Preferences),
+                            Texts::get(Id::Experimental)));
+    m_pageButtons->buttonGroup()->setLabels({tr("General"), tr("Appearance"), tr("Advanced")});
+}
+
+QString PreferencesDialog::exportFolder() const
+{
+    return CoreObjects::settings()->value(exportFolderKey, QDir::homePath()).toString();
+}
+
+void PreferencesDialog::setExportFolder(const QString& fileName)
+{
+    CoreObjects::settings()->setValue(exportFolderKey, QFileInfo(fileName).absolutePath());
+}
+
+void PreferencesDialog::openFileDialog(const QString& caption, const QString& path, bool saving,
+                                       void (PreferencesDialog::*chosen)(const QString&))
+{
+    auto* dialog = new QFileDialog(this, caption, path, tr("JSON file (*.json)"));
+    dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, chosen);
+    dialog->open();
+}
+
+void PreferencesDialog::exportPreferences()
+{
+    openFileDialog(tr("Export preferences"), exportFolder() + QStringLiteral("/ombrix-settings.json"), true,
+                   &PreferencesDialog::doExportPreferences);
+}
+
+void PreferencesDialog::doExportPreferences(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    saveShortcuts();
+    QSettings* settings = CoreObjects::settings();
+    QJsonObject object;
+    const QStringList keys = settings->allKeys();
+    for (const QString& key : keys) {
+        if (key.startsWith(settingsPrefix))
+            object.insert(key, QJsonValue::fromVariant(settings->value(key)));
+    }
+
+    QFile file(fileName);
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (opened)
+        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    setExportFolder(fileName);
+    if (opened)
+        WidgetUtils::information(this, tr("Preferences have been exported to\"%1\".").arg(fileName));
+    WidgetUtils::activateWindow(this);
+}
+
+void PreferencesDialog::importPreferences()
+{
+    openFileDialog(tr("Import preferences"), exportFolder(), false, &PreferencesDialog::doImportPreferences);
+}
+
+void PreferencesDialog::doImportPreferences(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    bool parsed = false;
+    QJsonObject object;
+    if (file.open(QIODevice::ReadOnly)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        parsed = error.error == QJsonParseError::NoError;
+        object = document.object();
+    }
+
+    saveShortcuts();
+    QSettings* settings = CoreObjects::settings();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        settings->setValue(it.key(), it.value().toVariant());
+
+    CorePreferences::load();
+    Preferences::load();
+    // Else the table would write its old keys over the imported ones at the end.
+    if (ShortcutManager* shortcuts = Application::shortcutManager())
+        shortcuts->loadFromSettings();
+    initializePages();
+
+    setExportFolder(fileName);
+    if (parsed)
+        WidgetUtils::information(this, tr("Preferences have been imported."));
+    WidgetUtils::activateWindow(this);
+}
+
+void PreferencesDialog::resetPreferences()
+{
+    const QString text = tr("Default preferences will be restored.") + QLatin1Char(' ')
+                         + Texts::get(Id::DoYouWantToContinue);
+    QMessageBox* box = WidgetUtils::openYesNoMessageBox(this, tr("Reset preferences"), text, true);
+    // Decided by role: the box's own result codes do not tell Yes from No.
+    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
+        if (box->buttonRole(button) != QMessageBox::AcceptRole)
+            return;
+        CorePreferences::reset();
+        Preferences::reset();
+        initializePages();
+        if (Preferences* preferences = Preferences::instance())
+            emit preferences->changed();
+    });
+}
+
+}

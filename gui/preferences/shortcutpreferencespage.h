@@ -1,0 +1,19 @@
+#pragma once
+
+#include "gui/preferences/preferencesdialogpage.h"
+
+namespace OB {
+
+// One row per entry of the key-shortcut table, in table order. The edit
+// groups write into the table themselves, so there is nothing to initialise.
+class ShortcutPreferencesPage : public PreferencesDialogPage
+{
+    Q_OBJECT
+
+public:
+    explicit ShortcutPreferencesPage(QWidget* parentWindow);
+
+    void initialize() override;
+};
+
+}
