@@ -231,8 +231,9 @@ void PredefinedFiltersPreferences::moveItem(int from, int to)
     m_listView->setCurrentIndex(to);
     m_listView->scrollCurrentIndexToView();
     m_listView->setFocus();
-    // The current row may keep its number's neighbour; the fields follow the swapped data.
     m_listView->updateMetrics();
+    // A move by one row always changes the current row, but the fields must
+    // follow even where the view does not signal it.
     updateButtonStates();
 }
 
