@@ -513,6 +513,12 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                        QStringLiteral("bare names"), 0, flatOptions,
                        flatOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
 
+    cases << panelCase(QStringLiteral("filtercount"),
+                       QStringLiteral("filter candidates of %1 entries (GUI wait limit 100 ms)")
+                           .arg(grouped(sizes.listFiles)),
+                       QStringLiteral("the count on the GUI thread"), 1.2, flatOptions,
+                       flatOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
+
     cases << panelCase(QStringLiteral("panelopen"),
                        QStringLiteral("open a panel on %1 entries, to the first paint").arg(grouped(sizes.listFiles)),
                        QStringLiteral("listing data"), 1.5, flatOptions,

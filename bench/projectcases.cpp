@@ -10,6 +10,7 @@
 #include "core/services/dirinfocollector.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -52,6 +53,7 @@
 #include "gui/panel/placestoolbar.h"
 #include "gui/panel/selectioninfowidget.h"
 #include "gui/panel/tabbutton.h"
+#include "gui/preferences/filtermodel.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
 #include "applicationservices.h"
@@ -1109,6 +1111,46 @@ qint64 quickFilterKeystroke(const ProjectCases::Options& options)
     });
 }
 
+// The filter dialog counts the candidates of a big folder against the
+// default predefined filters, whose MIME tests may read every file. The time
+// is until the candidates are in; the GUI thread's longest wait meanwhile is
+// reported. With "mode" of "bare", the same count on the GUI thread alone.
+qint64 countFilterCandidates(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    return onPanel(options, [&](DirListModel& model) -> qint64 {
+        CoreObjects::predefinedFilters()->reset();
+        if (options.value(QStringLiteral("mode")) == QLatin1String("bare")) {
+            PathInfos infos;
+            for (const DirListItem& item : model.allItems())
+                infos.append(item.pathInfo);
+            const std::atomic_bool stop = false;
+            WorkTimer timer;
+            const QList<FilterModelItem> candidates =
+                FilterModel::makeCandidates(infos, CoreObjects::predefinedFilters()->filters(), stop);
+            const qint64 elapsed = timer.nsecsElapsed();
+            return candidates.isEmpty() ? fail("no candidates") : elapsed;
+        }
+        FilterModel filters(&model, nullptr);
+        bool loaded = false;
+        QObject::connect(&filters, &FilterModel::loaded, [&] { loaded = true; });
+        const GuiRunner::Run run = GuiRunner::run(
+            [&] {
+                filters.load();
+                return true;
+            },
+            [&] { return loaded; }, 600000);
+        if (!run.ok || filters.candidates().isEmpty())
+            return fail("the candidates did not come");
+        std::fprintf(stderr, "filter candidates: %d rows, longest GUI wait %.1f ms\n", model.itemCount(),
+                     run.largestStallNs / 1e6);
+        if (run.largestStallNs > longestGuiWaitNs)
+            std::fprintf(stderr, "MISSED: counting made the GUI thread wait %.1f ms (limit 100 ms)\n",
+                         run.largestStallNs / 1e6);
+        return run.elapsedNs;
+    });
+}
+
 // The sizes of all subfolders of a big folder arrive one by one from the
 // folder-size collector while the panel shows it sorted by size. The time is
 // until every size is shown; the passes over all rows (each one filter and
@@ -1971,6 +2013,7 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("termkey"), completionKeystroke},
         {QStringLiteral("bookmarkkey"), completionKeystroke},
         {QStringLiteral("quickfilter"), quickFilterKeystroke},
+        {QStringLiteral("filtercount"), countFilterCandidates},
         {QStringLiteral("panelopen"), openPanel},
         {QStringLiteral("dirsizes"), folderSizesArrive},
         {QStringLiteral("selectall"), selectAllAndInvert},

@@ -68,12 +68,6 @@ Dialog* Operations::showToolBarPreferences(QWidget* parent)
     return nullptr;
 }
 
-Dialog* Operations::showPredefinedFilterPreferences(QWidget* parent)
-{
-    record("showPredefinedFilterPreferences", {}, parent);
-    return nullptr;
-}
-
 void Operations::openTerminal(Path folder, QWidget* parent)
 {
     record("openTerminal", {value(folder)}, parent);
