@@ -84,6 +84,13 @@ PdfViewerWindow::PdfViewerWindow()
     m_view->setFocus();
 }
 
+PdfViewerWindow::~PdfViewerWindow()
+{
+    // The field loses the focus while the children go and finishes its editing:
+    // by then this window is no longer one to jump pages in.
+    m_pageField->disconnect(this);
+}
+
 bool PdfViewerWindow::openFile(const Path& file)
 {
     m_filePath = file;

@@ -21,6 +21,7 @@ class PdfViewerWindow : public QMainWindow
 
 public:
     PdfViewerWindow();
+    ~PdfViewerWindow() override;
 
     // Always true: a file that does not load shows no pages.
     bool openFile(const Path& file);

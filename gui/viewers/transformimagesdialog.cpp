@@ -264,6 +264,8 @@ void TransformImagesDialog::buildForm(bool single)
     delete m_form;
     m_form = form;
     m_formContainer->layout()->addWidget(form);
+    // A form made while the dialog is open is not shown by its parent.
+    form->show();
 }
 
 void TransformImagesDialog::initialize()

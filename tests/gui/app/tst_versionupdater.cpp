@@ -9,6 +9,7 @@
 #include "gui/foundation/pushbutton.h"
 
 #include "fakelog.h"
+#include "core/services/translator.h"
 #include "guitestmain.h"
 #include "loopbackhttpsserver.h"
 #include "modalanswerer.h"
@@ -68,6 +69,7 @@ class TestVersionUpdater : public OB::Test::GuiTest
     std::vector<std::unique_ptr<OB::Test::ScopedEnvironmentVariable>> m_environment;
     std::unique_ptr<VersionUpdater> m_updater;
     QString m_savedVersion;
+    std::unique_ptr<OB::Translator> m_translator;
 
     void setEnvironment(const char* name, const QString& value)
     {
@@ -141,6 +143,7 @@ class TestVersionUpdater : public OB::Test::GuiTest
 protected:
     void initFunction() override
     {
+        m_translator = std::make_unique<OB::Translator>();
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
                                  "no_proxy", "NO_PROXY", "APPIMAGE"})
             setEnvironment(name, QString());
@@ -168,6 +171,7 @@ protected:
         m_tree.reset();
         m_environment.clear();
         QCoreApplication::setApplicationVersion(m_savedVersion);
+        m_translator.reset();
     }
 
 private slots:
@@ -294,7 +298,7 @@ private slots:
     {
         const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
         settings()->setValue(QStringLiteral("VersionUpdate/LatestErrorMessage"), yesterday);
-        m_server->close();
+        m_server->setStatus(503);
         const auto seen = checkByUser({ModalAnswer::button(QStringLiteral("OK"))});
         QCOMPARE(seen.size(), 1);
         QVERIFY(seen.first().text.startsWith(failureStart));

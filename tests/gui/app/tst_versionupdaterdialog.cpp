@@ -5,6 +5,7 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 
+#include "core/services/translator.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
@@ -15,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTextBrowser>
 
+#include <memory>
+
 using OB::VersionUpdaterDialog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
@@ -23,6 +26,13 @@ class TestVersionUpdaterDialog : public OB::Test::GuiTest
 {
     Q_OBJECT
 
+    std::unique_ptr<OB::Translator> m_translator;
+
+protected:
+    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
+    void cleanupFunction() override { m_translator.reset(); }
+
+private:
     static QStringList buttonTexts(const QDialog& dialog)
     {
         QStringList texts;

@@ -8,6 +8,7 @@
 #include "gui/foundation/linelabel.h"
 
 #include "fakelog.h"
+#include "core/services/translator.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "temptree.h"
@@ -32,6 +33,22 @@ class TestPdfViewerWindow : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
+    std::unique_ptr<OB::Translator> m_translator;
+
+protected:
+    void initFunction() override
+    {
+        OB::Test::TreeGuiTest::initFunction();
+        m_translator = std::make_unique<OB::Translator>();
+    }
+
+    void cleanupFunction() override
+    {
+        m_translator.reset();
+        OB::Test::TreeGuiTest::cleanupFunction();
+    }
+
+private:
     // A document of `pages` pages, each saying its number.
     Path makePdf(const QString& name, int pages)
     {

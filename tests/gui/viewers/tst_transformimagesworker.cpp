@@ -265,7 +265,8 @@ private slots:
         connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
         QSignalSpy progress(worker, &TransformImagesWorker::progressReported);
         thread.start();
-        QVERIFY(thread.wait(20000));
+        // The quit arrives queued, as in the program: the event loop must turn.
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isFinished(), 20000);
         QCoreApplication::processEvents();
         QCOMPARE(ranOn.load(), &thread);
         for (int i = 0; i < 5; ++i)
