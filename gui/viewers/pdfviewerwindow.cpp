@@ -86,9 +86,10 @@ PdfViewerWindow::PdfViewerWindow()
 
 PdfViewerWindow::~PdfViewerWindow()
 {
-    // The field loses the focus while the children go and finishes its editing:
-    // by then this window is no longer one to jump pages in.
+    // While the children go, the field loses the focus and finishes its editing
+    // and the view resets its navigator: by then this window takes no calls.
     m_pageField->disconnect(this);
+    m_view->pageNavigator()->disconnect(this);
 }
 
 bool PdfViewerWindow::openFile(const Path& file)
