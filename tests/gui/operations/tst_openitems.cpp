@@ -359,6 +359,8 @@ private slots:
 
     void viewersAreReusedAsTheyShouldBe()
     {
+        // The PDF viewer follows the language.
+        const OB::Translator translator;
         QVERIFY(m_dir->makeFile("a.txt", "a"));
         QVERIFY(m_dir->makeFile("REPORT.PDF", "%PDF-1.4"));
         const Path text = Path::fromString(file("a.txt"), false);
