@@ -39,6 +39,12 @@ QString CoreUtils::serviceCaCertificatesFile()
 
 QString CoreUtils::organizationDomain()
 {
+    // A host with an optional port, nothing more.
+    const QString test = testOverride("OMBRIX_TEST_ORGANIZATION_DOMAIN");
+    const QUrl url(QStringLiteral("https://") + test, QUrl::StrictMode);
+    if (!test.isEmpty() && url.isValid() && url.userInfo().isEmpty() && url.path().isEmpty() && !url.hasQuery()
+        && !url.hasFragment())
+        return test;
     return QStringLiteral(OB_ORGANIZATION_DOMAIN);
 }
 

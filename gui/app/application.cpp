@@ -10,6 +10,7 @@
 #include "gui/app/archiveupdater.h"
 #include "gui/app/helpmanager.h"
 #include "gui/app/shortcutmanager.h"
+#include "gui/app/versionupdater.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/linecombobox.h"
@@ -110,6 +111,8 @@ Application::~Application()
     m_commands.reset();
     m_translator.reset();
     m_helpManager.reset();
+    shared.versionUpdater = nullptr;
+    m_versionUpdater.reset();
     shared.networkAccessManager = nullptr;
     m_networkAccessManager.reset();
     m_iconProvider.reset();
@@ -144,6 +147,8 @@ void Application::initialize()
     m_helpManager = std::make_unique<HelpManager>();
     m_networkAccessManager = std::make_unique<QNetworkAccessManager>();
     shared.networkAccessManager = m_networkAccessManager.get();
+    m_versionUpdater = std::make_unique<VersionUpdater>();
+    shared.versionUpdater = m_versionUpdater.get();
     m_translator = std::make_unique<Translator>();
     m_thumbnailProvider = std::make_unique<ThumbnailProvider>();
     m_shortcutManager = std::make_unique<ShortcutManager>();
@@ -213,6 +218,11 @@ QNetworkAccessManager* Application::networkAccessManager()
 {
     Preferences::setupNetworkProxy();
     return services().networkAccessManager;
+}
+
+VersionUpdater* Application::versionUpdater()
+{
+    return services().versionUpdater;
 }
 
 QString Application::uuid()

@@ -23,6 +23,7 @@ class Preferences;
 class ShortcutManager;
 class ThumbnailProvider;
 class Translator;
+class VersionUpdater;
 
 namespace Test {
 class ApplicationHook;
@@ -51,6 +52,8 @@ public:
     static ArchiveUpdater* archiveUpdater();
     // The one network access manager, with the proxy set up as preferred.
     static QNetworkAccessManager* networkAccessManager();
+    // The update check; null before the services exist.
+    static VersionUpdater* versionUpdater();
     // The identifier of this installation, sent with the service's requests.
     static QString uuid();
     // True when no identifier was stored when this run started.
@@ -95,6 +98,7 @@ private:
         ImageViewerPreferences* imageViewerPreferences = nullptr;
         QNetworkAccessManager* networkAccessManager = nullptr;
         ArchiveUpdater* archiveUpdater = nullptr;
+        VersionUpdater* versionUpdater = nullptr;
         QString uuid;
         bool firstRun = false;
     };
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<ThumbnailProvider> m_thumbnailProvider;
     std::unique_ptr<IconProvider> m_iconProvider;
     std::unique_ptr<QNetworkAccessManager> m_networkAccessManager;
+    std::unique_ptr<VersionUpdater> m_versionUpdater;
     std::unique_ptr<HelpManager> m_helpManager;
     std::unique_ptr<Translator> m_translator;
     std::unique_ptr<Commands> m_commands;

@@ -75,7 +75,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
                      m_compareAndSynchronizeAction, m_recentFilesAction, m_terminalAction,
                      m_editCommandsAction, m_propertiesAction, m_viewFileAction, m_editBookmarkAction,
-                     m_introductionAction, m_aboutAction, m_checkForUpdatesAction, m_showChangeLogAction,
+                     m_introductionAction, m_aboutAction, m_showChangeLogAction,
                      m_reportIssueAction})
         setAvailable(action, false);
 
@@ -361,6 +361,7 @@ void MainActions::buildHelpMenu()
     m_reportIssueAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     m_showChangeLogAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     m_checkForUpdatesAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
+    connect(m_checkForUpdatesAction, &QAction::triggered, m_mainWindow, &MainWindow::checkForUpdates);
     m_aboutAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     m_helpMenu->addActions({m_reportIssueAction, m_showChangeLogAction, m_checkForUpdatesAction, m_aboutAction});
 }

@@ -5,8 +5,10 @@
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
 #include "cpputils/qtut.h"
+#include "gui/app/application.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/newdrivedialog.h"
+#include "gui/app/versionupdater.h"
 #include "gui/app/workspace.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/preferences.h"
@@ -140,6 +142,18 @@ void MainWindow::start()
     m_workspace->start();
     QCoreApplication::processEvents();
     // The introduction and the update check come with their own windows.
+    if (VersionUpdater* updater = Application::versionUpdater())
+        QMetaObject::invokeMethod(updater, &VersionUpdater::checkUpdatesAtStartup, Qt::QueuedConnection);
+}
+
+void MainWindow::checkForUpdates()
+{
+    if (TaskManager::anyTaskRunning()) {
+        WidgetUtils::information(this, tr("You cannot check for updates while some tasks are running."));
+        return;
+    }
+    if (VersionUpdater* updater = Application::versionUpdater())
+        updater->checkUpdatesBespoke();
 }
 
 void MainWindow::updateWindowTitle()

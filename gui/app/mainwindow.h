@@ -34,6 +34,8 @@ public:
 
     // The deferred part of the start, once the event loop turns.
     void start();
+    // The user's update check, refused while tasks run.
+    void checkForUpdates();
     void updateWindowTitle();
     void updateTabsToolBarVisibility();
 

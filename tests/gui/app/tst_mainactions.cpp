@@ -617,7 +617,6 @@ private slots:
         QTest::newRow("bookmark") << &MainActions::m_editBookmarkAction;
         QTest::newRow("introduction") << &MainActions::m_introductionAction;
         QTest::newRow("about") << &MainActions::m_aboutAction;
-        QTest::newRow("check for updates") << &MainActions::m_checkForUpdatesAction;
         QTest::newRow("changelog") << &MainActions::m_showChangeLogAction;
         QTest::newRow("report issue") << &MainActions::m_reportIssueAction;
     }

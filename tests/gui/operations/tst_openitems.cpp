@@ -12,6 +12,7 @@
 #include "gui/operations/execline.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/viewers/pdfviewerwindow.h"
 
 #include "archivertesthelpers.h"
 #include "fakelog.h"
@@ -358,6 +359,8 @@ private slots:
 
     void viewersAreReusedAsTheyShouldBe()
     {
+        // The PDF viewer follows the language.
+        const OB::Translator translator;
         QVERIFY(m_dir->makeFile("a.txt", "a"));
         QVERIFY(m_dir->makeFile("REPORT.PDF", "%PDF-1.4"));
         const Path text = Path::fromString(file("a.txt"), false);
@@ -370,7 +373,15 @@ private slots:
         QCOMPARE(FakeLog::last("FileViewerWindow::useSearch").arguments.value(0).toString(), QStringLiteral("a"));
         Operations::viewFile(pdf, m_widget.get(), none);
         Operations::viewFile(pdf, m_widget.get(), none);
-        QCOMPARE(FakeLog::count("PdfViewerWindow::PdfViewerWindow"), 2);
+        int pdfWindows = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* viewer = qobject_cast<OB::PdfViewerWindow*>(window)) {
+                QCOMPARE(viewer->filePath(), pdf);
+                QVERIFY(viewer->testAttribute(Qt::WA_DeleteOnClose));
+                ++pdfWindows;
+            }
+        }
+        QCOMPARE(pdfWindows, 2);
         QCOMPARE(recorded(History::FilesViewed), (QStringList{pdf.toString(), text.toString()}));
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (qobject_cast<QMainWindow*>(window))

@@ -73,11 +73,6 @@ void Operations::openTerminal(Path folder, QWidget* parent)
     record("openTerminal", {value(folder)}, parent);
 }
 
-void Operations::transformImage(const PathInfo& image, const Paths& images, QWidget* parent)
-{
-    record("transformImage", {value(image), value(images)}, parent);
-}
-
 bool Operations::runCommand(const Path& item, const Path& folder, const Command& command, QWidget* parent)
 {
     record("runCommand", {value(item), value(folder), command.label()}, parent);

@@ -6,7 +6,6 @@
 
 #include "gui/viewers/fileviewerwindow.h"
 #include "gui/viewers/imageviewerwindow.h"
-#include "gui/viewers/pdfviewerwindow.h"
 
 namespace OB {
 
@@ -56,16 +55,6 @@ bool ImageViewerWindow::openImage(const Path& image)
 void ImageViewerWindow::setImageList(const Paths& images)
 {
     Test::FakeLog::record(QStringLiteral("ImageViewerWindow::setImageList"), {QVariant::fromValue(images)}, this);
-}
-
-PdfViewerWindow::PdfViewerWindow()
-{
-    Test::FakeLog::record(QStringLiteral("PdfViewerWindow::PdfViewerWindow"), {}, this);
-}
-
-void PdfViewerWindow::openFile(const Path& file)
-{
-    Test::FakeLog::record(QStringLiteral("PdfViewerWindow::openFile"), {QVariant::fromValue(file)}, this);
 }
 
 }

@@ -138,12 +138,46 @@ void LoopbackHttpsServer::serve(QSslSocket* socket)
         request.body = incoming->data.mid(end + 4, length);
         m_requests.append(request);
         incoming->answered = true;
-        socket->write(QStringLiteral("HTTP/1.1 %1 %2\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-                          .arg(m_status)
-                          .arg(m_status == 200 ? QStringLiteral("OK") : QStringLiteral("Failed"))
-                          .toLatin1());
-        socket->disconnectFromHost();
+        if (m_silent) {
+            m_held.append({QPointer<QSslSocket>(socket), request.path});
+            return;
+        }
+        answer(socket, request.path);
     });
+}
+
+void LoopbackHttpsServer::answer(QSslSocket* socket, const QByteArray& path)
+{
+    QByteArray body;
+    int status = m_status;
+    qsizetype matched = -1;
+    for (auto it = m_bodies.cbegin(); it != m_bodies.cend(); ++it) {
+        if (path.startsWith(it.key()) && it.key().size() > matched) {
+            matched = it.key().size();
+            body = it.value().first;
+            if (it.value().second != 0)
+                status = it.value().second;
+        }
+    }
+    socket->write(QStringLiteral("HTTP/1.1 %1 %2\r\nContent-Length: %3\r\nConnection: close\r\n\r\n")
+                      .arg(status)
+                      .arg(status == 200 ? QStringLiteral("OK") : QStringLiteral("Failed"))
+                      .arg(body.size())
+                      .toLatin1()
+                  + body);
+    socket->disconnectFromHost();
+}
+
+void LoopbackHttpsServer::setSilent(bool silent)
+{
+    m_silent = silent;
+    if (silent)
+        return;
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [socket, path] : held) {
+        if (socket)
+            answer(socket, path);
+    }
 }
 
 }

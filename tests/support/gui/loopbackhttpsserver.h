@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QSslServer>
 #include <QString>
 #include <QTemporaryDir>
@@ -43,6 +45,16 @@ public:
     QString caFile() const;
 
     void setStatus(int status) { m_status = status; }
+    // The answer to requests whose path (with the query) starts with the
+    // prefix: the body and, when not 0, a status of its own. The longest
+    // prefix wins; without a match the answer is empty.
+    void setBody(const QByteArray& pathPrefix, const QByteArray& body, int status = 0)
+    {
+        m_bodies.insert(pathPrefix, {body, status});
+    }
+    // While set, requests are recorded but held unanswered; clearing it
+    // answers the held ones.
+    void setSilent(bool silent);
     // Stops listening; the port is refused from then on.
     void close();
 
@@ -54,11 +66,15 @@ public:
 private:
     bool makeCertificates(bool trusted);
     void serve(QSslSocket* socket);
+    void answer(QSslSocket* socket, const QByteArray& path);
 
     QTemporaryDir m_dir;
     QSslServer m_server;
     QString m_error;
     int m_status = 200;
+    QHash<QByteArray, QPair<QByteArray, int>> m_bodies;
+    bool m_silent = false;
+    QList<QPair<QPointer<QSslSocket>, QByteArray>> m_held;
     quint16 m_port = 0;
     QList<Request> m_requests;
     int m_connectionsWithoutRequest = 0;

@@ -1,0 +1,367 @@
+#include "gui/app/versionupdater.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "core/services/texts.h"
+#include "cpputils/qtut.h"
+#include "gui/app/application.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/versionupdaterdialog.h"
+#include "gui/app/webservice.h"
+#include "gui/foundation/fixedheighthelper.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/windowsizepersistor.h"
+#include "gui/operations/operations.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QSysInfo>
+#include <QUrlQuery>
+
+namespace OB {
+
+namespace {
+
+const QString LatestCheckSettingsKey = QStringLiteral("VersionUpdate/LatestCheck");
+const QString LatestErrorMessageSettingsKey = QStringLiteral("VersionUpdate/LatestErrorMessage");
+const QString IgnoredVersionsSettingsKey = QStringLiteral("VersionUpdate/IgnoredVersions");
+const QString RestartVersionSettingsKey = QStringLiteral("VersionUpdate/RestartVersion");
+const QString UpdaterDirName = QStringLiteral("ombrix-update");
+// Days of quiet after a failure message of a background check.
+constexpr qint64 errorMessageQuietDays = 7;
+
+QWidget* mainWindow()
+{
+    return MainWindow::instance();
+}
+
+QString title()
+{
+    return Texts::get(Texts::Id::UpdateOmbrix);
+}
+
+QString downloadWebHyperlink()
+{
+    const QString address = WebService::downloadUrl().toString().toHtmlEscaped();
+    return QStringLiteral("<a href=\"%1\">%1</a>").arg(address);
+}
+
+Path updaterDir()
+{
+    return CorePreferences::commonTemporaryDir().childDir(UpdaterDirName);
+}
+
+QString readString(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+}
+
+VersionUpdater::VersionUpdater() = default;
+
+VersionUpdater::~VersionUpdater() = default;
+
+QString VersionUpdater::desktopEntryExec(const QString& program)
+{
+    QString quoted;
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        // A lone '%' would be taken for a field code.
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    // The value is a string of the entry file, with escapes of its own.
+    QString value;
+    for (const QChar c : quoted) {
+        if (c == QLatin1Char('\\'))
+            value += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            value += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            value += QStringLiteral("\\r");
+        else
+            value += c;
+    }
+    return value;
+}
+
+void VersionUpdater::checkUpdatesAtStartup()
+{
+    QSettings* settings = CoreObjects::settings();
+    const QString restartVersion = settings->value(RestartVersionSettingsKey).toString();
+    settings->remove(RestartVersionSettingsKey);
+    if (restartVersion == QCoreApplication::applicationVersion())
+        runPostUpdateActions();
+
+    const QDateTime latest = settings->value(LatestCheckSettingsKey).toDateTime();
+    const int period = Preferences::updatesCheckPeriodicity.value();
+    const qint64 days = latest.isValid() ? latest.daysTo(QDateTime::currentDateTime()) : 0;
+    if (period >= 0 && (!latest.isValid() || days >= period))
+        checkUpdatesInBackground();
+}
+
+void VersionUpdater::runPostUpdateActions()
+{
+    FileSystem::forceDeletePath(updaterDir().toString());
+    const QString appImage = Application::appImagePath();
+    if (!appImage.isEmpty()) {
+        const QString applications = QDir::homePath() + QStringLiteral("/.local/share/applications");
+        if (QDir().mkpath(applications)) {
+            QFile entry(applications + QStringLiteral("/Ombrix.desktop"));
+            if (entry.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                const QString text = QStringLiteral("[Desktop Entry]\n"
+                                                    "Type=Application\n"
+                                                    "Name=Ombrix\n"
+                                                    "Comment=The best file manager\n"
+                                                    "Exec=%1\n"
+                                                    "Icon=Ombrix\n"
+                                                    "Categories=Utility;\n"
+                                                    "X-AppImage-Version=%2\n")
+                                         .arg(desktopEntryExec(appImage), QCoreApplication::applicationVersion());
+                entry.write(text.toUtf8());
+            }
+        }
+        const QString icons = QDir::homePath() + QStringLiteral("/.local/share/icons");
+        // QFile::copy never replaces a file: an icon already there stays.
+        if (QDir().mkpath(icons))
+            QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/icons/Ombrix.png"),
+                        icons + QStringLiteral("/Ombrix.png"));
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, title(),
+                                tr("Ombrix was updated to version %1.").arg(QCoreApplication::applicationVersion()),
+                                QMessageBox::NoButton, mainWindow());
+    box->addButton(Texts::get(Texts::Id::Ok), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+QNetworkReply* VersionUpdater::sendVersionRequest(bool background)
+{
+    QSettings* settings = CoreObjects::settings();
+    const QString kind = !settings->contains(LatestCheckSettingsKey) ? QStringLiteral("i")
+                         : background                                 ? QStringLiteral("a")
+                                                                      : QStringLiteral("u");
+    QUrl url = WebService::updateQueryUrl();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("app_uuid"), Application::uuid());
+    query.addQueryItem(QStringLiteral("system_type"), Application::platform());
+    query.addQueryItem(QStringLiteral("system_name"), QSysInfo::prettyProductName());
+    query.addQueryItem(QStringLiteral("app_version"), QCoreApplication::applicationVersion());
+    query.addQueryItem(QStringLiteral("request_type"), kind);
+    query.addQueryItem(QStringLiteral("developer"),
+                       Preferences::developerMode.value() ? QStringLiteral("true") : QStringLiteral("false"));
+    query.addQueryItem(QStringLiteral("version_suffix"), Application::versionSuffix());
+    url.setQuery(query);
+    return Application::networkAccessManager()->get(WebService::request(url));
+}
+
+void VersionUpdater::checkUpdatesInBackground()
+{
+    QNetworkReply* reply = sendVersionRequest(true);
+    QtUt::connect(reply, &QNetworkReply::finished, this, [this, reply] { onVersionReplyFinished(reply, false); });
+}
+
+void VersionUpdater::checkUpdatesBespoke()
+{
+    auto* box = new QMessageBox(QMessageBox::Information, title(), tr("Checking for a new version..."),
+                                QMessageBox::NoButton, mainWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* cancel = box->addButton(Texts::get(Texts::Id::Cancel), QMessageBox::RejectRole);
+    box->open();
+    // Drawn before the request leaves.
+    QCoreApplication::processEvents();
+
+    QNetworkReply* reply = sendVersionRequest(false);
+    QtUt::connect(reply, &QNetworkReply::finished, box, &QMessageBox::close);
+    QtUt::connect(cancel, &QPushButton::clicked, box, &QMessageBox::reject);
+    QtUt::connect(box, &QMessageBox::rejected, reply, &QNetworkReply::abort);
+    QtUt::connect(reply, &QNetworkReply::finished, this, [this, reply] { onVersionReplyFinished(reply, true); });
+}
+
+void VersionUpdater::onVersionReplyFinished(QNetworkReply* reply, bool userRequest)
+{
+    reply->deleteLater();
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return;
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    const QString version = readString(answer, QStringLiteral("version"));
+    const QString installer = readString(answer, QStringLiteral("installer"));
+    const QString message = readString(answer, QStringLiteral("message"));
+    const QDateTime now = QDateTime::currentDateTime();
+    QSettings* settings = CoreObjects::settings();
+
+    if (version.isEmpty() || installer.isEmpty()) {
+        const QDateTime shown = settings->value(LatestErrorMessageSettingsKey).toDateTime();
+        if (!userRequest && shown.isValid() && shown.daysTo(now) <= errorMessageQuietDays)
+            return;
+        const QString text =
+            tr("Downloading information about the latest available version failed. You can check the latest "
+               "Ombrix version at %1.")
+                .arg(downloadWebHyperlink());
+        // Stored before the box blocks, so that a second answer meanwhile stays quiet.
+        settings->setValue(LatestErrorMessageSettingsKey, now);
+        // A body that is no answer came over a working connection: no error to report.
+        const QString detail = reply->error() == QNetworkReply::NoError ? QString() : reply->errorString();
+        showErrorMessageBox(CoreUtils::connectionErrorReport(text, detail));
+        return;
+    }
+    settings->setValue(LatestCheckSettingsKey, now);
+
+    const QString running = QCoreApplication::applicationVersion();
+    if (version == running) {
+        if (!userRequest)
+            return;
+        const QString upToDate = tr("Ombrix is up to date. The current version is %1.").arg(running);
+        if (!Preferences::developerMode.value()) {
+            WidgetUtils::information(mainWindow(), title(), upToDate);
+        } else if (WidgetUtils::yesNoQuestion(mainWindow(), title(),
+                                              upToDate + QLatin1Char(' ') + tr("Do you want to reinstall it?"),
+                                              true)) {
+            startFileDownload(installer, version);
+        }
+        return;
+    }
+
+    if (!userRequest && settings->value(IgnoredVersionsSettingsKey).toStringList().contains(version))
+        return;
+    if (VersionUpdaterDialog::instance())
+        return;
+    auto* dialog = new VersionUpdaterDialog(userRequest, version, message, true, mainWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Queued: the download starts once the dialog has closed.
+    QtUt::connect(
+        dialog, &VersionUpdaterDialog::updateButtonClicked, this,
+        [this, installer, version] { startFileDownload(installer, version); }, Qt::QueuedConnection);
+    QtUt::connect(dialog, &VersionUpdaterDialog::ignoreButtonClicked, this,
+                  [version] { addIgnoredVersion(version); });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+void VersionUpdater::startFileDownload(const QString& installer, const QString& version)
+{
+    auto* dialog = new QProgressDialog(mainWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title());
+    auto* bar = new QProgressBar(dialog);
+    dialog->setBar(bar);
+    dialog->setLabelText(tr("Downloading Ombrix %1").arg(version));
+    dialog->setMaximum(100);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    WindowSizePersistor::watchWidth(dialog, 0.3);
+    FixedHeightHelper::install(dialog);
+    dialog->open();
+
+    QNetworkReply* reply = Application::networkAccessManager()->get(
+        WebService::request(WebService::programFileUrl(installer)));
+    QtUt::connect(reply, &QNetworkReply::downloadProgress, dialog, [dialog, bar](qint64 received, qint64 total) {
+        dialog->setMaximum(int(total / 1024));
+        dialog->setValue(int(received / 1024));
+        bar->setFormat(tr("%1 of %2 (%p%)").arg(CorePreferences::formatSize(received), CorePreferences::formatSize(total)));
+    });
+    // Nothing is saved and nothing said: the reply forgets this object first.
+    QtUt::connect(dialog, &QProgressDialog::canceled, reply, [this, reply] {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    });
+    QtUt::connect(dialog, &QProgressDialog::canceled, dialog, &QObject::deleteLater);
+    QtUt::connect(reply, &QNetworkReply::finished, this, [this, reply, version] {
+        onFileDownloadFinished(reply, version);
+    });
+    QtUt::connect(reply, &QNetworkReply::finished, dialog, &QObject::deleteLater);
+}
+
+void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const QString& version)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        showErrorMessageBoxWithDownloadPage(tr("Downloading of update has failed."));
+        return;
+    }
+
+    const Path folder = updaterDir();
+    const bool renewed = FileSystem::forceDeletePath(folder.toString()) && FileSystem::makeDir(folder.toString());
+    const QString fileName = reply->url().fileName();
+    QFile file(folder.toString() + QLatin1Char('/') + fileName);
+    bool saved = false;
+    if (renewed && !fileName.isEmpty() && file.open(QIODevice::WriteOnly)) {
+        const QByteArray body = reply->readAll();
+        const bool written = file.write(body) == body.size();
+        file.close();
+        saved = written && file.error() == QFileDevice::NoError;
+    }
+    if (!saved) {
+        showErrorMessageBoxWithDownloadPage(tr("Saving of the updater file has failed."));
+        return;
+    }
+
+    const QString executable = Application::executablePath();
+    const QFileDevice::Permissions permissions = QFile::permissions(executable);
+    bool replaced = false;
+    {
+        ScopedCursorOverride cursor(Qt::WaitCursor);
+        // The old program is set aside, not removed, until the new one is in place.
+        const QString aside = executable + QStringLiteral(".old");
+        QFile::remove(aside);
+        if (QFile::rename(executable, aside)) {
+            if (QFile::rename(file.fileName(), executable) && QFile::setPermissions(executable, permissions)) {
+                QFile::remove(aside);
+                replaced = true;
+            } else {
+                QFile::remove(executable);
+                QFile::rename(aside, executable);
+            }
+        }
+    }
+    if (!replaced) {
+        showErrorMessageBoxWithDownloadPage(tr("Ombrix update failed."));
+        return;
+    }
+    CoreObjects::settings()->setValue(RestartVersionSettingsKey, version);
+    Operations::restartApplication(mainWindow());
+}
+
+void VersionUpdater::addIgnoredVersion(const QString& version)
+{
+    QSettings* settings = CoreObjects::settings();
+    QStringList versions = settings->value(IgnoredVersionsSettingsKey).toStringList();
+    versions.append(version);
+    settings->setValue(IgnoredVersionsSettingsKey, versions);
+}
+
+void VersionUpdater::showErrorMessageBox(const QString& text)
+{
+    WidgetUtils::warning(mainWindow(), title(), text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void VersionUpdater::showErrorMessageBoxWithDownloadPage(const QString& text)
+{
+    showErrorMessageBox(QStringLiteral("%1<br><br>%2").arg(
+        text, tr("Please try again or install the new version manually from %1.").arg(downloadWebHyperlink())));
+}
+
+}

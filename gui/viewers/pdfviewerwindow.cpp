@@ -1,0 +1,164 @@
+#include "gui/viewers/pdfviewerwindow.h"
+
+#include "core/services/commands.h"
+#include "core/services/texts.h"
+#include "core/services/translator.h"
+#include "gui/app/helpmanager.h"
+#include "gui/foundation/action.h"
+#include "gui/foundation/lineedit.h"
+#include "gui/foundation/linelabel.h"
+#include "gui/foundation/spacing.h"
+#include "gui/foundation/toolbar.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/windowstatepersistor.h"
+#include "gui/operations/operations.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+
+#include <limits>
+
+namespace OB {
+
+PdfViewerWindow::PdfViewerWindow()
+{
+    m_fitInViewAction = new Action(QStringLiteral("fit-in-view.svg"), this);
+    m_fitInViewAction->setCheckable(true);
+    m_fitToWidthAction = new Action(QStringLiteral("fit-to-width.svg"), this);
+    m_fitToWidthAction->setCheckable(true);
+
+    auto* toolBar = new ToolBar(this);
+    toolBar->addAction(m_fitInViewAction);
+    toolBar->addAction(m_fitToWidthAction);
+
+    auto* pageLabel = new LineLabel(this);
+    m_pageField = new LineEdit(this);
+    m_pageCountLabel = new LineLabel(this);
+    connect(m_pageField, &QLineEdit::editingFinished, this, &PdfViewerWindow::goToPage);
+
+    m_document = new QPdfDocument(this);
+    m_view = new QPdfView(this);
+    m_view->setDocument(m_document);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+
+    connect(m_fitInViewAction, &QAction::triggered, this, &PdfViewerWindow::fitInView);
+    connect(m_fitToWidthAction, &QAction::triggered, this, &PdfViewerWindow::fitToWidth);
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
+            &PdfViewerWindow::updatePageNumber);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(Spacing::small(), Spacing::small(), Spacing::small(), Spacing::small());
+    layout->setSpacing(Spacing::small());
+    auto* topRow = new QHBoxLayout;
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->addWidget(toolBar);
+    topRow->addStretch();
+    topRow->addWidget(pageLabel);
+    topRow->addWidget(m_pageField);
+    topRow->addWidget(m_pageCountLabel);
+    layout->addLayout(topRow);
+    layout->addWidget(m_view);
+    setCentralWidget(central);
+
+    // Ctrl with the wheel zooms the pages, not the application's font.
+    WidgetUtils::setWidgetHandlesZoom(m_view, true);
+    m_view->setAttribute(Qt::WA_AcceptTouchEvents, false);
+
+    WindowStatePersistor::watchGeometry(this, 0.5, 0.5);
+
+    Translator::install(this, [this, pageLabel] {
+        m_fitInViewAction->setText(tr("Fit in view"));
+        m_fitToWidthAction->setText(tr("Fit to width"));
+        pageLabel->setText(tr("Page"));
+        retranslate();
+    });
+    HelpManager::installContextHelpEventFilter(this, QStringLiteral("pdf_viewer"));
+    EscapeKeyWindowCloser::install(this);
+
+    fitInView();
+    m_view->setFocus();
+}
+
+PdfViewerWindow::~PdfViewerWindow()
+{
+    // While the children go, the field loses the focus and finishes its editing
+    // and the view resets its navigator: by then this window takes no calls.
+    m_pageField->disconnect(this);
+    m_view->pageNavigator()->disconnect(this);
+}
+
+bool PdfViewerWindow::openFile(const Path& file)
+{
+    m_filePath = file;
+    // A file that does not load shows no pages; the count tells it.
+    m_document->load(file.toString());
+    m_pageCountLabel->setText(QStringLiteral("/ %1").arg(m_document->pageCount()));
+    updateWindowTitle();
+    updatePageNumber();
+    return true;
+}
+
+void PdfViewerWindow::fitInView()
+{
+    m_fitInViewAction->setChecked(true);
+    m_fitToWidthAction->setChecked(false);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitInView);
+}
+
+void PdfViewerWindow::fitToWidth()
+{
+    m_fitToWidthAction->setChecked(true);
+    m_fitInViewAction->setChecked(false);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+}
+
+void PdfViewerWindow::goToPage()
+{
+    bool ok = false;
+    const qlonglong typed = m_pageField->text().toLongLong(&ok, 10);
+    const qlonglong number = ok && typed >= std::numeric_limits<int>::min() && typed <= std::numeric_limits<int>::max()
+                                 ? typed
+                                 : 0;
+    const int pageCount = m_document->pageCount();
+    qlonglong index = number <= pageCount ? number - 1 : pageCount - 1;
+    if (index < 0)
+        index = 0;
+    m_view->pageNavigator()->jump(int(index), QPointF(0, 0), 0);
+    updatePageNumber();
+    m_view->setFocus();
+}
+
+void PdfViewerWindow::updatePageNumber()
+{
+    m_pageField->setText(QString::number(m_view->pageNavigator()->currentPage() + 1));
+}
+
+void PdfViewerWindow::updateWindowTitle()
+{
+    setWindowTitle(QStringLiteral("%1 - %2 (%4) - %3")
+                       .arg(QApplication::applicationName(), tr("PDF viewer"), m_filePath.toFormattedPath(),
+                            Texts::get(Texts::Id::Experimental)));
+}
+
+void PdfViewerWindow::retranslate()
+{
+    updateWindowTitle();
+}
+
+void PdfViewerWindow::keyPressEvent(QKeyEvent* event)
+{
+    const QKeySequence sequence(QKeyCombination(event->modifiers(), Qt::Key(event->key())));
+    const Command command = Commands::findByShortcut(sequence);
+    if (command.isValid() && !m_filePath.isNull()) {
+        Operations::runCommand(m_filePath, m_filePath.parent(), command, this);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+}

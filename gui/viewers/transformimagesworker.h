@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/paths/path.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSize>
+
+#include <functional>
+
+class QWidget;
+
+namespace OB {
+
+// What a batch of image transformations does to each image.
+struct TransformImageParams
+{
+    bool keepAspectRatio = true;
+    // A QImageIOHandler::Transformation: 0 none, 1 mirror, 2 flip, 3 rotate
+    // 180, 4 rotate 90 clockwise, 7 rotate 270 clockwise.
+    int transformation = 0;
+    // 0 percent, 1 pixels.
+    int unit = 0;
+    int width = 100;
+    int height = 100;
+    int quality = 80;
+};
+
+// Transforms a batch of images, each to its own target, on a thread of its
+// own: started by the thread's `started`, stopped between two images by the
+// thread's interruption request. An image that fails is skipped.
+class TransformImagesWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    TransformImagesWorker(const Paths& sources, const Paths& targets, const TransformImageParams& params);
+
+    // The size of the written image for a source shown at `size`.
+    static QSize targetDimensions(const QSize& size, const TransformImageParams& params);
+    // True when the target was written. An existing target is replaced only
+    // by a complete new file, so a failure never loses it, also when it is the
+    // source itself.
+    static bool saveImage(const Path& source, const Path& target, const TransformImageParams& params,
+                          QWidget* parent);
+
+    // Runs the batch down to the last image whose work started.
+    void start();
+
+    // Called on the worker thread with the index of each image before its
+    // work starts; lets a test abort at a chosen image. Empty by default.
+    static void setImageHook(std::function<void(qsizetype)> hook);
+
+signals:
+    void progressReported(const QString& text, qint64 done, qint64 total);
+    void finished();
+
+private:
+    void execute();
+    void reportProgress(const Path& source, qint64 done, qint64 total);
+
+    Paths m_sources;
+    Paths m_targets;
+    TransformImageParams m_params;
+    QElapsedTimer m_reportTimer;
+};
+
+}

@@ -1,0 +1,563 @@
+#include "core/paths/coreutils.h"
+#include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
+#include "fakeapplication.h"
+#include "gui/app/versionupdater.h"
+#include "gui/app/versionupdaterdialog.h"
+#include "gui/foundation/desktopentry.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/pushbutton.h"
+
+#include "fakelog.h"
+#include "core/services/translator.h"
+#include "guitestmain.h"
+#include "loopbackhttpsserver.h"
+#include "modalanswerer.h"
+#include "scopedenvironmentvariable.h"
+#include "temptree.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+using OB::VersionUpdater;
+using OB::Test::FakeLog;
+using OB::Test::LoopbackHttpsServer;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+namespace {
+
+const QString runningVersion = QStringLiteral("0.9.9.15");
+const QString failureStart = QStringLiteral("Downloading information about the latest available version failed.");
+
+QByteArray answer(const QString& version, const QString& installer, const QString& message = QString())
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("version"), version},
+                                     {QStringLiteral("installer"), installer},
+                                     {QStringLiteral("message"), message}})
+        .toJson();
+}
+
+QSettings* settings()
+{
+    return OB::CoreObjects::settings();
+}
+
+}
+
+class TestVersionUpdater : public OB::Test::GuiTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<LoopbackHttpsServer> m_server;
+    std::unique_ptr<OB::Test::TempTree> m_tree;
+    std::vector<std::unique_ptr<OB::Test::ScopedEnvironmentVariable>> m_environment;
+    std::unique_ptr<VersionUpdater> m_updater;
+    QString m_savedVersion;
+    std::unique_ptr<OB::Translator> m_translator;
+
+    void setEnvironment(const char* name, const QString& value)
+    {
+        m_environment.push_back(std::make_unique<OB::Test::ScopedEnvironmentVariable>(name, value));
+    }
+
+    // Every answer of the service so far has been read.
+    bool allAnswered(int requests)
+    {
+        return QTest::qWaitFor([&] {
+            return m_server->requests().size() >= requests && m_manager->findChildren<QNetworkReply*>().isEmpty();
+        });
+    }
+
+    QUrlQuery lastQuery() const
+    {
+        const QByteArray path = m_server->requests().constLast().path;
+        return QUrlQuery(QUrl(QString::fromLatin1(path)).query());
+    }
+
+    QList<OB::Test::SeenModal> finish(std::optional<ModalAnswerer>& answerer, int requests)
+    {
+        [&] { QVERIFY(allAnswered(requests)); }();
+        if (!answerer)
+            return {};
+        [&] { QVERIFY2(answerer->waitUntilDone(), qPrintable(answerer->failures().join('\n'))); }();
+        QCoreApplication::processEvents();
+        [&] { QVERIFY2(answerer->failures().isEmpty(), qPrintable(answerer->failures().join('\n'))); }();
+        return answerer->seen();
+    }
+
+    // A background check that offers a version; its dialog's Update clicked.
+    void clickUpdate(bool holdDownload = false)
+    {
+        checkInBackground({});
+        m_server->setSilent(holdDownload);
+        OB::VersionUpdaterDialog* dialog = OB::VersionUpdaterDialog::instance();
+        QVERIFY(dialog);
+        dialog->updateButton()->click();
+        // The download starts once the dialog has closed.
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // A background check, its message boxes answered as scripted.
+    QList<OB::Test::SeenModal> checkInBackground(const QList<ModalAnswer>& answers, int requests = 1)
+    {
+        // Only with answers: a dialog that opens without blocking stays open.
+        std::optional<ModalAnswerer> answerer;
+        if (!answers.isEmpty())
+            answerer.emplace();
+        for (const ModalAnswer& modal : answers)
+            answerer->answer(modal);
+        m_updater->checkUpdatesInBackground();
+        return finish(answerer, requests);
+    }
+
+    // The user's check; the "checking" box it opens first is left to close itself.
+    QList<OB::Test::SeenModal> checkByUser(const QList<ModalAnswer>& answers)
+    {
+        const int before = int(m_server->requests().size());
+        m_updater->checkUpdatesBespoke();
+        std::optional<ModalAnswerer> answerer;
+        if (!answers.isEmpty())
+            answerer.emplace();
+        for (const ModalAnswer& modal : answers)
+            answerer->answer(modal);
+        return finish(answerer, before + 1);
+    }
+
+protected:
+    void initFunction() override
+    {
+        m_translator = std::make_unique<OB::Translator>();
+        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                 "no_proxy", "NO_PROXY", "APPIMAGE"})
+            setEnvironment(name, QString());
+        m_savedVersion = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion(runningVersion);
+        m_tree = std::make_unique<OB::Test::TempTree>();
+        m_server = std::make_unique<LoopbackHttpsServer>();
+        QVERIFY2(m_server->isListening(), qPrintable(m_server->error()));
+        setEnvironment("OMBRIX_TEST_HOME_PAGE_URL", m_server->url().toString());
+        setEnvironment("OMBRIX_TEST_CA_FILE", m_server->caFile());
+        setEnvironment("OMBRIX_TEST_ORGANIZATION_DOMAIN", m_server->url().authority());
+        m_manager = std::make_unique<QNetworkAccessManager>();
+        OB::Test::FakeApplication::setNetworkAccessManager(m_manager.get());
+        OB::Test::FakeApplication::setUuid(QStringLiteral("5e1f0c1a-7d1c-4e55-a0a4-3c4e2b1a9f00"));
+        m_updater = std::make_unique<VersionUpdater>();
+    }
+
+    void cleanupFunction() override
+    {
+        delete OB::VersionUpdaterDialog::instance();
+        m_updater.reset();
+        OB::Test::FakeApplication::setNetworkAccessManager(nullptr);
+        m_manager.reset();
+        m_server.reset();
+        m_tree.reset();
+        m_environment.clear();
+        QCoreApplication::setApplicationVersion(m_savedVersion);
+        m_translator.reset();
+    }
+
+private slots:
+    void requestCarriesItsKind_data()
+    {
+        QTest::addColumn<bool>("answeredBefore");
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("first ever, background") << false << false << "i";
+        QTest::newRow("first ever, by the user") << false << true << "i";
+        QTest::newRow("background") << true << false << "a";
+        QTest::newRow("by the user") << true << true << "u";
+    }
+
+    void requestCarriesItsKind()
+    {
+        QFETCH(bool, answeredBefore);
+        QFETCH(bool, byUser);
+        QFETCH(QString, kind);
+        if (answeredBefore)
+            settings()->setValue(QStringLiteral("VersionUpdate/LatestCheck"), QDateTime::currentDateTime());
+        OB::Preferences::developerMode.setValue(true);
+        m_server->setBody("/api/v1/update", answer(runningVersion, QStringLiteral("/files/x")));
+        if (byUser)
+            checkByUser({ModalAnswer::button(QStringLiteral("No"))});
+        else
+            checkInBackground({});
+        QCOMPARE(m_server->requests().size(), 1);
+        const LoopbackHttpsServer::Request request = m_server->requests().constFirst();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QVERIFY(request.path.startsWith("/api/v1/update?"));
+        const QList<QPair<QString, QString>> items = lastQuery().queryItems(QUrl::FullyDecoded);
+        const QList<QPair<QString, QString>> expected = {
+            {QStringLiteral("app_uuid"), QStringLiteral("5e1f0c1a-7d1c-4e55-a0a4-3c4e2b1a9f00")},
+            {QStringLiteral("system_type"), QStringLiteral("linux-appimage")},
+            {QStringLiteral("system_name"), QSysInfo::prettyProductName()},
+            {QStringLiteral("app_version"), runningVersion},
+            {QStringLiteral("request_type"), kind},
+            {QStringLiteral("developer"), QStringLiteral("true")},
+            {QStringLiteral("version_suffix"), QString()}};
+        QCOMPARE(items, expected);
+    }
+
+    void firstKindRepeatsUntilAUsableAnswer()
+    {
+        m_server->setBody("/api/v1/update", "{\"version\": \"1.0\"}");
+        checkInBackground({ModalAnswer::button(QStringLiteral("OK"))});
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("request_type")), QStringLiteral("i"));
+        QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/LatestCheck")));
+        checkByUser({ModalAnswer::button(QStringLiteral("OK"))});
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("request_type")), QStringLiteral("i"));
+        m_server->setBody("/api/v1/update", answer(runningVersion, QStringLiteral("/files/x")));
+        checkInBackground({}, 3);
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("request_type")), QStringLiteral("i"));
+        QVERIFY(settings()->contains(QStringLiteral("VersionUpdate/LatestCheck")));
+        checkInBackground({}, 4);
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("request_type")), QStringLiteral("a"));
+    }
+
+    void startupChecksByThePeriod_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("daysAgo"); // -1: never checked
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("every start") << 0 << 0 << true;
+        QTest::newRow("weekly, 6 days ago") << 7 << 6 << false;
+        QTest::newRow("weekly, 7 days ago") << 7 << 7 << true;
+        QTest::newRow("weekly, never") << 7 << -1 << true;
+        QTest::newRow("manually, never") << -1 << -1 << false;
+        QTest::newRow("manually, long ago") << -1 << 400 << false;
+    }
+
+    void startupChecksByThePeriod()
+    {
+        QFETCH(int, period);
+        QFETCH(int, daysAgo);
+        QFETCH(bool, checked);
+        OB::Preferences::updatesCheckPeriodicity.setValue(period);
+        if (daysAgo >= 0)
+            settings()->setValue(QStringLiteral("VersionUpdate/LatestCheck"),
+                                 QDateTime::currentDateTime().addDays(-daysAgo));
+        m_server->setBody("/api/v1/update", answer(runningVersion, QStringLiteral("/files/x")));
+        m_updater->checkUpdatesAtStartup();
+        if (checked)
+            QVERIFY(allAnswered(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_server->requests().size(), checked ? 1 : 0);
+        QVERIFY(m_manager->findChildren<QNetworkReply*>().isEmpty());
+    }
+
+    void backgroundFailureIsQuietForAWeek_data()
+    {
+        QTest::addColumn<int>("daysAgo"); // -1: never shown
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("never shown") << -1 << true;
+        QTest::newRow("7 days ago") << 7 << false;
+        QTest::newRow("8 days ago") << 8 << true;
+    }
+
+    void backgroundFailureIsQuietForAWeek()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(bool, shown);
+        const QDateTime before = QDateTime::currentDateTime().addDays(-std::max(daysAgo, 0));
+        if (daysAgo >= 0)
+            settings()->setValue(QStringLiteral("VersionUpdate/LatestErrorMessage"), before);
+        m_server->setStatus(500);
+        const auto seen = checkInBackground(shown ? QList<ModalAnswer>{ModalAnswer::button(QStringLiteral("OK"))}
+                                                  : QList<ModalAnswer>{});
+        QCOMPARE(seen.size(), shown ? 1 : 0);
+        const QDateTime stored = settings()->value(QStringLiteral("VersionUpdate/LatestErrorMessage")).toDateTime();
+        if (shown) {
+            QCOMPARE(seen.first().title, QStringLiteral("Update Ombrix"));
+            QVERIFY2(seen.first().text.startsWith(failureStart), qPrintable(seen.first().text));
+            QVERIFY(seen.first().text.contains(m_server->url().toString() + QStringLiteral("/download")));
+            QVERIFY(stored.secsTo(QDateTime::currentDateTime()) < 3600);
+        } else {
+            QCOMPARE(stored, before);
+        }
+        QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/LatestCheck")));
+    }
+
+    void userFailureIsAlwaysShown()
+    {
+        const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+        settings()->setValue(QStringLiteral("VersionUpdate/LatestErrorMessage"), yesterday);
+        m_server->setStatus(503);
+        const auto seen = checkByUser({ModalAnswer::button(QStringLiteral("OK"))});
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(seen.first().text.startsWith(failureStart));
+        // The network layer's own words come as text, not as markup.
+        QVERIFY(seen.first().text.contains(QStringLiteral("Error")));
+        QVERIFY(settings()->value(QStringLiteral("VersionUpdate/LatestErrorMessage")).toDateTime() > yesterday);
+    }
+
+    void cancelOfTheUserCheckSaysNothing()
+    {
+        m_server->setSilent(true);
+        m_updater->checkUpdatesBespoke();
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<QMessageBox*>(window); candidate && candidate->isVisible())
+                box = candidate;
+        }
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Checking for a new version..."));
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        QPointer<QMessageBox> guard(box);
+        box->buttons().value(0)->click();
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(m_manager->findChildren<QNetworkReply*>().isEmpty());
+        // Nothing else opens: no failure message.
+        QCoreApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), window->metaObject()->className());
+    }
+
+    void upToDate_data()
+    {
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<bool>("developer");
+        QTest::addColumn<QString>("expected"); // empty: no message
+        QTest::newRow("background") << false << false << "";
+        QTest::newRow("by the user") << true << false << "Ombrix is up to date. The current version is 0.9.9.15.";
+        QTest::newRow("developer") << true << true
+                                   << "Ombrix is up to date. The current version is 0.9.9.15. Do you want to "
+                                      "reinstall it?";
+    }
+
+    void upToDate()
+    {
+        QFETCH(bool, byUser);
+        QFETCH(bool, developer);
+        QFETCH(QString, expected);
+        OB::Preferences::developerMode.setValue(developer);
+        m_server->setBody("/api/v1/update", answer(runningVersion, QStringLiteral("/files/x")));
+        const QList<ModalAnswer> answers =
+            expected.isEmpty() ? QList<ModalAnswer>{}
+                               : QList<ModalAnswer>{ModalAnswer::button(developer ? "No" : "OK")};
+        const auto seen = byUser ? checkByUser(answers) : checkInBackground(answers);
+        QCOMPARE(seen.size(), expected.isEmpty() ? 0 : 1);
+        if (!expected.isEmpty())
+            QCOMPARE(seen.first().text, expected);
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(settings()->contains(QStringLiteral("VersionUpdate/LatestCheck")));
+    }
+
+    void offeredVersionOpensTheDialog_data()
+    {
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<bool>("ignoredBefore");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("background") << false << false << true;
+        QTest::newRow("background, ignored") << false << true << false;
+        QTest::newRow("by the user, ignored") << true << true << true;
+    }
+
+    void offeredVersionOpensTheDialog()
+    {
+        QFETCH(bool, byUser);
+        QFETCH(bool, ignoredBefore);
+        QFETCH(bool, opened);
+        // Another text form of the running version is another version.
+        const QString offered = runningVersion + QStringLiteral(".0");
+        if (ignoredBefore)
+            settings()->setValue(QStringLiteral("VersionUpdate/IgnoredVersions"), QStringList{QStringLiteral("x"), offered});
+        m_server->setBody("/api/v1/update", answer(offered, QStringLiteral("/files/x"), QStringLiteral("<b>New</b>")));
+        if (byUser)
+            checkByUser({});
+        else
+            checkInBackground({});
+        OB::VersionUpdaterDialog* dialog = OB::VersionUpdaterDialog::instance();
+        QCOMPARE(dialog != nullptr, opened);
+        if (!opened)
+            return;
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(dialog->ignoreButton() == nullptr, byUser);
+
+        // A second offer while it is open is dropped.
+        m_server->setBody("/api/v1/update", answer(QStringLiteral("7.0"), QStringLiteral("/files/y")));
+        checkInBackground({}, 2);
+        QCOMPARE(OB::VersionUpdaterDialog::instance(), dialog);
+    }
+
+    void ignoreIsRemembered()
+    {
+        settings()->setValue(QStringLiteral("VersionUpdate/IgnoredVersions"), QStringList{QStringLiteral("1.0")});
+        m_server->setBody("/api/v1/update", answer(QStringLiteral("2.0"), QStringLiteral("/files/x")));
+        checkInBackground({ModalAnswer::button(QStringLiteral("Ignore")), ModalAnswer::button(QStringLiteral("Yes"))});
+        QTRY_VERIFY(OB::VersionUpdaterDialog::instance() == nullptr);
+        QCOMPARE(settings()->value(QStringLiteral("VersionUpdate/IgnoredVersions")).toStringList(),
+                 (QStringList{QStringLiteral("1.0"), QStringLiteral("2.0")}));
+        checkInBackground({}, 2);
+        QVERIFY(OB::VersionUpdaterDialog::instance() == nullptr);
+    }
+
+    void updateReplacesTheProgramAndRestarts()
+    {
+        QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
+        setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
+        m_server->setBody("/api/v1/update", answer(QStringLiteral("2.0"), QStringLiteral("/files/Ombrix-2.0.AppImage")));
+        m_server->setBody("/files/", "new program");
+        clickUpdate();
+        QTRY_COMPARE(FakeLog::count("Operations::restartApplication"), 1);
+        QCOMPARE(m_server->requests().constLast().path, QByteArray("/files/Ombrix-2.0.AppImage"));
+        QFile program(m_tree->path("Ombrix.AppImage"));
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QCOMPARE(program.readAll(), QByteArray("new program"));
+        QCOMPARE(int(QFile::permissions(program.fileName()) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
+                                                               | QFile::WriteGroup | QFile::ReadOther)),
+                 int(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        QCOMPARE(settings()->value(QStringLiteral("VersionUpdate/RestartVersion")).toString(), QStringLiteral("2.0"));
+        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("Ombrix.AppImage")});
+    }
+
+    void failedUpdateKeepsTheProgram_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("programThere");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("download fails") << 404 << true << "Downloading of update has failed.";
+        QTest::newRow("no program to replace") << 200 << false << "Ombrix update failed.";
+    }
+
+    void failedUpdateKeepsTheProgram()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, programThere);
+        QFETCH(QString, message);
+        if (programThere)
+            QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
+        setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
+        m_server->setBody("/api/v1/update", answer(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage")));
+        m_server->setBody("/files/", "new program", status);
+        // The answer waits until the progress dialog is up, so that only the
+        // message after it meets the answerer.
+        clickUpdate(true);
+        QTRY_COMPARE(m_server->requests().size(), 2);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        m_server->setSilent(false);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QTRY_VERIFY(m_manager->findChildren<QNetworkReply*>().isEmpty());
+        const QString text = answerer.seen().value(0).text;
+        QVERIFY2(text.startsWith(message + QStringLiteral("<br><br>Please try again or install the new version manually")),
+                 qPrintable(text));
+        QCOMPARE(FakeLog::count("Operations::restartApplication"), 0);
+        QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/RestartVersion")));
+        QCOMPARE(QFile::exists(m_tree->path("Ombrix.AppImage")), programThere);
+        if (programThere) {
+            QFile program(m_tree->path("Ombrix.AppImage"));
+            QVERIFY(program.open(QIODevice::ReadOnly));
+            QCOMPARE(program.readAll(), QByteArray("old program"));
+        }
+    }
+
+    void firstStartAfterAnUpdate_data()
+    {
+        QTest::addColumn<QString>("restartVersion");
+        QTest::addColumn<bool>("appImage");
+        QTest::addColumn<bool>("iconThere");
+        QTest::addColumn<bool>("actions");
+        QTest::newRow("AppImage") << runningVersion << true << false << true;
+        QTest::newRow("AppImage, own icon") << runningVersion << true << true << true;
+        QTest::newRow("no AppImage") << runningVersion << false << false << true;
+        QTest::newRow("another version started") << QStringLiteral("3.0") << true << false << false;
+    }
+
+    void firstStartAfterAnUpdate()
+    {
+        QFETCH(QString, restartVersion);
+        QFETCH(bool, appImage);
+        QFETCH(bool, iconThere);
+        QFETCH(bool, actions);
+        OB::Preferences::updatesCheckPeriodicity.setValue(-1);
+        settings()->setValue(QStringLiteral("VersionUpdate/RestartVersion"), restartVersion);
+        const QString program = m_tree->path("my apps/Om\"brix$.AppImage");
+        if (appImage)
+            setEnvironment("APPIMAGE", program);
+        const QString home = QDir::homePath();
+        const QString icon = home + QStringLiteral("/.local/share/icons/Ombrix.png");
+        if (iconThere) {
+            QVERIFY(QDir().mkpath(home + QStringLiteral("/.local/share/icons")));
+            QFile own(icon);
+            QVERIFY(own.open(QIODevice::WriteOnly));
+            own.write("mine");
+        }
+        const QString download = OB::CorePreferences::commonTemporaryDir().toString() + QStringLiteral("/ombrix-update");
+        QVERIFY(QDir().mkpath(download));
+
+        ModalAnswerer answerer;
+        if (actions)
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        m_updater->checkUpdatesAtStartup();
+        if (actions) {
+            QVERIFY(answerer.waitUntilDone());
+            QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Ombrix was updated to version 0.9.9.15."));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.seen().size(), actions ? 1 : 0);
+        QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/RestartVersion")));
+        QCOMPARE(QFile::exists(download), !actions);
+
+        const QString entry = home + QStringLiteral("/.local/share/applications/Ombrix.desktop");
+        QCOMPARE(QFile::exists(entry), actions && appImage);
+        if (actions && appImage) {
+            QCOMPARE(OB::DesktopEntry::withoutFieldCodes(OB::DesktopEntry::splitExec(OB::DesktopEntry::readExec(entry))),
+                     QStringList{program});
+            QFile file(entry);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            QCOMPARE(lines.size(), 9);
+            QCOMPARE(lines.value(0), QByteArray("[Desktop Entry]"));
+            QCOMPARE(lines.value(7), QByteArray("X-AppImage-Version=0.9.9.15"));
+            QCOMPARE(lines.value(8), QByteArray());
+        }
+        QFile written(icon);
+        QCOMPARE(written.exists(), iconThere || (actions && appImage));
+        if (iconThere) {
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), QByteArray("mine"));
+        }
+    }
+
+    void execValueSurvivesTheEntryRules_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("plain") << "/opt/Ombrix.AppImage";
+        QTest::newRow("blank") << "/opt/my apps/Ombrix.AppImage";
+        QTest::newRow("quotes and dollar") << "/opt/a\"b$c`d.AppImage";
+        QTest::newRow("backslash") << "/opt/a\\b.AppImage";
+        QTest::newRow("percent") << "/opt/100%/Ombrix %f.AppImage";
+    }
+
+    void execValueSurvivesTheEntryRules()
+    {
+        QFETCH(QString, program);
+        QVERIFY(m_tree->makeFile("entry.desktop", "[Desktop Entry]\nExec=" + VersionUpdater::desktopEntryExec(program).toUtf8()
+                                                      + "\n"));
+        const QString exec = OB::DesktopEntry::readExec(m_tree->path("entry.desktop"));
+        QCOMPARE(OB::DesktopEntry::withoutFieldCodes(OB::DesktopEntry::splitExec(exec)), QStringList{program});
+    }
+};
+
+OB_GUI_TEST_MAIN(TestVersionUpdater)
+
+#include "tst_versionupdater.moc"

@@ -1,0 +1,237 @@
+#include "gui/viewers/pdfviewerwindow.h"
+
+#include "core/paths/path.h"
+#include "core/services/command.h"
+#include "core/services/commands.h"
+#include "gui/foundation/action.h"
+#include "gui/foundation/lineedit.h"
+#include "gui/foundation/linelabel.h"
+
+#include "fakelog.h"
+#include "core/services/translator.h"
+#include "guitestmain.h"
+#include "looktest.h"
+#include "temptree.h"
+#include "treeguitest.h"
+
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QToolBar>
+
+#include <memory>
+
+using OB::Path;
+using OB::PdfViewerWindow;
+using OB::Test::FakeLog;
+
+class TestPdfViewerWindow : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<OB::Translator> m_translator;
+
+protected:
+    void initFunction() override
+    {
+        OB::Test::TreeGuiTest::initFunction();
+        m_translator = std::make_unique<OB::Translator>();
+    }
+
+    void cleanupFunction() override
+    {
+        m_translator.reset();
+        OB::Test::TreeGuiTest::cleanupFunction();
+    }
+
+private:
+    // A document of `pages` pages, each saying its number.
+    Path makePdf(const QString& name, int pages)
+    {
+        const QString path = m_tree->path(name);
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        QFont font = painter.font();
+        font.setPointSize(48);
+        painter.setFont(font);
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(QRect(0, 0, 400, 200), Qt::AlignCenter, QStringLiteral("Page %1").arg(page));
+        }
+        painter.end();
+        return Path::fromString(path, false);
+    }
+
+    std::unique_ptr<PdfViewerWindow> openWindow(const Path& file)
+    {
+        auto window = std::make_unique<PdfViewerWindow>();
+        window->resize(500, 400);
+        window->show();
+        window->openFile(file);
+        return window;
+    }
+
+    static OB::LineEdit* pageField(const PdfViewerWindow& window)
+    {
+        return window.findChild<OB::LineEdit*>();
+    }
+
+    static QString countLabel(const PdfViewerWindow& window)
+    {
+        for (const OB::LineLabel* label : window.findChildren<OB::LineLabel*>()) {
+            if (label->text().startsWith(QLatin1Char('/')))
+                return label->text();
+        }
+        return QString();
+    }
+
+    static QAction* action(const PdfViewerWindow& window, const QString& text)
+    {
+        for (QAction* candidate : window.findChildren<OB::Action*>()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void showsTheDocument()
+    {
+        const Path pdf = makePdf(QStringLiteral("three.pdf"), 3);
+        auto window = openWindow(pdf);
+        QCOMPARE(window->document()->pageCount(), 3);
+        QCOMPARE(countLabel(*window), QStringLiteral("/ 3"));
+        QCOMPARE(pageField(*window)->text(), QStringLiteral("1"));
+        QCOMPARE(window->view()->pageMode(), QPdfView::PageMode::MultiPage);
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Ombrix - PDF viewer (experimental) - %1").arg(pdf.toFormattedPath()));
+    }
+
+    void fileThatDoesNotLoadShowsNoPages()
+    {
+        QVERIFY(m_tree->makeFile("broken.pdf", "%PDF-1.4 nothing more"));
+        auto window = openWindow(Path::fromString(m_tree->path("broken.pdf"), false));
+        QCOMPARE(countLabel(*window), QStringLiteral("/ 0"));
+        QCOMPARE(pageField(*window)->text(), QStringLiteral("1"));
+    }
+
+    void goesToTheTypedPage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("page");
+        QTest::newRow("second") << "2" << 1;
+        QTest::newRow("last") << "5" << 4;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("negative") << "-3" << 0;
+        QTest::newRow("letters") << "abc" << 0;
+        QTest::newRow("beyond the count") << "9" << 4;
+        QTest::newRow("beyond int") << "99999999999" << 0;
+        QTest::newRow("blanks around") << " 3 " << 2;
+    }
+
+    void goesToTheTypedPage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, page);
+        auto window = openWindow(makePdf(QStringLiteral("five.pdf"), 5));
+        OB::LineEdit* field = pageField(*window);
+        field->setFocus();
+        field->setText(typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(window->view()->pageNavigator()->currentPage(), page);
+        QCOMPARE(field->text(), QString::number(page + 1));
+        QVERIFY(window->view()->hasFocus() || !window->isActiveWindow());
+    }
+
+    void scrollingUpdatesThePageField()
+    {
+        auto window = openWindow(makePdf(QStringLiteral("five.pdf"), 5));
+        QScrollBar* bar = window->view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(pageField(*window)->text(), QStringLiteral("5"));
+    }
+
+    void zoomModesAreAPair()
+    {
+        auto window = openWindow(makePdf(QStringLiteral("one.pdf"), 1));
+        QAction* inView = action(*window, QStringLiteral("Fit in view"));
+        QAction* toWidth = action(*window, QStringLiteral("Fit to width"));
+        QVERIFY(inView && toWidth);
+        QVERIFY(inView->isChecked() && !toWidth->isChecked());
+        QCOMPARE(window->view()->zoomMode(), QPdfView::ZoomMode::FitInView);
+        toWidth->trigger();
+        QVERIFY(!inView->isChecked() && toWidth->isChecked());
+        QCOMPARE(window->view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+        toWidth->trigger();
+        QVERIFY(!inView->isChecked() && toWidth->isChecked());
+        inView->trigger();
+        QVERIFY(inView->isChecked() && !toWidth->isChecked());
+        QCOMPARE(window->view()->zoomMode(), QPdfView::ZoomMode::FitInView);
+    }
+
+    void userCommandKeysRunForTheShownFile()
+    {
+        OB::Command command;
+        command.title = QStringLiteral("Print it");
+        command.code = QStringLiteral("lp");
+        command.keyShortcut = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P);
+        OB::Commands::append(command);
+        const Path pdf = makePdf(QStringLiteral("one.pdf"), 1);
+        auto window = openWindow(pdf);
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(FakeLog::count("Operations::runCommand"), 1);
+        const OB::Test::FakeCall call = FakeLog::last("Operations::runCommand");
+        QCOMPARE(call.arguments.value(0).value<Path>(), pdf);
+        QCOMPARE(call.arguments.value(1).value<Path>(), pdf.parent());
+        QCOMPARE(call.arguments.value(2).toString(), QStringLiteral("Print it"));
+        QCOMPARE(call.widget, window.get());
+        // Another key is no command.
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(FakeLog::count("Operations::runCommand"), 1);
+    }
+
+    void escapeClosesTheWindow()
+    {
+        auto* window = new PdfViewerWindow();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<PdfViewerWindow> guard(window);
+        window->show();
+        window->openFile(makePdf(QStringLiteral("one.pdf"), 1));
+        QTest::keyClick(window->view(), Qt::Key_Escape);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void looksRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+    }
+
+    void looksRight()
+    {
+        OB_TAKE_LOOK();
+        auto window = openWindow(makePdf(QStringLiteral("three.pdf"), 3));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QPixmap picture = window->grab();
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("pdfviewerwindow"), look));
+        const QRect inside = window->rect();
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->isWindow())
+                continue;
+            const QRect area(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+            QVERIFY2(inside.contains(area), widget->metaObject()->className());
+        }
+    }
+};
+
+OB_GUI_TEST_MAIN(TestPdfViewerWindow)
+
+#include "tst_pdfviewerwindow.moc"

@@ -1,0 +1,283 @@
+#include "gui/viewers/transformimagesworker.h"
+
+#include "core/paths/path.h"
+
+#include "guitestmain.h"
+#include "temptree.h"
+#include "treeguitest.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtEndian>
+
+#include <atomic>
+
+using OB::Path;
+using OB::TransformImageParams;
+using OB::TransformImagesWorker;
+
+Q_DECLARE_METATYPE(TransformImageParams)
+
+namespace {
+
+TransformImageParams makeParams(int transformation, int unit, int width, int height, bool keep = true, int quality = 80)
+{
+    TransformImageParams result;
+    result.keepAspectRatio = keep;
+    result.transformation = transformation;
+    result.unit = unit;
+    result.width = width;
+    result.height = height;
+    result.quality = quality;
+    return result;
+}
+
+// 40 x 30, white, with a red block at the top left corner: where the block
+// lands tells which way the picture turned.
+QImage marked()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 10, 10, Qt::red);
+    return image;
+}
+
+bool isRed(const QColor& color)
+{
+    return color.red() > 200 && color.green() < 80 && color.blue() < 80;
+}
+
+// A JPEG whose file says its picture is stored turned: orientation 6, to be
+// shown rotated 90 degrees clockwise.
+QByteArray jpegWithOrientation(const QImage& image)
+{
+    QByteArray data;
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpg");
+        writer.setQuality(95);
+        if (!writer.write(image))
+            return {};
+    }
+    QByteArray tiff("MM\0*\0\0\0\x08", 8);
+    tiff += QByteArray("\0\x01", 2);                       // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12); // orientation, SHORT, 1, 6
+    tiff += QByteArray(4, '\0');                           // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    QByteArray length(2, '\0');
+    qToBigEndian(quint16(payload.size() + 2), length.data());
+    segment += length + payload;
+    return data.left(2) + segment + data.mid(2);
+}
+
+}
+
+class TestTransformImagesWorker : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+    Path file(const QString& name) const { return Path::fromString(m_tree->path(name), false); }
+
+    bool savePng(const QString& name, const QImage& image) const { return image.save(m_tree->path(name), "PNG"); }
+
+    QImage read(const QString& name) const
+    {
+        QImageReader reader(m_tree->path(name));
+        reader.setAutoTransform(true);
+        return reader.read();
+    }
+
+    QByteArray bytes(const QString& name) const
+    {
+        QFile f(m_tree->path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+protected:
+    void cleanupFunction() override
+    {
+        TransformImagesWorker::setImageHook({});
+        OB::Test::TreeGuiTest::cleanupFunction();
+    }
+
+private slots:
+    void targetDimensions_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<TransformImageParams>("params");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("half") << QSize(4000, 3000) << makeParams(0, 0, 50, 50) << QSize(2000, 1500);
+        QTest::newRow("half, turned clockwise") << QSize(4000, 3000) << makeParams(4, 0, 50, 50) << QSize(1500, 2000);
+        QTest::newRow("half, turned counter-clockwise")
+            << QSize(4000, 3000) << makeParams(7, 0, 50, 50) << QSize(1500, 2000);
+        QTest::newRow("half, turned upside down") << QSize(4000, 3000) << makeParams(3, 0, 50, 50) << QSize(2000, 1500);
+        QTest::newRow("pixels, aspect kept") << QSize(4000, 3000) << makeParams(0, 1, 800, 800) << QSize(800, 600);
+        QTest::newRow("pixels, stretched")
+            << QSize(4000, 3000) << makeParams(0, 1, 800, 800, false) << QSize(800, 800);
+        QTest::newRow("percent, stretched") << QSize(100, 100) << makeParams(0, 0, 50, 20, false) << QSize(50, 20);
+        QTest::newRow("percent rounds halves up") << QSize(3, 5) << makeParams(0, 0, 50, 50, false) << QSize(2, 3);
+        QTest::newRow("larger, aspect kept") << QSize(40, 30) << makeParams(0, 1, 400, 400) << QSize(400, 300);
+    }
+
+    void targetDimensions()
+    {
+        QFETCH(QSize, source);
+        QFETCH(TransformImageParams, params);
+        QFETCH(QSize, expected);
+        QCOMPARE(TransformImagesWorker::targetDimensions(source, params), expected);
+    }
+
+    void writesTheTurnedPicture_data()
+    {
+        QTest::addColumn<int>("transformation");
+        QTest::addColumn<QSize>("size");
+        // Where the marked corner ends up.
+        QTest::addColumn<QPoint>("corner");
+        QTest::newRow("none") << 0 << QSize(40, 30) << QPoint(0, 0);
+        QTest::newRow("mirror") << 1 << QSize(40, 30) << QPoint(39, 0);
+        QTest::newRow("flip") << 2 << QSize(40, 30) << QPoint(0, 29);
+        QTest::newRow("180") << 3 << QSize(40, 30) << QPoint(39, 29);
+        QTest::newRow("90 clockwise") << 4 << QSize(30, 40) << QPoint(29, 0);
+        QTest::newRow("90 counter-clockwise") << 7 << QSize(30, 40) << QPoint(0, 39);
+    }
+
+    void writesTheTurnedPicture()
+    {
+        QFETCH(int, transformation);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, corner);
+        QVERIFY(savePng("a.png", marked()));
+        QVERIFY(TransformImagesWorker::saveImage(file("a.png"), file("b.png"), makeParams(transformation, 0, 100, 100),
+                                                 nullptr));
+        const QImage written = read("b.png");
+        QCOMPARE(written.size(), size);
+        QVERIFY2(isRed(written.pixelColor(corner)), qPrintable(written.pixelColor(corner).name()));
+    }
+
+    void fileOrientationIsApplied()
+    {
+        const QByteArray jpeg = jpegWithOrientation(marked());
+        QVERIFY(!jpeg.isEmpty());
+        QVERIFY(m_tree->makeFile("turned.jpg", jpeg));
+        QVERIFY(TransformImagesWorker::saveImage(file("turned.jpg"), file("upright.png"), makeParams(0, 0, 100, 100),
+                                                 nullptr));
+        QImage plain;
+        QVERIFY(plain.loadFromData(bytes("upright.png"), "PNG"));
+        QCOMPARE(plain.size(), QSize(30, 40));
+        // Turned clockwise, the top left corner goes to the top right.
+        QVERIFY(isRed(plain.pixelColor(27, 2)));
+        QVERIFY(!isRed(plain.pixelColor(2, 2)));
+    }
+
+    void qualityReachesTheWriter()
+    {
+        QImage noisy(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                noisy.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 91) % 256));
+        QVERIFY(savePng("noisy.png", noisy));
+        QVERIFY(TransformImagesWorker::saveImage(file("noisy.png"), file("low.jpg"), makeParams(0, 0, 100, 100, true, 10),
+                                                 nullptr));
+        QVERIFY(TransformImagesWorker::saveImage(file("noisy.png"), file("high.jpg"), makeParams(0, 0, 100, 100, true, 90),
+                                                 nullptr));
+        QVERIFY(bytes("low.jpg").size() * 2 < bytes("high.jpg").size());
+    }
+
+    // An image that fails leaves what stood at its target as it was.
+    void failureKeepsTheTarget_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<TransformImageParams>("params");
+        QTest::newRow("no writer for the extension") << "a.png" << "old.xyz" << makeParams(0, 0, 50, 50);
+        QTest::newRow("no writer, onto itself") << "in-place.xyz" << "in-place.xyz" << makeParams(0, 0, 50, 50);
+        QTest::newRow("unreadable source") << "broken.png" << "old.png" << makeParams(0, 0, 50, 50);
+        QTest::newRow("empty size") << "a.png" << "old.png" << makeParams(0, 1, 0, 0, false);
+    }
+
+    void failureKeepsTheTarget()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(TransformImageParams, params);
+        QVERIFY(savePng("a.png", marked()));
+        QVERIFY(m_tree->makeFile("broken.png", "no picture"));
+        QVERIFY(m_tree->makeFile("old.xyz", "old content"));
+        QVERIFY(m_tree->makeFile("old.png", "old content"));
+        QFile::copy(m_tree->path("a.png"), m_tree->path("in-place.xyz"));
+        const QByteArray before = bytes(target);
+        QVERIFY(!TransformImagesWorker::saveImage(file(source), file(target), params, nullptr));
+        QCOMPARE(bytes(target), before);
+        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files | QDir::Hidden).filter(".part"), QStringList());
+    }
+
+    void transformsInPlace()
+    {
+        QVERIFY(savePng("a.png", marked()));
+        QVERIFY(TransformImagesWorker::saveImage(file("a.png"), file("a.png"), makeParams(0, 0, 50, 50), nullptr));
+        QCOMPARE(read("a.png").size(), QSize(20, 15));
+    }
+
+    void svgKeepsItsTransparency()
+    {
+        QVERIFY(m_tree->makeFile("dot.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                                            "<circle cx='5' cy='5' r='4' fill='blue'/></svg>"));
+        QVERIFY(TransformImagesWorker::saveImage(file("dot.svg"), file("dot.png"), makeParams(0, 0, 200, 200), nullptr));
+        const QImage written = read("dot.png");
+        QCOMPARE(written.size(), QSize(40, 20));
+        QVERIFY(written.hasAlphaChannel());
+        QCOMPARE(qAlpha(written.pixel(39, 0)), 0);
+        QVERIFY(qAlpha(written.pixel(10, 10)) > 200);
+    }
+
+    // Interrupted while the third of five images is under way: it is
+    // finished, the two after it are not started.
+    void batchRunsOnItsThreadAndStopsBetweenImages()
+    {
+        OB::Paths sources;
+        OB::Paths targets;
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(savePng(QStringLiteral("%1.png").arg(i), marked()));
+            sources.append(file(QStringLiteral("%1.png").arg(i)));
+            targets.append(file(QStringLiteral("out-%1.png").arg(i)));
+        }
+        std::atomic<QThread*> ranOn{nullptr};
+        TransformImagesWorker::setImageHook([&ranOn](qsizetype index) {
+            ranOn = QThread::currentThread();
+            if (index == 2)
+                QThread::currentThread()->requestInterruption();
+        });
+        auto* worker = new TransformImagesWorker(sources, targets, makeParams(0, 0, 50, 50));
+        QThread thread;
+        worker->moveToThread(&thread);
+        connect(&thread, &QThread::started, worker, &TransformImagesWorker::start);
+        connect(worker, &TransformImagesWorker::finished, &thread, &QThread::quit);
+        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+        QSignalSpy progress(worker, &TransformImagesWorker::progressReported);
+        thread.start();
+        // The quit arrives queued, as in the program: the event loop must turn.
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isFinished(), 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(ranOn.load(), &thread);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(QFile::exists(targets.at(i).toString()), i < 3);
+        QVERIFY(!progress.isEmpty());
+        const QList<QVariant> last = progress.last();
+        QCOMPARE(last.value(1).toLongLong(), 5);
+        QCOMPARE(last.value(2).toLongLong(), 5);
+    }
+};
+
+OB_GUI_TEST_MAIN(TestTransformImagesWorker)
+
+#include "tst_transformimagesworker.moc"
