@@ -5,6 +5,8 @@
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
 #include "cpputils/qtut.h"
+#include "gui/app/application.h"
+#include "gui/app/introductiondialog.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/newdrivedialog.h"
 #include "gui/app/workspace.h"
@@ -138,7 +140,12 @@ void MainWindow::start()
     updateWindowTitle();
     m_workspace->start();
     QCoreApplication::processEvents();
-    // The introduction and the update check come with their own windows.
+    if (Application::firstRun()) {
+        auto* introduction = new IntroductionDialog(true, this);
+        introduction->setAttribute(Qt::WA_DeleteOnClose);
+        introduction->exec();
+    }
+    // The update check comes with its own window.
 }
 
 void MainWindow::updateWindowTitle()
