@@ -146,10 +146,14 @@ bool Operations::runCommand(const Path& item, const Path& folder, const Command&
     const QProcessEnvironment environment = commandEnvironment(environmentText);
 
     if (terminal) {
-        ScopedCursorOverride cursor(Qt::WaitCursor);
         const ShellUtils::TerminalFlags flags = command.closeTerminal ? ShellUtils::TerminalFlag::CloseTerminal
                                                                       : ShellUtils::TerminalFlag::NoTerminalFlags;
-        if (!ShellUtils::openTerminal(Preferences::terminal.value(), workingDir, code, environment, flags)) {
+        bool started = false;
+        {
+            ScopedCursorOverride cursor(Qt::WaitCursor);
+            started = ShellUtils::openTerminal(Preferences::terminal.value(), workingDir, code, environment, flags);
+        }
+        if (!started) {
             showBox(MessageBox::Warning, parent, QString(), Texts::get(Texts::Id::TerminalFailedToStart));
             return false;
         }

@@ -162,7 +162,10 @@ void CommandOutputDialog::reject()
         } else if (answer == 1) {
             if (m_process) {
                 m_process->disconnect(this);
-                m_process->detach();
+                // It leaves the dialog and takes care of itself from now on.
+                DetachableProcess* process = m_process;
+                m_process = nullptr;
+                process->detach();
             }
         } else {
             return;

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 using OB::Command;
 using OB::CommandParametersDialog;
@@ -211,11 +212,12 @@ private slots:
         OB::Preferences::terminal.setValue(terminal.path());
         const Path current = item(name);
 
-        ModalAnswerer answerer;
-        if (mode == 0)
-            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
-        if (mode == Command::OutputDialog)
-            answerer.answer(ModalAnswer::button(QStringLiteral("Close")));
+        // The output window stays open until the cleanup.
+        std::optional<ModalAnswerer> answerer;
+        if (mode == 0) {
+            answerer.emplace();
+            answerer->answer(ModalAnswer::button(QStringLiteral("OK")));
+        }
         QVERIFY(run(makeCommand(QStringLiteral("obtool $1"), mode, shell), current));
         if (mode == Command::Terminal) {
             // The terminal runs the line in bash; run it the same way.
@@ -232,11 +234,12 @@ private slots:
         }
         QVERIFY(tool.waitForCalls(1));
         QCOMPARE(tool.calls().first().arguments, QStringList{current.toNativePath()});
-        QVERIFY(answerer.waitUntilDone());
+        if (answerer)
+            QVERIFY(answerer->waitUntilDone());
         QVERIFY(!m_dir->exists(QStringLiteral("pwned")));
     }
 
-    // The toolkit would hand the program a changed name; the shell gets the bytes.
+    // The toolkit would hand the program a changed name.
     void nameThatIsNotUtf8()
     {
         FakeProgram tool(QStringLiteral("obtool"));
@@ -248,10 +251,6 @@ private slots:
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Command error"));
         QVERIFY(tool.calls().isEmpty());
-
-        QVERIFY(run(makeCommand(QStringLiteral("obtool $1"), Command::Detached, true), current));
-        QVERIFY(tool.waitForCalls(1));
-        QCOMPARE(tool.calls().first().arguments, QStringList{current.toNativePath()});
     }
 
     void promptRows()

@@ -164,9 +164,9 @@ private slots:
 
     void noToolTipForNoItem()
     {
-        QToolTip::hideText();
+        QToolTip::showText(QPoint(10, 10), QStringLiteral("before"));
         Operations::showItemToolTip(QPoint(10, 10), PathInfo(), DirContentInfo(), false);
-        QVERIFY(QToolTip::text().isEmpty());
+        QCOMPARE(QToolTip::text(), QStringLiteral("before"));
     }
 
     void toolTipOfAPath()

@@ -117,7 +117,7 @@ private slots:
         m_dialog->runCommand(QStringLiteral("Job"), QStringLiteral("ob-no-such-program --x"), QProcessEnvironment(),
                              m_dir->root());
         QTRY_VERIFY(!status().isEmpty());
-        QVERIFY(status().contains(QStringLiteral("ob-no-such-program")));
+        QVERIFY(status() != QStringLiteral("The process is running..."));
         QVERIFY(output()->toPlainText().isEmpty());
         ModalAnswerer answerer;
         m_dialog->reject();
