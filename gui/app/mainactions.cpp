@@ -3,13 +3,16 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/filter.h"
 #include "core/services/bookmarks.h"
+#include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
+#include "gui/app/aboutdialog.h"
 #include "gui/app/application.h"
 #include "gui/app/helpmanager.h"
+#include "gui/app/introductiondialog.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/shortcut.h"
 #include "gui/app/shortcutmanager.h"
@@ -17,6 +20,8 @@
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/operations/operations.h"
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/pathnavigationhistory.h"
@@ -47,6 +52,8 @@ MainActions::MainActions(MainWindow* mainWindow)
     if (Preferences* preferences = Preferences::instance())
         QtUt::connect(preferences, &Preferences::changed, this, &MainActions::updateHiddenItemsShownAction);
     QtUt::connect(CoreObjects::bookmarks(), &Bookmarks::changed, this, &MainActions::updateEditBookmarkAction);
+    if (Commands* commands = Commands::instance())
+        QtUt::connect(commands, &Commands::changed, this, &MainActions::onCommandsChanged);
 
     buildPanelsMenu();
     buildItemsMenu();
@@ -73,9 +80,8 @@ MainActions::MainActions(MainWindow* mainWindow)
 
     // What these open does not exist yet; they come with it.
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
-                     m_compareAndSynchronizeAction, m_recentFilesAction, m_terminalAction,
-                     m_editCommandsAction, m_propertiesAction, m_viewFileAction, m_editBookmarkAction,
-                     m_introductionAction, m_aboutAction, m_showChangeLogAction,
+                     m_compareAndSynchronizeAction, m_recentFilesAction, m_editCommandsAction,
+                     m_propertiesAction, m_viewFileAction, m_editBookmarkAction, m_showChangeLogAction,
                      m_reportIssueAction})
         setAvailable(action, false);
 
@@ -322,6 +328,7 @@ void MainActions::buildToolsMenu()
     m_copyPathAction = addAction(&keys->m_copyPath, QStringLiteral("copy-path.svg"));
     connectToOperations(m_copyPathAction, &DirListOperations::copyPathsToClipboard);
     m_terminalAction = addAction(&keys->m_terminal, QStringLiteral("command-line.svg"));
+    connect(m_terminalAction, &QAction::triggered, this, &MainActions::openTerminal);
     m_toolsMenu->addActions({m_copyPathAction, m_terminalAction});
 
     m_commandsMenu = new QMenu(m_mainWindow);
@@ -355,14 +362,16 @@ void MainActions::buildHelpMenu()
     m_keyShortcutsAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     connect(m_keyShortcutsAction, &QAction::triggered, this, [] { HelpManager::openKeyShortcuts(); });
     m_introductionAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
+    connect(m_introductionAction, &QAction::triggered, this, &MainActions::openIntroduction);
     m_helpMenu->addActions({m_helpAction, m_keyShortcutsAction, m_introductionAction});
     m_helpMenu->addSeparator();
 
     m_reportIssueAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     m_showChangeLogAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     m_checkForUpdatesAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
-    connect(m_checkForUpdatesAction, &QAction::triggered, m_mainWindow, &MainWindow::checkForUpdates);
+    connect(m_checkForUpdatesAction, &QAction::triggered, m_mainWindow, &MainWindow::checkUpdatesBespoke);
     m_aboutAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
+    connect(m_aboutAction, &QAction::triggered, this, &MainActions::openAboutWindow);
     m_helpMenu->addActions({m_reportIssueAction, m_showChangeLogAction, m_checkForUpdatesAction, m_aboutAction});
 }
 
@@ -444,6 +453,8 @@ void MainActions::retranslate()
     updateEditBookmarkAction();
     updateSetFilterAction();
     updateViewModeAction();
+    // The labels of untitled commands are translated.
+    onCommandsChanged();
 }
 
 void MainActions::setActionEnabled(QAction* action, bool enabled)
@@ -697,6 +708,56 @@ void MainActions::clonePanel()
     inactive->setCurrentDir(active->currentDir());
     inactive->listView()->setCurrentItem(item, ListView::ScrollToCenter);
     inactive->setFocus(Qt::OtherFocusReason);
+}
+
+void MainActions::openTerminal()
+{
+    if (DirListPanel* panel = activePanel())
+        Operations::openTerminal(panel->currentDir(), m_mainWindow);
+}
+
+void MainActions::openAboutWindow()
+{
+    if (AboutDialog* dialog = AboutDialog::instance()) {
+        WidgetUtils::activateWindow(dialog);
+        return;
+    }
+    auto* dialog = new AboutDialog(m_mainWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void MainActions::openIntroduction()
+{
+    if (IntroductionDialog* dialog = IntroductionDialog::instance()) {
+        WidgetUtils::activateWindow(dialog);
+        return;
+    }
+    auto* dialog = new IntroductionDialog(false, m_mainWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void MainActions::onCommandsChanged()
+{
+    qDeleteAll(m_commandActions);
+    m_commandActions.clear();
+    const Commands* commands = Commands::instance();
+    if (!commands)
+        return;
+    for (const Command& command : commands->items()) {
+        if (!command.isValid())
+            continue;
+        auto* action = new Action(m_mainWindow);
+        action->setText(command.label());
+        action->setShortcut(command.keyShortcut);
+        m_commandsMenu->addAction(action);
+        // A copy: the entry runs the command as it was when the menu was made.
+        connect(action, &QAction::triggered, this, [command, mainWindow = m_mainWindow] {
+            Operations::runCommand(mainWindow->currentPath(), mainWindow->currentDir(), command, mainWindow);
+        });
+        m_commandActions.append(action);
+    }
 }
 
 }

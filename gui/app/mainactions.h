@@ -56,6 +56,11 @@ public:
 
     void goBackwardDir();
     void goForwardDir();
+    void openTerminal();
+    void openAboutWindow();
+    void openIntroduction();
+    // The Commands submenu's entries, one per valid user command.
+    void onCommandsChanged();
     void goToParentFolder();
     void selectAll();
     void invertSelection();
@@ -162,6 +167,8 @@ private:
     MainWindow* m_mainWindow;
     QPointer<DirListPanel> m_panel;
     QSet<QAction*> m_unavailableActions;
+    // Made by the last rebuild; the next one deletes them.
+    QList<Action*> m_commandActions;
 };
 
 }

@@ -6,6 +6,7 @@
 #include "core/services/history.h"
 #include "cpputils/qtut.h"
 #include "gui/app/application.h"
+#include "gui/app/introductiondialog.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/newdrivedialog.h"
 #include "gui/app/versionupdater.h"
@@ -141,14 +142,19 @@ void MainWindow::start()
     updateWindowTitle();
     m_workspace->start();
     QCoreApplication::processEvents();
-    // The introduction and the update check come with their own windows.
+    if (Application::firstRun()) {
+        auto* introduction = new IntroductionDialog(true, this);
+        introduction->setAttribute(Qt::WA_DeleteOnClose);
+        introduction->exec();
+    }
     if (VersionUpdater* updater = Application::versionUpdater())
         QMetaObject::invokeMethod(updater, &VersionUpdater::checkUpdatesAtStartup, Qt::QueuedConnection);
 }
 
-void MainWindow::checkForUpdates()
+void MainWindow::checkUpdatesBespoke()
 {
-    if (TaskManager::anyTaskRunning()) {
+    // Any task, running or waiting, may be the program an update replaces.
+    if (TaskManager::taskCount() > 0) {
         WidgetUtils::information(this, tr("You cannot check for updates while some tasks are running."));
         return;
     }

@@ -35,7 +35,7 @@ public:
     // The deferred part of the start, once the event loop turns.
     void start();
     // The user's update check, refused while tasks run.
-    void checkForUpdates();
+    void checkUpdatesBespoke();
     void updateWindowTitle();
     void updateTabsToolBarVisibility();
 

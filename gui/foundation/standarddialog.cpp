@@ -39,6 +39,11 @@ void StandardDialog::setIcon(const QString& svgName, double scale)
     m_iconLabel->setStyledIcon(svgName, scale);
 }
 
+void StandardDialog::setImageIcon(const QString& fileName, double scale)
+{
+    m_iconLabel->setIcon(fileName, scale);
+}
+
 void StandardDialog::setInformationIcon()
 {
     setIcon(QStyle::SP_MessageBoxInformation, 2);

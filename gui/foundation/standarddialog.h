@@ -22,6 +22,8 @@ public:
 
     void setIcon(QStyle::StandardPixmap pixmap, double scale);
     void setIcon(const QString& svgName, double scale);
+    // An image file of the application folder, such as the program's own icon.
+    void setImageIcon(const QString& fileName, double scale);
     void setInformationIcon();
     void setQuestionIcon();
     void setWarningIcon();

@@ -2,6 +2,7 @@
 
 #include "core/paths/filter.h"
 #include "core/services/bookmarks.h"
+#include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
@@ -17,14 +18,17 @@
 
 #include "archivertesthelpers.h"
 #include "fakemainwindow.h"
+#include "fakeprogram.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "temptree.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSettings>
 #include <QTranslator>
 #include <QUrl>
@@ -610,13 +614,10 @@ private slots:
         QTest::newRow("find duplicates") << &MainActions::m_findDuplicateFilesAction;
         QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
         QTest::newRow("recent files") << &MainActions::m_recentFilesAction;
-        QTest::newRow("terminal") << &MainActions::m_terminalAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
         QTest::newRow("properties") << &MainActions::m_propertiesAction;
         QTest::newRow("view file") << &MainActions::m_viewFileAction;
         QTest::newRow("bookmark") << &MainActions::m_editBookmarkAction;
-        QTest::newRow("introduction") << &MainActions::m_introductionAction;
-        QTest::newRow("about") << &MainActions::m_aboutAction;
         QTest::newRow("changelog") << &MainActions::m_showChangeLogAction;
         QTest::newRow("report issue") << &MainActions::m_reportIssueAction;
     }
@@ -652,6 +653,89 @@ private slots:
             QTest::keySequence(m_window.get(), action->shortcut());
             QCOMPARE(triggered.count(), 1);
         }
+    }
+
+    void terminalOpensInTheActivePanelsFolder()
+    {
+        OB::Test::FakeProgram terminal(QStringLiteral("obterm"));
+        QVERIFY(terminal.isValid());
+        OB::Preferences::terminal.setValue(terminal.name());
+        makePanels();
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("d"))));
+        activate(m_right.get());
+        QVERIFY(m_actions->m_terminalAction->isEnabled());
+        m_actions->m_terminalAction->trigger();
+        QVERIFY(terminal.waitForCalls(1));
+        QCOMPARE(terminal.calls().first().workingDir, m_tree->path(QStringLiteral("d")));
+    }
+
+    // A second request brings the open window to the front.
+    void helpWindowsExistOnce_data()
+    {
+        QTest::addColumn<Member>("member");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("introduction") << &MainActions::m_introductionAction << "OB::IntroductionDialog";
+        QTest::newRow("about") << &MainActions::m_aboutAction << "OB::AboutDialog";
+    }
+
+    void helpWindowsExistOnce()
+    {
+        QFETCH(Member, member);
+        QFETCH(QString, className);
+        Action* action = m_actions->*member;
+        QVERIFY(action->isEnabled());
+        const auto windows = [this, &className] {
+            QList<QDialog*> found;
+            for (QDialog* dialog : m_window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+                if (QLatin1String(dialog->metaObject()->className()) == className)
+                    found.append(dialog);
+            return found;
+        };
+        action->trigger();
+        QCOMPARE(windows().size(), 1);
+        QPointer<QDialog> dialog = windows().first();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        action->trigger();
+        QCOMPARE(windows().size(), 1);
+        QCOMPARE(windows().first(), dialog.data());
+        dialog->close();
+        QTRY_VERIFY(!dialog);
+        action->trigger();
+        QCOMPARE(windows().size(), 1);
+        windows().first()->close();
+    }
+
+    void userCommandsFollowTheList()
+    {
+        OB::Test::FakeProgram tool(QStringLiteral("obtool"));
+        QVERIFY(tool.isValid());
+        OB::Command titled;
+        titled.title = QStringLiteral("Run *");
+        titled.code = QStringLiteral("obtool $1");
+        titled.executionMode = OB::Command::Detached;
+        titled.keyShortcut = QKeySequence(QStringLiteral("Ctrl+Alt+K"));
+        OB::Command empty;
+        empty.title = QStringLiteral("Nothing");
+        OB::Command untitled;
+        untitled.code = QStringLiteral("obtool x");
+        OB::Commands::append(titled);
+        OB::Commands::append(empty);
+        OB::Commands::append(untitled);
+        QCOMPARE(menuRows(m_actions->m_commandsMenu),
+                 (QStringList{"Command center|F10", "-", "Run obtool $1|Ctrl+Alt+K", "obtool x|"}));
+
+        makePanels();
+        m_left->listView()->setCurrentIndex(row(*m_left, QStringLiteral("a.txt")));
+        OB::Commands::removeAt(2);
+        QCOMPARE(menuRows(m_actions->m_commandsMenu),
+                 (QStringList{"Command center|F10", "-", "Run obtool $1|Ctrl+Alt+K"}));
+        // The entry runs for the active panel's current item, in its folder.
+        m_actions->m_commandsMenu->actions().at(2)->trigger();
+        QVERIFY(tool.waitForCalls(1));
+        QCOMPARE(tool.calls().first().arguments, QStringList{m_tree->path(QStringLiteral("a.txt"))});
+        QCOMPARE(tool.calls().first().workingDir, m_tree->root());
     }
 
     void forwardingHandlersActOnTheActivePanel()

@@ -3,6 +3,7 @@
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
 #include "core/services/translator.h"
+#include "gui/app/introductiondialog.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/newdrivedialog.h"
@@ -11,6 +12,7 @@
 #include "gui/panel/dirlistpanel.h"
 #include "gui/tasks/taskmanager.h"
 
+#include "fakeapplication.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "looktest.h"
@@ -88,6 +90,33 @@ private slots:
         QCOMPARE(window.windowTitle(), title);
         const QList<OB::HistoryItem> used = OB::CoreObjects::history()->items(OB::History::DirsUsed);
         QCOMPARE(!used.isEmpty() && used.first().path == dir, !dir.isNull());
+    }
+
+    // The first start shows the introduction with its setup page and waits
+    // for it; later starts do not.
+    void introductionAtTheFirstRun_data()
+    {
+        QTest::addColumn<bool>("firstRun");
+        QTest::newRow("first run") << true;
+        QTest::newRow("later run") << false;
+    }
+
+    void introductionAtTheFirstRun()
+    {
+        QFETCH(bool, firstRun);
+        OB::Test::FakeApplication::setFirstRun(firstRun);
+        MainWindow window;
+        ModalAnswerer answerer;
+        if (firstRun)
+            answerer.answer(ModalAnswer::reject());
+        window.start();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(answerer.seen().size(), firstRun ? 1 : 0);
+        if (firstRun) {
+            QCOMPARE(answerer.seen().first().className, QStringLiteral("OB::IntroductionDialog"));
+            QCOMPARE(answerer.seen().first().title, QStringLiteral("Ombrix - Introduction - Page 1 of 5"));
+        }
+        QTRY_VERIFY(!OB::IntroductionDialog::instance());
     }
 
     void close_data()

@@ -6,11 +6,12 @@
 #include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/themecombobox.h"
 
-#include "fakelog.h"
 #include "comboboxtesting.h"
+#include "fakeprogram.h"
 #include "guitestmain.h"
 #include "messagelog.h"
 #include "modalanswerer.h"
+#include "scopedenvironmentvariable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +23,6 @@
 
 using OB::Preferences;
 using OB::PreferencesUtils;
-using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
@@ -161,6 +161,10 @@ void TestPreferencesUtils::choosingALanguage()
 
 void TestPreferencesUtils::iconThemes()
 {
+    // The restart would start this program again: a fake stands in for it.
+    OB::Test::FakeProgram restarted(QStringLiteral("obrestarted"));
+    QVERIFY(restarted.isValid());
+    OB::Test::ScopedEnvironmentVariable appImage("APPIMAGE", restarted.path());
     Preferences::instance()->setIconTheme(QStringLiteral("breeze"));
     std::unique_ptr<OB::LineComboBox> combo(PreferencesUtils::createIconThemeCombo());
     QCOMPARE(OB::Test::comboItemTexts(*combo), (QStringList{"System", "Adwaita", "breeze", "zeta"}));
@@ -174,7 +178,7 @@ void TestPreferencesUtils::iconThemes()
     QVERIFY(answerer.waitUntilDone());
     QCOMPARE(Preferences::instance()->iconTheme(), QStringLiteral("zeta"));
     QCOMPARE(settings.value(QStringLiteral("Preferences/IconTheme")).toString(), QStringLiteral("zeta"));
-    QCOMPARE(FakeLog::count("Operations::restartApplication"), 0);
+    QVERIFY(restarted.calls().isEmpty());
 
     answerer.answer(ModalAnswer::button(QDialogButtonBox::No));
     combo->setCurrentIndex(0);
@@ -282,6 +286,9 @@ void TestPreferencesUtils::restartNotice_data()
 void TestPreferencesUtils::restartNotice()
 {
     QFETCH(bool, yes);
+    OB::Test::FakeProgram restarted(QStringLiteral("obrestarted"));
+    QVERIFY(restarted.isValid());
+    OB::Test::ScopedEnvironmentVariable appImage("APPIMAGE", restarted.path());
     QWidget window;
     ModalAnswerer answerer;
     answerer.answer(ModalAnswer::button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No));
@@ -290,9 +297,12 @@ void TestPreferencesUtils::restartNotice()
     QCOMPARE(answerer.seen().value(0).text,
              QStringLiteral("Application must be restarted to apply the new settings. Restart now?"));
     QCOMPARE(answerer.seen().value(0).title, QCoreApplication::applicationName());
-    QCOMPARE(FakeLog::count("Operations::restartApplication"), yes ? 1 : 0);
-    if (yes)
-        QCOMPARE(FakeLog::last("Operations::restartApplication").widget.data(), &window);
+    if (yes) {
+        QVERIFY(restarted.waitForCalls(1));
+        QCOMPARE(restarted.calls().first().arguments, QStringList());
+    } else {
+        QVERIFY(restarted.calls().isEmpty());
+    }
 }
 
 void TestPreferencesUtils::styleCombo()

@@ -4,7 +4,6 @@
 #include "gui/foundation/preferencescombobox.h"
 #include "gui/foundation/themecombobox.h"
 
-#include "fakelog.h"
 #include "comboboxtesting.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
@@ -19,7 +18,6 @@
 using OB::Preferences;
 using OB::ThemeComboBox;
 using OB::Test::comboItemTexts;
-using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
@@ -86,13 +84,16 @@ void TestThemeComboBox::itemLayout()
     for (const QString& name : custom)
         paths.append(customPath(name));
     Preferences::customThemes.setValue(paths);
-    Preferences::applicationTheme.setValue(custom.contains(current) ? customPath(current) : current);
+    const QString stored = custom.contains(current) ? customPath(current) : current;
+    Preferences::applicationTheme.setValue(stored);
 
+    QSignalSpy palette(Preferences::instance(), &Preferences::paletteChanged);
     ThemeComboBox combo(nullptr);
     QCOMPARE(comboItemTexts(combo), items);
     QCOMPARE(combo.currentIndex(), selected);
     // Rebuilding writes nothing and applies nothing.
-    QCOMPARE(FakeLog::count("Operations::setTheme"), 0);
+    QCOMPARE(palette.count(), 0);
+    QCOMPARE(Preferences::applicationTheme.value(), stored);
 }
 
 void TestThemeComboBox::addingAKnownThemeMovesItToTheEnd()
@@ -113,11 +114,14 @@ void TestThemeComboBox::addingAKnownThemeMovesItToTheEnd()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{");
     file.close();
+    ModalAnswerer answerer;
+    answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
     combo.addCustomTheme(broken);
+    QVERIFY(answerer.waitUntilDone());
+    QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Setting theme \"%1\" failed.").arg(broken));
     QCOMPARE(Preferences::customThemes.value().last(), broken);
     QCOMPARE(Preferences::applicationTheme.value(), customPath("Mine"));
     QCOMPARE(combo.currentText(), QStringLiteral("Mine (Custom)"));
-    QCOMPARE(FakeLog::count("Operations::warning"), 1);
 
     combo.addCustomTheme(QString());
     QCOMPARE(Preferences::customThemes.value().size(), 3);
@@ -174,7 +178,7 @@ void TestThemeComboBox::choosingTheCurrentThemeDoesNotApplyItAgain()
     // The toolkit emits no change for the current index: go through the slot.
     combo.onCurrentIndexChanged(1);
     QCOMPARE(palette.count(), 0);
-    QCOMPARE(FakeLog::last("Operations::setTheme").arguments, QVariantList{QStringLiteral("Light")});
+    QCOMPARE(Preferences::applicationTheme.value(), QStringLiteral("Light"));
 
     combo.setCurrentIndex(0);
     QCOMPARE(palette.count(), 1);
@@ -206,6 +210,7 @@ void TestThemeComboBox::addDialog()
 void TestThemeComboBox::cancelledAddDialogChangesNothing()
 {
     ThemeComboBox combo(nullptr);
+    QSignalSpy palette(Preferences::instance(), &Preferences::paletteChanged);
     const QStringList before = comboItemTexts(combo);
     combo.setCurrentIndex(combo.count() - 1);
     QPointer<QFileDialog> dialog = combo.findChild<QFileDialog*>();
@@ -215,7 +220,8 @@ void TestThemeComboBox::cancelledAddDialogChangesNothing()
     QCOMPARE(comboItemTexts(combo), before);
     QCOMPARE(combo.currentText(), QStringLiteral("Light"));
     QVERIFY(!OB::CoreObjects::settings()->contains(Preferences::customThemes.key()));
-    QCOMPARE(FakeLog::count("Operations::setTheme"), 0);
+    QCOMPARE(palette.count(), 0);
+    QCOMPARE(Preferences::applicationTheme.value(), QStringLiteral("Light"));
 }
 
 void TestThemeComboBox::preferencesComboBoxStoresIndex()

@@ -1,4 +1,5 @@
 #include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
 #include "core/paths/pathmapping.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
@@ -8,6 +9,7 @@
 #include "gui/foundation/preferences.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/tasks/iteminfo.h"
 
 #include "fakelog.h"
 #include "fakemainwindow.h"
@@ -24,6 +26,7 @@
 #include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -31,7 +34,6 @@ using OB::DirButton;
 using OB::DirButtonBox;
 using OB::Path;
 using OB::Preferences;
-using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 
 namespace {
@@ -312,11 +314,10 @@ private slots:
         QHelpEvent event(QEvent::ToolTip, QPoint(3, 3), global);
         QVERIFY(QApplication::sendEvent(button, &event));
 
-        const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::showItemToolTip"));
-        QVERIFY(!call.isNull());
-        QCOMPARE(call.arguments.at(0).toPoint(), global);
-        QCOMPARE(call.arguments.at(1).value<Path>(), dir(m_tree->root()));
-        QCOMPARE(call.widget.data(), &window);
+        const Path folder = dir(m_tree->root());
+        QCOMPARE(QToolTip::text(),
+                 OB::ItemInfo(folder, OB::FileSystem::getPathInfo(folder), OB::DirContentInfo(), false).toHtml());
+        QToolTip::hideText();
     }
 
     void menu_data()

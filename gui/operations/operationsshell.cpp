@@ -1,0 +1,103 @@
+// The terminal, item tool tips, restarting the program and its colour theme.
+
+#include "gui/operations/operations.h"
+
+#include "core/services/shellutils.h"
+#include "core/services/texts.h"
+#include "gui/app/application.h"
+#include "gui/foundation/messagebox.h"
+#include "gui/foundation/preferences.h"
+#include "gui/tasks/iteminfo.h"
+#include "gui/tasks/taskmanager.h"
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QToolTip>
+
+namespace OB {
+
+namespace {
+
+void warn(QWidget* parent, const QString& title, const QString& text)
+{
+    MessageBox box(MessageBox::Warning, parent);
+    box.setWindowModality(Qt::WindowModal);
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    box.setText(text, Qt::PlainText);
+    box.setOkButton();
+    box.exec();
+}
+
+}
+
+void Operations::openTerminal(Path folder, QWidget* parent)
+{
+    if (folder.isArchived())
+        folder = folder.archiveFile().parent();
+    QString program = Preferences::terminal.value();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (;;) {
+        QString prompt;
+        if (program.isEmpty()) {
+            prompt = tr("Enter terminal program:");
+        } else {
+            if (ShellUtils::openTerminal(program, folder.toNativePath(), QString(), environment,
+                                         ShellUtils::TerminalFlag::NoTerminalFlags))
+                return;
+            prompt = Texts::get(Texts::Id::TerminalFailedToStart);
+        }
+        bool accepted = false;
+        const QString answer =
+            QInputDialog::getText(parent, tr("Terminal program"), prompt, QLineEdit::Normal, program, &accepted)
+                .trimmed();
+        if (accepted && answer != Preferences::terminal.value())
+            Preferences::terminal.setValue(answer);
+        if (!accepted || answer.isEmpty())
+            return;
+        program = answer;
+    }
+}
+
+void Operations::showItemToolTip(const QPoint& globalPos, const PathInfo& item, DirContentInfo content, bool preview)
+{
+    if (item.isNull())
+        return;
+    // The collected count includes the folder itself.
+    if (item.isRealDir() && content.dirs > 0)
+        --content.dirs;
+    QToolTip::showText(globalPos, ItemInfo(item, content, preview).toHtml());
+}
+
+void Operations::showItemToolTip(const QPoint& globalPos, const Path& item, bool preview, QWidget* parent)
+{
+    const PathInfo info = getPathInfo(item, parent);
+    QToolTip::showText(globalPos, ItemInfo(item, info, DirContentInfo(), preview).toHtml());
+}
+
+bool Operations::restartApplication(QWidget* parent)
+{
+    if (TaskManager::anyTaskRunning()) {
+        warn(parent, QString(),
+             tr("The application cannot be restarted because some tasks are running. You should restart it later "
+                "manually."));
+        return false;
+    }
+    if (!QProcess::startDetached(Application::executablePath(), QStringList(), QString())) {
+        warn(parent, QString(), tr("Failed to restart Ombrix."));
+        return false;
+    }
+    QCoreApplication::quit();
+    return true;
+}
+
+void Operations::setTheme(const QString& theme, QWidget* parent)
+{
+    if (theme == Preferences::applicationTheme.value())
+        return;
+    if (!Preferences::applyTheme(theme))
+        warn(parent, Texts::get(Texts::Id::Preferences), tr("Setting theme \"%1\" failed.").arg(theme));
+}
+
+}
