@@ -153,7 +153,7 @@ void MainWindow::start()
 
 void MainWindow::checkUpdatesBespoke()
 {
-    // Any task, running or waiting, may be the program an update replaces.
+    // Waiting tasks count too: an update ends with a restart.
     if (TaskManager::taskCount() > 0) {
         WidgetUtils::information(this, tr("You cannot check for updates while some tasks are running."));
         return;
