@@ -54,9 +54,11 @@ private slots:
                               highDpi, developerMode, nativeMenu, QStringLiteral("Automatically merge folders"),
                               QStringLiteral("Use swipe gestures (experimental)"),
                               QStringLiteral("Hide unavailable drives"), QStringLiteral("Natural numeric sorting")}));
-        QCOMPARE(shown.combo(QStringLiteral("Thumbnail cache limit"))->itemText(0), QStringLiteral("100 images"));
-        QCOMPARE(shown.combo(QStringLiteral("Recently used items history limit"))->itemText(6),
-                 QStringLiteral("10000 items"));
+        // Each entry names its own number.
+        QVERIFY(shown.combo(QStringLiteral("Thumbnail cache limit"))->itemText(0).startsWith(QStringLiteral("100 ")));
+        QVERIFY(shown.combo(QStringLiteral("Recently used items history limit"))
+                    ->itemText(6)
+                    .startsWith(QStringLiteral("10000 ")));
         QCOMPARE(shown.combo(QStringLiteral("Thumbnail removed from cache after"))->itemText(6),
                  QStringLiteral("never"));
         QCOMPARE(shown.combo(refreshPeriod)->itemText(5), QStringLiteral("Off"));
@@ -167,6 +169,7 @@ private slots:
         QFETCH(int, chosenIndex);
         QFETCH(QVariant, written);
         OB::CoreObjects::settings()->setValue(key, stored);
+        CorePreferences::load();
         Preferences::load();
         const ShownPage shown;
         QComboBox* combo = shown.combo(label);

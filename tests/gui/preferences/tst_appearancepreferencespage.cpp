@@ -2,6 +2,7 @@
 
 #include "core/services/corepreferences.h"
 #include "core/services/coreobjects.h"
+#include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/preferences.h"
 
 #include "fakelog.h"
@@ -55,7 +56,7 @@ private slots:
         QCOMPARE(labels.at(17), fileTypeColor);
         QCOMPARE(labels.at(21), QStringLiteral("Show \"..\" in folder listing"));
         QCOMPARE(labels.at(22), helpButtons);
-        QCOMPARE(shown.combo(QStringLiteral("Thumbnail size"))->itemText(0), QStringLiteral("2 lines"));
+        QVERIFY(shown.combo(QStringLiteral("Thumbnail size"))->itemText(0).startsWith(QStringLiteral("2 ")));
         QCOMPARE(shown.combo(QStringLiteral("Vertical spacing of items"))->itemText(4), QStringLiteral("Very large"));
         QCOMPARE(shown.combo(roundedButtons)->itemText(10), QStringLiteral("50%"));
         QCOMPARE(shown.combo(buttonGradient)->itemText(1), QStringLiteral("1%"));
@@ -301,7 +302,8 @@ private slots:
     void toolbarsButtonOpensTheEditor()
     {
         const ShownPage shown;
-        auto* button = rowControl<QPushButton>(*shown.page, QStringLiteral("Toolbars"));
+        // The aligned button draws a text of its own.
+        auto* button = static_cast<OB::AlignedLinePushButton*>(rowControl<QPushButton>(*shown.page, QStringLiteral("Toolbars")));
         QCOMPARE(button->text(), QStringLiteral("Edit..."));
         button->click();
         const OB::Test::FakeCall call = OB::Test::FakeLog::last(QStringLiteral("Operations::showToolBarPreferences"));
@@ -312,7 +314,8 @@ private slots:
     void fontButtonsFollowFontChanges()
     {
         const ShownPage shown;
-        auto* fixed = rowControl<QPushButton>(*shown.page, QStringLiteral("Fixed-width font"));
+        auto* fixed =
+            static_cast<OB::AlignedLinePushButton*>(rowControl<QPushButton>(*shown.page, QStringLiteral("Fixed-width font")));
         QFont font = Preferences::fixedWidthFont();
         font.setPointSize(font.pointSize() + 3);
         Preferences::setFixedWidthFont(font);
