@@ -18,7 +18,10 @@
 #include "gui/foundation/verticalscrollarea.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowstatepersistor.h"
+#include "gui/preferences/advancedpreferencespage.h"
+#include "gui/preferences/appearancepreferencespage.h"
 #include "gui/preferences/generalpreferencespage.h"
+#include "gui/viewers/imageviewerpreferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,11 +129,8 @@ void PreferencesDialog::createPages()
     connect(general, &GeneralPreferencesPage::exportPreferencesClicked, this, &PreferencesDialog::exportPreferences);
     connect(general, &GeneralPreferencesPage::resetPreferencesClicked, this, &PreferencesDialog::resetPreferences);
     addPage(general);
-
-    // A page button without its page stays off.
-    const QList<QAbstractButton*> buttons = m_pageButtons->buttonGroup()->findChildren<QAbstractButton*>();
-    for (qsizetype i = m_pages.size(); i < buttons.size(); ++i)
-        buttons.at(i)->setEnabled(false);
+    addPage(new AppearancePreferencesPage(this));
+    addPage(new AdvancedPreferencesPage(this));
 }
 
 void PreferencesDialog::addPage(PreferencesDialogPage* page)
@@ -286,6 +286,9 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     // Else the table would write its old keys over the imported ones at the end.
     if (ShortcutManager* shortcuts = Application::shortcutManager())
         shortcuts->loadFromSettings();
+    // The image viewer's keys travel in the file too; open viewers follow.
+    if (ImageViewerPreferences* imageViewer = Application::imageViewerPreferences())
+        imageViewer->load();
     initializePages();
 
     setExportFolder(fileName);
