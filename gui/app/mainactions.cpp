@@ -17,6 +17,7 @@
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/preferences.h"
+#include "gui/operations/operations.h"
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/pathnavigationhistory.h"
@@ -74,7 +75,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     // What these open does not exist yet; they come with it.
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
                      m_compareAndSynchronizeAction, m_recentFilesAction, m_preferencesAction, m_terminalAction,
-                     m_editCommandsAction, m_propertiesAction, m_viewFileAction, m_editBookmarkAction,
+                     m_editCommandsAction, m_propertiesAction, m_viewFileAction,
                      m_introductionAction, m_aboutAction, m_checkForUpdatesAction, m_showChangeLogAction,
                      m_reportIssueAction})
         setAvailable(action, false);
@@ -165,6 +166,10 @@ void MainActions::buildPanelsMenu()
             panel->editLocation();
     });
     m_editBookmarkAction = addAction(&keys->m_editBookmark, QString());
+    connect(m_editBookmarkAction, &QAction::triggered, this, [this] {
+        if (DirListPanel* panel = activePanel())
+            Operations::editBookmark(panel->currentDir(), m_mainWindow);
+    });
     m_panelsMenu->addActions({m_changeLocationAction, m_editLocationAction, m_editBookmarkAction});
     m_panelsMenu->addSeparator();
 

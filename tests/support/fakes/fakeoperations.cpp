@@ -46,28 +46,6 @@ void Operations::showItemToolTip(const QPoint& globalPos, const Path& item, bool
     record("showItemToolTip", {globalPos, value(item), preview}, parent);
 }
 
-void Operations::editBookmark(const Path& folder, QWidget* parent)
-{
-    record("editBookmark", {value(folder)}, parent);
-}
-
-Dialog* Operations::showBookmarkPreferences(QWidget* parent)
-{
-    record("showBookmarkPreferences", {}, parent);
-    return nullptr;
-}
-
-void Operations::execToolBarsContextMenu(QWidget* parent)
-{
-    record("execToolBarsContextMenu", {}, parent);
-}
-
-Dialog* Operations::showToolBarPreferences(QWidget* parent)
-{
-    record("showToolBarPreferences", {}, parent);
-    return nullptr;
-}
-
 Dialog* Operations::showPredefinedFilterPreferences(QWidget* parent)
 {
     record("showPredefinedFilterPreferences", {}, parent);
