@@ -157,13 +157,13 @@ private slots:
     {
         QTest::addColumn<int>("which");   // 0 change location, 1 back and forward, 2 parent, 3 bookmark
         QTest::addColumn<int>("position");
-        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("inMainBar");
         for (const auto& [which, name] : {std::pair{0, "change location"}, std::pair{1, "back and forward"},
                                           std::pair{2, "parent"}, std::pair{3, "bookmark"}}) {
             QTest::addRow("%s in main toolbar", name) << which << int(Position::MainToolBar)
-                                                      << QStringList{"shown"};
-            QTest::addRow("%s in panel toolbar", name) << which << int(Position::PanelToolBar) << QStringList{};
-            QTest::addRow("%s not shown", name) << which << int(Position::NotShown) << QStringList{};
+                                                      << true;
+            QTest::addRow("%s in panel toolbar", name) << which << int(Position::PanelToolBar) << false;
+            QTest::addRow("%s not shown", name) << which << int(Position::NotShown) << false;
         }
     }
 
@@ -171,7 +171,7 @@ private slots:
     {
         QFETCH(int, which);
         QFETCH(int, position);
-        QFETCH(QStringList, shown);
+        QFETCH(bool, inMainBar);
         makeWindow();
         const QList<QPair<OB::PreferencesValue<Position, int>*, QList<Member>>> rows{
             {&Preferences::changeLocationActionPosition, {&MainActions::m_changeLocationAction}},
@@ -183,7 +183,7 @@ private slots:
         emit Preferences::instance()->toolbarsChanged();
 
         QList<QAction*> expected;
-        if (!shown.isEmpty()) {
+        if (inMainBar) {
             for (Member member : rows.at(which).second)
                 expected.append(actions()->*member);
         }
@@ -226,8 +226,8 @@ private slots:
         OB::Commands::append(command(QStringLiteral("First"), svgIcon));
         emit OB::Commands::instance()->changed();
         OB::Action* action = bar()->commandActions().first();
-        // A later edit without a rebuild does not reach the handler.
-        OB::Commands::setCommand(0, command(QStringLiteral("Edited"), svgIcon));
+        // The list changed behind the bar's back does not reach the handler.
+        OB::Commands::instance()->items()[0] = command(QStringLiteral("Edited"), svgIcon);
         action->trigger();
         QCOMPARE(FakeLog::count(QStringLiteral("Operations::runCommand")), 1);
         const OB::Test::FakeCall call = FakeLog::last(QStringLiteral("Operations::runCommand"));

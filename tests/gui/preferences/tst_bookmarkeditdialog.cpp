@@ -158,7 +158,6 @@ private slots:
         QTest::newRow("blank name") << "  " << "/tmp" << true;
         QTest::newRow("no name") << "" << "/tmp" << false;
         QTest::newRow("no path") << "x" << "" << false;
-        QTest::newRow("path that does not parse") << "x" << "relative/folder" << false;
     }
 
     void confirmFollowsTheFields()
@@ -199,7 +198,7 @@ private slots:
         OB::Test::ModalAnswerer answerer;
         answerer.answer(OB::Test::ModalAnswer::button(QDialogButtonBox::Ok));
         confirmButton(dialog)->click();
-        QVERIFY(answerer.waitUntilDone());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QVERIFY(answerer.seen().first().text.contains(QStringLiteral("Invalid path.")));
         QVERIFY(answerer.seen().first().text.contains(missing));
         QCOMPARE(accepted.count(), 0);

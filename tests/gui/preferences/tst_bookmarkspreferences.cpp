@@ -1,7 +1,6 @@
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/translator.h"
-#include "gui/dirlist/listbodywidget.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/pushbutton.h"
@@ -286,9 +285,8 @@ private slots:
     {
         setBookmarks({"A", "B", "C"});
         makeEditor(0);
-        OB::ListBodyWidget* body = m_editor->listView()->body();
-        const QPoint middle = body->mapFrom(m_editor->listView(), m_editor->listView()->cellRect(1).center());
-        QTest::mouseDClick(body, Qt::LeftButton, Qt::NoModifier, middle);
+        OB::ListView* view = m_editor->listView();
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, view->cellRect(1).center());
         OB::BookmarkEditDialog* dialog = openEditDialog();
         QVERIFY(dialog);
         QVERIFY(dialog->isEditMode());
@@ -314,7 +312,7 @@ private slots:
         OB::Test::ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No));
         button(*m_editor, QStringLiteral("Reset"))->click();
-        QVERIFY(answerer.waitUntilDone());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QCOMPARE(answerer.seen().first().title, QStringLiteral("Reset bookmarks"));
         QVERIFY(answerer.seen().first().text.contains(
             QStringLiteral("Do you want to restore default bookmarks?")));
