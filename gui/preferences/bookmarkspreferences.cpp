@@ -137,7 +137,11 @@ BookmarksPreferences::BookmarksPreferences(QWidget* parent)
         resetButton->setText(Texts::get(Texts::Id::Reset));
     });
 
-    QtUt::connect(m_listView, &ListView::itemActivated, this, &BookmarksPreferences::editBookmark);
+    // The activated row is the one edited, whatever the press did to the current row.
+    QtUt::connect(m_listView, &ListView::itemActivated, this, [this](int index) {
+        setCurrentRow(index);
+        editBookmark();
+    });
     QtUt::connect(m_listView, &ListView::currentItemChanged, this, &BookmarksPreferences::updateButtonStates);
     // A changed list leaves the view without a current row, also when another window changed it.
     QtUt::connect(m_model, &ListModel::modelChanged, this, &BookmarksPreferences::updateButtonStates);

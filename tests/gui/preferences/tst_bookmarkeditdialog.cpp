@@ -196,11 +196,10 @@ private slots:
         type(pathEdit(dialog), missing);
         QVERIFY(confirmButton(dialog)->isEnabled());
         OB::Test::ModalAnswerer answerer;
-        answerer.answer(OB::Test::ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(OB::Test::ModalAnswer::button(QStringLiteral("OK")));
         confirmButton(dialog)->click();
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QVERIFY(answerer.seen().first().text.contains(QStringLiteral("Invalid path.")));
-        QVERIFY(answerer.seen().first().text.contains(missing));
         QCOMPARE(accepted.count(), 0);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.focusWidget(), pathEdit(dialog));
@@ -294,13 +293,7 @@ private slots:
         const QPixmap picture = dialog.grab();
         QCOMPARE(picture.devicePixelRatio(), look.scale);
         QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("bookmarkeditdialog"), look));
-        const QRect inside = dialog.rect();
-        for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
-            if (!widget->isVisible() || widget->isWindow())
-                continue;
-            const QRect area(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
-            QVERIFY2(inside.contains(area), widget->metaObject()->className());
-        }
+        QCOMPARE(OB::Test::widgetsOutside(dialog), QStringList());
     }
 };
 

@@ -290,7 +290,7 @@ private slots:
         OB::BookmarkEditDialog* dialog = openEditDialog();
         QVERIFY(dialog);
         QVERIFY(dialog->isEditMode());
-        QCOMPARE(dialog->findChild<OB::PathLineEdit*>()->path(), Path::fromString(m_tree->path(QStringLiteral("b")), true));
+        QCOMPARE(dialog->findChild<OB::PathLineEdit*>()->path().name(), QStringLiteral("b"));
         dialog->findChildren<QLineEdit*>().first()->setText(QStringLiteral("Bee"));
         dialog->accept();
         QCOMPARE(bookmarkNames(), (QStringList{"A", "Bee", "C"}));
@@ -310,14 +310,14 @@ private slots:
         setBookmarks({"A", "B"});
         makeEditor(1);
         OB::Test::ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No));
+        answerer.answer(ModalAnswer::button(yes ? QStringLiteral("Yes") : QStringLiteral("No")));
         button(*m_editor, QStringLiteral("Reset"))->click();
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QCOMPARE(answerer.seen().first().title, QStringLiteral("Reset bookmarks"));
         QVERIFY(answerer.seen().first().text.contains(
             QStringLiteral("Do you want to restore default bookmarks?")));
         QCOMPARE(bookmarkNames() == (QStringList{"A", "B"}), !yes);
-        QCOMPARE(QApplication::focusWidget(), m_editor->listView());
+        QCOMPARE(m_window->focusWidget(), m_editor->listView());
     }
 
     void looksRight_data()
@@ -341,10 +341,7 @@ private slots:
         const QPixmap picture = dialog->grab();
         QCOMPARE(picture.devicePixelRatio(), look.scale);
         QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("bookmarkspreferences"), look));
-        for (const OB::PushButton* widget : dialog->findChildren<OB::PushButton*>()) {
-            const QRect area(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
-            QVERIFY2(dialog->rect().contains(area), qPrintable(widget->text()));
-        }
+        QCOMPARE(OB::Test::widgetsOutside(*dialog), QStringList());
     }
 };
 

@@ -186,12 +186,7 @@ private slots:
         const QPixmap picture = dialog->grab();
         QCOMPARE(picture.devicePixelRatio(), look.scale);
         QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("toolbarspreferences"), look));
-        for (const QWidget* widget : dialog->findChildren<QWidget*>()) {
-            if (!widget->isVisible() || widget->isWindow())
-                continue;
-            const QRect area(widget->mapTo(dialog.get(), QPoint(0, 0)), widget->size());
-            QVERIFY2(dialog->rect().contains(area), widget->metaObject()->className());
-        }
+        QCOMPARE(OB::Test::widgetsOutside(*dialog), QStringList());
     }
 };
 
