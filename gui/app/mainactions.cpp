@@ -81,7 +81,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     // What these open does not exist yet; they come with it.
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
                      m_compareAndSynchronizeAction, m_recentFilesAction, m_editCommandsAction,
-                     m_propertiesAction, m_viewFileAction, m_editBookmarkAction, m_showChangeLogAction,
+                     m_propertiesAction, m_viewFileAction, m_showChangeLogAction,
                      m_reportIssueAction})
         setAvailable(action, false);
 
@@ -171,6 +171,10 @@ void MainActions::buildPanelsMenu()
             panel->editLocation();
     });
     m_editBookmarkAction = addAction(&keys->m_editBookmark, QString());
+    connect(m_editBookmarkAction, &QAction::triggered, this, [this] {
+        if (DirListPanel* panel = activePanel())
+            Operations::editBookmark(panel->currentDir(), m_mainWindow);
+    });
     m_panelsMenu->addActions({m_changeLocationAction, m_editLocationAction, m_editBookmarkAction});
     m_panelsMenu->addSeparator();
 

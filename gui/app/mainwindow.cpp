@@ -8,6 +8,7 @@
 #include "gui/app/application.h"
 #include "gui/app/introductiondialog.h"
 #include "gui/app/mainactions.h"
+#include "gui/app/maintoolbar.h"
 #include "gui/app/newdrivedialog.h"
 #include "gui/app/versionupdater.h"
 #include "gui/app/workspace.h"
@@ -83,11 +84,11 @@ MainWindow::MainWindow()
     if (m_actions->m_newTabAction)
         m_tabsToolBar->addAction(m_actions->m_newTabAction);
 
-    // The main toolbar's place, at the left of the top bar, stays empty until it exists.
     m_topBar = new QWidget;
     auto* topLayout = new QHBoxLayout(m_topBar);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSpacing(Spacing::normal());
+    topLayout->addWidget(new MainToolBar(m_actions));
     topLayout->addStretch();
     topLayout->addWidget(m_tabsToolBar);
     m_topBar->installEventFilter(this);

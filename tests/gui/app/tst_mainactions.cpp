@@ -14,13 +14,16 @@
 #include "gui/foundation/action.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/panel/pathlineedit.h"
 #include "gui/panel/pathnavigationhistory.h"
+#include "gui/preferences/bookmarkeditdialog.h"
 
 #include "archivertesthelpers.h"
 #include "fakemainwindow.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
 #include "looktest.h"
+#include "openwindows.h"
 #include "temptree.h"
 
 #include <QClipboard>
@@ -617,7 +620,6 @@ private slots:
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
         QTest::newRow("properties") << &MainActions::m_propertiesAction;
         QTest::newRow("view file") << &MainActions::m_viewFileAction;
-        QTest::newRow("bookmark") << &MainActions::m_editBookmarkAction;
         QTest::newRow("changelog") << &MainActions::m_showChangeLogAction;
         QTest::newRow("report issue") << &MainActions::m_reportIssueAction;
     }
@@ -765,6 +767,22 @@ private slots:
         m_actions->m_goToNextLocationAction->trigger();
         QCOMPARE(m_right->currentDir(), treeDir(QStringLiteral("d")));
         QCOMPARE(m_left->currentDir(), treeDir());
+    }
+
+    void editBookmarkOpensTheDialogForTheActiveFolder()
+    {
+        m_actions->m_editBookmarkAction->trigger();
+        QVERIFY(!OB::Test::openWindowWith<OB::BookmarkEditDialog>());
+
+        makePanels();
+        activate(m_right.get());
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("d"))));
+        QVERIFY(m_actions->m_editBookmarkAction->isEnabled());
+        m_actions->m_editBookmarkAction->trigger();
+        std::unique_ptr<QWidget> dialog(OB::Test::openWindowWith<OB::BookmarkEditDialog>());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), m_window.get());
+        QCOMPARE(dialog->findChild<OB::PathLineEdit*>()->path(), treeDir(QStringLiteral("d")));
     }
 
     void clonePanelShowsTheSameItemInTheOtherPanel()

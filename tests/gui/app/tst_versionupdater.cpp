@@ -8,7 +8,6 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 
-#include "fakelog.h"
 #include "core/services/translator.h"
 #include "guitestmain.h"
 #include "loopbackhttpsserver.h"
@@ -34,7 +33,6 @@
 #include <vector>
 
 using OB::VersionUpdater;
-using OB::Test::FakeLog;
 using OB::Test::LoopbackHttpsServer;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
@@ -415,13 +413,16 @@ private slots:
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
         m_server->setBody("/api/v1/update", answer(QStringLiteral("2.0"), QStringLiteral("/files/Ombrix-2.0.AppImage")));
-        m_server->setBody("/files/", "new program");
+        // The new program tells that it was started.
+        const QString started = QDir::tempPath() + QStringLiteral("/new program started");
+        const QByteArray newProgram = "#!/bin/sh\ntouch '" + started.toUtf8() + "'\n";
+        m_server->setBody("/files/", newProgram);
         clickUpdate();
-        QTRY_COMPARE(FakeLog::count("Operations::restartApplication"), 1);
+        QTRY_VERIFY(QFile::exists(started));
         QCOMPARE(m_server->requests().constLast().path, QByteArray("/files/Ombrix-2.0.AppImage"));
         QFile program(m_tree->path("Ombrix.AppImage"));
         QVERIFY(program.open(QIODevice::ReadOnly));
-        QCOMPARE(program.readAll(), QByteArray("new program"));
+        QCOMPARE(program.readAll(), newProgram);
         QCOMPARE(int(QFile::permissions(program.fileName()) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
                                                                | QFile::WriteGroup | QFile::ReadOther)),
                  int(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
@@ -460,7 +461,8 @@ private slots:
         const QString text = answerer.seen().value(0).text;
         QVERIFY2(text.startsWith(message + QStringLiteral("<br><br>Please try again or install the new version manually")),
                  qPrintable(text));
-        QCOMPARE(FakeLog::count("Operations::restartApplication"), 0);
+        // No restart was tried: that would have shown "Failed to restart Ombrix." too.
+        QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/RestartVersion")));
         QCOMPARE(QFile::exists(m_tree->path("Ombrix.AppImage")), programThere);
         if (programThere) {

@@ -1,6 +1,5 @@
 #include "placestesting.h"
 
-#include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
 
@@ -34,20 +33,6 @@ DriveInfo makeDrive(const QString& root, const QString& name, bool available)
     drive.ready = available;
     drive.bytesTotal = 1000;
     return drive;
-}
-
-void replaceBookmarks(const QList<Bookmark>& bookmarks)
-{
-    Bookmarks* list = CoreObjects::bookmarks();
-    while (list->count() > 0)
-        list->remove(list->items().first().path);
-    for (const Bookmark& bookmark : bookmarks)
-        list->addBookmark(bookmark);
-}
-
-Bookmark makeBookmark(const QString& name, const QString& folder)
-{
-    return Bookmark{name, Path::fromString(folder, true), QKeySequence()};
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/bookmark.h"
+#include "bookmarkstesting.h"
 #include "core/services/driveinfo.h"
 
 #include <QList>
@@ -11,9 +11,5 @@ namespace OB::Test {
 // arrive, then puts these drives in the watcher's list as a poll would.
 void replaceDrives(const DriveInfos& drives);
 DriveInfo makeDrive(const QString& root, const QString& name, bool available);
-
-// The bookmark list becomes exactly these, in this order.
-void replaceBookmarks(const QList<Bookmark>& bookmarks);
-Bookmark makeBookmark(const QString& name, const QString& folder);
 
 }

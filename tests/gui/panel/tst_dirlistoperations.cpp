@@ -461,7 +461,6 @@ private slots:
         QCOMPARE(answerer.seen().value(1).text,
                  QStringLiteral("File \"apple.txt\" already exists. Do you want to open it?"));
         QCOMPARE(contentOf(m_tree->path(QStringLiteral("apple.txt"))), QByteArray("apple"));
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::editText")), 0);
     }
 
     void createFile_data()

@@ -11,12 +11,16 @@
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/panel/pathlineedit.h"
+#include "gui/preferences/bookmarkeditdialog.h"
+#include "gui/preferences/bookmarkspreferences.h"
 
 #include "fakelog.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
+#include "openwindows.h"
 #include "placestesting.h"
 #include "temptree.h"
 
@@ -253,13 +257,16 @@ private slots:
         trigger(*menu, QStringLiteral("Open in left panel"));
         QTRY_COMPARE(m_left->currentDir(), music);
         trigger(*menu, QStringLiteral("Edit bookmark..."));
-        QCOMPARE(FakeLog::last(QStringLiteral("Operations::editBookmark")).arguments.value(0).value<Path>(), music);
+        std::unique_ptr<QWidget> edit(OB::Test::openWindowWith<OB::BookmarkEditDialog>());
+        QVERIFY(edit);
+        QCOMPARE(edit->findChild<OB::PathLineEdit*>()->path(), music);
         QGuiApplication::clipboard()->clear();
         trigger(*menu, QStringLiteral("Copy path"));
         // A folder's path ends with the separator.
         QCOMPARE(QGuiApplication::clipboard()->text(), m_tree->path(QStringLiteral("music/")));
         trigger(*menu, QStringLiteral("Edit all bookmarks..."));
-        QCOMPARE(FakeLog::count(QStringLiteral("Operations::showBookmarkPreferences")), 1);
+        std::unique_ptr<QWidget> editor(OB::Test::openWindowWith<OB::BookmarksPreferences>());
+        QVERIFY(editor);
     }
 
     // Removing the bookmark from its own button's menu rebuilds the bar while

@@ -327,7 +327,6 @@ private slots:
         QCOMPARE(Preferences::highDpiScaleFactorRounding(), 3);
         QCOMPARE(storedValue(QStringLiteral("Preferences/UseNativeMenu")).toBool(), false);
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(OB::Test::FakeLog::count(QStringLiteral("Operations::restartApplication")), 0);
     }
 
     void looksRight_data()

@@ -1,4 +1,5 @@
 #include "gui/preferences/appearancepreferencespage.h"
+#include "gui/preferences/toolbarspreferences.h"
 
 #include "core/services/corepreferences.h"
 #include "core/services/coreobjects.h"
@@ -306,9 +307,11 @@ private slots:
         auto* button = static_cast<OB::AlignedLinePushButton*>(rowControl<QPushButton>(*shown.page, QStringLiteral("Toolbars")));
         QCOMPARE(button->text(), QStringLiteral("Edit..."));
         button->click();
-        const OB::Test::FakeCall call = OB::Test::FakeLog::last(QStringLiteral("Operations::showToolBarPreferences"));
-        QVERIFY(!call.isNull());
-        QCOMPARE(call.widget.data(), shown.host.window());
+        // Over the preferences window, in a window of its own.
+        QWidget* opened = nullptr;
+        QTRY_VERIFY((opened = shown.host.window()->findChild<OB::ToolBarsPreferences*>()) != nullptr);
+        QVERIFY(opened->isVisible());
+        QVERIFY(opened->window() != shown.host.window());
     }
 
     void fontButtonsFollowFontChanges()

@@ -290,18 +290,26 @@ private slots:
     void editorButtonsOpenTheirEditors_data()
     {
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("function");
-        QTest::newRow("bookmarks") << QStringLiteral("Bookmarks") << QStringLiteral("Operations::showBookmarkPreferences");
-        QTest::newRow("filters") << QStringLiteral("Filters") << QStringLiteral("Operations::showPredefinedFilterPreferences");
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("bookmarks") << QStringLiteral("Bookmarks") << QStringLiteral("OB::BookmarksPreferences");
+        QTest::newRow("filters") << QStringLiteral("Filters") << QStringLiteral("OB::PredefinedFiltersPreferences");
     }
 
+    // Each opens over the preferences window.
     void editorButtonsOpenTheirEditors()
     {
         QFETCH(QString, label);
-        QFETCH(QString, function);
+        QFETCH(QString, editor);
         rowControl<QPushButton>(dialog(), label)->click();
-        QCOMPARE(OB::Test::FakeLog::count(function), 1);
-        QCOMPARE(OB::Test::FakeLog::last(function).widget.data(), &dialog());
+        const auto shownEditor = [&] {
+            for (QWidget* widget : dialog().findChildren<QWidget*>()) {
+                if (widget->inherits(qPrintable(editor)) && widget->isVisible())
+                    return widget;
+            }
+            return static_cast<QWidget*>(nullptr);
+        };
+        QTRY_VERIFY(shownEditor() != nullptr);
+        QVERIFY(shownEditor()->window() != &dialog());
     }
 
     void keyShortcutsOpenInADialogOfTheirOwn()

@@ -7,13 +7,15 @@
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
 
-#include "fakelog.h"
 #include "core/services/translator.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -27,7 +29,6 @@
 
 using OB::Path;
 using OB::PdfViewerWindow;
-using OB::Test::FakeLog;
 
 class TestPdfViewerWindow : public OB::Test::TreeGuiTest
 {
@@ -178,23 +179,30 @@ private slots:
 
     void userCommandKeysRunForTheShownFile()
     {
+        // Each run appends the item it was given and the folder it ran in.
+        const QString marker = QDir::tempPath() + QStringLiteral("/ran.txt");
         OB::Command command;
         command.title = QStringLiteral("Print it");
-        command.code = QStringLiteral("lp");
+        command.code = QStringLiteral("printf '%s\\n' $1 \"$PWD\" >> \"%1\"").arg(marker);
+        command.runInShell = true;
+        command.executionMode = OB::Command::Detached;
         command.keyShortcut = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P);
         OB::Commands::append(command);
         const Path pdf = makePdf(QStringLiteral("one.pdf"), 1);
         auto window = openWindow(pdf);
-        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(FakeLog::count("Operations::runCommand"), 1);
-        const OB::Test::FakeCall call = FakeLog::last("Operations::runCommand");
-        QCOMPARE(call.arguments.value(0).value<Path>(), pdf);
-        QCOMPARE(call.arguments.value(1).value<Path>(), pdf.parent());
-        QCOMPARE(call.arguments.value(2).toString(), QStringLiteral("Print it"));
-        QCOMPARE(call.widget, window.get());
         // Another key is no command.
         QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(FakeLog::count("Operations::runCommand"), 1);
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        const auto lines = [&] {
+            QFile file(marker);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                                  : QStringList();
+        };
+        QTRY_COMPARE(lines().size(), 2);
+        QCOMPARE(lines().value(0), pdf.toString());
+        QCOMPARE(QFileInfo(lines().value(1)).canonicalFilePath(), QFileInfo(pdf.parent().toString()).canonicalFilePath());
+        QTest::qWait(300);
+        QCOMPARE(lines().size(), 2);
     }
 
     void escapeClosesTheWindow()

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QWidget>
 
 namespace OB::Test {
 
@@ -48,6 +49,19 @@ bool keepGrab(const QPixmap& picture, const QString& name, const Look& look)
     if (dir.isEmpty())
         return true;
     return picture.save(QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(name).arg(look.scale).arg(look.pointSize)));
+}
+
+QStringList widgetsOutside(const QWidget& window)
+{
+    QStringList outside;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow())
+            continue;
+        const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        if (!window.rect().contains(area))
+            outside.append(QString::fromLatin1(widget->metaObject()->className()));
+    }
+    return outside;
 }
 
 }

@@ -3,10 +3,13 @@
 #include "scaledchild.h"
 
 #include <QPixmap>
+#include <QStringList>
 #include <QString>
 #include <QTestData>
 
 #include <initializer_list>
+
+class QWidget;
 
 namespace OB::Test {
 
@@ -37,6 +40,9 @@ void applyLookFont(const Look& look);
 // Keeps the picture in OB_GRAB_DIR, named after the look, for a person to
 // view. False only when it could not be written.
 bool keepGrab(const QPixmap& picture, const QString& name, const Look& look);
+// The class names of the window's visible widgets that reach outside it (cut
+// off by a layout too small for the look); empty when all fit.
+QStringList widgetsOutside(const QWidget& window);
 
 }
 
