@@ -558,16 +558,17 @@ void ImageViewerWindow::playSlideshow()
 
 void ImageViewerWindow::pauseSlideshow()
 {
-    showNotification(tr("Slideshow paused"));
-    m_slideshowPlaying = false;
-    m_slideshowTimer.stop();
-    m_finishTimer.stop();
-    updateActions();
+    stopSlideshow(tr("Slideshow paused"));
 }
 
 void ImageViewerWindow::finishSlideshow()
 {
-    showNotification(tr("Slideshow finished"));
+    stopSlideshow(tr("Slideshow finished"));
+}
+
+void ImageViewerWindow::stopSlideshow(const QString& notification)
+{
+    showNotification(notification);
     m_slideshowPlaying = false;
     m_slideshowTimer.stop();
     m_finishTimer.stop();

@@ -67,6 +67,7 @@ private:
     void toggleZoomLocked();
     void onImageViewerPreferencesChanged();
     void slideshowNextImage();
+    void stopSlideshow(const QString& notification);
     void updateWindow(bool fullScreen);
     void updateFullScreenAction(bool fullScreen);
     void updatePanelsBackgroundColor(bool fullScreen);
