@@ -406,7 +406,7 @@ private slots:
 
         // The open viewer is reused; one that cannot show the image goes.
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::reject());
         Operations::viewImage(c, {a, b, c}, m_widget.get());
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("File does not exist."));

@@ -203,7 +203,7 @@ private slots:
         makeCurrent(currentSelected ? QStringLiteral("5.png") : QStringLiteral("4.png"));
         // The pictures are empty files: the viewer says so and still browses them.
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::reject());
         operations()->viewFile();
         QVERIFY(answerer.waitUntilDone());
         OB::ImageViewerWindow* viewer = nullptr;
@@ -255,7 +255,7 @@ private slots:
         view.setModel(&model);
         auto* tool = new OB::BaseDirListOperations(&view);
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::reject());
         tool->moveItemsToTrash();
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Path is empty."));
@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(QFile::symLinkTarget(link.toString()), m_tree->path(QStringLiteral("apple.txt")));
 
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::reject());
         operations()->doCreateLink(link, QStringLiteral("d"));
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Creating of shortcut failed."));
@@ -444,7 +444,7 @@ private slots:
     {
         QVERIFY(m_left->listView()->goToDir(archiveRoot()));
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::reject());
         operations()->createFile();
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("File cannot be created inside archive."));
@@ -559,8 +559,8 @@ private slots:
     void dialogWithoutPath()
     {
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::reject());
+        answerer.answer(ModalAnswer::reject());
         operations()->doMakeDir(Path());
         operations()->doCreateFile(Path());
         QVERIFY(answerer.waitUntilDone());
@@ -579,7 +579,7 @@ private slots:
             QSKIP(qPrintable(volume.reason()));
         QVERIFY(volume.remountReadOnly());
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::reject());
         operations()->doCreateFile(Path(volume.path(QStringLiteral("x.txt"))));
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text,

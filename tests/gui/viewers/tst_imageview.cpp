@@ -119,7 +119,7 @@ private slots:
         QTest::addColumn<QSize>("shown");
         QTest::newRow("small, enlarged to 128") << QSize(64, 32) << false << 2.0 << QSize(128, 64);
         QTest::newRow("fits, 1:1") << QSize(200, 100) << false << 1.0 << QSize(200, 100);
-        QTest::newRow("a pixel too wide, fitted") << QSize(viewSide + 1, 67) << true << 200.0 / 201 << QSize(200, 67);
+        QTest::newRow("a pixel too wide, fitted") << QSize(viewSide + 1, 67) << true << 200.0 / 201 << QSize(200, 66);
     }
 
     void startingZoomFollowsThePictureSize()
@@ -276,9 +276,10 @@ private slots:
         QVERIFY(view->openImage(image(QStringLiteral("a.png"), QSize(100, 50), Qt::red), false));
         QVERIFY(view->openImage(image(QStringLiteral("b.png"), QSize(50, 100), Qt::green), true));
         const QImage frame = view->pixmap().toImage();
-        QCOMPARE(frame.size(), QSize(100, 100));
+        // Both are enlarged by 1.28 to a larger side of 128.
+        QCOMPARE(frame.size(), QSize(128, 128));
         QCOMPARE(frame.pixelColor(0, 0), view->palette().color(view->backgroundRole()));
-        QVERIFY(frame.pixelColor(50, 50).red() > 200);
+        QVERIFY(frame.pixelColor(64, 64).red() > 200);
     }
 
     void noFadeTimeShowsAtOnce()

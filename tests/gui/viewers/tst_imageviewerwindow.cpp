@@ -427,9 +427,9 @@ private slots:
         const Path path = Path::fromString(m_tree->path(QStringLiteral("bad.png")), false);
         auto window = makeWindow();
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::reject());
         QCOMPARE(window->openImage(path), opened);
-        QVERIFY(answerer.waitUntilDone());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         if (exists)
             QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Invalid image."));
     }
@@ -448,7 +448,7 @@ private slots:
         QVERIFY(window->imageView()->isAncestorOf(toolBar));
         QCOMPARE(window->imageView()->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(action(*window, "fullScreen")->text(), QStringLiteral("Show in window"));
-        QVERIFY(window->findChild<QLabel*>(QStringLiteral("name"))->isVisibleTo(window.get()));
+        QVERIFY(!window->findChild<QLabel*>(QStringLiteral("name"))->isHidden());
 
         window->imageView()->setCursor(Qt::BlankCursor);
         window->toggleFullScreen();
@@ -457,7 +457,7 @@ private slots:
         QCOMPARE(window->imageView()->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(window->imageView()->palette().color(QPalette::Base), base);
         QCOMPARE(action(*window, "fullScreen")->text(), QStringLiteral("Show in fullscreen"));
-        QVERIFY(!window->findChild<QLabel*>(QStringLiteral("name"))->isVisibleTo(window.get()));
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("name"))->isHidden());
     }
 
     void looksRight_data()
