@@ -20,6 +20,10 @@
 #include "gui/operations/operations.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/foundation/buttongroup.h"
+#include "gui/foundation/searchablebuttongroup.h"
+#include "gui/preferences/filterdialog.h"
+#include "gui/preferences/filtermodel.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/viewers/imageviewerwindow.h"
 
@@ -36,7 +40,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QFile>
 
@@ -255,7 +261,7 @@ private slots:
         view.setModel(&model);
         auto* tool = new OB::BaseDirListOperations(&view);
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::reject());
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
         tool->moveItemsToTrash();
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Path is empty."));
@@ -350,7 +356,7 @@ private slots:
         QCOMPARE(QFile::symLinkTarget(link.toString()), m_tree->path(QStringLiteral("apple.txt")));
 
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::reject());
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
         operations()->doCreateLink(link, QStringLiteral("d"));
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Creating of shortcut failed."));
@@ -444,7 +450,7 @@ private slots:
     {
         QVERIFY(m_left->listView()->goToDir(archiveRoot()));
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::reject());
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
         operations()->createFile();
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("File cannot be created inside archive."));
@@ -559,8 +565,8 @@ private slots:
     void dialogWithoutPath()
     {
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::reject());
-        answerer.answer(ModalAnswer::reject());
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
         operations()->doMakeDir(Path());
         operations()->doCreateFile(Path());
         QVERIFY(answerer.waitUntilDone());
@@ -579,7 +585,7 @@ private slots:
             QSKIP(qPrintable(volume.reason()));
         QVERIFY(volume.remountReadOnly());
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::reject());
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
         operations()->doCreateFile(Path(volume.path(QStringLiteral("x.txt"))));
         QVERIFY(answerer.waitUntilDone());
         QCOMPARE(answerer.seen().value(0).text,
@@ -589,9 +595,24 @@ private slots:
     void setFilterOpensTheDialog()
     {
         operations()->setFilter();
-        const OB::Test::FakeCall made = FakeLog::last(QStringLiteral("FilterDialog"));
-        QCOMPARE(made.arguments.value(0).value<void*>(), static_cast<void*>(m_left->listView()));
-        QCOMPARE(FakeLog::count(QStringLiteral("FilterDialog::load")), 1);
+        const auto dialogs = m_left->listView()->window()->findChildren<OB::FilterDialog*>();
+        QCOMPARE(dialogs.size(), 1);
+        const QPointer<OB::FilterDialog> dialog = dialogs.first();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        QSignalSpy loaded(dialog->model(), &OB::FilterModel::loaded);
+        QVERIFY(loaded.wait());
+
+        // The candidates come from this panel's listing: the one text file ticks into the panel's filter.
+        dialog->pageSelector()->buttonGroup()->setCurrentIndex(0);
+        const int row = dialog->model()->findExtension(u"txt");
+        QVERIFY(row >= 0);
+        QCOMPARE(dialog->model()->item(row).count, 1);
+        dialog->model()->setChecked(row, true);
+        QCOMPARE(m_left->listView()->model()->filter().extensions(), QStringList{QStringLiteral("txt")});
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
     }
 };
 
