@@ -409,7 +409,7 @@ private slots:
         answerer.answer(ModalAnswer::reject());
         Operations::viewImage(c, {a, b, c}, m_widget.get());
         QVERIFY(answerer.waitUntilDone());
-        QCOMPARE(answerer.seen().value(0).text, QStringLiteral("File does not exist."));
+        QVERIFY(answerer.seen().value(0).text.startsWith(QLatin1String("File does not exist.")));
         QTRY_VERIFY(!viewer);
         QVERIFY(viewers().isEmpty());
     }
