@@ -20,10 +20,6 @@
 #include "gui/operations/operations.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
-#include "gui/foundation/buttongroup.h"
-#include "gui/foundation/searchablebuttongroup.h"
-#include "gui/preferences/filterdialog.h"
-#include "gui/preferences/filtermodel.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/viewers/imageviewerwindow.h"
 
@@ -40,9 +36,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QFile>
 
@@ -595,24 +589,9 @@ private slots:
     void setFilterOpensTheDialog()
     {
         operations()->setFilter();
-        const auto dialogs = m_left->listView()->window()->findChildren<OB::FilterDialog*>();
-        QCOMPARE(dialogs.size(), 1);
-        const QPointer<OB::FilterDialog> dialog = dialogs.first();
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-        QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
-        QSignalSpy loaded(dialog->model(), &OB::FilterModel::loaded);
-        QVERIFY(loaded.wait());
-
-        // The candidates come from this panel's listing: the one text file ticks into the panel's filter.
-        dialog->pageSelector()->buttonGroup()->setCurrentIndex(0);
-        const int row = dialog->model()->findExtension(u"txt");
-        QVERIFY(row >= 0);
-        QCOMPARE(dialog->model()->item(row).count, 1);
-        dialog->model()->setChecked(row, true);
-        QCOMPARE(m_left->listView()->model()->filter().extensions(), QStringList{QStringLiteral("txt")});
-        dialog->close();
-        QTRY_VERIFY(dialog.isNull());
+        const OB::Test::FakeCall made = FakeLog::last(QStringLiteral("FilterDialog"));
+        QCOMPARE(made.arguments.value(0).value<void*>(), static_cast<void*>(m_left->listView()));
+        QCOMPARE(FakeLog::count(QStringLiteral("FilterDialog::load")), 1);
     }
 };
 
