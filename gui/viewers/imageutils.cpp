@@ -8,6 +8,7 @@
 #include "core/services/logger.h"
 #include "core/tasks/archives/archiveutils.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -149,6 +150,58 @@ QSize ImageUtils::imageSize(const QImageReader& reader)
 {
     const QSize size = reader.size();
     return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? size.transposed() : size;
+}
+
+void ImageUtils::drawTransparencyGrid(QImage& image)
+{
+    const QColor grey(Qt::lightGray);
+    const QBrush greyBrush(grey);
+    const QBrush whiteBrush(grey.lighter(150));
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    // Too low a resolution would give squares of no size.
+    const int side = qMax(1, int(dpr * image.physicalDpiX() / 14));
+    QPainter painter(&image);
+    for (int i = 0; i <= image.width() / side; ++i) {
+        for (int j = 0; j <= image.height() / side; ++j)
+            painter.fillRect(i * side, j * side, side, side, (i + j) % 2 != 0 ? whiteBrush : greyBrush);
+    }
+}
+
+bool ImageUtils::supportsTransparency(const Path& path)
+{
+    static const QStringList extensions{
+        QStringLiteral("svg"), QStringLiteral("png"), QStringLiteral("ico"), QStringLiteral("gif")};
+    return extensions.contains(path.fileExtension().toLower());
+}
+
+QPixmap ImageUtils::loadPixmap(const Path& path, QSize size)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return QPixmap();
+    QFile file;
+    if (!openForReading(path, file))
+        return QPixmap();
+    QImageReader reader(&file);
+    // The scaled size applies before the picture is turned upright.
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (declared.isEmpty())
+        return QPixmap();
+    const QSize scaled = declared.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    reader.setScaledSize(scaled);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QPixmap();
+    if (!supportsTransparency(path))
+        return QPixmap::fromImage(image);
+    QImage grid(image.size(), QImage::Format_ARGB32);
+    drawTransparencyGrid(grid);
+    QPainter painter(&grid);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return QPixmap::fromImage(grid);
 }
 
 }

@@ -6,6 +6,7 @@
 #include <QSize>
 
 class QFile;
+class QImage;
 class QImageReader;
 
 namespace OB {
@@ -37,6 +38,15 @@ public:
     // The size the picture is shown at: the declared size, turned when the
     // file stores its picture rotated by a quarter.
     static QSize imageSize(const QImageReader& reader);
+
+    // Paints the grey and white squares that show through transparent parts.
+    static void drawTransparencyGrid(QImage& image);
+    // Whether pictures of the file's kind may have transparent parts.
+    static bool supportsTransparency(const Path& path);
+    // The picture upright and scaled to fit the size, larger or smaller,
+    // decoded at that size; a transparent one lies over the grid. Null when
+    // unreadable or for an empty size.
+    static QPixmap loadPixmap(const Path& path, QSize size);
 };
 
 }

@@ -12,6 +12,7 @@
 #include "gui/operations/execline.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/viewers/imageviewerwindow.h"
 #include "gui/viewers/pdfviewerwindow.h"
 
 #include "archivertesthelpers.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRegularExpression>
@@ -391,19 +393,36 @@ private slots:
 
     void imageViewerThatFailsGoesAway()
     {
-        QVERIFY(m_dir->makeFile("a.png", "x"));
-        QVERIFY(m_dir->makeFile("b.png", "x"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(file("b.png"), "PNG"));
+        QVERIFY(picture.save(file("a.png"), "PNG"));
+        QVERIFY(m_dir->makeFifo("c.png"));
         const Path a = Path::fromString(file("a.png"), false);
         const Path b = Path::fromString(file("b.png"), false);
-        Operations::viewImage(a, {a, b}, m_widget.get());
-        QCOMPARE(FakeLog::last("ImageViewerWindow::setImageList").arguments.value(0).value<OB::Paths>(),
-                 (OB::Paths{a, b}));
-        QPointer<QWidget> viewer = FakeLog::last("ImageViewerWindow::openImage").widget;
-        QVERIFY(viewer);
-        FakeLog::setResult("ImageViewerWindow::openImage", false);
-        Operations::viewImage(b, {a, b}, m_widget.get());
-        QCOMPARE(FakeLog::count("ImageViewerWindow::ImageViewerWindow"), 1);
+        const Path c = Path::fromString(file("c.png"), false);
+        const auto viewers = [] {
+            QList<OB::ImageViewerWindow*> found;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* viewer = qobject_cast<OB::ImageViewerWindow*>(widget))
+                    found.append(viewer);
+            }
+            return found;
+        };
+        Operations::viewImage(b, {b, a}, m_widget.get());
+        QCOMPARE(viewers().size(), 1);
+        QPointer<OB::ImageViewerWindow> viewer = viewers().first();
+        QCOMPARE(viewer->currentPath(), b);
+        QCOMPARE(viewer->imageList(), (OB::Paths{a, b}));
+
+        // The open viewer is reused; one that cannot show the image goes.
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::reject());
+        Operations::viewImage(c, {a, b, c}, m_widget.get());
+        QVERIFY(answerer.waitUntilDone());
+        QVERIFY(answerer.seen().value(0).text.startsWith(QLatin1String("File does not exist.")));
         QTRY_VERIFY(!viewer);
+        QVERIFY(viewers().isEmpty());
     }
 
     void editText_data()

@@ -25,6 +25,7 @@
 #include "gui/preferences/filterdialog.h"
 #include "gui/preferences/filtermodel.h"
 #include "gui/tasks/taskmanager.h"
+#include "gui/viewers/imageviewerwindow.h"
 
 #include "archivertesthelpers.h"
 #include "fakedialogs.h"
@@ -206,11 +207,20 @@ private slots:
         for (const char* name : {"2.png", "5.png", "7.png"})
             model->setItemSelected(model->findItemByName(QLatin1String(name)), true);
         makeCurrent(currentSelected ? QStringLiteral("5.png") : QStringLiteral("4.png"));
+        // The pictures are empty files: the viewer says so and still browses them.
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::reject());
         operations()->viewFile();
-        const OB::Test::FakeCall opened = FakeLog::last(QStringLiteral("ImageViewerWindow::openImage"));
-        QVERIFY(!opened.isNull());
-        QCOMPARE(opened.arguments.value(0).value<Path>().name(), m_left->currentPath().name());
-        const Paths list = FakeLog::last(QStringLiteral("ImageViewerWindow::setImageList")).arguments.value(0).value<Paths>();
+        QVERIFY(answerer.waitUntilDone());
+        OB::ImageViewerWindow* viewer = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<OB::ImageViewerWindow*>(widget))
+                viewer = found;
+        }
+        QVERIFY(viewer);
+        const std::unique_ptr<OB::ImageViewerWindow> closer(viewer);
+        QCOMPARE(viewer->currentPath().name(), m_left->currentPath().name());
+        const Paths list = viewer->imageList();
         QCOMPARE(list.size(), images);
         QVERIFY(std::is_sorted(list.begin(), list.end(),
                                [](const Path& a, const Path& b) { return a.name() < b.name(); }));
@@ -222,7 +232,8 @@ private slots:
         operations()->viewFile();
         QCOMPARE(FakeLog::last(QStringLiteral("FileViewerWindow::openFile")).arguments.value(0).value<Path>(),
                  treeFile(QStringLiteral("apple.txt")));
-        QCOMPARE(FakeLog::count(QStringLiteral("ImageViewerWindow::openImage")), 0);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<OB::ImageViewerWindow*>(widget));
     }
 
     void editArchivedFile()

@@ -1,11 +1,10 @@
 // The viewer windows as recording fakes: they show as empty windows and
-// answer what the test set ("FileViewerWindow::openFile" and
-// "ImageViewerWindow::openImage" succeed unless set to false).
+// answer what the test set ("FileViewerWindow::openFile" succeeds unless set
+// to false).
 
 #include "fakelog.h"
 
 #include "gui/viewers/fileviewerwindow.h"
-#include "gui/viewers/imageviewerwindow.h"
 
 namespace OB {
 
@@ -39,22 +38,6 @@ Path FileViewerWindow::filePath() const
 void FileViewerWindow::useSearch(const CoreUtils::TextSearchParams& params)
 {
     Test::FakeLog::record(QStringLiteral("FileViewerWindow::useSearch"), {params.text}, this);
-}
-
-ImageViewerWindow::ImageViewerWindow()
-{
-    Test::FakeLog::record(QStringLiteral("ImageViewerWindow::ImageViewerWindow"), {}, this);
-}
-
-bool ImageViewerWindow::openImage(const Path& image)
-{
-    Test::FakeLog::record(QStringLiteral("ImageViewerWindow::openImage"), {QVariant::fromValue(image)}, this);
-    return resultOr(QStringLiteral("ImageViewerWindow::openImage"), true);
-}
-
-void ImageViewerWindow::setImageList(const Paths& images)
-{
-    Test::FakeLog::record(QStringLiteral("ImageViewerWindow::setImageList"), {QVariant::fromValue(images)}, this);
 }
 
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "gui/viewers/baseimage.h"
+
+class QSvgRenderer;
+
+namespace OB {
+
+// A vector picture, rendered anew for each size asked for.
+class SvgImage : public BaseImage
+{
+    Q_OBJECT
+
+public:
+    // Sides above this are refused: they would make one enormous pixmap.
+    static constexpr int maximumSide = 10000;
+
+    SvgImage(const Path& path, QObject* parent);
+
+    QPixmap getPixmap(const QSize& size) const override;
+
+private:
+    QSvgRenderer* m_renderer;
+    mutable QPixmap m_cache;
+};
+
+}

@@ -1,0 +1,489 @@
+#include "gui/viewers/imageviewerwindow.h"
+
+#include "core/paths/filenamecodec.h"
+#include "core/paths/path.h"
+#include "core/services/command.h"
+#include "core/services/commands.h"
+#include "gui/app/application.h"
+#include "gui/foundation/toolbar.h"
+#include "gui/viewers/imageview.h"
+#include "gui/viewers/imageviewerpreferences.h"
+
+#include "archivertesthelpers.h"
+#include "fakelog.h"
+#include "guitestmain.h"
+#include "looktest.h"
+#include "modalanswerer.h"
+#include "timerclock.h"
+#include "treeguitest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QWheelEvent>
+
+#include <memory>
+
+using OB::ImageViewerPreferences;
+using OB::ImageViewerWindow;
+using OB::Path;
+using OB::Paths;
+using OB::Test::FakeLog;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+namespace {
+
+ImageViewerPreferences* preferences()
+{
+    return OB::Application::imageViewerPreferences();
+}
+
+QAction* action(const ImageViewerWindow& window, const char* name)
+{
+    return window.findChild<QAction*>(QLatin1String(name));
+}
+
+QString labelText(const ImageViewerWindow& window, const char* name)
+{
+    const QLabel* label = window.findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+// A key as the window gets it once no shortcut took it.
+void sendKey(ImageViewerWindow& window, int key, Qt::KeyboardModifiers modifiers, quint32 scanCode)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, 0);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+void sendWheel(QWidget* widget, int angle)
+{
+    const QPointF position(10, 10);
+    QWheelEvent event(position, widget->mapToGlobal(position), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Lets the deferred load run.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+}
+
+class ImageViewerWindowTest : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+private:
+    Path image(const QString& name, QSize size = QSize(40, 30), const QColor& colour = Qt::red)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture.save(m_tree->path(name), "PNG") ? Path::fromString(m_tree->path(name), false) : Path();
+    }
+
+    Paths images(const QStringList& names)
+    {
+        Paths paths;
+        for (const QString& name : names)
+            paths.append(image(name));
+        return paths;
+    }
+
+    std::unique_ptr<ImageViewerWindow> makeWindow()
+    {
+        auto window = std::make_unique<ImageViewerWindow>();
+        window->resize(600, 400);
+        window->show();
+        return window;
+    }
+
+    // A window on the first of the images, browsing all of them.
+    std::unique_ptr<ImageViewerWindow> browsing(const Paths& list)
+    {
+        auto window = makeWindow();
+        if (!window->openImage(list.first()))
+            return nullptr;
+        window->setImageList(list);
+        return window;
+    }
+
+private slots:
+    void imageListTakesTheCurrentImage_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("index");
+        QTest::newRow("unsorted, current appended") << 0 << QStringList{"c.png", "a.png"}
+                                                    << QStringList{"c.png", "a.png", "b.png"} << 2;
+        QTest::newRow("by name, whole list sorted") << 1 << QStringList{"c.png", "a.png"}
+                                                    << QStringList{"a.png", "b.png", "c.png"} << 1;
+        QTest::newRow("current listed") << 0 << QStringList{"c.png", "b.png", "a.png"}
+                                        << QStringList{"c.png", "b.png", "a.png"} << 1;
+    }
+
+    void imageListTakesTheCurrentImage()
+    {
+        QFETCH(int, order);
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, expected);
+        QFETCH(int, index);
+        preferences()->imageOrder.setValue(ImageViewerPreferences::ImageOrder(order));
+        auto window = makeWindow();
+        QVERIFY(window->openImage(image(QStringLiteral("b.png"))));
+        window->setImageList(images(given));
+        Paths paths;
+        for (const QString& name : expected)
+            paths.append(Path::fromString(m_tree->path(name), false));
+        QCOMPARE(window->imageList(), paths);
+        QCOMPARE(window->currentIndex(), index);
+        QCOMPARE(labelText(*window, "position"), QStringLiteral(" Image: %1 / 3 ").arg(index + 1));
+
+        // Opening again starts from that one image.
+        QVERIFY(window->openImage(paths.first()));
+        QCOMPARE(window->imageList(), Paths{paths.first()});
+    }
+
+    void actionsFollowThePosition_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QList<bool>>("enabled"); // first, previous, next, last, play, pause
+        QTest::newRow("one image") << 1 << 0 << QList<bool>{false, false, false, false, false, false};
+        QTest::newRow("first of three") << 3 << 0 << QList<bool>{false, false, true, true, true, false};
+        QTest::newRow("middle") << 3 << 1 << QList<bool>{true, true, true, true, true, false};
+        QTest::newRow("last") << 3 << 2 << QList<bool>{true, true, false, false, true, false};
+    }
+
+    void actionsFollowThePosition()
+    {
+        QFETCH(int, count);
+        QFETCH(int, index);
+        QFETCH(QList<bool>, enabled);
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        const Paths list = images(QStringList{"1.png", "2.png", "3.png"}.mid(0, count));
+        auto window = browsing(list);
+        QVERIFY(window);
+        window->goToImage(index);
+        settle();
+        QList<bool> actual;
+        for (const char* name : {"firstImage", "previousImage", "nextImage", "lastImage", "playSlideshow", "pauseSlideshow"})
+            actual.append(action(*window, name)->isEnabled());
+        QCOMPARE(actual, enabled);
+        QCOMPARE(window->currentPath(), list.at(index));
+        QCOMPARE(labelText(*window, "name"), QStringLiteral("Name: %1").arg(list.at(index).name()));
+    }
+
+    void stepsStopAtTheEnds()
+    {
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        const Paths list = images({"1.png", "2.png", "3.png"});
+        auto window = browsing(list);
+        QVERIFY(window);
+        window->goToPreviousImage();
+        QCOMPARE(window->currentIndex(), 0);
+        action(*window, "lastImage")->trigger();
+        QCOMPARE(window->currentIndex(), 2);
+        window->goToNextImage();
+        QCOMPARE(window->currentIndex(), 2);
+        // Nothing is read until control returns to the event loop, and then
+        // only the image where the steps stopped.
+        QCOMPARE(labelText(*window, "name"), QStringLiteral("Name: 1.png"));
+        settle();
+        QCOMPARE(labelText(*window, "name"), QStringLiteral("Name: 3.png"));
+        action(*window, "firstImage")->trigger();
+        settle();
+        QCOMPARE(window->currentPath(), list.first());
+    }
+
+    void statusBarDescribesTheImage()
+    {
+        auto window = makeWindow();
+        QCOMPARE(labelText(*window, "position"), QStringLiteral(" Image: 0 / 0 "));
+        QVERIFY(window->openImage(image(QStringLiteral("a.png"), QSize(40, 30))));
+        QVERIFY(labelText(*window, "dimensions").contains(QLatin1String("40")));
+        window->imageView()->zoomImage(1.499);
+        QCOMPARE(labelText(*window, "zoom"), QStringLiteral("Zoom: 149%"));
+        QVERIFY(window->windowTitle().contains(QStringLiteral("Image viewer")));
+        QVERIFY(window->windowTitle().contains(m_tree->path(QStringLiteral("a.png"))));
+    }
+
+    void sortSwitchStoresTheOrderOnly()
+    {
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        const Paths list = images({"b.png", "a.png"});
+        auto window = browsing(list);
+        QVERIFY(window);
+        QAction* sort = action(*window, "sortByName");
+        QCOMPARE(sort->text(), QStringLiteral("Sort by name: OFF"));
+        sort->trigger();
+        QCOMPARE(sort->text(), QStringLiteral("Sort by name: ON"));
+        QCOMPARE(preferences()->imageOrder.value(), ImageViewerPreferences::ByName);
+        QCOMPARE(window->imageList(), list);
+        const QLabel* notification = window->findChild<QLabel*>(QStringLiteral("notification"));
+        QVERIFY(notification->isVisible());
+        QVERIFY(notification->text().contains(QLatin1String("Sort by name: ON")));
+        // The next change of the preferences sorts the open list.
+        emit preferences()->changed();
+        QCOMPARE(window->imageList(), (Paths{list.at(1), list.at(0)}));
+        QCOMPARE(window->currentIndex(), 1);
+    }
+
+    void preferencesTakeEffectAtOnce()
+    {
+        auto window = makeWindow();
+        preferences()->fadeOutMilliseconds.setValue(120);
+        emit preferences()->changed();
+        QCOMPARE(window->imageView()->fadeMilliseconds(), 120);
+    }
+
+    void keysZoomOrRunCommands_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<quint32>("scanCode");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("command");
+        QTest::newRow("plus") << int(Qt::Key_Plus) << 0 << 0u << 1.1 << false;
+        QTest::newRow("keypad minus") << int(Qt::Key_Minus) << int(Qt::KeypadModifier) << 0u << 1 / 1.1 << false;
+        QTest::newRow("scan code of the plus key, any character") << int(Qt::Key_Dead_Acute) << 0 << 13u << 1.1 << false;
+        QTest::newRow("Ctrl and plus left to the action") << int(Qt::Key_Plus) << int(Qt::ControlModifier) << 0u << 1.0 << false;
+        QTest::newRow("unbound Ctrl key passed on") << int(Qt::Key_J) << int(Qt::ControlModifier) << 0u << 1.0 << false;
+        QTest::newRow("key of a user command") << int(Qt::Key_K) << int(Qt::ControlModifier) << 0u << 1.0 << true;
+    }
+
+    void keysZoomOrRunCommands()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(quint32, scanCode);
+        QFETCH(double, zoom);
+        QFETCH(bool, command);
+        OB::Command user;
+        user.title = QStringLiteral("Show");
+        user.code = QStringLiteral("echo");
+        user.keyShortcut = QKeySequence(Qt::CTRL | Qt::Key_K);
+        OB::Commands::append(user);
+        auto window = makeWindow();
+        const Path picture = image(QStringLiteral("a.png"), QSize(150, 150));
+        QVERIFY(window->openImage(picture));
+        QCOMPARE(window->imageView()->zoomFactor(), 1.0);
+        FakeLog::reset();
+        sendKey(*window, key, Qt::KeyboardModifiers(modifiers), scanCode);
+        QCOMPARE(window->imageView()->zoomFactor(), zoom);
+        QCOMPARE(FakeLog::count("Operations::runCommand"), command ? 1 : 0);
+        if (command)
+            QCOMPARE(FakeLog::last("Operations::runCommand").arguments.value(0).value<Path>(), picture);
+    }
+
+    void arrowsAndWheelPageOnlyWhenNothingScrolls_data()
+    {
+        QTest::addColumn<bool>("zoomed");
+        QTest::newRow("picture fits") << false;
+        QTest::newRow("zoomed picture scrolls") << true;
+    }
+
+    void arrowsAndWheelPageOnlyWhenNothingScrolls()
+    {
+        QFETCH(bool, zoomed);
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        Paths list;
+        for (const char* name : {"1.png", "2.png", "3.png", "4.png"})
+            list.append(image(QLatin1String(name), QSize(1000, 1000)));
+        auto window = browsing(list);
+        QVERIFY(window);
+        window->goToImage(3);
+        settle();
+        OB::ImageView* view = window->imageView();
+        if (zoomed)
+            view->zoomOneToOne();
+        QTest::keyClick(view, Qt::Key_Left);
+        QCOMPARE(window->currentIndex(), zoomed ? 3 : 2);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(window->currentIndex(), 3);
+        // Three notches at once go three images back.
+        sendWheel(view, 360);
+        QCOMPARE(window->currentIndex(), zoomed ? 3 : 0);
+        settle();
+        if (!zoomed) {
+            // Two half notches in quick succession make one step.
+            sendWheel(view, -60);
+            QCOMPARE(window->currentIndex(), 0);
+            sendWheel(view, -60);
+            QCOMPARE(window->currentIndex(), 1);
+        }
+    }
+
+    void slideshowRunsToItsEnd_data()
+    {
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<bool>("playingAtTheEnd");
+        QTest::addColumn<int>("indexAtTheEnd");
+        QTest::newRow("once") << false << false << 2;
+        QTest::newRow("in a loop") << true << true << 0;
+    }
+
+    void slideshowRunsToItsEnd()
+    {
+        QFETCH(bool, loop);
+        QFETCH(bool, playingAtTheEnd);
+        QFETCH(int, indexAtTheEnd);
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        preferences()->slideshowLoop.setValue(loop);
+        auto window = browsing(images({"1.png", "2.png", "3.png"}));
+        QVERIFY(window);
+        action(*window, "playSlideshow")->trigger();
+        QVERIFY(window->isSlideshowPlaying());
+        QVERIFY(!action(*window, "playSlideshow")->isEnabled());
+        QVERIFY(action(*window, "pauseSlideshow")->isEnabled());
+        // The first interval has no fade time, the later ones do.
+        OB::Test::TimerClock::advance(window.get(), 3000);
+        QCOMPARE(window->currentIndex(), 1);
+        OB::Test::TimerClock::advance(window.get(), 3000);
+        QCOMPARE(window->currentIndex(), 1);
+        OB::Test::TimerClock::advance(window.get(), 3500);
+        QCOMPARE(window->currentIndex(), 2);
+        OB::Test::TimerClock::advance(window.get(), 3500);
+        QCOMPARE(window->isSlideshowPlaying(), playingAtTheEnd);
+        QCOMPARE(window->currentIndex(), indexAtTheEnd);
+        const QLabel* notification = window->findChild<QLabel*>(QStringLiteral("notification"));
+        QCOMPARE(notification->text().trimmed(),
+                 playingAtTheEnd ? QStringLiteral("Slideshow started") : QStringLiteral("Slideshow finished"));
+    }
+
+    // Reaching the last image plans the end; stepping back before it comes
+    // must not end the slideshow early.
+    void stepBackCancelsThePlannedEnd()
+    {
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        preferences()->slideshowLoop.setValue(false);
+        auto window = browsing(images({"1.png", "2.png", "3.png"}));
+        QVERIFY(window);
+        window->playSlideshow();
+        window->goToImage(2);
+        window->goToImage(0);
+        OB::Test::TimerClock::advance(window.get(), 3500);
+        QVERIFY(window->isSlideshowPlaying());
+        QCOMPARE(window->currentIndex(), 1);
+        window->pauseSlideshow();
+        QVERIFY(!window->isSlideshowPlaying());
+        OB::Test::TimerClock::advance(window.get(), 3500);
+        QCOMPARE(window->currentIndex(), 1);
+    }
+
+    void awkwardSourcesLoad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("inside a zip") << "zip";
+        QTest::newRow("name with a line break") << "newline";
+    }
+
+    void awkwardSourcesLoad()
+    {
+        QFETCH(QString, kind);
+        Path path;
+        QString shownName;
+        if (kind == QLatin1String("zip")) {
+            QVERIFY(m_tree->makeDir(QStringLiteral("src")));
+            QVERIFY(!image(QStringLiteral("src/inner.png"), QSize(33, 22)).isNull());
+            const QString archive = m_tree->path(QStringLiteral("a.zip"));
+            QCOMPARE(OB::Test::runArchiver({"a", "-spd", archive, "inner.png"}, m_tree->path(QStringLiteral("src"))), 0);
+            path = Path::archiveRoot(Path::fromString(archive, false)).childFile(QStringLiteral("inner.png"));
+            shownName = QStringLiteral("inner.png");
+        } else {
+            path = image(QStringLiteral("two\nlines.png"), QSize(33, 22));
+            shownName = QStringLiteral("two\nlines.png");
+        }
+        auto window = makeWindow();
+        QVERIFY(window->openImage(path));
+        QCOMPARE(window->currentPath(), path);
+        QCOMPARE(window->imageView()->defaultSize(), QSize(33, 22));
+        const QLabel* name = window->findChild<QLabel*>(QStringLiteral("name"));
+        QCOMPARE(name->text(), QStringLiteral("Name: ") + shownName);
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+    }
+
+    void unreadableImages_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("not a picture") << true << true;
+        QTest::newRow("gone") << false << false;
+    }
+
+    void unreadableImages()
+    {
+        QFETCH(bool, exists);
+        QFETCH(bool, opened);
+        if (exists)
+            QVERIFY(m_tree->makeFile(QStringLiteral("bad.png"), "not a picture"));
+        const Path path = Path::fromString(m_tree->path(QStringLiteral("bad.png")), false);
+        auto window = makeWindow();
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::reject());
+        QCOMPARE(window->openImage(path), opened);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        if (exists)
+            QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Invalid image."));
+    }
+
+    void fullScreenFloatsTheBars()
+    {
+        auto window = makeWindow();
+        QVERIFY(window->openImage(image(QStringLiteral("a.png"))));
+        OB::ToolBar* toolBar = window->findChild<OB::ToolBar*>();
+        QWidget* windowedParent = toolBar->parentWidget();
+        const QColor base = QApplication::palette().color(QPalette::Base);
+
+        window->toggleFullScreen();
+        QVERIFY(window->isFullScreen());
+        QVERIFY(toolBar->parentWidget() != windowedParent);
+        QVERIFY(window->imageView()->isAncestorOf(toolBar));
+        QCOMPARE(window->imageView()->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(action(*window, "fullScreen")->text(), QStringLiteral("Show in window"));
+        QVERIFY(!window->findChild<QLabel*>(QStringLiteral("name"))->isHidden());
+
+        window->imageView()->setCursor(Qt::BlankCursor);
+        window->toggleFullScreen();
+        QVERIFY(!window->isFullScreen());
+        QCOMPARE(toolBar->parentWidget(), windowedParent);
+        QCOMPARE(window->imageView()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(window->imageView()->palette().color(QPalette::Base), base);
+        QCOMPARE(action(*window, "fullScreen")->text(), QStringLiteral("Show in fullscreen"));
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("name"))->isHidden());
+    }
+
+    void looksRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+    }
+
+    void looksRight()
+    {
+        OB_TAKE_LOOK();
+        auto window = makeWindow();
+        QVERIFY(window->openImage(image(QStringLiteral("a.png"), QSize(300, 200), Qt::darkCyan)));
+        window->setImageList(images({"b.png", "c.png"}));
+        window->resize(900, 600);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        settle();
+        const QPixmap picture = window->grab();
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("window"), look));
+        // Every toolbar button lies inside the window.
+        for (QWidget* button : window->findChild<OB::ToolBar*>()->findChildren<QWidget*>()) {
+            if (button->isVisible())
+                QVERIFY(window->rect().contains(QRect(button->mapTo(window.get(), QPoint()), button->size())));
+        }
+    }
+};
+
+OB_GUI_TEST_MAIN(ImageViewerWindowTest)
+
+#include "tst_imageviewerwindow.moc"
