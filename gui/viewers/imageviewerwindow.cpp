@@ -11,6 +11,7 @@
 #include "gui/app/shortcutmanager.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
+#include "gui/foundation/formwidget.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/messagedialogs.h"
 #include "gui/foundation/scopedcursoroverride.h"
@@ -19,6 +20,7 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
+#include "gui/preferences/imageviewerpreferencespage.h"
 #include "gui/viewers/imageview.h"
 #include "gui/viewers/imageviewerpreferences.h"
 
@@ -272,12 +274,11 @@ void ImageViewerWindow::prepareToolBarActions()
     bindTo(m_moveToTrashAction, &ShortcutManager::m_moveToTrash);
     add(m_deleteAction, "delete", QStringLiteral("delete.svg"), QKeySequence());
     bindTo(m_deleteAction, &ShortcutManager::m_delete);
-    // The preferences page of the viewer is not built yet either.
+    for (Action* action : {m_renameAction, m_copyToAction, m_moveToAction, m_moveToTrashAction, m_deleteAction})
+        action->setEnabled(false);
     add(m_preferencesAction, "preferences", QStringLiteral("preferences.svg"), QKeySequence());
     bindTo(m_preferencesAction, &ShortcutManager::m_preferences);
-    for (Action* action : {m_renameAction, m_copyToAction, m_moveToAction, m_moveToTrashAction, m_deleteAction,
-             m_preferencesAction})
-        action->setEnabled(false);
+    connect(m_preferencesAction, &QAction::triggered, this, &ImageViewerWindow::openPreferences);
 
     add(m_fullScreenAction, "fullScreen", QStringLiteral("fullscreen.svg"), QKeySequence());
     m_fullScreenAction->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
@@ -349,6 +350,16 @@ void ImageViewerWindow::rebuildImageList()
     if (preferences() && preferences()->imageOrder.value() == ImageViewerPreferences::ByName)
         CoreUtils::sortByPath(m_imageList);
     m_currentIndex = int(m_imageList.indexOf(m_fileWatcher.path()));
+}
+
+void ImageViewerWindow::openPreferences()
+{
+    // The form owns the page; the dialog deletes itself when closed.
+    FormWidget* form = WidgetUtils::createPreferencesPageForm(new ImageViewerPreferencesPage(this));
+    WidgetUtils::showWidgetInDialog(form,
+                                    QStringLiteral("%1 - %2").arg(Texts::get(Texts::Id::ImageViewer),
+                                                                  Texts::get(Texts::Id::Preferences)),
+                                    QStringLiteral("imageviewer_preferences"), true, this);
 }
 
 void ImageViewerWindow::onImageViewerPreferencesChanged()

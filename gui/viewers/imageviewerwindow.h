@@ -46,6 +46,8 @@ public:
     void pauseSlideshow();
     void finishSlideshow();
     void toggleFullScreen();
+    // The viewer's settings in a dialog of their own.
+    void openPreferences();
     void showNotification(const QString& text);
 
 protected:

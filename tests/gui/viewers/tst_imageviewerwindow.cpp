@@ -7,6 +7,7 @@
 #include "gui/app/application.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/viewers/imageview.h"
+#include "gui/preferences/imageviewerpreferencespage.h"
 #include "gui/viewers/imageviewerpreferences.h"
 
 #include "archivertesthelpers.h"
@@ -242,6 +243,19 @@ private slots:
         preferences()->fadeOutMilliseconds.setValue(120);
         emit preferences()->changed();
         QCOMPARE(window->imageView()->fadeMilliseconds(), 120);
+    }
+
+    void preferencesOpenOverTheWindow()
+    {
+        auto window = makeWindow();
+        QVERIFY(action(*window, "preferences")->isEnabled());
+        action(*window, "preferences")->trigger();
+        auto* page = window->findChild<OB::ImageViewerPreferencesPage*>();
+        QVERIFY(page);
+        auto* form = qobject_cast<QWidget*>(page->parent());
+        QVERIFY(form && form->isVisible());
+        QVERIFY(form->window() != window.get());
+        QCOMPARE(form->window()->windowTitle(), QStringLiteral("Image viewer - Preferences"));
     }
 
     void keysZoomOrRunCommands_data()
