@@ -74,7 +74,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     // What these open does not exist yet; they come with it.
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
                      m_compareAndSynchronizeAction, m_recentFilesAction, m_preferencesAction, m_terminalAction,
-                     m_editCommandsAction, m_propertiesAction, m_viewFileAction, m_editBookmarkAction,
+                     m_editCommandsAction, m_propertiesAction, m_editBookmarkAction,
                      m_introductionAction, m_aboutAction, m_checkForUpdatesAction, m_showChangeLogAction,
                      m_reportIssueAction})
         setAvailable(action, false);

@@ -428,7 +428,6 @@ private slots:
             {"duplicate", &MainActions::m_duplicateAction}};
         // Their rules are checked here although what they open comes later.
         m_actions->setAvailable(m_actions->m_propertiesAction, true);
-        m_actions->setAvailable(m_actions->m_viewFileAction, true);
 
         makePanels();
         DirListPanel& panel = *m_left;
@@ -614,7 +613,6 @@ private slots:
         QTest::newRow("terminal") << &MainActions::m_terminalAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
         QTest::newRow("properties") << &MainActions::m_propertiesAction;
-        QTest::newRow("view file") << &MainActions::m_viewFileAction;
         QTest::newRow("bookmark") << &MainActions::m_editBookmarkAction;
         QTest::newRow("introduction") << &MainActions::m_introductionAction;
         QTest::newRow("about") << &MainActions::m_aboutAction;

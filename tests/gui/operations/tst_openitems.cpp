@@ -9,9 +9,12 @@
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/editablecombobox.h"
 #include "gui/operations/execline.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/viewers/fileviewerwindow.h"
+#include "gui/viewers/findandreplacetextwidget.h"
 
 #include "archivertesthelpers.h"
 #include "fakelog.h"
@@ -365,9 +368,14 @@ private slots:
         const OB::CoreUtils::TextSearchParams none;
         Operations::viewFile(text, m_widget.get(), none);
         Operations::viewFile(text, m_widget.get(), OB::CoreUtils::TextSearchParams{QStringLiteral("a"), false, false, false});
-        QCOMPARE(FakeLog::count("FileViewerWindow::FileViewerWindow"), 1);
-        QCOMPARE(FakeLog::count("FileViewerWindow::openFile"), 1);
-        QCOMPARE(FakeLog::last("FileViewerWindow::useSearch").arguments.value(0).toString(), QStringLiteral("a"));
+        QList<OB::FileViewerWindow*> viewers;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* viewer = qobject_cast<OB::FileViewerWindow*>(window))
+                viewers.append(viewer);
+        }
+        QCOMPARE(viewers.size(), 1);
+        QCOMPARE(viewers.first()->filePath(), text);
+        QCOMPARE(viewers.first()->findBar()->searchBox()->currentText(), QStringLiteral("a"));
         Operations::viewFile(pdf, m_widget.get(), none);
         Operations::viewFile(pdf, m_widget.get(), none);
         QCOMPARE(FakeLog::count("PdfViewerWindow::PdfViewerWindow"), 2);

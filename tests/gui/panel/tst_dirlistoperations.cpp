@@ -21,6 +21,7 @@
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/tasks/taskmanager.h"
+#include "gui/viewers/fileviewerwindow.h"
 
 #include "archivertesthelpers.h"
 #include "fakedialogs.h"
@@ -214,8 +215,14 @@ private slots:
     {
         makeCurrent(QStringLiteral("apple.txt"));
         operations()->viewFile();
-        QCOMPARE(FakeLog::last(QStringLiteral("FileViewerWindow::openFile")).arguments.value(0).value<Path>(),
-                 treeFile(QStringLiteral("apple.txt")));
+        OB::FileViewerWindow* viewer = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<OB::FileViewerWindow*>(window))
+                viewer = candidate;
+        }
+        QVERIFY(viewer);
+        QCOMPARE(viewer->filePath(), treeFile(QStringLiteral("apple.txt")));
+        viewer->close();
         QCOMPARE(FakeLog::count(QStringLiteral("ImageViewerWindow::openImage")), 0);
     }
 
