@@ -17,6 +17,9 @@ public:
 
     // Read-only, or write-only (created, truncated); other modes are refused.
     bool open(OpenMode mode) override;
+
+private:
+    QString m_name;
 };
 
 }

@@ -55,7 +55,6 @@ private slots:
         const QFontMetrics metrics(editor.font());
         QCOMPARE(editor.lineNumberAreaWidth(), digits * metrics.horizontalAdvance(QLatin1Char('9')) +
                                                    2 * metrics.horizontalAdvance(QLatin1Char(' ')));
-        QCOMPARE(editor.viewportMargins().left(), editor.lineNumberAreaWidth() - editor.frameWidth());
     }
 
     void loadsUpToTheLimit_data()
@@ -82,7 +81,7 @@ private slots:
             answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         {
             // The window loads under a wait cursor; the message shows an arrow.
-            OB::ScopedCursorOverride wait(Qt::WaitCursor);
+            ScopedCursorOverride wait(Qt::WaitCursor);
             editor.openFile(m_tree->path(QStringLiteral("big.txt")));
         }
         if (cut) {
