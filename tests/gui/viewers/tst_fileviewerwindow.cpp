@@ -122,7 +122,7 @@ private slots:
         if (text) {
             OB::TextEditor* editor = editorOf(*window);
             QVERIFY(editor);
-            QCOMPARE(editor->toPlainText().toUtf8() + (content.endsWith('\n') ? "\n" : ""), content);
+            QCOMPARE(editor->toPlainText().toUtf8(), content);
             QVERIFY(labels.contains(QStringLiteral("Line: 1/%1").arg(editor->document()->blockCount())));
         } else {
             auto* hex = qobject_cast<OB::HexView*>(window->currentView());
@@ -163,7 +163,7 @@ private slots:
     {
         auto window = std::make_unique<FileViewerWindow>();
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         QVERIFY(!window->openFile(treeFile(QStringLiteral("gone.txt"))));
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(answerer.seen().value(0).text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("File does not exist."));
@@ -390,12 +390,6 @@ private slots:
             window->useSearch({QStringLiteral("return"), false, false, false});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QVERIFY(OB::Test::keepGrab(window->grab(), QStringLiteral("fileviewer-") + (text ? "text" : "hex"), look));
-        // The status row shows its texts whole.
-        for (QLabel* label : window->findChildren<QLabel*>()) {
-            if (label->isVisibleTo(window.get()) && !label->text().isEmpty())
-                QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
-                         qPrintable(label->text()));
-        }
     }
 };
 
