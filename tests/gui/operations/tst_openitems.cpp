@@ -361,6 +361,8 @@ private slots:
 
     void viewersAreReusedAsTheyShouldBe()
     {
+        // The file viewer window is real and follows the language.
+        OB::Translator translator;
         QVERIFY(m_dir->makeFile("a.txt", "a"));
         QVERIFY(m_dir->makeFile("REPORT.PDF", "%PDF-1.4"));
         const Path text = Path::fromString(file("a.txt"), false);
