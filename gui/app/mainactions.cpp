@@ -81,8 +81,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     // What these open does not exist yet; they come with it.
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
                      m_compareAndSynchronizeAction, m_recentFilesAction, m_editCommandsAction,
-                     m_propertiesAction, m_viewFileAction, m_showChangeLogAction,
-                     m_reportIssueAction})
+                     m_showChangeLogAction, m_reportIssueAction})
         setAvailable(action, false);
 
     Translator::install(this, [this] { retranslate(); });

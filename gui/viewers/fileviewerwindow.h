@@ -2,10 +2,19 @@
 
 #include "core/paths/coreutils.h"
 #include "core/paths/path.h"
+#include "gui/viewers/filewatcher.h"
 
 #include <QMainWindow>
+#include <QPointer>
+
+class QMenu;
+class QPlainTextEdit;
 
 namespace OB {
+
+class Action;
+class FindAndReplaceTextWidget;
+class LineLabel;
 
 // A top-level window that shows a file as text or bytes.
 class FileViewerWindow : public QMainWindow
@@ -20,6 +29,60 @@ public:
     Path filePath() const;
     // Fills the find bar with the parameters and searches.
     void useSearch(const CoreUtils::TextSearchParams& params);
+
+    bool isTextMode() const { return m_textMode; }
+    QWidget* currentView() const { return m_currentView; }
+    FindAndReplaceTextWidget* findBar() const { return m_findBar; }
+    const FileWatcher& fileWatcher() const { return m_fileWatcher; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPlainTextEdit* textEditor() const;
+    void undoEdit();
+    void redoEdit();
+    void setWrapLines(bool on);
+    void showFindAndReplacePanel();
+    void hideFindAndReplacePanel();
+    void toggleFindAndReplacePanel();
+    void onFileChanged();
+    void onFileRemoved();
+    void updateViewModeAction();
+    void updateCurrentPosition();
+    void goToLine();
+    void updateWindowTitle();
+    void openWith();
+    void updateStatusBar();
+    void retranslate();
+    void loadFile();
+    void changeViewMode();
+    bool saveText();
+
+    Path m_filePath;
+    FileWatcher m_fileWatcher;
+    QWidget* m_viewContainer;
+    QPointer<QWidget> m_currentView;
+    QWidget* m_statusRow;
+    LineLabel* m_sizeLabel;
+    LineLabel* m_lineLabel;
+    LineLabel* m_columnLabel;
+    LineLabel* m_modifiedLabel;
+    Action* m_viewModeAction;
+    Action* m_wrapLinesAction;
+    Action* m_undoAction;
+    Action* m_redoAction;
+    Action* m_findAndReplaceAction;
+    Action* m_goToLineAction;
+    Action* m_openWithAction;
+    Action* m_saveAction;
+    Action* m_closeAction;
+    QMenu* m_fileMenu;
+    QMenu* m_editMenu;
+    QMenu* m_optionsMenu;
+    FindAndReplaceTextWidget* m_findBar;
+    bool m_textMode = false;
 };
 
 }

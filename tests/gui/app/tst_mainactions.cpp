@@ -435,7 +435,6 @@ private slots:
             {"duplicate", &MainActions::m_duplicateAction}};
         // Their rules are checked here although what they open comes later.
         m_actions->setAvailable(m_actions->m_propertiesAction, true);
-        m_actions->setAvailable(m_actions->m_viewFileAction, true);
 
         makePanels();
         DirListPanel& panel = *m_left;
@@ -618,8 +617,6 @@ private slots:
         QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
         QTest::newRow("recent files") << &MainActions::m_recentFilesAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
-        QTest::newRow("properties") << &MainActions::m_propertiesAction;
-        QTest::newRow("view file") << &MainActions::m_viewFileAction;
         QTest::newRow("changelog") << &MainActions::m_showChangeLogAction;
         QTest::newRow("report issue") << &MainActions::m_reportIssueAction;
     }

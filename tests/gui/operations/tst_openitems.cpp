@@ -9,9 +9,12 @@
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/editablecombobox.h"
 #include "gui/operations/execline.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/viewers/fileviewerwindow.h"
+#include "gui/viewers/findandreplacetextwidget.h"
 #include "gui/viewers/imageviewerwindow.h"
 #include "gui/viewers/pdfviewerwindow.h"
 
@@ -361,7 +364,7 @@ private slots:
 
     void viewersAreReusedAsTheyShouldBe()
     {
-        // The PDF viewer follows the language.
+        // The viewer windows follow the language.
         const OB::Translator translator;
         QVERIFY(m_dir->makeFile("a.txt", "a"));
         QVERIFY(m_dir->makeFile("REPORT.PDF", "%PDF-1.4"));
@@ -370,9 +373,14 @@ private slots:
         const OB::CoreUtils::TextSearchParams none;
         Operations::viewFile(text, m_widget.get(), none);
         Operations::viewFile(text, m_widget.get(), OB::CoreUtils::TextSearchParams{QStringLiteral("a"), false, false, false});
-        QCOMPARE(FakeLog::count("FileViewerWindow::FileViewerWindow"), 1);
-        QCOMPARE(FakeLog::count("FileViewerWindow::openFile"), 1);
-        QCOMPARE(FakeLog::last("FileViewerWindow::useSearch").arguments.value(0).toString(), QStringLiteral("a"));
+        QList<OB::FileViewerWindow*> viewers;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* viewer = qobject_cast<OB::FileViewerWindow*>(window))
+                viewers.append(viewer);
+        }
+        QCOMPARE(viewers.size(), 1);
+        QCOMPARE(viewers.first()->filePath(), text);
+        QCOMPARE(viewers.first()->findBar()->searchBox()->currentText(), QStringLiteral("a"));
         Operations::viewFile(pdf, m_widget.get(), none);
         Operations::viewFile(pdf, m_widget.get(), none);
         int pdfWindows = 0;

@@ -25,6 +25,7 @@
 #include "gui/preferences/filterdialog.h"
 #include "gui/preferences/filtermodel.h"
 #include "gui/tasks/taskmanager.h"
+#include "gui/viewers/fileviewerwindow.h"
 #include "gui/viewers/imageviewerwindow.h"
 
 #include "archivertesthelpers.h"
@@ -230,10 +231,15 @@ private slots:
     {
         makeCurrent(QStringLiteral("apple.txt"));
         operations()->viewFile();
-        QCOMPARE(FakeLog::last(QStringLiteral("FileViewerWindow::openFile")).arguments.value(0).value<Path>(),
-                 treeFile(QStringLiteral("apple.txt")));
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<OB::ImageViewerWindow*>(widget));
+        OB::FileViewerWindow* viewer = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QVERIFY(!qobject_cast<OB::ImageViewerWindow*>(window));
+            if (auto* candidate = qobject_cast<OB::FileViewerWindow*>(window))
+                viewer = candidate;
+        }
+        QVERIFY(viewer);
+        QCOMPARE(viewer->filePath(), treeFile(QStringLiteral("apple.txt")));
+        viewer->close();
     }
 
     void editArchivedFile()

@@ -11,7 +11,7 @@
 #include "gui/viewers/imageviewerpreferences.h"
 
 #include "archivertesthelpers.h"
-#include "fakelog.h"
+#include "commandrecorder.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
@@ -31,7 +31,6 @@ using OB::ImageViewerPreferences;
 using OB::ImageViewerWindow;
 using OB::Path;
 using OB::Paths;
-using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
@@ -280,21 +279,17 @@ private slots:
         QFETCH(quint32, scanCode);
         QFETCH(double, zoom);
         QFETCH(bool, command);
-        OB::Command user;
-        user.title = QStringLiteral("Show");
-        user.code = QStringLiteral("echo");
-        user.keyShortcut = QKeySequence(Qt::CTRL | Qt::Key_K);
-        OB::Commands::append(user);
+        const OB::Test::CommandRecorder recorder(QStringLiteral("image keys"));
+        OB::Commands::append(recorder.command(QKeySequence(Qt::CTRL | Qt::Key_K), QStringLiteral("Show")));
         auto window = makeWindow();
         const Path picture = image(QStringLiteral("a.png"), QSize(150, 150));
         QVERIFY(window->openImage(picture));
         QCOMPARE(window->imageView()->zoomFactor(), 1.0);
-        FakeLog::reset();
         sendKey(*window, key, Qt::KeyboardModifiers(modifiers), scanCode);
         QCOMPARE(window->imageView()->zoomFactor(), zoom);
-        QCOMPARE(FakeLog::count("Operations::runCommand"), command ? 1 : 0);
+        QVERIFY(recorder.settlesAt(command ? 1 : 0));
         if (command)
-            QCOMPARE(FakeLog::last("Operations::runCommand").arguments.value(0).value<Path>(), picture);
+            QCOMPARE(recorder.runs().value(0).item, picture.toString());
     }
 
     void arrowsAndWheelPageOnlyWhenNothingScrolls_data()

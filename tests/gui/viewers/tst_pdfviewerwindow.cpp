@@ -8,13 +8,12 @@
 #include "gui/foundation/linelabel.h"
 
 #include "core/services/translator.h"
+#include "commandrecorder.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfDocument>
@@ -179,30 +178,16 @@ private slots:
 
     void userCommandKeysRunForTheShownFile()
     {
-        // Each run appends the item it was given and the folder it ran in.
-        const QString marker = QDir::tempPath() + QStringLiteral("/ran.txt");
-        OB::Command command;
-        command.title = QStringLiteral("Print it");
-        command.code = QStringLiteral("printf '%s\\n' $1 \"$PWD\" >> \"%1\"").arg(marker);
-        command.runInShell = true;
-        command.executionMode = OB::Command::Detached;
-        command.keyShortcut = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P);
-        OB::Commands::append(command);
+        const OB::Test::CommandRecorder recorder(QStringLiteral("pdf keys"));
+        OB::Commands::append(recorder.command(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), QStringLiteral("Print it")));
         const Path pdf = makePdf(QStringLiteral("one.pdf"), 1);
         auto window = openWindow(pdf);
         // Another key is no command.
         QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
         QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-        const auto lines = [&] {
-            QFile file(marker);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                                  : QStringList();
-        };
-        QTRY_COMPARE(lines().size(), 2);
-        QCOMPARE(lines().value(0), pdf.toString());
-        QCOMPARE(QFileInfo(lines().value(1)).canonicalFilePath(), QFileInfo(pdf.parent().toString()).canonicalFilePath());
-        QTest::qWait(300);
-        QCOMPARE(lines().size(), 2);
+        QVERIFY(recorder.settlesAt(1));
+        QCOMPARE(recorder.runs().value(0).item, pdf.toString());
+        QCOMPARE(recorder.runs().value(0).folder, QFileInfo(pdf.parent().toString()).canonicalFilePath());
     }
 
     void escapeClosesTheWindow()

@@ -1,0 +1,455 @@
+#include "gui/viewers/fileviewerwindow.h"
+
+#include "core/paths/filenamecodec.h"
+#include "core/services/commands.h"
+#include "core/services/corepreferences.h"
+#include "core/services/texts.h"
+#include "core/services/translator.h"
+#include "gui/app/application.h"
+#include "gui/app/helpmanager.h"
+#include "gui/app/shortcutmanager.h"
+#include "gui/foundation/action.h"
+#include "gui/foundation/linelabel.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/spacing.h"
+#include "gui/foundation/toolbar.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/windowstatepersistor.h"
+#include "gui/operations/operations.h"
+#include "gui/viewers/findandreplacetextwidget.h"
+#include "gui/viewers/hexview.h"
+#include "gui/viewers/localfile.h"
+#include "gui/viewers/texteditor.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QStringConverter>
+#include <QTextBlock>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+namespace OB {
+
+namespace {
+
+bool isTextFile(const Path& path, qint64 size)
+{
+    if (size == 0)
+        return true;
+    const QString name = path.toString();
+    QMimeDatabase database;
+    LocalFile file(name);
+    // Sniffing through the codec's file keeps names that are not UTF-8 readable.
+    const QMimeType type = file.open(QIODevice::ReadOnly) ? database.mimeTypeForFileNameAndData(name, &file)
+                                                          : database.mimeTypeForFile(name);
+    return type.inherits(QStringLiteral("text/plain"));
+}
+
+void addSpacing(QBoxLayout* layout, int spacing)
+{
+    if (spacing > 0)
+        layout->addSpacing(spacing);
+}
+
+}
+
+FileViewerWindow::FileViewerWindow()
+    : m_fileWatcher(this),
+      m_viewContainer(new QWidget(this)),
+      m_statusRow(new QWidget(this)),
+      m_sizeLabel(new LineLabel(m_statusRow)),
+      m_lineLabel(new LineLabel(m_statusRow)),
+      m_columnLabel(new LineLabel(m_statusRow)),
+      m_modifiedLabel(new LineLabel(m_statusRow)),
+      m_findBar(new FindAndReplaceTextWidget(this))
+{
+    m_findBar->hide();
+    auto* containerLayout = new QVBoxLayout(m_viewContainer);
+    containerLayout->setContentsMargins(0, 0, 0, 0);
+    containerLayout->setSpacing(0);
+    m_viewContainer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    m_fileMenu = menuBar()->addMenu(QString());
+    m_openWithAction = new Action(QStringLiteral("open_with.svg"), this);
+    if (ShortcutManager* keys = Application::shortcutManager())
+        m_openWithAction->bindShortcut(&keys->m_openWith);
+    connect(m_openWithAction, &QAction::triggered, this, &FileViewerWindow::openWith);
+    m_fileMenu->addAction(m_openWithAction);
+    m_viewModeAction = new Action(this);
+    connect(m_viewModeAction, &QAction::triggered, this, &FileViewerWindow::changeViewMode);
+    m_fileMenu->addAction(m_viewModeAction);
+    m_saveAction = new Action(this);
+    m_saveAction->setShortcuts(QKeySequence::Save);
+    connect(m_saveAction, &QAction::triggered, this, &FileViewerWindow::saveText);
+    m_fileMenu->addAction(m_saveAction);
+    m_closeAction = new Action(this);
+    m_closeAction->setShortcuts(QKeySequence::Quit);
+    m_closeAction->setMenuRole(QAction::QuitRole);
+    connect(m_closeAction, &QAction::triggered, this, &QWidget::close);
+    m_fileMenu->addAction(m_closeAction);
+
+    m_editMenu = menuBar()->addMenu(QString());
+    m_undoAction = new Action(QStringLiteral("undo.svg"), this);
+    m_undoAction->setShortcuts(QKeySequence::Undo);
+    m_undoAction->setEnabled(false);
+    connect(m_undoAction, &QAction::triggered, this, &FileViewerWindow::undoEdit);
+    m_editMenu->addAction(m_undoAction);
+    m_redoAction = new Action(QStringLiteral("redo.svg"), this);
+    m_redoAction->setShortcuts(QKeySequence::Redo);
+    m_redoAction->setEnabled(false);
+    connect(m_redoAction, &QAction::triggered, this, &FileViewerWindow::redoEdit);
+    m_editMenu->addAction(m_redoAction);
+    m_editMenu->addSeparator();
+    m_findAndReplaceAction = new Action(QStringLiteral("find-text.svg"), this);
+    m_findAndReplaceAction->setShortcuts(QKeySequence::Find);
+    m_findAndReplaceAction->setCheckable(true);
+    connect(m_findAndReplaceAction, &QAction::triggered, this, &FileViewerWindow::toggleFindAndReplacePanel);
+    m_editMenu->addAction(m_findAndReplaceAction);
+    m_editMenu->addAction(m_findBar->findNextAction);
+    m_editMenu->addAction(m_findBar->findPreviousAction);
+    m_goToLineAction = new Action(this);
+    connect(m_goToLineAction, &QAction::triggered, this, &FileViewerWindow::goToLine);
+    m_editMenu->addAction(m_goToLineAction);
+
+    m_optionsMenu = menuBar()->addMenu(QString());
+    m_wrapLinesAction = new Action(QStringLiteral("wrap-lines.svg"), QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    m_wrapLinesAction->setCheckable(true);
+    connect(m_wrapLinesAction, &QAction::triggered, this, &FileViewerWindow::setWrapLines);
+    m_optionsMenu->addAction(m_wrapLinesAction);
+
+    connect(&m_fileWatcher, &FileWatcher::fileChanged, this, &FileViewerWindow::onFileChanged);
+    connect(&m_fileWatcher, &FileWatcher::fileRemoved, this, &FileViewerWindow::onFileRemoved);
+
+    auto* toolBar = new ToolBar(this);
+    for (Action* action : {m_undoAction, m_redoAction, m_findAndReplaceAction, m_wrapLinesAction})
+        toolBar->addAction(action);
+    if (Action* help = WidgetUtils::createHelpAction(this))
+        toolBar->addAction(help);
+
+    auto* statusLayout = new QHBoxLayout(m_statusRow);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->setSpacing(Spacing::large());
+    addSpacing(statusLayout, Spacing::normal());
+    statusLayout->addWidget(m_sizeLabel);
+    statusLayout->addWidget(m_modifiedLabel);
+    statusLayout->addStretch();
+    statusLayout->addWidget(m_lineLabel);
+    statusLayout->addWidget(m_columnLabel);
+    addSpacing(statusLayout, Spacing::normal());
+    m_statusRow->hide();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(Spacing::small(), Spacing::small(), Spacing::small(), Spacing::small());
+    layout->setSpacing(Spacing::small());
+    auto* toolRow = new QHBoxLayout;
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->addWidget(toolBar);
+    toolRow->addStretch();
+    layout->addLayout(toolRow);
+    layout->addWidget(m_findBar);
+    layout->addWidget(m_viewContainer);
+    layout->addWidget(m_statusRow);
+    setCentralWidget(central);
+
+    WindowStatePersistor::watchGeometry(this, 0.5, 0.5);
+    Translator::install(this, [this] { retranslate(); });
+    HelpManager::registerHelpContext(this, QStringLiteral("image_viewer"));
+    EscapeKeyWindowCloser::install(this);
+}
+
+QPlainTextEdit* FileViewerWindow::textEditor() const
+{
+    return qobject_cast<QPlainTextEdit*>(m_currentView.data());
+}
+
+bool FileViewerWindow::openFile(const Path& file)
+{
+    m_filePath = file;
+    updateWindowTitle();
+    m_fileWatcher.load(file);
+    if (m_fileWatcher.status() != FileWatcher::Ok)
+        return false;
+    m_textMode = isTextFile(m_fileWatcher.fileInfo().path, m_fileWatcher.fileInfo().size);
+    loadFile();
+    updateViewModeAction();
+    m_statusRow->show();
+    return true;
+}
+
+Path FileViewerWindow::filePath() const
+{
+    return m_filePath;
+}
+
+void FileViewerWindow::loadFile()
+{
+    ScopedCursorOverride wait(Qt::WaitCursor);
+    delete m_currentView.data();
+    const QString fileName = m_fileWatcher.fileInfo().path.toString();
+    Preferences* preferences = Preferences::instance();
+
+    if (m_textMode) {
+        auto* editor = new TextEditor(m_viewContainer);
+        editor->setLineWrapMode(Preferences::wrapLinesInTextView.value() ? QPlainTextEdit::WidgetWidth
+                                                                          : QPlainTextEdit::NoWrap);
+        m_viewContainer->layout()->addWidget(editor);
+        m_currentView = editor;
+        m_lineLabel->show();
+        m_columnLabel->show();
+        editor->openFile(fileName);
+        m_findBar->setEditor(editor);
+
+        connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &FileViewerWindow::updateCurrentPosition);
+        QTextDocument* document = editor->document();
+        connect(document, &QTextDocument::modificationChanged, m_saveAction, &QAction::setEnabled);
+        connect(document, &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+        connect(document, &QTextDocument::undoAvailable, m_undoAction, &QAction::setEnabled);
+        connect(document, &QTextDocument::redoAvailable, m_redoAction, &QAction::setEnabled);
+        if (preferences)
+            connect(preferences, &Preferences::fixedWidthFontChanged, editor, &QWidget::setFont);
+
+        m_saveAction->setEnabled(!editor->isReadOnly());
+        m_undoAction->setEnabled(false);
+        m_redoAction->setEnabled(false);
+        m_findAndReplaceAction->setEnabled(true);
+        m_findBar->findNextAction->setEnabled(true);
+        m_findBar->findPreviousAction->setEnabled(true);
+        m_wrapLinesAction->setEnabled(true);
+        m_wrapLinesAction->setChecked(Preferences::wrapLinesInTextView.value());
+        m_goToLineAction->setEnabled(true);
+    } else {
+        auto* hexView = new HexView(m_viewContainer);
+        hexView->setFont(Preferences::fixedWidthFont());
+        m_viewContainer->layout()->addWidget(hexView);
+        m_currentView = hexView;
+        if (preferences)
+            connect(preferences, &Preferences::fixedWidthFontChanged, hexView, &HexView::setFont);
+        hexView->openFile(fileName);
+
+        m_lineLabel->hide();
+        m_columnLabel->hide();
+        const QList<QAction*> textOnly{m_saveAction,          m_undoAction,
+                                       m_redoAction,          m_findAndReplaceAction,
+                                       m_findBar->findNextAction, m_findBar->findPreviousAction,
+                                       m_wrapLinesAction,     m_goToLineAction};
+        for (QAction* action : textOnly)
+            action->setEnabled(false);
+        setWindowModified(false);
+    }
+    updateStatusBar();
+    m_currentView->setFocus();
+}
+
+void FileViewerWindow::changeViewMode()
+{
+    m_textMode = !m_textMode;
+    loadFile();
+    updateViewModeAction();
+}
+
+void FileViewerWindow::updateViewModeAction()
+{
+    m_viewModeAction->setText(m_textMode ? tr("View as binary file") : tr("View as text file"));
+}
+
+bool FileViewerWindow::saveText()
+{
+    QPlainTextEdit* editor = textEditor();
+    if (!editor)
+        return false;
+    LocalFile file(m_fileWatcher.fileInfo().path.toString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        WidgetUtils::warning(this, Texts::get(Texts::Id::SaveChanges), tr("Failed to save the file."),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    QTextStream stream(&file);
+    stream.setEncoding(QStringConverter::Utf8);
+    stream.setGenerateByteOrderMark(false);
+    stream << editor->toPlainText();
+    stream.flush();
+    // A full disk fails the write or the close; the document stays modified.
+    const bool written = stream.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        WidgetUtils::warning(this, Texts::get(Texts::Id::SaveChanges), tr("Failed to save the file."),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    editor->document()->setModified(false);
+    m_fileWatcher.reload();
+    return true;
+}
+
+void FileViewerWindow::undoEdit()
+{
+    if (QPlainTextEdit* editor = textEditor())
+        editor->undo();
+}
+
+void FileViewerWindow::redoEdit()
+{
+    if (QPlainTextEdit* editor = textEditor())
+        editor->redo();
+}
+
+void FileViewerWindow::setWrapLines(bool on)
+{
+    QPlainTextEdit* editor = textEditor();
+    if (!editor)
+        return;
+    Preferences::wrapLinesInTextView.setValue(on);
+    editor->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void FileViewerWindow::showFindAndReplacePanel()
+{
+    m_findBar->activate();
+    m_findAndReplaceAction->setChecked(true);
+}
+
+void FileViewerWindow::hideFindAndReplacePanel()
+{
+    m_findBar->hide();
+    m_findAndReplaceAction->setChecked(false);
+}
+
+void FileViewerWindow::toggleFindAndReplacePanel()
+{
+    QPlainTextEdit* editor = textEditor();
+    if (!editor) {
+        m_findAndReplaceAction->setChecked(false);
+        return;
+    }
+    if (WidgetUtils::hasFocusInside(m_findBar)) {
+        hideFindAndReplacePanel();
+    } else if (!editor->isReadOnly()) {
+        showFindAndReplacePanel();
+    } else {
+        m_findAndReplaceAction->setChecked(m_findBar->isVisible());
+    }
+}
+
+void FileViewerWindow::useSearch(const CoreUtils::TextSearchParams& params)
+{
+    showFindAndReplacePanel();
+    m_findBar->useSearch(params);
+    if (m_currentView)
+        m_currentView->setFocus(Qt::OtherFocusReason);
+}
+
+void FileViewerWindow::goToLine()
+{
+    QPlainTextEdit* editor = textEditor();
+    if (!editor)
+        return;
+    const int current = editor->textCursor().blockNumber() + 1;
+    const int line = QInputDialog::getInt(this, Texts::get(Texts::Id::GoToLine), tr("Line number"), current, 1,
+                                          editor->document()->blockCount(), 1);
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, line - 1);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    editor->ensureCursorVisible();
+}
+
+void FileViewerWindow::updateStatusBar()
+{
+    const PathInfo& info = m_fileWatcher.fileInfo();
+    m_sizeLabel->setText(Texts::get(Texts::Id::Size) + QStringLiteral(": ") + CorePreferences::formatSize(info.size));
+    m_modifiedLabel->setText(Texts::get(Texts::Id::Modified) + QStringLiteral(": ") +
+                             CorePreferences::formatTimestamp(info.timestamp, true));
+    updateCurrentPosition();
+}
+
+void FileViewerWindow::updateCurrentPosition()
+{
+    QPlainTextEdit* editor = textEditor();
+    if (!editor)
+        return;
+    const QTextCursor cursor = editor->textCursor();
+    m_lineLabel->setText(tr("Line: %1/%2").arg(cursor.blockNumber() + 1).arg(editor->document()->blockCount()));
+    m_columnLabel->setText(tr("Column: %1/%2").arg(cursor.positionInBlock() + 1).arg(cursor.block().length()));
+}
+
+void FileViewerWindow::updateWindowTitle()
+{
+    setWindowTitle(QStringLiteral("%1 - %2 - %3[*]")
+                       .arg(FileNameCodec::displayText(m_filePath.toFormattedPath()),
+                            Texts::get(Texts::Id::FileViewer), QCoreApplication::applicationName()));
+}
+
+void FileViewerWindow::openWith()
+{
+    Operations::openWithDialog(m_filePath, this);
+}
+
+void FileViewerWindow::retranslate()
+{
+    updateWindowTitle();
+    m_fileMenu->setTitle(Texts::get(Texts::Id::File));
+    m_editMenu->setTitle(Texts::get(Texts::Id::Edit));
+    m_optionsMenu->setTitle(tr("Options"));
+    m_openWithAction->setText(Texts::get(Texts::Id::OpenWith));
+    updateViewModeAction();
+    m_saveAction->setText(tr("Save"));
+    m_closeAction->setText(Texts::get(Texts::Id::Close));
+    m_undoAction->setText(tr("Undo"));
+    m_redoAction->setText(tr("Redo"));
+    m_findAndReplaceAction->setText(tr("Find and replace"));
+    m_wrapLinesAction->setText(tr("Wrap lines"));
+    m_goToLineAction->setText(Texts::get(Texts::Id::GoToLine));
+    if (!m_filePath.isNull())
+        updateStatusBar();
+}
+
+void FileViewerWindow::onFileChanged()
+{
+    QMessageBox* box = WidgetUtils::openYesNoMessageBox(
+        this, windowTitle(), tr("The file has been changed. Do you want to reload the file?"), true);
+    connect(box, &QMessageBox::accepted, this, [this] {
+        m_fileWatcher.reload();
+        loadFile();
+    });
+}
+
+void FileViewerWindow::onFileRemoved()
+{
+    QMessageBox* box = WidgetUtils::openYesNoMessageBox(
+        this, windowTitle(), tr("The file has been deleted. Do you want to close the viewer?"), true);
+    connect(box, &QMessageBox::accepted, this, &QWidget::close);
+}
+
+void FileViewerWindow::closeEvent(QCloseEvent* event)
+{
+    QPlainTextEdit* editor = textEditor();
+    if (editor && editor->document()->isModified()) {
+        const QMessageBox::StandardButton answer =
+            WidgetUtils::question(this, Texts::get(Texts::Id::SaveChanges), tr("Do you want to save changes?"),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !saveText())) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void FileViewerWindow::keyPressEvent(QKeyEvent* event)
+{
+    const Command command = Commands::findByShortcut(QKeySequence(event->keyCombination()));
+    if (command.isValid()) {
+        Operations::runCommand(m_filePath, m_filePath.parent(), command, this);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+}
