@@ -1,5 +1,6 @@
 #include "gui/viewers/fileviewerwindow.h"
 
+#include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
@@ -28,14 +29,37 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeDatabase>
-#include <QStringConverter>
 #include <QTextBlock>
-#include <QTextStream>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace OB {
 
 namespace {
+
+// Rewrites the file in place, so that its links, owner and mode stay. Room
+// for the new text is taken before the old text is touched: a full disk
+// leaves the file as it was.
+bool rewriteFile(const Path& path, const QByteArray& content)
+{
+    // A FIFO without a reader fails at once instead of blocking the window.
+    FileHandle file(::open(FileNameCodec::encode(path.toString()).constData(),
+                           O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!file.isValid())
+        return false;
+    if (!content.isEmpty()) {
+        const int reserved = ::posix_fallocate(file.fd(), 0, content.size());
+        // A file system that cannot reserve room is written as it is.
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+            return false;
+    }
+    return file.writeAll(content.constData(), content.size()) && ::ftruncate(file.fd(), content.size()) == 0
+        && file.close();
+}
+
 
 bool isTextFile(const Path& path, qint64 size)
 {
@@ -263,21 +287,7 @@ bool FileViewerWindow::saveText()
     QPlainTextEdit* editor = textEditor();
     if (!editor)
         return false;
-    LocalFile file(m_fileWatcher.fileInfo().path.toString());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        WidgetUtils::warning(this, Texts::get(Texts::Id::SaveChanges), tr("Failed to save the file."),
-                             QMessageBox::Ok, QMessageBox::Ok);
-        return false;
-    }
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream.setGenerateByteOrderMark(false);
-    stream << editor->toPlainText();
-    stream.flush();
-    // A full disk fails the write or the close; the document stays modified.
-    const bool written = stream.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    if (!rewriteFile(m_fileWatcher.fileInfo().path, editor->toPlainText().toUtf8())) {
         WidgetUtils::warning(this, Texts::get(Texts::Id::SaveChanges), tr("Failed to save the file."),
                              QMessageBox::Ok, QMessageBox::Ok);
         return false;

@@ -230,6 +230,8 @@ private slots:
         QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Save changes"));
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Failed to save the file."));
         QVERIFY(editor->document()->isModified());
+        // The disk had no room for the new text, and the old one is whole.
+        QCOMPARE(OB::Test::readFile(name), QByteArray("small"));
     }
 
     void closingAsksAboutChanges_data()
