@@ -365,7 +365,7 @@ private slots:
         catchTasks();
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button("Replace"));
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button("OK"));
         Operations::doCompressItems({infoOf("new.txt")}, Path::fromString(archivePath, false), OB::CompressOptions(),
                                     m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
