@@ -135,7 +135,9 @@ private slots:
         if (!reported) {
             QVERIFY(seen.isEmpty());
             QVERIFY(replies().isEmpty());
-            QVERIFY(log.messages(QtInfoMsg).isEmpty());
+            // Only the line that says the marker was left to the other run.
+            QCOMPARE(log.messages(QtInfoMsg),
+                     held ? QStringList() : QStringList{QStringLiteral("crash marker held by another instance")});
         } else {
             QCOMPARE(seen.size(), 1);
             QCOMPARE(seen[0].title, QStringLiteral("Ombrix"));

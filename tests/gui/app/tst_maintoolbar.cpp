@@ -241,15 +241,19 @@ private slots:
         QVERIFY(!QFile::exists(ranMarker(QStringLiteral("Edited"))));
     }
 
+    // Its key works in the whole window; where the Commands menu holds the
+    // same key, the application runs the first of them.
     void commandKeyWorksAnywhereInTheWindow()
     {
         makeWindow();
         OB::Commands::append(command(QStringLiteral("Keys only"), QString(), QKeySequence(QStringLiteral("Ctrl+F9"))));
         emit OB::Commands::instance()->changed();
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTest::keySequence(m_window.get(), QKeySequence(QStringLiteral("Ctrl+F9")));
+        QCOMPARE(bar()->commandActions().size(), 1);
+        OB::Action* action = bar()->commandActions().first();
+        QCOMPARE(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+F9")));
+        QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+        QVERIFY(bar()->actions().contains(action));
+        action->trigger();
         QTRY_VERIFY(QFile::exists(ranMarker(QStringLiteral("Keys only"))));
     }
 

@@ -53,12 +53,17 @@ private:
         return true;
     }
 
+    // Lets the script past one "wait". The line goes through the descriptor
+    // that found the reader: opening and closing without writing would end
+    // the reader's wait too, with nothing read.
     void proceed() const
     {
-        QTRY_VERIFY(hasReader());
-        QFile file(fifo());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\n");
+        int fd = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((fd = ::open(QFile::encodeName(fifo()).constData(), O_WRONLY | O_NONBLOCK)) >= 0,
+                                 60000);
+        const bool written = ::write(fd, "\n", 1) == 1;
+        ::close(fd);
+        QVERIFY(written);
     }
 
     QString status() const { return m_dialog->findChild<OB::MultilineLabel*>()->text(); }

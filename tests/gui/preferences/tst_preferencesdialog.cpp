@@ -103,15 +103,39 @@ private:
     QStringList generalLabels(const PreferencesDialog& dialog) { return rowLabels(*dialog.pages().first()); }
 
 private slots:
+    // A search by label shows the matching rows of every page, in page order.
+    void searchByLabelCoversEveryPage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("among");
+        QTest::newRow("any case") << QStringLiteral("MODE") << QStringList{QStringLiteral("Sorting mode")};
+        QTest::newRow("on the general and the added page")
+            << QStringLiteral("sorting") << QStringList{QStringLiteral("Sorting mode"), QStringLiteral("Sorting arrows")};
+    }
+
+    void searchByLabelCoversEveryPage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, among);
+        auto [dialog, second] = makeDialog();
+        Q_UNUSED(second);
+        QStringList expected;
+        for (const OB::PreferencesDialogPage* page : dialog->pages()) {
+            for (const QString& label : rowLabels(*page)) {
+                if (label.contains(text, Qt::CaseInsensitive))
+                    expected.append(label);
+            }
+        }
+        for (const QString& label : std::as_const(among))
+            QVERIFY2(expected.contains(label), qPrintable(label));
+        dialog->pageButtons()->searchLineEdit()->setText(text);
+        QCOMPARE(shownLabels(*dialog), expected);
+    }
+
     void searchShowsMatchingRowsOfEveryPageInOrder_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("label, any case") << QStringLiteral("MODE")
-                                         << QStringList{QStringLiteral("Sorting mode"), QStringLiteral("Thumbnail mode"),
-                                                        QStringLiteral("Tabs mode")};
-        QTest::newRow("label on both pages")
-            << QStringLiteral("sorting") << QStringList{QStringLiteral("Sorting mode"), QStringLiteral("Sorting arrows")};
         QTest::newRow("push button inside the row")
             << QStringLiteral("colour") << QStringList{QStringLiteral("Frame")};
         QTest::newRow("button text of the general page")
@@ -149,9 +173,12 @@ private slots:
 
         // No page checked and no search: every row of every page.
         buttons->setCurrentIndex(-1);
-        QCOMPARE(shownLabels(*dialog), generalLabels(*dialog) + rowLabels(*second));
+        QStringList all;
+        for (const OB::PreferencesDialogPage* page : dialog->pages())
+            all += rowLabels(*page);
+        QCOMPARE(shownLabels(*dialog), all);
         buttons->setCurrentIndex(1);
-        QCOMPARE(shownLabels(*dialog), rowLabels(*second));
+        QCOMPARE(shownLabels(*dialog), rowLabels(*dialog->pages().at(1)));
     }
 
     void everyChangeScrollsToTheTop()

@@ -7,6 +7,7 @@
 #include "gui/app/application.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/viewers/imageview.h"
+#include "core/services/translator.h"
 #include "gui/preferences/imageviewerpreferencespage.h"
 #include "gui/viewers/imageviewerpreferences.h"
 
@@ -246,6 +247,8 @@ private slots:
 
     void preferencesOpenOverTheWindow()
     {
+        // The page's texts follow the language.
+        const OB::Translator translator;
         auto window = makeWindow();
         QVERIFY(action(*window, "preferences")->isEnabled());
         action(*window, "preferences")->trigger();
