@@ -2,6 +2,7 @@
 
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -18,6 +19,10 @@ private slots:
         QTemporaryDir home;
         QVERIFY(home.isValid());
         OB::Test::ProgramRun run(home.path());
+        // A returning user: a first run would open the introduction first.
+        const QString uuid = QStringLiteral("0b7c7a8e-3c1f-4b9a-9d7e-2f1a5c6d7e8f");
+        QVERIFY(QDir().mkpath(run.configDir()));
+        QSettings(run.settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("Application/Uuid"), uuid);
         run.start();
         QVERIFY(run.waitUntilRunning());
         const QStringList folders = run.instanceTempDirs();
@@ -33,10 +38,9 @@ private slots:
         QCOMPARE(run.exitCode(), 0);
         QVERIFY(!QFile::exists(run.configDir() + QStringLiteral("/lock")));
         QVERIFY(!QFile::exists(folders.first()));
-        // The store was written at the end.
+        // The store was written at the end: closing the window saved where it was.
         QSettings settings(run.settingsFile(), QSettings::IniFormat);
-        QCOMPARE(settings.value(QStringLiteral("Application/Uuid")).toString().size(), 36);
-        // Closing the window saved where it was.
+        QCOMPARE(settings.value(QStringLiteral("Application/Uuid")).toString(), uuid);
         QVERIFY(!settings.value(QStringLiteral("OB::MainWindow/Geometry")).toByteArray().isEmpty());
     }
 };
