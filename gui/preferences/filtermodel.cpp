@@ -15,6 +15,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace OB {
 
@@ -58,10 +59,9 @@ FilterModel::~FilterModel()
 
 void FilterModel::stopCounting()
 {
-    if (m_thread.isNull())
+    if (!m_thread)
         return;
-    FilterCountThread* thread = m_thread;
-    m_thread.clear();
+    FilterCountThread* thread = std::exchange(m_thread, nullptr);
     thread->disconnect(this);
     thread->stop();
     thread->wait();
@@ -89,7 +89,7 @@ void FilterModel::onCounted()
     FilterCountThread* thread = m_thread;
     if (!thread || sender() != thread)
         return;
-    m_thread.clear();
+    m_thread = nullptr;
     thread->wait();
     m_items = thread->takeCandidates();
     delete thread;

@@ -55,7 +55,7 @@ public:
     // Starts counting the source's listing; a count still running is dropped.
     // The candidates stay until the new ones are in.
     void load();
-    bool isLoading() const { return !m_thread.isNull(); }
+    bool isLoading() const { return m_thread != nullptr; }
     // Chooses the visible rows.
     void setQuickFilter(FilterModelMode mode, const QString& text);
 
@@ -100,7 +100,8 @@ private:
     QList<FilterModelItem> m_items;
     // Indexes into m_items, ascending.
     QList<int> m_rows;
-    QPointer<FilterCountThread> m_thread;
+    // Made and deleted here alone.
+    FilterCountThread* m_thread = nullptr;
 };
 
 }
