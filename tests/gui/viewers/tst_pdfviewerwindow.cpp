@@ -215,13 +215,7 @@ private slots:
         const QPixmap picture = window->grab();
         QCOMPARE(picture.devicePixelRatio(), look.scale);
         QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("pdfviewerwindow"), look));
-        const QRect inside = window->rect();
-        for (const QWidget* widget : window->findChildren<QWidget*>()) {
-            if (!widget->isVisible() || widget->isWindow())
-                continue;
-            const QRect area(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
-            QVERIFY2(inside.contains(area), widget->metaObject()->className());
-        }
+        QCOMPARE(OB::Test::widgetsOutside(*window), QStringList());
     }
 };
 

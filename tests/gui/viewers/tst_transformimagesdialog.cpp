@@ -369,13 +369,7 @@ private slots:
         QCOMPARE(picture.devicePixelRatio(), look.scale);
         QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("transformimagesdialog-%1").arg(several ? "several" : "one"),
                                    look));
-        const QRect inside = dialog.rect();
-        for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
-            if (!widget->isVisible() || widget->isWindow())
-                continue;
-            const QRect area(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
-            QVERIFY2(inside.contains(area), widget->metaObject()->className());
-        }
+        QCOMPARE(OB::Test::widgetsOutside(dialog), QStringList());
     }
 };
 
