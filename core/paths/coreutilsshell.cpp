@@ -8,11 +8,14 @@ namespace OB {
 
 namespace {
 
-// One bash word: bare when every character is harmless, otherwise in single
-// quotes, each ' written as '\''. A name with bytes that are not UTF-8 is
-// written in $'...' with those bytes as \xHH, so that the text stays exact
-// on its way through the toolkit's process arguments.
-QString shellWord(const QString& text)
+// A line that sets the shell's first positional parameter to the text, as
+// bash and a plain POSIX sh both read it. The word is bare when every
+// character is harmless, otherwise in single quotes, each ' written as '\''.
+// A name with bytes that are not UTF-8 cannot travel through the toolkit's
+// process arguments unchanged, so its bytes are written out as printf octal
+// escapes; the "x" after them keeps a trailing newline from being cut off by
+// the command substitution.
+QString positionalParameterLine(const QString& text)
 {
     static const QString safe = QStringLiteral("/._-+,:@%=");
     bool plain = !text.isEmpty();
@@ -23,24 +26,26 @@ QString shellWord(const QString& text)
         }
     }
     if (plain)
-        return text;
+        return QStringLiteral("set -- ") + text + QLatin1Char('\n');
     if (!FileNameCodec::hasRawBytes(text)) {
         QString quoted = text;
         quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-        return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+        return QStringLiteral("set -- '") + quoted + QStringLiteral("'\n");
     }
-    QString quoted = QStringLiteral("$'");
+    QString format;
     const QByteArray bytes = FileNameCodec::encode(text);
     for (const char c : bytes) {
         const uchar b = uchar(c);
-        if (b == '\\' || b == '\'')
-            quoted += QLatin1String("\\") + QLatin1Char(c);
-        else if (b >= 0x20 && b < 0x7f)
-            quoted += QLatin1Char(c);
+        if (b == '%')
+            format += QLatin1String("%%");
+        else if (b == '\\')
+            format += QLatin1String("\\\\");
+        else if (b >= 0x20 && b < 0x7f && b != '\'')
+            format += QLatin1Char(c);
         else
-            quoted += QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+            format += QStringLiteral("\\%1").arg(b, 3, 8, QLatin1Char('0'));
     }
-    return quoted + QLatin1Char('\'');
+    return QStringLiteral("set -- \"$(printf -- '") + format + QStringLiteral("x')\"\nset -- \"${1%x}\"\n");
 }
 
 // The command text with each "$1" turned into an expansion of the first
@@ -166,7 +171,7 @@ QString CoreUtils::preEvaluateCommand(QString command, const Path& item, Command
     if (reader == CommandReader::Shell) {
         // The path becomes the shell's first positional parameter, set in a
         // line of its own that nothing of the command can reach into.
-        return QStringLiteral("set -- ") + shellWord(path) + QLatin1Char('\n') + withPositionalParameter(command);
+        return positionalParameterLine(path) + withPositionalParameter(command);
     }
     // The toolkit's process arguments cannot carry such bytes unchanged.
     if (FileNameCodec::hasRawBytes(path))

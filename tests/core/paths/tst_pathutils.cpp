@@ -102,7 +102,8 @@ private slots:
     }
 
     // A name is data wherever the command puts "$1": run through the real
-    // bash, every form gives the path as it is, and nothing else runs.
+    // bash (terminals) and sh (commands run in a shell), every form gives the
+    // path as it is, and nothing else runs.
     void preEvaluateCommandWithHostileNames_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -133,6 +134,7 @@ private slots:
             {"braces and tilde", "~{a,b}"},
             {"non-ascii", "\xc3\xa9t\xc3\xa9 \xe2\x80\x94 x"},
             {"not utf-8", "x\xff'$(touch pwned)\xfe"},
+            {"not utf-8 with percent and newline at the end", "%s\\0\xff%%\n"},
         };
         const QList<std::tuple<const char*, QString, QByteArray, QByteArray>> forms = {
             {"bare", QStringLiteral("ob-printargs $1"), "", ""},
@@ -160,15 +162,20 @@ private slots:
         const Path item = Path::fromString(work.root(), true).childFile(OB::FileNameCodec::decode(name));
         const QByteArray path = OB::FileNameCodec::encode(item.toNativePath());
 
-        // Through a shell.
+        // Through a shell. The command's own $'...' quoting is bash's alone.
         const QString shellCommand = CoreUtils::preEvaluateCommand(command, item);
-        QProcess shell;
-        shell.setWorkingDirectory(work.root());
-        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), shellCommand});
-        QVERIFY(shell.waitForFinished(30000));
-        QCOMPARE(shell.exitCode(), 0);
-        QCOMPARE(shell.readAllStandardOutput(), before + path + after + '\0');
-        QVERIFY(!work.exists(QStringLiteral("pwned")));
+        QStringList shells{QStringLiteral("bash")};
+        if (!command.contains(QLatin1String("$'")))
+            shells.append(QStringLiteral("sh"));
+        for (const QString& program : shells) {
+            QProcess shell;
+            shell.setWorkingDirectory(work.root());
+            shell.start(program, {QStringLiteral("-c"), shellCommand});
+            QVERIFY(shell.waitForFinished(30000));
+            QCOMPARE(shell.exitCode(), 0);
+            QCOMPARE(shell.readAllStandardOutput(), before + path + after + '\0');
+            QVERIFY2(!work.exists(QStringLiteral("pwned")), qPrintable(program));
+        }
 
         // Through the toolkit's command splitting, without a shell: one word,
         // or nothing for bytes its process arguments would change.
