@@ -9,6 +9,7 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowsizepersistor.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -101,6 +102,22 @@ void MessageBox::setDetail(const QString& label, const Path& path)
 void MessageBox::setButtons(QLayout* layout)
 {
     m_buttonArea->setLayout(layout);
+}
+
+int MessageBox::execPlain(MessageBoxType type, QWidget* parent, const QString& title, const QString& text,
+                          const QList<std::pair<QString, QString>>& details)
+{
+    MessageBox box(type, parent);
+    box.setWindowModality(Qt::WindowModal);
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    box.setText(text, Qt::PlainText);
+    if (!details.isEmpty())
+        box.setDetails(details);
+    if (type == Question)
+        box.setYesNoButtons(true);
+    else
+        box.setOkButton();
+    return box.exec();
 }
 
 void MessageBox::setOkButton()

@@ -22,6 +22,12 @@ public:
 
     MessageBox(MessageBoxType type, QWidget* parent);
 
+    // A window-modal box whose text and details are plain text (they carry
+    // names from outside), titled with the application name when the title
+    // is empty; OK, or Yes and No for a question. Returns the dialog result.
+    static int execPlain(MessageBoxType type, QWidget* parent, const QString& title, const QString& text,
+                         const QList<std::pair<QString, QString>>& details = {});
+
     // An empty text hides the text area. Texts that carry names from outside
     // (file names, messages of tasks) are shown as plain text.
     void setText(const QString& text, Qt::TextFormat format = Qt::AutoText);

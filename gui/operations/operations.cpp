@@ -55,19 +55,6 @@ void showWarning(QWidget* parent, const QString& text, const Path& detailPath)
     box.exec();
 }
 
-// Names and paths in messages come from outside: they are never read as markup.
-int execPlainBox(MessageBox::MessageBoxType type, QWidget* parent, const QString& title, const QString& text)
-{
-    MessageBox box(type, parent);
-    box.setWindowModality(Qt::WindowModal);
-    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
-    box.setText(text, Qt::PlainText);
-    if (type == MessageBox::Question)
-        box.setYesNoButtons(true);
-    else
-        box.setOkButton();
-    return box.exec();
-}
 
 enum class ExistingArchiveAnswer { Cancel, Replace, Merge, AutoRename };
 
@@ -320,7 +307,7 @@ void Operations::goToDrive(const Path& driveRoot, DirListPanel* panel)
         goToPath(parsed.pathInfo.path, panel);
         return;
     }
-    execPlainBox(MessageBox::Information, MainWindow::instance(), QString(),
+    MessageBox::execPlain(MessageBox::Information, MainWindow::instance(), QString(),
                  tr("Drive \"%1\" is not available.").arg(FileNameCodec::displayText(driveRoot.toNativePath())));
 }
 
@@ -336,7 +323,7 @@ void Operations::goToBookmark(const QString& name, DirListPanel* panel)
     }
     const QString question = tr("Bookmarked folder \"%1\" does not exist.\n\nRemove bookmark \"%2\"?")
                                  .arg(FileNameCodec::displayText(bookmark.path.toNativePath()), name);
-    if (execPlainBox(MessageBox::Question, MainWindow::instance(), QString(), question) == QDialog::Accepted)
+    if (MessageBox::execPlain(MessageBox::Question, MainWindow::instance(), QString(), question) == QDialog::Accepted)
         CoreObjects::bookmarks()->remove(bookmark.path);
 }
 
@@ -365,7 +352,7 @@ Paths Operations::parseAndValidatePaths(const QString& text, QWidget* parent)
     for (const QString& part : parts) {
         const PathInfo info = getPathInfoFromStr(part, parent);
         if (info.path.isNull()) {
-            execPlainBox(MessageBox::Warning, parent, QStringLiteral("Ombrix"),
+            MessageBox::execPlain(MessageBox::Warning, parent, QStringLiteral("Ombrix"),
                          tr("Path \"%1\" does not exist.").arg(FileNameCodec::displayText(part)));
             return Paths();
         }
@@ -379,7 +366,7 @@ bool Operations::checkValidName(QString name, bool pattern, QWidget* parent)
     const QString message = CoreUtils::validateName(name, pattern, false);
     if (message.isEmpty())
         return true;
-    execPlainBox(MessageBox::Warning, parent, QString(), message);
+    MessageBox::execPlain(MessageBox::Warning, parent, QString(), message);
     return false;
 }
 

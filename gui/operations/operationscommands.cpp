@@ -26,20 +26,10 @@ namespace {
 
 constexpr int processTimeoutMs = 30000;
 
-// The output and error texts come from the program: never read as markup.
-void showBox(MessageBox::MessageBoxType type, QWidget* parent, const QString& title, const QString& text)
-{
-    MessageBox box(type, parent);
-    box.setWindowModality(Qt::WindowModal);
-    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
-    box.setText(text, Qt::PlainText);
-    box.setOkButton();
-    box.exec();
-}
 
 void showCommandError(QWidget* parent, const QString& text)
 {
-    showBox(MessageBox::Warning, parent, Operations::tr("Command error"), text);
+    MessageBox::execPlain(MessageBox::Warning, parent, Operations::tr("Command error"), text);
 }
 
 // "name=value" lines over the system environment; a line that does not split
@@ -99,7 +89,7 @@ bool runProcess(const QString& commandLine, const QProcessEnvironment& environme
         showCommandError(parent, output);
         return false;
     }
-    showBox(MessageBox::Information, parent, Operations::tr("Command output"), output);
+    MessageBox::execPlain(MessageBox::Information, parent, Operations::tr("Command output"), output);
     return true;
 }
 
@@ -154,7 +144,7 @@ bool Operations::runCommand(const Path& item, const Path& folder, const Command&
             started = ShellUtils::openTerminal(Preferences::terminal.value(), workingDir, code, environment, flags);
         }
         if (!started) {
-            showBox(MessageBox::Warning, parent, QString(), Texts::get(Texts::Id::TerminalFailedToStart));
+            MessageBox::execPlain(MessageBox::Warning, parent, QString(), Texts::get(Texts::Id::TerminalFailedToStart));
             return false;
         }
         return true;

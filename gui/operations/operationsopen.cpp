@@ -48,24 +48,10 @@ Operations::DesktopOpener& desktopOpener()
     return opener;
 }
 
-// Names in these messages come from outside: never read as markup.
-int execBox(MessageBox::MessageBoxType type, QWidget* parent, const QString& title, const QString& text,
-            const QList<std::pair<QString, QString>>& details = {})
-{
-    MessageBox box(type, parent);
-    box.setWindowModality(Qt::WindowModal);
-    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
-    box.setText(text, Qt::PlainText);
-    if (!details.isEmpty())
-        box.setDetails(details);
-    if (type != MessageBox::Question)
-        box.setOkButton();
-    return box.exec();
-}
 
 void warn(QWidget* parent, const QString& text, const QList<std::pair<QString, QString>>& details = {})
 {
-    execBox(MessageBox::Warning, parent, QString(), text, details);
+    MessageBox::execPlain(MessageBox::Warning, parent, QString(), text, details);
 }
 
 void record(const Path& path, History::Type type)
@@ -359,7 +345,7 @@ bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QW
     if (result.isOk())
         return true;
     if (!callback.isAborted() && !result.isCanceledByUser())
-        execBox(MessageBox::Warning, parent, extractTitle(), result.errorMessage());
+        MessageBox::execPlain(MessageBox::Warning, parent, extractTitle(), result.errorMessage());
     return false;
 }
 
@@ -369,7 +355,7 @@ Path Operations::getArchiveTemporaryFile(const Path& archivedFile, QWidget* pare
     const Path dir = temporary.isNull() ? Path() : FileSystem::makeUniqueDir(temporary, QString());
     if (dir.isNull()) {
         // Never anywhere else: the copy would escape the cleanup at exit.
-        execBox(MessageBox::Warning, parent, extractTitle(),
+        MessageBox::execPlain(MessageBox::Warning, parent, extractTitle(),
                 tr("Cannot create a temporary folder in \"%1\".").arg(temporary.toNativePath()));
         return Path();
     }
@@ -377,7 +363,7 @@ Path Operations::getArchiveTemporaryFile(const Path& archivedFile, QWidget* pare
         return Path();
     const Path file = dir.child(archivedFile.relativeArchivePart());
     if (!isPlainFileBelow(file, dir)) {
-        execBox(MessageBox::Warning, parent, extractTitle(),
+        MessageBox::execPlain(MessageBox::Warning, parent, extractTitle(),
                 tr("The extracted item \"%1\" is not a regular file.")
                     .arg(FileNameCodec::displayText(archivedFile.name())));
         return Path();

@@ -22,12 +22,7 @@ namespace {
 
 void warn(QWidget* parent, const QString& title, const QString& text)
 {
-    MessageBox box(MessageBox::Warning, parent);
-    box.setWindowModality(Qt::WindowModal);
-    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
-    box.setText(text, Qt::PlainText);
-    box.setOkButton();
-    box.exec();
+    MessageBox::execPlain(MessageBox::Warning, parent, title, text);
 }
 
 }

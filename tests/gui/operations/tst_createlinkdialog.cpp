@@ -267,13 +267,7 @@ private slots:
         const QPixmap picture = dialog.grab();
         QCOMPARE(picture.devicePixelRatio(), look.scale);
         QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("createlinkdialog"), look));
-        const QRect inside = dialog.rect();
-        for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
-            if (!widget->isVisible() || widget->isWindow())
-                continue;
-            const QRect area(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
-            QVERIFY2(inside.contains(area), widget->metaObject()->className());
-        }
+        QCOMPARE(OB::Test::widgetsOutside(dialog), QStringList());
     }
 };
 

@@ -199,13 +199,7 @@ private slots:
             QVERIFY(OB::Test::keepGrab(picture, file ? QStringLiteral("createfiledialog")
                                                      : QStringLiteral("makedirdialog"),
                                        look));
-            const QRect inside = dialog->rect();
-            for (const QWidget* widget : dialog->findChildren<QWidget*>()) {
-                if (!widget->isVisible() || widget->isWindow())
-                    continue;
-                const QRect area(widget->mapTo(dialog.get(), QPoint(0, 0)), widget->size());
-                QVERIFY2(inside.contains(area), widget->metaObject()->className());
-            }
+            QCOMPARE(OB::Test::widgetsOutside(*dialog), QStringList());
         }
     }
 };

@@ -395,14 +395,8 @@ private slots:
         QVERIFY(OB::Test::keepGrab(picture, several ? QStringLiteral("renameitemdialog-advanced")
                                                     : QStringLiteral("renameitemdialog"),
                                    look));
-        const QRect inside = dialog.rect();
         const QFontMetrics metrics(dialog.font());
-        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
-            if (!widget->isVisible() || widget->isWindow() || widget->parentWidget() != &dialog)
-                continue;
-            const QRect area(widget->mapTo(&dialog, QPoint()), widget->size());
-            QVERIFY2(inside.contains(area), widget->metaObject()->className());
-        }
+        QCOMPARE(OB::Test::widgetsOutside(dialog), QStringList());
         QVERIFY(nameBox(dialog)->height() >= metrics.height());
         QVERIFY(button(dialog, "OK")->width() >= metrics.horizontalAdvance("OK"));
     }
