@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QApplication>
 #include <QImage>
