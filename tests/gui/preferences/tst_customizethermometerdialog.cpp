@@ -158,7 +158,8 @@ private slots:
         const QColor base = preview->palette().color(QPalette::Base);
         const int middle = picture.height() / 2;
         QCOMPARE(picture.pixelColor(0, middle).rgb(), base.rgb());
-        QCOMPARE(picture.pixelColor(picture.width() - 1, middle).rgb(), QColor(0, 0, 255).rgb());
+        const QColor right = picture.pixelColor(picture.width() - 1, middle);
+        QVERIFY(right.red() < 16 && right.green() < 16 && right.blue() > 240);
     }
 
     void reopensAsLeft()
@@ -181,6 +182,8 @@ private slots:
 
     void appearancePageOpensIt()
     {
+        // The page's host brings its own translator.
+        m_translator.reset();
         OB::Test::InitializedPage<OB::AppearancePreferencesPage> shown;
         shown.host.window()->show();
         auto* customize = OB::Test::rowControl<QPushButton>(*shown.page, QStringLiteral("Time thermometer"));

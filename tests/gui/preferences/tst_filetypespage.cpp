@@ -201,6 +201,8 @@ private slots:
     {
         QFETCH(QString, label);
         QFETCH(bool, archives);
+        // The page's host brings its own translator.
+        m_translator.reset();
         OB::Test::InitializedPage<OB::GeneralPreferencesPage> shown;
         shown.host.window()->show();
         auto* edit = OB::Test::rowControl<QPushButton>(*shown.page, label);

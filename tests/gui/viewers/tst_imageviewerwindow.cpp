@@ -564,6 +564,8 @@ private slots:
 
     void renameOntoATakenNameChangesNothing()
     {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
         const Paths list = images({"a.png", "b.png"});
         const QByteArray bytes = contentOf(m_tree->path(QStringLiteral("b.png")));
         auto window = browsing(list);
@@ -583,6 +585,8 @@ private slots:
 
     void archivedImagesAreNotRenamed()
     {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
         QVERIFY(m_tree->makeDir(QStringLiteral("src")));
         QVERIFY(!image(QStringLiteral("src/inner.png")).isNull());
         const QString archive = m_tree->path(QStringLiteral("a.zip"));
@@ -620,6 +624,8 @@ private slots:
 
     void deleteShowsTheNextImage()
     {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
         QFETCH(int, count);
         QFETCH(int, index);
         QFETCH(bool, trash);
@@ -652,6 +658,8 @@ private slots:
 
     void deleteTakesTheTickedSiblingsOnly()
     {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
         RealTasks tasks;
         const Path jpeg = image(QStringLiteral("a.jpg"));
         QVERIFY(m_tree->makeFile(QStringLiteral("a.xmp"), "x"));
@@ -683,6 +691,8 @@ private slots:
     // A trash that cannot be made: the task says so and the image stays shown.
     void failedTrashKeepsTheImage()
     {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
         RealTasks tasks;
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QVERIFY(QDir().mkpath(data));
@@ -708,6 +718,8 @@ private slots:
 
     void moveShowsTheNextAndCopyRemembersTheTarget()
     {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
         preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
         RealTasks tasks;
         QVERIFY(m_tree->makeDir(QStringLiteral("elsewhere")));
