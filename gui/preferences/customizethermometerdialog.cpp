@@ -11,6 +11,7 @@
 #include "gui/preferences/thermometerpreview.h"
 
 #include <QBoxLayout>
+#include <QDialogButtonBox>
 
 namespace OB {
 

@@ -540,11 +540,9 @@ void ImageViewerWindow::renameFile()
 
 void ImageViewerWindow::doRenameFile(const Path& oldPath, const QString& text)
 {
-    // The dialog escapes brackets for its own rename language; the simple
-    // mask would keep the backslashes in the name.
-    QString mask = text;
-    mask.replace(QStringLiteral("\\["), QStringLiteral("[")).replace(QStringLiteral("\\]"), QStringLiteral("]"));
-    const QString name = CoreUtils::renameItemsSimple(Paths{oldPath}, mask).value(0);
+    // Read in the dialog's own rename language, which it checked the text
+    // against: a simple mask would keep the backslashes it puts before brackets.
+    const QString name = CoreUtils::renameItems(Paths{oldPath}, text).value(0);
     if (name.isEmpty()) {
         WidgetUtils::warning(this, tr("Invalid name."));
         return;
