@@ -14,6 +14,7 @@
 #include "gui/foundation/themecombobox.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
+#include "gui/preferences/customizethermometerdialog.h"
 #include "gui/preferences/preferencesrows.h"
 
 #include <QApplication>
@@ -159,13 +160,13 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
     addRow(PreferencesRows::label(context, QT_TR_NOOP("Use time and date labels")),
            PreferencesRows::row({{m_timeDateLabelsCheckBox, 0}, {labelsSample, 0}, {nullptr, 1}}));
 
-    // 16 Thermometer. Its colours dialog is not part of the program yet.
+    // 16 Thermometer.
     m_thermometerCheckBox = settingCheckBox(Preferences::showThermometer, nullptr);
     auto* customizeButton = new LinePushButton(nullptr);
     Translator::install(customizeButton, [customizeButton] {
         customizeButton->setText(Texts::get(Texts::Id::Customize) + QStringLiteral("..."));
     });
-    customizeButton->setEnabled(false);
+    connect(customizeButton, &QPushButton::clicked, this, &AppearancePreferencesPage::onCustomizeThermometerButtonClicked);
     addRow(PreferencesRows::label(context, QT_TR_NOOP("Time thermometer")),
            PreferencesRows::row({{m_thermometerCheckBox, 0}, {customizeButton, 1}}));
 
@@ -341,6 +342,13 @@ void AppearancePreferencesPage::retranslate()
         m_spacingCombo->setItemText(i, tr(spacings[i]));
     m_orderingCombo->setItemText(0, tr("Drives after bookmarks"));
     m_orderingCombo->setItemText(1, tr("Bookmarks after drives"));
+}
+
+void AppearancePreferencesPage::onCustomizeThermometerButtonClicked()
+{
+    auto* dialog = new CustomizeThermometerDialog(parentWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void AppearancePreferencesPage::onApplicationFontButtonClicked()

@@ -28,6 +28,7 @@ public:
     void onThumbnailSizeChanged();
     void onSpacingChanged();
     void onShowHelpButtonsChecked(bool on);
+    void onCustomizeThermometerButtonClicked();
 
 private:
     void addFormatRow(bool date);

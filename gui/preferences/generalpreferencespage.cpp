@@ -19,6 +19,8 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/operations/operations.h"
+#include "gui/preferences/archivespreferencespage.h"
+#include "gui/preferences/imagefiletypespreferences.h"
 #include "gui/preferences/shortcutpreferencespage.h"
 
 #include <QFileDialog>
@@ -206,13 +208,12 @@ GeneralPreferencesPage::GeneralPreferencesPage(QWidget* parentWindow)
     connect(m_filtersButton, &QPushButton::clicked, this, &GeneralPreferencesPage::manageFilters);
     addRow(createLabel([] { return Texts::get(Id::Filters); }), m_filtersButton);
 
-    // The archive and image format lists have no editor yet.
     m_archivesButton = createEditorButton(Id::Edit);
-    m_archivesButton->setEnabled(false);
+    connect(m_archivesButton, &QPushButton::clicked, this, &GeneralPreferencesPage::manageArchiveFormats);
     addRow(createLabel([] { return Texts::get(Id::Archives); }), m_archivesButton);
 
     m_imagesButton = createEditorButton(Id::Edit);
-    m_imagesButton->setEnabled(false);
+    connect(m_imagesButton, &QPushButton::clicked, this, &GeneralPreferencesPage::manageImageFormats);
     addRow(createLabel([] { return Texts::get(Id::Images); }), m_imagesButton);
 
     m_shortcutsButton = createEditorButton(Id::Edit);
@@ -312,6 +313,18 @@ void GeneralPreferencesPage::manageBookmarks()
 void GeneralPreferencesPage::manageFilters()
 {
     Operations::showPredefinedFilterPreferences(parentWindow());
+}
+
+void GeneralPreferencesPage::manageArchiveFormats()
+{
+    WidgetUtils::showWidgetInDialog(new ArchivesPreferencesPage(nullptr), Texts::get(Id::Archives),
+                                    QStringLiteral("manage_archives"), false, parentWindow());
+}
+
+void GeneralPreferencesPage::manageImageFormats()
+{
+    WidgetUtils::showWidgetInDialog(new ImageFileTypesPreferences(nullptr), Texts::get(Id::Images),
+                                    QStringLiteral("manage_image_formats"), false, parentWindow());
 }
 
 void GeneralPreferencesPage::manageShortcuts()

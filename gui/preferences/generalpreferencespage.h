@@ -25,6 +25,8 @@ public:
 
     void manageBookmarks();
     void manageFilters();
+    void manageArchiveFormats();
+    void manageImageFormats();
     void manageShortcuts();
     void tryRunningTextEditor();
     void tryRunningTerminal();

@@ -78,6 +78,8 @@ void FileWatcher::timerEvent(QTimerEvent* event)
 
 void FileWatcher::checkFile()
 {
+    if (!m_timer.isActive())
+        return;
     PathInfo current;
     if (m_path.isArchived()) {
         // Any change of the archive file counts as the member being gone.

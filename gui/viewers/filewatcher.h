@@ -36,6 +36,9 @@ public:
     void reload();
     // Removes the temporary copy of an archived path.
     void deleteTempFile();
+    // Looks at the file now rather than at the next tick; nothing once a
+    // change was reported.
+    void checkFile();
 
     const Path& path() const { return m_path; }
     // The outcome of the last reload.
@@ -52,8 +55,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void checkFile();
-
     QWidget* m_parentWidget;
     Path m_path;
     int m_status = Ok;

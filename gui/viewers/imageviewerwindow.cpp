@@ -1,11 +1,13 @@
 #include "gui/viewers/imageviewerwindow.h"
 
 #include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
 #include "core/services/command.h"
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
 #include "core/services/texts.h"
 #include "core/services/translator.h"
+#include "core/tasks/deleteitemstask.h"
 #include "gui/app/application.h"
 #include "gui/app/helpmanager.h"
 #include "gui/app/shortcutmanager.h"
@@ -20,7 +22,10 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/renameitemdialog.h"
 #include "gui/preferences/imageviewerpreferencespage.h"
+#include "gui/tasks/taskmanager.h"
+#include "gui/viewers/deleteimagedialog.h"
 #include "gui/viewers/imageview.h"
 #include "gui/viewers/imageviewerpreferences.h"
 
@@ -101,8 +106,8 @@ ImageViewerWindow::ImageViewerWindow()
     for (QTimer* timer : {&m_slideshowTimer, &m_finishTimer, &m_idleTimer, &m_notificationTimer, &m_loadTimer})
         timer->setSingleShot(true);
 
-    // What the file watcher reports is handled with the file actions; until
-    // then a changed or vanished file stays shown as it was read.
+    connect(&m_fileWatcher, &FileWatcher::fileChanged, this, &ImageViewerWindow::onCurrentFileChanged);
+    connect(&m_fileWatcher, &FileWatcher::fileRemoved, this, &ImageViewerWindow::onCurrentFileRemoved);
     connect(&m_loadTimer, &QTimer::timeout, this, &ImageViewerWindow::loadFile);
     connect(&m_notificationTimer, &QTimer::timeout, m_notificationLabel, &QWidget::hide);
     connect(&m_idleTimer, &QTimer::timeout, this, &ImageViewerWindow::setIdleMode);
@@ -262,20 +267,21 @@ void ImageViewerWindow::prepareToolBarActions()
     connect(m_transformAction, &QAction::triggered, this,
         [this] { Operations::transformImage(m_fileWatcher.fileInfo(), m_imageList, this); });
 
-    // Renaming, copying, moving and deleting from the viewer are not built
-    // yet: their entries stay disabled.
     add(m_renameAction, "rename", QStringLiteral("rename.svg"), QKeySequence());
     bindTo(m_renameAction, &ShortcutManager::m_rename);
+    connect(m_renameAction, &QAction::triggered, this, &ImageViewerWindow::renameFile);
     add(m_copyToAction, "copyTo", QStringLiteral("copy-to.svg"), QKeySequence());
     bindTo(m_copyToAction, &ShortcutManager::m_copyTo);
+    connect(m_copyToAction, &QAction::triggered, this, &ImageViewerWindow::copyFileTo);
     add(m_moveToAction, "moveTo", QStringLiteral("move-to.svg"), QKeySequence());
     bindTo(m_moveToAction, &ShortcutManager::m_moveTo);
+    connect(m_moveToAction, &QAction::triggered, this, &ImageViewerWindow::moveFileTo);
     add(m_moveToTrashAction, "moveToTrash", QStringLiteral("trash.svg"), QKeySequence());
     bindTo(m_moveToTrashAction, &ShortcutManager::m_moveToTrash);
+    connect(m_moveToTrashAction, &QAction::triggered, this, [this] { deleteImage(true); });
     add(m_deleteAction, "delete", QStringLiteral("delete.svg"), QKeySequence());
     bindTo(m_deleteAction, &ShortcutManager::m_delete);
-    for (Action* action : {m_renameAction, m_copyToAction, m_moveToAction, m_moveToTrashAction, m_deleteAction})
-        action->setEnabled(false);
+    connect(m_deleteAction, &QAction::triggered, this, [this] { deleteImage(false); });
     add(m_preferencesAction, "preferences", QStringLiteral("preferences.svg"), QKeySequence());
     bindTo(m_preferencesAction, &ShortcutManager::m_preferences);
     connect(m_preferencesAction, &QAction::triggered, this, &ImageViewerWindow::openPreferences);
@@ -512,6 +518,99 @@ void ImageViewerWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+// File actions.
+
+void ImageViewerWindow::renameFile()
+{
+    if (m_fileWatcher.path().isArchived()) {
+        WidgetUtils::information(this, tr("Archived images cannot be renamed from Image viewer."));
+        return;
+    }
+    // A slideshow step or a removal may change the shown image while the
+    // dialog is open: the name was asked for, and checked against, this one.
+    const Path image = m_fileWatcher.path();
+    auto* dialog = new RenameItemDialog(Paths{image}, false, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, image] { doRenameFile(image, dialog->targetName()); });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+void ImageViewerWindow::doRenameFile(const Path& oldPath, const QString& text)
+{
+    // Read in the dialog's own rename language, which it checked the text
+    // against: a simple mask would keep the backslashes it puts before brackets.
+    const QString name = CoreUtils::renameItems(Paths{oldPath}, text).value(0);
+    if (name.isEmpty()) {
+        WidgetUtils::warning(this, tr("Invalid name."));
+        return;
+    }
+    const Path newPath = oldPath.renamed(name);
+    if (!FileSystem::moveItem(oldPath, newPath)) {
+        WidgetUtils::warning(this, tr("Renaming of image failed."));
+        return;
+    }
+    Paths images = m_imageList;
+    const qsizetype index = images.indexOf(oldPath);
+    if (index >= 0)
+        images[index] = newPath;
+    if (oldPath == m_fileWatcher.path())
+        openImage(newPath);
+    setImageList(images);
+}
+
+void ImageViewerWindow::copyFileTo()
+{
+    const Path source = m_fileWatcher.path().parent();
+    Operations::copyItems(PathInfos{m_fileWatcher.fileInfo()}, source,
+                          m_lastTargetFolder.isNull() ? source : m_lastTargetFolder, &m_lastTargetFolder, this);
+}
+
+void ImageViewerWindow::moveFileTo()
+{
+    const Path source = m_fileWatcher.path().parent();
+    Operations::moveItems(PathInfos{m_fileWatcher.fileInfo()}, source,
+                          m_lastTargetFolder.isNull() ? source : m_lastTargetFolder, &m_lastTargetFolder, this);
+}
+
+void ImageViewerWindow::deleteImage(bool useTrash)
+{
+    const Path image = m_fileWatcher.path();
+    const Paths siblings = image.isArchived() ? Paths() : CoreUtils::findSiblingFiles(image);
+    auto* dialog = new DeleteImageDialog(image, useTrash, siblings, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { doDeleteImage(dialog->pathsToDelete(), dialog->useTrashBin()); });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+void ImageViewerWindow::doDeleteImage(const Paths& paths, bool useTrash)
+{
+    auto* task = new DeleteItemsTask(paths, useTrash);
+    // The watcher looks at once when the task ends, not at its next tick.
+    connect(task, &AbstractTask::finished, &m_fileWatcher, &FileWatcher::checkFile);
+    TaskManager::startTask(task, this);
+}
+
+void ImageViewerWindow::onCurrentFileChanged()
+{
+    loadFile();
+}
+
+void ImageViewerWindow::onCurrentFileRemoved()
+{
+    if (m_currentIndex < 0 || m_currentIndex >= m_imageList.size())
+        return;
+    m_imageList.removeAt(m_currentIndex);
+    if (m_imageList.isEmpty()) {
+        close();
+        return;
+    }
+    m_currentIndex = qMin(m_currentIndex, int(m_imageList.size()) - 1);
+    loadFile();
 }
 
 // Navigation and the slideshow.

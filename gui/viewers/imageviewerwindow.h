@@ -50,12 +50,21 @@ public:
     void openPreferences();
     void showNotification(const QString& text);
 
+    void renameFile();
+    void copyFileTo();
+    void moveFileTo();
+    void deleteImage(bool useTrash);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void doRenameFile(const Path& oldPath, const QString& text);
+    void doDeleteImage(const Paths& paths, bool useTrash);
+    void onCurrentFileChanged();
+    void onCurrentFileRemoved();
     void prepareToolBarActions();
     void retranslateUi();
     bool loadFile();
@@ -139,6 +148,8 @@ private:
     int m_wheelDelta = 0;
     QElapsedTimer m_wheelTimer;
     QTimer m_loadTimer;
+    // The folder last chosen for a copy or move from this window.
+    Path m_lastTargetFolder;
 };
 
 }

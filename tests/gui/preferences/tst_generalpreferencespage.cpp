@@ -360,8 +360,6 @@ private slots:
     void unbuiltEditorsAreOff_data()
     {
         QTest::addColumn<QString>("label");
-        QTest::newRow("archives") << QStringLiteral("Archives");
-        QTest::newRow("images") << QStringLiteral("Images");
         QTest::newRow("history") << QStringLiteral("Clear history");
     }
 

@@ -109,6 +109,23 @@ private slots:
         }
     }
 
+    // A check asked for at once reports like a tick, and only once per reload.
+    void checkOnDemandReportsOnce()
+    {
+        QWidget window;
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "hello"));
+        FileWatcher watcher(&window);
+        QSignalSpy removedSpy(&watcher, &FileWatcher::fileRemoved);
+        watcher.load(file(QStringLiteral("a.txt")));
+        watcher.checkFile();
+        QCOMPARE(removedSpy.count(), 0);
+        QVERIFY(OB::FileSystem::removeFile(file(QStringLiteral("a.txt"))));
+        watcher.checkFile();
+        QCOMPARE(removedSpy.count(), 1);
+        watcher.checkFile();
+        QCOMPARE(removedSpy.count(), 1);
+    }
+
     void aLinkIsWatchedItself()
     {
         QWidget window;

@@ -10,6 +10,11 @@
 #include "core/services/translator.h"
 #include "gui/preferences/imageviewerpreferencespage.h"
 #include "gui/viewers/imageviewerpreferences.h"
+#include "gui/operations/copymovedialog.h"
+#include "gui/operations/renameitemdialog.h"
+#include "gui/panel/pathlineedit.h"
+#include "gui/tasks/taskmanager.h"
+#include "gui/viewers/deleteimagedialog.h"
 
 #include "archivertesthelpers.h"
 #include "commandrecorder.h"
@@ -20,6 +25,13 @@
 #include "treeguitest.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -66,6 +78,41 @@ void sendWheel(QWidget* widget, int angle)
     QWheelEvent event(position, widget->mapToGlobal(position), QPoint(), QPoint(0, angle), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(widget, &event);
+}
+
+// Runs the started tasks for real.
+struct RealTasks
+{
+    QWidget area;
+    std::unique_ptr<OB::TaskManager> manager;
+    RealTasks()
+    {
+        new QHBoxLayout(&area);
+        manager = std::make_unique<OB::TaskManager>(&area, nullptr);
+    }
+    static bool waitUntilDone() { return QTest::qWaitFor([] { return OB::TaskManager::taskCount() == 0; }, 30000); }
+};
+
+QByteArray contentOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The window's open dialog of that kind, accepted with its default button.
+template <class T>
+bool acceptDialog(const QWidget& window)
+{
+    auto* dialog = window.findChild<T*>();
+    if (!dialog || !dialog->isVisible())
+        return false;
+    for (QPushButton* button : dialog->template findChildren<QPushButton*>()) {
+        if (button->isDefault()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 // Lets the deferred load run.
@@ -470,6 +517,261 @@ private slots:
         QCOMPARE(window->imageView()->palette().color(QPalette::Base), base);
         QCOMPARE(action(*window, "fullScreen")->text(), QStringLiteral("Show in fullscreen"));
         QVERIFY(window->findChild<QLabel*>(QStringLiteral("name"))->isHidden());
+    }
+
+    void renameKeepsTheImageShown_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("mask keeps the extension") << 0 << "x.*" << "x.png" << QStringList{"a.png", "x.png", "e.png"};
+        QTest::newRow("new extension, same bytes") << 0 << "c.jpg" << "c.jpg"
+                                                   << QStringList{"a.png", "c.jpg", "e.png"};
+        QTest::newRow("sorted list re-sorts") << 1 << "z.*" << "z.png" << QStringList{"a.png", "e.png", "z.png"};
+        QTest::newRow("brackets") << 0 << "c[1].png" << "c[1].png" << QStringList{"a.png", "c[1].png", "e.png"};
+    }
+
+    void renameKeepsTheImageShown()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, typed);
+        QFETCH(QString, newName);
+        QFETCH(QStringList, expected);
+        const OB::Translator translator;
+        preferences()->imageOrder.setValue(ImageViewerPreferences::ImageOrder(order));
+        const Paths list = images({"a.png", "c.png", "e.png"});
+        const QByteArray bytes = contentOf(m_tree->path(QStringLiteral("c.png")));
+        auto window = browsing(list);
+        QVERIFY(window);
+        window->goToImage(1);
+        settle();
+        action(*window, "rename")->trigger();
+        auto* dialog = window->findChild<OB::RenameItemDialog*>();
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->findChild<QComboBox*>()->setEditText(typed);
+        QVERIFY(acceptDialog<OB::RenameItemDialog>(*window));
+        const Path renamed = Path::fromString(m_tree->path(newName), false);
+        Paths paths;
+        for (const QString& name : expected)
+            paths.append(Path::fromString(m_tree->path(name), false));
+        QCOMPARE(window->imageList(), paths);
+        QCOMPARE(window->currentPath(), renamed);
+        QCOMPARE(labelText(*window, "name"), QStringLiteral("Name: ") + newName);
+        QVERIFY(!QFile::exists(m_tree->path(QStringLiteral("c.png"))));
+        QCOMPARE(contentOf(renamed.toString()), bytes);
+    }
+
+    void renameOntoATakenNameChangesNothing()
+    {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
+        const Paths list = images({"a.png", "b.png"});
+        const QByteArray bytes = contentOf(m_tree->path(QStringLiteral("b.png")));
+        auto window = browsing(list);
+        QVERIFY(window);
+        action(*window, "rename")->trigger();
+        window->findChild<OB::RenameItemDialog*>()->findChild<QComboBox*>()->setEditText(QStringLiteral("b.png"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        QVERIFY(acceptDialog<OB::RenameItemDialog>(*window));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Renaming of image failed."));
+        QCOMPARE(window->imageList(), list);
+        QCOMPARE(window->currentPath(), list.first());
+        QVERIFY(QFile::exists(m_tree->path(QStringLiteral("a.png"))));
+        QCOMPARE(contentOf(m_tree->path(QStringLiteral("b.png"))), bytes);
+    }
+
+    void archivedImagesAreNotRenamed()
+    {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
+        QVERIFY(m_tree->makeDir(QStringLiteral("src")));
+        QVERIFY(!image(QStringLiteral("src/inner.png")).isNull());
+        const QString archive = m_tree->path(QStringLiteral("a.zip"));
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", archive, "inner.png"}, m_tree->path(QStringLiteral("src"))), 0);
+        const Path path = Path::archiveRoot(Path::fromString(archive, false)).childFile(QStringLiteral("inner.png"));
+        auto window = makeWindow();
+        QVERIFY(window->openImage(path));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        action(*window, "rename")->trigger();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Archived images cannot be renamed from Image viewer."));
+        QVERIFY(!window->findChild<OB::RenameItemDialog*>());
+
+        // Nor do they reach the trash.
+        action(*window, "moveToTrash")->trigger();
+        auto* dialog = window->findChild<OB::DeleteImageDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete image"));
+        QVERIFY(!dialog->useTrashBin());
+        dialog->reject();
+    }
+
+    void deleteShowsTheNextImage_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<int>("shown"); // -1: the window closed
+        QTest::newRow("only image") << 1 << 0 << false << -1;
+        QTest::newRow("middle, next follows") << 3 << 1 << false << 2;
+        QTest::newRow("last, new last") << 3 << 2 << false << 1;
+        QTest::newRow("to the trash") << 3 << 0 << true << 1;
+    }
+
+    void deleteShowsTheNextImage()
+    {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
+        QFETCH(int, count);
+        QFETCH(int, index);
+        QFETCH(bool, trash);
+        QFETCH(int, shown);
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        RealTasks tasks;
+        const Paths list = images(QStringList{"1.png", "2.png", "3.png"}.mid(0, count));
+        auto window = browsing(list);
+        QVERIFY(window);
+        window->goToImage(index);
+        settle();
+        action(*window, trash ? "moveToTrash" : "delete")->trigger();
+        QCOMPARE(window->findChild<OB::DeleteImageDialog*>()->windowTitle(),
+                 trash ? QStringLiteral("Move image to Trash") : QStringLiteral("Delete image"));
+        QVERIFY(acceptDialog<OB::DeleteImageDialog>(*window));
+        QVERIFY(tasks.waitUntilDone());
+        QVERIFY(!QFile::exists(list.at(index).toString()));
+        if (trash) {
+            const QString bin = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+            QVERIFY(QFile::exists(bin + QStringLiteral("/Trash/files/") + list.at(index).name()));
+        }
+        if (shown < 0) {
+            QTRY_VERIFY(!window->isVisible());
+            return;
+        }
+        QTRY_COMPARE(window->currentPath(), list.at(shown));
+        QCOMPARE(window->imageList().size(), count - 1);
+        QCOMPARE(labelText(*window, "name"), QStringLiteral("Name: ") + list.at(shown).name());
+    }
+
+    void deleteTakesTheTickedSiblingsOnly()
+    {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
+        RealTasks tasks;
+        const Path jpeg = image(QStringLiteral("a.jpg"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.xmp"), "x"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.JPG.txt"), "t"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("ab.txt"), "other"));
+        auto window = makeWindow();
+        QVERIFY(window->openImage(jpeg));
+        action(*window, "delete")->trigger();
+        auto* dialog = window->findChild<OB::DeleteImageDialog*>();
+        QVERIFY(dialog);
+        QStringList offered;
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+            QVERIFY(box->isChecked());
+            offered.append(box->text());
+            if (box->text() == QLatin1String("a.xmp"))
+                box->setChecked(false);
+        }
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"a.JPG.txt", "a.xmp"}));
+        QVERIFY(acceptDialog<OB::DeleteImageDialog>(*window));
+        QVERIFY(tasks.waitUntilDone());
+        QVERIFY(!QFile::exists(m_tree->path(QStringLiteral("a.jpg"))));
+        QVERIFY(!QFile::exists(m_tree->path(QStringLiteral("a.JPG.txt"))));
+        QVERIFY(QFile::exists(m_tree->path(QStringLiteral("a.xmp"))));
+        QVERIFY(QFile::exists(m_tree->path(QStringLiteral("ab.txt"))));
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    // A trash that cannot be made: the task says so and the image stays shown.
+    void failedTrashKeepsTheImage()
+    {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
+        RealTasks tasks;
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QVERIFY(QDir().mkpath(data));
+        QFile blocker(data + QStringLiteral("/Trash"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Paths list = images({"1.png", "2.png"});
+        auto window = browsing(list);
+        QVERIFY(window);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::reject());
+        action(*window, "moveToTrash")->trigger();
+        QVERIFY(acceptDialog<OB::DeleteImageDialog>(*window));
+        QVERIFY(tasks.waitUntilDone());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QVERIFY(!answerer.seen().isEmpty());
+        QVERIFY(QFile::exists(list.first().toString()));
+        QTest::qWait(1200);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->imageList(), list);
+        QCOMPARE(window->currentPath(), list.first());
+    }
+
+    void moveShowsTheNextAndCopyRemembersTheTarget()
+    {
+        // The dialogs bind their texts to the language.
+        const OB::Translator translator;
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        RealTasks tasks;
+        QVERIFY(m_tree->makeDir(QStringLiteral("elsewhere")));
+        const QString elsewhere = m_tree->path(QStringLiteral("elsewhere"));
+        const Paths list = images({"1.png", "2.png", "3.png"});
+        const QByteArray bytes = contentOf(list.first().toString());
+        auto window = browsing(list);
+        QVERIFY(window);
+
+        action(*window, "copyTo")->trigger();
+        auto* copy = window->findChild<OB::CopyMoveDialog*>();
+        QVERIFY(copy);
+        auto* target = copy->findChild<OB::PathLineEdit*>();
+        QCOMPARE(Path::fromString(target->text(), true), list.first().parent());
+        target->setText(elsewhere);
+        QVERIFY(acceptDialog<OB::CopyMoveDialog>(*window));
+        QVERIFY(tasks.waitUntilDone());
+        QCOMPARE(contentOf(elsewhere + QStringLiteral("/1.png")), bytes);
+        QVERIFY(QFile::exists(list.first().toString()));
+        QTRY_VERIFY(!window->findChild<OB::CopyMoveDialog*>());
+        QCOMPARE(window->currentPath(), list.first());
+        QVERIFY(QFile::remove(elsewhere + QStringLiteral("/1.png")));
+
+        action(*window, "moveTo")->trigger();
+        auto* move = window->findChild<OB::CopyMoveDialog*>();
+        QVERIFY(move);
+        QCOMPARE(Path::fromString(move->findChild<OB::PathLineEdit*>()->text(), true),
+                 Path::fromString(elsewhere, true));
+        QVERIFY(acceptDialog<OB::CopyMoveDialog>(*window));
+        QVERIFY(tasks.waitUntilDone());
+        QCOMPARE(contentOf(elsewhere + QStringLiteral("/1.png")), bytes);
+        QVERIFY(!QFile::exists(list.first().toString()));
+        QTRY_COMPARE(window->currentPath(), list.at(1));
+        QCOMPARE(window->imageList(), (Paths{list.at(1), list.at(2)}));
+    }
+
+    void changesFromOutsideAreFollowed()
+    {
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        const Paths list = images({"1.png", "2.png"});
+        auto window = browsing(list);
+        QVERIFY(window);
+        QCOMPARE(window->imageView()->defaultSize(), QSize(40, 30));
+        // Another program rewrites the shown image.
+        QVERIFY(!image(QStringLiteral("1.png"), QSize(64, 48)).isNull());
+        QTRY_COMPARE(window->imageView()->defaultSize(), QSize(64, 48));
+        QCOMPARE(window->currentPath(), list.first());
+        // And then deletes it.
+        QVERIFY(QFile::remove(list.first().toString()));
+        QTRY_COMPARE(window->currentPath(), list.at(1));
+        QCOMPARE(window->imageList(), Paths{list.at(1)});
+        QVERIFY(window->isVisible());
     }
 
     void looksRight_data()
