@@ -1,4 +1,5 @@
 #include "gui/preferences/generalpreferencespage.h"
+#include "gui/preferences/clearhistorydialog.h"
 
 #include "core/services/corepreferences.h"
 #include "core/services/shellutils.h"
@@ -254,9 +255,8 @@ GeneralPreferencesPage::GeneralPreferencesPage(QWidget* parentWindow)
         addRow(createLabel(option.label), checkBox);
     }
 
-    // The history dialog has no code yet.
     m_clearHistoryButton = createEditorButton(Id::Clear);
-    m_clearHistoryButton->setEnabled(false);
+    connect(m_clearHistoryButton, &QPushButton::clicked, this, &GeneralPreferencesPage::clearHistory);
     addRow(createLabel([] { return Texts::get(Id::ClearHistory); }), m_clearHistoryButton);
 
     auto* manageRow = new QHBoxLayout();
@@ -312,6 +312,13 @@ void GeneralPreferencesPage::manageBookmarks()
 void GeneralPreferencesPage::manageFilters()
 {
     Operations::showPredefinedFilterPreferences(parentWindow());
+}
+
+void GeneralPreferencesPage::clearHistory()
+{
+    auto* dialog = new ClearHistoryDialog(parentWindow());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
 }
 
 void GeneralPreferencesPage::manageShortcuts()

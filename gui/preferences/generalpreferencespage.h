@@ -26,6 +26,7 @@ public:
     void manageBookmarks();
     void manageFilters();
     void manageShortcuts();
+    void clearHistory();
     void tryRunningTextEditor();
     void tryRunningTerminal();
     void selectTextEditorPath();

@@ -1,0 +1,42 @@
+#include "historytesting.h"
+
+#include "guisession.h"
+
+#include "core/services/coreobjects.h"
+
+#include <QFile>
+
+#include <array>
+
+namespace OB::Test {
+
+bool restartWithHistory(GuiSession& session, const QList<HistoryEntry>& entries)
+{
+    bool written = true;
+    session.restart([&] {
+        std::array<QByteArray, History::typeCount> files;
+        for (const HistoryEntry& entry : entries)
+            files[size_t(entry.type)] +=
+                QFile::encodeName(entry.path) + ';' + entry.time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8()
+                + '\n';
+        for (int type = 0; type < History::typeCount; ++type) {
+            QFile file(History::filePath(History::Type(type)));
+            if (files[size_t(type)].isEmpty()) {
+                file.remove();
+                continue;
+            }
+            written = written && file.open(QIODevice::WriteOnly) && file.write(files[size_t(type)]) == files[size_t(type)].size();
+        }
+    });
+    return written;
+}
+
+QStringList historyPaths(History::Type type)
+{
+    QStringList paths;
+    for (const HistoryItem& item : CoreObjects::history()->items(type))
+        paths.append(item.path.toString());
+    return paths;
+}
+
+}
