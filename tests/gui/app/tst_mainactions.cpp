@@ -811,7 +811,7 @@ private slots:
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QCOMPARE(window->parentWidget(), nullptr);
         QCOMPARE(window->model()->itemCount(), 1);
-        QCOMPARE(cursorWhileLoading, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+        QVERIFY(cursorWhileLoading == Qt::WaitCursor);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
 
         history->addPath(Path::fromString(m_tree->path(QStringLiteral("b.txt")), false), OB::History::FilesViewed);

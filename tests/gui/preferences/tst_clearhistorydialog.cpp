@@ -4,7 +4,6 @@
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/preferences/clearhistorydialog.h"
-#include "gui/preferences/generalpreferencespage.h"
 
 #include "guitestmain.h"
 #include "historytesting.h"
@@ -141,8 +140,8 @@ private slots:
         QCOMPARE(accepted.count(), 1);
         QVERIFY(!dialog.isVisible());
 
-        const QString folder = m_tree->root() + QLatin1Char('/');
-        const QString file = m_tree->path("f.txt");
+        const QString folder = OB::Path(m_tree->root() + QLatin1Char('/')).toString();
+        const QString file = OB::Path(m_tree->path("f.txt")).toString();
         for (int type = 0; type < History::typeCount; ++type) {
             if (type == History::ItemsUsed)
                 continue;
@@ -150,7 +149,7 @@ private slots:
             if (kept.contains(type))
                 expected = {type == History::DirsUsed || type == History::DirsVisited ? folder : file};
             if (type == History::FilesOpened && openedKept)
-                expected.prepend(m_tree->path("late.txt"));
+                expected.prepend(OB::Path(m_tree->path("late.txt")).toString());
             QCOMPARE(OB::Test::historyPaths(History::Type(type)), expected);
         }
         // And so the next start reads them.
@@ -189,27 +188,7 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(accepted.count(), 0);
         for (int type = 0; type < History::typeCount; ++type)
-            QCOMPARE(OB::Test::historyPaths(History::Type(type)).size(), type == History::ItemsUsed ? 0 : 1);
-    }
-
-    void generalPageButtonOpensTheDialog()
-    {
-        QWidget window;
-        OB::GeneralPreferencesPage page(&window);
-        QAbstractButton* clear = nullptr;
-        for (const PreferencesDialogItem& item : page.dialogItems())
-            if (item.label && item.label->text() == QLatin1String("Clear history"))
-                clear = qobject_cast<QAbstractButton*>(item.widget);
-        QVERIFY(clear);
-        QVERIFY(clear->isEnabled());
-        window.show();
-        clear->click();
-        auto* dialog = window.findChild<ClearHistoryDialog*>();
-        QVERIFY(dialog);
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-        QVERIFY(!dialog->testAttribute(Qt::WA_DeleteOnClose));
-        dialog->reject();
+            QCOMPARE(int(OB::Test::historyPaths(History::Type(type)).size()), type == History::ItemsUsed ? 0 : 1);
     }
 
     void looksRight_data()

@@ -357,12 +357,28 @@ private slots:
         window->close();
     }
 
+    // A new dialog at each click, over the preferences window.
+    void clearHistoryButtonOpensTheDialog()
+    {
+        QPushButton* button = rowControl<QPushButton>(dialog(), QStringLiteral("Clear history"));
+        QVERIFY(button->isEnabled());
+        button->click();
+        button->click();
+        const QList<OB::ClearHistoryDialog*> opened = dialog().findChildren<OB::ClearHistoryDialog*>();
+        QCOMPARE(opened.size(), 2);
+        for (OB::ClearHistoryDialog* shown : opened) {
+            QCOMPARE(shown->parentWidget(), static_cast<QWidget*>(&dialog()));
+            QCOMPARE(shown->windowModality(), Qt::WindowModal);
+            QCOMPARE(shown->windowTitle(), QStringLiteral("Clear history"));
+            shown->reject();
+        }
+    }
+
     void unbuiltEditorsAreOff_data()
     {
         QTest::addColumn<QString>("label");
         QTest::newRow("archives") << QStringLiteral("Archives");
         QTest::newRow("images") << QStringLiteral("Images");
-        QTest::newRow("history") << QStringLiteral("Clear history");
     }
 
     void unbuiltEditorsAreOff()

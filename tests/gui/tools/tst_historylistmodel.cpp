@@ -16,13 +16,9 @@
 using OB::History;
 using OB::HistoryListModel;
 using OB::Test::HistoryEntry;
+using OB::Test::useTime;
 
 namespace {
-
-QDateTime at(int hour)
-{
-    return QDateTime(QDate(2026, 3, 1), QTime(hour, 0));
-}
 
 // "name action" per visible row.
 QStringList rows(const HistoryListModel& model)
@@ -56,19 +52,19 @@ protected:
         QVERIFY(m_tree->makeDir(QStringLiteral("Folder")));
         // Each list newest first, as the history keeps it; the times interleave across lists.
         const QList<HistoryEntry> entries = {
-            {History::ProgramsRun, path("tool.sh"), at(9)},
-            {History::ProgramsRun, path("notes.txt"), at(2)},
-            {History::FilesOpened, path("notes.txt"), at(8)},
-            {History::FilesOpened, path("gone.txt"), at(7)},
-            {History::FilesOpened, path("report.odt"), at(3)},
-            {History::FilesEdited, path(".hidden.txt"), at(6)},
-            {History::FilesEdited, path("a(b).txt"), at(1)},
-            {History::FilesViewed, path("photo.png"), at(5)},
-            {History::FilesViewed, path("notes.txt"), at(4)},
-            {History::FilesViewed, path("notesXtxt"), at(0)},
+            {History::ProgramsRun, path("tool.sh"), useTime(9)},
+            {History::ProgramsRun, path("notes.txt"), useTime(2)},
+            {History::FilesOpened, path("notes.txt"), useTime(8)},
+            {History::FilesOpened, path("gone.txt"), useTime(7)},
+            {History::FilesOpened, path("report.odt"), useTime(3)},
+            {History::FilesEdited, path(".hidden.txt"), useTime(6)},
+            {History::FilesEdited, path("a(b).txt"), useTime(1)},
+            {History::FilesViewed, path("photo.png"), useTime(5)},
+            {History::FilesViewed, path("notes.txt"), useTime(4)},
+            {History::FilesViewed, path("notesXtxt"), useTime(0)},
             // Folder lists are never shown.
-            {History::DirsUsed, path("Folder") + QLatin1Char('/'), at(10)},
-            {History::DirsVisited, path("Folder") + QLatin1Char('/'), at(11)},
+            {History::DirsUsed, path("Folder") + QLatin1Char('/'), useTime(10)},
+            {History::DirsVisited, path("Folder") + QLatin1Char('/'), useTime(11)},
         };
         QVERIFY(OB::Test::restartWithHistory(session(), entries));
         QVERIFY(m_tree->exists(QStringLiteral("gone.txt")));
@@ -90,7 +86,7 @@ private slots:
         QCOMPARE(rows(model), QStringList({"tool.sh Run", "notes.txt Opened", ".hidden.txt Edited",
                                            "photo.png Viewed", "notes.txt Viewed", "report.odt Opened",
                                            "notes.txt Run", "a(b).txt Edited", "notesXtxt Viewed"}));
-        QCOMPARE(model.historyItem(1).time, at(8));
+        QCOMPARE(model.historyItem(1).time, useTime(8));
         QVERIFY(model.item(0).pathInfo.path.isFile());
     }
 
@@ -151,7 +147,7 @@ private slots:
 
         const OB::RowData top = model.rowData(0);
         QCOMPARE(top.texts, QStringList({path("tool.sh"), QStringLiteral("Run"),
-                                         OB::CorePreferences::formatDateTime(at(9), false)}));
+                                         OB::CorePreferences::formatDateTime(useTime(9), false)}));
         QVERIFY(!top.semitransparent);
         QCOMPARE(top.thermometerColumn, -1);
         QVERIFY(!top.time.isValid());

@@ -27,13 +27,9 @@
 using OB::History;
 using OB::RecentFilesWindow;
 using OB::Test::HistoryEntry;
+using OB::Test::useTime;
 
 namespace {
-
-QDateTime at(int hour)
-{
-    return QDateTime(QDate(2026, 3, 1), QTime(hour, 0));
-}
 
 QStringList names(const RecentFilesWindow& window)
 {
@@ -91,13 +87,13 @@ protected:
         picture.fill(Qt::red);
         QVERIFY(picture.save(path("photo.png")));
         QVERIFY(OB::Test::restartWithHistory(session(), {
-            {History::DirsUsed, m_tree->root() + QLatin1Char('/'), at(10)},
-            {History::ProgramsRun, path("tool.sh"), at(9)},
-            {History::FilesOpened, path("notes.txt"), at(8)},
-            {History::FilesOpened, path("report.odt"), at(3)},
-            {History::FilesEdited, path("report.odt"), at(6)},
-            {History::FilesViewed, path("photo.png"), at(5)},
-            {History::FilesViewed, path("notes.txt"), at(4)},
+            {History::DirsUsed, m_tree->root() + QLatin1Char('/'), useTime(10)},
+            {History::ProgramsRun, path("tool.sh"), useTime(9)},
+            {History::FilesOpened, path("notes.txt"), useTime(8)},
+            {History::FilesOpened, path("report.odt"), useTime(3)},
+            {History::FilesEdited, path("report.odt"), useTime(6)},
+            {History::FilesViewed, path("photo.png"), useTime(5)},
+            {History::FilesViewed, path("notes.txt"), useTime(4)},
         }));
         m_translator = std::make_unique<OB::Translator>();
     }
@@ -199,7 +195,7 @@ private slots:
         QCOMPARE(answerer.seen().value(0).className, QStringLiteral("OB::ClearHistoryDialog"));
         auto* dialog = window->findChild<OB::ClearHistoryDialog*>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->parentWidget(), window.get());
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(window.get()));
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         if (confirm) {
             QCOMPARE(names(*window), QStringList());

@@ -31,6 +31,11 @@ bool restartWithHistory(GuiSession& session, const QList<HistoryEntry>& entries)
     return written;
 }
 
+QDateTime useTime(int hour)
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(hour, 0));
+}
+
 QStringList historyPaths(History::Type type)
 {
     QStringList paths;

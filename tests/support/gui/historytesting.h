@@ -23,6 +23,10 @@ struct HistoryEntry
 // times of use are the test's and not the clock's.
 bool restartWithHistory(GuiSession& session, const QList<HistoryEntry>& entries);
 
+// A time of use on one fixed day, at the hour given, so that the order of
+// uses is the order of hours.
+QDateTime useTime(int hour);
+
 // The path texts of one list of the process-wide history, in its order.
 QStringList historyPaths(History::Type type);
 
