@@ -12,6 +12,7 @@
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
+#include "gui/preferences/clearhistorydialog.h"
 #include "gui/preferences/preferencesdialog.h"
 #include "gui/preferences/preferencesdialogpage.h"
 
