@@ -4,7 +4,9 @@
 
 #include "core/services/coreobjects.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 
@@ -20,12 +22,16 @@ bool restartWithHistory(GuiSession& session, const QList<HistoryEntry>& entries)
                 QFile::encodeName(entry.path) + ';' + entry.time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8()
                 + '\n';
         for (int type = 0; type < History::typeCount; ++type) {
-            QFile file(History::filePath(History::Type(type)));
+            const QString path = History::filePath(History::Type(type));
+            QFile file(path);
             if (files[size_t(type)].isEmpty()) {
                 file.remove();
                 continue;
             }
-            written = written && file.open(QIODevice::WriteOnly) && file.write(files[size_t(type)]) == files[size_t(type)].size();
+            const QByteArray& content = files[size_t(type)];
+            // A fresh home has no configuration folder yet.
+            written = written && QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+                      && file.write(content) == content.size();
         }
     });
     return written;
