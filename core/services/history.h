@@ -26,7 +26,7 @@ class History : public QObject
     Q_OBJECT
 
 public:
-    enum Type {
+    enum Type : int {
         DirsUsed = 0,
         ProgramsRun = 1,
         FilesOpened = 2,

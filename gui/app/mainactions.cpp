@@ -20,16 +20,20 @@
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/pathnavigationhistory.h"
+#include "gui/tools/recentfileswindow.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
 
 namespace OB {
 
@@ -80,8 +84,7 @@ MainActions::MainActions(MainWindow* mainWindow)
 
     // What these open does not exist yet; they come with it.
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
-                     m_compareAndSynchronizeAction, m_recentFilesAction, m_editCommandsAction,
-                     m_showChangeLogAction, m_reportIssueAction})
+                     m_compareAndSynchronizeAction, m_editCommandsAction})
         setAvailable(action, false);
 
     Translator::install(this, [this] { retranslate(); });
@@ -346,6 +349,7 @@ void MainActions::buildToolsMenu()
     m_findDuplicateFilesAction = addAction(&keys->m_findDuplicateFiles, QString());
     m_compareAndSynchronizeAction = addAction(&keys->m_compareAndSynchronize, QStringLiteral("synchronize.svg"));
     m_recentFilesAction = addAction(&keys->m_recentFiles, QStringLiteral("recentfiles.svg"));
+    connect(m_recentFilesAction, &QAction::triggered, this, &MainActions::openRecentFiles);
     m_toolsMenu->addActions({m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
                              m_compareAndSynchronizeAction, m_recentFilesAction});
     m_toolsMenu->addSeparator();
@@ -370,7 +374,9 @@ void MainActions::buildHelpMenu()
     m_helpMenu->addSeparator();
 
     m_reportIssueAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
+    connect(m_reportIssueAction, &QAction::triggered, this, &MainActions::reportIssue);
     m_showChangeLogAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
+    connect(m_showChangeLogAction, &QAction::triggered, this, &MainActions::showChangeLog);
     m_checkForUpdatesAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     connect(m_checkForUpdatesAction, &QAction::triggered, m_mainWindow, &MainWindow::checkUpdatesBespoke);
     m_aboutAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
@@ -739,6 +745,45 @@ void MainActions::openIntroduction()
     auto* dialog = new IntroductionDialog(false, m_mainWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void MainActions::openRecentFiles()
+{
+    if (RecentFilesWindow* window = RecentFilesWindow::instance()) {
+        WidgetUtils::activateWindow(window);
+        return;
+    }
+    auto* window = new RecentFilesWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    // Drawn before the history and the disk are read.
+    QCoreApplication::processEvents();
+    ScopedCursorOverride busy(Qt::WaitCursor);
+    window->load();
+}
+
+void MainActions::showChangeLog()
+{
+    QUrl url = CoreUtils::homePageUrl();
+    url.setPath(QStringLiteral("/changelog"), QUrl::DecodedMode);
+    // A browser that fails to start has nothing more to tell the user.
+    QDesktopServices::openUrl(url);
+}
+
+void MainActions::reportIssue()
+{
+    const QUrl tracker = CoreUtils::reportIssuesUrl();
+    const QString site = tracker.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                          | QUrl::RemoveUserInfo)
+                             .toString();
+    const QString link =
+        QStringLiteral("<a href='%1'>%2</a>").arg(tracker.toString().toHtmlEscaped(), site.toHtmlEscaped());
+    WidgetUtils::information(
+        m_mainWindow,
+        tr("The current reporting service on %1 is temporarily unavailable because its policy was changed by the "
+           "provider and does not allow reporting issues by users without being logged-in. Until this is fixed, "
+           "please report the issue by sending email to %2. Apologies for any inconvenience.")
+            .arg(link, CoreUtils::emailHtmlElement()));
 }
 
 void MainActions::onCommandsChanged()

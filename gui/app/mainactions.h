@@ -59,6 +59,9 @@ public:
     void openTerminal();
     void openAboutWindow();
     void openIntroduction();
+    void openRecentFiles();
+    void showChangeLog();
+    void reportIssue();
     // The Commands submenu's entries, one per valid user command.
     void onCommandsChanged();
     void goToParentFolder();

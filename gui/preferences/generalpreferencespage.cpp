@@ -1,4 +1,5 @@
 #include "gui/preferences/generalpreferencespage.h"
+#include "gui/preferences/clearhistorydialog.h"
 
 #include "core/services/corepreferences.h"
 #include "core/services/shellutils.h"
@@ -255,9 +256,8 @@ GeneralPreferencesPage::GeneralPreferencesPage(QWidget* parentWindow)
         addRow(createLabel(option.label), checkBox);
     }
 
-    // The history dialog has no code yet.
     m_clearHistoryButton = createEditorButton(Id::Clear);
-    m_clearHistoryButton->setEnabled(false);
+    connect(m_clearHistoryButton, &QPushButton::clicked, this, &GeneralPreferencesPage::clearHistory);
     addRow(createLabel([] { return Texts::get(Id::ClearHistory); }), m_clearHistoryButton);
 
     auto* manageRow = new QHBoxLayout();
@@ -325,6 +325,13 @@ void GeneralPreferencesPage::manageImageFormats()
 {
     WidgetUtils::showWidgetInDialog(new ImageFileTypesPreferences(nullptr), Texts::get(Id::Images),
                                     QStringLiteral("manage_image_formats"), false, parentWindow());
+}
+
+void GeneralPreferencesPage::clearHistory()
+{
+    auto* dialog = new ClearHistoryDialog(parentWindow());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
 }
 
 void GeneralPreferencesPage::manageShortcuts()

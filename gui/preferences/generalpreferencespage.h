@@ -28,6 +28,7 @@ public:
     void manageArchiveFormats();
     void manageImageFormats();
     void manageShortcuts();
+    void clearHistory();
     void tryRunningTextEditor();
     void tryRunningTerminal();
     void selectTextEditorPath();

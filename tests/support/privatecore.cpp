@@ -12,9 +12,11 @@ PrivateCore::PrivateCore()
 
 PrivateCore::~PrivateCore() = default;
 
-void PrivateCore::restart()
+void PrivateCore::restart(const std::function<void()>& whileStopped)
 {
     m_core.reset();
+    if (whileStopped)
+        whileStopped();
     m_core = std::make_unique<CoreObjects>(nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace OB::Test {
@@ -19,8 +20,9 @@ public:
 
     bool isValid() const { return m_dir.isValid(); }
     // The next start of the program: the core objects are destroyed, which
-    // writes the store, and made again on the same store.
-    void restart();
+    // writes the store, and made again on the same store. `whileStopped` runs
+    // in between, to leave files for the next start to read.
+    void restart(const std::function<void()>& whileStopped = {});
 
 private:
     QTemporaryDir m_dir;

@@ -2,8 +2,8 @@
 #include "gui/app/helpmanager.h"
 
 #include "guitestmain.h"
+#include "urlrecorder.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,18 +15,6 @@
 using OB::HelpManager;
 
 namespace {
-
-// Takes the addresses handed to the desktop's browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList urls;
-
-public slots:
-    void open(const QUrl& url) { urls.append(url.toString()); }
-};
 
 QString helpPage(const QString& context)
 {
@@ -79,7 +67,7 @@ class TestHelpManager : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<UrlRecorder> m_recorder;
+    std::unique_ptr<OB::Test::UrlRecorder> m_recorder;
 
     QStringList opened() const { return m_recorder->urls; }
 
@@ -87,13 +75,11 @@ protected:
     void initFunction() override
     {
         QVERIFY(HelpManager::instance() != nullptr);
-        m_recorder = std::make_unique<UrlRecorder>();
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), m_recorder.get(), "open");
+        m_recorder = std::make_unique<OB::Test::UrlRecorder>();
     }
 
     void cleanupFunction() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         m_recorder.reset();
     }
 

@@ -3,7 +3,9 @@
 #include "core/paths/filter.h"
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
+#include "core/paths/coreutils.h"
 #include "core/services/coreobjects.h"
+#include "core/services/history.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
@@ -17,14 +19,18 @@
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/preferences/bookmarkeditdialog.h"
+#include "gui/tools/historylistmodel.h"
+#include "gui/tools/recentfileswindow.h"
 
 #include "archivertesthelpers.h"
 #include "fakemainwindow.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
 #include "looktest.h"
+#include "modalanswerer.h"
 #include "openwindows.h"
 #include "temptree.h"
+#include "urlrecorder.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -33,10 +39,12 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 using OB::Action;
 using OB::DirListPanel;
@@ -615,10 +623,7 @@ private slots:
         QTest::newRow("find text") << &MainActions::m_findTextInFilesAction;
         QTest::newRow("find duplicates") << &MainActions::m_findDuplicateFilesAction;
         QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
-        QTest::newRow("recent files") << &MainActions::m_recentFilesAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
-        QTest::newRow("changelog") << &MainActions::m_showChangeLogAction;
-        QTest::newRow("report issue") << &MainActions::m_reportIssueAction;
     }
 
     void unavailableEntriesStayDisabledAndDeaf()
@@ -780,6 +785,77 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->parentWidget(), m_window.get());
         QCOMPARE(dialog->findChild<OB::PathLineEdit*>()->path(), treeDir(QStringLiteral("d")));
+    }
+
+    // The second request only brings the open window to the front, with its
+    // list as it was.
+    void recentFilesOpenOnce()
+    {
+        OB::History* history = OB::CoreObjects::history();
+        history->addPath(Path::fromString(m_tree->path(QStringLiteral("a.txt")), false), OB::History::FilesOpened);
+        // Runs in the one round of events before the list is read.
+        std::optional<Qt::CursorShape> cursorWhileLoading;
+        QTimer::singleShot(0, this, [&cursorWhileLoading] {
+            QVERIFY(OB::RecentFilesWindow::instance());
+            QCOMPARE(OB::RecentFilesWindow::instance()->model()->itemCount(), 0);
+            OB::HistoryListModel* model = OB::RecentFilesWindow::instance()->model();
+            QObject::connect(model, &OB::ListModel::modelChanged, model, [&cursorWhileLoading] {
+                if (const QCursor* cursor = QApplication::overrideCursor())
+                    cursorWhileLoading = cursor->shape();
+            });
+        });
+        m_actions->m_recentFilesAction->trigger();
+        QPointer<OB::RecentFilesWindow> window = OB::RecentFilesWindow::instance();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(window->parentWidget(), nullptr);
+        QCOMPARE(window->model()->itemCount(), 1);
+        QVERIFY(cursorWhileLoading == Qt::WaitCursor);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+        history->addPath(Path::fromString(m_tree->path(QStringLiteral("b.txt")), false), OB::History::FilesViewed);
+        m_actions->m_recentFilesAction->trigger();
+        QCOMPARE(OB::RecentFilesWindow::instance(), window.data());
+        QCOMPARE(window->model()->itemCount(), 1);
+
+        window->close();
+        QTRY_VERIFY(!window);
+        QCOMPARE(OB::RecentFilesWindow::instance(), nullptr);
+        m_actions->m_recentFilesAction->trigger();
+        window = OB::RecentFilesWindow::instance();
+        QVERIFY(window);
+        QCOMPARE(window->model()->itemCount(), 2);
+        delete window;
+    }
+
+    void changelogOpensTheHomePagesChangelog()
+    {
+        OB::Test::UrlRecorder browser;
+        m_actions->m_showChangeLogAction->trigger();
+        QUrl expected = OB::CoreUtils::homePageUrl();
+        expected.setPath(QStringLiteral("/changelog"));
+        QCOMPARE(browser.urls, QStringList{expected.toString()});
+        QVERIFY(browser.urls.first().endsWith(QLatin1String("/changelog")));
+    }
+
+    void reportIssueNamesTheTrackerAndTheMailAddress()
+    {
+        OB::Test::ModalAnswerer answerer;
+        answerer.answer(OB::Test::ModalAnswer::button(QStringLiteral("OK")));
+        OB::Test::UrlRecorder browser;
+        m_actions->m_reportIssueAction->trigger();
+        QVERIFY(answerer.waitUntilDone());
+        const OB::Test::SeenModal seen = answerer.seen().value(0);
+        QCOMPARE(seen.title, QCoreApplication::applicationName());
+        QVERIFY(seen.richText);
+        const QUrl tracker = OB::CoreUtils::reportIssuesUrl();
+        const QString site = tracker.scheme() + QStringLiteral("://") + tracker.authority();
+        QVERIFY2(seen.text.contains(QStringLiteral("<a href='%1'>%2</a>").arg(tracker.toString(), site)),
+                 qPrintable(seen.text));
+        QVERIFY(seen.text.contains(OB::CoreUtils::emailHtmlElement()));
+        QVERIFY(seen.text.startsWith(QLatin1String("The current reporting service on ")));
+        QVERIFY(browser.urls.isEmpty());
     }
 
     void clonePanelShowsTheSameItemInTheOtherPanel()

@@ -12,6 +12,7 @@
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
+#include "gui/preferences/clearhistorydialog.h"
 #include "gui/preferences/preferencesdialog.h"
 #include "gui/preferences/preferencesdialogpage.h"
 
@@ -357,16 +358,21 @@ private slots:
         window->close();
     }
 
-    void unbuiltEditorsAreOff_data()
+    // A new dialog at each click, over the preferences window.
+    void clearHistoryButtonOpensTheDialog()
     {
-        QTest::addColumn<QString>("label");
-        QTest::newRow("history") << QStringLiteral("Clear history");
-    }
-
-    void unbuiltEditorsAreOff()
-    {
-        QFETCH(QString, label);
-        QVERIFY(!rowControl<QPushButton>(dialog(), label)->isEnabled());
+        QPushButton* button = rowControl<QPushButton>(dialog(), QStringLiteral("Clear history"));
+        QVERIFY(button->isEnabled());
+        button->click();
+        button->click();
+        const QList<OB::ClearHistoryDialog*> opened = dialog().findChildren<OB::ClearHistoryDialog*>();
+        QCOMPARE(opened.size(), 2);
+        for (OB::ClearHistoryDialog* shown : opened) {
+            QCOMPARE(shown->parentWidget(), static_cast<QWidget*>(&dialog()));
+            QCOMPARE(shown->windowModality(), Qt::WindowModal);
+            QCOMPARE(shown->windowTitle(), QStringLiteral("Clear history"));
+            shown->reject();
+        }
     }
 };
 

@@ -72,13 +72,13 @@ QString GuiSession::homeDir() const
     return m_home.path();
 }
 
-void GuiSession::restart()
+void GuiSession::restart(const std::function<void()>& whileStopped)
 {
     const bool hadPreferences = m_preferences != nullptr;
     m_services.reset();
     m_preferences.reset();
     m_iconProvider.reset();
-    m_core->restart();
+    m_core->restart(whileStopped);
     // A new process starts from the desktop's font, not the one the
     // preferences set.
     QApplication::setFont(QFont(sansFamily(), sansPointSize()));

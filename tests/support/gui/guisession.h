@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace OB {
@@ -37,8 +38,9 @@ public:
     QString homeDir() const;
 
     // The next start of the program: the process-wide objects are destroyed,
-    // which writes the store, and made again on the same store.
-    void restart();
+    // which writes the store, and made again on the same store; `whileStopped`
+    // runs in between (see PrivateCore::restart).
+    void restart(const std::function<void()>& whileStopped = {});
 
 private:
     QTemporaryDir m_home;
