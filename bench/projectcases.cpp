@@ -619,8 +619,9 @@ bool useIconTheme(const ProjectCases::Options& options)
     return true;
 }
 
-// Rows of a listing whose icons are painted for the first time: one cached
-// system icon each, on the GUI thread. With "extensions" of "new" each row
+// Rows of a listing whose icons are painted for the first time: what a list
+// model shows on the GUI thread while each row's exact icon is on its way
+// from the loader thread. With "extensions" of "new" each row
 // has an extension not seen before; with "one", all rows share one. Before
 // the rows, the icon theme and the type database have been loaded by an
 // icon of another extension, as in a program that has shown other folders.
@@ -648,7 +649,7 @@ qint64 paintIconRows(const ProjectCases::Options& options)
     WorkTimer timer;
     qsizetype drawn = 0;
     for (const PathInfo& info : std::as_const(infos))
-        drawn += IconProvider::getSimpleSystemIconPixmap(info, iconSize, 1.0).isNull() ? 0 : 1;
+        drawn += IconProvider::getKnownSimpleSystemIconPixmap(info, iconSize, 1.0).isNull() ? 0 : 1;
     const qint64 elapsed = timer.nsecsElapsed();
     if (drawn != infos.size())
         return fail("rows without an icon", QString::number(infos.size() - drawn));
@@ -657,7 +658,7 @@ qint64 paintIconRows(const ProjectCases::Options& options)
     QElapsedTimer again;
     again.start();
     for (const PathInfo& info : std::as_const(infos))
-        IconProvider::getSimpleSystemIconPixmap(info, iconSize, 1.0);
+        IconProvider::getKnownSimpleSystemIconPixmap(info, iconSize, 1.0);
     std::fprintf(stderr, "%d rows: first paint %.3f ms, cached %.3f ms\n", rows, elapsed / 1e6,
                  again.nsecsElapsed() / 1e6);
     return elapsed;

@@ -199,7 +199,10 @@ QPixmap BaseDirListModel::iconPixmap(const DirListItem& it, int edge, double dpr
         if (ratio > 0.5 && ratio < 2)
             return scaledTo(it.icon, box, dpr);
     }
-    return IconProvider::getSimpleSystemIconPixmap(it.pathInfo, edge, dpr);
+    // Archived items get no exact icon: their type's icon is all they show.
+    if (it.pathInfo.path.isArchived())
+        return IconProvider::getSimpleSystemIconPixmap(it.pathInfo, edge, dpr);
+    return IconProvider::getKnownSimpleSystemIconPixmap(it.pathInfo, edge, dpr);
 }
 
 QPixmap BaseDirListModel::icon(int row, bool, double dpr) const

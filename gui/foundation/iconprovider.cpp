@@ -261,11 +261,32 @@ QPixmap IconProvider::getSimpleSystemIconPixmap(const PathInfo& info, int size, 
     return pixmap;
 }
 
+QPixmap IconProvider::getKnownSimpleSystemIconPixmap(const PathInfo& info, int size, double dpr)
+{
+    IconProvider* self = instance();
+    // Folders are one kind: their icon is the known one.
+    if (info.path.isDir() || self->m_systemIcons.contains(simpleIconKey(info.path, size)))
+        return getSimpleSystemIconPixmap(info, size, dpr);
+    const QString key = QStringLiteral("*:%1").arg(size);
+    auto generic = self->m_systemIcons.constFind(key);
+    if (generic == self->m_systemIcons.cend())
+        generic = self->m_systemIcons.insert(key, getSystemIcon(QAbstractFileIconProvider::File, size, dpr));
+    QPixmap pixmap = *generic;
+    paintLinkOverlay(info, size, dpr, pixmap);
+    return pixmap;
+}
+
+QString IconProvider::simpleIconKey(const Path& path, int size)
+{
+    return path.isDir() ? QStringLiteral(":%1").arg(size)
+                        : QStringLiteral(".%1:%2").arg(path.fileExtension().toLower()).arg(size);
+}
+
 QPixmap IconProvider::doGetSimpleSystemIconPixmap(const Path& path, int size, double dpr)
 {
     const bool folder = path.isDir();
     const QString extension = path.fileExtension().toLower();
-    const QString key = folder ? QStringLiteral(":%1").arg(size) : QStringLiteral(".%1:%2").arg(extension).arg(size);
+    const QString key = simpleIconKey(path, size);
     const auto cached = m_systemIcons.constFind(key);
     if (cached != m_systemIcons.cend())
         return *cached;

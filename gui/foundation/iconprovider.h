@@ -64,6 +64,11 @@ public:
     static QPixmap loadSystemIcon(const PathInfo& info, int size, double dpr);
     // The icon of the item's kind and extension, cached, with the link emblem.
     static QPixmap getSimpleSystemIconPixmap(const PathInfo& info, int size, double dpr);
+    // The same when the type's icon has been looked up before; otherwise the
+    // generic icon of its kind, so that a first paint of many new types asks
+    // the desktop no more than one of a known type. For rows whose exact icon
+    // is on its way from a loader thread.
+    static QPixmap getKnownSimpleSystemIconPixmap(const PathInfo& info, int size, double dpr);
     // Three file icons stacked, for several items; the last one made is kept.
     static QPixmap getSystemMultiIcon(int size, double dpr);
     // The desktop gives no thumbnails here.
@@ -80,6 +85,7 @@ private:
     class DesktopLock;
 
     QPixmap doGetSimpleSystemIconPixmap(const Path& path, int size, double dpr);
+    static QString simpleIconKey(const Path& path, int size);
     QPixmap lookUpIcon(const QIcon& icon, int size, double dpr);
 
     QHash<QString, QIcon> m_actionIcons;

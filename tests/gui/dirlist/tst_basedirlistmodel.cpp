@@ -421,7 +421,12 @@ private slots:
             QCOMPARE(icon.devicePixelRatio(), dpr);
             QCOMPARE(icon.toImage().pixelColor(edge / 2, edge / 2), QColor(Qt::red));
         } else {
-            QVERIFY(sameImage(icon, OB::IconProvider::getSimpleSystemIconPixmap(model.items[0].pathInfo, edge, dpr)));
+            // While the exact icon is on its way, a type not seen before shows
+            // the generic one; archived items are never asked for and show
+            // their type's icon.
+            const PathInfo& info = model.items[0].pathInfo;
+            QVERIFY(sameImage(icon, archived ? OB::IconProvider::getSimpleSystemIconPixmap(info, edge, dpr)
+                                             : OB::IconProvider::getKnownSimpleSystemIconPixmap(info, edge, dpr)));
         }
         // The model's own picture is kept until the exact one arrives.
         QCOMPARE(model.items[0].icon.cacheKey(), cached.cacheKey());
@@ -579,7 +584,7 @@ private slots:
             QCOMPARE(model.items[0].thumbnail.cacheKey(), picture.cacheKey());
         } else {
             const int edge = int(Preferences::thumbnailScale() * Preferences::thumbnailHeight() * dpr);
-            QVERIFY(sameImage(thumbnail, OB::IconProvider::getSimpleSystemIconPixmap(model.items[0].pathInfo, edge, dpr)));
+            QVERIFY(sameImage(thumbnail, OB::IconProvider::getKnownSimpleSystemIconPixmap(model.items[0].pathInfo, edge, dpr)));
         }
     }
 
