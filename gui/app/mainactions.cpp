@@ -79,7 +79,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     m_checkForUpdatesAction->setMenuRole(QAction::ApplicationSpecificRole);
 
     // What these open does not exist yet; they come with it.
-    for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
+    for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction,
                      m_compareAndSynchronizeAction, m_recentFilesAction, m_editCommandsAction,
                      m_showChangeLogAction, m_reportIssueAction})
         setAvailable(action, false);
@@ -344,6 +344,7 @@ void MainActions::buildToolsMenu()
     m_findFilesAndFoldersAction = addAction(&keys->m_findFilesAndFolders, QStringLiteral("find-items.svg"));
     m_findTextInFilesAction = addAction(&keys->m_findTextInFiles, QStringLiteral("find-text.svg"));
     m_findDuplicateFilesAction = addAction(&keys->m_findDuplicateFiles, QString());
+    connect(m_findDuplicateFilesAction, &QAction::triggered, m_mainWindow, &MainWindow::openFindDuplicateFilesWindow);
     m_compareAndSynchronizeAction = addAction(&keys->m_compareAndSynchronize, QStringLiteral("synchronize.svg"));
     m_recentFilesAction = addAction(&keys->m_recentFiles, QStringLiteral("recentfiles.svg"));
     m_toolsMenu->addActions({m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,

@@ -613,7 +613,6 @@ private slots:
         QTest::addColumn<Member>("member");
         QTest::newRow("find files and folders") << &MainActions::m_findFilesAndFoldersAction;
         QTest::newRow("find text") << &MainActions::m_findTextInFilesAction;
-        QTest::newRow("find duplicates") << &MainActions::m_findDuplicateFilesAction;
         QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
         QTest::newRow("recent files") << &MainActions::m_recentFilesAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
