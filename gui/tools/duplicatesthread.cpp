@@ -14,7 +14,7 @@ namespace {
 
 constexpr qint64 headSize = 4096;
 
-DuplicatesThread::Hook& hook()
+DuplicatesThread::Hook& hookSlot()
 {
     static DuplicatesThread::Hook instance;
     return instance;
@@ -22,8 +22,8 @@ DuplicatesThread::Hook& hook()
 
 void callHook(DuplicatesThread::HookPoint point, const Path& path)
 {
-    if (hook())
-        hook()(point, path);
+    if (hookSlot())
+        hookSlot()(point, path);
 }
 
 // The hash of the file's first bytes; false when it cannot be read. Only
@@ -64,7 +64,7 @@ DuplicatesThread::~DuplicatesThread()
 
 void DuplicatesThread::setHook(Hook hook)
 {
-    OB::hook() = std::move(hook);
+    hookSlot() = std::move(hook);
 }
 
 void DuplicatesThread::run()
@@ -143,8 +143,8 @@ bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, 
     }
 
     if (bucket.files.size() == 1)
-        m_pending.append({*representative, bucket.id});
-    m_pending.append({file, bucket.id});
+        m_pending.append(DuplicatesResult{*representative, bucket.id});
+    m_pending.append(DuplicatesResult{file, bucket.id});
     bucket.files.append(file);
     return true;
 }

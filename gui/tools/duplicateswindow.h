@@ -4,6 +4,7 @@
 #include "gui/app/basemainwindow.h"
 #include "gui/panel/searchstatuswidget.h"
 #include "gui/tools/duplicatesresults.h"
+#include "gui/tools/duplicatesthread.h"
 
 #include <QPointer>
 
@@ -12,7 +13,6 @@ namespace OB {
 class BaseDirListView;
 class CheckBox;
 class DuplicatesModel;
-class DuplicatesThread;
 class FileSizeEdit;
 class LineComboBox;
 class LineLabel;
