@@ -160,9 +160,9 @@ private slots:
         QFETCH(bool, subfolders);
         QFETCH(bool, includeHidden);
         QFETCH(QList<QStringList>, groups);
-        for (const QString& name : {"e1", "sub/e2", ".hidden/e0"})
+        for (const char* name : {"e1", "sub/e2", ".hidden/e0"})
             QVERIFY(m_tree->makeFile(name));
-        for (const QString& name : {"t3", ".t1", "sub/t2", ".hidden/t0"})
+        for (const char* name : {"t3", ".t1", "sub/t2", ".hidden/t0"})
             QVERIFY(m_tree->makeFile(name, "abc"));
         Options options;
         options.minimumSize = minimumSize;
@@ -201,7 +201,7 @@ private slots:
 
     void aBucketIsReportedInOrderOfJoining()
     {
-        for (const QString& name : {"r1/f", "r2/f", "r3/f"})
+        for (const char* name : {"r1/f", "r2/f", "r3/f"})
             QVERIFY(m_tree->makeFile(name, "equal"));
         const Run run = search({dir("r1"), dir("r2"), dir("r3")});
         QVERIFY(run.finalReport);
@@ -215,7 +215,7 @@ private slots:
 
     void theNextExistingFileStandsForAVanishedFirst()
     {
-        for (const QString& name : {"r1/f", "r2/f", "r3/f"})
+        for (const char* name : {"r1/f", "r2/f", "r3/f"})
             QVERIFY(m_tree->makeFile(name, "equal"));
         const QString first = m_tree->path("r1/f");
         const QString third = m_tree->path("r3/f");
