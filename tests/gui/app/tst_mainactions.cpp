@@ -17,6 +17,7 @@
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/preferences/bookmarkeditdialog.h"
+#include "gui/tools/duplicateswindow.h"
 
 #include "archivertesthelpers.h"
 #include "fakemainwindow.h"
@@ -763,6 +764,26 @@ private slots:
         m_actions->m_goToNextLocationAction->trigger();
         QCOMPARE(m_right->currentDir(), treeDir(QStringLiteral("d")));
         QCOMPARE(m_left->currentDir(), treeDir());
+    }
+
+    void findDuplicatesOpensANewWindowOnTheActiveFolder()
+    {
+        makePanels();
+        activate(m_right.get());
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("d"))));
+        m_actions->m_findDuplicateFilesAction->trigger();
+        QPointer<QWidget> first = OB::Test::openWindowWith<OB::DuplicatesWindow>();
+        QVERIFY(first);
+        QVERIFY(first->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(first->findChild<OB::PathLineEdit*>()->path(), treeDir(QStringLiteral("d")));
+        first->hide();
+        m_actions->m_findDuplicateFilesAction->trigger();
+        QPointer<QWidget> second = OB::Test::openWindowWith<OB::DuplicatesWindow>();
+        QVERIFY(second);
+        QVERIFY(second != first);
+        first->close();
+        second->close();
+        QTRY_VERIFY(!first && !second);
     }
 
     void editBookmarkOpensTheDialogForTheActiveFolder()
