@@ -83,8 +83,8 @@ MainActions::MainActions(MainWindow* mainWindow)
     m_checkForUpdatesAction->setMenuRole(QAction::ApplicationSpecificRole);
 
     // What these open does not exist yet; they come with it.
-    for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
-                     m_compareAndSynchronizeAction, m_editCommandsAction})
+    for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_compareAndSynchronizeAction,
+                            m_editCommandsAction})
         setAvailable(action, false);
 
     Translator::install(this, [this] { retranslate(); });
@@ -347,6 +347,7 @@ void MainActions::buildToolsMenu()
     m_findFilesAndFoldersAction = addAction(&keys->m_findFilesAndFolders, QStringLiteral("find-items.svg"));
     m_findTextInFilesAction = addAction(&keys->m_findTextInFiles, QStringLiteral("find-text.svg"));
     m_findDuplicateFilesAction = addAction(&keys->m_findDuplicateFiles, QString());
+    connect(m_findDuplicateFilesAction, &QAction::triggered, m_mainWindow, &MainWindow::openFindDuplicateFilesWindow);
     m_compareAndSynchronizeAction = addAction(&keys->m_compareAndSynchronize, QStringLiteral("synchronize.svg"));
     m_recentFilesAction = addAction(&keys->m_recentFiles, QStringLiteral("recentfiles.svg"));
     connect(m_recentFilesAction, &QAction::triggered, this, &MainActions::openRecentFiles);

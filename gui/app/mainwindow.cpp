@@ -24,6 +24,7 @@
 #include "gui/preferences/preferencesdialog.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/tasks/taskprogressdialog.h"
+#include "gui/tools/duplicateswindow.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -310,6 +311,14 @@ void MainWindow::openPreferencesWindow()
     auto* dialog = new PreferencesDialog();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+}
+
+void MainWindow::openFindDuplicateFilesWindow()
+{
+    auto* window = new DuplicatesWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setSearchWhere(currentDir());
+    window->show();
 }
 
 }

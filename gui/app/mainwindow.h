@@ -57,6 +57,8 @@ public:
 
     // Brings the one preferences window to the front, making it when needed.
     static void openPreferencesWindow();
+    // A further window each time, on the active panel's folder.
+    void openFindDuplicateFilesWindow();
 
     MainActions* mainActions() const { return m_actions; }
     TaskManager* taskManager() const { return m_taskManager; }

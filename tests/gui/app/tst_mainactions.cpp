@@ -19,6 +19,7 @@
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/preferences/bookmarkeditdialog.h"
+#include "gui/tools/duplicateswindow.h"
 #include "gui/tools/historylistmodel.h"
 #include "gui/tools/recentfileswindow.h"
 
@@ -621,7 +622,6 @@ private slots:
         QTest::addColumn<Member>("member");
         QTest::newRow("find files and folders") << &MainActions::m_findFilesAndFoldersAction;
         QTest::newRow("find text") << &MainActions::m_findTextInFilesAction;
-        QTest::newRow("find duplicates") << &MainActions::m_findDuplicateFilesAction;
         QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
     }
@@ -769,6 +769,26 @@ private slots:
         m_actions->m_goToNextLocationAction->trigger();
         QCOMPARE(m_right->currentDir(), treeDir(QStringLiteral("d")));
         QCOMPARE(m_left->currentDir(), treeDir());
+    }
+
+    void findDuplicatesOpensANewWindowOnTheActiveFolder()
+    {
+        makePanels();
+        activate(m_right.get());
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("d"))));
+        m_actions->m_findDuplicateFilesAction->trigger();
+        QPointer<QWidget> first = OB::Test::openWindowWith<OB::DuplicatesWindow>();
+        QVERIFY(first);
+        QVERIFY(first->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(first->findChild<OB::PathLineEdit*>()->path(), treeDir(QStringLiteral("d")));
+        first->hide();
+        m_actions->m_findDuplicateFilesAction->trigger();
+        QPointer<QWidget> second = OB::Test::openWindowWith<OB::DuplicatesWindow>();
+        QVERIFY(second);
+        QVERIFY(second != first);
+        first->close();
+        second->close();
+        QTRY_VERIFY(!first && !second);
     }
 
     void editBookmarkOpensTheDialogForTheActiveFolder()

@@ -1,0 +1,7 @@
+#include "gui/tools/duplicatesitem.h"
+
+namespace OB {
+
+DuplicatesItem::~DuplicatesItem() = default;
+
+}

@@ -1,0 +1,211 @@
+#include "gui/tools/duplicatesmodel.h"
+
+#include "core/paths/comparers.h"
+#include "core/paths/filenamecodec.h"
+#include "core/services/corepreferences.h"
+#include "core/services/texts.h"
+#include "gui/foundation/preferences.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace OB {
+
+DuplicatesModel::DuplicatesModel(QObject* parent)
+    : BaseDirListModel(parent)
+{
+}
+
+int DuplicatesModel::columnCount() const
+{
+    return Preferences::displayPermissions.value() ? 5 : 4;
+}
+
+QString DuplicatesModel::columnName(int column) const
+{
+    switch (column) {
+    case 0:
+        return Texts::get(Texts::Id::Path);
+    case 1:
+        return tr("#");
+    case 2:
+        return Texts::get(Texts::Id::Size);
+    case 3:
+        return Texts::get(Texts::Id::Time);
+    case 4:
+        return Texts::get(Texts::Id::Permissions);
+    default:
+        return QString();
+    }
+}
+
+RowData DuplicatesModel::rowData(int row) const
+{
+    const DuplicatesItem& it = m_rows.at(row);
+    const PathInfo& info = it.pathInfo;
+    RowData data;
+    data.texts = QStringList{FileNameCodec::displayText(info.path.toFormattedPath()), QString::number(it.index),
+                             CorePreferences::formatSize(info.size),
+                             CorePreferences::formatTimestamp(info.timestamp, false)};
+    if (Preferences::displayPermissions.value())
+        data.texts.append(CorePreferences::formatAttributesShort(info));
+    data.textColor = it.isSelected() ? QGuiApplication::palette().color(QPalette::BrightText)
+                                     : Preferences::fileTypeHighlight(info);
+    data.alternatedBackground = it.shade;
+    data.semitransparent = Preferences::semitransparentHiddenItems.value() && !CorePreferences::isItemVisible(info);
+    return data;
+}
+
+Qt::Alignment DuplicatesModel::columnTextAlignment(int column) const
+{
+    return column == 1 || column == 2 ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+QStringList DuplicatesModel::columnWidthPlaceholder(int column) const
+{
+    // The base's Name, Size, Time and Permissions, with the group place between.
+    if (column == 1)
+        return {QStringLiteral("999")};
+    return BaseDirListModel::columnWidthPlaceholder(column == 0 ? 0 : column - 1);
+}
+
+void DuplicatesModel::renameItems(const PathMapping&) {}
+
+void DuplicatesModel::removeItems(const Paths& paths)
+{
+    if (paths.isEmpty())
+        return;
+    for (const Path& path : paths)
+        removeChildrenOf(path);
+    updateData();
+    updateSelectionTotals();
+    emit rowsChanged();
+}
+
+void DuplicatesModel::setSortBySize(bool on)
+{
+    m_sortBySize = on;
+    if (on)
+        setSorting(2, Qt::DescendingOrder);
+    else
+        setSorting(0, Qt::AscendingOrder);
+}
+
+void DuplicatesModel::clear()
+{
+    clearSelection();
+    m_rows.clear();
+    m_setAside.clear();
+    emit rowsChanged();
+}
+
+void DuplicatesModel::addResults(const DuplicatesResults& results)
+{
+    QList<DuplicatesItem> added;
+    added.reserve(results.size());
+    for (const DuplicatesResult& result : results) {
+        const auto aside = m_setAside.find(result.bucketId);
+        if (aside != m_setAside.end()) {
+            added.append(*aside);
+            m_setAside.erase(aside);
+        }
+        added.append(DuplicatesItem(result.pathInfo, result.bucketId));
+    }
+
+    const LocaleAwarePathComparer pathLess(CorePreferences::naturalNumericSorting.value());
+    const bool bySize = m_sortBySize;
+    const auto less = [&pathLess, bySize](const DuplicatesItem& a, const DuplicatesItem& b) {
+        if (bySize && a.pathInfo.size != b.pathInfo.size)
+            return a.pathInfo.size > b.pathInfo.size;
+        if (a.bucketId != b.bucketId)
+            return a.bucketId < b.bucketId;
+        return pathLess(a.pathInfo.path, b.pathInfo.path);
+    };
+    std::sort(added.begin(), added.end(), less);
+    const qsizetype middle = m_rows.size();
+    m_rows.append(added);
+    std::inplace_merge(m_rows.begin(), m_rows.begin() + middle, m_rows.end(), less);
+
+    updateData();
+    emit rowsChanged();
+}
+
+int DuplicatesModel::findRow(int bucketId, int index) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const DuplicatesItem& it = m_rows.at(row);
+        if (it.bucketId == bucketId && it.index == index)
+            return row;
+    }
+    return -1;
+}
+
+int DuplicatesModel::findBucketFirstRow(int row) const
+{
+    const int bucketId = m_rows.at(row).bucketId;
+    while (row > 0 && m_rows.at(row - 1).bucketId == bucketId)
+        --row;
+    return row;
+}
+
+int DuplicatesModel::findBucketLastRow(int row) const
+{
+    const int bucketId = m_rows.at(row).bucketId;
+    while (row + 1 < m_rows.size() && m_rows.at(row + 1).bucketId == bucketId)
+        ++row;
+    return row;
+}
+
+bool DuplicatesModel::removeChildrenOf(const Path& path)
+{
+    const auto covers = [&path](const Path& item) { return item == path || item.isChildOf(path); };
+    for (auto it = m_setAside.begin(); it != m_setAside.end();) {
+        const Path& aside = it->pathInfo.path;
+        if (path.isDir() ? aside.isChildOf(path) : aside == path)
+            it = m_setAside.erase(it);
+        else
+            ++it;
+    }
+
+    int row = 0;
+    while (row < m_rows.size()) {
+        if (!covers(m_rows.at(row).pathInfo.path)) {
+            ++row;
+            continue;
+        }
+        const int first = findBucketFirstRow(row);
+        const bool pair = findBucketLastRow(row) == first + 1;
+        setItemSelected(row, false);
+        m_rows.removeAt(row);
+        if (pair) {
+            // The group's last file waits for another duplicate of it.
+            setItemSelected(first, false);
+            m_setAside.insert(m_rows.at(first).bucketId, m_rows.at(first));
+            m_rows.removeAt(first);
+            row = first;
+        }
+    }
+    return true;
+}
+
+void DuplicatesModel::updateData()
+{
+    if (m_rows.isEmpty())
+        return;
+    m_rows[0].index = 1;
+    for (int row = 1; row < m_rows.size(); ++row) {
+        DuplicatesItem& it = m_rows[row];
+        const DuplicatesItem& previous = m_rows.at(row - 1);
+        if (it.bucketId == previous.bucketId) {
+            it.index = previous.index + 1;
+            it.shade = previous.shade;
+        } else {
+            it.index = 1;
+            it.shade = !previous.shade;
+        }
+    }
+}
+
+}

@@ -1,0 +1,171 @@
+#include "gui/tools/duplicatesthread.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
+#include "core/services/corepreferences.h"
+
+#include <QHashFunctions>
+
+namespace OB {
+
+namespace {
+
+constexpr qint64 headSize = 4096;
+
+DuplicatesThread::Hook& hookSlot()
+{
+    static DuplicatesThread::Hook instance;
+    return instance;
+}
+
+void callHook(DuplicatesThread::HookPoint point, const Path& path)
+{
+    if (hookSlot())
+        hookSlot()(point, path);
+}
+
+// The hash of the file's first bytes; false when it cannot be read. Only
+// regular files are opened, so a FIFO in the tree never stalls the search.
+bool headHash(const Path& path, qint64& hash)
+{
+    const FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(path.toString()));
+    if (!file.isValid())
+        return false;
+    QByteArray head(headSize, Qt::Uninitialized);
+    const qint64 count = file.read(head.data(), headSize);
+    if (count < 0)
+        return false;
+    head.truncate(count);
+    hash = qint64(qHash(head, 0));
+    return true;
+}
+
+}
+
+DuplicatesThread::DuplicatesThread(const Paths& paths, SearchMode mode, const QString& pattern, qint64 minimumSize,
+                                   bool subfolders, bool includeHidden, QObject* parent)
+    : WorkerThread(parent)
+    , m_paths(paths)
+    , m_subfolders(subfolders)
+    , m_includeHidden(includeHidden)
+    , m_mode(mode)
+    , m_nameFilter(pattern, true)
+    , m_minimumSize(minimumSize)
+{
+}
+
+DuplicatesThread::~DuplicatesThread()
+{
+    requestInterruption();
+    wait();
+}
+
+void DuplicatesThread::setHook(Hook hook)
+{
+    hookSlot() = std::move(hook);
+}
+
+void DuplicatesThread::run()
+{
+    m_timer.start();
+    for (const Path& root : std::as_const(m_paths)) {
+        if (isInterruptionRequested())
+            return;
+        searchDir(root);
+    }
+    reportProgress(Path(), true);
+}
+
+void DuplicatesThread::searchDir(const Path& folder)
+{
+    reportProgress(folder, false);
+    const PathInfos items = FileSystem::getChildPathInfos(folder, nullptr, 100);
+    for (const PathInfo& item : items) {
+        if (isInterruptionRequested())
+            return;
+        if (item.isSymLink())
+            continue;
+        if (item.path.isFile())
+            checkFile(item);
+        else if (m_subfolders && (m_includeHidden || CorePreferences::isItemVisible(item)))
+            searchDir(item.path);
+    }
+}
+
+void DuplicatesThread::checkFile(const PathInfo& file)
+{
+    reportProgress(file.path, false);
+    callHook(HookPoint::File, file.path);
+    if (file.size < m_minimumSize || !m_nameFilter.hasMatch(file.path))
+        return;
+
+    const qint64 key = m_mode == Name ? qint64(qHash(file.path.name(), 0)) : file.size;
+    QList<Bucket>& buckets = m_buckets[key];
+    qint64 fileHeadHash = -1;
+    for (Bucket& bucket : buckets) {
+        if (isInterruptionRequested())
+            return;
+        if (checkFilesInBucket(file, bucket, fileHeadHash))
+            return;
+    }
+    Bucket bucket;
+    bucket.id = m_nextBucketId++;
+    bucket.headHash = fileHeadHash;
+    bucket.files.append(file);
+    buckets.append(bucket);
+}
+
+bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash)
+{
+    const PathInfo* representative = nullptr;
+    for (const PathInfo& member : std::as_const(bucket.files)) {
+        if (FileSystem::exists(member.path.toString())) {
+            representative = &member;
+            break;
+        }
+    }
+    if (!representative)
+        return false;
+
+    if (m_mode != Content && file.path.name() != representative->path.name())
+        return false;
+    if (m_mode == Content || m_mode == NameAndContent) {
+        if (!checkHash(file, *representative, bucket, fileHeadHash))
+            return false;
+        const auto abort = [this, &file] {
+            callHook(HookPoint::CompareBlock, file.path);
+            return isInterruptionRequested();
+        };
+        if (!m_comparer.filesEqual(file.path, representative->path, abort))
+            return false;
+    }
+
+    if (bucket.files.size() == 1)
+        m_pending.append(DuplicatesResult{*representative, bucket.id});
+    m_pending.append(DuplicatesResult{file, bucket.id});
+    bucket.files.append(file);
+    return true;
+}
+
+bool DuplicatesThread::checkHash(const PathInfo& file, const PathInfo& representative, Bucket& bucket,
+                                 qint64& fileHeadHash)
+{
+    if (fileHeadHash == -1 && !headHash(file.path, fileHeadHash))
+        return false;
+    if (bucket.headHash == -1 && !headHash(representative.path, bucket.headHash))
+        return false;
+    return fileHeadHash == bucket.headHash;
+}
+
+void DuplicatesThread::reportProgress(const Path& path, bool force)
+{
+    if (!force && m_timer.elapsed() <= CoreUtils::reportDelayMilliseconds())
+        return;
+    emit progressReported(path, m_pending);
+    m_pending.clear();
+    m_timer.restart();
+}
+
+}

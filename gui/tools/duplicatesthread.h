@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/paths/filecomparer.h"
+#include "core/paths/namefilter.h"
+#include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
+#include "core/services/workerthread.h"
+#include "gui/tools/duplicatesresults.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+
+#include <functional>
+
+namespace OB {
+
+// Walks folders on a thread of its own and sorts every file into groups
+// ("buckets") of files equal by the chosen criterion; reports each file that
+// joins a group of at least two, at most once per report delay and once more
+// at the end. One object serves one search; an abort is requestInterruption().
+class DuplicatesThread : public WorkerThread
+{
+    Q_OBJECT
+
+public:
+    enum SearchMode { Content = 0, Name = 1, NameAndSize = 2, NameAndContent = 3 };
+
+    struct Bucket
+    {
+        int id = -1;
+        // Of the first 4096 bytes of the representative; -1 until computed.
+        qint64 headHash = -1;
+        // In the order they joined; the first opened the bucket.
+        PathInfos files;
+    };
+
+    DuplicatesThread(const Paths& paths, SearchMode mode, const QString& pattern, qint64 minimumSize,
+                     bool subfolders, bool includeHidden, QObject* parent);
+    // Asks the walk to stop and waits for it.
+    ~DuplicatesThread() override;
+
+    // Called on the search thread before each file is examined and before
+    // each block of a byte comparison (with the file being compared); lets a
+    // test change the tree or abort at a chosen point. Empty by default.
+    enum class HookPoint { File, CompareBlock };
+    using Hook = std::function<void(HookPoint point, const Path& path)>;
+    static void setHook(Hook hook);
+
+signals:
+    void progressReported(const OB::Path& path, const OB::DuplicatesResults& results);
+
+protected:
+    void run() override;
+
+private:
+    void searchDir(const Path& folder);
+    void checkFile(const PathInfo& file);
+    bool checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash);
+    bool checkHash(const PathInfo& file, const PathInfo& representative, Bucket& bucket, qint64& fileHeadHash);
+    void reportProgress(const Path& path, bool force);
+
+    Paths m_paths;
+    bool m_subfolders;
+    bool m_includeHidden;
+    SearchMode m_mode;
+    NameFilter m_nameFilter;
+    QElapsedTimer m_timer;
+    qint64 m_minimumSize;
+    FileComparer m_comparer;
+    QHash<qint64, QList<Bucket>> m_buckets;
+    int m_nextBucketId = 0;
+    DuplicatesResults m_pending;
+};
+
+}

@@ -1,0 +1,257 @@
+#include "gui/tools/duplicateswindow.h"
+
+#include "core/services/translator.h"
+#include "gui/dirlist/basedirlistview.h"
+#include "gui/foundation/linecombobox.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/panel/pathlineedit.h"
+#include "gui/tools/duplicatesmodel.h"
+#include "gui/tools/duplicatesthread.h"
+
+#include "guitestmain.h"
+#include "looktest.h"
+#include "modalanswerer.h"
+#include "treeguitest.h"
+
+#include <QSemaphore>
+
+using OB::DuplicatesThread;
+using OB::DuplicatesWindow;
+using OB::Path;
+using OB::SearchStatus;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+namespace {
+
+QString statusText(const DuplicatesWindow& window)
+{
+    return window.findChild<OB::SearchStatusWidget*>()->text();
+}
+
+OB::PushButton* button(const DuplicatesWindow& window, const QString& text)
+{
+    for (OB::PushButton* b : window.findChildren<OB::PushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QStringList shownPaths(const DuplicatesWindow& window)
+{
+    QStringList paths;
+    for (int row = 0; row < window.model()->itemCount(); ++row)
+        paths << window.model()->item(row).pathInfo.path.toString();
+    return paths;
+}
+
+// Holds the search at its first file until released, so that a test can act
+// on a running search.
+class HeldSearch
+{
+public:
+    HeldSearch()
+    {
+        DuplicatesThread::setHook([this](DuplicatesThread::HookPoint point, const Path&) {
+            if (point == DuplicatesThread::HookPoint::File && !m_released.loadAcquire())
+                m_gate.acquire();
+        });
+    }
+    ~HeldSearch()
+    {
+        release();
+        DuplicatesThread::setHook({});
+    }
+    void release()
+    {
+        if (!m_released.fetchAndStoreOrdered(1))
+            m_gate.release(1000);
+    }
+
+private:
+    QSemaphore m_gate;
+    QAtomicInt m_released;
+};
+
+}
+
+class DuplicatesWindowTest : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+private:
+    void initFunction() override
+    {
+        TreeGuiTest::initFunction();
+        m_translator = std::make_unique<OB::Translator>();
+    }
+    void cleanupFunction() override
+    {
+        m_translator.reset();
+        TreeGuiTest::cleanupFunction();
+    }
+
+    std::unique_ptr<DuplicatesWindow> makeWindow()
+    {
+        auto window = std::make_unique<DuplicatesWindow>();
+        window->resize(900, 500);
+        window->show();
+        return window;
+    }
+
+    void makeTree()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("one/a"), "small"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("two/a"), "small"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("one/big"), "a larger content"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("two/new\nbig"), "a larger content"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("one/alone"), "unique"));
+    }
+
+    static void search(DuplicatesWindow& window, const QString& location)
+    {
+        window.findChild<OB::PathLineEdit*>()->setText(location);
+        window.startSearch();
+        QTRY_COMPARE(window.status(), SearchStatus::Finished);
+    }
+
+    std::unique_ptr<OB::Translator> m_translator;
+
+private slots:
+    void findsTheGroupsLargestFirst()
+    {
+        makeTree();
+        auto window = makeWindow();
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" - Find duplicate files")));
+        QVERIFY(button(*window, QStringLiteral("Search"))->isVisible());
+        QVERIFY(!button(*window, QStringLiteral("Abort"))->isVisible());
+        window->setSearchWhere(treeDir(QString()));
+        QVERIFY(window->findChild<OB::PathLineEdit*>()->hasSelectedText());
+        search(*window, window->findChild<OB::PathLineEdit*>()->originalText());
+        QCOMPARE(shownPaths(*window), (QStringList{m_tree->path("one/big"), m_tree->path("two/new\nbig"),
+                                                  m_tree->path("one/a"), m_tree->path("two/a")}));
+        QCOMPARE(statusText(*window), QStringLiteral("Search finished."));
+        QVERIFY(button(*window, QStringLiteral("Search"))->isVisible());
+        QVERIFY(button(*window, QStringLiteral("Search"))->isDefault());
+        QVERIFY(!button(*window, QStringLiteral("Abort"))->isVisible());
+        // The finished thread goes.
+        QTRY_VERIFY(!window->thread());
+    }
+
+    void theNameModeKeepsTheGroupsInTheirOrder()
+    {
+        makeTree();
+        auto window = makeWindow();
+        for (OB::LineComboBox* combo : window->findChildren<OB::LineComboBox*>()) {
+            if (combo->count() == 4 && combo->itemText(1) == QStringLiteral("name"))
+                combo->setCurrentIndex(1);
+        }
+        search(*window, m_tree->root());
+        QCOMPARE(window->model()->sortColumn(), 0);
+        QCOMPARE(shownPaths(*window), (QStringList{m_tree->path("one/a"), m_tree->path("two/a")}));
+    }
+
+    void locationsAreCheckedBeforeTheSearch()
+    {
+        makeTree();
+        auto window = makeWindow();
+        // Two folders with an empty part between them.
+        search(*window, m_tree->path("one") + QStringLiteral(";;") + m_tree->path("two"));
+        QCOMPARE(window->model()->itemCount(), 4);
+
+        const QString missing = m_tree->path(QStringLiteral("missing"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        window->findChild<OB::PathLineEdit*>()->setText(m_tree->path("one") + QStringLiteral(";") + missing);
+        window->startSearch();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("Path \"%1\" does not exist.").arg(missing));
+        QCOMPARE(window->model()->itemCount(), 0);
+        QVERIFY(!window->thread());
+        QCOMPARE(window->status(), SearchStatus::Finished);
+    }
+
+    void escapeAbortsAsksOrCloses_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("plain") << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("shift") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+
+    void escapeAbortsAsksOrCloses()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        makeTree();
+        auto window = makeWindow();
+        {
+            HeldSearch held;
+            window->findChild<OB::PathLineEdit*>()->setText(m_tree->root());
+            window->startSearch();
+            QVERIFY(button(*window, QStringLiteral("Abort"))->isVisible());
+            QVERIFY(!window->findChild<OB::PathLineEdit*>()->isEnabled());
+            // Return never starts a second search while one runs.
+            DuplicatesThread* running = window->thread();
+            QTest::keyClick(window.get(), Qt::Key_Return);
+            QCOMPARE(window->thread(), running);
+            QTest::keyClick(window.get(), Qt::Key_Escape, modifiers);
+            QCOMPARE(window->status(), SearchStatus::Aborted);
+        }
+        QTRY_COMPARE(statusText(*window), QStringLiteral("Search aborted."));
+        QVERIFY(button(*window, QStringLiteral("Search"))->isVisible());
+
+        // Rows from a finished search: the question comes first.
+        search(*window, m_tree->root());
+        QVERIFY(window->model()->itemCount() > 0);
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QDialogButtonBox::No));
+            QTest::keyClick(window.get(), Qt::Key_Escape, modifiers);
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QCOMPARE(answerer.seen().first().text, QStringLiteral("Close the window?"));
+            QVERIFY(window->isVisible());
+        }
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QDialogButtonBox::Yes));
+            QTest::keyClick(window.get(), Qt::Key_Escape, modifiers);
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QVERIFY(!window->isVisible());
+        }
+
+        // An empty list closes at once.
+        auto empty = makeWindow();
+        QTest::keyClick(empty.get(), Qt::Key_Escape, modifiers);
+        QVERIFY(!empty->isVisible());
+    }
+
+    void returnInTheLocationStartsASearch()
+    {
+        makeTree();
+        auto window = makeWindow();
+        auto* edit = window->findChild<OB::PathLineEdit*>();
+        edit->setText(m_tree->root());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(window->status() == SearchStatus::Searching || window->status() == SearchStatus::Finished);
+        QTRY_COMPARE(window->status(), SearchStatus::Finished);
+        QCOMPARE(window->model()->itemCount(), 4);
+    }
+
+    void looksRight_data() { OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}); }
+
+    void looksRight()
+    {
+        OB_TAKE_LOOK();
+        makeTree();
+        auto window = makeWindow();
+        search(*window, m_tree->root());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(OB::Test::keepGrab(window->grab(), QStringLiteral("duplicates"), look));
+        QCOMPARE(OB::Test::widgetsOutside(*window), QStringList());
+    }
+};
+
+OB_GUI_TEST_MAIN(DuplicatesWindowTest)
+
+#include "tst_duplicateswindow.moc"
