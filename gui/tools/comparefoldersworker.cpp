@@ -63,10 +63,10 @@ void CompareFoldersWorker::execute(const PathInfo& left, const PathInfo& right)
     QString leftText;
     QString rightText;
     while (i < leftItems.size() || j < rightItems.size()) {
-        if (m_stepHook)
-            m_stepHook(Path());
         if (isAborted())
             return;
+        if (m_stepHook)
+            m_stepHook(Path());
 
         const bool hasLeft = i < leftItems.size();
         const bool hasRight = j < rightItems.size();

@@ -33,8 +33,8 @@ public:
     bool isAborted() const;
 
     // Called on the worker's thread before each folder is listed, and before
-    // each pair is classified (with the null path), so that tests can abort
-    // at a known step.
+    // each pair is taken up (with the null path) once the abort mark was
+    // checked, so that tests can abort at a known step.
     void setStepHook(const std::function<void(const Path& dir)>& hook) { m_stepHook = hook; }
 
 signals:

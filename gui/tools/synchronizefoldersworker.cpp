@@ -9,6 +9,18 @@
 
 namespace OB {
 
+namespace {
+
+// A folder that both trees hold may keep items that were never compared
+// (hidden ones, names outside the pattern) and items that other entries copy
+// out of it: deleting it removes it only once empty, after all other entries.
+bool isSharedFolder(const PathInfo& item, const PathInfo& counterpart)
+{
+    return item.isRealDir() && counterpart.isRealDir();
+}
+
+}
+
 void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<SynchronizeFoldersEntry> entries)
 {
     m_sameDrive = CoreUtils::isSameDrive(left.path, right.path);
@@ -63,6 +75,8 @@ void SynchronizeFoldersWorker::execute(const PathInfo& left, const PathInfo& rig
     bool skipCopyToLeft = false;
     bool skipDeleteLeft = false;
     bool skipDeleteRight = false;
+    // Innermost first, so that a folder's own entries have emptied it.
+    QList<SynchronizeFoldersEntry> sharedFolders;
     for (SynchronizeFoldersEntry entry : std::as_const(entries)) {
         if (isAborted())
             return;
@@ -95,14 +109,30 @@ void SynchronizeFoldersWorker::execute(const PathInfo& left, const PathInfo& rig
                 doDeleteRight(left, right, entry, skipDeleteRight, progress);
             break;
         case SynchronizeAction::DeleteRight:
-            doDeleteRight(left, right, entry, skipDeleteRight, progress);
+            if (isSharedFolder(entry.right, entry.left))
+                sharedFolders.prepend(entry);
+            else
+                doDeleteRight(left, right, entry, skipDeleteRight, progress);
             break;
         case SynchronizeAction::DeleteLeft:
-            doDeleteLeft(left, right, entry, skipDeleteLeft, progress);
+            if (isSharedFolder(entry.left, entry.right))
+                sharedFolders.prepend(entry);
+            else
+                doDeleteLeft(left, right, entry, skipDeleteLeft, progress);
             break;
         case SynchronizeAction::None:
             break;
         }
+    }
+
+    for (SynchronizeFoldersEntry entry : std::as_const(sharedFolders)) {
+        if (isAborted())
+            return;
+        reportProgress(entry);
+        if (entry.action == SynchronizeAction::DeleteRight)
+            doDeleteRight(left, right, entry, skipDeleteRight, {});
+        else
+            doDeleteLeft(left, right, entry, skipDeleteLeft, {});
     }
 }
 
@@ -212,10 +242,10 @@ bool SynchronizeFoldersWorker::moveFile(const PathInfo& source, const PathInfo& 
     }
 }
 
-bool SynchronizeFoldersWorker::deleteFile(const PathInfo& item, bool& skipAll)
+bool SynchronizeFoldersWorker::deleteFile(const PathInfo& item, bool& skipAll, bool onlyWhenEmpty)
 {
     for (;;) {
-        if (!item.isNull() && FileSystem::forceDeletePath(item.path.toString()))
+        if (onlyWhenEmpty ? FileSystem::removeDir(item.path) : FileSystem::forceDeletePath(item.path.toString()))
             return true;
         if (!handleError(Delete, ErrorCode::Failed, item, PathInfo(), skipAll))
             return false;
@@ -291,7 +321,7 @@ bool SynchronizeFoldersWorker::doMoveToLeft(const PathInfo& leftRoot, const Path
 void SynchronizeFoldersWorker::doDeleteRight(const PathInfo&, const PathInfo&, SynchronizeFoldersEntry& entry,
                                              bool& skipAll, const CopyProgress&)
 {
-    if (deleteFile(entry.right, skipAll)) {
+    if (deleteFile(entry.right, skipAll, isSharedFolder(entry.right, entry.left))) {
         entry.right = PathInfo();
         entry.state = entry.left.isNull() ? CompareFilterFlag::None : CompareFilterFlag::OnlyLeft;
         m_pending.append(entry);
@@ -302,7 +332,7 @@ void SynchronizeFoldersWorker::doDeleteRight(const PathInfo&, const PathInfo&, S
 void SynchronizeFoldersWorker::doDeleteLeft(const PathInfo&, const PathInfo&, SynchronizeFoldersEntry& entry,
                                             bool& skipAll, const CopyProgress&)
 {
-    if (deleteFile(entry.left, skipAll)) {
+    if (deleteFile(entry.left, skipAll, isSharedFolder(entry.left, entry.right))) {
         entry.left = PathInfo();
         entry.state = entry.right.isNull() ? CompareFilterFlag::None : CompareFilterFlag::OnlyRight;
         m_pending.append(entry);

@@ -56,7 +56,8 @@ private:
     bool handleError(ActionType type, ErrorCode code, const PathInfo& source, const PathInfo& target, bool& skipAll);
     bool copyFile(const PathInfo& source, const PathInfo& target, bool& skipAll, CopyProgress progress);
     bool moveFile(const PathInfo& source, const PathInfo& target, bool& skipAll, CopyProgress progress);
-    bool deleteFile(const PathInfo& item, bool& skipAll);
+    // `onlyWhenEmpty` removes a folder only when nothing is left in it.
+    bool deleteFile(const PathInfo& item, bool& skipAll, bool onlyWhenEmpty = false);
     bool doCopyToRight(const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
                        bool& skipAll, const CopyProgress& progress);
     bool doCopyToLeft(const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
