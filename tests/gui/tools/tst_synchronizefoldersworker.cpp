@@ -30,12 +30,19 @@ namespace {
 
 constexpr qint64 T = 1700000000;
 
+// A question as it was asked.
+struct Asked
+{
+    QString message;
+    QList<QPair<QString, QString>> details;
+};
+
 // What one run reported: the changed entries of all reports, the questions
 // asked and the last weights.
 struct Run
 {
     QList<SynchronizeFoldersEntry> changed;
-    QList<JobIssue> issues;
+    QList<Asked> issues;
     QString lastText;
     qint64 done = -1;
     qint64 total = -1;
@@ -70,7 +77,7 @@ Run synchronize(const PathInfo& left, const PathInfo& right, const QList<Synchro
     QObject::connect(&worker, &SynchronizeFoldersWorker::issueRaised, [&](OB::AbstractIssue* raised, QEventLoop* loop) {
         auto* issue = static_cast<JobIssue*>(raised);
         issue->result = answer ? answer(*issue) : JobIssue::CancelTask;
-        run.issues.append(*issue);
+        run.issues.append({issue->message, issue->details});
         QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     QObject::connect(&worker, &SynchronizeFoldersWorker::finished, [&run] { ++run.finished; });
@@ -262,7 +269,7 @@ private slots:
                                         return JobIssue::Retry;
                                     });
         QCOMPARE(run.issues.size(), 1);
-        const JobIssue& issue = run.issues.first();
+        const Asked& issue = run.issues.first();
         QCOMPARE(issue.message, QStringLiteral("Copying file failed."));
         QCOMPARE(issue.details.size(), 2);
         QCOMPARE(issue.details.at(0).first, QStringLiteral("Source"));
