@@ -2,9 +2,11 @@
 
 #include "core/paths/errorcode.h"
 #include "core/paths/pathinfo.h"
+#include "core/tasks/issues.h"
 #include "gui/tools/synchronizefoldersentry.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -12,11 +14,7 @@
 #include <atomic>
 #include <functional>
 
-class QEventLoop;
-
 namespace OB {
-
-class AbstractIssue;
 
 // Carries out the actions of comparison entries on the thread it was moved
 // to: copies, moves and deletes between the two compared trees, weighting
