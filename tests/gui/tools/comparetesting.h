@@ -1,0 +1,22 @@
+#pragma once
+
+#include "gui/tools/synchronizefoldersentry.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace OB::Test {
+
+// One entry as "relative path state", e.g. "docs/a.txt NewerLeft", so that a
+// whole comparison reads as one list in a failure message.
+QString describeEntry(const SynchronizeFoldersEntry& entry);
+// The entries after the base entry, described.
+QStringList describePairs(const QList<SynchronizeFoldersEntry>& entries);
+
+// An entry of a pair as a comparison would have made it.
+SynchronizeFoldersEntry makeEntry(int index, const QString& relativePath, const PathInfo& left,
+                                  const PathInfo& right, CompareFilterFlag state,
+                                  SynchronizeAction action = SynchronizeAction::None);
+
+}

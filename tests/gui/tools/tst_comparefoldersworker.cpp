@@ -1,0 +1,323 @@
+#include "gui/tools/comparefoldersworker.h"
+#include "gui/tools/synchronizefolderscommon.h"
+
+#include "comparetesting.h"
+#include "guitestmain.h"
+#include "temptree.h"
+#include "treeguitest.h"
+
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+using OB::CompareFilterFlag;
+using OB::CompareFoldersOptions;
+using OB::CompareFoldersWorker;
+using OB::Path;
+using OB::PathInfo;
+using OB::SynchronizeFoldersEntry;
+
+namespace {
+
+constexpr qint64 T = 1700000000;
+
+// What one comparison delivered.
+struct Run
+{
+    QList<QList<SynchronizeFoldersEntry>> finished;
+    QStringList progress;
+
+    QList<SynchronizeFoldersEntry> entries() const { return finished.value(0); }
+};
+
+// Runs one comparison to its end on a thread of its own; `onStep` runs there
+// at each step the worker's hook reports.
+Run compare(CompareFoldersWorker& worker, const PathInfo& left, const PathInfo& right,
+            const CompareFoldersOptions& options, const std::function<void(const Path&)>& onStep = {})
+{
+    Run run;
+    QObject::connect(&worker, &CompareFoldersWorker::finished,
+                     [&run](const QList<SynchronizeFoldersEntry>& entries) { run.finished.append(entries); });
+    QObject::connect(&worker, &CompareFoldersWorker::progressReported,
+                     [&run](const QString& text) { run.progress.append(text); });
+    worker.setStepHook(onStep);
+    std::unique_ptr<QThread> thread(QThread::create([&] { worker.start(left, right, options); }));
+    thread->start();
+    thread->wait();
+    QObject::disconnect(&worker, nullptr, nullptr, nullptr);
+    return run;
+}
+
+CompareFoldersOptions options(bool content, bool subfolders, bool hidden, bool filesOnly,
+                              const QString& pattern = QString())
+{
+    CompareFoldersOptions o;
+    o.namePattern = pattern;
+    o.checkFileContent = content;
+    o.checkSubfolders = subfolders;
+    o.checkHidden = hidden;
+    o.checkFilesOnly = filesOnly;
+    return o;
+}
+
+}
+
+class TestCompareFoldersWorker : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+private:
+    // Two hidden roots, so that the hidden switch is seen to spare them.
+    PathInfo leftRoot() const { return OB::Test::pathInfoOf(m_tree->path(QStringLiteral(".left")), true); }
+    PathInfo rightRoot() const { return OB::Test::pathInfoOf(m_tree->path(QStringLiteral(".right")), true); }
+
+    void file(const QString& rel, const QByteArray& content, qint64 time)
+    {
+        QVERIFY(m_tree->makeFile(rel, content));
+        QVERIFY(m_tree->setTime(rel, time));
+    }
+
+    void initFunction() override
+    {
+        TreeGuiTest::initFunction();
+        QVERIFY(m_tree->makeDir(QStringLiteral(".left")));
+        QVERIFY(m_tree->makeDir(QStringLiteral(".right")));
+        const auto both = [this](const QString& name, const QByteArray& l, qint64 lt, const QByteArray& r,
+                                 qint64 rt) {
+            file(QStringLiteral(".left/") + name, l, lt);
+            file(QStringLiteral(".right/") + name, r, rt);
+        };
+        file(QStringLiteral(".left/A.txt"), "x", T);
+        file(QStringLiteral(".right/a.txt"), "x", T);
+        both(QStringLiteral("same.txt"), "abc", T, "abc", T + 2);
+        both(QStringLiteral("newer.txt"), "abc", T + 3, "abc", T);
+        both(QStringLiteral("older.txt"), "abc", T, "abc", T + 3);
+        both(QStringLiteral("differs.txt"), "abc", T, "abd", T);
+        both(QStringLiteral("size.txt"), "abcd", T, "abc", T);
+        both(QStringLiteral("size-newer.txt"), "abcd", T + 1, "abc", T);
+        both(QStringLiteral("content-same.txt"), "xyz", T + 7200, "xyz", T);
+        file(QStringLiteral(".left/mixed.txt"), "abc", T);
+        QVERIFY(m_tree->makeSymlink(QStringLiteral(".right/mixed.txt"), QStringLiteral("same.txt")));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral(".left/link"), QStringLiteral("same.txt")));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral(".right/link"), QStringLiteral("same.txt")));
+        file(QStringLiteral(".left/name"), "n", T);
+        QVERIFY(m_tree->makeDir(QStringLiteral(".right/name")));
+        QVERIFY(m_tree->makeDir(QStringLiteral(".left/leftdir")));
+        both(QStringLiteral("sub/both.txt"), "b", T, "b", T);
+        file(QStringLiteral(".left/sub/deep.txt"), "d", T);
+        both(QStringLiteral(".hidden.txt"), "h", T, "h", T);
+        QVERIFY(m_tree->makeDir(QStringLiteral(".right/.hdir")));
+        file(QStringLiteral(".left/.hdir/in.txt"), "i", T);
+    }
+
+private slots:
+    void states_data()
+    {
+        QTest::addColumn<CompareFoldersOptions>("request");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList files{"A.txt OnlyLeft", "a.txt OnlyRight", "content-same.txt NewerLeft",
+                                "differs.txt Equal", "mixed.txt Different", "name OnlyLeft",
+                                "newer.txt NewerLeft", "older.txt NewerRight", "same.txt Equal",
+                                "size-newer.txt NewerLeft", "size.txt Different", "sub/both.txt Equal",
+                                "sub/deep.txt OnlyLeft"};
+        QTest::newRow("files only") << options(false, true, false, true) << files;
+
+        QStringList content = files;
+        content.replace(2, "content-same.txt Equal");
+        content.replace(3, "differs.txt Different");
+        QTest::newRow("content") << options(true, true, false, true) << content;
+
+        QTest::newRow("folders and links")
+            << options(false, true, false, false)
+            << QStringList{"A.txt OnlyLeft", "a.txt OnlyRight", "content-same.txt NewerLeft",
+                           "differs.txt Equal", "leftdir/ OnlyLeft", "link None", "mixed.txt Different",
+                           "name OnlyLeft", "name/ OnlyRight", "newer.txt NewerLeft", "older.txt NewerRight",
+                           "same.txt Equal", "size-newer.txt NewerLeft", "size.txt Different", "sub/ Equal",
+                           "sub/both.txt Equal", "sub/deep.txt OnlyLeft"};
+
+        QTest::newRow("no subfolders") << options(false, false, false, true) << files.mid(0, files.size() - 2);
+        QTest::newRow("no subfolders, folders")
+            << options(false, false, false, false)
+            << QStringList{"A.txt OnlyLeft", "a.txt OnlyRight", "content-same.txt NewerLeft",
+                           "differs.txt Equal", "leftdir/ OnlyLeft", "link None", "mixed.txt Different",
+                           "name OnlyLeft", "name/ OnlyRight", "newer.txt NewerLeft", "older.txt NewerRight",
+                           "same.txt Equal", "size-newer.txt NewerLeft", "size.txt Different", "sub/ Equal"};
+
+        QTest::newRow("hidden") << options(false, true, true, true)
+                                << QStringList{".hdir/in.txt OnlyLeft", ".hidden.txt Equal"} + files;
+
+        QTest::newRow("pattern") << options(false, true, false, true, QStringLiteral("s*"))
+                                 << QStringList{"same.txt Equal", "size-newer.txt NewerLeft", "size.txt Different"};
+
+        QTest::newRow("pattern matching no file")
+            << options(false, true, false, false, QStringLiteral("nothing"))
+            << QStringList{"leftdir/ OnlyLeft", "name/ OnlyRight", "sub/ Equal"};
+    }
+
+    // Every state from two trees, under each switch of the request.
+    void states()
+    {
+        QFETCH(CompareFoldersOptions, request);
+        QFETCH(QStringList, expected);
+
+        CompareFoldersWorker worker;
+        const Run run = compare(worker, leftRoot(), rightRoot(), request);
+        QCOMPARE(run.finished.size(), 1);
+        const QStringList pairs = OB::Test::describePairs(run.entries());
+        QCOMPARE(pairs, expected);
+
+        const QList<SynchronizeFoldersEntry> entries = run.entries();
+        const SynchronizeFoldersEntry& base = entries.first();
+        QCOMPARE(base.left.path, leftRoot().path);
+        QCOMPARE(base.right.path, rightRoot().path);
+        QCOMPARE(base.state, CompareFilterFlag::None);
+        QVERIFY(base.relativePath.isEmpty());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            QCOMPARE(entries.at(i).index, int(i));
+            QCOMPARE(entries.at(i).action, OB::SynchronizeAction::None);
+        }
+        QCOMPARE(run.progress.last(), QStringLiteral("Comparing..."));
+    }
+
+    // The pair's items are the listed ones, and an absent side is empty.
+    void pairItems()
+    {
+        CompareFoldersWorker worker;
+        const QList<SynchronizeFoldersEntry> entries =
+            compare(worker, leftRoot(), rightRoot(), options(false, true, false, true)).entries();
+        const auto find = [&entries](const QString& rel) {
+            for (const SynchronizeFoldersEntry& e : entries)
+                if (e.relativePath == rel)
+                    return e;
+            return SynchronizeFoldersEntry();
+        };
+        const SynchronizeFoldersEntry newer = find(QStringLiteral("newer.txt"));
+        QCOMPARE(newer.left.path.toString(), m_tree->path(QStringLiteral(".left/newer.txt")));
+        QCOMPARE(newer.right.path.toString(), m_tree->path(QStringLiteral(".right/newer.txt")));
+        QCOMPARE(newer.left.timestamp, T + 3);
+        QCOMPARE(newer.right.size, 3);
+        const SynchronizeFoldersEntry only = find(QStringLiteral("sub/deep.txt"));
+        QVERIFY(only.right.isNull());
+        QCOMPARE(only.right.size, 0);
+        QCOMPARE(only.right.mode, 0);
+    }
+
+    // One worker serves comparison after comparison, each from a clean start.
+    void reuse()
+    {
+        CompareFoldersWorker worker;
+        const Run first = compare(worker, leftRoot(), rightRoot(), options(true, true, true, false, "s*"),
+                                  [&worker](const Path&) { worker.abort(); });
+        QVERIFY(first.entries().isEmpty());
+        const Run second = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true));
+        QCOMPARE(OB::Test::describePairs(second.entries()).size(), 13);
+    }
+
+    // An abort while a tree is listed delivers nothing at all.
+    void abortWhileListing()
+    {
+        CompareFoldersWorker worker;
+        const Path stop = rightRoot().path.childDir(QStringLiteral("sub"));
+        const Run run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
+                                [&](const Path& dir) {
+                                    if (dir == stop)
+                                        worker.abort();
+                                });
+        QCOMPARE(run.finished.size(), 1);
+        QVERIFY(run.entries().isEmpty());
+        QVERIFY(!run.progress.contains(QStringLiteral("Comparing...")));
+        QVERIFY(worker.isAborted());
+    }
+
+    // An abort while pairing delivers the base entry and the pairs made so far.
+    void abortWhilePairing()
+    {
+        CompareFoldersWorker worker;
+        int pairs = 0;
+        const Run run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
+                                [&](const Path& dir) {
+                                    if (dir.isNull() && ++pairs == 3)
+                                        worker.abort();
+                                });
+        QCOMPARE(run.finished.size(), 1);
+        QCOMPARE(OB::Test::describePairs(run.entries()),
+                 (QStringList{"A.txt OnlyLeft", "a.txt OnlyRight", "content-same.txt NewerLeft"}));
+    }
+
+    // A content comparison cut short by an abort leaves its pair out rather
+    // than guess a state for it.
+    void abortDuringContentCheck()
+    {
+        file(QStringLiteral("l/same.txt"), "same", T);
+        file(QStringLiteral("r/same.txt"), "same", T + 1);
+        CompareFoldersWorker worker;
+        const Run run = compare(worker, OB::Test::pathInfoOf(m_tree->path(QStringLiteral("l")), true),
+                                OB::Test::pathInfoOf(m_tree->path(QStringLiteral("r")), true),
+                                options(true, true, false, true), [&](const Path& dir) {
+                                    if (dir.isNull())
+                                        worker.abort();
+                                });
+        QCOMPARE(run.finished.size(), 1);
+        QCOMPARE(run.entries().size(), 1);
+        QCOMPARE(OB::Test::describePairs(run.entries()), QStringList());
+    }
+
+    // A root that is a link is not entered: the other tree is all one-sided.
+    void linkedRoot()
+    {
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("linked"), m_tree->path(QStringLiteral(".right"))));
+        PathInfo linked = OB::Test::pathInfoOf(m_tree->path(QStringLiteral("linked")), true);
+        QVERIFY(linked.isSymLink());
+        CompareFoldersWorker worker;
+        const QStringList pairs =
+            OB::Test::describePairs(compare(worker, leftRoot(), linked, options(false, false, false, true)).entries());
+        QVERIFY(!pairs.isEmpty());
+        for (const QString& pair : pairs)
+            QVERIFY2(pair.endsWith(QLatin1String(" OnlyLeft")), qPrintable(pair));
+    }
+
+    void countsAndLabels_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("equal") << 1 << 2 << "2 row(s) with equal files";
+        QTest::newRow("different") << 2 << 1
+                                   << "1 row(s) with files having equal timestamp but different content";
+        QTest::newRow("newer left") << 4 << 1 << "1 row(s) with newer file in the left folder";
+        QTest::newRow("newer right") << 8 << 0 << "0 row(s) with newer file in the right folder";
+        QTest::newRow("only right") << 16 << 1 << "1 row(s) with file in the right folder";
+        QTest::newRow("only left") << 32 << 0 << "0 row(s) with file only in the left folder";
+        QTest::newRow("all") << 63 << 5 << "";
+        QTest::newRow("combined") << 3 << 3 << "";
+        QTest::newRow("none") << 0 << 2 << "";
+    }
+
+    // Entries count by their state lying inside the mask; states without a
+    // single bit have no label.
+    void countsAndLabels()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, count);
+        QFETCH(QString, label);
+
+        using OB::Test::makeEntry;
+        const QList<SynchronizeFoldersEntry> entries{
+            makeEntry(0, QString(), PathInfo(), PathInfo(), CompareFilterFlag::None),
+            makeEntry(1, "a", PathInfo(), PathInfo(), CompareFilterFlag::Equal),
+            makeEntry(2, "b", PathInfo(), PathInfo(), CompareFilterFlag::Equal),
+            makeEntry(3, "c", PathInfo(), PathInfo(), CompareFilterFlag::Different),
+            makeEntry(4, "d", PathInfo(), PathInfo(), CompareFilterFlag::NewerLeft),
+            makeEntry(5, "e", PathInfo(), PathInfo(), CompareFilterFlag::OnlyRight),
+            makeEntry(6, "f", PathInfo(), PathInfo(), CompareFilterFlag::None),
+        };
+        QCOMPARE(OB::SynchronizeFoldersCommon::countEntries(entries, OB::CompareFilterFlags::fromInt(flags)), count);
+        QCOMPARE(OB::SynchronizeFoldersCommon::getLabel(CompareFilterFlag(flags), count), label);
+    }
+};
+
+OB_GUI_TEST_MAIN(TestCompareFoldersWorker)
+#include "tst_comparefoldersworker.moc"

@@ -1,0 +1,405 @@
+#include "core/tasks/issues.h"
+#include "gui/foundation/progressdialog.h"
+#include "gui/tasks/jobissuedialog.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/tools/synchronizefolderscontroller.h"
+#include "gui/tools/synchronizefoldersworker.h"
+
+#include "comparetesting.h"
+#include "guitestmain.h"
+#include "temptree.h"
+#include "treeguitest.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+using OB::CompareFilterFlag;
+using OB::JobIssue;
+using OB::PathInfo;
+using OB::SynchronizeAction;
+using OB::SynchronizeFoldersEntry;
+using OB::SynchronizeFoldersWorker;
+
+namespace {
+
+constexpr qint64 T = 1700000000;
+
+// A question as it was asked.
+struct Asked
+{
+    QString message;
+    QList<QPair<QString, QString>> details;
+};
+
+// What one run reported: the changed entries of all reports, the questions
+// asked and the last weights.
+struct Run
+{
+    QList<SynchronizeFoldersEntry> changed;
+    QList<Asked> issues;
+    QString lastText;
+    qint64 done = -1;
+    qint64 total = -1;
+    int finished = 0;
+
+    QStringList changedDescribed() const
+    {
+        QStringList described;
+        for (const SynchronizeFoldersEntry& entry : changed)
+            described.append(OB::Test::describeEntry(entry));
+        return described;
+    }
+};
+
+using Answer = std::function<JobIssue::Result(const JobIssue&)>;
+
+// Runs the worker to its end on a thread of its own; each question is
+// answered there by `answer`, the way the controller's dialog would.
+Run synchronize(const PathInfo& left, const PathInfo& right, const QList<SynchronizeFoldersEntry>& entries,
+                const Answer& answer = {})
+{
+    Run run;
+    SynchronizeFoldersWorker worker;
+    QObject::connect(&worker, &SynchronizeFoldersWorker::progressReported,
+                     [&run](const QString& text, qint64 done, qint64 total,
+                            const QList<SynchronizeFoldersEntry>& changed) {
+                         run.changed.append(changed);
+                         run.lastText = text;
+                         run.done = done;
+                         run.total = total;
+                     });
+    QObject::connect(&worker, &SynchronizeFoldersWorker::issueRaised, [&](OB::AbstractIssue* raised, QEventLoop* loop) {
+        auto* issue = static_cast<JobIssue*>(raised);
+        issue->result = answer ? answer(*issue) : JobIssue::CancelTask;
+        run.issues.append({issue->message, issue->details});
+        QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QObject::connect(&worker, &SynchronizeFoldersWorker::finished, [&run] { ++run.finished; });
+    std::unique_ptr<QThread> thread(QThread::create([&] { worker.start(left, right, entries); }));
+    thread->start();
+    thread->wait();
+    return run;
+}
+
+}
+
+class TestSynchronizeFoldersWorker : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+private:
+    PathInfo root(const QString& side) const { return OB::Test::pathInfoOf(m_tree->path(side), true); }
+    PathInfo info(const QString& rel) const
+    {
+        if (!m_tree->exists(rel))
+            return PathInfo();
+        return OB::Test::pathInfoOf(m_tree->path(rel), rel.endsWith(QLatin1Char('/')));
+    }
+    // The entry of `rel` with the items as they are on disk now.
+    SynchronizeFoldersEntry entry(int index, const QString& rel, SynchronizeAction action) const
+    {
+        return OB::Test::makeEntry(index, rel, info(QStringLiteral("l/") + rel), info(QStringLiteral("r/") + rel),
+                                   CompareFilterFlag::Different, action);
+    }
+    void file(const QString& rel, const QByteArray& content, qint64 time)
+    {
+        QVERIFY(m_tree->makeFile(rel, content));
+        QVERIFY(m_tree->setTime(rel, time));
+    }
+
+    void initFunction() override
+    {
+        TreeGuiTest::initFunction();
+        QVERIFY(m_tree->makeDir(QStringLiteral("l")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("r")));
+        file(QStringLiteral("l/only.txt"), "only", T);
+        file(QStringLiteral("l/sub/new.txt"), "new", T + 5);
+        file(QStringLiteral("l/both.txt"), "left!", T + 100);
+        file(QStringLiteral("r/both.txt"), "right", T);
+        file(QStringLiteral("r/ronly.txt"), "ronly", T + 7);
+    }
+
+private slots:
+    void actions_data()
+    {
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QByteArray>("left");
+        QTest::addColumn<QByteArray>("right");
+
+        QTest::newRow("copy to right into a new folder") << "sub/new.txt" << 1 << "Equal" << QByteArray("new")
+                                                         << QByteArray("new");
+        QTest::newRow("overwrite right") << "both.txt" << 1 << "Equal" << QByteArray("left!") << QByteArray("left!");
+        QTest::newRow("overwrite left") << "both.txt" << 2 << "Equal" << QByteArray("right") << QByteArray("right");
+        QTest::newRow("copy to left") << "ronly.txt" << 2 << "Equal" << QByteArray("ronly") << QByteArray("ronly");
+        QTest::newRow("move to right") << "only.txt" << 3 << "OnlyRight" << QByteArray() << QByteArray("only");
+        QTest::newRow("move to left") << "ronly.txt" << 4 << "OnlyLeft" << QByteArray("ronly") << QByteArray();
+        QTest::newRow("delete right") << "both.txt" << 5 << "OnlyLeft" << QByteArray("left!") << QByteArray();
+        QTest::newRow("delete left") << "both.txt" << 6 << "OnlyRight" << QByteArray() << QByteArray("right");
+        QTest::newRow("delete the only side") << "only.txt" << 6 << "None" << QByteArray() << QByteArray();
+        QTest::newRow("nothing") << "both.txt" << 0 << "" << QByteArray("left!") << QByteArray("right");
+    }
+
+    // Each action on disk and in the entry it reports back.
+    void actions()
+    {
+        QFETCH(QString, rel);
+        QFETCH(int, action);
+        QFETCH(QString, state);
+        QFETCH(QByteArray, left);
+        QFETCH(QByteArray, right);
+
+        const SynchronizeFoldersEntry before = entry(7, rel, SynchronizeAction(action));
+        const Run run = synchronize(root("l"), root("r"), {before});
+
+        QCOMPARE(run.finished, 1);
+        QVERIFY(run.issues.isEmpty());
+        QCOMPARE(m_tree->exists(QStringLiteral("l/") + rel), !left.isNull());
+        QCOMPARE(m_tree->exists(QStringLiteral("r/") + rel), !right.isNull());
+        if (!left.isNull())
+            QCOMPARE(m_tree->read(QStringLiteral("l/") + rel), left);
+        if (!right.isNull())
+            QCOMPARE(m_tree->read(QStringLiteral("r/") + rel), right);
+
+        if (state.isEmpty()) {
+            QVERIFY(run.changed.isEmpty());
+            return;
+        }
+        QCOMPARE(run.changedDescribed(), QStringList{rel + QLatin1Char(' ') + state});
+        const SynchronizeFoldersEntry after = run.changed.first();
+        QCOMPARE(after.index, 7);
+        QCOMPARE(after.action, before.action);
+        // The entry says what is on disk now, times and sizes as they were copied.
+        QCOMPARE(after.left, info(QStringLiteral("l/") + rel));
+        QCOMPARE(after.right, info(QStringLiteral("r/") + rel));
+    }
+
+    // A folder entry deleted goes with everything in it.
+    void deleteFolder()
+    {
+        const Run run = synchronize(root("l"), root("r"), {entry(1, "sub/", SynchronizeAction::DeleteLeft)});
+        QVERIFY(run.issues.isEmpty());
+        QVERIFY(!m_tree->exists(QStringLiteral("l/sub")));
+        QCOMPARE(run.changedDescribed(), QStringList{"sub/ None"});
+    }
+
+    // A folder both trees hold is deleted last and only once empty: what
+    // other entries copy out of it and what was never compared survive.
+    void sharedFolder_data()
+    {
+        QTest::addColumn<bool>("keepsMore");
+
+        QTest::newRow("emptied by its entries") << false;
+        QTest::newRow("holding more") << true;
+    }
+
+    void sharedFolder()
+    {
+        QFETCH(bool, keepsMore);
+
+        file(QStringLiteral("l/docs/same.txt"), "same", T);
+        file(QStringLiteral("r/docs/same.txt"), "same", T);
+        if (keepsMore) {
+            file(QStringLiteral("l/docs/only.txt"), "only", T);
+            file(QStringLiteral("l/docs/.never-compared"), "hidden", T);
+        }
+        QList<SynchronizeFoldersEntry> entries{entry(1, "docs/", SynchronizeAction::DeleteLeft),
+                                               entry(2, "docs/same.txt", SynchronizeAction::DeleteLeft)};
+        if (keepsMore)
+            entries.append(entry(3, "docs/only.txt", SynchronizeAction::CopyToRight));
+        QStringList asked;
+        const Run run = synchronize(root("l"), root("r"), entries, [&asked](const JobIssue& issue) {
+            asked.append(issue.message + QLatin1Char(' ') + issue.details.at(0).second);
+            return JobIssue::Skip;
+        });
+
+        QVERIFY(!m_tree->exists(QStringLiteral("l/docs/same.txt")));
+        QCOMPARE(m_tree->exists(QStringLiteral("l/docs")), keepsMore);
+        if (keepsMore) {
+            QCOMPARE(m_tree->read(QStringLiteral("l/docs/only.txt")), QByteArray("only"));
+            QCOMPARE(m_tree->read(QStringLiteral("l/docs/.never-compared")), QByteArray("hidden"));
+            QCOMPARE(m_tree->read(QStringLiteral("r/docs/only.txt")), QByteArray("only"));
+            QCOMPARE(asked, QStringList{"Deleting file failed. " + m_tree->path(QStringLiteral("l/docs/"))});
+            QCOMPARE(run.changedDescribed(), (QStringList{"docs/same.txt OnlyRight", "docs/only.txt Equal"}));
+        } else {
+            QVERIFY(asked.isEmpty());
+            QCOMPARE(run.changedDescribed(), (QStringList{"docs/same.txt OnlyRight", "docs/ OnlyRight"}));
+        }
+        QCOMPARE(run.done, run.total);
+    }
+
+    // Copies weigh their bytes, moves on one drive and deletions 1000 each;
+    // the last report comes without text and with everything done.
+    void weights()
+    {
+        const Run run = synchronize(root("l"), root("r"),
+                                    {entry(1, "both.txt", SynchronizeAction::CopyToRight),
+                                     entry(2, "only.txt", SynchronizeAction::MoveToRight),
+                                     entry(3, "ronly.txt", SynchronizeAction::DeleteRight),
+                                     entry(4, "sub/new.txt", SynchronizeAction::None)});
+        QCOMPARE(run.total, 5 + 1000 + 1000);
+        QCOMPARE(run.done, run.total);
+        QVERIFY(run.lastText.isEmpty());
+        QCOMPARE(run.changed.size(), 3);
+    }
+
+    // Nothing to do ends at once with an empty last report.
+    void nothingToDo()
+    {
+        const Run run = synchronize(root("l"), root("r"), {});
+        QCOMPARE(run.finished, 1);
+        QCOMPARE(run.total, 0);
+        QVERIFY(run.changed.isEmpty());
+    }
+
+    // A failed copy asks; retry repeats the whole step, the folder included.
+    void retry()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("r/sub"), "in the way"));
+        const Run run = synchronize(root("l"), root("r"), {entry(1, "sub/new.txt", SynchronizeAction::CopyToRight)},
+                                    [this](const JobIssue&) {
+                                        QFile::remove(m_tree->path(QStringLiteral("r/sub")));
+                                        return JobIssue::Retry;
+                                    });
+        QCOMPARE(run.issues.size(), 1);
+        const Asked& issue = run.issues.first();
+        QCOMPARE(issue.message, QStringLiteral("Copying file failed."));
+        QCOMPARE(issue.details.size(), 2);
+        QCOMPARE(issue.details.at(0).first, QStringLiteral("Source"));
+        QCOMPARE(issue.details.at(0).second, m_tree->path(QStringLiteral("l/sub/new.txt")));
+        QCOMPARE(issue.details.at(1).first, QStringLiteral("Target"));
+        QCOMPARE(issue.details.at(1).second, m_tree->path(QStringLiteral("r/sub/new.txt")));
+        QCOMPARE(m_tree->read(QStringLiteral("r/sub/new.txt")), QByteArray("new"));
+        QCOMPARE(run.changedDescribed(), QStringList{"sub/new.txt Equal"});
+    }
+
+    // Skip all silences later failures of the same kind and side only; a
+    // failed move keeps its source.
+    void skipAll()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("r/sub"), "in the way"));
+        file(QStringLiteral("l/sub/two.txt"), "two", T);
+        file(QStringLiteral("r/rsub/x.txt"), "x", T);
+        QVERIFY(m_tree->makeFile(QStringLiteral("l/rsub"), "in the way"));
+        const QByteArray leftBefore = OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("l")));
+        QStringList asked;
+        const Run run = synchronize(root("l"), root("r"),
+                                    {entry(1, "sub/new.txt", SynchronizeAction::CopyToRight),
+                                     entry(2, "sub/two.txt", SynchronizeAction::CopyToRight),
+                                     entry(3, "sub/two.txt", SynchronizeAction::MoveToRight),
+                                     entry(4, "rsub/x.txt", SynchronizeAction::CopyToLeft)},
+                                    [&asked](const JobIssue& issue) {
+                                        asked.append(issue.details.at(0).second);
+                                        return asked.size() == 1 ? JobIssue::SkipAll : JobIssue::Skip;
+                                    });
+        QCOMPARE(asked, (QStringList{m_tree->path(QStringLiteral("l/sub/new.txt")),
+                                     m_tree->path(QStringLiteral("r/rsub/x.txt"))}));
+        QVERIFY(run.changed.isEmpty());
+        QCOMPARE(OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("l"))), leftBefore);
+        QCOMPARE(run.finished, 1);
+    }
+
+    // Cancelling the question stops the run after the entry; what was done
+    // before is reported.
+    void cancel()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("r/sub"), "in the way"));
+        const Run run = synchronize(root("l"), root("r"),
+                                    {entry(1, "only.txt", SynchronizeAction::CopyToRight),
+                                     entry(2, "sub/new.txt", SynchronizeAction::CopyToRight),
+                                     entry(3, "ronly.txt", SynchronizeAction::CopyToLeft)},
+                                    [](const JobIssue&) { return JobIssue::CancelTask; });
+        QCOMPARE(run.issues.size(), 1);
+        QCOMPARE(run.changedDescribed(), QStringList{"only.txt Equal"});
+        QVERIFY(!m_tree->exists(QStringLiteral("l/ronly.txt")));
+        QCOMPARE(run.finished, 1);
+    }
+
+    // Entries whose source side is absent have nothing to copy or move: the
+    // step fails and asks, and nothing is made or removed.
+    void absentSide_data()
+    {
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("copy") << "ronly.txt" << 1 << "Copying file failed.";
+        QTest::newRow("move") << "ronly.txt" << 3 << "Moving file failed.";
+    }
+
+    void absentSide()
+    {
+        QFETCH(QString, rel);
+        QFETCH(int, action);
+        QFETCH(QString, message);
+
+        const QByteArray before = OB::Test::TempTree::treeHash(m_tree->root());
+        const Run run = synchronize(root("l"), root("r"), {entry(1, rel, SynchronizeAction(action))},
+                                    [](const JobIssue&) { return JobIssue::Skip; });
+        QCOMPARE(run.issues.size(), 1);
+        QCOMPARE(run.issues.first().message, message);
+        QVERIFY(run.changed.isEmpty());
+        QCOMPARE(OB::Test::TempTree::treeHash(m_tree->root()), before);
+    }
+
+    // The controller asks in a job issue dialog over a hidden progress
+    // dialog, passes the changes on and finishes after the thread ended.
+    void controller()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("r/sub"), "in the way"));
+        QWidget owner;
+        owner.show();
+        QPointer<OB::SynchronizeFoldersController> controller = new OB::SynchronizeFoldersController(&owner);
+        QSignalSpy reported(controller.data(), &OB::SynchronizeFoldersController::progressReported);
+        QSignalSpy finished(controller.data(), &OB::SynchronizeFoldersController::finished);
+        connect(controller.data(), &OB::SynchronizeFoldersController::finished, controller.data(),
+                &QObject::deleteLater);
+        controller->start(root("l"), root("r"),
+                          {entry(1, "only.txt", SynchronizeAction::CopyToRight),
+                           entry(2, "sub/new.txt", SynchronizeAction::CopyToRight)});
+        QPointer<OB::ProgressDialog> progress = controller->progressDialog();
+        QVERIFY(progress);
+        QCOMPARE(progress->parentWidget(), &owner);
+
+        OB::JobIssueDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = owner.findChild<OB::JobIssueDialog*>()) && dialog->isVisible());
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(dialog->parentWidget(), &owner);
+        dialog->skipButton()->click();
+
+        QTRY_COMPARE(finished.size(), 1);
+        QStringList changed;
+        for (const QList<QVariant>& report : std::as_const(reported))
+            for (const SynchronizeFoldersEntry& e : report.at(0).value<QList<SynchronizeFoldersEntry>>())
+                changed.append(OB::Test::describeEntry(e));
+        QCOMPARE(changed, QStringList{"only.txt Equal"});
+        QTRY_VERIFY(!controller);
+        QTRY_VERIFY(!progress);
+        QVERIFY(!m_tree->exists(QStringLiteral("r/sub/new.txt")));
+    }
+
+    // An owner that goes during a run takes the question and the run with it.
+    void ownerGoesDuringQuestion()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("r/sub"), "in the way"));
+        auto owner = std::make_unique<QWidget>();
+        owner->show();
+        auto* controller = new OB::SynchronizeFoldersController(owner.get());
+        controller->start(root("l"), root("r"),
+                          {entry(1, "sub/new.txt", SynchronizeAction::CopyToRight),
+                           entry(2, "ronly.txt", SynchronizeAction::CopyToLeft)});
+        QTRY_VERIFY(owner->findChild<OB::JobIssueDialog*>());
+        owner.reset();
+        QVERIFY(!m_tree->exists(QStringLiteral("l/ronly.txt")));
+    }
+};
+
+OB_GUI_TEST_MAIN(TestSynchronizeFoldersWorker)
+#include "tst_synchronizefoldersworker.moc"
