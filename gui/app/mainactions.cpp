@@ -80,7 +80,7 @@ MainActions::MainActions(MainWindow* mainWindow)
 
     // What these open does not exist yet; they come with it.
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
-                     m_compareAndSynchronizeAction, m_recentFilesAction, m_editCommandsAction,
+                     m_recentFilesAction, m_editCommandsAction,
                      m_showChangeLogAction, m_reportIssueAction})
         setAvailable(action, false);
 
@@ -345,6 +345,8 @@ void MainActions::buildToolsMenu()
     m_findTextInFilesAction = addAction(&keys->m_findTextInFiles, QStringLiteral("find-text.svg"));
     m_findDuplicateFilesAction = addAction(&keys->m_findDuplicateFiles, QString());
     m_compareAndSynchronizeAction = addAction(&keys->m_compareAndSynchronize, QStringLiteral("synchronize.svg"));
+    connect(m_compareAndSynchronizeAction, &QAction::triggered, this,
+            [this] { m_mainWindow->openSynchronizeDirsWindow(); });
     m_recentFilesAction = addAction(&keys->m_recentFiles, QStringLiteral("recentfiles.svg"));
     m_toolsMenu->addActions({m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
                              m_compareAndSynchronizeAction, m_recentFilesAction});

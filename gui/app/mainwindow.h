@@ -57,6 +57,9 @@ public:
 
     // Brings the one preferences window to the front, making it when needed.
     static void openPreferencesWindow();
+    // A new compare window on the two selected folders of the active panel,
+    // else on the folders of the left and the right panel.
+    void openSynchronizeDirsWindow();
 
     MainActions* mainActions() const { return m_actions; }
     TaskManager* taskManager() const { return m_taskManager; }

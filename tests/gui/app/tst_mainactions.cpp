@@ -17,6 +17,7 @@
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/preferences/bookmarkeditdialog.h"
+#include "gui/tools/synchronizefolderswindow.h"
 
 #include "archivertesthelpers.h"
 #include "fakemainwindow.h"
@@ -614,7 +615,6 @@ private slots:
         QTest::newRow("find files and folders") << &MainActions::m_findFilesAndFoldersAction;
         QTest::newRow("find text") << &MainActions::m_findTextInFilesAction;
         QTest::newRow("find duplicates") << &MainActions::m_findDuplicateFilesAction;
-        QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
         QTest::newRow("recent files") << &MainActions::m_recentFilesAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
         QTest::newRow("changelog") << &MainActions::m_showChangeLogAction;
@@ -652,6 +652,44 @@ private slots:
             QTest::keySequence(m_window.get(), action->shortcut());
             QCOMPARE(triggered.count(), 1);
         }
+    }
+
+    void compareWindowTakesTwoSelectedFoldersElseThePanels_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        // The left panel shows the tree, the right one its folder "work".
+        QTest::newRow("two folders, in list order") << QStringList{"work", "d"} << "d" << "work";
+        QTest::newRow("folder and file") << QStringList{"d", "a.txt"} << "" << "work";
+        QTest::newRow("folder and archive") << QStringList{"d", "one.zip"} << "" << "work";
+        QTest::newRow("nothing") << QStringList{} << "" << "work";
+        QTest::newRow("one folder") << QStringList{"d"} << "" << "work";
+        QTest::newRow("three folders") << QStringList{"d", "e", "work"} << "" << "work";
+    }
+
+    void compareWindowTakesTwoSelectedFoldersElseThePanels()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QVERIFY(m_tree->makeDir(QStringLiteral("e")));
+        makePanels();
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("work"))));
+        for (const QString& name : selected) {
+            const int index = row(*m_left, name);
+            QVERIFY(index >= 0);
+            m_left->listModel()->setItemSelected(index, true);
+        }
+        QVERIFY(m_actions->m_compareAndSynchronizeAction->isEnabled());
+        m_actions->m_compareAndSynchronizeAction->trigger();
+        std::unique_ptr<QWidget> window(OB::Test::openWindowWith<OB::SynchronizeFoldersWindow>());
+        QVERIFY(window);
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        const QList<OB::PathLineEdit*> folders = window->findChildren<OB::PathLineEdit*>();
+        QVERIFY(folders.size() >= 2);
+        QCOMPARE(folders.at(0)->path(), treeDir(left));
+        QCOMPARE(folders.at(1)->path(), treeDir(right));
     }
 
     void terminalOpensInTheActivePanelsFolder()
