@@ -5,6 +5,7 @@
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/multilinelabel.h"
+#include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"

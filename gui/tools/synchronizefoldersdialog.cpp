@@ -8,6 +8,7 @@
 #include "gui/foundation/pushbutton.h"
 #include "gui/tools/synchronizefolderscommon.h"
 
+#include <QBoxLayout>
 #include <QDialogButtonBox>
 
 #include <functional>

@@ -13,6 +13,7 @@
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/linelabel.h"
+#include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"
@@ -28,6 +29,7 @@
 #include "gui/tools/synchronizefoldersmodel.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
