@@ -6,8 +6,11 @@
 #include "core/services/translator.h"
 #include "gui/dirlist/selectablelistview.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/panel/pathlineedit.h"
+#include "gui/tools/comparefilesdialog.h"
+#include "gui/tools/synchronizefolderscontroller.h"
 #include "gui/tools/synchronizefoldersdialog.h"
 #include "gui/tools/synchronizefoldersmodel.h"
 
@@ -250,15 +253,17 @@ private slots:
             QVERIFY(!m_hook->filterButton(state)->isEnabled());
     }
 
-    void emptyComparisonLeavesOnlyCompare()
+    void comparisonWithoutPairsOffersNothingToSynchronize()
     {
         QVERIFY(m_tree->makeDir(QStringLiteral("left")));
         QVERIFY(m_tree->makeDir(QStringLiteral("right")));
         openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
         QVERIFY(m_hook->runCompare());
+        // Only the pair of the roots came back, and it is never a row.
         QCOMPARE(m_hook->model()->itemCount(), 0);
-        // The base entry alone is a result without rows.
-        QVERIFY(m_hook->compare()->hasFocus());
+        QVERIFY(!m_hook->synchronize()->isEnabled());
+        for (int mask : {63, 1, 2, 4, 8, 16, 32})
+            QVERIFY(!m_hook->filterButton(CompareFilterFlags::fromInt(mask))->isEnabled());
     }
 
     void refusalsStartNothing_data()
@@ -270,7 +275,7 @@ private slots:
         QTest::newRow("left missing") << "missing" << "right" << "Invalid left folder." << "left";
         QTest::newRow("right a file") << "left" << "right/same.txt" << "Invalid right folder." << "right";
         QTest::newRow("same folder") << "left" << "left" << "The left folder is the same as the right folder."
-                                     << "compare";
+                                     << "list";
         QTest::newRow("left in an archive") << "folders.zip/inner" << "right"
                                             << "Searching in archives is not yet supported." << "left";
         QTest::newRow("right in an archive") << "left" << "folders.zip/inner"
@@ -306,9 +311,10 @@ private slots:
         QCOMPARE(started.count(), 0);
         QCOMPARE(m_hook->rows(), before);
         QVERIFY(!m_hook->compare()->isHidden());
+        // Where the folder is wrong, else where the focus was.
         QWidget* focused = focus == QLatin1String("left")    ? static_cast<QWidget*>(m_hook->leftEdit())
                            : focus == QLatin1String("right") ? static_cast<QWidget*>(m_hook->rightEdit())
-                                                             : static_cast<QWidget*>(m_hook->compare());
+                                                             : static_cast<QWidget*>(m_hook->list());
         QTRY_VERIFY(focused->hasFocus());
     }
 
@@ -472,6 +478,33 @@ private slots:
         const SynchronizeFoldersEntry& entry = m_hook->model()->item(row);
         QCOMPARE(entry.relativePath, QStringLiteral("onlyright.txt"));
         QVERIFY(entry.right.path.isNull());
+    }
+
+    void detailsDialogWritesItsChangesIntoTheRow()
+    {
+        openOnTrees();
+        QVERIFY(m_hook->runCompare());
+        const int row = m_hook->rowOf(QStringLiteral("newer.txt"));
+        m_hook->list()->setCurrentIndex(row);
+        emit m_hook->list()->itemActivated(row);
+        auto* dialog = m_window->findChild<OB::CompareFilesDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        for (OB::PushButton* button : dialog->findChild<QWidget*>(QStringLiteral("rightSide"))->findChildren<OB::PushButton*>()) {
+            if (button->text() == QLatin1String("Delete"))
+                button->click();
+        }
+        QTRY_VERIFY(!dialog->findChild<OB::SynchronizeFoldersController*>());
+        QVERIFY(!m_tree->exists(QStringLiteral("right/newer.txt")));
+        const SynchronizeFoldersEntry& entry = m_hook->model()->item(row);
+        QCOMPARE(entry.relativePath, QStringLiteral("newer.txt"));
+        QVERIFY(entry.right.path.isNull());
+        QCOMPARE(entry.state, CompareFilterFlag::OnlyLeft);
+        QPointer<QDialog> guard(dialog);
+        dialog->close();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(m_hook->model()->item(row).state, CompareFilterFlag::OnlyLeft);
     }
 
     void rightClickBetweenRowsOpensNoMenu()
