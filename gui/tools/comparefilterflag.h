@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFlags>
+#include <QMetaType>
+
+namespace OB {
+
+// The comparison state of one pair of items, a bit each so that a set of
+// states fits in one mask. 0 is no state: the base entry of a comparison and
+// pairs of two symbolic links.
+enum class CompareFilterFlag : quint32 {
+    None = 0,
+    Equal = 1,
+    // Equal times but other content or size, or a real item facing a link.
+    Different = 2,
+    NewerLeft = 4,
+    NewerRight = 8,
+    OnlyRight = 16,
+    OnlyLeft = 32,
+};
+Q_DECLARE_FLAGS(CompareFilterFlags, CompareFilterFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(CompareFilterFlags)
+
+// So that a mask loses one state as `mask & ~flag`.
+constexpr CompareFilterFlags operator~(CompareFilterFlag flag) noexcept
+{
+    return ~CompareFilterFlags(flag);
+}
+
+// Every state at once.
+inline constexpr CompareFilterFlags allCompareFilterFlags()
+{
+    return CompareFilterFlags::fromInt(63);
+}
+
+// Names of the states, for messages and test output.
+const char* compareFilterFlagName(CompareFilterFlag flag);
+
+}

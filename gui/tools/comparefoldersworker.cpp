@@ -1,0 +1,186 @@
+#include "gui/tools/comparefoldersworker.h"
+
+#include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
+#include "core/services/corepreferences.h"
+
+namespace OB {
+
+void CompareFoldersWorker::start(const PathInfo& left, const PathInfo& right, const CompareFoldersOptions& options)
+{
+    m_namePattern = options.namePattern;
+    m_checkFileContent = options.checkFileContent;
+    m_checkSubfolders = options.checkSubfolders;
+    m_checkHidden = options.checkHidden;
+    m_checkFilesOnly = options.checkFilesOnly;
+    m_nameFilter = NameFilter(m_namePattern, true);
+
+    m_entries.clear();
+    m_aborted.store(false, std::memory_order_seq_cst);
+    m_timer.start();
+
+    execute(left, right);
+
+    emit finished(m_entries);
+}
+
+void CompareFoldersWorker::abort()
+{
+    m_aborted.store(true, std::memory_order_seq_cst);
+}
+
+bool CompareFoldersWorker::isAborted() const
+{
+    return m_aborted.load(std::memory_order_seq_cst);
+}
+
+void CompareFoldersWorker::execute(const PathInfo& left, const PathInfo& right)
+{
+    const PathInfos leftItems = getRecursiveChildPathInfos(left, true);
+    if (isAborted())
+        return;
+    const PathInfos rightItems = getRecursiveChildPathInfos(right, true);
+    if (isAborted())
+        return;
+    // The walk puts the root first; a root that vanished meanwhile gives nothing to compare.
+    if (leftItems.isEmpty() || rightItems.isEmpty())
+        return;
+
+    SynchronizeFoldersEntry base;
+    base.left = leftItems.first();
+    base.right = rightItems.first();
+    base.index = 0;
+    m_entries.append(base);
+
+    emit progressReported(tr("Comparing..."));
+
+    // One comparer, so that its buffers are allocated once per run.
+    FileComparer comparer;
+    const Path& leftRoot = leftItems.first().path;
+    const Path& rightRoot = rightItems.first().path;
+    qsizetype i = 1;
+    qsizetype j = 1;
+    QString leftText;
+    QString rightText;
+    while (i < leftItems.size() || j < rightItems.size()) {
+        if (m_stepHook)
+            m_stepHook(Path());
+        if (isAborted())
+            return;
+
+        const bool hasLeft = i < leftItems.size();
+        const bool hasRight = j < rightItems.size();
+        if (hasLeft && leftText.isNull())
+            leftText = leftItems.at(i).path.relativePath(leftRoot).asString();
+        if (hasRight && rightText.isNull())
+            rightText = rightItems.at(j).path.relativePath(rightRoot).asString();
+
+        int order = 0;
+        if (hasLeft && hasRight)
+            order = QString::compare(leftText, rightText, Qt::CaseSensitive);
+        else
+            order = hasLeft ? -1 : 1;
+
+        SynchronizeFoldersEntry entry;
+        if (order <= 0) {
+            entry.left = leftItems.at(i++);
+            entry.relativePath = leftText;
+            leftText = QString();
+        }
+        if (order >= 0) {
+            entry.right = rightItems.at(j++);
+            entry.relativePath = rightText;
+            rightText = QString();
+        }
+
+        if (m_checkFilesOnly && !entry.left.isRealFile() && !entry.right.isRealFile())
+            continue;
+
+        bool aborted = false;
+        entry.state = classify(entry.left, entry.right, comparer, aborted);
+        // A pair whose content comparison was cut short has no known state;
+        // listing a guess would invite a synchronisation to act on it.
+        if (aborted)
+            return;
+        entry.index = int(m_entries.size());
+        m_entries.append(entry);
+    }
+}
+
+CompareFilterFlag CompareFoldersWorker::classify(const PathInfo& left, const PathInfo& right,
+                                                 const FileComparer& comparer, bool& aborted) const
+{
+    if (left.path.isNull())
+        return CompareFilterFlag::OnlyRight;
+    if (right.path.isNull())
+        return CompareFilterFlag::OnlyLeft;
+
+    const bool leftFile = left.isRealFile();
+    const bool rightFile = right.isRealFile();
+    if (leftFile && rightFile) {
+        const int t = CoreUtils::timestampCompare(left, right, 2000);
+        if (m_checkFileContent) {
+            const int outcome = comparer.compareFiles(left.path, right.path, [this] { return isAborted(); });
+            if (outcome == FileComparer::Aborted) {
+                aborted = true;
+                return CompareFilterFlag::None;
+            }
+            if (outcome == FileComparer::Equal)
+                return CompareFilterFlag::Equal;
+            if (t == 0)
+                return CompareFilterFlag::Different;
+            return t > 0 ? CompareFilterFlag::NewerLeft : CompareFilterFlag::NewerRight;
+        }
+        if (t > 0)
+            return CompareFilterFlag::NewerLeft;
+        if (t < 0)
+            return CompareFilterFlag::NewerRight;
+        return left.size == right.size ? CompareFilterFlag::Equal : CompareFilterFlag::Different;
+    }
+    if (leftFile || rightFile)
+        return CompareFilterFlag::Different;
+
+    const bool leftDir = left.isRealDir();
+    const bool rightDir = right.isRealDir();
+    if (leftDir && rightDir)
+        return CompareFilterFlag::Equal;
+    if (leftDir || rightDir)
+        return CompareFilterFlag::Different;
+    return CompareFilterFlag::None;
+}
+
+PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& item, bool recurse)
+{
+    if (isAborted())
+        return {};
+    reportProgress(item.path);
+
+    PathInfos result;
+    if (item.path.isDir() || m_nameFilter.hasMatch(item.path))
+        result.append(item);
+
+    if (item.isRealDir() && recurse) {
+        if (m_stepHook)
+            m_stepHook(item.path);
+        PathInfos children = FileSystem::getChildPathInfos(item.path, nullptr, 100);
+        CoreUtils::sortByNameQuick(children);
+        for (const PathInfo& child : std::as_const(children)) {
+            if (isAborted())
+                return {};
+            if (!m_checkHidden && !CorePreferences::isItemVisible(child))
+                continue;
+            result.append(getRecursiveChildPathInfos(child, m_checkSubfolders));
+        }
+    }
+    return result;
+}
+
+void CompareFoldersWorker::reportProgress(const Path& path)
+{
+    if (m_timer.elapsed() > CoreUtils::reportDelayMilliseconds()) {
+        emit progressReported(path.toNativePath());
+        m_timer.start();
+    }
+}
+
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/paths/filecomparer.h"
+#include "core/paths/namefilter.h"
+#include "core/paths/pathinfo.h"
+#include "gui/tools/comparefoldersoptions.h"
+#include "gui/tools/synchronizefoldersentry.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+
+namespace OB {
+
+// Compares two folder trees on the thread it was moved to: lists both, pairs
+// their items by relative path and gives every pair a comparison state. The
+// owner starts it through a queued signal connected to start() and may abort
+// from any thread; every start ends with finished(), an aborted one too.
+class CompareFoldersWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    CompareFoldersWorker() = default;
+
+    // One whole comparison; both roots are folders outside archives and differ.
+    void start(const OB::PathInfo& left, const OB::PathInfo& right, const OB::CompareFoldersOptions& options);
+    // Any thread.
+    void abort();
+    bool isAborted() const;
+
+    // Called on the worker's thread before each folder is listed, and before
+    // each pair is classified (with the null path), so that tests can abort
+    // at a known step.
+    void setStepHook(const std::function<void(const Path& dir)>& hook) { m_stepHook = hook; }
+
+signals:
+    // The native path being listed, paced; then "Comparing..." once.
+    void progressReported(const QString& text);
+    // The result: the base entry and the pairs in order. Empty when aborted
+    // while listing, partial when aborted while pairing.
+    void finished(QList<OB::SynchronizeFoldersEntry> entries);
+
+private:
+    void execute(const PathInfo& left, const PathInfo& right);
+    PathInfos getRecursiveChildPathInfos(const PathInfo& item, bool recurse);
+    void reportProgress(const Path& path);
+    // Sets `aborted` when a content comparison was stopped: the pair was not classified.
+    CompareFilterFlag classify(const PathInfo& left, const PathInfo& right, const FileComparer& comparer,
+                               bool& aborted) const;
+
+    QString m_namePattern;
+    bool m_checkFileContent = false;
+    bool m_checkSubfolders = true;
+    bool m_checkHidden = false;
+    bool m_checkFilesOnly = true;
+    NameFilter m_nameFilter;
+    std::atomic<bool> m_aborted = false;
+    QElapsedTimer m_timer;
+    QList<SynchronizeFoldersEntry> m_entries;
+    std::function<void(const Path&)> m_stepHook;
+};
+
+}

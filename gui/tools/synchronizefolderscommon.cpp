@@ -1,0 +1,40 @@
+#include "gui/tools/synchronizefolderscommon.h"
+
+namespace OB {
+
+int SynchronizeFoldersCommon::countEntries(const QList<SynchronizeFoldersEntry>& entries, CompareFilterFlags flags)
+{
+    int count = 0;
+    for (const SynchronizeFoldersEntry& entry : entries) {
+        if (entry.state == CompareFilterFlag::None) {
+            if (!flags)
+                ++count;
+        } else if ((flags & entry.state) == entry.state) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QString SynchronizeFoldersCommon::getLabel(CompareFilterFlag flag, int count)
+{
+    switch (flag) {
+    case CompareFilterFlag::Equal:
+        return tr("%n row(s) with equal files", nullptr, count);
+    case CompareFilterFlag::Different:
+        return tr("%n row(s) with files having equal timestamp but different content", nullptr, count);
+    case CompareFilterFlag::NewerLeft:
+        return tr("%n row(s) with newer file in the left folder", nullptr, count);
+    case CompareFilterFlag::NewerRight:
+        return tr("%n row(s) with newer file in the right folder", nullptr, count);
+    case CompareFilterFlag::OnlyRight:
+        return tr("%n row(s) with file in the right folder", nullptr, count);
+    case CompareFilterFlag::OnlyLeft:
+        return tr("%n row(s) with file only in the left folder", nullptr, count);
+    case CompareFilterFlag::None:
+        break;
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,7 @@
+#include "gui/tools/synchronizefoldersentry.h"
+
+namespace OB {
+
+SynchronizeFoldersEntry::~SynchronizeFoldersEntry() = default;
+
+}
