@@ -13,6 +13,7 @@
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/linelabel.h"
+#include "gui/foundation/phantomstyle.h"
 #include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/spacing.h"
@@ -105,7 +106,7 @@ SynchronizeFoldersWindow::SynchronizeFoldersWindow()
     const auto addFilterButton = [&](const QString& text, CompareFilterFlags mask) {
         auto* button = new PushButton(text, m_filterButtonsWidget);
         button->setCheckable(true);
-        button->setProperty("noMinWidth", true);
+        button->setProperty(PhantomStyle::noMinWidthProperty(), true);
         m_filterButtonGroup->addButton(button);
         filterRow->addWidget(button);
         QtUt::connect(button, &QAbstractButton::toggled, this, [this, mask](bool checked) {
