@@ -83,8 +83,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     m_checkForUpdatesAction->setMenuRole(QAction::ApplicationSpecificRole);
 
     // What these open does not exist yet; they come with it.
-    for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_compareAndSynchronizeAction,
-                            m_editCommandsAction})
+    for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_editCommandsAction})
         setAvailable(action, false);
 
     Translator::install(this, [this] { retranslate(); });
@@ -349,6 +348,8 @@ void MainActions::buildToolsMenu()
     m_findDuplicateFilesAction = addAction(&keys->m_findDuplicateFiles, QString());
     connect(m_findDuplicateFilesAction, &QAction::triggered, m_mainWindow, &MainWindow::openFindDuplicateFilesWindow);
     m_compareAndSynchronizeAction = addAction(&keys->m_compareAndSynchronize, QStringLiteral("synchronize.svg"));
+    connect(m_compareAndSynchronizeAction, &QAction::triggered, this,
+            [this] { m_mainWindow->openSynchronizeDirsWindow(); });
     m_recentFilesAction = addAction(&keys->m_recentFiles, QStringLiteral("recentfiles.svg"));
     connect(m_recentFilesAction, &QAction::triggered, this, &MainActions::openRecentFiles);
     m_toolsMenu->addActions({m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,

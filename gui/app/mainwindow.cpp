@@ -12,6 +12,7 @@
 #include "gui/app/newdrivedialog.h"
 #include "gui/app/versionupdater.h"
 #include "gui/app/workspace.h"
+#include "gui/dirlist/dirlistmodel.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/spacing.h"
@@ -25,6 +26,7 @@
 #include "gui/tasks/taskmanager.h"
 #include "gui/tasks/taskprogressdialog.h"
 #include "gui/tools/duplicateswindow.h"
+#include "gui/tools/synchronizefolderswindow.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -318,6 +320,35 @@ void MainWindow::openFindDuplicateFilesWindow()
     auto* window = new DuplicatesWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setSearchWhere(currentDir());
+    window->show();
+}
+
+void MainWindow::openSynchronizeDirsWindow()
+{
+    // Only exactly two selected folders name the pair; a file or a third
+    // selection falls back to the two panels.
+    Paths chosen;
+    if (const DirListPanel* panel = activePanel()) {
+        const DirListModel* model = panel->listModel();
+        for (int row = 0; row < model->itemCount(); ++row) {
+            const DirListItem& item = model->item(row);
+            if (!item.isSelected())
+                continue;
+            if (!item.pathInfo.path.isDir() || chosen.size() == 2) {
+                chosen.clear();
+                break;
+            }
+            chosen.append(item.pathInfo.path);
+        }
+    }
+    if (chosen.size() != 2) {
+        const DirListPanel* left = leftPanel();
+        const DirListPanel* right = rightPanel();
+        chosen = {left ? left->currentDir() : Path(), right ? right->currentDir() : Path()};
+    }
+    auto* window = new SynchronizeFoldersWindow();
+    window->setup(chosen.at(0), chosen.at(1));
+    window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }
 

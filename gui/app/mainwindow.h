@@ -59,6 +59,9 @@ public:
     static void openPreferencesWindow();
     // A further window each time, on the active panel's folder.
     void openFindDuplicateFilesWindow();
+    // A new compare window on the two selected folders of the active panel,
+    // else on the folders of the left and the right panel.
+    void openSynchronizeDirsWindow();
 
     MainActions* mainActions() const { return m_actions; }
     TaskManager* taskManager() const { return m_taskManager; }

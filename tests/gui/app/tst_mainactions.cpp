@@ -22,6 +22,7 @@
 #include "gui/tools/duplicateswindow.h"
 #include "gui/tools/historylistmodel.h"
 #include "gui/tools/recentfileswindow.h"
+#include "gui/tools/synchronizefolderswindow.h"
 
 #include "archivertesthelpers.h"
 #include "fakemainwindow.h"
@@ -622,7 +623,6 @@ private slots:
         QTest::addColumn<Member>("member");
         QTest::newRow("find files and folders") << &MainActions::m_findFilesAndFoldersAction;
         QTest::newRow("find text") << &MainActions::m_findTextInFilesAction;
-        QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
     }
 
@@ -657,6 +657,44 @@ private slots:
             QTest::keySequence(m_window.get(), action->shortcut());
             QCOMPARE(triggered.count(), 1);
         }
+    }
+
+    void compareWindowTakesTwoSelectedFoldersElseThePanels_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        // The left panel shows the tree, the right one its folder "work".
+        QTest::newRow("two folders, in list order") << QStringList{"work", "d"} << "d" << "work";
+        QTest::newRow("folder and file") << QStringList{"d", "a.txt"} << "" << "work";
+        QTest::newRow("folder and archive") << QStringList{"d", "one.zip"} << "" << "work";
+        QTest::newRow("nothing") << QStringList{} << "" << "work";
+        QTest::newRow("one folder") << QStringList{"d"} << "" << "work";
+        QTest::newRow("three folders") << QStringList{"d", "e", "work"} << "" << "work";
+    }
+
+    void compareWindowTakesTwoSelectedFoldersElseThePanels()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QVERIFY(m_tree->makeDir(QStringLiteral("e")));
+        makePanels();
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("work"))));
+        for (const QString& name : selected) {
+            const int index = row(*m_left, name);
+            QVERIFY(index >= 0);
+            m_left->listModel()->setItemSelected(index, true);
+        }
+        QVERIFY(m_actions->m_compareAndSynchronizeAction->isEnabled());
+        m_actions->m_compareAndSynchronizeAction->trigger();
+        std::unique_ptr<QWidget> window(OB::Test::openWindowWith<OB::SynchronizeFoldersWindow>());
+        QVERIFY(window);
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        const QList<OB::PathLineEdit*> folders = window->findChildren<OB::PathLineEdit*>();
+        QVERIFY(folders.size() >= 2);
+        QCOMPARE(folders.at(0)->path(), treeDir(left));
+        QCOMPARE(folders.at(1)->path(), treeDir(right));
     }
 
     void terminalOpensInTheActivePanelsFolder()

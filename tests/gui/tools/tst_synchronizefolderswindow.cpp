@@ -1,0 +1,617 @@
+#include "gui/tools/synchronizefolderswindow.h"
+
+#include "core/paths/path.h"
+#include "core/services/coreobjects.h"
+#include "core/services/history.h"
+#include "core/services/translator.h"
+#include "gui/dirlist/selectablelistview.h"
+#include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/progressdialog.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/panel/pathlineedit.h"
+#include "gui/tools/comparefilesdialog.h"
+#include "gui/tools/synchronizefolderscontroller.h"
+#include "gui/tools/synchronizefoldersdialog.h"
+#include "gui/tools/synchronizefoldersmodel.h"
+
+#include "archivertesthelpers.h"
+#include "guitestmain.h"
+#include "looktest.h"
+#include "modalanswerer.h"
+#include "treeguitest.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <memory>
+
+using OB::CompareFilterFlag;
+using OB::CompareFilterFlags;
+using OB::Path;
+using OB::PushButton;
+using OB::SynchronizeFoldersEntry;
+using OB::SynchronizeFoldersWindow;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+namespace OB::Test {
+
+// The parts of the window a user sees and presses.
+class SynchronizeFoldersWindowHook
+{
+public:
+    explicit SynchronizeFoldersWindowHook(SynchronizeFoldersWindow& window) : w(window) {}
+
+    PathLineEdit* leftEdit() const { return w.m_leftDirEdit; }
+    PathLineEdit* rightEdit() const { return w.m_rightDirEdit; }
+    NameFilterComboBox* pattern() const { return w.m_namePatternComboBox; }
+    QCheckBox* subfolders() const { return w.m_checkSubfoldersBox; }
+    QCheckBox* filesOnly() const { return w.m_checkFilesOnlyBox; }
+    PushButton* compare() const { return w.m_compareButton; }
+    PushButton* abort() const { return w.m_abortButton; }
+    PushButton* synchronize() const { return w.m_synchronizeButton; }
+    PushButton* quickFilterButton() const { return w.m_quickFilterButton; }
+    QWidget* filterButtons() const { return w.m_filterButtonsWidget; }
+    SelectableListView* list() const { return w.m_listView; }
+    SynchronizeFoldersModel* model() const { return w.m_model; }
+
+    PushButton* filterButton(CompareFilterFlags mask) const
+    {
+        switch (mask.toInt()) {
+        case 1: return w.m_equalButton;
+        case 2: return w.m_differentButton;
+        case 4: return w.m_leftNewerButton;
+        case 8: return w.m_rightNewerButton;
+        case 16: return w.m_rightOnlyButton;
+        case 32: return w.m_leftOnlyButton;
+        default: return w.m_allButton;
+        }
+    }
+
+    // The relative paths of the shown rows, in row order.
+    QStringList rows() const
+    {
+        QStringList paths;
+        for (int row = 0; row < w.m_model->itemCount(); ++row)
+            paths.append(w.m_model->item(row).relativePath);
+        return paths;
+    }
+
+    int rowOf(const QString& relativePath) const { return int(rows().indexOf(relativePath)); }
+
+    // Waits until the comparison or synchronisation has put the buttons back.
+    bool waitUntilIdle() const
+    {
+        return QTest::qWaitFor([this] { return !w.m_compareButton->isHidden(); }, 20000);
+    }
+
+    bool runCompare() const
+    {
+        w.m_compareButton->click();
+        return waitUntilIdle();
+    }
+
+    void openContextMenu(int row) const
+    {
+        const QPoint at = w.m_listView->cellRect(row).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.m_listView->mapToGlobal(at));
+        QCoreApplication::sendEvent(w.m_listView, &event);
+    }
+
+private:
+    SynchronizeFoldersWindow& w;
+};
+
+}
+
+using Hook = OB::Test::SynchronizeFoldersWindowHook;
+
+class TestSynchronizeFoldersWindow : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+    static constexpr qint64 baseTime = 1700000000;
+
+    std::unique_ptr<OB::Translator> m_translator;
+    std::unique_ptr<SynchronizeFoldersWindow> m_window;
+    std::unique_ptr<Hook> m_hook;
+
+    void initFunction() override
+    {
+        TreeGuiTest::initFunction();
+        m_translator = std::make_unique<OB::Translator>();
+    }
+
+    void cleanupFunction() override
+    {
+        m_hook.reset();
+        m_window.reset();
+        m_translator.reset();
+        TreeGuiTest::cleanupFunction();
+    }
+
+    bool file(const QString& rel, const QByteArray& content, qint64 time = baseTime) const
+    {
+        return m_tree->makeFile(rel, content) && m_tree->setTime(rel, time);
+    }
+
+    // One pair of every state below left/ and right/.
+    void makeTrees() const
+    {
+        QVERIFY(m_tree->makeDir(QStringLiteral("left/sub")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("right")));
+        QVERIFY(file(QStringLiteral("left/same.txt"), "same"));
+        QVERIFY(file(QStringLiteral("right/same.txt"), "same"));
+        QVERIFY(file(QStringLiteral("left/newer.txt"), "new left", baseTime + 100));
+        QVERIFY(file(QStringLiteral("right/newer.txt"), "old right"));
+        QVERIFY(file(QStringLiteral("left/older.txt"), "old left"));
+        QVERIFY(file(QStringLiteral("right/older.txt"), "new right", baseTime + 100));
+        QVERIFY(file(QStringLiteral("left/diff.txt"), "abc"));
+        QVERIFY(file(QStringLiteral("right/diff.txt"), "abcd"));
+        QVERIFY(file(QStringLiteral("left/onlyleft.txt"), "only left"));
+        QVERIFY(file(QStringLiteral("left/sub/deep.txt"), "deep"));
+        QVERIFY(file(QStringLiteral("right/onlyright.txt"), "only right"));
+    }
+
+    void openWindow(const Path& left, const Path& right)
+    {
+        m_window = std::make_unique<SynchronizeFoldersWindow>();
+        m_hook = std::make_unique<Hook>(*m_window);
+        m_window->setup(left, right);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void openOnTrees()
+    {
+        makeTrees();
+        openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
+    }
+
+    QMap<QString, QByteArray> contents(const QString& side) const
+    {
+        return OB::Test::regularFileContents(m_tree->path(side));
+    }
+
+private slots:
+    void comparisonListsEveryPairWithItsState()
+    {
+        openOnTrees();
+        QVERIFY(m_hook->compare()->isEnabled());
+        QVERIFY(m_hook->compare()->hasFocus());
+        QVERIFY(m_hook->synchronize()->isHidden());
+        QVERIFY(m_hook->filterButtons()->isHidden());
+
+        QVERIFY(m_hook->runCompare());
+        QCOMPARE(m_hook->rows(), (QStringList{"diff.txt", "newer.txt", "older.txt", "onlyleft.txt",
+                                              "onlyright.txt", "same.txt", "sub/deep.txt"}));
+        QVERIFY(!m_hook->synchronize()->isHidden());
+        QVERIFY(!m_hook->filterButtons()->isHidden());
+        QVERIFY(m_hook->list()->hasFocus());
+        QCOMPARE(m_hook->list()->currentIndex(), 0);
+        // Both folders went into the history of used folders.
+        const QList<OB::HistoryItem> used = OB::CoreObjects::history()->items(OB::History::DirsUsed);
+        QVERIFY(used.size() >= 2);
+        // The left one first, so the right one is the most recent.
+        QCOMPARE(used.at(0).path, treeDir(QStringLiteral("right")));
+        QCOMPARE(used.at(1).path, treeDir(QStringLiteral("left")));
+    }
+
+    void filterButtonsCountAndNarrowTheList_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("equal") << 1 << QStringList{"same.txt"} << "1 row(s) with equal files";
+        QTest::newRow("different") << 2 << QStringList{"diff.txt"}
+                                   << "1 row(s) with files having equal timestamp but different content";
+        QTest::newRow("newer left") << 4 << QStringList{"newer.txt"} << "1 row(s) with newer file in the left folder";
+        QTest::newRow("newer right") << 8 << QStringList{"older.txt"}
+                                     << "1 row(s) with newer file in the right folder";
+        QTest::newRow("only right") << 16 << QStringList{"onlyright.txt"} << "1 row(s) with file in the right folder";
+        QTest::newRow("only left") << 32 << QStringList{"onlyleft.txt", "sub/deep.txt"}
+                                   << "2 row(s) with file only in the left folder";
+    }
+
+    void filterButtonsCountAndNarrowTheList()
+    {
+        QFETCH(int, mask);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, toolTip);
+        openOnTrees();
+        QVERIFY(m_hook->runCompare());
+        PushButton* button = m_hook->filterButton(CompareFilterFlags::fromInt(mask));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->toolTip(), toolTip);
+        QVERIFY(m_hook->filterButton(OB::allCompareFilterFlags())->toolTip().isEmpty());
+
+        button->click();
+        QCOMPARE(m_hook->model()->filter(), CompareFilterFlags::fromInt(mask));
+        QCOMPARE(m_hook->rows(), rows);
+
+        // The next result comes with every state shown again.
+        QVERIFY(m_hook->runCompare());
+        QVERIFY(m_hook->filterButton(OB::allCompareFilterFlags())->isChecked());
+        QCOMPARE(m_hook->model()->filter(), OB::allCompareFilterFlags());
+        QCOMPARE(m_hook->rows().size(), 7);
+    }
+
+    void stateWithoutEntriesHasItsButtonDisabled()
+    {
+        QVERIFY(m_tree->makeDir(QStringLiteral("left")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("right")));
+        QVERIFY(file(QStringLiteral("left/a.txt"), "a"));
+        openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
+        QVERIFY(m_hook->runCompare());
+        QCOMPARE(m_hook->rows(), QStringList{"a.txt"});
+        QVERIFY(m_hook->filterButton(CompareFilterFlag::OnlyLeft)->isEnabled());
+        for (CompareFilterFlag state : {CompareFilterFlag::Equal, CompareFilterFlag::Different,
+                                        CompareFilterFlag::NewerLeft, CompareFilterFlag::NewerRight,
+                                        CompareFilterFlag::OnlyRight})
+            QVERIFY(!m_hook->filterButton(state)->isEnabled());
+    }
+
+    void comparisonWithoutPairsOffersNothingToSynchronize()
+    {
+        QVERIFY(m_tree->makeDir(QStringLiteral("left")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("right")));
+        openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
+        QVERIFY(m_hook->runCompare());
+        // Only the pair of the roots came back, and it is never a row.
+        QCOMPARE(m_hook->model()->itemCount(), 0);
+        QVERIFY(!m_hook->synchronize()->isEnabled());
+        for (int mask : {63, 1, 2, 4, 8, 16, 32})
+            QVERIFY(!m_hook->filterButton(CompareFilterFlags::fromInt(mask))->isEnabled());
+    }
+
+    void refusalsStartNothing_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("left missing") << "missing" << "right" << "Invalid left folder." << "left";
+        QTest::newRow("right a file") << "left" << "right/same.txt" << "Invalid right folder." << "right";
+        QTest::newRow("same folder") << "left" << "left" << "The left folder is the same as the right folder."
+                                     << "list";
+        QTest::newRow("left in an archive") << "folders.zip/inner" << "right"
+                                            << "Searching in archives is not yet supported." << "left";
+        QTest::newRow("right in an archive") << "left" << "folders.zip/inner"
+                                             << "Searching in archives is not yet supported." << "right";
+    }
+
+    void refusalsStartNothing()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(QString, warning);
+        QFETCH(QString, focus);
+        makeTrees();
+        QVERIFY(m_tree->makeFile(QStringLiteral("inner/x.txt"), "x"));
+        QCOMPARE(OB::Test::runArchiver({QStringLiteral("a"), QStringLiteral("-bd"), m_tree->path("folders.zip"),
+                                        QStringLiteral("inner")},
+                                       m_tree->root()),
+                 0);
+        openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
+        QVERIFY(m_hook->runCompare());
+        const QStringList before = m_hook->rows();
+        QVERIFY(!before.isEmpty());
+
+        m_hook->leftEdit()->setText(m_tree->path(left));
+        m_hook->rightEdit()->setText(m_tree->path(right));
+        QSignalSpy started(m_window.get(), &SynchronizeFoldersWindow::compareStartRequested);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        m_hook->compare()->click();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().at(0).text, warning);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(m_hook->rows(), before);
+        QVERIFY(!m_hook->compare()->isHidden());
+        // Where the folder is wrong, else where the focus was.
+        QWidget* focused = focus == QLatin1String("left")    ? static_cast<QWidget*>(m_hook->leftEdit())
+                           : focus == QLatin1String("right") ? static_cast<QWidget*>(m_hook->rightEdit())
+                                                             : static_cast<QWidget*>(m_hook->list());
+        QTRY_VERIFY(focused->hasFocus());
+    }
+
+    void childFolderIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("subfolders");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("yes");
+        const QString goOn = QStringLiteral("\n\nDo you want to continue?");
+        QTest::newRow("left below right, no") << "left/sub" << "left" << true
+                                              << "The left folder is a child of the right folder." + goOn << false;
+        QTest::newRow("right below left, no") << "left" << "left/sub" << true
+                                              << "The right folder is a child of the left folder." + goOn << false;
+        QTest::newRow("right below left, yes") << "left" << "left/sub" << true
+                                               << "The right folder is a child of the left folder." + goOn << true;
+        QTest::newRow("without subfolders") << "left/sub" << "left" << false << QString() << true;
+    }
+
+    void childFolderIsAskedAbout()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(bool, subfolders);
+        QFETCH(QString, question);
+        QFETCH(bool, yes);
+        makeTrees();
+        openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
+        QVERIFY(m_hook->runCompare());
+        const QStringList before = m_hook->rows();
+
+        m_hook->leftEdit()->setPath(treeDir(left));
+        m_hook->rightEdit()->setPath(treeDir(right));
+        m_hook->subfolders()->setChecked(subfolders);
+        QSignalSpy started(m_window.get(), &SynchronizeFoldersWindow::compareStartRequested);
+        {
+            ModalAnswerer answerer;
+            if (!question.isEmpty())
+                answerer.answer(ModalAnswer::button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No));
+            m_hook->compare()->click();
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QCOMPARE(answerer.seen().size(), question.isEmpty() ? 0 : 1);
+            if (!question.isEmpty())
+                QCOMPARE(answerer.seen().at(0).text, question);
+        }
+        QCOMPARE(started.count(), yes ? 1 : 0);
+        QVERIFY(m_hook->waitUntilIdle());
+        if (!yes)
+            QCOMPARE(m_hook->rows(), before);
+        else
+            QVERIFY(m_hook->rows() != before);
+    }
+
+    void synchronizeDialogGetsSelectedOrAllShownRows_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("offered");
+        QTest::newRow("selection") << QStringList{"onlyleft.txt", "older.txt"} << "Synchronize selected items" << 2;
+        QTest::newRow("none selected") << QStringList{} << "Synchronize items" << 7;
+    }
+
+    void synchronizeDialogGetsSelectedOrAllShownRows()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, title);
+        QFETCH(int, offered);
+        openOnTrees();
+        QVERIFY(m_hook->runCompare());
+        for (const QString& name : selected)
+            m_hook->model()->setItemSelected(m_hook->rowOf(name), true);
+
+        m_hook->synchronize()->click();
+        auto* dialog = m_window->findChild<OB::SynchronizeFoldersDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), title);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog->entries().size(), offered);
+        QPointer<QDialog> guard(dialog);
+        dialog->reject();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void synchronizingSelectionChangesTheDiskAndTheRows()
+    {
+        openOnTrees();
+        QVERIFY(m_hook->runCompare());
+        for (const char* name : {"onlyleft.txt", "older.txt", "onlyright.txt"})
+            m_hook->model()->setItemSelected(m_hook->rowOf(QLatin1String(name)), true);
+
+        m_hook->synchronize()->click();
+        auto* dialog = m_window->findChild<OB::SynchronizeFoldersDialog*>();
+        QVERIFY(dialog);
+        // The defaults: copy one-sided items across, the newer file over the older.
+        dialog->accept();
+        QVERIFY(m_hook->abort()->isVisibleTo(m_window.get()));
+        QVERIFY(m_hook->compare()->isHidden());
+        QVERIFY(m_hook->waitUntilIdle());
+
+        const QMap<QString, QByteArray> left = contents(QStringLiteral("left"));
+        const QMap<QString, QByteArray> right = contents(QStringLiteral("right"));
+        QCOMPARE(left.value("older.txt"), QByteArray("new right"));
+        QCOMPARE(left.value("onlyright.txt"), QByteArray("only right"));
+        QCOMPARE(right.value("onlyleft.txt"), QByteArray("only left"));
+        // Rows not selected were left alone.
+        QCOMPARE(right.value("newer.txt"), QByteArray("old right"));
+        QVERIFY(!right.contains("sub/deep.txt"));
+
+        for (const char* name : {"onlyleft.txt", "older.txt", "onlyright.txt"}) {
+            const SynchronizeFoldersEntry& entry = m_hook->model()->item(m_hook->rowOf(QLatin1String(name)));
+            QCOMPARE(entry.state, CompareFilterFlag::Equal);
+            QVERIFY(!entry.isSelected());
+        }
+        // The counts follow the synchronisation.
+        QCOMPARE(m_hook->filterButton(CompareFilterFlag::Equal)->toolTip(), QStringLiteral("4 row(s) with equal files"));
+        QVERIFY(!m_hook->filterButton(CompareFilterFlag::OnlyRight)->isEnabled());
+        QVERIFY(!m_hook->synchronize()->isHidden());
+    }
+
+    void contextMenuOffersTheActionsOfTheSidesPresent_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("only right") << "onlyright.txt"
+                                    << QStringList{"Show details", "Copy to left", "Move to left", "Delete right"};
+        QTest::newRow("only left") << "onlyleft.txt"
+                                   << QStringList{"Show details", "Copy to right", "Move to right", "Delete left"};
+        QTest::newRow("both") << "same.txt"
+                              << QStringList{"Show details", "Copy to right", "Move to right", "Delete left",
+                                             "Copy to left", "Move to left", "Delete right"};
+    }
+
+    void contextMenuOffersTheActionsOfTheSidesPresent()
+    {
+        QFETCH(QString, row);
+        QFETCH(QStringList, entries);
+        openOnTrees();
+        QVERIFY(m_hook->runCompare());
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::reject());
+        m_hook->openContextMenu(m_hook->rowOf(row));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().at(0).buttons, entries);
+    }
+
+    void contextMenuActionRunsAtOnce()
+    {
+        openOnTrees();
+        QVERIFY(m_hook->runCompare());
+        const int row = m_hook->rowOf(QStringLiteral("onlyright.txt"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::entry(QStringLiteral("Delete right")));
+            m_hook->openContextMenu(row);
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        }
+        QVERIFY(m_hook->waitUntilIdle());
+        QVERIFY(!m_tree->exists(QStringLiteral("right/onlyright.txt")));
+        // The row stays, now without either item, until the list is filtered again.
+        const SynchronizeFoldersEntry& entry = m_hook->model()->item(row);
+        QCOMPARE(entry.relativePath, QStringLiteral("onlyright.txt"));
+        QVERIFY(entry.right.path.isNull());
+    }
+
+    void detailsDialogWritesItsChangesIntoTheRow()
+    {
+        openOnTrees();
+        QVERIFY(m_hook->runCompare());
+        const int row = m_hook->rowOf(QStringLiteral("newer.txt"));
+        m_hook->list()->setCurrentIndex(row);
+        emit m_hook->list()->itemActivated(row);
+        auto* dialog = m_window->findChild<OB::CompareFilesDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        for (OB::PushButton* button : dialog->findChild<QWidget*>(QStringLiteral("rightSide"))->findChildren<OB::PushButton*>()) {
+            if (button->text() == QLatin1String("Delete"))
+                button->click();
+        }
+        QTRY_VERIFY(!dialog->findChild<OB::SynchronizeFoldersController*>());
+        QVERIFY(!m_tree->exists(QStringLiteral("right/newer.txt")));
+        const SynchronizeFoldersEntry& entry = m_hook->model()->item(row);
+        QCOMPARE(entry.relativePath, QStringLiteral("newer.txt"));
+        QVERIFY(entry.right.path.isNull());
+        QCOMPARE(entry.state, CompareFilterFlag::OnlyLeft);
+        QPointer<QDialog> guard(dialog);
+        dialog->close();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(m_hook->model()->item(row).state, CompareFilterFlag::OnlyLeft);
+    }
+
+    void rightClickBetweenRowsOpensNoMenu()
+    {
+        openOnTrees();
+        QVERIFY(m_hook->runCompare());
+        ModalAnswerer answerer;
+        const QRect last = m_hook->list()->cellRect(m_hook->model()->itemCount() - 1);
+        const QPoint below(last.center().x(), last.bottom() + 3 * last.height());
+        QCOMPARE(m_hook->list()->indexAt(below), -1);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, below, m_hook->list()->mapToGlobal(below));
+        QCoreApplication::sendEvent(m_hook->list(), &event);
+        QTest::qWait(50);
+        QVERIFY(answerer.seen().isEmpty());
+    }
+
+    void typingInTheListNarrowsItByName()
+    {
+        openOnTrees();
+        QVERIFY(m_hook->runCompare());
+        SelectableListView* list = m_hook->list();
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(m_hook->model()->quickFilter(), QString());
+        QTest::keyClicks(list, QStringLiteral("On"));
+        QCOMPARE(m_hook->model()->quickFilter(), QStringLiteral("on"));
+        QCOMPARE(m_hook->rows(), (QStringList{"onlyleft.txt", "onlyright.txt"}));
+        QVERIFY(!m_hook->quickFilterButton()->isHidden());
+        QCOMPARE(m_hook->quickFilterButton()->text(), QStringLiteral("on"));
+        QTest::keyClick(list, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(m_hook->model()->quickFilter(), QStringLiteral("on"));
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QCOMPARE(m_hook->model()->quickFilter(), QStringLiteral("o"));
+        QTest::keyClick(list, Qt::Key_Escape);
+        QCOMPARE(m_hook->model()->quickFilter(), QString());
+        QVERIFY(m_hook->quickFilterButton()->isHidden());
+        QCOMPARE(m_hook->rows().size(), 7);
+
+        QTest::keyClick(list, Qt::Key_D);
+        m_hook->quickFilterButton()->click();
+        QCOMPARE(m_hook->model()->quickFilter(), QString());
+    }
+
+    void escapeAsksBeforeClosingAResult_data()
+    {
+        QTest::addColumn<bool>("withRows");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no rows") << false << true;
+        QTest::newRow("rows, no") << true << false;
+        QTest::newRow("rows, yes") << true << true;
+    }
+
+    void escapeAsksBeforeClosingAResult()
+    {
+        QFETCH(bool, withRows);
+        QFETCH(bool, yes);
+        openOnTrees();
+        if (withRows)
+            QVERIFY(m_hook->runCompare());
+        ModalAnswerer answerer;
+        if (withRows)
+            answerer.answer(ModalAnswer::button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        if (withRows)
+            QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Close the window?"));
+        QCOMPARE(m_window->isVisible(), !yes);
+    }
+
+    void returnComparesWhileBothFoldersAreNamed()
+    {
+        openOnTrees();
+        QSignalSpy started(m_window.get(), &SynchronizeFoldersWindow::compareStartRequested);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_COMPARE(started.count(), 1);
+        QVERIFY(m_hook->waitUntilIdle());
+
+        m_hook->rightEdit()->clear();
+        QVERIFY(!m_hook->compare()->isEnabled());
+        // Return now opens the synchronize dialog, the one button left.
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        auto* dialog = m_window->findChild<OB::SynchronizeFoldersDialog*>();
+        QVERIFY(dialog);
+        dialog->reject();
+        QCOMPARE(started.count(), 1);
+    }
+
+    void looksRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+    }
+
+    void looksRight()
+    {
+        OB_TAKE_LOOK();
+        openOnTrees();
+        m_window->resize(900, 500);
+        QVERIFY(m_hook->runCompare());
+        m_hook->model()->setItemSelected(m_hook->rowOf(QStringLiteral("onlyleft.txt")), true);
+        QTest::keyClick(m_hook->list(), Qt::Key_T);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QPixmap picture = m_window->grab();
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("synchronizefolderswindow"), look));
+        QCOMPARE(OB::Test::widgetsOutside(*m_window), QStringList());
+    }
+};
+
+OB_GUI_TEST_MAIN(TestSynchronizeFoldersWindow)
+
+#include "tst_synchronizefolderswindow.moc"
