@@ -79,7 +79,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     m_checkForUpdatesAction->setMenuRole(QAction::ApplicationSpecificRole);
 
     // What these open does not exist yet; they come with it.
-    for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
+    for (QAction* action : {m_findDuplicateFilesAction,
                      m_compareAndSynchronizeAction, m_recentFilesAction, m_editCommandsAction,
                      m_showChangeLogAction, m_reportIssueAction})
         setAvailable(action, false);
@@ -342,7 +342,11 @@ void MainActions::buildToolsMenu()
     m_toolsMenu->addSeparator();
 
     m_findFilesAndFoldersAction = addAction(&keys->m_findFilesAndFolders, QStringLiteral("find-items.svg"));
+    connect(m_findFilesAndFoldersAction, &QAction::triggered, this,
+            [this] { m_mainWindow->openFindFilesAndDirsWindow(); });
     m_findTextInFilesAction = addAction(&keys->m_findTextInFiles, QStringLiteral("find-text.svg"));
+    connect(m_findTextInFilesAction, &QAction::triggered, this,
+            [this] { m_mainWindow->openFindTextInFilesWindow(); });
     m_findDuplicateFilesAction = addAction(&keys->m_findDuplicateFiles, QString());
     m_compareAndSynchronizeAction = addAction(&keys->m_compareAndSynchronize, QStringLiteral("synchronize.svg"));
     m_recentFilesAction = addAction(&keys->m_recentFiles, QStringLiteral("recentfiles.svg"));

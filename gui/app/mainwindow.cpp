@@ -24,6 +24,8 @@
 #include "gui/preferences/preferencesdialog.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/tasks/taskprogressdialog.h"
+#include "gui/tools/finditemswindow.h"
+#include "gui/tools/findtextinfileswindow.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -310,6 +312,22 @@ void MainWindow::openPreferencesWindow()
     auto* dialog = new PreferencesDialog();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+}
+
+void MainWindow::openFindFilesAndDirsWindow()
+{
+    auto* window = new FindItemsWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setSearchPath(currentDir());
+    window->show();
+}
+
+void MainWindow::openFindTextInFilesWindow()
+{
+    auto* window = new FindTextInFilesWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setSearchWhere(currentDir());
+    window->show();
 }
 
 }

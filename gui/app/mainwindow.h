@@ -57,6 +57,9 @@ public:
 
     // Brings the one preferences window to the front, making it when needed.
     static void openPreferencesWindow();
+    // A further window each time, on the active panel's folder.
+    void openFindFilesAndDirsWindow();
+    void openFindTextInFilesWindow();
 
     MainActions* mainActions() const { return m_actions; }
     TaskManager* taskManager() const { return m_taskManager; }

@@ -611,8 +611,6 @@ private slots:
     void unavailableEntriesStayDisabledAndDeaf_data()
     {
         QTest::addColumn<Member>("member");
-        QTest::newRow("find files and folders") << &MainActions::m_findFilesAndFoldersAction;
-        QTest::newRow("find text") << &MainActions::m_findTextInFilesAction;
         QTest::newRow("find duplicates") << &MainActions::m_findDuplicateFilesAction;
         QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
         QTest::newRow("recent files") << &MainActions::m_recentFilesAction;
