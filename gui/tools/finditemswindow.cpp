@@ -95,6 +95,18 @@ FindItemsWindow::FindItemsWindow()
       m_status(new SearchStatusWidget(this))
 {
     const int gap = Spacing::large();
+    // Names by which tests and style sheets find the controls.
+    m_namePattern->setObjectName(QStringLiteral("namePattern"));
+    m_filter->setObjectName(QStringLiteral("filter"));
+    m_sizeFrom->setObjectName(QStringLiteral("sizeFrom"));
+    m_sizeTo->setObjectName(QStringLiteral("sizeTo"));
+    m_modifiedFrom->setObjectName(QStringLiteral("modifiedFrom"));
+    m_modifiedTo->setObjectName(QStringLiteral("modifiedTo"));
+    m_location->setObjectName(QStringLiteral("location"));
+    m_archives->setObjectName(QStringLiteral("archives"));
+    m_hiddenItems->setObjectName(QStringLiteral("hiddenItems"));
+    m_searchButton->setObjectName(QStringLiteral("search"));
+    m_abortButton->setObjectName(QStringLiteral("abort"));
     m_location->setAcceptFiles(false);
     m_subfolders->setChecked(true);
     m_hiddenItems->setChecked(Preferences::hiddenItemsShown.value());

@@ -114,6 +114,18 @@ FindTextInFilesWindow::FindTextInFilesWindow()
       m_status(new SearchStatusWidget(this))
 {
     const int gap = Spacing::large();
+    // Names by which tests and style sheets find the controls.
+    m_namePattern->setObjectName(QStringLiteral("namePattern"));
+    m_location->setObjectName(QStringLiteral("location"));
+    m_text->setObjectName(QStringLiteral("text"));
+    m_replacement->setObjectName(QStringLiteral("replacement"));
+    m_caseSensitiveAction->setObjectName(QStringLiteral("caseSensitive"));
+    m_wholeWordsAction->setObjectName(QStringLiteral("wholeWords"));
+    m_regularExpressionAction->setObjectName(QStringLiteral("regularExpression"));
+    m_binaryFiles->setObjectName(QStringLiteral("binaryFiles"));
+    m_searchButton->setObjectName(QStringLiteral("search"));
+    m_abortButton->setObjectName(QStringLiteral("abort"));
+    m_replaceButton->setObjectName(QStringLiteral("replace"));
     m_location->setAcceptFiles(false);
     m_subfolders->setChecked(true);
     m_hiddenItems->setChecked(Preferences::hiddenItemsShown.value());

@@ -652,6 +652,44 @@ private slots:
         }
     }
 
+    // A further window each time, on the active panel's folder, gone when closed.
+    void findWindowsOpenOnTheActivePanelsFolder_data()
+    {
+        QTest::addColumn<Member>("member");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("find files and folders") << &MainActions::m_findFilesAndFoldersAction
+                                                << "OB::FindItemsWindow";
+        QTest::newRow("find text") << &MainActions::m_findTextInFilesAction << "OB::FindTextInFilesWindow";
+    }
+
+    void findWindowsOpenOnTheActivePanelsFolder()
+    {
+        QFETCH(Member, member);
+        QFETCH(QString, className);
+        makePanels();
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("d"))));
+        activate(m_right.get());
+        Action* action = m_actions->*member;
+        QVERIFY(action->isEnabled());
+        const auto windows = [&className] {
+            QList<QPointer<QWidget>> found;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && QLatin1String(window->metaObject()->className()) == className)
+                    found.append(window);
+            return found;
+        };
+        action->trigger();
+        action->trigger();
+        const QList<QPointer<QWidget>> opened = windows();
+        QCOMPARE(opened.size(), 2);
+        for (const QPointer<QWidget>& window : opened) {
+            QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+            QCOMPARE(window->findChild<OB::PathLineEdit*>()->path(), treeDir(QStringLiteral("d")));
+            window->close();
+        }
+        QTRY_VERIFY(opened.first().isNull() && opened.last().isNull());
+    }
+
     void terminalOpensInTheActivePanelsFolder()
     {
         OB::Test::FakeProgram terminal(QStringLiteral("obterm"));
