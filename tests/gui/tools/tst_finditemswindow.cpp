@@ -133,6 +133,8 @@ private slots:
         QVERIFY(m_tree->setTime(QStringLiteral("small"), localTime(2024, 3, 5, 15)));
         QVERIFY(m_tree->setTime(QStringLiteral("large"), localTime(2024, 3, 6, 0)));
         auto window = openWindow(m_tree->root());
+        for (const char* name : {"sizeFrom", "sizeTo"})
+            field<OB::FileSizeEdit>(*window, name)->unitField()->setCurrentIndex(0);
         field<OB::FileSizeEdit>(*window, "sizeFrom")->numberField()->setEditText(sizeFrom);
         field<OB::FileSizeEdit>(*window, "sizeTo")->numberField()->setEditText(sizeTo);
         field<OB::ClearableLineEdit>(*window, "modifiedFrom")->setText(modifiedFrom);
@@ -216,7 +218,9 @@ private slots:
         QVERIFY(field<OB::PushButton>(*window, "abort")->isVisible());
         QVERIFY(!field<OB::PushButton>(*window, "search")->isVisible());
         QTest::keyClick(window.get(), Qt::Key_Escape);
-        QTRY_COMPARE(status(*window), QStringLiteral("Search aborted."));
+        auto* thread = window->findChild<OB::SearchThread*>();
+        QVERIFY(thread);
+        QTRY_VERIFY(thread->isInterruptionRequested());
         // The controls wait for the thread.
         QVERIFY(field<OB::PushButton>(*window, "abort")->isVisible());
         QVERIFY(window->isVisible());

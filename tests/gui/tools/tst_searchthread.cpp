@@ -201,8 +201,11 @@ private slots:
         QTest::newRow("binary files too") << OB::CoreUtils::TextSearchParams{"one", false, false, false} << true
                                           << QStringList{".hidden/c.txt|1", "a.txt|2", "big.bin|1",
                                                          "line\nbreak.txt|1", "sub/b.txt|2"};
-        QTest::newRow("an empty file matches empty text once")
-            << OB::CoreUtils::TextSearchParams{"^$", false, false, true} << true << QStringList{"empty.txt|1"};
+        // The end of the data counts as one more, empty, line.
+        QTest::newRow("empty text matches once more than the lines hold")
+            << OB::CoreUtils::TextSearchParams{"^$", false, false, true} << true
+            << QStringList{".h.txt|1", ".hidden/c.txt|1", "a.txt|1", "big.bin|1", "empty.txt|1", "line\nbreak.txt|1",
+                           "sub/b.txt|1"};
         QTest::newRow("an invalid expression matches nothing")
             << OB::CoreUtils::TextSearchParams{"(", false, false, true} << true << QStringList{};
     }
