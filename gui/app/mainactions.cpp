@@ -83,7 +83,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     m_checkForUpdatesAction->setMenuRole(QAction::ApplicationSpecificRole);
 
     // What these open does not exist yet; they come with it.
-    for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_editCommandsAction})
+    for (QAction* action : {m_editCommandsAction})
         setAvailable(action, false);
 
     Translator::install(this, [this] { retranslate(); });
@@ -344,7 +344,11 @@ void MainActions::buildToolsMenu()
     m_toolsMenu->addSeparator();
 
     m_findFilesAndFoldersAction = addAction(&keys->m_findFilesAndFolders, QStringLiteral("find-items.svg"));
+    connect(m_findFilesAndFoldersAction, &QAction::triggered, this,
+            [this] { m_mainWindow->openFindFilesAndDirsWindow(); });
     m_findTextInFilesAction = addAction(&keys->m_findTextInFiles, QStringLiteral("find-text.svg"));
+    connect(m_findTextInFilesAction, &QAction::triggered, this,
+            [this] { m_mainWindow->openFindTextInFilesWindow(); });
     m_findDuplicateFilesAction = addAction(&keys->m_findDuplicateFiles, QString());
     connect(m_findDuplicateFilesAction, &QAction::triggered, m_mainWindow, &MainWindow::openFindDuplicateFilesWindow);
     m_compareAndSynchronizeAction = addAction(&keys->m_compareAndSynchronize, QStringLiteral("synchronize.svg"));

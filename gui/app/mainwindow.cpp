@@ -27,6 +27,8 @@
 #include "gui/tasks/taskprogressdialog.h"
 #include "gui/tools/duplicateswindow.h"
 #include "gui/tools/synchronizefolderswindow.h"
+#include "gui/tools/finditemswindow.h"
+#include "gui/tools/findtextinfileswindow.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -318,6 +320,22 @@ void MainWindow::openPreferencesWindow()
 void MainWindow::openFindDuplicateFilesWindow()
 {
     auto* window = new DuplicatesWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setSearchWhere(currentDir());
+    window->show();
+}
+
+void MainWindow::openFindFilesAndDirsWindow()
+{
+    auto* window = new FindItemsWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setSearchPath(currentDir());
+    window->show();
+}
+
+void MainWindow::openFindTextInFilesWindow()
+{
+    auto* window = new FindTextInFilesWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setSearchWhere(currentDir());
     window->show();

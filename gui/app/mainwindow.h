@@ -62,6 +62,8 @@ public:
     // A new compare window on the two selected folders of the active panel,
     // else on the folders of the left and the right panel.
     void openSynchronizeDirsWindow();
+    void openFindFilesAndDirsWindow();
+    void openFindTextInFilesWindow();
 
     MainActions* mainActions() const { return m_actions; }
     TaskManager* taskManager() const { return m_taskManager; }

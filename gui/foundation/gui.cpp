@@ -2,6 +2,7 @@
 
 #include "core/tasks/issues.h"
 #include "gui/tools/duplicatesresults.h"
+#include "gui/tools/searchresults.h"
 
 #include <QEventLoop>
 
@@ -12,6 +13,7 @@ namespace OB {
 void Gui::registerMetaTypes()
 {
     qRegisterMetaType<DuplicatesResults>("DuplicatesResults");
+    qRegisterMetaType<SearchResults>("SearchResults");
     // A task's question and its wait loop travel to the task monitor as pointers.
     qRegisterMetaType<AbstractIssue*>("AbstractIssue*");
     qRegisterMetaType<QEventLoop*>("QEventLoop*");

@@ -621,8 +621,6 @@ private slots:
     void unavailableEntriesStayDisabledAndDeaf_data()
     {
         QTest::addColumn<Member>("member");
-        QTest::newRow("find files and folders") << &MainActions::m_findFilesAndFoldersAction;
-        QTest::newRow("find text") << &MainActions::m_findTextInFilesAction;
         QTest::newRow("command center") << &MainActions::m_editCommandsAction;
     }
 
@@ -695,6 +693,44 @@ private slots:
         QVERIFY(folders.size() >= 2);
         QCOMPARE(folders.at(0)->path(), treeDir(left));
         QCOMPARE(folders.at(1)->path(), treeDir(right));
+    }
+
+    // A further window each time, on the active panel's folder, gone when closed.
+    void findWindowsOpenOnTheActivePanelsFolder_data()
+    {
+        QTest::addColumn<Member>("member");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("find files and folders") << &MainActions::m_findFilesAndFoldersAction
+                                                << "OB::FindItemsWindow";
+        QTest::newRow("find text") << &MainActions::m_findTextInFilesAction << "OB::FindTextInFilesWindow";
+    }
+
+    void findWindowsOpenOnTheActivePanelsFolder()
+    {
+        QFETCH(Member, member);
+        QFETCH(QString, className);
+        makePanels();
+        QVERIFY(m_right->listView()->goToDir(treeDir(QStringLiteral("d"))));
+        activate(m_right.get());
+        Action* action = m_actions->*member;
+        QVERIFY(action->isEnabled());
+        const auto windows = [&className] {
+            QList<QPointer<QWidget>> found;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && QLatin1String(window->metaObject()->className()) == className)
+                    found.append(window);
+            return found;
+        };
+        action->trigger();
+        action->trigger();
+        const QList<QPointer<QWidget>> opened = windows();
+        QCOMPARE(opened.size(), 2);
+        for (const QPointer<QWidget>& window : opened) {
+            QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+            QCOMPARE(window->findChild<OB::PathLineEdit*>()->path(), treeDir(QStringLiteral("d")));
+            window->close();
+        }
+        QTRY_VERIFY(opened.first().isNull() && opened.last().isNull());
     }
 
     void terminalOpensInTheActivePanelsFolder()

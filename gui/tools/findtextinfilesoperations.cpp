@@ -1,0 +1,20 @@
+#include "gui/tools/findtextinfilesoperations.h"
+
+#include "gui/operations/operations.h"
+
+namespace OB {
+
+FindTextInFilesOperations::FindTextInFilesOperations(BaseDirListView* view,
+                                                     const CoreUtils::TextSearchParams* lastSearch)
+    : BaseDirListOperations(view), m_lastSearch(lastSearch)
+{
+}
+
+void FindTextInFilesOperations::viewFile()
+{
+    const Path path = finalCurrentPath();
+    if (!path.isNull())
+        Operations::viewFile(path, parentWindow(), *m_lastSearch);
+}
+
+}

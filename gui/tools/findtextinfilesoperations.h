@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/paths/coreutils.h"
+#include "gui/panel/basedirlistoperations.h"
+
+namespace OB {
+
+// The operations of the find-text window's result list: viewing a found file
+// fills the viewer's find bar with the text the last search looked for.
+class FindTextInFilesOperations : public BaseDirListOperations
+{
+    Q_OBJECT
+
+public:
+    // The window owns the search and outlives these operations.
+    FindTextInFilesOperations(BaseDirListView* view, const CoreUtils::TextSearchParams* lastSearch);
+
+    void viewFile() override;
+
+private:
+    const CoreUtils::TextSearchParams* m_lastSearch;
+};
+
+}

@@ -1,0 +1,335 @@
+#include "gui/tools/findtextinfileswindow.h"
+
+#include "core/services/coreobjects.h"
+#include "core/services/history.h"
+#include "core/services/texts.h"
+#include "core/services/translator.h"
+#include "cpputils/qtut.h"
+#include "gui/dirlist/basedirlistview.h"
+#include "gui/foundation/action.h"
+#include "gui/foundation/actionbutton.h"
+#include "gui/foundation/checkbox.h"
+#include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/linelabel.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/foundation/spacing.h"
+#include "gui/foundation/toolbar.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/widthequalizer.h"
+#include "gui/foundation/windowstatepersistor.h"
+#include "gui/operations/operations.h"
+#include "gui/panel/basedirlistactions.h"
+#include "gui/panel/basedirlistcontextmenuhandler.h"
+#include "gui/panel/pathlineedit.h"
+#include "gui/panel/selectioninfowidget.h"
+#include "gui/tools/findtextinfilesoperations.h"
+#include "gui/tools/searchmodel.h"
+#include "gui/tools/searchthread.h"
+#include "gui/tools/toolwindowutils.h"
+#include "gui/viewers/localfile.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace OB {
+
+namespace {
+
+using Id = Texts::Id;
+using U = ToolWindowUtils;
+
+Action* makeOptionAction(const QString& iconName, QWidget* parent)
+{
+    auto* action = new Action(iconName, parent);
+    action->setCheckable(true);
+    return action;
+}
+
+// The whole content, or nothing when the file cannot be read completely.
+std::optional<QByteArray> readWhole(const QString& fileName)
+{
+    LocalFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return content;
+}
+
+bool writeWhole(const QString& fileName, const QByteArray& content)
+{
+    LocalFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(content) == content.size() && file.flush();
+}
+
+// Replaces every literal, case-sensitive occurrence in one file. A file that
+// is not UTF-8 or holds no occurrence is left alone, and one that cannot be
+// written completely gets its old content back, which fitted before.
+void replaceInFile(const QString& fileName, const QString& before, const QString& after)
+{
+    const std::optional<QByteArray> original = readWhole(fileName);
+    if (!original)
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(*original);
+    if (decoder.hasError() || !text.contains(before, Qt::CaseSensitive))
+        return;
+    text.replace(before, after, Qt::CaseSensitive);
+    if (!writeWhole(fileName, text.toUtf8()))
+        writeWhole(fileName, *original);
+}
+
+}
+
+FindTextInFilesWindow::FindTextInFilesWindow()
+    : BaseMainWindow(QStringLiteral("find_text_in_files")),
+      m_parameters(new QWidget(this)),
+      m_nameLabel(new LineLabel(m_parameters)),
+      m_locationLabel(new LineLabel(m_parameters)),
+      m_namePattern(new NameFilterComboBox(QStringLiteral("SearchTextWindow/NamePatternHistory"), m_parameters)),
+      m_location(new PathLineEdit(m_parameters)),
+      m_subfolders(new CheckBox(m_parameters)),
+      m_hiddenItems(new CheckBox(m_parameters)),
+      m_textLabel(new LineLabel(m_parameters)),
+      m_text(new EditableComboBox(QStringLiteral("SearchWindow/ContainsTextHistory"), m_parameters)),
+      m_replacement(new EditableComboBox(QStringLiteral("SearchTextWindow/ReplaceTextHistory"), this)),
+      m_caseSensitiveAction(makeOptionAction(QStringLiteral("case-sensitive.svg"), this)),
+      m_wholeWordsAction(makeOptionAction(QStringLiteral("whole-word.svg"), this)),
+      m_regularExpressionAction(makeOptionAction(QStringLiteral("regular-expression.svg"), this)),
+      m_binaryFiles(new CheckBox(m_parameters)),
+      m_searchButton(new PushButton(this)),
+      m_abortButton(new PushButton(this)),
+      m_replaceButton(new PushButton(this)),
+      m_view(new BaseDirListView(true, this)),
+      m_model(new SearchModel(true, this)),
+      m_status(new SearchStatusWidget(this))
+{
+    const int gap = Spacing::large();
+    // Names by which tests and style sheets find the controls.
+    m_namePattern->setObjectName(QStringLiteral("namePattern"));
+    m_location->setObjectName(QStringLiteral("location"));
+    m_text->setObjectName(QStringLiteral("text"));
+    m_replacement->setObjectName(QStringLiteral("replacement"));
+    m_caseSensitiveAction->setObjectName(QStringLiteral("caseSensitive"));
+    m_wholeWordsAction->setObjectName(QStringLiteral("wholeWords"));
+    m_regularExpressionAction->setObjectName(QStringLiteral("regularExpression"));
+    m_binaryFiles->setObjectName(QStringLiteral("binaryFiles"));
+    m_searchButton->setObjectName(QStringLiteral("search"));
+    m_abortButton->setObjectName(QStringLiteral("abort"));
+    m_replaceButton->setObjectName(QStringLiteral("replace"));
+    m_location->setAcceptFiles(false);
+    m_subfolders->setChecked(true);
+    m_hiddenItems->setChecked(Preferences::hiddenItemsShown.value());
+    U::setTranslatedText(m_subfolders, [] { return Texts::get(Id::InSubfolders); });
+    U::setTranslatedText(m_hiddenItems, [] { return Texts::get(Id::HiddenItems); });
+    m_replacement->hide();
+    m_replaceButton->hide();
+
+    auto* parameters = new QVBoxLayout(m_parameters);
+    parameters->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* row = U::newRow();
+    row->addWidget(m_textLabel);
+    row->addWidget(m_text, 1);
+    auto* options = new ToolBar(m_parameters);
+    for (Action* option : {m_caseSensitiveAction, m_wholeWordsAction, m_regularExpressionAction}) {
+        ActionButton* button = options->addAction(option);
+        connect(button, &QAbstractButton::clicked, this, &FindTextInFilesWindow::retranslateOptionButtons);
+    }
+    row->addWidget(options);
+    parameters->addLayout(row);
+
+    row = U::newRow();
+    row->addWidget(m_nameLabel);
+    row->addWidget(m_namePattern, 1);
+    U::addGap(row, gap);
+    row->addWidget(m_binaryFiles);
+    parameters->addLayout(row);
+
+    row = U::newRow();
+    row->addWidget(m_locationLabel);
+    row->addWidget(m_location, 1);
+    U::addGap(row, gap);
+    row->addWidget(m_subfolders);
+    U::addGap(row, gap);
+    row->addWidget(m_hiddenItems);
+    parameters->addLayout(row);
+    layout()->addWidget(m_parameters);
+
+    auto* equalizer = new WidthEqualizer(this);
+    for (PushButton* button : {m_searchButton, m_abortButton, m_replaceButton})
+        button->setWidthEqualizer(equalizer);
+    for (PushButton* button : {m_searchButton, m_abortButton}) {
+        button->setDefault(true);
+        button->setAutoDefault(true);
+    }
+    row = U::newRow();
+    row->addWidget(m_searchButton);
+    row->addWidget(m_abortButton);
+    U::addGap(row, Spacing::normal());
+    row->addWidget(m_status);
+    row->addStretch();
+    row->addWidget(m_replacement, 1);
+    row->addWidget(m_replaceButton);
+    if (ActionButton* help = WidgetUtils::createHelpActionButton(this))
+        row->addWidget(help);
+    layout()->addLayout(row);
+
+    m_view->setModel(m_model);
+    auto* selectionInfo = new SelectionInfoWidget(m_view);
+    selectionInfo->setModel(m_model);
+    m_view->addFooterChildWidget(selectionInfo);
+    layout()->addWidget(m_view, 1);
+
+    connect(m_text, &QComboBox::editTextChanged, this, &FindTextInFilesWindow::updateControls);
+    connect(m_searchButton, &QPushButton::clicked, this, &FindTextInFilesWindow::startSearch);
+    connect(m_abortButton, &QPushButton::clicked, this, &FindTextInFilesWindow::abortSearch);
+    connect(m_replaceButton, &QPushButton::clicked, this, &FindTextInFilesWindow::replaceText);
+
+    auto* operations = new FindTextInFilesOperations(m_view, &m_lastSearch);
+    m_actions = new BaseDirListActions(operations, m_view, m_model);
+    m_view->setContextMenuHandler(new BaseDirListContextMenuHandler(m_view, m_actions, this));
+
+    updateControls();
+    Translator::install(this, [this] { retranslate(); });
+    WindowStatePersistor::watchGeometry(this, 0.5, 0.5);
+}
+
+void FindTextInFilesWindow::setSearchWhere(const Path& path)
+{
+    m_location->setPath(path);
+}
+
+void FindTextInFilesWindow::retranslate()
+{
+    setWindowTitle(
+        QStringLiteral("%1 - %2").arg(QCoreApplication::applicationName(), Texts::get(Id::FindTextInFiles)));
+    m_textLabel->setText(tr("Text"));
+    m_nameLabel->setText(Texts::get(Id::Name));
+    m_locationLabel->setText(Texts::get(Id::Location));
+    m_binaryFiles->setText(tr("include binary files"));
+    m_searchButton->setText(Texts::get(Id::Search));
+    m_abortButton->setText(Texts::get(Id::Abort));
+    m_replaceButton->setText(tr("Replace"));
+    m_replacement->setToolTip(tr("The new text to replace all occurrences with"));
+    m_status->updateStatus(m_searchStatus, Path());
+    retranslateOptionButtons();
+}
+
+void FindTextInFilesWindow::retranslateOptionButtons()
+{
+    m_caseSensitiveAction->setToolTip(
+        CoreUtils::formatOnOffState(Texts::get(Id::CaseSensitive), m_caseSensitiveAction->isChecked()));
+    m_wholeWordsAction->setToolTip(
+        CoreUtils::formatOnOffState(Texts::get(Id::WholeWords), m_wholeWordsAction->isChecked()));
+    m_regularExpressionAction->setToolTip(
+        CoreUtils::formatOnOffState(Texts::get(Id::RegularExpression), m_regularExpressionAction->isChecked()));
+}
+
+void FindTextInFilesWindow::startSearch()
+{
+    m_view->setCurrentIndex(-1);
+    m_model->clear();
+    m_namePattern->saveHistory();
+    m_text->saveHistory();
+
+    const Paths paths = Operations::parseAndValidatePaths(m_location->originalText(), this);
+    if (paths.isEmpty())
+        return;
+    for (const Path& path : paths) {
+        if (path.isArchived()) {
+            WidgetUtils::warning(this, Texts::get(Id::SearchInArchivesNotSupported));
+            m_location->setFocus();
+            return;
+        }
+    }
+    CoreObjects::history()->addUsedDirs(paths);
+
+    m_lastSearch = {m_text->currentText(), m_caseSensitiveAction->isChecked(), m_wholeWordsAction->isChecked(),
+                    m_regularExpressionAction->isChecked()};
+    SearchParams params;
+    params.namePattern = m_namePattern->currentText();
+    params.searchFiles = true;
+    params.searchDirs = false;
+    params.searchPaths = paths;
+    params.searchSubfolders = m_subfolders->isChecked();
+    params.searchHiddenDirs = m_hiddenItems->isChecked();
+    params.includeHidden = m_hiddenItems->isChecked();
+    params.binaryFiles = m_binaryFiles->isChecked();
+    params.textSearchParams = m_lastSearch;
+
+    m_thread = new SearchThread(params, this);
+    QtUt::connect(m_thread.data(), &SearchThread::progressReported, this,
+                  &FindTextInFilesWindow::onProgressReported, Qt::QueuedConnection);
+    QtUt::connect(m_thread.data(), &QThread::finished, this, &FindTextInFilesWindow::onSearchFinished);
+    m_thread->start(QThread::InheritPriority);
+
+    m_searchStatus = SearchStatus::Searching;
+    m_status->updateStatus(m_searchStatus, Path());
+    updateControls();
+    m_view->setFocus();
+}
+
+void FindTextInFilesWindow::abortSearch()
+{
+    m_searchStatus = SearchStatus::Aborted;
+    if (m_thread)
+        m_thread->requestInterruption();
+}
+
+void FindTextInFilesWindow::onProgressReported(const Path& path, const SearchResults& results)
+{
+    m_status->updateStatus(m_searchStatus, path);
+    U::addResults(m_view, m_model, results);
+}
+
+void FindTextInFilesWindow::onSearchFinished()
+{
+    if (m_thread)
+        m_thread->deleteLater();
+    if (m_searchStatus == SearchStatus::Searching)
+        m_searchStatus = SearchStatus::Finished;
+    m_status->updateStatus(m_searchStatus, Path());
+    updateControls();
+}
+
+void FindTextInFilesWindow::updateControls()
+{
+    const bool searching = m_searchStatus == SearchStatus::Searching;
+    m_parameters->setEnabled(!searching);
+    m_searchButton->setEnabled(!searching && !m_text->currentText().isEmpty());
+    m_abortButton->setEnabled(searching);
+    const bool replaceable = !searching && m_model->itemCount() > 0;
+    m_replacement->setVisible(replaceable);
+    m_replaceButton->setVisible(replaceable);
+    m_searchButton->setVisible(!searching);
+    m_abortButton->setVisible(searching);
+}
+
+void FindTextInFilesWindow::replaceText()
+{
+    const QString before = m_text->currentText();
+    const QString after = m_replacement->currentText();
+    m_replacement->saveHistory();
+    // Replacing nothing would put the new text between every two characters.
+    if (before.isEmpty())
+        return;
+    for (int row = 0; row < m_model->itemCount(); ++row)
+        replaceInFile(m_model->item(row).pathInfo.path.toString(), before, after);
+}
+
+void FindTextInFilesWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!U::handleSearchKey(this, event, m_searchButton, m_abortButton, m_model->itemCount() > 0))
+        BaseMainWindow::keyPressEvent(event);
+}
+
+}

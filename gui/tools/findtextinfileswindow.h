@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/paths/coreutils.h"
+#include "core/paths/path.h"
+#include "gui/app/basemainwindow.h"
+#include "gui/panel/searchstatuswidget.h"
+#include "gui/tools/searchresults.h"
+
+#include <QPointer>
+
+namespace OB {
+
+class Action;
+class BaseDirListActions;
+class BaseDirListView;
+class CheckBox;
+class EditableComboBox;
+class LineLabel;
+class NameFilterComboBox;
+class PathLineEdit;
+class PushButton;
+class SearchModel;
+class SearchThread;
+
+// The tool window that finds files containing a text, counts the matches in
+// each and can replace the text in all found files at once. Each search runs
+// on a thread of its own.
+class FindTextInFilesWindow : public BaseMainWindow
+{
+    Q_OBJECT
+
+public:
+    FindTextInFilesWindow();
+
+    void setSearchWhere(const Path& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void startSearch();
+    void abortSearch();
+    void onProgressReported(const OB::Path& path, const OB::SearchResults& results);
+    void onSearchFinished();
+    void updateControls();
+    void replaceText();
+    void retranslate();
+    void retranslateOptionButtons();
+
+    QPointer<SearchThread> m_thread;
+    QWidget* m_parameters;
+    LineLabel* m_nameLabel;
+    LineLabel* m_locationLabel;
+    NameFilterComboBox* m_namePattern;
+    PathLineEdit* m_location;
+    CheckBox* m_subfolders;
+    CheckBox* m_hiddenItems;
+    LineLabel* m_textLabel;
+    EditableComboBox* m_text;
+    EditableComboBox* m_replacement;
+    Action* m_caseSensitiveAction;
+    Action* m_wholeWordsAction;
+    Action* m_regularExpressionAction;
+    CheckBox* m_binaryFiles;
+    PushButton* m_searchButton;
+    PushButton* m_abortButton;
+    PushButton* m_replaceButton;
+    BaseDirListView* m_view;
+    BaseDirListActions* m_actions = nullptr;
+    SearchModel* m_model;
+    SearchStatusWidget* m_status;
+    // No search yet until the first one starts.
+    SearchStatus m_searchStatus = SearchStatus();
+    // The list's "View file" fills the viewer's find bar with it.
+    CoreUtils::TextSearchParams m_lastSearch;
+};
+
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/paths/namefilter.h"
+#include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
+#include "core/services/predefinedfilter.h"
+#include "core/services/workerthread.h"
+#include "gui/tools/searchparams.h"
+#include "gui/tools/searchresults.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace OB {
+
+class CachedArchive;
+
+// Walks the roots of one search depth first on a thread of its own, tests
+// every item against the request and reports the hits in batches, at most
+// once per report delay and once more, with the null path, at the end.
+// Everything the walk reads is fixed before start(), so it takes no lock;
+// an abort is the thread's interruption request.
+class SearchThread : public WorkerThread
+{
+    Q_OBJECT
+
+public:
+    SearchThread(const SearchParams& params, QObject* parent);
+    // Asks the walk to stop and waits for it.
+    ~SearchThread() override;
+
+    // Runs on the search thread before each item is tested and before each
+    // line of a file is read, with that item or file; tests force an abort
+    // at an exact point with it. Set it before a search starts.
+    using StepHook = std::function<void(const Path& path)>;
+    static void setStepHook(StepHook hook);
+
+signals:
+    void progressReported(const OB::Path& path, const OB::SearchResults& results);
+
+protected:
+    void run() override;
+
+private:
+    void searchDepthFirst();
+    bool checkDirDepthFirst(const Path& folder);
+    bool checkItemDepthFirst(const PathInfo& item);
+    bool checkArchive(const Path& archiveFile);
+    bool checkArchiveItem(const PathInfo& item, const CachedArchive& archive);
+    int checkMatch(const PathInfo& item);
+    int checkTextMatch(const Path& file);
+    void reportProgress(const Path& path, bool force);
+    // The hook's step, then whether the walk must stop.
+    bool stopRequested(const Path& path) const;
+
+    SearchParams m_params;
+    PredefinedFilter m_predefinedFilter;
+    NameFilter m_nameFilter;
+    QRegularExpression m_expression;
+    QElapsedTimer m_timer;
+    SearchResults m_results;
+};
+
+}

@@ -1,0 +1,303 @@
+#include "gui/tools/finditemswindow.h"
+
+#include "core/paths/coreutils.h"
+#include "gui/foundation/checkbox.h"
+#include "gui/foundation/clearablelineedit.h"
+#include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/filesizeedit.h"
+#include "gui/foundation/linecombobox.h"
+#include "gui/foundation/pushbutton.h"
+#include "gui/panel/pathlineedit.h"
+#include "gui/panel/searchstatuswidget.h"
+#include "gui/tools/searchmodel.h"
+#include "gui/tools/searchthread.h"
+
+#include "archivertesthelpers.h"
+#include "guitestmain.h"
+#include "looktest.h"
+#include "modalanswerer.h"
+#include "treeguitest.h"
+
+#include <QCalendarWidget>
+#include <QSemaphore>
+
+using OB::FindItemsWindow;
+using OB::Path;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+namespace {
+
+template <class T>
+T* field(const QWidget& window, const char* name)
+{
+    T* widget = window.findChild<T*>(QLatin1String(name));
+    if (!widget)
+        qFatal("no field %s", name);
+    return widget;
+}
+
+qint64 localTime(int year, int month, int day, int hour)
+{
+    return OB::CoreUtils::dateTimeToTimestamp(QDateTime(QDate(year, month, day), QTime(hour, 0)));
+}
+
+}
+
+class FindItemsWindowTest : public OB::Test::TreeGuiTest
+{
+    Q_OBJECT
+
+    void cleanupFunction() override
+    {
+        OB::SearchThread::setStepHook({});
+        TreeGuiTest::cleanupFunction();
+    }
+
+    std::unique_ptr<FindItemsWindow> openWindow(const QString& location)
+    {
+        auto window = std::make_unique<FindItemsWindow>();
+        window->setSearchPath(Path::fromString(location, true));
+        window->show();
+        return window;
+    }
+
+    static OB::SearchModel* model(const FindItemsWindow& window) { return window.findChild<OB::SearchModel*>(); }
+    static QString status(const FindItemsWindow& window)
+    {
+        return window.findChild<OB::SearchStatusWidget*>()->text();
+    }
+
+    // The names below the tree of every hit, in row order.
+    QStringList rows(const FindItemsWindow& window) const
+    {
+        QStringList names;
+        const OB::SearchModel* m = model(window);
+        for (int row = 0; row < m->itemCount(); ++row)
+            names << m->item(row).pathInfo.path.toString().mid(m_tree->root().size() + 1);
+        return names;
+    }
+
+    static bool searchToEnd(FindItemsWindow& window)
+    {
+        field<OB::PushButton>(window, "search")->click();
+        return QTest::qWaitFor([&] { return status(window) == QLatin1String("Search finished."); }, 60000);
+    }
+
+private slots:
+    void findsByNameAndLocationsInTheirOrder()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("x/a.txt")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("x/b.png")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("y/line\nc.txt")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("y/.d.txt")));
+        auto window = openWindow(m_tree->root());
+        field<OB::PathLineEdit>(*window, "location")->setText(m_tree->path("y") + ";" + m_tree->path("x"));
+        field<OB::NameFilterComboBox>(*window, "namePattern")->setEditText(QStringLiteral("*.txt"));
+        QVERIFY(!field<OB::CheckBox>(*window, "hiddenItems")->isChecked());
+        QVERIFY(searchToEnd(*window));
+        QCOMPARE(rows(*window), (QStringList{"y/line\nc.txt", "x/a.txt"}));
+        QVERIFY(field<OB::PushButton>(*window, "search")->isVisible());
+        QVERIFY(!field<OB::PushButton>(*window, "abort")->isVisible());
+        // A new search starts from an empty list.
+        field<OB::NameFilterComboBox>(*window, "namePattern")->setEditText(QStringLiteral("*.png"));
+        QVERIFY(searchToEnd(*window));
+        QCOMPARE(rows(*window), QStringList{"x/b.png"});
+    }
+
+    void boundsFromTheFields_data()
+    {
+        QTest::addColumn<QString>("sizeFrom");
+        QTest::addColumn<QString>("sizeTo");
+        QTest::addColumn<QString>("modifiedFrom");
+        QTest::addColumn<QString>("modifiedTo");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("only a maximum size") << "" << "5" << "" << "" << QStringList{"small"};
+        QTest::newRow("only a minimum size") << "6" << "" << "" << "" << QStringList{"large"};
+        QTest::newRow("a day without time reaches to its end")
+            << "" << "" << "2024-03-05" << "2024-03-05" << QStringList{"small"};
+        QTest::newRow("midnight as the end means the whole day")
+            << "" << "" << "" << "2024-03-05T00:00:00" << QStringList{"small"};
+        QTest::newRow("another time is exact") << "" << "" << "" << "2024-03-05T14:00:00" << QStringList{};
+    }
+
+    void boundsFromTheFields()
+    {
+        QFETCH(QString, sizeFrom);
+        QFETCH(QString, sizeTo);
+        QFETCH(QString, modifiedFrom);
+        QFETCH(QString, modifiedTo);
+        QFETCH(QStringList, expected);
+        QVERIFY(m_tree->makeFile(QStringLiteral("small"), "12345"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("large"), "1234567"));
+        QVERIFY(m_tree->setTime(QStringLiteral("small"), localTime(2024, 3, 5, 15)));
+        QVERIFY(m_tree->setTime(QStringLiteral("large"), localTime(2024, 3, 6, 0)));
+        auto window = openWindow(m_tree->root());
+        for (const char* name : {"sizeFrom", "sizeTo"})
+            field<OB::FileSizeEdit>(*window, name)->unitField()->setCurrentIndex(0);
+        field<OB::FileSizeEdit>(*window, "sizeFrom")->numberField()->setEditText(sizeFrom);
+        field<OB::FileSizeEdit>(*window, "sizeTo")->numberField()->setEditText(sizeTo);
+        field<OB::ClearableLineEdit>(*window, "modifiedFrom")->setText(modifiedFrom);
+        field<OB::ClearableLineEdit>(*window, "modifiedTo")->setText(modifiedTo);
+        QVERIFY(searchToEnd(*window));
+        QCOMPARE(rows(*window), expected);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("sizeFrom");
+        QTest::addColumn<QString>("sizeTo");
+        QTest::addColumn<QString>("modifiedFrom");
+        QTest::addColumn<QString>("modifiedTo");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("archive root") << "arc.zip/" << "" << "" << "" << ""
+                                      << "Searching in archives is not yet supported.";
+        QTest::newRow("inside an archive") << "arc.zip/in" << "" << "" << "" << ""
+                                           << "Searching in archives is not yet supported.";
+        QTest::newRow("missing location") << "nothing" << "" << "" << "" << ""
+                                          << QStringLiteral("Path \"%1\" does not exist.");
+        QTest::newRow("sizes") << "" << "10" << "5" << "" << ""
+                               << "Invalid filter parameters. Minimum size is greater than the maximum size.";
+        QTest::newRow("minimum date") << "" << "" << "" << "soon" << "" << "Invalid minimum date.";
+        QTest::newRow("maximum date") << "" << "" << "" << "" << "later" << "Invalid maximum date.";
+        QTest::newRow("dates") << "" << "" << "" << "2024-03-06" << "2024-03-05"
+                               << "Invalid parameters. Minimum date is greater than maximum date.";
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, sizeFrom);
+        QFETCH(QString, sizeTo);
+        QFETCH(QString, modifiedFrom);
+        QFETCH(QString, modifiedTo);
+        QFETCH(QString, message);
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/in/a.txt"), "a"));
+        QCOMPARE(OB::Test::runArchiver({"a", "-bd", m_tree->path(QStringLiteral("arc.zip")), "in"},
+                                       m_tree->path(QStringLiteral("src"))),
+                 0);
+        auto window = openWindow(m_tree->root());
+        const QString path = m_tree->path(location);
+        if (!location.isEmpty())
+            field<OB::PathLineEdit>(*window, "location")->setText(path);
+        field<OB::FileSizeEdit>(*window, "sizeFrom")->numberField()->setEditText(sizeFrom);
+        field<OB::FileSizeEdit>(*window, "sizeTo")->numberField()->setEditText(sizeTo);
+        field<OB::ClearableLineEdit>(*window, "modifiedFrom")->setText(modifiedFrom);
+        field<OB::ClearableLineEdit>(*window, "modifiedTo")->setText(modifiedTo);
+        // Even with archives searched during the walk, the root must not lie in one.
+        field<OB::CheckBox>(*window, "archives")->setChecked(true);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        field<OB::PushButton>(*window, "search")->click();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).text, message.contains("%1") ? message.arg(path) : message);
+        QCOMPARE(model(*window)->itemCount(), 0);
+        QVERIFY(status(*window).isEmpty());
+        QVERIFY(field<OB::PushButton>(*window, "search")->isVisible());
+        QVERIFY(!window->findChild<OB::SearchThread*>());
+    }
+
+    // Escape aborts while searching; the list then keeps what was found and
+    // the status says so after the thread's last report too.
+    void escapeAbortsASearch()
+    {
+        for (const char* name : {"1", "2", "3"})
+            QVERIFY(m_tree->makeFile(QString::fromUtf8(name)));
+        QSemaphore entered;
+        QSemaphore release;
+        OB::SearchThread::setStepHook([&](const Path& path) {
+            if (path.name() == QLatin1String("2")) {
+                entered.release();
+                release.tryAcquire(1, 60000);
+            }
+        });
+        auto window = openWindow(m_tree->root());
+        field<OB::PushButton>(*window, "search")->click();
+        QVERIFY(QTest::qWaitFor([&] { return entered.available() > 0; }, 60000));
+        QVERIFY(field<OB::PushButton>(*window, "abort")->isVisible());
+        QVERIFY(!field<OB::PushButton>(*window, "search")->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        auto* thread = window->findChild<OB::SearchThread*>();
+        QVERIFY(thread);
+        QTRY_VERIFY(thread->isInterruptionRequested());
+        // The controls wait for the thread.
+        QVERIFY(field<OB::PushButton>(*window, "abort")->isVisible());
+        QVERIFY(window->isVisible());
+        release.release();
+        QTRY_VERIFY(field<OB::PushButton>(*window, "search")->isVisible());
+        QCOMPARE(status(*window), QStringLiteral("Search aborted."));
+        QCOMPARE(rows(*window), QStringList{"1"});
+    }
+
+    void escapeClosesAskingWhileRowsAreShown()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("a")));
+        auto window = openWindow(m_tree->root());
+        QVERIFY(searchToEnd(*window));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QDialogButtonBox::No));
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            QVERIFY(answerer.waitUntilDone());
+            QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Close the window?"));
+            QVERIFY(window->isVisible());
+        }
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Yes));
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(answerer.waitUntilDone());
+        QVERIFY(!window->isVisible());
+    }
+
+    void escapeClosesAnEmptyWindowAtOnce()
+    {
+        auto window = openWindow(m_tree->root());
+        ModalAnswerer answerer;
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        QVERIFY(answerer.seen().isEmpty());
+    }
+
+    void returnStartsASearch()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("a")));
+        auto window = openWindow(m_tree->root());
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QTRY_COMPARE(status(*window), QStringLiteral("Search finished."));
+        QCOMPARE(rows(*window), QStringList{"a"});
+    }
+
+    void downOpensTheCalendarOnTheFieldsDate()
+    {
+        auto window = openWindow(m_tree->root());
+        auto* edit = field<OB::ClearableLineEdit>(*window, "modifiedFrom");
+        edit->setText(QStringLiteral("2024-03-05"));
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCalendarWidget* calendar = nullptr;
+        QTRY_VERIFY((calendar = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget())));
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 3, 5));
+        QPointer<QCalendarWidget> guard = calendar;
+        QTest::keyClick(calendar, Qt::Key_Tab);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void look_data() { OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}); }
+
+    void look()
+    {
+        OB_TAKE_LOOK();
+        QVERIFY(m_tree->makeFile(QStringLiteral("found.txt"), "12345"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("sub/other.txt"), "1"));
+        auto window = openWindow(m_tree->root());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(searchToEnd(*window));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(OB::Test::keepGrab(window->grab(), QStringLiteral("finditemswindow"), look));
+        QCOMPARE(OB::Test::widgetsOutside(*window), QStringList());
+    }
+};
+
+OB_GUI_TEST_MAIN(FindItemsWindowTest)
+
+#include "tst_finditemswindow.moc"
