@@ -25,6 +25,7 @@
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/pathnavigationhistory.h"
+#include "gui/preferences/commandcenterwindow.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -80,7 +81,7 @@ MainActions::MainActions(MainWindow* mainWindow)
 
     // What these open does not exist yet; they come with it.
     for (QAction* action : {m_findFilesAndFoldersAction, m_findTextInFilesAction, m_findDuplicateFilesAction,
-                     m_compareAndSynchronizeAction, m_recentFilesAction, m_editCommandsAction,
+                     m_compareAndSynchronizeAction, m_recentFilesAction,
                      m_showChangeLogAction, m_reportIssueAction})
         setAvailable(action, false);
 
@@ -336,6 +337,7 @@ void MainActions::buildToolsMenu()
 
     m_commandsMenu = new QMenu(m_mainWindow);
     m_editCommandsAction = addAction(&keys->m_editCommands, QStringLiteral("command-center.svg"));
+    connect(m_editCommandsAction, &QAction::triggered, this, &MainActions::openCommandCenter);
     m_commandsMenu->addAction(m_editCommandsAction);
     m_commandsMenu->addSeparator();
     m_toolsMenu->addMenu(m_commandsMenu);
@@ -717,6 +719,19 @@ void MainActions::openTerminal()
 {
     if (DirListPanel* panel = activePanel())
         Operations::openTerminal(panel->currentDir(), m_mainWindow);
+}
+
+void MainActions::openCommandCenter()
+{
+    const Path item = m_mainWindow->currentPath();
+    const Path folder = m_mainWindow->currentDir();
+    if (CommandCenterWindow* window = CommandCenterWindow::instance()) {
+        WidgetUtils::activateWindow(window);
+        return;
+    }
+    auto* window = new CommandCenterWindow(item, folder);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 void MainActions::openAboutWindow()

@@ -57,6 +57,7 @@ public:
     void goBackwardDir();
     void goForwardDir();
     void openTerminal();
+    void openCommandCenter();
     void openAboutWindow();
     void openIntroduction();
     // The Commands submenu's entries, one per valid user command.

@@ -17,8 +17,11 @@
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/preferences/bookmarkeditdialog.h"
+#include "gui/preferences/commandcenterwindow.h"
+#include "gui/preferences/commandeditwidget.h"
 
 #include "archivertesthelpers.h"
+#include "commandrecorder.h"
 #include "fakemainwindow.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
@@ -26,6 +29,7 @@
 #include "openwindows.h"
 #include "temptree.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -616,7 +620,6 @@ private slots:
         QTest::newRow("find duplicates") << &MainActions::m_findDuplicateFilesAction;
         QTest::newRow("compare and synchronize") << &MainActions::m_compareAndSynchronizeAction;
         QTest::newRow("recent files") << &MainActions::m_recentFilesAction;
-        QTest::newRow("command center") << &MainActions::m_editCommandsAction;
         QTest::newRow("changelog") << &MainActions::m_showChangeLogAction;
         QTest::newRow("report issue") << &MainActions::m_reportIssueAction;
     }
@@ -735,6 +738,43 @@ private slots:
         QVERIFY(tool.waitForCalls(1));
         QCOMPARE(tool.calls().first().arguments, QStringList{m_tree->path(QStringLiteral("a.txt"))});
         QCOMPARE(tool.calls().first().workingDir, m_tree->root());
+    }
+
+    // One window at a time, on the active panel's item; what it edits
+    // reaches the Commands submenu at once.
+    void commandCenterExistsOnceAndFeedsTheMenu()
+    {
+        const OB::Test::CommandRecorder recorder(QStringLiteral("main actions"));
+        OB::Commands::append(recorder.command());
+        makePanels();
+        activate(m_right.get());
+        m_right->listView()->setCurrentIndex(row(*m_right, QStringLiteral("a.txt")));
+        QVERIFY(m_actions->m_editCommandsAction->isEnabled());
+        m_actions->m_editCommandsAction->trigger();
+        QPointer<OB::CommandCenterWindow> window = OB::CommandCenterWindow::instance();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->parent());
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        m_actions->m_editCommandsAction->trigger();
+        QCOMPARE(OB::CommandCenterWindow::instance(), window.data());
+        int windows = 0;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            windows += qobject_cast<const OB::CommandCenterWindow*>(widget) ? 1 : 0;
+        QCOMPARE(windows, 1);
+        // The window keeps the paths it was opened with.
+        activate(m_left.get());
+        window->runAction()->trigger();
+        QVERIFY(recorder.settlesAt(1));
+        QCOMPARE(recorder.runs().value(0).item, m_tree->path(QStringLiteral("a.txt")));
+
+        window->newAction()->trigger();
+        QTest::keyClicks(window->commandEditor()->codeEdit(), QStringLiteral("obtool"));
+        QCOMPARE(menuRows(m_actions->m_commandsMenu),
+                 (QStringList{"Command center|F10", "-", "Record|", "obtool|"}));
+        window->close();
+        QTRY_VERIFY(!window);
+        QCOMPARE(OB::CoreObjects::settings()->value(QStringLiteral("Commands")).toList().size(), 2);
     }
 
     void forwardingHandlersActOnTheActivePanel()
