@@ -22,6 +22,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace OB {
 
 namespace {
@@ -144,10 +146,13 @@ void CommandCenterWindow::removeCommand()
         return;
     Commands::removeAt(row);
     {
-        // While the item goes, the list names a current row by the old
+        // While the item goes, the list names its new current row by the old
         // positions, which the command list no longer has.
         const QSignalBlocker blocker(m_commandList);
         delete m_commandList->takeItem(row);
+        // The command that took the removed one's place, not the one above.
+        if (m_commandList->count() > 0)
+            m_commandList->setCurrentRow(std::min(row, m_commandList->count() - 1));
     }
     m_commandEditor->setCommandIndex(m_commandList->currentRow());
     updateButtons();

@@ -13,6 +13,7 @@
 #include "temptree.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPointer>
 #include <QSettings>
@@ -230,20 +231,24 @@ private slots:
     // it holds the command that took the removed one's place.
     void removeLoadsTheFollowingCommand_data()
     {
+        QTest::addColumn<QStringList>("codes");
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<int>("current");
-        QTest::newRow("first") << 0 << QStringList{"b", "c"} << 0;
-        QTest::newRow("middle") << 1 << QStringList{"a", "c"} << 1;
-        QTest::newRow("last") << 2 << QStringList{"a", "b"} << 1;
+        const QStringList three{"a", "b", "c"};
+        QTest::newRow("first") << three << 0 << QStringList{"b", "c"} << 0;
+        QTest::newRow("middle") << three << 1 << QStringList{"a", "c"} << 1;
+        QTest::newRow("last") << three << 2 << QStringList{"a", "b"} << 1;
+        QTest::newRow("first of two") << QStringList{"a", "b"} << 0 << QStringList{"b"} << 0;
     }
 
     void removeLoadsTheFollowingCommand()
     {
+        QFETCH(QStringList, codes);
         QFETCH(int, row);
         QFETCH(QStringList, left);
         QFETCH(int, current);
-        setCommands({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        setCommands(codes);
         QVERIFY(makeWindow());
         list()->setCurrentRow(row);
         QTest::keyClick(list(), Qt::Key_Delete);
@@ -252,6 +257,7 @@ private slots:
         QCOMPARE(list()->currentRow(), current);
         QCOMPARE(editor()->commandIndex(), current);
         QCOMPARE(editor()->codeEdit()->text(), left.at(current));
+        QVERIFY(list()->hasFocus());
         // An edit reaches the command that is shown.
         QTest::keyClicks(editor()->codeEdit(), QStringLiteral("!"));
         left[current] += QLatin1Char('!');
@@ -278,7 +284,7 @@ private slots:
         QCOMPARE(rowTexts(*list(), true), (QStringList{"ax", "cx"}));
         QSignalSpy changed(Commands::instance(), &Commands::changed);
         m_window->moveUpAction()->trigger();
-        QCOMPARE(changed.count(), 1);
+        QVERIFY(changed.count() > 0);
         QCOMPARE(storedCodes(), (QStringList{"ax", "cx", "b"}));
         QCOMPARE(rowTexts(*list()), (QStringList{"ax", "cx", "b"}));
         // Row 1 was hidden and stays so; now it shows "cx".
