@@ -27,6 +27,7 @@
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/tools/recentfileswindow.h"
+#include "gui/preferences/commandcenterwindow.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -81,10 +82,6 @@ MainActions::MainActions(MainWindow* mainWindow)
     m_preferencesAction->setMenuRole(QAction::PreferencesRole);
     m_aboutAction->setMenuRole(QAction::AboutRole);
     m_checkForUpdatesAction->setMenuRole(QAction::ApplicationSpecificRole);
-
-    // What these open does not exist yet; they come with it.
-    for (QAction* action : {m_editCommandsAction})
-        setAvailable(action, false);
 
     Translator::install(this, [this] { retranslate(); });
 }
@@ -338,6 +335,7 @@ void MainActions::buildToolsMenu()
 
     m_commandsMenu = new QMenu(m_mainWindow);
     m_editCommandsAction = addAction(&keys->m_editCommands, QStringLiteral("command-center.svg"));
+    connect(m_editCommandsAction, &QAction::triggered, this, &MainActions::openCommandCenter);
     m_commandsMenu->addAction(m_editCommandsAction);
     m_commandsMenu->addSeparator();
     m_toolsMenu->addMenu(m_commandsMenu);
@@ -474,17 +472,7 @@ void MainActions::retranslate()
 
 void MainActions::setActionEnabled(QAction* action, bool enabled)
 {
-    action->setEnabled(enabled && !m_unavailableActions.contains(action));
-}
-
-void MainActions::setAvailable(QAction* action, bool available)
-{
-    if (available) {
-        m_unavailableActions.remove(action);
-    } else {
-        m_unavailableActions.insert(action);
-        action->setEnabled(false);
-    }
+    action->setEnabled(enabled);
 }
 
 bool MainActions::isWired() const
@@ -729,6 +717,19 @@ void MainActions::openTerminal()
 {
     if (DirListPanel* panel = activePanel())
         Operations::openTerminal(panel->currentDir(), m_mainWindow);
+}
+
+void MainActions::openCommandCenter()
+{
+    const Path item = m_mainWindow->currentPath();
+    const Path folder = m_mainWindow->currentDir();
+    if (CommandCenterWindow* window = CommandCenterWindow::instance()) {
+        WidgetUtils::activateWindow(window);
+        return;
+    }
+    auto* window = new CommandCenterWindow(item, folder);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 void MainActions::openAboutWindow()

@@ -39,12 +39,6 @@ public:
 
     void retranslate();
 
-    // An action whose window or tool is not there stays disabled whatever the
-    // panel's state says; made available, it follows the state again from
-    // the next change.
-    void setAvailable(QAction* action, bool available);
-    bool isAvailable(QAction* action) const { return !m_unavailableActions.contains(action); }
-
     void onActivePanelChanged(OB::DirListPanel* panel);
     void updateSelectionRelatedActions(bool hasItems, bool inArchive, bool anyFolder, bool parentRow,
                                        bool isArchive);
@@ -57,6 +51,7 @@ public:
     void goBackwardDir();
     void goForwardDir();
     void openTerminal();
+    void openCommandCenter();
     void openAboutWindow();
     void openIntroduction();
     void openRecentFiles();
@@ -169,7 +164,6 @@ private:
 
     MainWindow* m_mainWindow;
     QPointer<DirListPanel> m_panel;
-    QSet<QAction*> m_unavailableActions;
     // Made by the last rebuild; the next one deletes them.
     QList<Action*> m_commandActions;
 };

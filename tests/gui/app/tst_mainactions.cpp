@@ -19,12 +19,15 @@
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/preferences/bookmarkeditdialog.h"
+#include "gui/preferences/commandcenterwindow.h"
+#include "gui/preferences/commandeditwidget.h"
 #include "gui/tools/duplicateswindow.h"
 #include "gui/tools/historylistmodel.h"
 #include "gui/tools/recentfileswindow.h"
 #include "gui/tools/synchronizefolderswindow.h"
 
 #include "archivertesthelpers.h"
+#include "commandrecorder.h"
 #include "fakemainwindow.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
@@ -34,6 +37,7 @@
 #include "temptree.h"
 #include "urlrecorder.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -443,9 +447,6 @@ private slots:
             {"openWith", &MainActions::m_openWithAction},
             {"createLink", &MainActions::m_createLinkAction},
             {"duplicate", &MainActions::m_duplicateAction}};
-        // Their rules are checked here although what they open comes later.
-        m_actions->setAvailable(m_actions->m_propertiesAction, true);
-
         makePanels();
         DirListPanel& panel = *m_left;
         OB::DirListView* view = panel.listView();
@@ -618,45 +619,6 @@ private slots:
         QVERIFY(!m_actions->m_pasteAction->isEnabled());
     }
 
-    void unavailableEntriesStayDisabledAndDeaf_data()
-    {
-        QTest::addColumn<Member>("member");
-        QTest::newRow("command center") << &MainActions::m_editCommandsAction;
-    }
-
-    void unavailableEntriesStayDisabledAndDeaf()
-    {
-        QFETCH(Member, member);
-        Action* action = m_actions->*member;
-        makePanels();
-        // A state that would enable every rule-driven action.
-        m_left->listView()->setCurrentIndex(row(*m_left, QStringLiteral("a.txt")));
-        QVERIFY(m_actions->m_copyAction->isEnabled());
-        QVERIFY(!action->isEnabled());
-
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        // Only whether the key arrives counts, not what the action opens.
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        QSignalSpy triggered(action, &QAction::triggered);
-        for (const QKeySequence& keys : action->shortcuts())
-            QTest::keySequence(m_window.get(), keys);
-        QCOMPARE(triggered.count(), 0);
-
-        // The same keys reach the action once it is available. An active
-        // panel binds its own bookmark action to the same keys, and the
-        // application object settles such a tie, so no panel is active here.
-        for (DirListPanel* panel : m_window->findChildren<DirListPanel*>())
-            panel->setActive(false);
-        if (!action->shortcuts().isEmpty()) {
-            m_actions->setAvailable(action, true);
-            action->setEnabled(true);
-            QTest::keySequence(m_window.get(), action->shortcut());
-            QCOMPARE(triggered.count(), 1);
-        }
-    }
-
     void compareWindowTakesTwoSelectedFoldersElseThePanels_data()
     {
         QTest::addColumn<QStringList>("selected");
@@ -814,6 +776,43 @@ private slots:
         QVERIFY(tool.waitForCalls(1));
         QCOMPARE(tool.calls().first().arguments, QStringList{m_tree->path(QStringLiteral("a.txt"))});
         QCOMPARE(tool.calls().first().workingDir, m_tree->root());
+    }
+
+    // One window at a time, on the active panel's item; what it edits
+    // reaches the Commands submenu at once.
+    void commandCenterExistsOnceAndFeedsTheMenu()
+    {
+        const OB::Test::CommandRecorder recorder(QStringLiteral("main actions"));
+        OB::Commands::append(recorder.command());
+        makePanels();
+        activate(m_right.get());
+        m_right->listView()->setCurrentIndex(row(*m_right, QStringLiteral("a.txt")));
+        QVERIFY(m_actions->m_editCommandsAction->isEnabled());
+        m_actions->m_editCommandsAction->trigger();
+        QPointer<OB::CommandCenterWindow> window = OB::CommandCenterWindow::instance();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->parent());
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        m_actions->m_editCommandsAction->trigger();
+        QCOMPARE(OB::CommandCenterWindow::instance(), window.data());
+        int windows = 0;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            windows += qobject_cast<const OB::CommandCenterWindow*>(widget) ? 1 : 0;
+        QCOMPARE(windows, 1);
+        // The window keeps the paths it was opened with.
+        activate(m_left.get());
+        window->runAction()->trigger();
+        QVERIFY(recorder.settlesAt(1));
+        QCOMPARE(recorder.runs().value(0).item, m_tree->path(QStringLiteral("a.txt")));
+
+        window->newAction()->trigger();
+        QTest::keyClicks(window->commandEditor()->codeEdit(), QStringLiteral("obtool"));
+        QCOMPARE(menuRows(m_actions->m_commandsMenu),
+                 (QStringList{"Command center|F10", "-", "Record|", "obtool|"}));
+        window->close();
+        QTRY_VERIFY(!window);
+        QCOMPARE(OB::CoreObjects::settings()->value(QStringLiteral("Commands")).toList().size(), 2);
     }
 
     void forwardingHandlersActOnTheActivePanel()
