@@ -57,6 +57,12 @@ const QString sortColumnKey = QStringLiteral("SortColumn");
 const QString sortOrderKey = QStringLiteral("SortOrder");
 const QString thumbnailModeKey = QStringLiteral("ThumbnailMode");
 
+DirListPanel::BeforeGoing& beforeGoingHook()
+{
+    static DirListPanel::BeforeGoing hook;
+    return hook;
+}
+
 constexpr qsizetype maxButtonTextLength = 24;
 constexpr qsizetype elidedPartLength = 12;
 
@@ -415,6 +421,8 @@ void DirListPanel::onDirPathEdited(const QString& typed)
     }
 
     CoreObjects::history()->addUsedDir(path);
+    if (beforeGoingHook())
+        beforeGoingHook()(path);
     const bool done = path.isFile() || FileSystem::isAppBundle(path)
         ? m_view->goToItem(path, ListView::ScrollToCenter)
         : m_view->goToDir(path);
@@ -422,6 +430,11 @@ void DirListPanel::onDirPathEdited(const QString& typed)
         showPathButtons();
     else
         refocusPathEdit();
+}
+
+void DirListPanel::setBeforeGoingHook(BeforeGoing hook)
+{
+    beforeGoingHook() = std::move(hook);
 }
 
 void DirListPanel::refocusPathEdit()

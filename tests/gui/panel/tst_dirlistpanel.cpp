@@ -25,6 +25,7 @@
 #include "pathcompletiontesting.h"
 #include "temptree.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -322,6 +323,26 @@ private slots:
         QCOMPARE(m_panel->pathBar()->isVisible(), !editorOpen);
         if (editorOpen)
             QCOMPARE(m_panel->pathEdit()->text(), typed);
+    }
+
+    // The folder vanishes between the parsing and the listing: after the
+    // warning the editor has the keyboard again, its text all selected, so
+    // the next keystroke replaces it.
+    void failureRefocusesEditorWithTextSelected()
+    {
+        const QString typed = QStringLiteral("d/inner");
+        DirListPanel::setBeforeGoingHook([this](const Path&) { QDir(m_tree->path("d/inner")).removeRecursively(); });
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        confirmLocation(typed);
+        DirListPanel::setBeforeGoingHook({});
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+
+        QCOMPARE(m_panel->currentDir().toString(), treeDir().toString());
+        QVERIFY(m_panel->pathEdit()->isVisible());
+        QTRY_VERIFY(m_panel->pathEdit()->hasFocus());
+        QCOMPARE(m_panel->pathEdit()->text(), typed);
+        QCOMPARE(m_panel->pathEdit()->selectedText(), typed);
     }
 
     void relativeTextAtRootAsksToSearch()
