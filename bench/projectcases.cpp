@@ -2154,7 +2154,7 @@ qint64 quickFilterToPaint(const ProjectCases::Options& options)
         typed += letter;
         watch.rearm();
         const qint64 start = BenchRunner::monotonicNs();
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, letter);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A + (letter.at(0).unicode() - 'a'), Qt::NoModifier, letter);
         QCoreApplication::sendEvent(shown.panel().listView(), &key);
         if (!waitFor([&] { return watch.painted(); }, 60000))
             return fail("the filtered rows were not painted", typed);

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using OB::Test::ProgramRun;
 
 namespace {
@@ -193,11 +195,11 @@ private slots:
         const QStringList instanceFolders = run.instanceTempDirs();
         QCOMPARE(instanceFolders.size(), 1);
 
-        const ToolResult main = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+        const ToolResult shown = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                                          QStringLiteral("--name"), QStringLiteral("^Ombrix")},
                                         windowTimeout);
-        QVERIFY2(main.ok && !main.output.isEmpty(), "the main window was not shown");
-        const QString window = main.output.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(shown.ok && !shown.output.isEmpty(), "the main window was not shown");
+        const QString window = shown.output.section(QLatin1Char('\n'), 0, 0);
         QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).ok);
 
         // The left panel to the source folder through its location editor.
