@@ -202,8 +202,9 @@ private slots:
         const QString window = shown.output.section(QLatin1Char('\n'), 0, 0);
         QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).ok);
 
-        // The left panel to the source folder through its location editor.
-        QVERIFY(pressKeys({QStringLiteral("slash")}));
+        // The left panel to the source folder through its location editor,
+        // which opens on the current folder's path: typing replaces it all.
+        QVERIFY(pressKeys({QStringLiteral("slash"), QStringLiteral("ctrl+a")}));
         QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), source}).ok);
         QVERIFY(pressKeys({QStringLiteral("Return")}));
         QVERIFY2(QTest::qWaitFor(
