@@ -1978,15 +1978,16 @@ qint64 extractMemberToOpen(const ProjectCases::Options& options)
 
 // --- The program as a whole ---
 
-// Ends the timed work at the end of the first paint of a widget that `shows`
-// accepts: the paint runs inside the filter, so its end is known.
+// Notes the end of the first paint after which `shows` holds: the paint runs
+// inside the filter, so its end is known. Watches one widget, or every widget
+// when given the application object.
 class PaintWatch : public QObject
 {
 public:
-    PaintWatch(QWidget* widget, std::function<bool()> shows)
+    PaintWatch(QObject* watched, std::function<bool()> shows)
         : m_shows(std::move(shows))
     {
-        widget->installEventFilter(this);
+        watched->installEventFilter(this);
     }
 
     // Watches for the next paint from now on.
@@ -2147,21 +2148,22 @@ qint64 quickFilterToPaint(const ProjectCases::Options& options)
         || shown.model().itemCount() <= 1)
         return fail("cannot open the folder");
     waitFor([] { return false; }, 200);
-    QString typed;
-    PaintWatch watch(shown.viewport(), [&] { return shown.model().quickFilter() == typed; });
+    // The typed letters become a pattern of the filter mode.
+    QString before;
+    PaintWatch watch(shown.viewport(), [&] { return shown.model().quickFilter() != before; });
     qint64 longest = 0;
     for (const QString& letter : {QStringLiteral("p"), QStringLiteral("h"), QStringLiteral("o")}) {
-        typed += letter;
+        before = shown.model().quickFilter();
         watch.rearm();
         const qint64 start = BenchRunner::monotonicNs();
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A + (letter.at(0).unicode() - 'a'), Qt::NoModifier, letter);
         QCoreApplication::sendEvent(shown.panel().listView(), &key);
         if (!waitFor([&] { return watch.painted(); }, 60000))
-            return fail("the filtered rows were not painted", typed);
+            return fail("the filtered rows were not painted", letter);
         longest = std::max(longest, watch.endNs() - start);
     }
     std::fprintf(stderr, "%d rows shown for \"%s\": longest key to paint %.1f ms\n", shown.model().itemCount(),
-                 qPrintable(typed), longest / 1e6);
+                 qPrintable(shown.model().quickFilter()), longest / 1e6);
     if (longest > longestWaitNs)
         std::fprintf(stderr, "MISSED: a keystroke took %.1f ms to the paint (limit 100 ms)\n", longest / 1e6);
     return longest;
@@ -2201,7 +2203,9 @@ qint64 startToFirstPaint(const ProjectCases::Options& options)
     application->initialize();
     Application::setCharacterTypeLocale();
     MainWindow window;
-    PaintWatch watch(&window, [] { return true; });
+    // Any of its widgets: the paint of the window and its children is one
+    // pass, over by the time the loop turns again.
+    PaintWatch watch(QCoreApplication::instance(), [&] { return window.isVisible(); });
     window.show();
     if (!waitFor([&] { return watch.painted(); }, 120000))
         return fail("the main window was not painted");
