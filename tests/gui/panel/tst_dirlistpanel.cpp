@@ -340,9 +340,9 @@ private slots:
 
         QCOMPARE(m_panel->currentDir().toString(), treeDir().toString());
         QVERIFY(m_panel->pathEdit()->isVisible());
-        QTRY_VERIFY(m_panel->pathEdit()->hasFocus());
         QCOMPARE(m_panel->pathEdit()->text(), typed);
-        QCOMPARE(m_panel->pathEdit()->selectedText(), typed);
+        QTRY_COMPARE(m_panel->pathEdit()->selectedText(), typed);
+        QCOMPARE(m_panel->focusWidget(), static_cast<QWidget*>(m_panel->pathEdit()));
     }
 
     void relativeTextAtRootAsksToSearch()
