@@ -26,10 +26,12 @@ constexpr int copyTimeout = 60000;
 const QString fileName = QStringLiteral("Résumé för Zoë.txt");
 
 // Lines the program writes to standard error in this environment; any other
-// line is a fault. Empty for now: a clean start and end say nothing there.
+// line is a fault. English has no translation files: the program says so.
 const QList<QRegularExpression>& expectedErrorLines()
 {
-    static const QList<QRegularExpression> lines;
+    static const QList<QRegularExpression> lines{
+        QRegularExpression(QStringLiteral("^failed to load translation '(qtbase|ombrix)_en' from '[^']*'$")),
+    };
     return lines;
 }
 
