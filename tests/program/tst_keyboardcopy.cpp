@@ -19,8 +19,8 @@ namespace {
 
 // Every wait of the test has an end: a hung program fails the test, never the run.
 constexpr int commandTimeout = 15000;
-constexpr int windowTimeout = 120000;
-constexpr int copyTimeout = 60000;
+constexpr int windowTimeout = 30000;
+constexpr int copyTimeout = 30000;
 
 // A name with a space and letters outside ASCII, as users name files.
 const QString fileName = QStringLiteral("Résumé för Zoë.txt");
