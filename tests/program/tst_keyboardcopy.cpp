@@ -211,7 +211,7 @@ private slots:
         QVERIFY(pressKeys({QStringLiteral("Return")}));
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         return xdotool({QStringLiteral("getwindowname"), window}).output.endsWith(source + QLatin1Char('/'));
+                         return xdotool({QStringLiteral("getwindowname"), window}).output.endsWith(QStringLiteral(" - ") + source);
                      },
                      windowTimeout),
                  "the left panel did not go to the source folder");
