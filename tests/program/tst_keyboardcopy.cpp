@@ -189,6 +189,10 @@ private slots:
             settings.setValue(QStringLiteral("LeftPath"), home.path() + QLatin1Char('/'));
             settings.setValue(QStringLiteral("RightPath"), target + QLatin1Char('/'));
             settings.setValue(QStringLiteral("ActivePanel"), QStringLiteral("Left"));
+            // The task's progress window bears the question's title; minimized,
+            // the task leaves the question the only window of that title.
+            if (targetHoldsFile)
+                settings.setValue(QStringLiteral("Preferences/AutoMinimizeTasks"), true);
         }
 
         run.start();
