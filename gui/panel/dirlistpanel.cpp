@@ -523,6 +523,11 @@ void DirListPanel::showPathEdit()
 void DirListPanel::showPathButtons()
 {
     m_pathEdit->clear();
+    // Hidden with the keyboard, the editor would hand it to the next widget:
+    // the other panel. The keys belong to this panel's list, also when the
+    // window is not active at the moment.
+    if (window()->focusWidget() == m_pathEdit)
+        m_view->setFocus(Qt::OtherFocusReason);
     m_pathEdit->hide();
     m_pathBar->show();
 }

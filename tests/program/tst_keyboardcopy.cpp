@@ -189,6 +189,8 @@ private slots:
             settings.setValue(QStringLiteral("LeftPath"), home.path() + QLatin1Char('/'));
             settings.setValue(QStringLiteral("RightPath"), target + QLatin1Char('/'));
             settings.setValue(QStringLiteral("ActivePanel"), QStringLiteral("Left"));
+            // No network here: a start-up check for updates would end in a warning box.
+            settings.setValue(QStringLiteral("Preferences/ApplicationUpdatePolicy"), -1);
             // The task's progress window bears the question's title; minimized,
             // the task leaves the question the only window of that title.
             if (targetHoldsFile)

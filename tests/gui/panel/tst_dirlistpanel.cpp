@@ -325,6 +325,18 @@ private slots:
             QCOMPARE(m_panel->pathEdit()->text(), typed);
     }
 
+    // Hiding the editor while it holds the keyboard would pass the keys to
+    // the next widget; after a confirmed location they are this panel's list's.
+    void confirmedLocationGivesKeysToTheList()
+    {
+        confirmLocation(QStringLiteral("d"));
+        QCOMPARE(m_panel->currentDir().toString(), treeDir(QStringLiteral("d")).toString());
+        QVERIFY(!m_panel->pathEdit()->isVisible());
+        const QWidget* focused = m_panel->focusWidget();
+        QVERIFY2(focused == m_panel->listView() || m_panel->listView()->isAncestorOf(focused),
+                 focused ? focused->metaObject()->className() : "no widget");
+    }
+
     // The folder vanishes between the parsing and the listing: after the
     // warning the editor has the keyboard again, its text all selected, so
     // the next keystroke replaces it.
