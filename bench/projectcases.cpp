@@ -2073,32 +2073,33 @@ qint64 openFolderToPaint(const ProjectCases::Options& options)
 }
 
 // A panel showing a big folder that does not change, polled every half second
-// as a listing polls: the longest wait of the GUI thread over two polls.
+// as a listing polls: the longest wait of the GUI thread over five periods.
+// (An unchanged folder may be checked without being listed again, so the
+// polls are counted by the clock.)
 qint64 pollStall(const ProjectCases::Options& options)
 {
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    constexpr int periodMs = 500;
     ShownPanel shown;
     const QString dir = options.value(QStringLiteral("dir"));
-    FolderOpenCounter opened(dir);
-    if (!opened.isValid())
-        return fail("cannot watch the folder");
     if (!shown.panel().listView()->goToDir(dirPathOf(dir)) || shown.model().itemCount() <= 1)
         return fail("cannot open the folder");
     const int rows = shown.model().itemCount();
     waitFor([] { return false; }, 200);
-    opened.take();
-    int polls = 0;
+    QElapsedTimer clock;
     const GuiRunner::Run run = GuiRunner::run(
-        [] {
-            Preferences::refreshPeriod.setValue(500);
+        [&] {
+            clock.start();
+            Preferences::refreshPeriod.setValue(periodMs);
             return true;
         },
-        [&] { return (polls += opened.take()) >= 3; }, 60000);
+        [&] { return clock.elapsed() >= 5 * periodMs + periodMs / 2; }, 60000);
     if (!run.ok)
-        return fail("the folder was not polled");
+        return fail("the polling did not run");
     if (shown.model().itemCount() != rows)
         return fail("the unchanged folder's rows changed");
-    std::fprintf(stderr, "%d rows, %d polls: longest GUI wait %.1f ms\n", rows, polls, run.largestStallNs / 1e6);
+    std::fprintf(stderr, "%d rows polled for %lld ms: longest GUI wait %.1f ms\n", rows,
+                 static_cast<long long>(clock.elapsed()), run.largestStallNs / 1e6);
     reportGuiWait(run.largestStallNs, longestGuiWaitNs);
     return run.largestStallNs;
 }
