@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -67,6 +68,33 @@ bool BenchData::makeFlatFolder(const QString& dir, int count, int folderEvery)
         const QString path = dir + QLatin1Char('/') + nameOf(i, !folder);
         const bool ok = folder ? ::mkdir(QFile::encodeName(path).constData(), 0755) == 0 : writeFile(path, {});
         if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool BenchData::makeMixedFolder(const QString& dir, int count)
+{
+    if (!QDir().mkpath(dir))
+        return false;
+    std::mt19937 random(17);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < count; ++i) {
+        const bool folder = i % 50 == 0;
+        const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + nameOf(i, !folder));
+        if (folder) {
+            if (::mkdir(path.constData(), 0755) != 0)
+                return false;
+        } else {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            // Sizes spread over six orders of magnitude, as sorting by size meets them.
+            const off_t size = off_t(random() % 4096) << (random() % 11);
+            const bool sized = fd >= 0 && ::ftruncate(fd, size) == 0;
+            if (fd < 0 || ::close(fd) != 0 || !sized)
+                return false;
+        }
+        const timespec times[2] = {{time_t(now), 0}, {time_t(now - qint64(random() % (5 * 365 * 86400))), 0}};
+        if (::utimensat(AT_FDCWD, path.constData(), times, 0) != 0)
             return false;
     }
     return true;

@@ -31,6 +31,10 @@ public:
     // `count` empty files with varied names that mix words and numbers; with
     // `folderEvery` above 0, every such item is an empty folder instead.
     static bool makeFlatFolder(const QString& dir, int count, int folderEvery = 0);
+    // `count` files as a user's folder holds them: varied names, sizes of up
+    // to a few megabytes (holes, so the disk stays free) and times over years;
+    // every fiftieth item a folder.
+    static bool makeMixedFolder(const QString& dir, int count);
     // `count` JPEG files of `width` x `height` pixels with the noise and
     // gradients of a photo (all the same picture under different names).
     static bool makePhotos(const QString& dir, int count, int width, int height);

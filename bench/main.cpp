@@ -9,6 +9,10 @@
 #include "projectcases.h"
 #include "worktimer.h"
 
+#include "core/services/core.h"
+#include "gui/app/application.h"
+#include "gui/foundation/gui.h"
+
 #include <QCommandLineParser>
 #include <QtPlugin>
 #include <QDir>
@@ -693,6 +697,72 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     renameKey.warmUp = true;
     cases << renameKey;
 
+    // A folder as users keep them, for the cases of the program as a whole:
+    // opened to the first paint, polled, sorted by size, filtered, held.
+    const QString mixed = root + QStringLiteral("/mixed");
+    const QStringList mixedOptions = set(QStringLiteral("dir"), mixed);
+    auto makeMixed = [=] { return QFileInfo::exists(mixed) || BenchData::makeMixedFolder(mixed, sizes.listFiles); };
+    const QString mixedTitle = grouped(sizes.listFiles);
+    BenchCase folderPaint = toolCase(QStringLiteral("folderpaint"),
+                                     QStringLiteral("open a folder of %1 entries, to the first paint of its rows").arg(mixedTitle),
+                                     QStringLiteral("find"), 1.5, mixedOptions,
+                                     {QStringLiteral("find"), mixed, QStringLiteral("-maxdepth"), QStringLiteral("1"),
+                                      QStringLiteral("-printf"), QStringLiteral("%s %T@ %m\\n")});
+    // The request to the paint inside the program against the whole tool.
+    folderPaint.clock = BenchCase::Clock::Work;
+    folderPaint.prepare = makeMixed;
+    folderPaint.warmUp = true;
+    cases << folderPaint;
+
+    auto mixedCase = [=](const QString& id, const QString& title, const QString& label, const QString& noRatio,
+                         const QStringList& reference) {
+        BenchCase c = referenceCase(id, title, label, 0, mixedOptions, reference);
+        c.noRatio = noRatio;
+        c.prepare = makeMixed;
+        c.warmUp = true;
+        return c;
+    };
+    const QStringList mixedListing = QStringList{QStringLiteral("list")} + mixedOptions;
+    cases << mixedCase(QStringLiteral("pollstall"),
+                       QStringLiteral("GUI wait: a panel polls %1 unchanged entries (limit 100 ms)").arg(mixedTitle),
+                       QStringLiteral("listing"), QStringLiteral("the longest GUI wait, a listing for scale"), mixedListing);
+    cases << mixedCase(QStringLiteral("sortstall"),
+                       QStringLiteral("GUI wait: sort %1 rows by size, to the paint (limit 100 ms)").arg(mixedTitle),
+                       QStringLiteral("bare sort"), QStringLiteral("the longest GUI wait, the bare sort for scale"),
+                       QStringList{QStringLiteral("sortstall")} + mixedOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
+    cases << mixedCase(QStringLiteral("filterpaint"),
+                       QStringLiteral("quick-filter key to the paint, %1 rows (limit 100 ms)").arg(mixedTitle),
+                       QStringLiteral("bare names"), QStringLiteral("the longest key to paint, the bare filtering for scale"),
+                       QStringList{QStringLiteral("quickfilter")} + mixedOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
+    BenchCase itemMemory = mixedCase(QStringLiteral("itemmemory"),
+                                     QStringLiteral("memory per listed item, %1 entries (limit 1 KiB)").arg(mixedTitle),
+                                     QStringLiteral("listing"), QStringLiteral("the bytes per item go to standard error"),
+                                     mixedListing);
+    itemMemory.memoryMatters = true;
+    cases << itemMemory;
+
+    // The program's start with an empty configuration to the main window's
+    // first paint, against a start without the interface; both as processes.
+    const QString config = root + QStringLiteral("/config");
+    const QStringList programApplication = set(QStringLiteral("app"), QStringLiteral("program"));
+    BenchCase startPaint = referenceCase(QStringLiteral("startpaint"),
+                                         QStringLiteral("start with an empty configuration, to the first paint"),
+                                         QStringLiteral("--no-gui"), 0, programApplication,
+                                         QStringList{QStringLiteral("startpaint")} + programApplication
+                                             + set(QStringLiteral("mode"), QStringLiteral("nogui")));
+    startPaint.clock = BenchCase::Clock::Process;
+    startPaint.beforeRun = [=] { return BenchData::removeTree(config); };
+    cases << startPaint;
+
+    const QStringList events = set(QStringLiteral("events"), QStringLiteral("1000000"));
+    BenchCase notify = referenceCase(QStringLiteral("notify"),
+                                     QStringLiteral("10^6 mouse moves and timer events through the application"),
+                                     QStringLiteral("QApplication"), 1.03, programApplication + events,
+                                     QStringList{QStringLiteral("notify")} + set(QStringLiteral("app"), QStringLiteral("plain"))
+                                         + events);
+    notify.warmUp = true;
+    cases << notify;
+
     return cases;
 }
 
@@ -735,8 +805,9 @@ Outcome measure(const BenchCase& c, int repeat)
                 outcome.error = (project ? QStringLiteral("ombrix: ") : c.tool + QStringLiteral(": ")) + m.error;
                 return outcome;
             }
+            // A tool has no clock inside: its whole process is its work.
             (project ? outcome.projectTimes : outcome.toolTimes)
-                << (c.clock == BenchCase::Clock::Process ? m.processNs : m.workNs);
+                << (c.clock == BenchCase::Clock::Process || m.workNs < 0 ? m.processNs : m.workNs);
             qint64& peak = project ? outcome.projectPeakKib : outcome.toolPeakKib;
             peak = qMax(peak, m.peakKib);
         }
@@ -970,11 +1041,23 @@ int main(int argc, char* argv[])
     const bool child = std::any_of(argv + 1, argv + argc, [](const char* arg) {
         return qstrcmp(arg, "--child") == 0 || qstrcmp(arg, "--gui-stall-check") == 0;
     });
+    // Cases about the program's own application object run under it, made
+    // as the program's entry point makes it.
+    const bool programApplication = child && std::any_of(argv + 1, argv + argc, [](const char* arg) {
+        return qstrcmp(arg, "app=program") == 0;
+    });
     std::unique_ptr<QCoreApplication> app;
     if (child) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
+        if (programApplication) {
+            OB::Core::registerMetaTypes();
+            OB::Gui::registerMetaTypes();
+            QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
+            app = std::make_unique<OB::Application>(argc, argv);
+        } else {
+            app = std::make_unique<QApplication>(argc, argv);
+        }
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -78,6 +78,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QPainter>
@@ -89,6 +90,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -1975,6 +1977,277 @@ qint64 extractMemberToOpen(const ProjectCases::Options& options)
     return elapsed;
 }
 
+// --- The program as a whole ---
+
+// Notes the end of the first paint after which `shows` holds: the paint runs
+// inside the filter, so its end is known. Watches one widget, or every widget
+// when given the application object.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QObject* watched, std::function<bool()> shows)
+        : m_shows(std::move(shows))
+    {
+        watched->installEventFilter(this);
+    }
+
+    // Watches for the next paint from now on.
+    void rearm() { m_endNs = -1; }
+    bool painted() const { return m_endNs >= 0; }
+    // The end of the paint on the monotonic clock, or -1.
+    qint64 endNs() const { return m_endNs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_inside || m_endNs >= 0)
+            return false;
+        m_inside = true;
+        watched->event(event);
+        m_inside = false;
+        if (m_shows())
+            m_endNs = BenchRunner::monotonicNs();
+        return true;
+    }
+
+private:
+    std::function<bool()> m_shows;
+    bool m_inside = false;
+    qint64 m_endNs = -1;
+};
+
+// Handles events until `done` or the time is up.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 600000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// A shown panel of the size of a window's half, not polling, with its first
+// empty paint done.
+class ShownPanel
+{
+public:
+    ShownPanel()
+    {
+        Preferences::refreshPeriod.setValue(0);
+        m_panel.resize(900, 700);
+        m_panel.show();
+        m_panel.listView()->setFocus();
+        waitFor([] { return false; }, 200);
+    }
+
+    DirListPanel& panel() { return m_panel; }
+    DirListModel& model() { return *m_panel.listModel(); }
+    QWidget* viewport() { return m_panel.listView()->body(); }
+
+private:
+    GuiServices m_services;
+    DirListPanel m_panel{nullptr, nullptr};
+};
+
+// The user asks a panel for a big folder: from the request to the end of the
+// first paint of the list that shows its rows, events handled as they come.
+qint64 openFolderToPaint(const ProjectCases::Options& options)
+{
+    ShownPanel shown;
+    PaintWatch watch(shown.viewport(), [&] { return shown.model().itemCount() > 1; });
+    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
+    WorkTimer timer;
+    const qint64 start = BenchRunner::monotonicNs();
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            shown.panel().goToPath(dir);
+            return true;
+        },
+        [&] { return watch.painted(); }, 600000);
+    timer.nsecsElapsed();
+    if (!run.ok)
+        return fail("no paint showed the folder's rows");
+    const qint64 elapsed = watch.endNs() - start;
+    std::fprintf(stderr, "%d rows painted after %.1f ms; longest GUI wait %.1f ms\n", shown.model().itemCount(),
+                 elapsed / 1e6, run.largestStallNs / 1e6);
+    return elapsed;
+}
+
+// A panel showing a big folder that does not change, polled every half second
+// as a listing polls: the longest wait of the GUI thread over five periods.
+// (An unchanged folder may be checked without being listed again, so the
+// polls are counted by the clock.)
+qint64 pollStall(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    constexpr int periodMs = 500;
+    ShownPanel shown;
+    const QString dir = options.value(QStringLiteral("dir"));
+    if (!shown.panel().listView()->goToDir(dirPathOf(dir)) || shown.model().itemCount() <= 1)
+        return fail("cannot open the folder");
+    const int rows = shown.model().itemCount();
+    waitFor([] { return false; }, 200);
+    QElapsedTimer clock;
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            clock.start();
+            Preferences::refreshPeriod.setValue(periodMs);
+            return true;
+        },
+        [&] { return clock.elapsed() >= 5 * periodMs + periodMs / 2; }, 60000);
+    if (!run.ok)
+        return fail("the polling did not run");
+    if (shown.model().itemCount() != rows)
+        return fail("the unchanged folder's rows changed");
+    std::fprintf(stderr, "%d rows polled for %lld ms: longest GUI wait %.1f ms\n", rows,
+                 static_cast<long long>(clock.elapsed()), run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return run.largestStallNs;
+}
+
+// A click on the size column of a panel showing a big folder: the longest
+// wait of the GUI thread until the sorted rows are painted. With "mode" of
+// "bare", the same items' sizes sorted alone.
+qint64 sortBySizeStall(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    const QString dir = options.value(QStringLiteral("dir"));
+    if (options.value(QStringLiteral("mode")) == QLatin1String("bare")) {
+        PathInfos infos = FileSystem::getChildPathInfos(dirPathOf(dir));
+        if (infos.size() <= 1)
+            return fail("cannot list the folder");
+        WorkTimer timer;
+        std::stable_sort(infos.begin(), infos.end(),
+                         [](const PathInfo& a, const PathInfo& b) { return a.size > b.size; });
+        return timer.nsecsElapsed();
+    }
+    ShownPanel shown;
+    if (!shown.panel().listView()->goToDir(dirPathOf(dir)) || shown.model().itemCount() <= 1)
+        return fail("cannot open the folder");
+    waitFor([] { return false; }, 200);
+    PaintWatch watch(shown.viewport(), [&] { return shown.model().sortColumn() == 1; });
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            shown.model().setSorting(1, Qt::DescendingOrder);
+            return true;
+        },
+        [&] { return watch.painted(); }, 600000);
+    if (!run.ok)
+        return fail("the sorted rows were not painted");
+    std::fprintf(stderr, "%d rows sorted by size: longest GUI wait %.1f ms\n", shown.model().itemCount(),
+                 run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return run.largestStallNs;
+}
+
+// Letters typed into a panel showing a big folder: from each key event to the
+// end of the paint that shows the filtered rows. The time is the longest.
+qint64 quickFilterToPaint(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestWaitNs = 100 * 1000 * 1000;
+    ShownPanel shown;
+    if (!shown.panel().listView()->goToDir(dirPathOf(options.value(QStringLiteral("dir"))))
+        || shown.model().itemCount() <= 1)
+        return fail("cannot open the folder");
+    waitFor([] { return false; }, 200);
+    // The typed letters become a pattern of the filter mode.
+    QString before;
+    PaintWatch watch(shown.viewport(), [&] { return shown.model().quickFilter() != before; });
+    qint64 longest = 0;
+    for (const QString& letter : {QStringLiteral("p"), QStringLiteral("h"), QStringLiteral("o")}) {
+        before = shown.model().quickFilter();
+        watch.rearm();
+        const qint64 start = BenchRunner::monotonicNs();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A + (letter.at(0).unicode() - 'a'), Qt::NoModifier, letter);
+        QCoreApplication::sendEvent(shown.panel().listView(), &key);
+        if (!waitFor([&] { return watch.painted(); }, 60000))
+            return fail("the filtered rows were not painted", letter);
+        longest = std::max(longest, watch.endNs() - start);
+    }
+    std::fprintf(stderr, "%d rows shown for \"%s\": longest key to paint %.1f ms\n", shown.model().itemCount(),
+                 qPrintable(shown.model().quickFilter()), longest / 1e6);
+    if (longest > longestWaitNs)
+        std::fprintf(stderr, "MISSED: a keystroke took %.1f ms to the paint (limit 100 ms)\n", longest / 1e6);
+    return longest;
+}
+
+// The memory a panel's listing holds per item: the peak after loading the
+// folder above the size before, over the entries. The time is the load's.
+qint64 memoryPerItem(const ProjectCases::Options& options)
+{
+    constexpr qint64 limitBytes = 1024;
+    PanelModel panel;
+    const qint64 beforeKib = BenchRunner::ownResidentKib();
+    WorkTimer timer;
+    if (!panel.open(options.value(QStringLiteral("dir"))))
+        return fail("cannot list the folder");
+    const qint64 elapsed = timer.nsecsElapsed();
+    const int entries = panel.model().itemCount();
+    const qint64 perItem = (BenchRunner::ownPeakKib() - beforeKib) * 1024 / entries;
+    std::fprintf(stderr, "%d entries: %lld bytes per item at the peak\n", entries, static_cast<long long>(perItem));
+    if (perItem > limitBytes)
+        std::fprintf(stderr, "MISSED: %lld bytes per listed item (limit 1 KiB)\n", static_cast<long long>(perItem));
+    return elapsed;
+}
+
+// The program started with an empty configuration, as its entry point starts
+// it, to the end of the main window's first paint; the child runs under the
+// program's own application object. With "mode" of "nogui" it stops where a
+// start without the interface stops: right after the application object.
+qint64 startToFirstPaint(const ProjectCases::Options& options)
+{
+    auto* application = Application::instance();
+    if (!application)
+        return fail("the case needs the program's application object");
+    WorkTimer timer;
+    if (options.value(QStringLiteral("mode")) == QLatin1String("nogui"))
+        return timer.nsecsElapsed();
+    application->initialize();
+    Application::setCharacterTypeLocale();
+    MainWindow window;
+    // Any of its widgets: the paint of the window and its children is one
+    // pass, over by the time the loop turns again.
+    PaintWatch watch(QCoreApplication::instance(), [&] { return window.isVisible(); });
+    window.show();
+    if (!waitFor([&] { return watch.painted(); }, 120000))
+        return fail("the main window was not painted");
+    return timer.nsecsElapsed();
+}
+
+// Mouse moves and timer events sent through the application object, half of
+// each; under the program's application object or, with "app" of "plain",
+// under the toolkit's.
+qint64 deliverEvents(const ProjectCases::Options& options)
+{
+    const bool program = options.value(QStringLiteral("app")) == QLatin1String("program");
+    if ((Application::instance() != nullptr) != program)
+        return fail("the child runs under the wrong application object");
+    class Receiver : public QWidget
+    {
+    public:
+        qint64 received = 0;
+
+    protected:
+        void mouseMoveEvent(QMouseEvent*) override { ++received; }
+        void timerEvent(QTimerEvent*) override { ++received; }
+    };
+    const int events = options.value(QStringLiteral("events")).toInt();
+    Receiver receiver;
+    receiver.setMouseTracking(true);
+    receiver.resize(200, 200);
+    receiver.show();
+    waitFor([] { return false; }, 100);
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QTimerEvent tick(1);
+    WorkTimer timer;
+    for (int i = 0; i < events / 2; ++i) {
+        QCoreApplication::sendEvent(&receiver, &move);
+        QCoreApplication::sendEvent(&receiver, &tick);
+    }
+    const qint64 elapsed = timer.nsecsElapsed();
+    return receiver.received == events / 2 * 2 ? elapsed : fail("events were lost");
+}
+
 // The start-up every case of the project pays before its work: the process
 // with its application object, and the core objects.
 qint64 startUp(const ProjectCases::Options&)
@@ -2034,6 +2307,13 @@ const QHash<QString, CaseFunction>& cases()
         {QStringLiteral("copypathpreview"), copyPathPreview},
         {QStringLiteral("writeback"), checkWrittenBackFiles},
         {QStringLiteral("openmember"), extractMemberToOpen},
+        {QStringLiteral("folderpaint"), openFolderToPaint},
+        {QStringLiteral("pollstall"), pollStall},
+        {QStringLiteral("sortstall"), sortBySizeStall},
+        {QStringLiteral("filterpaint"), quickFilterToPaint},
+        {QStringLiteral("itemmemory"), memoryPerItem},
+        {QStringLiteral("startpaint"), startToFirstPaint},
+        {QStringLiteral("notify"), deliverEvents},
     };
     return table;
 }

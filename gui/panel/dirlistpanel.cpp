@@ -57,6 +57,12 @@ const QString sortColumnKey = QStringLiteral("SortColumn");
 const QString sortOrderKey = QStringLiteral("SortOrder");
 const QString thumbnailModeKey = QStringLiteral("ThumbnailMode");
 
+DirListPanel::BeforeGoing& beforeGoingHook()
+{
+    static DirListPanel::BeforeGoing hook;
+    return hook;
+}
+
 constexpr qsizetype maxButtonTextLength = 24;
 constexpr qsizetype elidedPartLength = 12;
 
@@ -415,6 +421,8 @@ void DirListPanel::onDirPathEdited(const QString& typed)
     }
 
     CoreObjects::history()->addUsedDir(path);
+    if (beforeGoingHook())
+        beforeGoingHook()(path);
     const bool done = path.isFile() || FileSystem::isAppBundle(path)
         ? m_view->goToItem(path, ListView::ScrollToCenter)
         : m_view->goToDir(path);
@@ -422,6 +430,11 @@ void DirListPanel::onDirPathEdited(const QString& typed)
         showPathButtons();
     else
         refocusPathEdit();
+}
+
+void DirListPanel::setBeforeGoingHook(BeforeGoing hook)
+{
+    beforeGoingHook() = std::move(hook);
 }
 
 void DirListPanel::refocusPathEdit()
@@ -510,6 +523,11 @@ void DirListPanel::showPathEdit()
 void DirListPanel::showPathButtons()
 {
     m_pathEdit->clear();
+    // Hidden with the keyboard, the editor would hand it to the next widget:
+    // the other panel. The keys belong to this panel's list, also when the
+    // window is not active at the moment.
+    if (window()->focusWidget() == m_pathEdit)
+        m_view->setFocus(Qt::OtherFocusReason);
     m_pathEdit->hide();
     m_pathBar->show();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace OB {
 
 class Action;
@@ -56,6 +58,12 @@ public:
     // Texts of at most 24 characters stay; longer ones keep 12 at each end
     // around "...". A doubled "&" is never cut in two.
     static QString elidedButtonText(const QString& text);
+
+    // For tests: called with a typed location once it is parsed, just before
+    // the view goes there, where the item may vanish first. An empty function
+    // restores the normal course.
+    using BeforeGoing = std::function<void(const Path& path)>;
+    static void setBeforeGoingHook(BeforeGoing hook);
 
     // For tests and the shell's toolbars.
     DirPathLineEdit* pathEdit() const { return m_pathEdit; }

@@ -29,14 +29,12 @@ ProgramRun::ProgramRun(const QString& home) : m_home(home), m_environment(QProce
     m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     m_environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
     m_process.setProgram(programPath());
+    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
 }
 
 ProgramRun::~ProgramRun()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
+    killGroup();
 }
 
 QString ProgramRun::configDir() const
@@ -93,6 +91,15 @@ bool ProgramRun::waitForExit()
 void ProgramRun::sendSignal(int signal)
 {
     ::kill(pid_t(m_process.processId()), signal);
+}
+
+void ProgramRun::killGroup()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(-pid_t(m_process.processId()), SIGKILL);
+    m_process.waitForFinished();
+    collect();
 }
 
 QString ProgramRun::standardOutput()

@@ -9,7 +9,9 @@ namespace OB::Test {
 
 // One start of the program in a home of its own: XDG folders and TMPDIR below
 // the given folder, the rest of the test's environment kept. The output of
-// both streams is collected as it comes.
+// both streams is collected as it comes. The program leads a process group of
+// its own, which goes whole with the run: no archiver or helper it started
+// outlives a failed test.
 class ProgramRun
 {
 public:
@@ -29,6 +31,8 @@ public:
     bool waitUntilRunning();
     bool waitForExit();
     void sendSignal(int signal);
+    // Kills the program's process group and waits for the program.
+    void killGroup();
 
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }

@@ -22,11 +22,22 @@ private slots:
         // A returning user: a first run would open the introduction first.
         const QString uuid = QStringLiteral("0b7c7a8e-3c1f-4b9a-9d7e-2f1a5c6d7e8f");
         QVERIFY(QDir().mkpath(run.configDir()));
-        QSettings(run.settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("Application/Uuid"), uuid);
+        // A key the user gave the copy command; the program holds it from the start.
+        const QString shortcutKey = QStringLiteral("Preferences/Shortcuts/CopyTo");
+        const QString userKey = QStringLiteral("Ctrl+Shift+F5");
+        {
+            QSettings settings(run.settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Application/Uuid"), uuid);
+            settings.setValue(shortcutKey, userKey);
+        }
         run.start();
         QVERIFY(run.waitUntilRunning());
         const QStringList folders = run.instanceTempDirs();
         QCOMPARE(folders.size(), 1);
+        // Gone from the file while the program runs, the key changed in its
+        // table only: what the end writes is all that keeps it.
+        QSettings(run.settingsFile(), QSettings::IniFormat).remove(shortcutKey);
+        QVERIFY(!QSettings(run.settingsFile(), QSettings::IniFormat).contains(shortcutKey));
 
         // The title is set once the window has started.
         QVERIFY(QTest::qWaitFor(
@@ -42,6 +53,7 @@ private slots:
         QSettings settings(run.settingsFile(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("Application/Uuid")).toString(), uuid);
         QVERIFY(!settings.value(QStringLiteral("OB::MainWindow/Geometry")).toByteArray().isEmpty());
+        QCOMPARE(settings.value(shortcutKey).toStringList(), QStringList{userKey});
     }
 };
 

@@ -25,6 +25,7 @@
 #include "pathcompletiontesting.h"
 #include "temptree.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -322,6 +323,38 @@ private slots:
         QCOMPARE(m_panel->pathBar()->isVisible(), !editorOpen);
         if (editorOpen)
             QCOMPARE(m_panel->pathEdit()->text(), typed);
+    }
+
+    // Hiding the editor while it holds the keyboard would pass the keys to
+    // the next widget; after a confirmed location they are this panel's list's.
+    void confirmedLocationGivesKeysToTheList()
+    {
+        confirmLocation(QStringLiteral("d"));
+        QCOMPARE(m_panel->currentDir().toString(), treeDir(QStringLiteral("d")).toString());
+        QVERIFY(!m_panel->pathEdit()->isVisible());
+        const QWidget* focused = m_panel->focusWidget();
+        QVERIFY2(focused == m_panel->listView() || m_panel->listView()->isAncestorOf(focused),
+                 focused ? focused->metaObject()->className() : "no widget");
+    }
+
+    // The folder vanishes between the parsing and the listing: after the
+    // warning the editor has the keyboard again, its text all selected, so
+    // the next keystroke replaces it.
+    void failureRefocusesEditorWithTextSelected()
+    {
+        const QString typed = QStringLiteral("d/inner");
+        DirListPanel::setBeforeGoingHook([this](const Path&) { QDir(m_tree->path("d/inner")).removeRecursively(); });
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        confirmLocation(typed);
+        DirListPanel::setBeforeGoingHook({});
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+
+        QCOMPARE(m_panel->currentDir().toString(), treeDir().toString());
+        QVERIFY(m_panel->pathEdit()->isVisible());
+        QCOMPARE(m_panel->pathEdit()->text(), typed);
+        QTRY_COMPARE(m_panel->pathEdit()->selectedText(), typed);
+        QCOMPARE(m_panel->focusWidget(), static_cast<QWidget*>(m_panel->pathEdit()));
     }
 
     void relativeTextAtRootAsksToSearch()
