@@ -86,4 +86,9 @@ void SynchronizeFoldersController::onSynchronizeFinished()
     emit finished();
 }
 
+ProgressDialog* SynchronizeFoldersController::progressDialog() const
+{
+    return m_progressDialog;
+}
+
 }

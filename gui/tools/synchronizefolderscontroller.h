@@ -34,7 +34,7 @@ public:
     void start(const OB::PathInfo& left, const OB::PathInfo& right,
                const QList<OB::SynchronizeFoldersEntry>& entries);
 
-    ProgressDialog* progressDialog() const { return m_progressDialog; }
+    ProgressDialog* progressDialog() const;
 
 signals:
     // The entries changed since the previous report; possibly none.

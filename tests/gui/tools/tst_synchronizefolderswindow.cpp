@@ -31,6 +31,7 @@ using OB::CompareFilterFlag;
 using OB::CompareFilterFlags;
 using OB::Path;
 using OB::PushButton;
+using OB::SelectableListView;
 using OB::SynchronizeFoldersEntry;
 using OB::SynchronizeFoldersWindow;
 using OB::Test::ModalAnswer;
