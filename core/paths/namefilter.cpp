@@ -1,5 +1,6 @@
 #include "core/paths/namefilter.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"
 #include "core/paths/patternsplitter.h"
 
@@ -74,7 +75,9 @@ bool NameFilter::hasMatch(const Path& path) const
 {
     if (m_terms.isEmpty())
         return true;
-    const QString name = path.name();
+    // A byte that is not UTF-8 is matched as a replacement character: the
+    // expression engine finds nothing at all in text that is not valid UTF-16.
+    const QString name = FileNameCodec::displayText(path.name());
     // '*.' selects files without an extension. Only such terms see the added
     // dot: with it, a quoted 'README' or a pattern '*e' would miss the files
     // README and Makefile.

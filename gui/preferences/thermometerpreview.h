@@ -9,6 +9,8 @@ namespace OB {
 // hottest colour at the left to the coolest at the right.
 class ThermometerPreview : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit ThermometerPreview(QWidget* parent);
 

@@ -1,4 +1,5 @@
 #include "core/paths/namefilter.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"
 #include "core/paths/patternsplitter.h"
 
@@ -97,6 +98,11 @@ private slots:
         QTest::newRow("blank-only term list is null") << " ; ; " << false << "/d/a" << true;
         QTest::newRow("malformed matches all") << "\"a" << false << "/d/zzz" << true;
         QTest::newRow("archived item") << "*.txt" << false << "/d/a.zip/in/x.txt" << true;
+        // Names whose bytes are not UTF-8 are matched like any other.
+        const QString raw = OB::FileNameCodec::decode(QByteArrayLiteral("/d/bad-\xff\xfe-name.txt"));
+        QTest::newRow("not utf-8, star") << "*" << false << raw << true;
+        QTest::newRow("not utf-8, extension") << "*.txt" << true << raw << true;
+        QTest::newRow("not utf-8, other extension") << "*.doc" << true << raw << false;
     }
 
     void match()

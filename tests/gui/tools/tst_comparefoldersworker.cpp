@@ -127,6 +127,9 @@ private slots:
         QStringList content = files;
         content.replace(2, "content-same.txt Equal");
         content.replace(3, "differs.txt Different");
+        // Equal content is equal whatever the times.
+        content[content.indexOf(QStringLiteral("newer.txt NewerLeft"))] = QStringLiteral("newer.txt Equal");
+        content[content.indexOf(QStringLiteral("older.txt NewerRight"))] = QStringLiteral("older.txt Equal");
         QTest::newRow("content") << options(true, true, false, true) << content;
 
         QTest::newRow("folders and links")

@@ -6,6 +6,7 @@
 #include "guitestmain.h"
 #include "guitest.h"
 
+#include <QLocale>
 #include <QSignalSpy>
 
 using OB::DuplicatesModel;
@@ -96,8 +97,11 @@ private slots:
         QFETCH(bool, natural);
         QFETCH(QStringList, paths);
         OB::CorePreferences::naturalNumericSorting.setValue(natural);
+        // The "C" locale's collation knows no numbers; a user's locale does.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         DuplicatesModel model(nullptr);
         model.addResults({result("/f10", 3), result("/f2", 3)});
+        QLocale::setDefault(QLocale::c());
         QCOMPARE(model.item(0).pathInfo.path.toString(), paths.at(0));
         QCOMPARE(model.item(1).pathInfo.path.toString(), paths.at(1));
     }

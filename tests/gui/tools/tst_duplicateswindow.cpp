@@ -162,7 +162,7 @@ private slots:
 
         const QString missing = m_tree->path(QStringLiteral("missing"));
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         window->findChild<OB::PathLineEdit*>()->setText(m_tree->path("one") + QStringLiteral(";") + missing);
         window->startSearch();
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));

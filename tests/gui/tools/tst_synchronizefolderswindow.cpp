@@ -316,7 +316,8 @@ private slots:
         QWidget* focused = focus == QLatin1String("left")    ? static_cast<QWidget*>(m_hook->leftEdit())
                            : focus == QLatin1String("right") ? static_cast<QWidget*>(m_hook->rightEdit())
                                                              : static_cast<QWidget*>(m_hook->list());
-        QTRY_VERIFY(focused->hasFocus());
+        // The window may be inactive after the warning: ask it where its focus is.
+        QTRY_COMPARE(m_window->focusWidget(), focused);
     }
 
     void childFolderIsAskedAbout_data()

@@ -2,6 +2,7 @@
 
 #include "gui/foundation/preferences.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -53,9 +54,18 @@ bool keepGrab(const QPixmap& picture, const QString& name, const Look& look)
 
 QStringList widgetsOutside(const QWidget& window)
 {
+    // What a scroll area holds is meant to be seen only in part.
+    const auto scrolled = [&window](const QWidget* widget) {
+        for (const QWidget* up = widget->parentWidget(); up && up != &window; up = up->parentWidget()) {
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+            if (area && area->viewport() == up)
+                return true;
+        }
+        return false;
+    };
     QStringList outside;
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!widget->isVisible() || widget->isWindow())
+        if (!widget->isVisible() || widget->isWindow() || scrolled(widget))
             continue;
         const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
         if (!window.rect().contains(area))

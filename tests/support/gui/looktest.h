@@ -41,7 +41,8 @@ void applyLookFont(const Look& look);
 // view. False only when it could not be written.
 bool keepGrab(const QPixmap& picture, const QString& name, const Look& look);
 // The class names of the window's visible widgets that reach outside it (cut
-// off by a layout too small for the look); empty when all fit.
+// off by a layout too small for the look); empty when all fit. What a scroll
+// area holds is left out: it is meant to be seen in part.
 QStringList widgetsOutside(const QWidget& window);
 
 }
