@@ -1,5 +1,7 @@
 #include "gui/tools/finditemswindow.h"
 
+#include "core/services/translator.h"
+
 #include "core/paths/coreutils.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/clearablelineedit.h"
@@ -48,11 +50,20 @@ class FindItemsWindowTest : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
+    void initFunction() override
+    {
+        TreeGuiTest::initFunction();
+        m_translator = std::make_unique<OB::Translator>();
+    }
+
     void cleanupFunction() override
     {
         OB::SearchThread::setStepHook({});
+        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
+
+    std::unique_ptr<OB::Translator> m_translator;
 
     std::unique_ptr<FindItemsWindow> openWindow(const QString& location)
     {
@@ -188,7 +199,7 @@ private slots:
         // Even with archives searched during the walk, the root must not lie in one.
         field<OB::CheckBox>(*window, "archives")->setChecked(true);
         ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         field<OB::PushButton>(*window, "search")->click();
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(answerer.seen().value(0).text, message.contains("%1") ? message.arg(path) : message);

@@ -1,5 +1,7 @@
 #include "gui/tools/findtextinfileswindow.h"
 
+#include "core/services/translator.h"
+
 #include "gui/foundation/action.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/editablecombobox.h"
@@ -33,6 +35,20 @@ const QByteArray notUtf8("one \xff\xfe one\n");
 class FindTextInFilesWindowTest : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
+
+    void initFunction() override
+    {
+        TreeGuiTest::initFunction();
+        m_translator = std::make_unique<OB::Translator>();
+    }
+
+    void cleanupFunction() override
+    {
+        m_translator.reset();
+        TreeGuiTest::cleanupFunction();
+    }
+
+    std::unique_ptr<OB::Translator> m_translator;
 
     std::unique_ptr<FindTextInFilesWindow> openWindow()
     {

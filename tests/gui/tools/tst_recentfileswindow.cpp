@@ -100,9 +100,13 @@ protected:
 
     void cleanupFunction() override
     {
+        // Deleting one window can delete others of the list: hold them guarded.
+        QList<QPointer<QWidget>> viewers;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (qobject_cast<OB::ImageViewerWindow*>(window) || qobject_cast<OB::FileViewerWindow*>(window))
-                delete window;
+                viewers.append(window);
+        for (const QPointer<QWidget>& viewer : viewers)
+            delete viewer.data();
         m_translator.reset();
         m_tree.reset();
     }
