@@ -2,11 +2,13 @@
 
 find_program(OB_CCACHE ccache)
 if(OB_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-    # The base folder lets separate checkouts share cache entries; the sloppiness
-    # keeps precompiled headers cacheable.
+    # The base folder, with the build folder left out of the hash, lets separate
+    # checkouts share cache entries; the sloppiness keeps precompiled headers
+    # cacheable.
     set(CMAKE_CXX_COMPILER_LAUNCHER
         ${CMAKE_COMMAND} -E env
         CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+        CCACHE_NOHASHDIR=1
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
         ${OB_CCACHE})
 endif()
