@@ -95,7 +95,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     QPalette palette = style()->standardPalette();
     palette.setBrush(QPalette::BrightText, QBrush(QColor(QStringLiteral("orange"))));
     setPalette(palette);
-    installEventFilter(this);
 }
 
 Application::~Application()

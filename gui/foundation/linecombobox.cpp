@@ -4,6 +4,7 @@
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/preferences.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -16,6 +17,11 @@ LineComboBox::LineComboBox(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setCurrentIndex(-1);
+    // The application object keeps the wheel from the program's combo boxes;
+    // filtering here rather than for every event of the application keeps the
+    // cost off all other events.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        installEventFilter(application);
 }
 
 QSize LineComboBox::sizeHint() const
