@@ -87,6 +87,7 @@ private slots:
     void paintedRows();
     void textStart_data();
     void textStart();
+    void lineFeedStaysInItsRow();
 };
 
 void TestListView::listColumnWidths_data()
@@ -555,6 +556,27 @@ void TestListView::textStart()
     const int reference = textOffset(0, 2);
     QVERIFY(reference > 0);
     QCOMPARE(textOffset(1, column) - reference, shiftInLines * f.view.lineHeight());
+}
+
+// A name may hold a line feed; its second part must not spill into the row
+// below.
+void TestListView::lineFeedStaysInItsRow()
+{
+    Fixture f(4);
+    RowData broken;
+    broken.texts = QStringList{QStringLiteral("top\nbottom"), QStringLiteral("top\nbottom"),
+                               QStringLiteral("top\nbottom")};
+    RowData blank;
+    blank.texts = QStringList{QString(), QString(), QString()};
+    f.model.special = {blank, broken, blank};
+    f.view.setCurrentIndex(0);
+    const QImage image = f.view.grab().toImage();
+    const QRect contents = f.view.body()->contentsRect();
+    auto inkAt = [&](int row) {
+        return firstInkX(image, f.view.cellRect(row).top(), f.view.lineHeight(), contents.left(), contents.right());
+    };
+    QVERIFY(inkAt(1) >= 0);
+    QCOMPARE(inkAt(2), -1);
 }
 
 OB_GUI_TEST_MAIN(TestListView)
