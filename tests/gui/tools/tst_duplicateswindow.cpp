@@ -252,8 +252,8 @@ private slots:
         view->setCurrentIndex(0);
         const QImage image = view->grab().toImage();
         const QRect last = view->cellRect(1);
-        // Below the last row the list is empty.
-        const QRect below(last.left() + 1, last.bottom() + 1, last.width() - 2, view->lineHeight());
+        // Below the last row's path the list is empty.
+        const QRect below(last.left() + 1, last.bottom() + 1, view->columnWidth(0) - 2, view->lineHeight());
         QVERIFY(view->body()->geometry().contains(below));
         const QRgb background = image.pixel(below.topLeft());
         for (int y = below.top(); y <= below.bottom(); ++y) {
