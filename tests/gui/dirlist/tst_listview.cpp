@@ -558,25 +558,22 @@ void TestListView::textStart()
     QCOMPARE(textOffset(1, column) - reference, shiftInLines * f.view.lineHeight());
 }
 
-// A name may hold a line feed; its second part must not spill into the row
-// below.
+// A name may hold a line feed: the row shows it as a blank, on one line, not
+// the cut-off halves of two lines.
 void TestListView::lineFeedStaysInItsRow()
 {
     Fixture f(4);
     RowData broken;
     broken.texts = QStringList{QStringLiteral("top\nbottom"), QStringLiteral("top\nbottom"),
                                QStringLiteral("top\nbottom")};
-    RowData blank;
-    blank.texts = QStringList{QString(), QString(), QString()};
-    f.model.special = {blank, broken, blank};
+    RowData blank = broken;
+    blank.texts.replaceInStrings(QStringLiteral("\n"), QStringLiteral(" "));
+    f.model.special = {RowData(), broken, blank};
     f.view.setCurrentIndex(0);
     const QImage image = f.view.grab().toImage();
-    const QRect contents = f.view.body()->contentsRect();
-    auto inkAt = [&](int row) {
-        return firstInkX(image, f.view.cellRect(row).top(), f.view.lineHeight(), contents.left(), contents.right());
-    };
-    QVERIFY(inkAt(1) >= 0);
-    QCOMPARE(inkAt(2), -1);
+    auto rowImage = [&](int row) { return image.copy(f.view.cellRect(row)); };
+    QVERIFY(firstInkX(image, f.view.cellRect(1).top(), f.view.lineHeight(), 0, image.width()) >= 0);
+    QCOMPARE(rowImage(1), rowImage(2));
 }
 
 OB_GUI_TEST_MAIN(TestListView)

@@ -2,7 +2,6 @@
 
 #include "core/services/translator.h"
 #include "gui/dirlist/basedirlistview.h"
-#include "gui/dirlist/listbodywidget.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/panel/pathlineedit.h"
@@ -14,7 +13,6 @@
 #include "modalanswerer.h"
 #include "treeguitest.h"
 
-#include <QImage>
 #include <QSemaphore>
 
 using OB::DuplicatesThread;
@@ -238,30 +236,6 @@ private slots:
         QVERIFY(window->status() == SearchStatus::Searching || window->status() == SearchStatus::Finished);
         QTRY_COMPARE(window->status(), SearchStatus::Finished);
         QCOMPARE(window->model()->itemCount(), 4);
-    }
-
-    // The path of a file whose name holds a line feed stays on its own row.
-    void aLineFeedInANameShowsOnOneLine()
-    {
-        QVERIFY(m_tree->makeFile(QStringLiteral("a/x"), "same"));
-        QVERIFY(m_tree->makeFile(QStringLiteral("b/y\nz"), "same"));
-        auto window = makeWindow();
-        search(*window, m_tree->root());
-        QCOMPARE(shownPaths(*window), (QStringList{m_tree->path("a/x"), m_tree->path("b/y\nz")}));
-        auto* view = window->findChild<OB::BaseDirListView*>();
-        view->setCurrentIndex(0);
-        const QImage image = view->grab().toImage();
-        const QRect last = view->cellRect(1);
-        // Below the last row's path the list is empty.
-        const QRect below(last.left() + 1, last.bottom() + 1, view->columnWidth(0) - 2, view->lineHeight());
-        QVERIFY(view->body()->geometry().contains(below));
-        const QRgb background = image.pixel(below.topLeft());
-        for (int y = below.top(); y <= below.bottom(); ++y) {
-            for (int x = below.left(); x <= below.right(); ++x) {
-                if (image.pixel(x, y) != background)
-                    QFAIL(qPrintable(QStringLiteral("ink at %1,%2 under the last row").arg(x).arg(y)));
-            }
-        }
     }
 
     void looksRight_data() { OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}); }
