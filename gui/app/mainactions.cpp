@@ -16,6 +16,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/app/shortcut.h"
 #include "gui/app/shortcutmanager.h"
+#include "gui/app/singlewindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
@@ -470,11 +471,6 @@ void MainActions::retranslate()
     onCommandsChanged();
 }
 
-void MainActions::setActionEnabled(QAction* action, bool enabled)
-{
-    action->setEnabled(enabled);
-}
-
 bool MainActions::isWired() const
 {
     const DirListPanel* active = activePanel();
@@ -533,7 +529,7 @@ void MainActions::onCurrentDirChanged()
     updateSetFilterAction();
     updateViewModeAction();
     const DirListPanel* panel = activePanel();
-    setActionEnabled(m_goToParentAction, panel && CoreUtils::canGoToParentFolder(panel->currentDir()));
+    m_goToParentAction->setEnabled(panel && CoreUtils::canGoToParentFolder(panel->currentDir()));
 }
 
 void MainActions::onCurrentItemChanged()
@@ -545,9 +541,9 @@ void MainActions::onCurrentItemChanged()
     const Path path = view->currentPath();
     const bool parentRow = path == model->currentDir();
     for (QAction* action : {m_selectByExtensionAction, m_openWithAction, m_createLinkAction, m_duplicateAction})
-        setActionEnabled(action, !parentRow);
+        action->setEnabled(!parentRow);
     for (QAction* action : {m_viewFileAction, m_editFileAction})
-        setActionEnabled(action, path.isFile());
+        action->setEnabled(path.isFile());
     if (!model->hasSelection())
         updateSelectionRelatedActions(!path.isNull(), path.isArchived(), path.isDir(), parentRow,
                                       CorePreferences::isEnabledArchiveFormat(path));
@@ -586,13 +582,13 @@ void MainActions::onItemSelectionChanged()
 void MainActions::updateSelectionRelatedActions(bool hasItems, bool inArchive, bool anyFolder, bool parentRow,
                                                 bool isArchive)
 {
-    setActionEnabled(m_folderContentAction, hasItems && anyFolder);
-    setActionEnabled(m_propertiesAction, hasItems && !inArchive);
+    m_folderContentAction->setEnabled(hasItems && anyFolder);
+    m_propertiesAction->setEnabled(hasItems && !inArchive);
     for (QAction* action : {m_cutAction, m_copyAction, m_renameAction, m_copyToAction, m_moveToAction,
                             m_compressToArchiveAction, m_moveToTrashAction, m_deleteAction})
-        setActionEnabled(action, hasItems && !parentRow);
-    setActionEnabled(m_copyPathAction, hasItems);
-    setActionEnabled(m_extractFromArchiveAction, isArchive);
+        action->setEnabled(hasItems && !parentRow);
+    m_copyPathAction->setEnabled(hasItems);
+    m_extractFromArchiveAction->setEnabled(isArchive);
 }
 
 // Only what the paste operation can paste: file URLs. Other desktops'
@@ -602,7 +598,7 @@ void MainActions::updatePasteActionState()
     if (!isWired())
         return;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    setActionEnabled(m_pasteAction, data && data->hasUrls());
+    m_pasteAction->setEnabled(data && data->hasUrls());
 }
 
 void MainActions::updateViewModeAction()
@@ -723,45 +719,29 @@ void MainActions::openCommandCenter()
 {
     const Path item = m_mainWindow->currentPath();
     const Path folder = m_mainWindow->currentDir();
-    if (CommandCenterWindow* window = CommandCenterWindow::instance()) {
-        WidgetUtils::activateWindow(window);
-        return;
-    }
-    auto* window = new CommandCenterWindow(item, folder);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    if (auto* window = SingleWindow::activateOrCreate<CommandCenterWindow>(
+            [&] { return new CommandCenterWindow(item, folder); }))
+        window->show();
 }
 
 void MainActions::openAboutWindow()
 {
-    if (AboutDialog* dialog = AboutDialog::instance()) {
-        WidgetUtils::activateWindow(dialog);
-        return;
-    }
-    auto* dialog = new AboutDialog(m_mainWindow);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    if (auto* dialog = SingleWindow::activateOrCreate<AboutDialog>([this] { return new AboutDialog(m_mainWindow); }))
+        dialog->open();
 }
 
 void MainActions::openIntroduction()
 {
-    if (IntroductionDialog* dialog = IntroductionDialog::instance()) {
-        WidgetUtils::activateWindow(dialog);
-        return;
-    }
-    auto* dialog = new IntroductionDialog(false, m_mainWindow);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    if (auto* dialog = SingleWindow::activateOrCreate<IntroductionDialog>(
+            [this] { return new IntroductionDialog(false, m_mainWindow); }))
+        dialog->open();
 }
 
 void MainActions::openRecentFiles()
 {
-    if (RecentFilesWindow* window = RecentFilesWindow::instance()) {
-        WidgetUtils::activateWindow(window);
+    auto* window = SingleWindow::activateOrCreate<RecentFilesWindow>([] { return new RecentFilesWindow(); });
+    if (!window)
         return;
-    }
-    auto* window = new RecentFilesWindow();
-    window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     // Drawn before the history and the disk are read.
     QCoreApplication::processEvents();

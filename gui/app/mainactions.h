@@ -154,8 +154,6 @@ private:
     template<typename Slot> void connectToView(QAction* action, Slot slot);
     template<typename Slot> void connectToOperations(QAction* action, Slot slot);
 
-    void setActionEnabled(QAction* action, bool enabled);
-
     // False unless the signals come from the panel that is active now.
     bool isWired() const;
     void onCurrentDirChanged();

@@ -10,6 +10,7 @@
 #include "gui/app/mainactions.h"
 #include "gui/app/maintoolbar.h"
 #include "gui/app/newdrivedialog.h"
+#include "gui/app/singlewindow.h"
 #include "gui/app/versionupdater.h"
 #include "gui/app/workspace.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -308,13 +309,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::openPreferencesWindow()
 {
-    if (PreferencesDialog* dialog = PreferencesDialog::instance()) {
-        WidgetUtils::activateWindow(dialog);
-        return;
-    }
-    auto* dialog = new PreferencesDialog();
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    if (auto* dialog = SingleWindow::activateOrCreate<PreferencesDialog>([] { return new PreferencesDialog(); }))
+        dialog->show();
 }
 
 void MainWindow::openFindDuplicateFilesWindow()

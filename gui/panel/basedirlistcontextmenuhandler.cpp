@@ -21,6 +21,16 @@ BaseDirListContextMenuHandler::BaseDirListContextMenuHandler(BaseDirListView* vi
 {
 }
 
+BaseDirListActions* BaseDirListContextMenuHandler::install(BaseDirListView* view, SelectableListModel* model,
+                                                           QObject* parent, BaseDirListOperations* operations)
+{
+    if (!operations)
+        operations = new BaseDirListOperations(view);
+    auto* actions = new BaseDirListActions(operations, view, model);
+    view->setContextMenuHandler(new BaseDirListContextMenuHandler(view, actions, parent));
+    return actions;
+}
+
 void BaseDirListContextMenuHandler::openContextMenu(const QPoint& globalPos)
 {
     const std::unique_ptr<QMenu> menu = createMenu();

@@ -9,6 +9,8 @@ class QMenu;
 namespace OB {
 
 class BaseDirListActions;
+class BaseDirListOperations;
+class SelectableListModel;
 
 // The context menu of a tool window's result list, made of the list's own
 // actions so that it shows their keys and enabled states.
@@ -18,6 +20,11 @@ class BaseDirListContextMenuHandler : public AbstractContextMenuHandler
 
 public:
     BaseDirListContextMenuHandler(BaseDirListView* view, BaseDirListActions* actions, QObject* parent);
+
+    // Gives a tool window's list its keys and this menu, over the plain
+    // operations unless the window brings its own; returns the list's actions.
+    static BaseDirListActions* install(BaseDirListView* view, SelectableListModel* model, QObject* parent,
+                                       BaseDirListOperations* operations = nullptr);
 
     void openContextMenu(const QPoint& globalPos) override;
     // The menu as it would open now.

@@ -14,18 +14,16 @@
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
-#include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/basedirlistactions.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
-#include "gui/panel/basedirlistoperations.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/selectioninfowidget.h"
 #include "gui/tools/duplicatesmodel.h"
 #include "gui/tools/duplicatesthread.h"
+#include "gui/tools/toolwindowutils.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -37,18 +35,7 @@ namespace OB {
 
 namespace {
 
-void addGap(QBoxLayout* box)
-{
-    if (Spacing::large() >= 1)
-        box->addSpacing(Spacing::large());
-}
-
-QHBoxLayout* makeRow()
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    return row;
-}
+using U = ToolWindowUtils;
 
 }
 
@@ -93,9 +80,7 @@ DuplicatesWindow::DuplicatesWindow()
     m_model = new DuplicatesModel(this);
     m_listView = new BaseDirListView(true, central);
     m_listView->setModel(m_model);
-    auto* operations = new BaseDirListOperations(m_listView);
-    auto* actions = new BaseDirListActions(operations, m_listView, m_model);
-    m_listView->setContextMenuHandler(new BaseDirListContextMenuHandler(m_listView, actions, this));
+    BaseDirListContextMenuHandler::install(m_listView, m_model, this);
     auto* selectionInfo = new SelectionInfoWidget(m_listView);
     selectionInfo->setModel(m_model);
     m_listView->addFooterChildWidget(selectionInfo);
@@ -103,31 +88,31 @@ DuplicatesWindow::DuplicatesWindow()
     m_optionsWidget = new QWidget(central);
     auto* options = new QVBoxLayout(m_optionsWidget);
     options->setContentsMargins(0, 0, 0, 0);
-    QHBoxLayout* first = makeRow();
+    QHBoxLayout* first = U::newRow();
     first->addWidget(m_nameLabel);
     first->addWidget(m_namePatternComboBox);
-    addGap(first);
+    U::addGap(first);
     first->addWidget(m_compareByLabel);
     first->addWidget(m_compareByComboBox);
-    addGap(first);
+    U::addGap(first);
     first->addWidget(m_minimumSizeLabel);
     first->addWidget(m_minimumSizeEdit);
     options->addLayout(first);
-    QHBoxLayout* second = makeRow();
+    QHBoxLayout* second = U::newRow();
     second->addWidget(m_locationLabel);
     second->addWidget(m_locationEdit);
-    addGap(second);
+    U::addGap(second);
     second->addWidget(m_subfoldersBox);
-    addGap(second);
+    U::addGap(second);
     second->addWidget(m_hiddenItemsBox);
     options->addLayout(second);
 
     QVBoxLayout* box = layout();
     box->addWidget(m_optionsWidget);
-    QHBoxLayout* buttons = makeRow();
+    QHBoxLayout* buttons = U::newRow();
     buttons->addWidget(m_searchButton);
     buttons->addWidget(m_abortButton);
-    addGap(buttons);
+    U::addGap(buttons);
     buttons->addWidget(m_statusWidget);
     buttons->addStretch(1);
     if (ActionButton* help = WidgetUtils::createHelpActionButton(this))

@@ -3,11 +3,9 @@
 #include "core/paths/coreutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/history.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/texts.h"
 #include "core/services/translator.h"
-#include "cpputils/qtut.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/basedirlistview.h"
@@ -26,14 +24,11 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowstatepersistor.h"
-#include "gui/operations/operations.h"
-#include "gui/panel/basedirlistactions.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
-#include "gui/panel/basedirlistoperations.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/selectioninfowidget.h"
 #include "gui/tools/searchmodel.h"
-#include "gui/tools/searchthread.h"
+#include "gui/tools/searchsession.h"
 #include "gui/tools/toolwindowutils.h"
 
 #include <QCalendarWidget>
@@ -92,7 +87,9 @@ FindItemsWindow::FindItemsWindow()
       m_abortButton(new PushButton(this)),
       m_view(new BaseDirListView(true, this)),
       m_model(new SearchModel(false, this)),
-      m_status(new SearchStatusWidget(this))
+      m_status(new SearchStatusWidget(this)),
+      m_session(new SearchSession(
+          this, {m_parameters, m_location, m_searchButton, m_abortButton, m_view, m_model, m_status}))
 {
     const int gap = Spacing::large();
     // Names by which tests and style sheets find the controls.
@@ -179,7 +176,7 @@ FindItemsWindow::FindItemsWindow()
     layout()->addWidget(m_view, 1);
 
     connect(m_searchButton, &QPushButton::clicked, this, &FindItemsWindow::startSearch);
-    connect(m_abortButton, &QPushButton::clicked, this, &FindItemsWindow::abortSearch);
+    connect(m_session, &SearchSession::stateChanged, this, &FindItemsWindow::updateControls);
     m_modifiedFrom->installEventFilter(this);
     m_modifiedTo->installEventFilter(this);
 
@@ -188,9 +185,7 @@ FindItemsWindow::FindItemsWindow()
         keys->bindShortcut(thumbnails, &keys->m_toggleThumbnailMode);
     connect(thumbnails, &QAction::triggered, m_view, &ListView::toggleViewMode);
 
-    auto* operations = new BaseDirListOperations(m_view);
-    auto* actions = new BaseDirListActions(operations, m_view, m_model);
-    m_view->setContextMenuHandler(new BaseDirListContextMenuHandler(m_view, actions, this));
+    BaseDirListContextMenuHandler::install(m_view, m_model, this);
 
     updateControls();
     Translator::install(this, [this] { retranslate(); });
@@ -206,26 +201,17 @@ void FindItemsWindow::retranslate()
 {
     setWindowTitle(QStringLiteral("%1 - %2").arg(QCoreApplication::applicationName(),
                                                  Texts::get(Id::FindFilesAndFolders)));
-    m_status->updateStatus(m_searchStatus, Path());
+    m_session->showStatus();
 }
 
 void FindItemsWindow::startSearch()
 {
-    m_view->setCurrentIndex(-1);
-    m_model->clear();
+    m_session->clear();
     m_namePattern->saveHistory();
 
-    const Paths paths = Operations::parseAndValidatePaths(m_location->originalText(), this);
+    const Paths paths = m_session->takeLocations();
     if (paths.isEmpty())
         return;
-    for (const Path& path : paths) {
-        if (path.isArchived()) {
-            WidgetUtils::warning(this, Texts::get(Id::SearchInArchivesNotSupported));
-            m_location->setFocus();
-            return;
-        }
-    }
-    CoreObjects::history()->addUsedDirs(paths);
 
     SearchParams params;
     params.namePattern = m_namePattern->currentText();
@@ -261,58 +247,23 @@ void FindItemsWindow::startSearch()
     params.includeHidden = m_hiddenItems->isChecked();
     params.searchArchives = m_archives->isChecked();
 
-    m_thread = new SearchThread(params, this);
-    QtUt::connect(m_thread.data(), &SearchThread::progressReported, this, &FindItemsWindow::onProgressReported,
-                  Qt::QueuedConnection);
-    QtUt::connect(m_thread.data(), &QThread::finished, this, &FindItemsWindow::onSearchFinished);
-    m_thread->start(QThread::InheritPriority);
-
-    m_searchStatus = SearchStatus::Searching;
-    m_status->updateStatus(m_searchStatus, Path());
-    updateControls();
-    m_view->setFocus();
-}
-
-void FindItemsWindow::abortSearch()
-{
-    m_searchStatus = SearchStatus::Aborted;
-    if (m_thread)
-        m_thread->requestInterruption();
-}
-
-void FindItemsWindow::onProgressReported(const Path& path, const SearchResults& results)
-{
-    m_status->updateStatus(m_searchStatus, path);
-    U::addResults(m_view, m_model, results);
-}
-
-void FindItemsWindow::onSearchFinished()
-{
-    if (m_thread)
-        m_thread->deleteLater();
-    if (m_searchStatus == SearchStatus::Searching)
-        m_searchStatus = SearchStatus::Finished;
-    m_status->updateStatus(m_searchStatus, Path());
-    updateControls();
+    m_session->start(params);
 }
 
 void FindItemsWindow::updateControls()
 {
-    const bool searching = m_searchStatus == SearchStatus::Searching;
-    m_parameters->setEnabled(!searching);
-    m_searchButton->setEnabled(!searching);
-    m_searchButton->setVisible(!searching);
+    m_session->updateControls(true);
+    // Enter presses the one button shown.
+    const bool searching = m_session->isSearching();
     m_searchButton->setDefault(!searching);
     m_searchButton->setAutoDefault(!searching);
-    m_abortButton->setEnabled(searching);
-    m_abortButton->setVisible(searching);
     m_abortButton->setDefault(searching);
     m_abortButton->setAutoDefault(searching);
 }
 
 void FindItemsWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (!U::handleSearchKey(this, event, m_searchButton, m_abortButton, m_model->itemCount() > 0))
+    if (!m_session->handleKey(event))
         BaseMainWindow::keyPressEvent(event);
 }
 

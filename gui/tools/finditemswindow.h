@@ -2,10 +2,6 @@
 
 #include "core/paths/path.h"
 #include "gui/app/basemainwindow.h"
-#include "gui/panel/searchstatuswidget.h"
-#include "gui/tools/searchresults.h"
-
-#include <QPointer>
 
 class QWidget;
 
@@ -21,7 +17,8 @@ class NameFilterComboBox;
 class PathLineEdit;
 class PushButton;
 class SearchModel;
-class SearchThread;
+class SearchSession;
+class SearchStatusWidget;
 
 // The tool window that finds files and folders below one or more locations
 // by name, predefined filter, size and modification date. Each search runs
@@ -43,14 +40,10 @@ protected:
 
 private:
     void startSearch();
-    void abortSearch();
-    void onProgressReported(const OB::Path& path, const OB::SearchResults& results);
-    void onSearchFinished();
     void updateControls();
     void retranslate();
     void popupCalendar(LineEdit* edit);
 
-    QPointer<SearchThread> m_thread;
     QWidget* m_parameters;
     NameFilterComboBox* m_namePattern;
     LineComboBox* m_filter;
@@ -67,8 +60,7 @@ private:
     BaseDirListView* m_view;
     SearchModel* m_model;
     SearchStatusWidget* m_status;
-    // No search yet until the first one starts.
-    SearchStatus m_searchStatus = SearchStatus();
+    SearchSession* m_session;
 };
 
 }

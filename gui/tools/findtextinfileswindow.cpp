@@ -1,10 +1,7 @@
 #include "gui/tools/findtextinfileswindow.h"
 
-#include "core/services/coreobjects.h"
-#include "core/services/history.h"
 #include "core/services/texts.h"
 #include "core/services/translator.h"
-#include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
@@ -18,14 +15,13 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowstatepersistor.h"
-#include "gui/operations/operations.h"
 #include "gui/panel/basedirlistactions.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/selectioninfowidget.h"
 #include "gui/tools/findtextinfilesoperations.h"
 #include "gui/tools/searchmodel.h"
-#include "gui/tools/searchthread.h"
+#include "gui/tools/searchsession.h"
 #include "gui/tools/toolwindowutils.h"
 #include "gui/viewers/localfile.h"
 
@@ -111,7 +107,9 @@ FindTextInFilesWindow::FindTextInFilesWindow()
       m_replaceButton(new PushButton(this)),
       m_view(new BaseDirListView(true, this)),
       m_model(new SearchModel(true, this)),
-      m_status(new SearchStatusWidget(this))
+      m_status(new SearchStatusWidget(this)),
+      m_session(new SearchSession(
+          this, {m_parameters, m_location, m_searchButton, m_abortButton, m_view, m_model, m_status}))
 {
     const int gap = Spacing::large();
     // Names by which tests and style sheets find the controls.
@@ -191,12 +189,11 @@ FindTextInFilesWindow::FindTextInFilesWindow()
 
     connect(m_text, &QComboBox::editTextChanged, this, &FindTextInFilesWindow::updateControls);
     connect(m_searchButton, &QPushButton::clicked, this, &FindTextInFilesWindow::startSearch);
-    connect(m_abortButton, &QPushButton::clicked, this, &FindTextInFilesWindow::abortSearch);
+    connect(m_session, &SearchSession::stateChanged, this, &FindTextInFilesWindow::updateControls);
     connect(m_replaceButton, &QPushButton::clicked, this, &FindTextInFilesWindow::replaceText);
 
-    auto* operations = new FindTextInFilesOperations(m_view, &m_lastSearch);
-    m_actions = new BaseDirListActions(operations, m_view, m_model);
-    m_view->setContextMenuHandler(new BaseDirListContextMenuHandler(m_view, m_actions, this));
+    m_actions = BaseDirListContextMenuHandler::install(m_view, m_model, this,
+                                                       new FindTextInFilesOperations(m_view, &m_lastSearch));
 
     updateControls();
     Translator::install(this, [this] { retranslate(); });
@@ -220,7 +217,7 @@ void FindTextInFilesWindow::retranslate()
     m_abortButton->setText(Texts::get(Id::Abort));
     m_replaceButton->setText(tr("Replace"));
     m_replacement->setToolTip(tr("The new text to replace all occurrences with"));
-    m_status->updateStatus(m_searchStatus, Path());
+    m_session->showStatus();
     retranslateOptionButtons();
 }
 
@@ -236,22 +233,13 @@ void FindTextInFilesWindow::retranslateOptionButtons()
 
 void FindTextInFilesWindow::startSearch()
 {
-    m_view->setCurrentIndex(-1);
-    m_model->clear();
+    m_session->clear();
     m_namePattern->saveHistory();
     m_text->saveHistory();
 
-    const Paths paths = Operations::parseAndValidatePaths(m_location->originalText(), this);
+    const Paths paths = m_session->takeLocations();
     if (paths.isEmpty())
         return;
-    for (const Path& path : paths) {
-        if (path.isArchived()) {
-            WidgetUtils::warning(this, Texts::get(Id::SearchInArchivesNotSupported));
-            m_location->setFocus();
-            return;
-        }
-    }
-    CoreObjects::history()->addUsedDirs(paths);
 
     m_lastSearch = {m_text->currentText(), m_caseSensitiveAction->isChecked(), m_wholeWordsAction->isChecked(),
                     m_regularExpressionAction->isChecked()};
@@ -266,52 +254,15 @@ void FindTextInFilesWindow::startSearch()
     params.binaryFiles = m_binaryFiles->isChecked();
     params.textSearchParams = m_lastSearch;
 
-    m_thread = new SearchThread(params, this);
-    QtUt::connect(m_thread.data(), &SearchThread::progressReported, this,
-                  &FindTextInFilesWindow::onProgressReported, Qt::QueuedConnection);
-    QtUt::connect(m_thread.data(), &QThread::finished, this, &FindTextInFilesWindow::onSearchFinished);
-    m_thread->start(QThread::InheritPriority);
-
-    m_searchStatus = SearchStatus::Searching;
-    m_status->updateStatus(m_searchStatus, Path());
-    updateControls();
-    m_view->setFocus();
-}
-
-void FindTextInFilesWindow::abortSearch()
-{
-    m_searchStatus = SearchStatus::Aborted;
-    if (m_thread)
-        m_thread->requestInterruption();
-}
-
-void FindTextInFilesWindow::onProgressReported(const Path& path, const SearchResults& results)
-{
-    m_status->updateStatus(m_searchStatus, path);
-    U::addResults(m_view, m_model, results);
-}
-
-void FindTextInFilesWindow::onSearchFinished()
-{
-    if (m_thread)
-        m_thread->deleteLater();
-    if (m_searchStatus == SearchStatus::Searching)
-        m_searchStatus = SearchStatus::Finished;
-    m_status->updateStatus(m_searchStatus, Path());
-    updateControls();
+    m_session->start(params);
 }
 
 void FindTextInFilesWindow::updateControls()
 {
-    const bool searching = m_searchStatus == SearchStatus::Searching;
-    m_parameters->setEnabled(!searching);
-    m_searchButton->setEnabled(!searching && !m_text->currentText().isEmpty());
-    m_abortButton->setEnabled(searching);
-    const bool replaceable = !searching && m_model->itemCount() > 0;
+    m_session->updateControls(!m_text->currentText().isEmpty());
+    const bool replaceable = !m_session->isSearching() && m_model->itemCount() > 0;
     m_replacement->setVisible(replaceable);
     m_replaceButton->setVisible(replaceable);
-    m_searchButton->setVisible(!searching);
-    m_abortButton->setVisible(searching);
 }
 
 void FindTextInFilesWindow::replaceText()
@@ -328,7 +279,7 @@ void FindTextInFilesWindow::replaceText()
 
 void FindTextInFilesWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (!U::handleSearchKey(this, event, m_searchButton, m_abortButton, m_model->itemCount() > 0))
+    if (!m_session->handleKey(event))
         BaseMainWindow::keyPressEvent(event);
 }
 

@@ -3,10 +3,6 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/path.h"
 #include "gui/app/basemainwindow.h"
-#include "gui/panel/searchstatuswidget.h"
-#include "gui/tools/searchresults.h"
-
-#include <QPointer>
 
 namespace OB {
 
@@ -20,7 +16,8 @@ class NameFilterComboBox;
 class PathLineEdit;
 class PushButton;
 class SearchModel;
-class SearchThread;
+class SearchSession;
+class SearchStatusWidget;
 
 // The tool window that finds files containing a text, counts the matches in
 // each and can replace the text in all found files at once. Each search runs
@@ -39,15 +36,11 @@ protected:
 
 private:
     void startSearch();
-    void abortSearch();
-    void onProgressReported(const OB::Path& path, const OB::SearchResults& results);
-    void onSearchFinished();
     void updateControls();
     void replaceText();
     void retranslate();
     void retranslateOptionButtons();
 
-    QPointer<SearchThread> m_thread;
     QWidget* m_parameters;
     LineLabel* m_nameLabel;
     LineLabel* m_locationLabel;
@@ -69,8 +62,7 @@ private:
     BaseDirListActions* m_actions = nullptr;
     SearchModel* m_model;
     SearchStatusWidget* m_status;
-    // No search yet until the first one starts.
-    SearchStatus m_searchStatus = SearchStatus();
+    SearchSession* m_session;
     // The list's "View file" fills the viewer's find bar with it.
     CoreUtils::TextSearchParams m_lastSearch;
 };

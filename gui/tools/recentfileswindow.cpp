@@ -12,9 +12,7 @@
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/basedirlistactions.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
-#include "gui/panel/basedirlistoperations.h"
 #include "gui/preferences/clearhistorydialog.h"
 #include "gui/tools/historylistmodel.h"
 
@@ -66,9 +64,7 @@ RecentFilesWindow::RecentFilesWindow()
     column->addWidget(m_listView);
     layout()->addLayout(column);
 
-    auto* operations = new BaseDirListOperations(m_listView);
-    auto* actions = new BaseDirListActions(operations, m_listView, m_model);
-    m_listView->setContextMenuHandler(new BaseDirListContextMenuHandler(m_listView, actions, this));
+    BaseDirListContextMenuHandler::install(m_listView, m_model, this);
 
     m_goToAction = new QAction(this);
     m_goToAction->setShortcut(QKeySequence(Qt::Key_Space));

@@ -16,7 +16,6 @@
 #include "gui/foundation/phantomstyle.h"
 #include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
-#include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowstatepersistor.h"
@@ -28,6 +27,7 @@
 #include "gui/tools/synchronizefolderscontroller.h"
 #include "gui/tools/synchronizefoldersdialog.h"
 #include "gui/tools/synchronizefoldersmodel.h"
+#include "gui/tools/toolwindowutils.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -42,18 +42,7 @@ namespace OB {
 
 namespace {
 
-QHBoxLayout* newRow()
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    return row;
-}
-
-void addGap(QHBoxLayout* row)
-{
-    if (Spacing::large() >= 1)
-        row->addSpacing(Spacing::large());
-}
+using U = ToolWindowUtils;
 
 }
 
@@ -149,24 +138,24 @@ SynchronizeFoldersWindow::SynchronizeFoldersWindow()
         updateQuickFilterButton();
     });
 
-    QHBoxLayout* row1 = newRow();
+    QHBoxLayout* row1 = U::newRow();
     row1->addWidget(leftLabel);
     row1->addWidget(m_leftDirEdit);
-    addGap(row1);
+    U::addGap(row1);
     row1->addWidget(rightLabel);
     row1->addWidget(m_rightDirEdit);
-    QHBoxLayout* row2 = newRow();
+    QHBoxLayout* row2 = U::newRow();
     row2->addWidget(patternLabel);
     row2->addWidget(m_namePatternComboBox, 1);
     for (QCheckBox* box : {m_checkFileContentBox, m_checkSubfoldersBox, m_checkHiddenItemsBox, m_checkFilesOnlyBox}) {
-        addGap(row2);
+        U::addGap(row2);
         row2->addWidget(box);
     }
-    QHBoxLayout* row3 = newRow();
+    QHBoxLayout* row3 = U::newRow();
     row3->addWidget(m_compareButton);
     row3->addWidget(m_abortButton);
     row3->addWidget(m_synchronizeButton);
-    addGap(row3);
+    U::addGap(row3);
     row3->addWidget(m_progressLabel);
     row3->addStretch(1);
     row3->addWidget(m_quickFilterButton);

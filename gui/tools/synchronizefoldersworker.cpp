@@ -19,6 +19,41 @@ bool isSharedFolder(const PathInfo& item, const PathInfo& counterpart)
     return item.isRealDir() && counterpart.isRealDir();
 }
 
+using Side = SynchronizeFoldersWorker::Side;
+
+Side otherSide(Side side)
+{
+    return side == Side::Left ? Side::Right : Side::Left;
+}
+
+PathInfo& itemOn(SynchronizeFoldersEntry& entry, Side side)
+{
+    return side == Side::Left ? entry.left : entry.right;
+}
+
+const PathInfo& rootOf(Side side, const PathInfo& leftRoot, const PathInfo& rightRoot)
+{
+    return side == Side::Left ? leftRoot : rightRoot;
+}
+
+CompareFilterFlag onlyOn(Side side)
+{
+    return side == Side::Left ? CompareFilterFlag::OnlyLeft : CompareFilterFlag::OnlyRight;
+}
+
+// Where the item on `from` lands below the other root; null for an absent item.
+PathInfo counterpartOf(const SynchronizeFoldersEntry& entry, Side from, const PathInfo& leftRoot,
+                       const PathInfo& rightRoot)
+{
+    const PathInfo& source = from == Side::Left ? entry.left : entry.right;
+    PathInfo target = source;
+    target.path = source.path.isNull()
+                      ? Path()
+                      : source.path.rebased(rootOf(from, leftRoot, rightRoot).path,
+                                            rootOf(otherSide(from), leftRoot, rightRoot).path);
+    return target;
+}
+
 }
 
 void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<SynchronizeFoldersEntry> entries)
@@ -91,34 +126,34 @@ void SynchronizeFoldersWorker::execute(const PathInfo& left, const PathInfo& rig
 
         switch (entry.action) {
         case SynchronizeAction::CopyToRight:
-            doCopyToRight(left, right, entry, skipCopyToRight, progress);
+            doCopy(Side::Left, left, right, entry, skipCopyToRight, progress);
             break;
         case SynchronizeAction::CopyToLeft:
-            doCopyToLeft(left, right, entry, skipCopyToLeft, progress);
+            doCopy(Side::Right, left, right, entry, skipCopyToLeft, progress);
             break;
         case SynchronizeAction::MoveToRight:
             if (m_sameDrive)
-                doMoveToRight(left, right, entry, skipCopyToRight, progress);
-            else if (doCopyToRight(left, right, entry, skipCopyToRight, progress))
-                doDeleteLeft(left, right, entry, skipDeleteLeft, progress);
+                doMove(Side::Left, left, right, entry, skipCopyToRight, progress);
+            else if (doCopy(Side::Left, left, right, entry, skipCopyToRight, progress))
+                doDelete(Side::Left, entry, skipDeleteLeft);
             break;
         case SynchronizeAction::MoveToLeft:
             if (m_sameDrive)
-                doMoveToLeft(left, right, entry, skipCopyToLeft, progress);
-            else if (doCopyToLeft(left, right, entry, skipCopyToLeft, progress))
-                doDeleteRight(left, right, entry, skipDeleteRight, progress);
+                doMove(Side::Right, left, right, entry, skipCopyToLeft, progress);
+            else if (doCopy(Side::Right, left, right, entry, skipCopyToLeft, progress))
+                doDelete(Side::Right, entry, skipDeleteRight);
             break;
         case SynchronizeAction::DeleteRight:
             if (isSharedFolder(entry.right, entry.left))
                 sharedFolders.prepend(entry);
             else
-                doDeleteRight(left, right, entry, skipDeleteRight, progress);
+                doDelete(Side::Right, entry, skipDeleteRight);
             break;
         case SynchronizeAction::DeleteLeft:
             if (isSharedFolder(entry.left, entry.right))
                 sharedFolders.prepend(entry);
             else
-                doDeleteLeft(left, right, entry, skipDeleteLeft, progress);
+                doDelete(Side::Left, entry, skipDeleteLeft);
             break;
         case SynchronizeAction::None:
             break;
@@ -130,9 +165,9 @@ void SynchronizeFoldersWorker::execute(const PathInfo& left, const PathInfo& rig
             return;
         reportProgress(entry);
         if (entry.action == SynchronizeAction::DeleteRight)
-            doDeleteRight(left, right, entry, skipDeleteRight, {});
+            doDelete(Side::Right, entry, skipDeleteRight);
         else
-            doDeleteLeft(left, right, entry, skipDeleteLeft, {});
+            doDelete(Side::Left, entry, skipDeleteLeft);
     }
 }
 
@@ -252,89 +287,43 @@ bool SynchronizeFoldersWorker::deleteFile(const PathInfo& item, bool& skipAll, b
     }
 }
 
-bool SynchronizeFoldersWorker::doCopyToRight(const PathInfo& leftRoot, const PathInfo& rightRoot,
-                                             SynchronizeFoldersEntry& entry, bool& skipAll,
-                                             const CopyProgress& progress)
+bool SynchronizeFoldersWorker::doCopy(Side from, const PathInfo& leftRoot, const PathInfo& rightRoot,
+                                      SynchronizeFoldersEntry& entry, bool& skipAll, const CopyProgress& progress)
 {
-    PathInfo target = entry.left;
-    target.path = entry.left.path.isNull() ? Path() : entry.left.path.rebased(leftRoot.path, rightRoot.path);
-    const bool ok = copyFile(entry.left, target, skipAll, progress);
+    const PathInfo source = itemOn(entry, from);
+    const PathInfo target = counterpartOf(entry, from, leftRoot, rightRoot);
+    const bool ok = copyFile(source, target, skipAll, progress);
     if (ok) {
-        entry.right = target;
+        itemOn(entry, otherSide(from)) = target;
         entry.state = CompareFilterFlag::Equal;
         m_pending.append(entry);
     }
-    m_done += entry.left.size;
+    m_done += source.size;
     return ok;
 }
 
-bool SynchronizeFoldersWorker::doCopyToLeft(const PathInfo& leftRoot, const PathInfo& rightRoot,
-                                            SynchronizeFoldersEntry& entry, bool& skipAll,
-                                            const CopyProgress& progress)
+bool SynchronizeFoldersWorker::doMove(Side from, const PathInfo& leftRoot, const PathInfo& rightRoot,
+                                      SynchronizeFoldersEntry& entry, bool& skipAll, const CopyProgress& progress)
 {
-    PathInfo target = entry.right;
-    target.path = entry.right.path.isNull() ? Path() : entry.right.path.rebased(rightRoot.path, leftRoot.path);
-    const bool ok = copyFile(entry.right, target, skipAll, progress);
+    const PathInfo target = counterpartOf(entry, from, leftRoot, rightRoot);
+    const bool ok = moveFile(itemOn(entry, from), target, skipAll, progress);
     if (ok) {
-        entry.left = target;
-        entry.state = CompareFilterFlag::Equal;
-        m_pending.append(entry);
-    }
-    m_done += entry.right.size;
-    return ok;
-}
-
-bool SynchronizeFoldersWorker::doMoveToRight(const PathInfo& leftRoot, const PathInfo& rightRoot,
-                                             SynchronizeFoldersEntry& entry, bool& skipAll,
-                                             const CopyProgress& progress)
-{
-    PathInfo target = entry.left;
-    target.path = entry.left.path.isNull() ? Path() : entry.left.path.rebased(leftRoot.path, rightRoot.path);
-    const bool ok = moveFile(entry.left, target, skipAll, progress);
-    if (ok) {
-        entry.right = target;
-        entry.left = PathInfo();
-        entry.state = CompareFilterFlag::OnlyRight;
+        itemOn(entry, otherSide(from)) = target;
+        itemOn(entry, from) = PathInfo();
+        entry.state = onlyOn(otherSide(from));
         m_pending.append(entry);
     }
     m_done += 1000;
     return ok;
 }
 
-bool SynchronizeFoldersWorker::doMoveToLeft(const PathInfo& leftRoot, const PathInfo& rightRoot,
-                                            SynchronizeFoldersEntry& entry, bool& skipAll,
-                                            const CopyProgress& progress)
+void SynchronizeFoldersWorker::doDelete(Side side, SynchronizeFoldersEntry& entry, bool& skipAll)
 {
-    PathInfo target = entry.right;
-    target.path = entry.right.path.isNull() ? Path() : entry.right.path.rebased(rightRoot.path, leftRoot.path);
-    const bool ok = moveFile(entry.right, target, skipAll, progress);
-    if (ok) {
-        entry.left = target;
-        entry.right = PathInfo();
-        entry.state = CompareFilterFlag::OnlyLeft;
-        m_pending.append(entry);
-    }
-    m_done += 1000;
-    return ok;
-}
-
-void SynchronizeFoldersWorker::doDeleteRight(const PathInfo&, const PathInfo&, SynchronizeFoldersEntry& entry,
-                                             bool& skipAll, const CopyProgress&)
-{
-    if (deleteFile(entry.right, skipAll, isSharedFolder(entry.right, entry.left))) {
-        entry.right = PathInfo();
-        entry.state = entry.left.isNull() ? CompareFilterFlag::None : CompareFilterFlag::OnlyLeft;
-        m_pending.append(entry);
-    }
-    m_done += 1000;
-}
-
-void SynchronizeFoldersWorker::doDeleteLeft(const PathInfo&, const PathInfo&, SynchronizeFoldersEntry& entry,
-                                            bool& skipAll, const CopyProgress&)
-{
-    if (deleteFile(entry.left, skipAll, isSharedFolder(entry.left, entry.right))) {
-        entry.left = PathInfo();
-        entry.state = entry.right.isNull() ? CompareFilterFlag::None : CompareFilterFlag::OnlyRight;
+    PathInfo& item = itemOn(entry, side);
+    const PathInfo& counterpart = itemOn(entry, otherSide(side));
+    if (deleteFile(item, skipAll, isSharedFolder(item, counterpart))) {
+        item = PathInfo();
+        entry.state = counterpart.isNull() ? CompareFilterFlag::None : onlyOn(otherSide(side));
         m_pending.append(entry);
     }
     m_done += 1000;

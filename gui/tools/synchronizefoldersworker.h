@@ -27,6 +27,8 @@ class SynchronizeFoldersWorker : public QObject
 
 public:
     enum ActionType { Copy = 0, Move = 1, Delete = 2 };
+    // The side an entry's item is taken from, or removed on.
+    enum class Side { Left, Right };
     // Bytes of the current file copied so far; false stops the copy.
     using CopyProgress = std::function<bool(qint64, qint64)>;
 
@@ -56,18 +58,12 @@ private:
     bool moveFile(const PathInfo& source, const PathInfo& target, bool& skipAll, CopyProgress progress);
     // `onlyWhenEmpty` removes a folder only when nothing is left in it.
     bool deleteFile(const PathInfo& item, bool& skipAll, bool onlyWhenEmpty = false);
-    bool doCopyToRight(const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
-                       bool& skipAll, const CopyProgress& progress);
-    bool doCopyToLeft(const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
-                      bool& skipAll, const CopyProgress& progress);
-    bool doMoveToRight(const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
-                       bool& skipAll, const CopyProgress& progress);
-    bool doMoveToLeft(const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
-                      bool& skipAll, const CopyProgress& progress);
-    void doDeleteRight(const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
-                       bool& skipAll, const CopyProgress& progress);
-    void doDeleteLeft(const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
-                      bool& skipAll, const CopyProgress& progress);
+    // Copies or moves the item on `from` to the same place below the other root.
+    bool doCopy(Side from, const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
+                bool& skipAll, const CopyProgress& progress);
+    bool doMove(Side from, const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
+                bool& skipAll, const CopyProgress& progress);
+    void doDelete(Side side, SynchronizeFoldersEntry& entry, bool& skipAll);
 
     bool m_sameDrive = false;
     QList<SynchronizeFoldersEntry> m_pending;

@@ -87,6 +87,7 @@ private slots:
     void paintedRows();
     void textStart_data();
     void textStart();
+    void lineFeedStaysInItsRow();
 };
 
 void TestListView::listColumnWidths_data()
@@ -555,6 +556,24 @@ void TestListView::textStart()
     const int reference = textOffset(0, 2);
     QVERIFY(reference > 0);
     QCOMPARE(textOffset(1, column) - reference, shiftInLines * f.view.lineHeight());
+}
+
+// A name may hold a line feed: the row shows it as a blank, on one line, not
+// the cut-off halves of two lines.
+void TestListView::lineFeedStaysInItsRow()
+{
+    Fixture f(4);
+    RowData broken;
+    broken.texts = QStringList{QStringLiteral("top\nbottom"), QStringLiteral("top\nbottom"),
+                               QStringLiteral("top\nbottom")};
+    RowData blank = broken;
+    blank.texts.replaceInStrings(QStringLiteral("\n"), QStringLiteral(" "));
+    f.model.special = {RowData(), broken, blank};
+    f.view.setCurrentIndex(0);
+    const QImage image = f.view.grab().toImage();
+    auto rowImage = [&](int row) { return image.copy(f.view.cellRect(row)); };
+    QVERIFY(firstInkX(image, f.view.cellRect(1).top(), f.view.lineHeight(), 0, image.width()) >= 0);
+    QCOMPARE(rowImage(1), rowImage(2));
 }
 
 OB_GUI_TEST_MAIN(TestListView)
