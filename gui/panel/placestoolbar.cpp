@@ -184,6 +184,9 @@ PlacesToolButton::PlacesToolButton(const QString& text, const Path& path, QWidge
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setAutomaticToolTip(false);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Never reached by the mouse, so no text to select: without interaction
+    // the label keeps no text document, which made every rebuild slow.
+    m_label->setTextInteractionFlags(Qt::NoTextInteraction);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
