@@ -37,6 +37,8 @@ PlacesToolBar::PlacesToolBar(MainWindow* mainWindow, QWidget* parent)
 
 void PlacesToolBar::updateButtons()
 {
+    // One repaint of the new row instead of one per button taken or added.
+    setUpdatesEnabled(false);
     // A rebuild may start inside a button's own event (its menu removed its
     // bookmark), so the old buttons live until that event has returned.
     for (PlacesToolButton* button : std::as_const(m_buttons)) {
@@ -53,6 +55,7 @@ void PlacesToolBar::updateButtons()
         addDrives();
     }
     adjustSize();
+    setUpdatesEnabled(true);
 }
 
 void PlacesToolBar::addDrives()
