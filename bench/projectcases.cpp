@@ -1520,34 +1520,57 @@ qint64 rebuildPlaces(const ProjectCases::Options& options)
             Bookmark{QStringLiteral("Bookmark %1").arg(i), Path::fromString(QStringLiteral("/srv/place %1").arg(i), true), {}});
     }
 
+    // Both sides fill a row of the same shape in a shown window: no margins,
+    // spacing 1, every button with stretch 1, the old buttons hidden, taken
+    // out of the row and deleted later.
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
     PlacesToolBar* bar = bare ? nullptr : new PlacesToolBar(nullptr, &window);
-    layout->addWidget(bare ? new QWidget(&window) : bar);
+    QWidget* row = bar;
+    if (bare) {
+        row = new QWidget(&window);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(1);
+    }
+    layout->addWidget(row);
     window.resize(1200, 40);
     window.show();
     QApplication::processEvents();
+    QList<QToolButton*> plain;
     qint64 longest = 0;
     qint64 total = 0;
     for (int i = 0; i < rebuilds; ++i) {
         WorkTimer timer;
         if (bare) {
-            for (QToolButton* button : window.findChildren<QToolButton*>())
+            for (QToolButton* button : std::as_const(plain)) {
+                row->layout()->removeWidget(button);
+                button->hide();
                 button->deleteLater();
-            for (int b = 0; b < bookmarkCount + driveCount; ++b) {
-                auto* button = new QToolButton(&window);
-                button->setText(QStringLiteral("Place %1").arg(b));
-                layout->addWidget(button, 1);
-                button->show();
             }
+            plain.clear();
+            for (int b = 0; b < bookmarkCount + driveCount; ++b) {
+                auto* button = new QToolButton(nullptr);
+                button->setText(QStringLiteral("Place %1").arg(b));
+                static_cast<QBoxLayout*>(row->layout())->addWidget(button, 1);
+                button->show();
+                plain.append(button);
+            }
+            row->adjustSize();
         } else {
             bar->updateButtons();
         }
+        // What the event loop does next belongs to the rebuild: the old
+        // buttons deleted (a loop started by processEvents() never deletes
+        // them), the new ones laid out and painted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
         const qint64 elapsed = timer.nsecsElapsed();
         total += elapsed;
         longest = std::max(longest, elapsed);
-        QApplication::processEvents();
     }
+    if (row->findChildren<QToolButton*>().size() != bookmarkCount + driveCount)
+        return fail("old buttons left behind", QString::number(row->findChildren<QToolButton*>().size()));
     if (!bare) {
         if (bar->buttons().size() != bookmarkCount + driveCount)
             return fail("wrong number of buttons", QString::number(bar->buttons().size()));

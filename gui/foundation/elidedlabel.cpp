@@ -74,12 +74,14 @@ ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent)
 void ElidedLabel::setText(const QString& text)
 {
     m_fullText = text;
+    updateGeometry();
     updateElidedText();
 }
 
 void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_elideMode = mode;
+    updateGeometry();
     updateElidedText();
 }
 
@@ -89,9 +91,10 @@ void ElidedLabel::setAutomaticToolTip(bool on)
     updateToolTip();
 }
 
+// The size hints follow the full text alone, so a new width (every resize)
+// must not ask the layouts above to run again.
 void ElidedLabel::updateElidedText()
 {
-    updateGeometry();
     const QFontMetrics metrics = fontMetrics();
     const int width = contentsRect().width();
     QStringList lines = m_fullText.split(QLatin1Char('\n'));

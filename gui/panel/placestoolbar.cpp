@@ -37,6 +37,8 @@ PlacesToolBar::PlacesToolBar(MainWindow* mainWindow, QWidget* parent)
 
 void PlacesToolBar::updateButtons()
 {
+    // One repaint of the new row instead of one per button taken or added.
+    setUpdatesEnabled(false);
     // A rebuild may start inside a button's own event (its menu removed its
     // bookmark), so the old buttons live until that event has returned.
     for (PlacesToolButton* button : std::as_const(m_buttons)) {
@@ -53,6 +55,7 @@ void PlacesToolBar::updateButtons()
         addDrives();
     }
     adjustSize();
+    setUpdatesEnabled(true);
 }
 
 void PlacesToolBar::addDrives()
@@ -184,6 +187,9 @@ PlacesToolButton::PlacesToolButton(const QString& text, const Path& path, QWidge
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setAutomaticToolTip(false);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Never reached by the mouse, so no text to select: without interaction
+    // the label keeps no text document, which made every rebuild slow.
+    m_label->setTextInteractionFlags(Qt::NoTextInteraction);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
