@@ -199,7 +199,9 @@ void ListBodyWidget::paintContentsListMode(QPainter& painter)
             QString text = data.texts.value(column);
             if (model->columnWidthPolicy(column) == 1)
                 text = painter.fontMetrics().elidedText(text, Qt::ElideMiddle, textRect.width());
-            painter.drawText(textRect, int(model->columnTextAlignment(column) | Qt::AlignVCenter), text);
+            // A newline in a name must not spill a second line over the next row.
+            painter.drawText(textRect,
+                             int(model->columnTextAlignment(column) | Qt::AlignVCenter | Qt::TextSingleLine), text);
             left = right;
         }
         painter.setOpacity(1.0);
@@ -251,7 +253,7 @@ void ListBodyWidget::paintContentsThumbnailMode(QPainter& painter)
             if (!shown[i])
                 continue;
             const QString text = painter.fontMetrics().elidedText(data.texts.value(i), Qt::ElideMiddle, textWidth);
-            painter.drawText(QRect(x + space, textTop, textWidth, line), Qt::AlignCenter, text);
+            painter.drawText(QRect(x + space, textTop, textWidth, line), Qt::AlignCenter | Qt::TextSingleLine, text);
             textTop += line;
         }
         painter.setOpacity(1.0);

@@ -87,6 +87,7 @@ private slots:
     void paintedRows();
     void textStart_data();
     void textStart();
+    void nameWithNewlineStaysInItsRow();
 };
 
 void TestListView::listColumnWidths_data()
@@ -555,6 +556,25 @@ void TestListView::textStart()
     const int reference = textOffset(0, 2);
     QVERIFY(reference > 0);
     QCOMPARE(textOffset(1, column) - reference, shiftInLines * f.view.lineHeight());
+}
+
+// A newline in a name is shown as a space within the row's one line, not as
+// two lines cut in half by the row's edges.
+void TestListView::nameWithNewlineStaysInItsRow()
+{
+    Fixture f(3);
+    RowData twoLines;
+    twoLines.texts = QStringList{QStringLiteral("upper\nlower"), QStringLiteral("x\ny"), QString()};
+    RowData oneLine;
+    oneLine.texts = QStringList{QStringLiteral("upper lower"), QStringLiteral("x y"), QString()};
+    f.model.special = {RowData(), twoLines, oneLine};
+    f.view.setCurrentIndex(0);
+    const QImage image = f.view.grab().toImage();
+    const QRect first = f.view.cellRect(1);
+    const QRect second = f.view.cellRect(2);
+    QCOMPARE(first.size(), second.size());
+    QVERIFY(firstInkX(image, second.top(), second.height(), second.left(), second.right()) >= 0);
+    QCOMPARE(image.copy(first), image.copy(second));
 }
 
 OB_GUI_TEST_MAIN(TestListView)
