@@ -88,6 +88,7 @@ private slots:
     void textStart_data();
     void textStart();
     void nameWithNewlineStaysInItsRow();
+    void rightAlignedLastColumnEndsBeforeTheScrollBar();
 };
 
 void TestListView::listColumnWidths_data()
@@ -575,6 +576,30 @@ void TestListView::nameWithNewlineStaysInItsRow()
     QCOMPARE(first.size(), second.size());
     QVERIFY(firstInkX(image, second.top(), second.height(), second.left(), second.right()) >= 0);
     QCOMPARE(image.copy(first), image.copy(second));
+}
+
+// The last column reaches under the scroll bar, but a text set to its right
+// edge must stay in sight.
+void TestListView::rightAlignedLastColumnEndsBeforeTheScrollBar()
+{
+    Fixture f(40, {Column{60, 1, true}, Column{120, 0, true, Qt::AlignRight}});
+    RowData shortText;
+    shortText.texts = QStringList{QString(), QStringLiteral("WWWW")};
+    f.model.special = {RowData(), shortText};
+    f.view.setCurrentIndex(0);
+    const QScrollBar* bar = f.view.verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    const QImage image = f.view.grab().toImage();
+    const QRect row = f.view.cellRect(1);
+    const int columnLeft = f.view.body()->contentsRect().left() + f.view.columnWidth(0);
+    // The column right of its text, up to the scroll bar, is bare.
+    const int barLeft = bar->geometry().left();
+    const int textLeft = firstInkX(image, row.top(), row.height(), columnLeft, barLeft);
+    QVERIFY(textLeft >= 0);
+    const QFontMetrics metrics(f.view.body()->font());
+    const int textEnd = textLeft + metrics.horizontalAdvance(QStringLiteral("WWWW")) + 2;
+    QVERIFY2(textEnd < barLeft, qPrintable(QStringLiteral("%1 %2").arg(textEnd).arg(barLeft)));
+    QCOMPARE(firstInkX(image, row.top(), row.height(), textEnd, barLeft), -1);
 }
 
 OB_GUI_TEST_MAIN(TestListView)
