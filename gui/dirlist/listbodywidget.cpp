@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 
 #include <algorithm>
@@ -134,6 +135,9 @@ void ListBodyWidget::paintContentsListMode(QPainter& painter)
     const int first = m_view->firstVisibleIndex();
     // One partly visible row more than fit.
     const int last = std::min(first + fullyVisibleRowCount(), model->itemCount() - 1);
+    // The last column reaches under the scroll bar; its texts end before it.
+    const QScrollBar* bar = m_view->verticalScrollBar();
+    const int textEnd = bar->isVisibleTo(m_view) ? bar->geometry().left() - pos().x() : width();
 
     int y = contents.top();
     for (int row = first; row <= last; ++row, y += line) {
@@ -195,7 +199,7 @@ void ListBodyWidget::paintContentsListMode(QPainter& painter)
                 x += line;
             }
             x += space;
-            const QRect textRect(QPoint(x, y), QPoint(right - space, y + line - 1));
+            const QRect textRect(QPoint(x, y), QPoint(std::min(right, textEnd) - space, y + line - 1));
             QString text = data.texts.value(column);
             if (model->columnWidthPolicy(column) == 1)
                 text = painter.fontMetrics().elidedText(text, Qt::ElideMiddle, textRect.width());

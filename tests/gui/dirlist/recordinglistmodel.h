@@ -19,6 +19,7 @@ public:
         int minimumWidth = 50;
         int policy = 0;
         bool sortable = true;
+        Qt::Alignment alignment = Qt::AlignLeft;
     };
 
     RecordingListModel(int rows, const QList<Column>& columns, QObject* parent = nullptr);
@@ -32,6 +33,7 @@ public:
     int minimumColumnWidth(int column) const override { return m_columns.at(column).minimumWidth; }
     int columnWidthPolicy(int column) const override { return m_columns.at(column).policy; }
     bool isColumnSortable(int column) const override { return m_columns.at(column).sortable; }
+    Qt::Alignment columnTextAlignment(int column) const override { return m_columns.at(column).alignment; }
     void changeSortColumn(int column) override;
     Qt::CheckState checkState(int row) const override;
     void setChecked(int row, bool on) override;

@@ -87,7 +87,8 @@ private slots:
     void paintedRows();
     void textStart_data();
     void textStart();
-    void lineFeedStaysInItsRow();
+    void nameWithNewlineStaysInItsRow();
+    void rightAlignedLastColumnEndsBeforeTheScrollBar();
 };
 
 void TestListView::listColumnWidths_data()
@@ -558,22 +559,47 @@ void TestListView::textStart()
     QCOMPARE(textOffset(1, column) - reference, shiftInLines * f.view.lineHeight());
 }
 
-// A name may hold a line feed: the row shows it as a blank, on one line, not
-// the cut-off halves of two lines.
-void TestListView::lineFeedStaysInItsRow()
+// A newline in a name is shown as a space within the row's one line, not as
+// two lines cut in half by the row's edges.
+void TestListView::nameWithNewlineStaysInItsRow()
 {
-    Fixture f(4);
-    RowData broken;
-    broken.texts = QStringList{QStringLiteral("top\nbottom"), QStringLiteral("top\nbottom"),
-                               QStringLiteral("top\nbottom")};
-    RowData blank = broken;
-    blank.texts.replaceInStrings(QStringLiteral("\n"), QStringLiteral(" "));
-    f.model.special = {RowData(), broken, blank};
+    Fixture f(3);
+    RowData twoLines;
+    twoLines.texts = QStringList{QStringLiteral("upper\nlower"), QStringLiteral("x\ny"), QString()};
+    RowData oneLine;
+    oneLine.texts = QStringList{QStringLiteral("upper lower"), QStringLiteral("x y"), QString()};
+    f.model.special = {RowData(), twoLines, oneLine};
     f.view.setCurrentIndex(0);
     const QImage image = f.view.grab().toImage();
-    auto rowImage = [&](int row) { return image.copy(f.view.cellRect(row)); };
-    QVERIFY(firstInkX(image, f.view.cellRect(1).top(), f.view.lineHeight(), 0, image.width()) >= 0);
-    QCOMPARE(rowImage(1), rowImage(2));
+    const QRect first = f.view.cellRect(1);
+    const QRect second = f.view.cellRect(2);
+    QCOMPARE(first.size(), second.size());
+    QVERIFY(firstInkX(image, second.top(), second.height(), second.left(), second.right()) >= 0);
+    QCOMPARE(image.copy(first), image.copy(second));
+}
+
+// The last column reaches under the scroll bar, but a text set to its right
+// edge must stay in sight.
+void TestListView::rightAlignedLastColumnEndsBeforeTheScrollBar()
+{
+    Fixture f(40, {Column{60, 1, true}, Column{120, 0, true, Qt::AlignRight}});
+    RowData shortText;
+    shortText.texts = QStringList{QString(), QStringLiteral("WWWW")};
+    f.model.special = {RowData(), shortText};
+    f.view.setCurrentIndex(0);
+    const QScrollBar* bar = f.view.verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    const QImage image = f.view.grab().toImage();
+    const QRect row = f.view.cellRect(1);
+    const int columnLeft = f.view.body()->contentsRect().left() + f.view.columnWidth(0);
+    // The column right of its text, up to the scroll bar, is bare.
+    const int barLeft = bar->geometry().left();
+    const int textLeft = firstInkX(image, row.top(), row.height(), columnLeft, barLeft);
+    QVERIFY(textLeft >= 0);
+    const QFontMetrics metrics(f.view.body()->font());
+    const int textEnd = textLeft + metrics.horizontalAdvance(QStringLiteral("WWWW")) + 2;
+    QVERIFY2(textEnd < barLeft, qPrintable(QStringLiteral("%1 %2").arg(textEnd).arg(barLeft)));
+    QCOMPARE(firstInkX(image, row.top(), row.height(), textEnd, barLeft), -1);
 }
 
 OB_GUI_TEST_MAIN(TestListView)

@@ -10,6 +10,7 @@
 #include "gui/preferences/commandeditwidget.h"
 
 #include "guitestmain.h"
+#include "looktest.h"
 #include "modalanswerer.h"
 
 #include <QCheckBox>
@@ -241,6 +242,30 @@ private slots:
         m_editor->showMoreOptions(false);
         QVERIFY(!m_editor->filterEdit()->isVisible());
         QVERIFY(m_editor->codeEdit()->isVisible());
+    }
+
+    void looksRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+    }
+
+    // A terminal command shows the longer of the two check boxes.
+    void looksRight()
+    {
+        OB_TAKE_LOOK();
+        Command terminal = makeCommand(QStringLiteral("htop --sort-key PERCENT_CPU"), Command::Terminal);
+        terminal.title = QStringLiteral("Processes");
+        Commands::append(terminal);
+        m_editor = std::make_unique<CommandEditWidget>(nullptr);
+        m_editor->setCommandIndex(0);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(shownChecks(*m_editor), QStringList{"pause"});
+        const QPixmap picture = m_editor->grab();
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("commandeditwidget"), look));
+        QCOMPARE(OB::Test::widgetsOutside(*m_editor), QStringList());
     }
 };
 

@@ -221,23 +221,31 @@ private slots:
 
     void looksRight_data()
     {
-        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+        OB::Test::addLookColumns();
+        QTest::addColumn<bool>("archives");
+        for (const OB::Test::Look& look : {OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}) {
+            OB::Test::newLookRow(QStringLiteral("archives, %1").arg(look.tag), look) << true;
+            OB::Test::newLookRow(QStringLiteral("images, %1").arg(look.tag), look) << false;
+        }
     }
 
     void looksRight()
     {
         OB_TAKE_LOOK();
+        QFETCH(bool, archives);
         QWidget parent;
         parent.resize(800, 600);
         parent.show();
-        OB::Dialog* dialog = OB::WidgetUtils::showWidgetInDialog(new OB::ArchivesPreferencesPage(nullptr),
-                                                                 QStringLiteral("Archives"),
-                                                                 QStringLiteral("manage_archives"), false, &parent);
+        OB::Dialog* dialog = OB::WidgetUtils::showWidgetInDialog(
+            makePage(archives).release(), archives ? QStringLiteral("Archives") : QStringLiteral("Images"),
+            archives ? QStringLiteral("manage_archives") : QStringLiteral("manage_image_formats"), false, &parent);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPixmap picture = dialog->grab();
         QCOMPARE(picture.devicePixelRatio(), look.scale);
-        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("archivespreferencespage"), look));
+        QVERIFY(OB::Test::keepGrab(
+            picture, archives ? QStringLiteral("archivespreferencespage") : QStringLiteral("imagefiletypespreferences"),
+            look));
         QCOMPARE(OB::Test::widgetsOutside(*dialog), QStringList());
         dialog->close();
     }
