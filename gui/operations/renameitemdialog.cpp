@@ -211,10 +211,11 @@ void RenameItemDialog::showPlainWarning(const QString& text)
 
 void RenameItemDialog::accept()
 {
-    // A plain name is the new name itself: it is checked as typed, since the
-    // rename language reads a ':' even when the brackets around it are escaped.
+    // A plain name is checked as typed, since the rename language reads a ':'
+    // even when the brackets around it are escaped; it is still a name mask,
+    // so "*" may stand for parts of the old name.
     if (!hasAdvancedMode()
-        && !Operations::checkValidName(CoreUtils::normalizedUnicode(m_nameBox->currentText().trimmed()), false, this))
+        && !Operations::checkValidName(CoreUtils::normalizedUnicode(m_nameBox->currentText().trimmed()), true, this))
         return;
     QString error;
     const QStringList names = CoreUtils::renameItems(m_paths, targetName(), &error);

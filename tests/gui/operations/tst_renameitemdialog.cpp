@@ -264,6 +264,9 @@ private slots:
         QTest::newRow("plain name with escaped expression") << QStringList{"report.txt"} << "[S:report.txt:]"
                                                             << "Name contains invalid character \":\"." << "";
         QTest::newRow("dot dot") << QStringList{"report.txt"} << ".." << "\"..\" is not a valid name." << "";
+        QTest::newRow("plain name mask") << QStringList{"report.txt"} << "x.*" << "" << "x.*";
+        QTest::newRow("plain name, mask of three stars") << QStringList{"report.txt"} << "*x*.*"
+                                                         << "Invalid name pattern." << "";
         QTest::newRow("blanks trimmed") << QStringList{"report.txt"} << "  new.txt  " << "" << "new.txt";
         QTest::newRow("several renamed") << two << "[N]-1.[E]" << "" << "[N]-1.[E]";
     }

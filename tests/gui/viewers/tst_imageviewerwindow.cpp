@@ -5,6 +5,7 @@
 #include "core/services/command.h"
 #include "core/services/commands.h"
 #include "gui/app/application.h"
+#include "gui/foundation/preferences.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/viewers/imageview.h"
 #include "core/services/translator.h"
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QWheelEvent>
 
+#include <cstdio>
 #include <memory>
 
 using OB::ImageViewerPreferences;
@@ -534,7 +536,6 @@ private slots:
 
     void renameKeepsTheImageShown()
     {
-        QSKIP("Hangs on a dialog the test does not answer yet");
         QFETCH(int, order);
         QFETCH(QString, typed);
         QFETCH(QString, newName);
@@ -551,7 +552,10 @@ private slots:
         auto* dialog = window->findChild<OB::RenameItemDialog*>();
         QVERIFY(dialog && dialog->isVisible());
         dialog->findChild<QComboBox*>()->setEditText(typed);
+        // Nothing more is asked: a warning is closed and reported, never waited on.
+        ModalAnswerer answerer;
         QVERIFY(acceptDialog<OB::RenameItemDialog>(*window));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         const Path renamed = Path::fromString(m_tree->path(newName), false);
         Paths paths;
         for (const QString& name : expected)
@@ -565,7 +569,6 @@ private slots:
 
     void renameOntoATakenNameChangesNothing()
     {
-        QSKIP("Hangs on a dialog the test does not answer yet");
         // The dialogs bind their texts to the language.
         const OB::Translator translator;
         const Paths list = images({"a.png", "b.png"});
@@ -587,7 +590,6 @@ private slots:
 
     void archivedImagesAreNotRenamed()
     {
-        QSKIP("Hangs on a dialog the test does not answer yet");
         // The dialogs bind their texts to the language.
         const OB::Translator translator;
         QVERIFY(m_tree->makeDir(QStringLiteral("src")));
@@ -627,7 +629,6 @@ private slots:
 
     void deleteShowsTheNextImage()
     {
-        QSKIP("Hangs on a dialog the test does not answer yet");
         // The dialogs bind their texts to the language.
         const OB::Translator translator;
         QFETCH(int, count);
@@ -644,6 +645,7 @@ private slots:
         action(*window, trash ? "moveToTrash" : "delete")->trigger();
         QCOMPARE(window->findChild<OB::DeleteImageDialog*>()->windowTitle(),
                  trash ? QStringLiteral("Move image to Trash") : QStringLiteral("Delete image"));
+        ModalAnswerer answerer;
         QVERIFY(acceptDialog<OB::DeleteImageDialog>(*window));
         QVERIFY(tasks.waitUntilDone());
         QVERIFY(!QFile::exists(list.at(index).toString()));
@@ -653,16 +655,16 @@ private slots:
         }
         if (shown < 0) {
             QTRY_VERIFY(!window->isVisible());
-            return;
+        } else {
+            QTRY_COMPARE(window->currentPath(), list.at(shown));
+            QCOMPARE(window->imageList().size(), count - 1);
+            QCOMPARE(labelText(*window, "name"), QStringLiteral("Name: ") + list.at(shown).name());
         }
-        QTRY_COMPARE(window->currentPath(), list.at(shown));
-        QCOMPARE(window->imageList().size(), count - 1);
-        QCOMPARE(labelText(*window, "name"), QStringLiteral("Name: ") + list.at(shown).name());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
     }
 
     void deleteTakesTheTickedSiblingsOnly()
     {
-        QSKIP("Hangs on a dialog the test does not answer yet");
         // The dialogs bind their texts to the language.
         const OB::Translator translator;
         RealTasks tasks;
@@ -684,8 +686,10 @@ private slots:
         }
         offered.sort();
         QCOMPARE(offered, (QStringList{"a.JPG.txt", "a.xmp"}));
+        ModalAnswerer answerer;
         QVERIFY(acceptDialog<OB::DeleteImageDialog>(*window));
         QVERIFY(tasks.waitUntilDone());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QVERIFY(!QFile::exists(m_tree->path(QStringLiteral("a.jpg"))));
         QVERIFY(!QFile::exists(m_tree->path(QStringLiteral("a.JPG.txt"))));
         QVERIFY(QFile::exists(m_tree->path(QStringLiteral("a.xmp"))));
@@ -696,7 +700,6 @@ private slots:
     // A trash that cannot be made: the task says so and the image stays shown.
     void failedTrashKeepsTheImage()
     {
-        QSKIP("Hangs on a dialog the test does not answer yet");
         // The dialogs bind their texts to the language.
         const OB::Translator translator;
         RealTasks tasks;
@@ -708,9 +711,10 @@ private slots:
         const Paths list = images({"1.png", "2.png"});
         auto window = browsing(list);
         QVERIFY(window);
+        action(*window, "moveToTrash")->trigger();
+        QCOMPARE(window->findChild<OB::DeleteImageDialog*>()->windowTitle(), QStringLiteral("Move image to Trash"));
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::reject());
-        action(*window, "moveToTrash")->trigger();
         QVERIFY(acceptDialog<OB::DeleteImageDialog>(*window));
         QVERIFY(tasks.waitUntilDone());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
@@ -724,10 +728,11 @@ private slots:
 
     void moveShowsTheNextAndCopyRemembersTheTarget()
     {
-        QSKIP("Hangs on a dialog the test does not answer yet");
         // The dialogs bind their texts to the language.
         const OB::Translator translator;
         preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        // No progress window: any window after the dialogs is a question nobody expects.
+        OB::Preferences::autoMinimizeTasks.setValue(true);
         RealTasks tasks;
         QVERIFY(m_tree->makeDir(QStringLiteral("elsewhere")));
         const QString elsewhere = m_tree->path(QStringLiteral("elsewhere"));
@@ -742,8 +747,12 @@ private slots:
         auto* target = copy->findChild<OB::PathLineEdit*>();
         QCOMPARE(Path::fromString(target->text(), true), list.first().parent());
         target->setText(elsewhere);
-        QVERIFY(acceptDialog<OB::CopyMoveDialog>(*window));
-        QVERIFY(tasks.waitUntilDone());
+        {
+            ModalAnswerer answerer;
+            QVERIFY(acceptDialog<OB::CopyMoveDialog>(*window));
+            QVERIFY(tasks.waitUntilDone());
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        }
         QCOMPARE(contentOf(elsewhere + QStringLiteral("/1.png")), bytes);
         QVERIFY(QFile::exists(list.first().toString()));
         QTRY_VERIFY(!window->findChild<OB::CopyMoveDialog*>());
@@ -755,24 +764,32 @@ private slots:
         QVERIFY(move);
         QCOMPARE(Path::fromString(move->findChild<OB::PathLineEdit*>()->text(), true),
                  Path::fromString(elsewhere, true));
+        ModalAnswerer answerer;
         QVERIFY(acceptDialog<OB::CopyMoveDialog>(*window));
         QVERIFY(tasks.waitUntilDone());
         QCOMPARE(contentOf(elsewhere + QStringLiteral("/1.png")), bytes);
         QVERIFY(!QFile::exists(list.first().toString()));
         QTRY_COMPARE(window->currentPath(), list.at(1));
         QCOMPARE(window->imageList(), (Paths{list.at(1), list.at(2)}));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
     }
 
     void changesFromOutsideAreFollowed()
     {
-        QSKIP("Hangs on a dialog the test does not answer yet");
         preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
         const Paths list = images({"1.png", "2.png"});
         auto window = browsing(list);
         QVERIFY(window);
         QCOMPARE(window->imageView()->defaultSize(), QSize(40, 30));
-        // Another program rewrites the shown image.
-        QVERIFY(!image(QStringLiteral("1.png"), QSize(64, 48)).isNull());
+        // Nothing is asked on the way: a message would be closed and reported.
+        ModalAnswerer answerer;
+        // Another program replaces the shown image at once (a half-written
+        // file would be read as a broken picture, which the window reports).
+        const Path replacement = image(QStringLiteral("new.png"), QSize(64, 48));
+        QVERIFY(!replacement.isNull());
+        QCOMPARE(std::rename(QFile::encodeName(replacement.toString()).constData(),
+                             QFile::encodeName(list.first().toString()).constData()),
+                 0);
         QTRY_COMPARE(window->imageView()->defaultSize(), QSize(64, 48));
         QCOMPARE(window->currentPath(), list.first());
         // And then deletes it.
@@ -780,6 +797,7 @@ private slots:
         QTRY_COMPARE(window->currentPath(), list.at(1));
         QCOMPARE(window->imageList(), Paths{list.at(1)});
         QVERIFY(window->isVisible());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
     }
 
     void looksRight_data()
