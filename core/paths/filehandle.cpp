@@ -32,15 +32,9 @@ FileHandle FileHandle::openRegularFile(const QByteArray& path, struct stat* stat
         errno = EINVAL;
         return FileHandle();
     }
-    return openListedRegularFile(path, status);
-}
-
-FileHandle FileHandle::openListedRegularFile(const QByteArray& path, struct stat* status)
-{
     FileHandle handle(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!handle.isValid())
         return handle;
-    struct stat st;
     if (::fstat(handle.fd(), &st) != 0)
         return FileHandle();
     if (!S_ISREG(st.st_mode)) {

@@ -34,11 +34,6 @@ public:
     // On failure the handle is invalid and errno tells why (EINVAL: not a
     // regular file).
     static FileHandle openRegularFile(const QByteArray& path, struct stat* status = nullptr);
-    // The same for a file that a listing has just shown to be a regular file:
-    // that look stands for the first one. Should the item have been swapped
-    // since, the open does not wait (O_NONBLOCK) and the status of the open
-    // descriptor refuses it all the same.
-    static FileHandle openListedRegularFile(const QByteArray& path, struct stat* status = nullptr);
 
     bool isValid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }

@@ -662,16 +662,8 @@ PathInfos FileSystem::loadUnsortedDirContents(const Path& dir, ErrorCode& code, 
 
 ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool overwrite, const CopyProgress& progress)
 {
-    return copyFile(PathInfo(source, 0, 0, 0), target, overwrite, progress);
-}
-
-ErrorCode FileSystem::copyFile(const PathInfo& source, const Path& target, bool overwrite,
-                               const CopyProgress& progress)
-{
     struct stat sourceStatus;
-    const QByteArray sourceText = enc(source.path.toString());
-    FileHandle in = (source.mode & S_IFMT) == S_IFREG ? FileHandle::openListedRegularFile(sourceText, &sourceStatus)
-                                                      : FileHandle::openRegularFile(sourceText, &sourceStatus);
+    FileHandle in = FileHandle::openRegularFile(enc(source.toString()), &sourceStatus);
     if (!in.isValid())
         return ErrorCode::Failed;
 

@@ -107,11 +107,6 @@ public:
     // old target untouched.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
                               const CopyProgress& progress);
-    // The same for an item as a listing read it: a regular file there is not
-    // looked at once more before it is opened (a copy of many small files
-    // would pay that call for every one).
-    static ErrorCode copyFile(const PathInfo& source, const Path& target, bool overwrite,
-                              const CopyProgress& progress);
     // Recreates the link's text at the target with the link's own times.
     // `overwrite` is not consulted: an existing target makes the call fail.
     static ErrorCode copySymLink(const PathInfo& source, const Path& target, bool overwrite);

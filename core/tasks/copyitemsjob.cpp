@@ -158,7 +158,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
         const bool replaceDir = info.overwrite && FileSystem::getPathInfo(info.target).isRealDir();
         const ErrorCode code = replaceDir
             ? copyFileReplacing(info)
-            : FileSystem::copyFile(info.source, info.target, info.overwrite,
+            : FileSystem::copyFile(info.source.path, info.target, info.overwrite,
                                    [this](qint64 done, qint64 total) { return reportProgress(done, total); });
 
         if (!handlePauseOrAbort())
@@ -207,7 +207,7 @@ ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
     if (name.isEmpty())
         return ErrorCode::Refused;
     const Path temporary = parent.childFile(name);
-    const ErrorCode code = FileSystem::copyFile(info.source, temporary, true,
+    const ErrorCode code = FileSystem::copyFile(info.source.path, temporary, true,
                                                 [this](qint64 done, qint64 total) { return reportProgress(done, total); });
     if (code != ErrorCode::Success) {
         FileSystem::removeFile(temporary);

@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 
 using OB::ErrorCode;
 using OB::FileSystem;
@@ -339,22 +338,17 @@ private slots:
     void sourcesThatAreNotFiles_data()
     {
         QTest::addColumn<QString>("source");   // %1: the tree
-        // Listed: handed over as a listing showed a regular file there before
-        // it was swapped for what is there now.
-        QTest::addColumn<bool>("listed");
-        const QList<std::pair<const char*, const char*>> sources{
-            {"fifo", "%1/fifo"},       {"link to fifo", "%1/fifo-link"}, {"device", "/dev/zero"},
-            {"folder", "%1/folder"},   {"missing", "%1/missing"},         {"dangling link", "%1/dangling"}};
-        for (const auto& [name, source] : sources) {
-            QTest::newRow(name) << QString::fromLatin1(source) << false;
-            QTest::addRow("%s, listed as a file", name) << QString::fromLatin1(source) << true;
-        }
+        QTest::newRow("fifo") << "%1/fifo";
+        QTest::newRow("link to fifo") << "%1/fifo-link";
+        QTest::newRow("device") << "/dev/zero";
+        QTest::newRow("folder") << "%1/folder";
+        QTest::newRow("missing") << "%1/missing";
+        QTest::newRow("dangling link") << "%1/dangling";
     }
 
     void sourcesThatAreNotFiles()
     {
         QFETCH(QString, source);
-        QFETCH(bool, listed);
         TempTree tree;
         QVERIFY(tree.makeFifo(QStringLiteral("fifo")));
         QVERIFY(tree.makeSymlink(QStringLiteral("fifo-link"), QStringLiteral("fifo")));
@@ -363,11 +357,9 @@ private slots:
         // Opening the FIFO would block this thread for good.
         if (source.contains(QLatin1String("%1")))
             source = source.arg(tree.root());
-        const Path target = filePath(tree.path(QStringLiteral("dst")));
-        const ErrorCode code = listed
-            ? FileSystem::copyFile(PathInfo(filePath(source), 0, 0, quint16(S_IFREG | 0644)), target, true, keepGoing)
-            : FileSystem::copyFile(filePath(source), target, true, keepGoing);
-        QCOMPARE(code, ErrorCode::Failed);
+        QCOMPARE(FileSystem::copyFile(filePath(source), filePath(tree.path(QStringLiteral("dst"))), true,
+                                      keepGoing),
+                 ErrorCode::Failed);
         QVERIFY(!tree.exists(QStringLiteral("dst")));
     }
 
