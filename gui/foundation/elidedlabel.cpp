@@ -74,6 +74,7 @@ ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent)
 void ElidedLabel::setText(const QString& text)
 {
     m_fullText = text;
+    m_fullTextWidth = -1;
     updateGeometry();
     updateElidedText();
 }
@@ -139,13 +140,16 @@ void ElidedLabel::copyTextToClipboard()
 
 QSize ElidedLabel::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_fullText) + 2, LineLabel::sizeHint().height());
+    if (m_fullTextWidth < 0)
+        m_fullTextWidth = fontMetrics().horizontalAdvance(m_fullText);
+    return QSize(m_fullTextWidth + 2, lineHeight());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("...")) + 2,
-                 LineLabel::minimumSizeHint().height());
+    if (m_ellipsisWidth < 0)
+        m_ellipsisWidth = fontMetrics().horizontalAdvance(QStringLiteral("..."));
+    return QSize(m_ellipsisWidth + 2, lineHeight());
 }
 
 void ElidedLabel::keyPressEvent(QKeyEvent* event)
@@ -162,6 +166,15 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 {
     LineLabel::resizeEvent(event);
     updateElidedText();
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_fullTextWidth = -1;
+        m_ellipsisWidth = -1;
+    }
+    LineLabel::changeEvent(event);
 }
 
 void ElidedLabel::contextMenuEvent(QContextMenuEvent* event)

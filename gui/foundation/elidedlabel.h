@@ -41,6 +41,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -48,6 +49,10 @@ private:
     int fullTextPosition(int shownPosition) const;
 
     QString m_fullText;
+    // Widths of the full text and of "...", measured once per text and font:
+    // layouts ask for the size hints many times.
+    mutable int m_fullTextWidth = -1;
+    mutable int m_ellipsisWidth = -1;
     Qt::TextElideMode m_elideMode;
     bool m_automaticToolTip = true;
 };

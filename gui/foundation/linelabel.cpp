@@ -17,12 +17,17 @@ LineLabel::LineLabel(const QString& text, QWidget* parent)
 
 QSize LineLabel::sizeHint() const
 {
-    return QSize(QLabel::sizeHint().width(), Preferences::baseWidgetHeight());
+    return QSize(QLabel::sizeHint().width(), lineHeight());
 }
 
 QSize LineLabel::minimumSizeHint() const
 {
-    return QSize(QLabel::minimumSizeHint().width(), Preferences::baseWidgetHeight());
+    return QSize(QLabel::minimumSizeHint().width(), lineHeight());
+}
+
+int LineLabel::lineHeight()
+{
+    return Preferences::baseWidgetHeight();
 }
 
 }

@@ -16,6 +16,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    // The height of both size hints.
+    static int lineHeight();
 };
 
 }

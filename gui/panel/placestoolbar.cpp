@@ -37,8 +37,10 @@ PlacesToolBar::PlacesToolBar(MainWindow* mainWindow, QWidget* parent)
 
 void PlacesToolBar::updateButtons()
 {
-    // One repaint of the new row instead of one per button taken or added.
+    // One layout and one repaint of the new row instead of one per button
+    // taken or added: a shown button lays out the whole row again.
     setUpdatesEnabled(false);
+    layout()->setEnabled(false);
     // A rebuild may start inside a button's own event (its menu removed its
     // bookmark), so the old buttons live until that event has returned.
     for (PlacesToolButton* button : std::as_const(m_buttons)) {
@@ -54,6 +56,8 @@ void PlacesToolBar::updateButtons()
         addBookmarks();
         addDrives();
     }
+    layout()->setEnabled(true);
+    layout()->activate();
     adjustSize();
     setUpdatesEnabled(true);
 }
@@ -183,13 +187,15 @@ PlacesToolButton::PlacesToolButton(const QString& text, const Path& path, QWidge
     PathButtonDragHandler::registerButton(this);
 
     // The label elides; it lets clicks and drags through to the button.
-    m_label = new ElidedLabel(text, nullptr);
+    m_label = new ElidedLabel(nullptr);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setAutomaticToolTip(false);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Never reached by the mouse, so no text to select: without interaction
-    // the label keeps no text document, which made every rebuild slow.
+    // the label keeps no text document, which made every rebuild slow. The
+    // text comes after, so that no document is made for it even once.
     m_label->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_label->setText(text);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

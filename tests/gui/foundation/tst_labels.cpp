@@ -44,6 +44,7 @@ private slots:
     void toolTipFollowsElision();
     void elideModeFixedAtConstruction();
     void minimumWidthShowsOnlyAnEllipsis();
+    void sizeHintsFollowTextAndFont();
     void iconLabelClicks_data();
     void iconLabelClicks();
     void styledIconFollowsPaletteAndFont();
@@ -123,6 +124,23 @@ void TestLabels::minimumWidthShowsOnlyAnEllipsis()
     ElidedLabel label(QStringLiteral("a long text that is elided"), Qt::ElideRight, nullptr);
     QCOMPARE(label.minimumSizeHint().width(), label.fontMetrics().horizontalAdvance(QStringLiteral("...")) + 2);
     QCOMPARE(label.minimumSizeHint().height(), Preferences::baseWidgetHeight());
+}
+
+void TestLabels::sizeHintsFollowTextAndFont()
+{
+    ElidedLabel label(QStringLiteral("name"), Qt::ElideRight, nullptr);
+    const auto expected = [&label](const QString& text) {
+        return QSize(label.fontMetrics().horizontalAdvance(text) + 2, Preferences::baseWidgetHeight());
+    };
+    QCOMPARE(label.sizeHint(), expected(QStringLiteral("name")));
+    label.setText(QStringLiteral("a longer name"));
+    QCOMPARE(label.sizeHint(), expected(QStringLiteral("a longer name")));
+
+    QFont big = label.font();
+    big.setPointSizeF(big.pointSizeF() * 3);
+    label.setFont(big);
+    QCOMPARE(label.sizeHint(), expected(QStringLiteral("a longer name")));
+    QCOMPARE(label.minimumSizeHint(), expected(QStringLiteral("...")));
 }
 
 void TestLabels::iconLabelClicks_data()

@@ -202,6 +202,24 @@ private slots:
             QVERIFY(!old);
     }
 
+    // A rebuild of a shown bar lays the new row out at once, each button
+    // beside the last and wide enough for its text.
+    void rebuildLaysOutTheRow()
+    {
+        m_mainWindow->resize(640, m_mainWindow->sizeHint().height());
+        m_mainWindow->show();
+        QCoreApplication::processEvents();
+        OB::CoreObjects::bookmarks()->move(2, 0);
+        int right = -1;
+        for (PlacesToolButton* button : m_bar->buttons()) {
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->height(), OB::Preferences::baseWidgetHeight());
+            QVERIFY2(button->x() > right, qPrintable(button->text()));
+            right = button->geometry().right();
+            QVERIFY2(!button->label()->isElided(), qPrintable(button->text()));
+        }
+    }
+
     // A click sends the active panel to the place.
     void clickGoesToPlace_data()
     {
