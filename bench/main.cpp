@@ -935,10 +935,14 @@ int runSuite(const QCommandLineParser& parser)
                 "against the project's own steps (the cases without a tool) the work alone is timed.\n"
                 "Times are median [minimum-maximum]; \"not telling\" marks spreads that overlap.\n",
                 qPrintable(sizeName), repeat, qPrintable(root.path()));
-    const qint64 projectStartUp = startUpCost(
-        [] { return BenchRunner::runProject({QStringLiteral("--child"), QStringLiteral("startup")}); }, repeat);
-    std::printf("Start-up of the project's side (process, application and core objects): %s ms\n",
-                qPrintable(msText(projectStartUp)));
+    const auto projectStartUp = [repeat](const QString& id) {
+        return startUpCost([&id] { return BenchRunner::runProject({QStringLiteral("--child"), id}); }, repeat);
+    };
+    const qint64 guiStartUp = projectStartUp(QStringLiteral("startup"));
+    const qint64 coreStartUp = projectStartUp(QStringLiteral("corestartup"));
+    std::printf("Start-up of the project's side (process, application object and core objects): %s ms for the\n"
+                "core's cases (a core application), %s ms for the others (a GUI application, offscreen)\n",
+                qPrintable(msText(coreStartUp)), qPrintable(msText(guiStartUp)));
     std::fflush(stdout);
 
     const QString only = parser.value(QStringLiteral("case"));
@@ -985,9 +989,10 @@ int runSuite(const QCommandLineParser& parser)
                 if (project.overlaps(tool))
                     line += QStringLiteral(" not telling");
             }
+            const qint64 ownStartUp = ProjectCases::isCoreCase(c.id) ? coreStartUp : guiStartUp;
             if (c.clock == BenchCase::Clock::Process && !c.toolStartUp.isEmpty()) {
                 const qint64 toolStartUp = startUpCost([&c] { return BenchRunner::runTool(c.toolStartUp); }, repeat);
-                line += QStringLiteral("  start-up %1 / %2 ms").arg(msText(projectStartUp), msText(toolStartUp));
+                line += QStringLiteral("  start-up %1 / %2 ms").arg(msText(ownStartUp), msText(toolStartUp));
                 json.insert(QStringLiteral("tool_start_up_ms"), toolStartUp / 1e6);
             }
             if (c.memoryMatters)
@@ -1007,7 +1012,7 @@ int runSuite(const QCommandLineParser& parser)
             }
             if (c.target > 0)
                 json.insert(QStringLiteral("target"), c.target);
-            json.insert(QStringLiteral("project_start_up_ms"), projectStartUp / 1e6);
+            json.insert(QStringLiteral("project_start_up_ms"), ownStartUp / 1e6);
             if (c.extraMs > 0)
                 json.insert(QStringLiteral("limit_extra_ms"), c.extraMs);
             json.insert(QStringLiteral("project_peak_kib"), o.projectPeakKib);
@@ -1046,8 +1051,16 @@ int main(int argc, char* argv[])
     const bool programApplication = child && std::any_of(argv + 1, argv + argc, [](const char* arg) {
         return qstrcmp(arg, "app=program") == 0;
     });
+    // The core's own cases start as a program of the core alone would.
+    const char* const* childFlag = std::find_if(argv + 1, argv + argc, [](const char* arg) {
+        return qstrcmp(arg, "--child") == 0;
+    });
+    const bool coreChild = childFlag + 1 < argv + argc
+        && ProjectCases::isCoreCase(QString::fromLocal8Bit(*(childFlag + 1)));
     std::unique_ptr<QCoreApplication> app;
-    if (child) {
+    if (coreChild) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else if (child) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         if (programApplication) {

@@ -84,6 +84,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QScrollBar>
 #include <QThread>
 #include <QTemporaryDir>
@@ -2284,6 +2285,7 @@ const QHash<QString, CaseFunction>& cases()
 {
     static const QHash<QString, CaseFunction> table{
         {QStringLiteral("startup"), startUp},
+        {QStringLiteral("corestartup"), startUp},
         {QStringLiteral("list"), listFolder},
         {QStringLiteral("sort"), sortNames},
         {QStringLiteral("checksum"), checksum},
@@ -2346,6 +2348,16 @@ const QHash<QString, CaseFunction>& cases()
 bool ProjectCases::supports(const QString& id)
 {
     return cases().contains(id);
+}
+
+bool ProjectCases::isCoreCase(const QString& id)
+{
+    static const QSet<QString> core{
+        QStringLiteral("corestartup"), QStringLiteral("list"), QStringLiteral("sort"), QStringLiteral("checksum"),
+        QStringLiteral("compare"), QStringLiteral("copy"), QStringLiteral("copytree"), QStringLiteral("move"),
+        QStringLiteral("delete"), QStringLiteral("archive"), QStringLiteral("content"),
+    };
+    return core.contains(id);
 }
 
 qint64 ProjectCases::run(const QString& id, const Options& options)

@@ -14,6 +14,9 @@ public:
     using Options = QHash<QString, QString>;
 
     static bool supports(const QString& id);
+    // Cases of the core alone, which run under a plain core application as a
+    // program of the core would, without the GUI's start-up.
+    static bool isCoreCase(const QString& id);
     // The time of the work in nanoseconds, or -1 when it failed.
     static qint64 run(const QString& id, const Options& options);
 };
