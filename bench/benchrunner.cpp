@@ -1,5 +1,7 @@
 #include "benchrunner.h"
 
+#include "worktimer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -205,7 +207,42 @@ qint64 BenchRunner::ownPeakKib()
     return peak;
 }
 
-Measurement BenchRunner::runProject(const QStringList& arguments)
+int BenchRunner::runChild(const QStringList& arguments, const CaseRun& run)
+{
+    QString id;
+    QString resultFile;
+    QHash<QString, QString> options;
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        const QString& flag = arguments.at(i);
+        const QString& value = arguments.at(i + 1);
+        if (flag == QLatin1String("--child")) {
+            id = value;
+        } else if (flag == QLatin1String("--result")) {
+            resultFile = value;
+        } else if (flag == QLatin1String("--set")) {
+            const qsizetype eq = value.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                options.insert(value.left(eq), value.mid(eq + 1));
+        } else {
+            continue;
+        }
+        ++i;
+    }
+    if (id.isEmpty() || resultFile.isEmpty())
+        return 2;
+    const qint64 ns = run(id, options);
+    if (ns < 0)
+        return 1;
+    // A case that kept no end of its work ends now.
+    const qint64 end = WorkTimer::lastEnd() >= 0 ? WorkTimer::lastEnd() : monotonicNs();
+    QFile result(resultFile);
+    if (!result.open(QIODevice::WriteOnly))
+        return 2;
+    result.write(QByteArray::number(ns) + ' ' + QByteArray::number(ownPeakKib()) + ' ' + QByteArray::number(end));
+    return 0;
+}
+
+Measurement BenchRunner::runProject(const QString& program, const QStringList& arguments)
 {
     Measurement m;
     QTemporaryDir scratch;
@@ -214,7 +251,7 @@ Measurement BenchRunner::runProject(const QStringList& arguments)
         return m;
     }
     const QString caseFile = scratch.filePath(QStringLiteral("case"));
-    QStringList argv{QCoreApplication::applicationFilePath()};
+    QStringList argv{program};
     argv << arguments << QStringLiteral("--result") << caseFile;
     QList<qint64> launched;
     m.error = launchAndWait(scratch.filePath(QStringLiteral("figures")), argv, launched).error;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace OB::Bench {
 
@@ -46,10 +49,16 @@ public:
     // and its peak memory.
     static Measurement runTool(const QStringList& argv);
 
-    // Runs this program with `arguments` (a case of the project) through the
-    // same launcher as a tool; the child writes the time of the work itself
-    // and the moment it ended into a file.
-    static Measurement runProject(const QStringList& arguments);
+    // Runs `program` (this one, or the driver of the core's cases) with
+    // `arguments` (a case of the project) through the same launcher as a
+    // tool; the child writes the time of the work itself and the moment it
+    // ended into a file.
+    static Measurement runProject(const QString& program, const QStringList& arguments);
+    // The child's side of runProject(): runs the case of "--child ID" with the
+    // options of "--set KEY=VALUE" through `run` and writes its figures to the
+    // file of "--result FILE". Returns the exit status.
+    using CaseRun = std::function<qint64(const QString& id, const QHash<QString, QString>& options)>;
+    static int runChild(const QStringList& arguments, const CaseRun& run);
 
     // The launcher that both sides are started by: runs argv with its output
     // on /dev/null and writes its wall time, peak memory and start (on the
@@ -62,7 +71,6 @@ public:
     static qint64 ownPeakKib();
     // The memory this process holds now.
     static qint64 ownResidentKib();
-
 };
 
 }

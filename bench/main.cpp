@@ -5,6 +5,7 @@
 #include "benchcase.h"
 #include "benchdata.h"
 #include "benchrunner.h"
+#include "corecases.h"
 #include "guirunner.h"
 #include "projectcases.h"
 #include "worktimer.h"
@@ -71,25 +72,18 @@ QString defaultDataParent()
     return QStringLiteral("/var/tmp");
 }
 
-int runChild(const QCommandLineParser& parser)
+// The program that runs a case of the project: the core's own small driver
+// for the core's cases, else this one.
+QString programFor(const QString& id)
 {
-    ProjectCases::Options options;
-    for (const QString& pair : parser.values(QStringLiteral("set"))) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            options.insert(pair.left(eq), pair.mid(eq + 1));
-    }
-    const qint64 ns = ProjectCases::run(parser.value(QStringLiteral("child")), options);
-    if (ns < 0)
-        return 1;
-    // A case that kept no end of its work ends now.
-    const qint64 end = WorkTimer::lastEnd() >= 0 ? WorkTimer::lastEnd() : BenchRunner::monotonicNs();
-    QFile result(parser.value(QStringLiteral("result")));
-    if (!result.open(QIODevice::WriteOnly))
-        return 2;
-    result.write(QByteArray::number(ns) + ' ' + QByteArray::number(BenchRunner::ownPeakKib()) + ' '
-                 + QByteArray::number(end));
-    return 0;
+    if (CoreCases::supports(id))
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/ombrix-bench-core");
+    return QCoreApplication::applicationFilePath();
+}
+
+Measurement runCase(const QStringList& arguments)
+{
+    return BenchRunner::runProject(programFor(arguments.value(1)), arguments);
 }
 
 QStringList set(const QString& key, const QString& value)
@@ -787,9 +781,9 @@ Outcome measure(const BenchCase& c, int repeat)
     auto once = [&](bool project) -> Measurement {
         if (c.beforeRun && !c.beforeRun())
             return Measurement{-1, -1, 0, QStringLiteral("cannot prepare the run")};
-        Measurement m = project                   ? BenchRunner::runProject(projectArgs)
+        Measurement m = project                   ? runCase(projectArgs)
             : c.referenceCase.isEmpty() ? BenchRunner::runTool(c.toolCommand)
-                                        : BenchRunner::runProject(referenceArgs);
+                                        : runCase(referenceArgs);
         if (c.afterRun && !c.afterRun() && m.ok())
             m.error = QStringLiteral("cannot clean up after the run");
         return m;
@@ -936,12 +930,12 @@ int runSuite(const QCommandLineParser& parser)
                 "Times are median [minimum-maximum]; \"not telling\" marks spreads that overlap.\n",
                 qPrintable(sizeName), repeat, qPrintable(root.path()));
     const auto projectStartUp = [repeat](const QString& id) {
-        return startUpCost([&id] { return BenchRunner::runProject({QStringLiteral("--child"), id}); }, repeat);
+        return startUpCost([&id] { return runCase({QStringLiteral("--child"), id}); }, repeat);
     };
     const qint64 guiStartUp = projectStartUp(QStringLiteral("startup"));
     const qint64 coreStartUp = projectStartUp(QStringLiteral("corestartup"));
     std::printf("Start-up of the project's side (process, application object and core objects): %s ms for the\n"
-                "core's cases (a core application), %s ms for the others (a GUI application, offscreen)\n",
+                "core's cases (their own driver, a core application), %s ms for the others (a GUI application, offscreen)\n",
                 qPrintable(msText(coreStartUp)), qPrintable(msText(guiStartUp)));
     std::fflush(stdout);
 
@@ -959,7 +953,7 @@ int runSuite(const QCommandLineParser& parser)
             results.append(json);
             continue;
         }
-        if (!ProjectCases::supports(c.id)) {
+        if (!ProjectCases::supports(c.id) && !CoreCases::supports(c.id)) {
             std::printf("%-44s not measured: the project's side is missing\n", qPrintable(c.title));
             json.insert(QStringLiteral("error"), QStringLiteral("not measured"));
             results.append(json);
@@ -989,7 +983,7 @@ int runSuite(const QCommandLineParser& parser)
                 if (project.overlaps(tool))
                     line += QStringLiteral(" not telling");
             }
-            const qint64 ownStartUp = ProjectCases::isCoreCase(c.id) ? coreStartUp : guiStartUp;
+            const qint64 ownStartUp = CoreCases::supports(c.id) ? coreStartUp : guiStartUp;
             if (c.clock == BenchCase::Clock::Process && !c.toolStartUp.isEmpty()) {
                 const qint64 toolStartUp = startUpCost([&c] { return BenchRunner::runTool(c.toolStartUp); }, repeat);
                 line += QStringLiteral("  start-up %1 / %2 ms").arg(msText(ownStartUp), msText(toolStartUp));
@@ -1051,16 +1045,8 @@ int main(int argc, char* argv[])
     const bool programApplication = child && std::any_of(argv + 1, argv + argc, [](const char* arg) {
         return qstrcmp(arg, "app=program") == 0;
     });
-    // The core's own cases start as a program of the core alone would.
-    const char* const* childFlag = std::find_if(argv + 1, argv + argc, [](const char* arg) {
-        return qstrcmp(arg, "--child") == 0;
-    });
-    const bool coreChild = childFlag + 1 < argv + argc
-        && ProjectCases::isCoreCase(QString::fromLocal8Bit(*(childFlag + 1)));
     std::unique_ptr<QCoreApplication> app;
-    if (coreChild) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    } else if (child) {
+    if (child) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         if (programApplication) {
@@ -1097,7 +1083,7 @@ int main(int argc, char* argv[])
     parser.process(*app);
 
     if (parser.isSet(QStringLiteral("child")))
-        return runChild(parser);
+        return BenchRunner::runChild(QCoreApplication::arguments(), ProjectCases::run);
     if (parser.isSet(QStringLiteral("gui-stall-check")))
         return GuiRunner::checkStallProbe(parser.value(QStringLiteral("gui-stall-check")).toInt());
     return runSuite(parser);

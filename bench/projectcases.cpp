@@ -1,20 +1,14 @@
 #include "projectcases.h"
 
-#include "core/paths/checksumthread.h"
 #include "core/paths/coreutils.h"
-#include "core/paths/filecomparer.h"
 #include "core/paths/filesystem.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/dirinfocollector.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
-#include "core/tasks/archives/archiveutils.h"
-#include "core/tasks/archives/sevenziparchiver.h"
-#include "core/tasks/deleteitemstask.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/application.h"
 #include "gui/app/archiveupdater.h"
@@ -61,6 +55,7 @@
 #include "fakemainwindow.h"
 
 #include "benchrunner.h"
+#include "casechecks.h"
 #include "guirunner.h"
 #include "taskdriver.h"
 #include "worktimer.h"
@@ -84,7 +79,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSet>
 #include <QScrollBar>
 #include <QThread>
 #include <QTemporaryDir>
@@ -96,7 +90,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sys/inotify.h>
@@ -108,114 +101,6 @@ namespace OB::Bench {
 namespace {
 
 using CaseFunction = std::function<qint64(const ProjectCases::Options&)>;
-
-qint64 listFolder(const ProjectCases::Options& options)
-{
-    const Path dir(options.value(QStringLiteral("dir")));
-    WorkTimer timer;
-    ErrorCode code = ErrorCode::Success;
-    const PathInfos infos = FileSystem::getChildPathInfos(dir, &code);
-    const qint64 elapsed = timer.nsecsElapsed();
-    return code == ErrorCode::Success && !infos.isEmpty() ? elapsed : -1;
-}
-
-qint64 sortNames(const ProjectCases::Options& options)
-{
-    PathInfos infos = FileSystem::getChildPathInfos(Path(options.value(QStringLiteral("dir"))));
-    if (infos.isEmpty())
-        return -1;
-    WorkTimer timer;
-    CoreUtils::sortByName(infos, true);
-    return timer.nsecsElapsed();
-}
-
-qint64 checksum(const ProjectCases::Options& options)
-{
-    QString result;
-    ChecksumThread thread(ChecksumThread::Sha256, Path(options.value(QStringLiteral("file"))));
-    // No context object: the result is written on the worker thread, read after wait().
-    QObject::connect(&thread, &ChecksumThread::calculated, [&result](int, const QString& sum) { result = sum; });
-    WorkTimer timer;
-    thread.start();
-    thread.wait();
-    const qint64 elapsed = timer.nsecsElapsed();
-    return result.isEmpty() ? -1 : elapsed;
-}
-
-qint64 compareFiles(const ProjectCases::Options& options)
-{
-    FileComparer comparer;
-    WorkTimer timer;
-    const int outcome = comparer.compareFiles(Path(options.value(QStringLiteral("file"))),
-                                              Path(options.value(QStringLiteral("file2"))));
-    const qint64 elapsed = timer.nsecsElapsed();
-    return outcome == FileComparer::Equal ? elapsed : -1;
-}
-
-// --- Checks, untimed, with the standard library rather than the project's code ---
-
-// Every item below a folder by relative path: its kind and, for files, size.
-QMap<QString, qint64> treeShape(const QString& dir)
-{
-    QMap<QString, qint64> shape;
-    std::error_code error;
-    const std::filesystem::path root(QFile::encodeName(dir).toStdString());
-    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        const QString relative =
-            QFile::decodeName(QByteArray::fromStdString(it->path().lexically_relative(root).string()));
-        if (it->is_symlink(error))
-            shape.insert(relative, -2);
-        else if (it->is_directory(error))
-            shape.insert(relative, -1);
-        else
-            shape.insert(relative, qint64(it->file_size(error)));
-    }
-    if (error)
-        shape.insert(QStringLiteral("<unreadable>"), -3);
-    return shape;
-}
-
-// A few pieces of a file (start, middle, end): enough to tell a real copy
-// from one of the right size with other content.
-QByteArray samples(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 size = file.size();
-    constexpr qint64 piece = 64 * 1024;
-    QByteArray result;
-    for (qint64 at : {qint64(0), size / 2, qMax<qint64>(0, size - piece)}) {
-        if (!file.seek(at))
-            return {};
-        result += file.read(piece);
-    }
-    return result;
-}
-
-// Says why a run failed; the time of a failed run.
-qint64 fail(const char* what, const QString& detail = QString())
-{
-    std::fprintf(stderr, "%s%s%s\n", what, detail.isEmpty() ? "" : ": ", qPrintable(detail));
-    return -1;
-}
-
-// The folder's path as the panels hold it.
-Path dirPathOf(const QString& dir)
-{
-    return Path(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
-}
-
-// Folder of the option "dir"; null, and said why, when there is none.
-PathInfo dirOption(const ProjectCases::Options& options)
-{
-    const QString dir = options.value(QStringLiteral("dir"));
-    const PathInfo info = FileSystem::getPathInfo(dirPathOf(dir));
-    if (info.isNull())
-        fail("no folder", dir);
-    return info;
-}
 
 // A loaded machine stalls any thread; a long wait is a missed target, not a broken case.
 void reportGuiWait(qint64 waitNs, qint64 limitNs)
@@ -242,34 +127,6 @@ struct GuiServices
     Translator translator;
     Test::ApplicationServices application;
 };
-
-// Copies or moves one item into a folder through the transfer task.
-qint64 transfer(TransferItemsTask::Type type, const QString& source, const QString& targetDir)
-{
-    const CoreObjects core(nullptr);
-    const PathInfo item = FileSystem::getPathInfo(Path(source));
-    if (item.isNull())
-        return fail("no source", source);
-    QString failure;
-    const qint64 elapsed = TaskDriver::run(
-        std::make_unique<TransferItemsTask>(type, Path(), PathInfos{item}, QString(), dirPathOf(targetDir), false),
-        &failure);
-    return elapsed < 0 ? fail("the task failed", failure) : elapsed;
-}
-
-// A file or a whole folder; the copy must hold what the source holds.
-qint64 copyItem(const ProjectCases::Options& options)
-{
-    const QString source = options.value(QStringLiteral("source"));
-    const QString target = options.value(QStringLiteral("target")) + QLatin1Char('/') + QFileInfo(source).fileName();
-    const qint64 elapsed = transfer(TransferItemsTask::Copy, source, options.value(QStringLiteral("target")));
-    if (elapsed < 0)
-        return -1;
-    const bool same = QFileInfo(source).isDir()
-        ? !treeShape(source).isEmpty() && treeShape(target) == treeShape(source)
-        : QFileInfo(target).size() == QFileInfo(source).size() && samples(target) == samples(source);
-    return same ? elapsed : fail("the copy differs from its source", target);
-}
 
 // The same copy of a tree handed to the task monitor, as the user starts it:
 // a controller, a worker thread, a progress dialog fed by every report. The
@@ -305,38 +162,6 @@ qint64 copyTreeThroughMonitor(const ProjectCases::Options& options)
     return run.elapsedNs;
 }
 
-qint64 moveFile(const ProjectCases::Options& options)
-{
-    const QString source = options.value(QStringLiteral("source"));
-    const QString target = options.value(QStringLiteral("target")) + QLatin1Char('/') + QFileInfo(source).fileName();
-    const qint64 size = QFileInfo(source).size();
-    const QByteArray pieces = samples(source);
-    const qint64 elapsed = transfer(TransferItemsTask::Move, source, options.value(QStringLiteral("target")));
-    if (elapsed < 0)
-        return -1;
-    if (QFileInfo::exists(source))
-        return fail("the moved file is still at its source", source);
-    if (pieces.isEmpty() || QFileInfo(target).size() != size || samples(target) != pieces)
-        return fail("the moved file differs from its source", target);
-    return elapsed;
-}
-
-qint64 deleteTree(const ProjectCases::Options& options)
-{
-    const QString source = options.value(QStringLiteral("source"));
-    if (!QFileInfo(source).isDir())
-        return fail("no tree to delete", source);
-    const CoreObjects core(nullptr);
-    QString failure;
-    const qint64 elapsed =
-        TaskDriver::run(std::make_unique<DeleteItemsTask>(Paths{dirPathOf(source)}, false), &failure);
-    if (elapsed < 0)
-        return fail("the task failed", failure);
-    if (QFileInfo::exists(source))
-        return fail("the tree is still there", source);
-    return elapsed;
-}
-
 qint64 cleanUpStaleTempDirs(const ProjectCases::Options& options)
 {
     // The common folder is found in the system's temporary folder.
@@ -353,22 +178,6 @@ qint64 cleanUpStaleTempDirs(const ProjectCases::Options& options)
     return elapsed;
 }
 
-qint64 listArchive(const ProjectCases::Options& options)
-{
-    const Path archive(options.value(QStringLiteral("file")));
-    ArchiverCallback callback;
-    WorkTimer timer;
-    const CachedArchive listing = ArchiveUtils::loadArchive(archive, &callback);
-    const qint64 elapsed = timer.nsecsElapsed();
-    if (!listing.status().isOk())
-        return fail("the listing failed", listing.status().errorMessage());
-    const qsizetype files = std::count_if(listing.archiveItems().cbegin(), listing.archiveItems().cend(),
-                                          [](const ArchiveItem& item) { return !item.path.endsWith(QLatin1Char('/')); });
-    if (QString::number(files) != options.value(QStringLiteral("files")))
-        return fail("the listing has the wrong number of files", QString::number(files));
-    return elapsed;
-}
-
 // A target folder typed into a task dialog that lies inside a big zip: the
 // dialog's acceptance lists the archive on the GUI thread, which waits for all
 // of it (the archive cache is empty, as after a start).
@@ -381,49 +190,6 @@ qint64 targetInArchive(const ProjectCases::Options& options)
     const qint64 elapsed = timer.nsecsElapsed();
     if (target.isNull() || !target.isArchived())
         return fail("the folder inside the archive was not found", folder);
-    return elapsed;
-}
-
-qint64 dirContent(const ProjectCases::Options& options)
-{
-    const PathInfo info = dirOption(options);
-    if (info.isNull())
-        return -1;
-    DirContentInfo result;
-    QEventLoop done;
-    DirInfoCollector collector(nullptr);
-    // The folder's own result comes last, after one for each subfolder.
-    QObject::connect(&collector, &DirInfoCollector::collected, &done,
-                     [&](const Path& path, const DirContentInfo& content) {
-                         if (path == info.path) {
-                             result = content;
-                             done.quit();
-                         }
-                     });
-    WorkTimer timer;
-    collector.collectBaseDir(info);
-    done.exec();
-    const qint64 elapsed = timer.nsecsElapsed();
-
-    const QMap<QString, qint64> shape = treeShape(options.value(QStringLiteral("dir")));
-    DirContentInfo expected;
-    expected.dirs = 1;  // the folder counts itself
-    for (const qint64 size : shape) {
-        if (size == -1)
-            ++expected.dirs;
-        else if (size == -2)
-            ++expected.symlinks;
-        else if (size >= 0) {
-            ++expected.files;
-            expected.totalSize += size;
-        }
-    }
-    if (result.status != DirContentInfo::Complete || result.dirs != expected.dirs || result.files != expected.files
-        || result.symlinks != expected.symlinks || result.totalSize != expected.totalSize)
-        return fail("the content differs from the tree's",
-                    QStringLiteral("%1 folders %2 files %3 bytes, expected %4 %5 %6")
-                        .arg(result.dirs).arg(result.files).arg(result.totalSize)
-                        .arg(expected.dirs).arg(expected.files).arg(expected.totalSize));
     return elapsed;
 }
 
@@ -2285,23 +2051,12 @@ const QHash<QString, CaseFunction>& cases()
 {
     static const QHash<QString, CaseFunction> table{
         {QStringLiteral("startup"), startUp},
-        {QStringLiteral("corestartup"), startUp},
-        {QStringLiteral("list"), listFolder},
-        {QStringLiteral("sort"), sortNames},
-        {QStringLiteral("checksum"), checksum},
-        {QStringLiteral("compare"), compareFiles},
-        {QStringLiteral("copy"), copyItem},
-        {QStringLiteral("copytree"), copyItem},
         {QStringLiteral("copymonitor"), copyTreeThroughMonitor},
-        {QStringLiteral("move"), moveFile},
-        {QStringLiteral("delete"), deleteTree},
         {QStringLiteral("staletemp"), cleanUpStaleTempDirs},
         {QStringLiteral("staletemps"), cleanUpStaleTempDirs},
-        {QStringLiteral("archive"), listArchive},
         {QStringLiteral("targetzip"), targetInArchive},
         {QStringLiteral("extractzip"), extractDialogListing},
         {QStringLiteral("renamekey"), renamePreviewKeystroke},
-        {QStringLiteral("content"), dirContent},
         {QStringLiteral("poll"), pollUnchangedFolder},
         {QStringLiteral("infoclose"), closeCountingInfo},
         {QStringLiteral("icons"), paintIconRows},
@@ -2348,16 +2103,6 @@ const QHash<QString, CaseFunction>& cases()
 bool ProjectCases::supports(const QString& id)
 {
     return cases().contains(id);
-}
-
-bool ProjectCases::isCoreCase(const QString& id)
-{
-    static const QSet<QString> core{
-        QStringLiteral("corestartup"), QStringLiteral("list"), QStringLiteral("sort"), QStringLiteral("checksum"),
-        QStringLiteral("compare"), QStringLiteral("copy"), QStringLiteral("copytree"), QStringLiteral("move"),
-        QStringLiteral("delete"), QStringLiteral("archive"), QStringLiteral("content"),
-    };
-    return core.contains(id);
 }
 
 qint64 ProjectCases::run(const QString& id, const Options& options)
