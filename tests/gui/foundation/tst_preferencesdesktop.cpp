@@ -94,6 +94,15 @@ private slots:
         }
         QCOMPARE(Result(Result::CanceledByUser).errorMessage(), QStringLiteral("Vom Benutzer abgebrochen."));
         {
+            // English has a catalogue of its own, so the language list offers
+            // the way back from German.
+            MessageLog log;
+            Preferences::language.setValue(QStringLiteral("en"));
+            Preferences::applyTranslation();
+            QCOMPARE(log.messages(QtWarningMsg), QStringList({translationWarning(QStringLiteral("qtbase_en"))}));
+        }
+        QCOMPARE(Result(Result::CanceledByUser).errorMessage(), english);
+        {
             MessageLog log;
             Preferences::language.setValue(QStringLiteral("xx"));
             Preferences::applyTranslation();
