@@ -432,9 +432,38 @@ void PhantomStyle::drawComplexControl(ComplexControl control, const QStyleOption
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
+// How much wider a combo box's arrow gets at a large font than the base
+// style's: its few fixed pixels left the chevron tiny and the longest choice
+// touching it.
+int PhantomStyle::comboArrowGrowth(const QStyleOptionComplex* option, const QWidget* widget) const
+{
+    const int base = QProxyStyle::subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget).width();
+    return base > 0 ? grownWithFont(base, option, widget) - base : 0;
+}
+
+QRect PhantomStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                                   const QWidget* widget) const
+{
+    QRect rect = QProxyStyle::subControlRect(control, option, subControl, widget);
+    if (control != CC_ComboBox || (subControl != SC_ComboBoxArrow && subControl != SC_ComboBoxEditField))
+        return rect;
+    const int growth = comboArrowGrowth(option, widget);
+    if (subControl == SC_ComboBoxArrow)
+        rect.setLeft(rect.left() - growth);
+    else
+        rect.setRight(rect.right() - growth);
+    return rect;
+}
+
 QSize PhantomStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                      const QWidget* widget) const
 {
+    if (type == CT_ComboBox) {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option))
+            result.rwidth() += comboArrowGrowth(combo, widget);
+        return result;
+    }
     if (type != CT_PushButton)
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     // The base style's width, and the one without its minimum for buttons with text.

@@ -51,6 +51,8 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                         const QWidget* widget) const override;
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override;
 
@@ -62,6 +64,7 @@ private:
     void drawFieldPanel(const QStyleOption* option, QPainter* painter, const QWidget* widget, bool fill) const;
     void drawCheckBoxIndicator(const QStyleOption* option, QPainter* painter) const;
     void drawComboBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
+    int comboArrowGrowth(const QStyleOptionComplex* option, const QWidget* widget) const;
 };
 
 }

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 using OB::PhantomStyle;
@@ -132,6 +134,9 @@ private slots:
             buttons->addWidget(pushButtons.last());
         }
         layout->addLayout(buttons);
+        auto* combo = new QComboBox(&dialog);
+        combo->addItems({QStringLiteral("Overwrite items in the right folder"), QStringLiteral("Skip")});
+        layout->addWidget(combo);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(OB::Test::keepGrab(dialog.grab(), QStringLiteral("phantom"), look));
@@ -150,6 +155,19 @@ private slots:
         for (const auto metric : {QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_ExclusiveIndicatorHeight})
             QVERIFY(style->pixelMetric(metric, nullptr, radio) * 3 >= line * 2);
         QVERIFY(check->sizeHint().width() >= metrics.horizontalAdvance(check->text()) + line * 2 / 3);
+        // A combo box's arrow grows with the font, and its longest choice
+        // ends before the arrow.
+        QStyleOptionComboBox comboOption;
+        comboOption.initFrom(combo);
+        comboOption.rect = QRect(QPoint(0, 0), combo->sizeHint());
+        comboOption.subControls = QStyle::SC_All;
+        const QRect arrow = style->subControlRect(QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxArrow, combo);
+        const QRect field =
+            style->subControlRect(QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxEditField, combo);
+        QVERIFY2(arrow.width() * 3 >= line * 2,
+                 qPrintable(QStringLiteral("arrow %1 wide, line %2").arg(arrow.width()).arg(line)));
+        QVERIFY(field.right() < arrow.left());
+        QVERIFY(field.width() >= metrics.horizontalAdvance(combo->itemText(0)));
 
         if (look.pointSize == 0) {
             std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -160,6 +178,10 @@ private slots:
             QCOMPARE(pushButtons.first()->sizeHint().height(), plain.sizeHint().height());
             QVERIFY(pushButtons.first()->sizeHint().width() >= plain.sizeHint().width());
             QCOMPARE(check->sizeHint(), plainCheck.sizeHint());
+            QComboBox plainCombo;
+            plainCombo.addItems({combo->itemText(0), combo->itemText(1)});
+            plainCombo.setStyle(fusion.get());
+            QCOMPARE(combo->sizeHint(), plainCombo.sizeHint());
         }
     }
 
