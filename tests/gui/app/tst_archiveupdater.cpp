@@ -1,6 +1,5 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
-#include "core/services/translator.h"
 #include "gui/app/archiveupdater.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
@@ -32,7 +31,6 @@ class TestArchiveUpdater : public OB::Test::GuiTest
 private:
     std::unique_ptr<OB::Test::TempTree> m_dir;
     std::unique_ptr<OB::MainWindow> m_window;
-    std::unique_ptr<OB::Translator> m_translator;
     Path m_root;
 
     QString file(const QString& name) const { return m_dir->path(name); }
@@ -88,7 +86,6 @@ protected:
         }
         QCOMPARE(OB::Test::runArchiver({"a", "-bd", file("pack.zip"), "a.txt", "b.txt"}, file("work")), 0);
         m_root = Path::archiveRoot(Path::fromString(file("pack.zip"), false));
-        m_translator = std::make_unique<OB::Translator>();
         // The window's task monitor runs the copies back into the archive.
         m_window = std::make_unique<OB::MainWindow>();
         // Tasks run as bars: no progress window among the answered boxes.
@@ -98,7 +95,6 @@ protected:
     void cleanupFunction() override
     {
         m_window.reset();
-        m_translator.reset();
         m_dir.reset();
     }
 

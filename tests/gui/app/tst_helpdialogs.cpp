@@ -1,4 +1,3 @@
-#include "core/services/translator.h"
 #include "gui/app/aboutdialog.h"
 #include "gui/app/introductiondialog.h"
 #include "gui/foundation/multilinelabel.h"
@@ -50,11 +49,8 @@ class TestHelpDialogs : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void introductionPages_data()

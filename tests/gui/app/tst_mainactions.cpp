@@ -105,7 +105,6 @@ class TestMainActions : public OB::Test::GuiTest
 
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_tree->makeDir(QStringLiteral("d")));
         QVERIFY(m_tree->makeDir(QStringLiteral("d/inner")));
@@ -129,7 +128,6 @@ class TestMainActions : public OB::Test::GuiTest
         m_right.reset();
         m_window.reset();
         m_tree.reset();
-        m_translator.reset();
     }
 
     Path treeDir(const QString& relative = QString()) const
@@ -163,7 +161,6 @@ class TestMainActions : public OB::Test::GuiTest
         return -1;
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<OB::MainWindow> m_window;
     MainActions* m_actions = nullptr;

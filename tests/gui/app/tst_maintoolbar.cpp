@@ -1,7 +1,6 @@
 #include "gui/app/maintoolbar.h"
 
 #include "core/services/commands.h"
-#include "core/services/translator.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/action.h"
@@ -89,7 +88,6 @@ class TestMainToolBar : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::MainWindow> m_window;
 
     MainToolBar* bar() const { return m_window->findChild<MainToolBar*>(); }
@@ -126,7 +124,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         for (OB::PreferencesValue<Position, int>* value :
              {&Preferences::changeLocationActionPosition, &Preferences::backwardAndForwardActionsPosition,
               &Preferences::goToParentActionPosition, &Preferences::bookmarkActionPosition})
@@ -136,7 +133,6 @@ protected:
     void cleanupFunction() override
     {
         m_window.reset();
-        m_translator.reset();
     }
 
 private slots:

@@ -2,7 +2,6 @@
 #include "core/services/driveinfo.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
-#include "core/services/translator.h"
 #include "gui/app/introductiondialog.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
@@ -45,10 +44,7 @@ class tst_MainWindow : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-    std::unique_ptr<OB::Translator> m_translator;
 
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
     // Two panels of the window's own, standing in for its workspace's.
     static void addPanels(MainWindow& window)

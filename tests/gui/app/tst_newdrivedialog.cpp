@@ -1,7 +1,6 @@
 #include "gui/app/newdrivedialog.h"
 
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "core/services/driveswatcher.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/tasks/iteminfowidget.h"
@@ -25,7 +24,6 @@ class TestNewDriveDialog : public OB::Test::GuiTest
 
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         for (const char* dir : {"drive one", "drive two"})
             QVERIFY(m_tree->makeDir(QLatin1String(dir)));
@@ -35,7 +33,6 @@ class TestNewDriveDialog : public OB::Test::GuiTest
     void cleanupFunction() override
     {
         m_tree.reset();
-        m_translator.reset();
     }
 
     Path root(const QString& name) const
@@ -57,7 +54,6 @@ class TestNewDriveDialog : public OB::Test::GuiTest
         emit OB::CoreObjects::drivesWatcher()->driveRemoved(path);
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
 
 private slots:

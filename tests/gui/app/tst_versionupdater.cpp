@@ -8,7 +8,6 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 
-#include "core/services/translator.h"
 #include "guitestmain.h"
 #include "loopbackhttpsserver.h"
 #include "modalanswerer.h"
@@ -67,7 +66,6 @@ class TestVersionUpdater : public OB::Test::GuiTest
     std::vector<std::unique_ptr<OB::Test::ScopedEnvironmentVariable>> m_environment;
     std::unique_ptr<VersionUpdater> m_updater;
     QString m_savedVersion;
-    std::unique_ptr<OB::Translator> m_translator;
 
     void setEnvironment(const char* name, const QString& value)
     {
@@ -141,7 +139,6 @@ class TestVersionUpdater : public OB::Test::GuiTest
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
                                  "no_proxy", "NO_PROXY", "APPIMAGE"})
             setEnvironment(name, QString());
@@ -169,7 +166,6 @@ protected:
         m_tree.reset();
         m_environment.clear();
         QCoreApplication::setApplicationVersion(m_savedVersion);
-        m_translator.reset();
     }
 
 private slots:

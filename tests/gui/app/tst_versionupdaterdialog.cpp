@@ -5,7 +5,6 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 
-#include "core/services/translator.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
@@ -26,11 +25,8 @@ class TestVersionUpdaterDialog : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-    std::unique_ptr<OB::Translator> m_translator;
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
 private:
     static QStringList buttonTexts(const QDialog& dialog)

@@ -1,7 +1,6 @@
 #include "gui/app/workspace.h"
 
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "core/services/history.h"
 #include "core/services/texts.h"
 #include "gui/app/mainactions.h"
@@ -97,7 +96,6 @@ OB_UNPRIVILEGED_PIECE(unlistableStoredFolder, arguments)
     OB::Test::GuiSession session;
     if (!session.isValid())
         return 10;
-    const OB::Translator translator;
     OB::MainWindow mainWindow;
     return checkUnlistableStoredFolder(arguments.value(0), new OB::MainActions(&mainWindow));
 }
@@ -111,7 +109,6 @@ class TestWorkspace : public OB::Test::GuiTest
     void initFunction() override
     {
         qRegisterMetaType<DirListPanel*>();
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         for (const char* dir : {"alpha", "beta", "Gamma", "other/Beta", "plain"})
             QVERIFY(m_tree->makeDir(QLatin1String(dir)));
@@ -124,7 +121,6 @@ class TestWorkspace : public OB::Test::GuiTest
         destroyWorkspace();
         m_mainWindow.reset();
         m_tree.reset();
-        m_translator.reset();
     }
 
     Path dir(const QString& relative) const
@@ -196,7 +192,6 @@ class TestWorkspace : public OB::Test::GuiTest
         }
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<OB::MainWindow> m_mainWindow;
     OB::MainActions* m_actions = nullptr;

@@ -6,7 +6,6 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -67,7 +66,6 @@ class TestDirListView : public OB::Test::TreeGuiTest
     void initFunction() override
     {
         TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
         for (const char* dir : {"d", "e", "d/inner"})
             QVERIFY(m_tree->makeDir(QLatin1String(dir)));
         for (const char* file : {"apple.txt", "banana.txt", "cherry pie.md", "pack.7z"})
@@ -85,7 +83,6 @@ class TestDirListView : public OB::Test::TreeGuiTest
         OB::BaseDirListView::setDragRunner({});
         m_view.reset();
         m_model.reset();
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
@@ -93,7 +90,6 @@ class TestDirListView : public OB::Test::TreeGuiTest
     QString currentName() const { return m_view->currentPath().name(); }
     Path item(const QString& name) const { return m_model->item(row(name)).pathInfo.path; }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<DirListModel> m_model;
     std::unique_ptr<DirListView> m_view;
 

@@ -1,6 +1,5 @@
 #include "gui/dirlist/dirlistview.h"
 
-#include "core/services/translator.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/operations/operations.h"
@@ -44,7 +43,6 @@ private slots:
         QFETCH(int, reported);
 
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        const OB::Translator translator;
         QVERIFY(m_tree->makeDir(QStringLiteral("dst")));
         QVERIFY(m_tree->makeFile(QStringLiteral("src/a.txt"), "a"));
         // The drop question is answered; the started task is kept, not run.

@@ -2,7 +2,6 @@
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "core/services/texts.h"
-#include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/foundation/keyshortcutedit.h"
@@ -70,8 +69,6 @@ class TestKeyShortcutEdit : public OB::Test::GuiTest
     Q_OBJECT
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void capture_data();
@@ -83,7 +80,6 @@ private slots:
     void groupAddRemoveAndReset();
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
 };
 
 void TestKeyShortcutEdit::capture_data()

@@ -64,7 +64,6 @@ class TestPreferencesUtils : public OB::Test::GuiTest
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         const QString translations = m_dir->filePath(QStringLiteral("translations"));
@@ -82,7 +81,6 @@ protected:
     {
         PreferencesUtils::setSearchFolders(QString(), QString());
         m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:
@@ -98,7 +96,6 @@ private slots:
     void styleCombo();
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 

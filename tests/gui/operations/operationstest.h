@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/paths/path.h"
-#include "core/services/translator.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/operations/operations.h"
@@ -24,7 +23,6 @@ class OperationsTest : public GuiTest
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<Translator>();
         m_dir = std::make_unique<TempTree>();
         QVERIFY(m_dir->isValid());
         m_widget = std::make_unique<QWidget>();
@@ -37,7 +35,6 @@ protected:
         m_started.clear();
         m_widget.reset();
         m_dir.reset();
-        m_translator.reset();
     }
 
     QString file(const QString& name) const { return m_dir->path(name); }
@@ -58,7 +55,6 @@ protected:
         return m_started.size() == 1 ? dynamic_cast<TransferItemsTask*>(m_started.front().get()) : nullptr;
     }
 
-    std::unique_ptr<Translator> m_translator;
     std::unique_ptr<TempTree> m_dir;
     std::unique_ptr<QWidget> m_widget;
     std::vector<std::unique_ptr<AbstractTask>> m_started;

@@ -1,7 +1,6 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/app/helpmanager.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/editablecombobox.h"
@@ -47,7 +46,6 @@ class TestCompressItemsDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
 
     QString file(const QString& name) const { return m_dir->path(name); }
@@ -122,7 +120,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         QVERIFY(m_dir->makeFile("src/notes.txt", "notes"));
@@ -134,7 +131,6 @@ protected:
     {
         OB::Operations::setTaskStarter({});
         m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:

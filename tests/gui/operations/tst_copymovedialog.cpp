@@ -49,7 +49,6 @@ class TestCopyMoveDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
 
     QString file(const QString& name) const { return m_dir->path(name); }
@@ -94,7 +93,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         QVERIFY(m_dir->makeFile("u/report.txt", "r"));
@@ -107,7 +105,6 @@ protected:
     void cleanupFunction() override
     {
         m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:

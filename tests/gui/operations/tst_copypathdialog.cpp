@@ -1,5 +1,4 @@
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/copypathdialog.h"
 
@@ -54,16 +53,13 @@ class TestCopyPathDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
 
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         QGuiApplication::clipboard()->clear();
     }
 
-    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void choicesMakeTheText_data()

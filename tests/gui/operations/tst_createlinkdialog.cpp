@@ -1,6 +1,5 @@
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/pushbutton.h"
@@ -29,7 +28,6 @@ class TestCreateLinkDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
 
     QString file(const QString& name) const { return m_dir->path(name); }
@@ -72,7 +70,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         QVERIFY(m_dir->makeFile("docs/a.txt", "a"));
@@ -86,7 +83,6 @@ protected:
     void cleanupFunction() override
     {
         m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:

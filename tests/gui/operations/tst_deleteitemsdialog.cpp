@@ -72,7 +72,6 @@ class TestDeleteItemsDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
     std::unique_ptr<PluralTranslator> m_plural;
 
@@ -91,7 +90,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         QVERIFY(m_dir->makeFile("a.txt", "a"));
@@ -106,7 +104,6 @@ protected:
         QCoreApplication::removeTranslator(m_plural.get());
         m_plural.reset();
         m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:

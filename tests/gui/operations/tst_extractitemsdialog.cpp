@@ -1,6 +1,5 @@
 #include "core/paths/filesystem.h"
 #include "core/services/corepreferences.h"
-#include "core/services/translator.h"
 #include "gui/app/helpmanager.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/elidedlabel.h"
@@ -57,7 +56,6 @@ class TestExtractItemsDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
 
     QString file(const QString& name) const { return m_dir->path(name); }
@@ -126,7 +124,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
     }
@@ -134,7 +131,6 @@ protected:
     void cleanupFunction() override
     {
         m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:

@@ -1,7 +1,6 @@
 #include "core/paths/filesystem.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/operations/operations.h"
@@ -22,7 +21,6 @@ class TestNavigation : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
     std::unique_ptr<OB::MainWindow> m_window;
     std::unique_ptr<OB::DirListPanel> m_panel;
@@ -60,7 +58,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         QVERIFY(m_dir->makeDir("docs"));
@@ -75,7 +72,6 @@ protected:
         m_window.reset();
         m_panel.reset();
         m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:

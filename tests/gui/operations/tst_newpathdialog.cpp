@@ -1,6 +1,5 @@
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/linelabel.h"
@@ -25,7 +24,6 @@ class TestNewPathDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
 
     Path base() const { return Path::fromString(m_dir->root(), true); }
@@ -54,7 +52,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         QVERIFY(m_dir->makeFile("notes.txt", "keep me"));
@@ -65,7 +62,6 @@ protected:
     void cleanupFunction() override
     {
         m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:

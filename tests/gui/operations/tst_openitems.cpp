@@ -2,7 +2,6 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
-#include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/archiveupdater.h"
 #include "gui/app/mainwindow.h"
@@ -134,7 +133,6 @@ private slots:
         QVERIFY(!makeArchive(QStringLiteral("pack.zip"), {QStringLiteral("inner.zip")}).isNull());
 
         // The main window's active panel, showing the fixture's root.
-        OB::Translator translator;
         OB::MainWindow window;
         OB::DirListPanel panel(nullptr, nullptr);
         panel.resize(640, 400);
@@ -364,8 +362,6 @@ private slots:
 
     void viewersAreReusedAsTheyShouldBe()
     {
-        // The viewer windows follow the language.
-        const OB::Translator translator;
         QVERIFY(m_dir->makeFile("a.txt", "a"));
         QVERIFY(m_dir->makeFile("REPORT.PDF", "%PDF-1.4"));
         const Path text = Path::fromString(file("a.txt"), false);

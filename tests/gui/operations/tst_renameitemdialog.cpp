@@ -1,6 +1,5 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "core/services/translator.h"
 #include "gui/app/helpmanager.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/editablecombobox.h"
@@ -31,7 +30,6 @@ class TestRenameItemDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_dir;
 
     Paths pathsOf(const QStringList& names) const
@@ -85,7 +83,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_dir = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_dir->isValid());
         for (const char* name : {"report.txt", "notes.txt", "a[1].txt", "photo.jpg"})
@@ -96,7 +93,6 @@ protected:
     void cleanupFunction() override
     {
         m_dir.reset();
-        m_translator.reset();
     }
 
 private slots:

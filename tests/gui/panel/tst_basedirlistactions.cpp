@@ -1,6 +1,5 @@
 #include "gui/panel/basedirlistactions.h"
 
-#include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -49,7 +48,6 @@ class TestBaseDirListActions : public OB::Test::GuiTest
 
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_tree->makeDir(QStringLiteral("folder")));
         QVERIFY(m_tree->makeFile(QStringLiteral("file.txt"), "x"));
@@ -70,7 +68,6 @@ class TestBaseDirListActions : public OB::Test::GuiTest
     {
         m_window.reset();
         m_tree.reset();
-        m_translator.reset();
     }
 
     void goTo(const QString& name)
@@ -80,7 +77,6 @@ class TestBaseDirListActions : public OB::Test::GuiTest
         QCOMPARE(m_panel->listView()->currentPath(), path);
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<QWidget> m_window;
     QLineEdit* m_other = nullptr;

@@ -1,4 +1,3 @@
-#include "core/services/translator.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
 #include "gui/panel/dirlistcontextmenuhandler.h"
 
@@ -48,7 +47,6 @@ class TestContextMenuHandlers : public OB::Test::GuiTest
 
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_tree->makeDir(QStringLiteral("folder")));
         QVERIFY(m_tree->makeFile(QStringLiteral("file.txt"), "x"));
@@ -74,7 +72,6 @@ class TestContextMenuHandlers : public OB::Test::GuiTest
         m_panel.reset();
         m_mainWindow.reset();
         m_tree.reset();
-        m_translator.reset();
     }
 
     // A link to a folder is listed as a folder.
@@ -86,7 +83,6 @@ class TestContextMenuHandlers : public OB::Test::GuiTest
         QCOMPARE(m_panel->listView()->currentPath(), path);
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<OB::MainWindow> m_mainWindow;
     OB::MainActions* m_mainActions = nullptr;

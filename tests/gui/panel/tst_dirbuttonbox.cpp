@@ -4,7 +4,6 @@
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/dirbuttonbox.h"
@@ -335,7 +334,6 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, function);
 
-        const OB::Translator translator;
         OB::MainWindow mainWindow;
         auto* active = new OB::DirListPanel(mainWindow.mainActions(), &mainWindow);
         OB::Test::FakeMainWindow::setPanels(nullptr, active);
@@ -370,8 +368,6 @@ private slots:
         window.show();
 
         OB::Test::ModalAnswerer answerer;
-        // The properties dialog follows the language.
-        const OB::Translator translator;
         answerer.answer(ModalAnswer::entry(QStringLiteral("Properties")));
         answerer.answer(ModalAnswer::reject());
         box->openContextMenu(dir(m_tree->root()));

@@ -5,7 +5,6 @@
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
 #include "core/services/corepreferences.h"
-#include "core/services/translator.h"
 #include "core/paths/coreutils.h"
 #include "gui/app/application.h"
 #include "gui/app/archiveupdater.h"
@@ -77,7 +76,6 @@ class TestDirListOperations : public OB::Test::GuiTest
     void initFunction() override
     {
         m_tree = std::make_unique<OB::Test::TempTree>();
-        m_translator = std::make_unique<OB::Translator>();
         for (const char* dir : {"d", "left", "right", "images"})
             QVERIFY(m_tree->makeDir(QLatin1String(dir)));
         QVERIFY(m_tree->makeFile(QStringLiteral("apple.txt"), "apple"));
@@ -106,7 +104,6 @@ class TestDirListOperations : public OB::Test::GuiTest
         m_left.reset();
         m_right.reset();
         m_window.reset();
-        m_translator.reset();
         m_tree.reset();
         m_editor.reset();
     }
@@ -150,7 +147,6 @@ class TestDirListOperations : public OB::Test::GuiTest
 
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<OB::Test::FakeProgram> m_editor;
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::MainWindow> m_window;
     std::unique_ptr<DirListPanel> m_left;
     std::unique_ptr<DirListPanel> m_right;

@@ -4,7 +4,6 @@
 #include "core/paths/filter.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -61,7 +60,6 @@ class TestDirListPanel : public OB::Test::GuiTest
     void initFunction() override
     {
         m_tree = std::make_unique<OB::Test::TempTree>();
-        m_translator = std::make_unique<OB::Translator>();
         for (const char* dir : {"d", "d/inner", "e"})
             QVERIFY(m_tree->makeDir(QLatin1String(dir)));
         for (const char* file : {"apple.txt", "d/inner.txt", "work/inside.txt"})
@@ -77,7 +75,6 @@ class TestDirListPanel : public OB::Test::GuiTest
     void cleanupFunction() override
     {
         m_panel.reset();
-        m_translator.reset();
         m_tree.reset();
     }
 
@@ -103,7 +100,6 @@ class TestDirListPanel : public OB::Test::GuiTest
     }
 
     std::unique_ptr<OB::Test::TempTree> m_tree;
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<DirListPanel> m_panel;
 
 private slots:

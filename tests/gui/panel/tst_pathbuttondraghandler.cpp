@@ -1,4 +1,3 @@
-#include "core/services/translator.h"
 #include "gui/panel/pathbuttondraghandler.h"
 
 #include "core/paths/coreutils.h"
@@ -57,7 +56,6 @@ class TestPathButtonDragHandler : public OB::Test::GuiTest
 
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         for (const char* dir : {"a", "b", "c", "deep/folder"})
             QVERIFY(m_tree->makeDir(QLatin1String(dir)));
@@ -103,7 +101,6 @@ class TestPathButtonDragHandler : public OB::Test::GuiTest
         m_mainWindow.reset();
         m_handler.reset();
         m_tree.reset();
-        m_translator.reset();
     }
 
     OB::PlacesToolButton* place(const QString& text) const
@@ -158,7 +155,6 @@ class TestPathButtonDragHandler : public OB::Test::GuiTest
         return names;
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<PathButtonDragHandler> m_handler;
     std::unique_ptr<OB::MainWindow> m_mainWindow;

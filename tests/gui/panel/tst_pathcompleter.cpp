@@ -1,4 +1,3 @@
-#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/panel/pathcompleter.h"
 
@@ -40,7 +39,6 @@ class TestPathCompleter : public OB::Test::TreeGuiTest
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<Translator>();
         m_window = std::make_unique<MainWindow>();
         TreeGuiTest::initFunction();
         for (const char* dir : {"three/a", "three/b", "sub/blob", "sub/clone", "sub/local"})
@@ -59,7 +57,6 @@ protected:
     {
         m_edit.reset();
         m_window.reset();
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
@@ -215,7 +212,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Translator> m_translator;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QLineEdit> m_edit;
 };

@@ -1,4 +1,3 @@
-#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/panel/pathcompleter.h"
 #include "gui/panel/pathlineedit.h"
@@ -45,7 +44,6 @@ class TestPathCompleterFocus : public OB::Test::TreeGuiTest
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<Translator>();
         m_window = std::make_unique<MainWindow>();
         TreeGuiTest::initFunction();
         for (const char* dir : {"sub/local", "sub/blob", "sub/clone", "sub/other"})
@@ -56,7 +54,6 @@ protected:
     void cleanupFunction() override
     {
         m_window.reset();
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
@@ -121,7 +118,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Translator> m_translator;
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -1,6 +1,5 @@
 #include "core/paths/filesystem.h"
 #include "core/services/corepreferences.h"
-#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/pathcompletermodel.h"
@@ -25,7 +24,6 @@ class TestPathCompleterModel : public OB::Test::TreeGuiTest
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<Translator>();
         m_window = std::make_unique<MainWindow>();
         TreeGuiTest::initFunction();
         for (const char* dir : {"sub/local", "sub/blob", "sub/.hidden", "sub/other", "sub/R&D", "sub/st*r",
@@ -43,7 +41,6 @@ protected:
     {
         FakeMainWindow::setCurrentDir(Path());
         m_window.reset();
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
@@ -214,7 +211,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Translator> m_translator;
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -1,4 +1,3 @@
-#include "core/services/translator.h"
 #include "gui/app/helpmanager.h"
 #include "gui/app/mainwindow.h"
 #include "gui/panel/dirpathlineedit.h"
@@ -25,7 +24,6 @@ class TestPathLineEdit : public GuiTest
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<Translator>();
         m_window = std::make_unique<MainWindow>();
         clearBookmarks();
         setDrives({});
@@ -36,7 +34,6 @@ protected:
     void cleanupFunction() override
     {
         m_window.reset();
-        m_translator.reset();
     }
 
 private slots:
@@ -151,7 +148,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Translator> m_translator;
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -1,4 +1,3 @@
-#include "core/services/translator.h"
 #include "gui/panel/placestoolbar.h"
 
 #include "core/paths/coreutils.h"
@@ -89,7 +88,6 @@ class TestPlacesToolBar : public OB::Test::GuiTest
 
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_tree->makeDir(QStringLiteral("music")));
         QVERIFY(m_tree->makeDir(QStringLiteral("docs")));
@@ -124,7 +122,6 @@ class TestPlacesToolBar : public OB::Test::GuiTest
         OB::Preferences::askBeforeDrop.setValue(true);
         m_mainWindow.reset();
         m_tree.reset();
-        m_translator.reset();
     }
 
     PlacesToolButton* button(const QString& text) const
@@ -136,7 +133,6 @@ class TestPlacesToolBar : public OB::Test::GuiTest
         return nullptr;
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<OB::MainWindow> m_mainWindow;
     PlacesToolBar* m_bar = nullptr;

@@ -7,7 +7,6 @@
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/texts.h"
-#include "core/services/translator.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
 
@@ -32,14 +31,12 @@ class TestStatusWidgets : public OB::Test::TreeGuiTest
 
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         TreeGuiTest::initFunction();
     }
 
     void cleanupFunction() override
     {
         TreeGuiTest::cleanupFunction();
-        m_translator.reset();
     }
 
     // Files "a" (10 bytes) and "b" (20 bytes) and the folders "d" and "e".
@@ -61,7 +58,6 @@ class TestStatusWidgets : public OB::Test::TreeGuiTest
         }
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
 
 private slots:
     // "%S" in the text stands for the formatted size.

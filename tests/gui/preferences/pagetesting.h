@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/services/translator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,8 +33,6 @@ public:
     void initialize();
 
 private:
-    // Pages bind their texts to the language.
-    Translator m_translator;
     std::unique_ptr<QWidget> m_window;
     FormWidget* m_form;
     QList<PreferencesDialogPage*> m_pages;

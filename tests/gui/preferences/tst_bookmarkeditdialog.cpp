@@ -1,6 +1,5 @@
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/foundation/keyshortcutedit.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/pushbutton.h"
@@ -75,7 +74,6 @@ class TestBookmarkEditDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
 
     Path dir(const QString& name) const { return Path::fromString(m_tree->path(name), true); }
@@ -87,7 +85,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_tree->isValid());
         for (const char* folder : {"music", "photos", "work", "plain"})
@@ -101,7 +98,6 @@ protected:
     void cleanupFunction() override
     {
         m_tree.reset();
-        m_translator.reset();
     }
 
 private slots:

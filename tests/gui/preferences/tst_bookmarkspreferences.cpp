@@ -1,6 +1,5 @@
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/pushbutton.h"
@@ -66,7 +65,6 @@ class TestBookmarksPreferences : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<QWidget> m_window;
     BookmarksPreferences* m_editor = nullptr;
@@ -100,7 +98,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_tree->isValid());
         for (const char* folder : {"a", "b", "c", "d", "new"})
@@ -112,7 +109,6 @@ protected:
         m_window.reset();
         m_editor = nullptr;
         m_tree.reset();
-        m_translator.reset();
     }
 
 private slots:

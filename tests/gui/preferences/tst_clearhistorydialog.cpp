@@ -1,5 +1,4 @@
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/pushbutton.h"
@@ -51,7 +50,6 @@ class TestClearHistoryDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
 
     // Every list holds the tree's folder or a file of it.
@@ -76,12 +74,10 @@ protected:
         QVERIFY(m_tree->makeFile(QStringLiteral("f.txt"), "x"));
         QVERIFY(m_tree->makeFile(QStringLiteral("late.txt"), "x"));
         QVERIFY(OB::Test::restartWithHistory(session(), everyList()));
-        m_translator = std::make_unique<OB::Translator>();
     }
 
     void cleanupFunction() override
     {
-        m_translator.reset();
         m_tree.reset();
     }
 

@@ -1,6 +1,5 @@
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/searchlineedit.h"
@@ -80,7 +79,6 @@ class TestCommandCenterWindow : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
     QPointer<CommandCenterWindow> m_window;
 
@@ -101,7 +99,6 @@ private:
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_tree = std::make_unique<OB::Test::TempTree>();
         QVERIFY(m_tree->isValid());
         QVERIFY(m_tree->makeDir(QStringLiteral("d")));
@@ -112,7 +109,6 @@ protected:
     {
         delete m_window.data();
         m_tree.reset();
-        m_translator.reset();
     }
 
 private slots:

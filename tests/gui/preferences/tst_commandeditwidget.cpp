@@ -1,5 +1,4 @@
 #include "core/services/commands.h"
-#include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/foundation/keyshortcutedit.h"
@@ -52,7 +51,6 @@ class TestCommandEditWidget : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<CommandEditWidget> m_editor;
 
     void makeEditor(int index)
@@ -65,12 +63,10 @@ private:
     }
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
 
     void cleanupFunction() override
     {
         m_editor.reset();
-        m_translator.reset();
     }
 
 private slots:

@@ -1,5 +1,4 @@
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/foundation/coloredit.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
@@ -58,10 +57,7 @@ class TestCustomizeThermometerDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
 
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void showsTheStoredColours()
@@ -182,8 +178,6 @@ private slots:
 
     void appearancePageOpensIt()
     {
-        // The page's host brings its own translator.
-        m_translator.reset();
         OB::Test::InitializedPage<OB::AppearancePreferencesPage> shown;
         shown.host.window()->show();
         auto* customize = OB::Test::rowControl<QPushButton>(*shown.page, QStringLiteral("Time thermometer"));

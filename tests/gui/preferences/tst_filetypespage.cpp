@@ -1,5 +1,4 @@
 #include "core/services/corepreferences.h"
-#include "core/services/translator.h"
 #include "gui/dirlist/listmodel.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/preferences.h"
@@ -68,10 +67,7 @@ class TestFileTypesPage : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
 
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
     static void addPairs()
     {
@@ -201,8 +197,6 @@ private slots:
     {
         QFETCH(QString, label);
         QFETCH(bool, archives);
-        // The page's host brings its own translator.
-        m_translator.reset();
         OB::Test::InitializedPage<OB::GeneralPreferencesPage> shown;
         shown.host.window()->show();
         auto* edit = OB::Test::rowControl<QPushButton>(*shown.page, label);

@@ -4,7 +4,6 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/translator.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/dirlist/listview.h"
@@ -44,7 +43,6 @@ class TestFilterDialog : public OB::Test::TreeGuiTest
     void initFunction() override
     {
         TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
         OB::CoreObjects::predefinedFilters()->reset();
         OB::CorePreferences::useSpecialTimeDateLabels.setValue(false);
         OB::CorePreferences::setLastFilter(OB::Filter());
@@ -63,7 +61,6 @@ class TestFilterDialog : public OB::Test::TreeGuiTest
         delete m_dialog;
         m_view.reset();
         m_listing.reset();
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
@@ -109,7 +106,6 @@ class TestFilterDialog : public OB::Test::TreeGuiTest
         return OB::CorePreferences::formatDate(QDate::currentDate().addDays(-daysAgo), false);
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::DirListModel> m_listing;
     std::unique_ptr<OB::DirListView> m_view;
     QPointer<FilterDialog> m_dialog;

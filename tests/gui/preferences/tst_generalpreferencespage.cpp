@@ -83,15 +83,12 @@ class TestGeneralPreferencesPage : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<PreferencesDialog> m_dialog;
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
     void cleanupFunction() override
     {
         m_dialog.reset();
-        m_translator.reset();
     }
 
     PreferencesDialog& dialog()

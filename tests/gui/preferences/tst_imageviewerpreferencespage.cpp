@@ -1,6 +1,5 @@
 #include "gui/preferences/imageviewerpreferencespage.h"
 
-#include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/widgetutils.h"
@@ -48,8 +47,6 @@ struct ShownPage
 
     QLineEdit* edit(const QString& label) const { return rowControl<QLineEdit>(*page, label); }
 
-    // The page binds its texts to the language.
-    const OB::Translator translator;
     ImageViewerPreferencesPage* page;
     std::unique_ptr<OB::FormWidget> form;
 };

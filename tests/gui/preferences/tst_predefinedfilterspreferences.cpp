@@ -2,7 +2,6 @@
 
 #include "core/services/coreobjects.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/translator.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/keyshortcutedit.h"
@@ -32,7 +31,6 @@ class TestPredefinedFiltersPreferences : public OB::Test::GuiTest
 
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         filters()->reset();
         filters()->save();
         m_editor = std::make_unique<PredefinedFiltersPreferences>(nullptr);
@@ -41,7 +39,6 @@ class TestPredefinedFiltersPreferences : public OB::Test::GuiTest
     void cleanupFunction() override
     {
         m_editor.reset();
-        m_translator.reset();
     }
 
     static OB::PredefinedFilters* filters() { return OB::CoreObjects::predefinedFilters(); }
@@ -68,7 +65,6 @@ class TestPredefinedFiltersPreferences : public OB::Test::GuiTest
         QCOMPARE(m_editor->listView()->currentIndex(), row);
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<PredefinedFiltersPreferences> m_editor;
 
 private slots:

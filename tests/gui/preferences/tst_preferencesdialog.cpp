@@ -1,5 +1,4 @@
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/checkbox.h"
@@ -79,15 +78,12 @@ class TestPreferencesDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
     void cleanupFunction() override
     {
         delete PreferencesDialog::instance();
-        m_translator.reset();
     }
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
 
     // The window with the second page added behind the general one.
     std::pair<PreferencesDialog*, SecondPage*> makeDialog()

@@ -1,6 +1,5 @@
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "core/services/corepreferences.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcut.h"
@@ -57,11 +56,8 @@ class TestPreferencesExport : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-    std::unique_ptr<OB::Translator> m_translator;
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void exportHoldsThePreferencesGroupOnly()

@@ -68,7 +68,6 @@ class TestToolBarsPreferences : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
 
     static QList<Value*> values()
     {
@@ -77,8 +76,6 @@ private:
     }
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void rowsShowTheStoredPositions()

@@ -1,6 +1,5 @@
 #include "core/paths/filesystem.h"
 #include "core/services/texts.h"
-#include "core/services/translator.h"
 #include "core/tasks/issues.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/elidedlabel.h"
@@ -144,11 +143,8 @@ class TestIssueDialogs : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-    std::unique_ptr<OB::Translator> m_translator;
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void jobIssue_data()

@@ -6,7 +6,6 @@
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/texts.h"
-#include "core/services/translator.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linepushbutton.h"
 
@@ -75,8 +74,6 @@ class TestItemInfoWidget : public OB::Test::GuiTest
     Q_OBJECT
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void emptyForms();
@@ -95,7 +92,6 @@ private slots:
     void destroyedWhileCounting();
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
 };
 
 void TestItemInfoWidget::emptyForms()

@@ -3,7 +3,6 @@
 #include "core/paths/checksumthread.h"
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/linecombobox.h"
@@ -87,8 +86,6 @@ class TestItemPropertiesDialog : public OB::Test::GuiTest
     Q_OBJECT
 
 protected:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
 private slots:
     void permissionEditors_data();
@@ -107,7 +104,6 @@ private slots:
     void showPropertiesOpensToolWindow();
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
 };
 
 void TestItemPropertiesDialog::permissionEditors_data()

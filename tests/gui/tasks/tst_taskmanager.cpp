@@ -2,7 +2,6 @@
 #include "core/paths/filesystem.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
@@ -217,12 +216,10 @@ class TestTaskManager : public OB::Test::GuiTest
     std::unique_ptr<QWidget> m_area;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<TaskManager> m_manager;
-    std::unique_ptr<OB::Translator> m_translator;
 
 protected:
     void initFunction() override
     {
-        m_translator = std::make_unique<OB::Translator>();
         m_window = std::make_unique<QWidget>();
         m_area = std::make_unique<QWidget>();
         new QHBoxLayout(m_area.get());
@@ -234,7 +231,6 @@ protected:
         m_manager.reset();
         m_area.reset();
         m_window.reset();
-        m_translator.reset();
     }
 
     // Starts the task and gives its controller.

@@ -2,7 +2,6 @@
 
 #include "core/paths/filesystem.h"
 #include "core/paths/path.h"
-#include "core/services/translator.h"
 #include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/tasks/iteminfowidget.h"
@@ -75,19 +74,16 @@ class TestCompareFilesDialog : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
-    std::unique_ptr<OB::Translator> m_translator;
 
     void initFunction() override
     {
         TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
         QVERIFY(m_tree->makeDir(QStringLiteral("left")));
         QVERIFY(m_tree->makeDir(QStringLiteral("right")));
     }
 
     void cleanupFunction() override
     {
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 

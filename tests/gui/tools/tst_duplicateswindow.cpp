@@ -1,6 +1,5 @@
 #include "gui/tools/duplicateswindow.h"
 
-#include "core/services/translator.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/pushbutton.h"
@@ -84,11 +83,9 @@ private:
     void initFunction() override
     {
         TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
     }
     void cleanupFunction() override
     {
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
@@ -116,7 +113,6 @@ private:
         QTRY_COMPARE(window.status(), SearchStatus::Finished);
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
 
 private slots:
     void findsTheGroupsLargestFirst()

@@ -1,6 +1,5 @@
 #include "gui/tools/finditemswindow.h"
 
-#include "core/services/translator.h"
 
 #include "core/paths/coreutils.h"
 #include "gui/foundation/checkbox.h"
@@ -53,17 +52,14 @@ class FindItemsWindowTest : public OB::Test::TreeGuiTest
     void initFunction() override
     {
         TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
     }
 
     void cleanupFunction() override
     {
         OB::SearchThread::setStepHook({});
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
 
     std::unique_ptr<FindItemsWindow> openWindow(const QString& location)
     {

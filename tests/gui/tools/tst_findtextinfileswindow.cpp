@@ -1,6 +1,5 @@
 #include "gui/tools/findtextinfileswindow.h"
 
-#include "core/services/translator.h"
 
 #include "gui/foundation/action.h"
 #include "gui/foundation/checkbox.h"
@@ -39,16 +38,13 @@ class FindTextInFilesWindowTest : public OB::Test::TreeGuiTest
     void initFunction() override
     {
         TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
     }
 
     void cleanupFunction() override
     {
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
 
     std::unique_ptr<FindTextInFilesWindow> openWindow()
     {

@@ -1,6 +1,5 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/translator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/tools/historylistmodel.h"
 
@@ -135,7 +134,6 @@ private slots:
 
     void rowShowsPathActionAndTime()
     {
-        OB::Translator translator;
         HistoryListModel model(nullptr);
         model.load();
         QCOMPARE(model.columnCount(), 3);

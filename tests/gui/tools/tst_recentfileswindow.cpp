@@ -1,5 +1,4 @@
 #include "core/services/coreobjects.h"
-#include "core/services/translator.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/linepushbutton.h"
@@ -63,7 +62,6 @@ class TestRecentFilesWindow : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<OB::Test::TempTree> m_tree;
 
     QString path(const QString& name) const { return m_tree->path(name); }
@@ -95,7 +93,6 @@ protected:
             {History::FilesViewed, path("photo.png"), useTime(5)},
             {History::FilesViewed, path("notes.txt"), useTime(4)},
         }));
-        m_translator = std::make_unique<OB::Translator>();
     }
 
     void cleanupFunction() override
@@ -107,7 +104,6 @@ protected:
                 viewers.append(window);
         for (const QPointer<QWidget>& viewer : viewers)
             delete viewer.data();
-        m_translator.reset();
         m_tree.reset();
     }
 

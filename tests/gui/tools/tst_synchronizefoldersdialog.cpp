@@ -1,6 +1,5 @@
 #include "gui/tools/synchronizefoldersdialog.h"
 
-#include "core/services/translator.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/linecombobox.h"
 
@@ -68,10 +67,7 @@ class TestSynchronizeFoldersDialog : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-    std::unique_ptr<OB::Translator> m_translator;
 
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
     // Every state once, and an entry without a state.
     static QList<SynchronizeFoldersEntry> mixedEntries()

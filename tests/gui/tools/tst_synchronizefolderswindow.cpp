@@ -3,7 +3,6 @@
 #include "core/paths/path.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
-#include "core/services/translator.h"
 #include "gui/dirlist/selectablelistview.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/progressdialog.h"
@@ -115,21 +114,18 @@ class TestSynchronizeFoldersWindow : public OB::Test::TreeGuiTest
 
     static constexpr qint64 baseTime = 1700000000;
 
-    std::unique_ptr<OB::Translator> m_translator;
     std::unique_ptr<SynchronizeFoldersWindow> m_window;
     std::unique_ptr<Hook> m_hook;
 
     void initFunction() override
     {
         TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
     }
 
     void cleanupFunction() override
     {
         m_hook.reset();
         m_window.reset();
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 

@@ -4,7 +4,6 @@
 #include "core/paths/filesystem.h"
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
-#include "core/services/translator.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/viewers/findandreplacetextwidget.h"
@@ -62,15 +61,12 @@ private:
     void initFunction() override
     {
         TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
     }
     void cleanupFunction() override
     {
-        m_translator.reset();
         TreeGuiTest::cleanupFunction();
     }
 
-    std::unique_ptr<OB::Translator> m_translator;
 
     Path treeFile(const QString& relative) const { return Path::fromString(m_tree->path(relative), false); }
 

@@ -1,6 +1,5 @@
 #include "gui/viewers/findandreplacetextwidget.h"
 
-#include "core/services/translator.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/editablecombobox.h"
@@ -88,10 +87,7 @@ class FindAndReplaceTextWidgetTest : public OB::Test::GuiTest
     Q_OBJECT
 
 private:
-    void initFunction() override { m_translator = std::make_unique<OB::Translator>(); }
-    void cleanupFunction() override { m_translator.reset(); }
 
-    std::unique_ptr<OB::Translator> m_translator;
 
 private slots:
     void typingRefinesTheMatchInPlace()

@@ -8,7 +8,6 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/viewers/imageview.h"
-#include "core/services/translator.h"
 #include "gui/preferences/imageviewerpreferencespage.h"
 #include "gui/viewers/imageviewerpreferences.h"
 #include "gui/operations/copymovedialog.h"
@@ -296,8 +295,6 @@ private slots:
 
     void preferencesOpenOverTheWindow()
     {
-        // The page's texts follow the language.
-        const OB::Translator translator;
         auto window = makeWindow();
         QVERIFY(action(*window, "preferences")->isEnabled());
         action(*window, "preferences")->trigger();
@@ -540,7 +537,6 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, newName);
         QFETCH(QStringList, expected);
-        const OB::Translator translator;
         preferences()->imageOrder.setValue(ImageViewerPreferences::ImageOrder(order));
         const Paths list = images({"a.png", "c.png", "e.png"});
         const QByteArray bytes = contentOf(m_tree->path(QStringLiteral("c.png")));
@@ -569,8 +565,6 @@ private slots:
 
     void renameOntoATakenNameChangesNothing()
     {
-        // The dialogs bind their texts to the language.
-        const OB::Translator translator;
         const Paths list = images({"a.png", "b.png"});
         const QByteArray bytes = contentOf(m_tree->path(QStringLiteral("b.png")));
         auto window = browsing(list);
@@ -590,8 +584,6 @@ private slots:
 
     void archivedImagesAreNotRenamed()
     {
-        // The dialogs bind their texts to the language.
-        const OB::Translator translator;
         QVERIFY(m_tree->makeDir(QStringLiteral("src")));
         QVERIFY(!image(QStringLiteral("src/inner.png")).isNull());
         const QString archive = m_tree->path(QStringLiteral("a.zip"));
@@ -629,8 +621,6 @@ private slots:
 
     void deleteShowsTheNextImage()
     {
-        // The dialogs bind their texts to the language.
-        const OB::Translator translator;
         QFETCH(int, count);
         QFETCH(int, index);
         QFETCH(bool, trash);
@@ -665,8 +655,6 @@ private slots:
 
     void deleteTakesTheTickedSiblingsOnly()
     {
-        // The dialogs bind their texts to the language.
-        const OB::Translator translator;
         RealTasks tasks;
         const Path jpeg = image(QStringLiteral("a.jpg"));
         QVERIFY(m_tree->makeFile(QStringLiteral("a.xmp"), "x"));
@@ -700,8 +688,6 @@ private slots:
     // A trash that cannot be made: the task says so and the image stays shown.
     void failedTrashKeepsTheImage()
     {
-        // The dialogs bind their texts to the language.
-        const OB::Translator translator;
         RealTasks tasks;
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QVERIFY(QDir().mkpath(data));
@@ -728,8 +714,6 @@ private slots:
 
     void moveShowsTheNextAndCopyRemembersTheTarget()
     {
-        // The dialogs bind their texts to the language.
-        const OB::Translator translator;
         preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
         // No progress window: any window after the dialogs is a question nobody expects.
         OB::Preferences::autoMinimizeTasks.setValue(true);

@@ -7,7 +7,6 @@
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
 
-#include "core/services/translator.h"
 #include "commandrecorder.h"
 #include "guitestmain.h"
 #include "looktest.h"
@@ -33,18 +32,15 @@ class TestPdfViewerWindow : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
-    std::unique_ptr<OB::Translator> m_translator;
 
 protected:
     void initFunction() override
     {
         OB::Test::TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
     }
 
     void cleanupFunction() override
     {
-        m_translator.reset();
         OB::Test::TreeGuiTest::cleanupFunction();
     }
 

@@ -13,7 +13,6 @@
 #include "gui/operations/operations.h"
 #include "gui/panel/pathlineedit.h"
 
-#include "core/services/translator.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
@@ -40,7 +39,6 @@ class TestTransformImagesDialog : public OB::Test::TreeGuiTest
     Q_OBJECT
 
     std::unique_ptr<QWidget> m_parent;
-    std::unique_ptr<OB::Translator> m_translator;
 
     Path file(const QString& name) const { return Path::fromString(m_tree->path(name), false); }
 
@@ -94,7 +92,6 @@ protected:
     void initFunction() override
     {
         OB::Test::TreeGuiTest::initFunction();
-        m_translator = std::make_unique<OB::Translator>();
         TransformImagesDialog::s_params = OB::TransformImageParams();
         m_parent = std::make_unique<QWidget>();
     }
@@ -102,7 +99,6 @@ protected:
     void cleanupFunction() override
     {
         m_parent.reset();
-        m_translator.reset();
         OB::Test::TreeGuiTest::cleanupFunction();
     }
 

@@ -5,6 +5,7 @@
 #include "guitest.h"
 #include "privatecore.h"
 
+#include "core/services/translator.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 
@@ -41,6 +42,7 @@ GuiSession::GuiSession(bool withPreferences)
         m_preferences = std::make_unique<Preferences>(nullptr);
         Preferences::load();
     }
+    m_translator = std::make_unique<Translator>();
     m_services = std::make_unique<ApplicationServices>();
 }
 
@@ -49,6 +51,7 @@ GuiSession::~GuiSession()
     // The fakes' objects may use the core objects.
     FakeLog::reset();
     m_services.reset();
+    m_translator.reset();
     // The preferences write what they keep until exit into the store.
     m_preferences.reset();
     m_iconProvider.reset();

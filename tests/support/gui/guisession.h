@@ -11,6 +11,7 @@
 namespace OB {
 class IconProvider;
 class Preferences;
+class Translator;
 }
 
 namespace OB::Test {
@@ -28,6 +29,8 @@ class PrivateCore;
 // stand on both. Tests of the preferences object itself ask for no
 // preferences, so that nothing loaded before the test touches the store, the
 // application font, style or palette; each session ends with the pinned ones.
+// The interface translator stands beside them, as the application makes it, so
+// that windows and pages bind their texts to the language.
 class GuiSession
 {
 public:
@@ -39,7 +42,8 @@ public:
 
     // The next start of the program: the process-wide objects are destroyed,
     // which writes the store, and made again on the same store; `whileStopped`
-    // runs in between (see PrivateCore::restart).
+    // runs in between (see PrivateCore::restart). The translator stays, since
+    // it keeps nothing of its own.
     void restart(const std::function<void()>& whileStopped = {});
 
 private:
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<PrivateCore> m_core;
     std::unique_ptr<IconProvider> m_iconProvider;
     std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<Translator> m_translator;
     std::unique_ptr<ApplicationServices> m_services;
 };
 
