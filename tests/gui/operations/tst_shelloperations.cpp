@@ -10,6 +10,8 @@
 #include "scopedenvironmentvariable.h"
 #include "temptree.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QToolTip>
@@ -150,6 +152,14 @@ private slots:
         QVERIFY(m_dir->makeDir(QStringLiteral("dir")));
         QVERIFY(m_dir->makeFile(QStringLiteral("file"), "x"));
         QVERIFY(m_dir->makeSymlink(QStringLiteral("link"), QStringLiteral("dir")));
+        // The tool tip reads the file for its type, which moves an access time
+        // that is not after the file's other times (relatime): the expected
+        // tool tip, made a moment later, could show another second. An access
+        // time ahead of them all stays.
+        QFile file(m_dir->path(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileAccessTime));
+        file.close();
         const PathInfo info =
             OB::FileSystem::getPathInfo(Path::fromString(m_dir->path(kind), kind == QLatin1String("dir")));
         DirContentInfo content;
