@@ -19,6 +19,11 @@ DetachableProcess::DetachableProcess(QObject* parent)
     });
 }
 
+DetachableProcess::~DetachableProcess()
+{
+    QObject::disconnect(this, nullptr, this, nullptr);
+}
+
 bool DetachableProcess::detach()
 {
     if (!m_started) {

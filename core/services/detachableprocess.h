@@ -11,6 +11,9 @@ class DetachableProcess : public QProcess
 
 public:
     explicit DetachableProcess(QObject* parent);
+    // A program still running is ended by the base class, whose signals then
+    // must no longer reach this object's own handlers.
+    ~DetachableProcess() override;
 
     // Not started yet: starts the program on its own, with program,
     // arguments, working folder and environment as set on the object and its

@@ -80,6 +80,19 @@ private slots:
         QTRY_VERIFY(!isZombieChildOfThisProcess(pid));
     }
 
+    // Its owner goes while the program is still starting and nothing
+    // detached it: the program is ended with the object, whose own handlers
+    // no longer run once it is half destroyed.
+    void startingProgramEndsWithTheObject()
+    {
+        auto* process = new DetachableProcess(nullptr);
+        process->setProgram(QStringLiteral("sleep"));
+        process->setArguments({QStringLiteral("30")});
+        process->start();
+        QCOMPARE(process->state(), QProcess::Starting);
+        delete process;
+    }
+
     void programThatCannotStart_data()
     {
         QTest::addColumn<bool>("startFirst");
