@@ -1036,6 +1036,11 @@ private slots:
         TestCallback callback;
         callback.abortWhen = [] { return true; };
         SevenZipArchiver archiver(&callback);
+        // A real archiver can finish a one-file job before the abort reaches
+        // it, and a finished job stands; this one lists the archive but is
+        // still working on the job when asked to stop.
+        archiver.setExecutable(OB::Test::writeScript(tree.path(QStringLiteral("slow")),
+            "[ \"$1\" = l ] && exec 7z \"$@\"\necho working\nexec sleep 60\n"));
         const Path src = dirPath(tree.path(QStringLiteral("src")));
         const bool ok = extract
             ? archiver.extractItems(archive, {inArchive(archive, "a.txt")}, dirPath(tree.path(QStringLiteral("out"))))
