@@ -66,4 +66,12 @@ PathInfo dirOption(const CaseOptions& options)
     return info;
 }
 
+qint64 runFromTable(const CaseTable& table, const QString& id, const CaseOptions& options)
+{
+    const auto it = table.constFind(id);
+    if (it == table.constEnd())
+        return fail("unknown case", id);
+    return (*it)(options);
+}
+
 }

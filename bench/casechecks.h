@@ -8,11 +8,19 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 // What the cases share: their options, the checks of their results (untimed,
 // with the standard library rather than the project's code) and their reports.
 namespace OB::Bench {
 
 using CaseOptions = QHash<QString, QString>;
+// A case: the time of its work in nanoseconds, or -1 when it failed.
+using CaseFunction = std::function<qint64(const CaseOptions&)>;
+using CaseTable = QHash<QString, CaseFunction>;
+
+// Runs the case of the table named id; -1, and said why, when there is none.
+qint64 runFromTable(const CaseTable& table, const QString& id, const CaseOptions& options);
 
 // Every item below a folder by relative path: its kind and, for files, size
 // (-1 a folder, -2 a link, -3 an unreadable tree).

@@ -26,8 +26,6 @@ namespace OB::Bench {
 
 namespace {
 
-using CaseFunction = std::function<qint64(const CaseOptions&)>;
-
 qint64 listFolder(const CaseOptions& options)
 {
     const Path dir(options.value(QStringLiteral("dir")));
@@ -199,9 +197,9 @@ qint64 startUp(const CaseOptions&)
     return timer.nsecsElapsed();
 }
 
-const QHash<QString, CaseFunction>& cases()
+const CaseTable& cases()
 {
-    static const QHash<QString, CaseFunction> table{
+    static const CaseTable table{
         {QStringLiteral("corestartup"), startUp},
         {QStringLiteral("list"), listFolder},
         {QStringLiteral("sort"), sortNames},
@@ -226,12 +224,7 @@ bool CoreCases::supports(const QString& id)
 
 qint64 CoreCases::run(const QString& id, const CaseOptions& options)
 {
-    const auto it = cases().constFind(id);
-    if (it == cases().constEnd()) {
-        std::fprintf(stderr, "unknown case %s\n", qPrintable(id));
-        return -1;
-    }
-    return (*it)(options);
+    return runFromTable(cases(), id, options);
 }
 
 }

@@ -100,8 +100,6 @@ namespace OB::Bench {
 
 namespace {
 
-using CaseFunction = std::function<qint64(const ProjectCases::Options&)>;
-
 // A loaded machine stalls any thread; a long wait is a missed target, not a broken case.
 void reportGuiWait(qint64 waitNs, qint64 limitNs)
 {
@@ -2047,9 +2045,9 @@ qint64 startUp(const ProjectCases::Options&)
     return timer.nsecsElapsed();
 }
 
-const QHash<QString, CaseFunction>& cases()
+const CaseTable& cases()
 {
-    static const QHash<QString, CaseFunction> table{
+    static const CaseTable table{
         {QStringLiteral("startup"), startUp},
         {QStringLiteral("copymonitor"), copyTreeThroughMonitor},
         {QStringLiteral("staletemp"), cleanUpStaleTempDirs},
@@ -2107,12 +2105,7 @@ bool ProjectCases::supports(const QString& id)
 
 qint64 ProjectCases::run(const QString& id, const Options& options)
 {
-    const auto it = cases().constFind(id);
-    if (it == cases().constEnd()) {
-        std::fprintf(stderr, "unknown case %s\n", qPrintable(id));
-        return -1;
-    }
-    return (*it)(options);
+    return runFromTable(cases(), id, options);
 }
 
 }
