@@ -48,10 +48,6 @@ class TestHelpDialogs : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-private:
-
-protected:
-
 private slots:
     void introductionPages_data()
     {

@@ -44,8 +44,6 @@ class tst_MainWindow : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-
-
     // Two panels of the window's own, standing in for its workspace's.
     static void addPanels(MainWindow& window)
     {

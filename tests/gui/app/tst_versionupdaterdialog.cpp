@@ -25,9 +25,6 @@ class TestVersionUpdaterDialog : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-
-protected:
-
 private:
     static QStringList buttonTexts(const QDialog& dialog)
     {

@@ -68,8 +68,6 @@ class TestKeyShortcutEdit : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-protected:
-
 private slots:
     void capture_data();
     void capture();
@@ -78,8 +76,6 @@ private slots:
     void groupKeepsSequencesWithoutField();
     void groupShowsEnterForReturn();
     void groupAddRemoveAndReset();
-
-private:
 };
 
 void TestKeyShortcutEdit::capture_data()

@@ -47,8 +47,6 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-
-
 bool touch(const QString& path)
 {
     QFile file(path);

@@ -52,14 +52,11 @@ class TestCopyPathDialog : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-private:
-
 protected:
     void initFunction() override
     {
         QGuiApplication::clipboard()->clear();
     }
-
 
 private slots:
     void choicesMakeTheText_data()

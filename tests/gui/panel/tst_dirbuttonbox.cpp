@@ -62,10 +62,6 @@ class TestDirButtonBox : public OB::Test::TreeGuiTest
     Q_OBJECT
 
 private:
-    void initFunction() override
-    {
-        TreeGuiTest::initFunction();
-    }
 
     // The drive watcher knows "/" and a volume mounted at `mount`.
     static void mountVolume(const QString& mount, const QString& name)

@@ -29,16 +29,6 @@ class TestStatusWidgets : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
-    void initFunction() override
-    {
-        TreeGuiTest::initFunction();
-    }
-
-    void cleanupFunction() override
-    {
-        TreeGuiTest::cleanupFunction();
-    }
-
     // Files "a" (10 bytes) and "b" (20 bytes) and the folders "d" and "e".
     void makeMixedFolder(DirListModel& model)
     {
@@ -57,7 +47,6 @@ class TestStatusWidgets : public OB::Test::TreeGuiTest
             model.selectItems(row, row, true);
         }
     }
-
 
 private slots:
     // "%S" in the text stands for the formatted size.

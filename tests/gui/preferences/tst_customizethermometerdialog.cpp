@@ -56,9 +56,6 @@ class TestCustomizeThermometerDialog : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-private:
-
-
 private slots:
     void showsTheStoredColours()
     {

@@ -68,7 +68,6 @@ class TestFileTypesPage : public OB::Test::GuiTest
 
 private:
 
-
     static void addPairs()
     {
         QTest::addColumn<bool>("archives");

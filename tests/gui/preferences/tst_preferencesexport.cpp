@@ -56,9 +56,6 @@ class TestPreferencesExport : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-
-protected:
-
 private slots:
     void exportHoldsThePreferencesGroupOnly()
     {

@@ -75,8 +75,6 @@ private:
                 &Preferences::goToParentActionPosition, &Preferences::bookmarkActionPosition};
     }
 
-protected:
-
 private slots:
     void rowsShowTheStoredPositions()
     {

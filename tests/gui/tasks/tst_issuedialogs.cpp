@@ -143,9 +143,6 @@ class TestIssueDialogs : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-
-protected:
-
 private slots:
     void jobIssue_data()
     {

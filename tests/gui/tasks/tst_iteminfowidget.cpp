@@ -73,8 +73,6 @@ class TestItemInfoWidget : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-protected:
-
 private slots:
     void emptyForms();
     void singleFileHasNoContentRows();
@@ -90,8 +88,6 @@ private slots:
     void linkEditFailureKeepsLink();
     void updatePermissionsShowsDisk();
     void destroyedWhileCounting();
-
-private:
 };
 
 void TestItemInfoWidget::emptyForms()

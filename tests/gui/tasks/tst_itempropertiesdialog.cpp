@@ -85,8 +85,6 @@ class TestItemPropertiesDialog : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-protected:
-
 private slots:
     void permissionEditors_data();
     void permissionEditors();
@@ -102,8 +100,6 @@ private slots:
     void checksumsOnlyForOneFile();
     void rememberedTab();
     void showPropertiesOpensToolWindow();
-
-private:
 };
 
 void TestItemPropertiesDialog::permissionEditors_data()

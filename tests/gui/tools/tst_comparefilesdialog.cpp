@@ -24,7 +24,6 @@ using OB::Path;
 using OB::PathInfo;
 using OB::SynchronizeFoldersEntry;
 
-
 namespace {
 
 QWidget* side(const CompareFilesDialog& dialog, bool left)
@@ -74,17 +73,11 @@ class TestCompareFilesDialog : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
-
     void initFunction() override
     {
         TreeGuiTest::initFunction();
         QVERIFY(m_tree->makeDir(QStringLiteral("left")));
         QVERIFY(m_tree->makeDir(QStringLiteral("right")));
-    }
-
-    void cleanupFunction() override
-    {
-        TreeGuiTest::cleanupFunction();
     }
 
     PathInfo info(const QString& root, const QString& rel, bool isDir = false) const

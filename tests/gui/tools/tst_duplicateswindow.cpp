@@ -80,15 +80,6 @@ class DuplicatesWindowTest : public OB::Test::TreeGuiTest
     Q_OBJECT
 
 private:
-    void initFunction() override
-    {
-        TreeGuiTest::initFunction();
-    }
-    void cleanupFunction() override
-    {
-        TreeGuiTest::cleanupFunction();
-    }
-
     std::unique_ptr<DuplicatesWindow> makeWindow()
     {
         auto window = std::make_unique<DuplicatesWindow>();
@@ -112,7 +103,6 @@ private:
         window.startSearch();
         QTRY_COMPARE(window.status(), SearchStatus::Finished);
     }
-
 
 private slots:
     void findsTheGroupsLargestFirst()

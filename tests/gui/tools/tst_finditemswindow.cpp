@@ -1,6 +1,5 @@
 #include "gui/tools/finditemswindow.h"
 
-
 #include "core/paths/coreutils.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/clearablelineedit.h"
@@ -49,17 +48,11 @@ class FindItemsWindowTest : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
-    void initFunction() override
-    {
-        TreeGuiTest::initFunction();
-    }
-
     void cleanupFunction() override
     {
         OB::SearchThread::setStepHook({});
         TreeGuiTest::cleanupFunction();
     }
-
 
     std::unique_ptr<FindItemsWindow> openWindow(const QString& location)
     {

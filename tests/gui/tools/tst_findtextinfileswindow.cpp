@@ -1,6 +1,5 @@
 #include "gui/tools/findtextinfileswindow.h"
 
-
 #include "gui/foundation/action.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/editablecombobox.h"
@@ -34,17 +33,6 @@ const QByteArray notUtf8("one \xff\xfe one\n");
 class FindTextInFilesWindowTest : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
-
-    void initFunction() override
-    {
-        TreeGuiTest::initFunction();
-    }
-
-    void cleanupFunction() override
-    {
-        TreeGuiTest::cleanupFunction();
-    }
-
 
     std::unique_ptr<FindTextInFilesWindow> openWindow()
     {

@@ -67,8 +67,6 @@ class TestSynchronizeFoldersDialog : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-
-
     // Every state once, and an entry without a state.
     static QList<SynchronizeFoldersEntry> mixedEntries()
     {

@@ -117,11 +117,6 @@ class TestSynchronizeFoldersWindow : public OB::Test::TreeGuiTest
     std::unique_ptr<SynchronizeFoldersWindow> m_window;
     std::unique_ptr<Hook> m_hook;
 
-    void initFunction() override
-    {
-        TreeGuiTest::initFunction();
-    }
-
     void cleanupFunction() override
     {
         m_hook.reset();

@@ -58,15 +58,6 @@ class FileViewerWindowTest : public OB::Test::TreeGuiTest
     Q_OBJECT
 
 private:
-    void initFunction() override
-    {
-        TreeGuiTest::initFunction();
-    }
-    void cleanupFunction() override
-    {
-        TreeGuiTest::cleanupFunction();
-    }
-
 
     Path treeFile(const QString& relative) const { return Path::fromString(m_tree->path(relative), false); }
 

@@ -86,9 +86,6 @@ class FindAndReplaceTextWidgetTest : public OB::Test::GuiTest
 {
     Q_OBJECT
 
-private:
-
-
 private slots:
     void typingRefinesTheMatchInPlace()
     {

@@ -32,7 +32,6 @@ class TestPdfViewerWindow : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
 
-
 protected:
     void initFunction() override
     {
