@@ -90,8 +90,7 @@ void CrashReporting::createCrashLogFile()
     if (!leftBehind)
         return;
     sendCrashReport();
-    WidgetUtils::information(MainWindow::instance(),
-                             messageText(CoreUtils::reportIssuesUrl()));
+    WidgetUtils::informationWithLinks(MainWindow::instance(), messageText(CoreUtils::reportIssuesUrl()));
 }
 
 void CrashReporting::removeCrashLogFile()
