@@ -454,6 +454,15 @@ bool FileSystem::isSameItem(const QString& a, const QString& b)
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool FileSystem::isSameDir(const QString& a, const QString& b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(enc(a).constData(), &first) == 0 && ::stat(enc(b).constData(), &second) == 0
+        && S_ISDIR(first.st_mode) && S_ISDIR(second.st_mode) && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
 qint64 FileSystem::fileSize(const QString& path)
 {
     return pathStats(path).first;

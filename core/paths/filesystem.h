@@ -59,6 +59,9 @@ public:
     // Both texts name one item (device and inode), as hard links, bind mounts
     // and other paths to the same folder do. Links are not followed.
     static bool isSameItem(const QString& a, const QString& b);
+    // Both texts name one folder, links followed: the folder itself, an alias
+    // of it or a bind mount of it.
+    static bool isSameDir(const QString& a, const QString& b);
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
     static bool isValidName(const QString& name);

@@ -298,6 +298,15 @@ Path Operations::ensureTargetDirExists(const QString& text, QWidget* parent)
     return parsed.path;
 }
 
+bool Operations::createLink(const Path& link, const QString& target, bool replaceExisting, QWidget* parent)
+{
+    const bool made =
+        replaceExisting ? FileSystem::replaceSymLink(link, target) : FileSystem::makeSymLink(link, target);
+    if (!made)
+        WidgetUtils::warning(parent, tr("Creating of shortcut failed."));
+    return made;
+}
+
 // --- Navigation and path entry ---
 
 void Operations::goToDrive(const Path& driveRoot, DirListPanel* panel)

@@ -109,6 +109,10 @@ public:
     static void doCompressItems(const PathInfos& items, Path archivePath, const CompressOptions& options,
                                 QWidget* parent);
     static void doExtractItems(const Path& archive, const Path& targetDir, QWidget* parent);
+    // A new symbolic link, or one that takes the place of the item there once
+    // it exists: when it cannot be made, the item stays as it was. Failure is
+    // shown.
+    static bool createLink(const Path& link, const QString& target, bool replaceExisting, QWidget* parent);
     // One item: its base name; several: the source folder's name, else "archive".
     static QString defaultArchiveName(const PathInfos& items, const Path& sourceDir);
     // Warns when tasks cannot write into the archive that holds the path.
