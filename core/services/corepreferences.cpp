@@ -138,8 +138,12 @@ CorePreferences::CorePreferences(QObject* parent)
 {
 }
 
-// Deleting the temporary folder is the member deleter's work.
-CorePreferences::~CorePreferences() = default;
+// Deleting the temporary folder is the member deleter's work, unless it is to stay.
+CorePreferences::~CorePreferences()
+{
+    if (m_keepTemporaryDir)
+        m_temporaryDir.setPath(Path());
+}
 
 CorePreferences* CorePreferences::self()
 {
@@ -348,6 +352,13 @@ std::unique_ptr<DirLock> CorePreferences::takeTemporaryDirLock()
     CorePreferences* p = self();
     QMutexLocker locker(&p->m_temporaryDirMutex);
     return std::move(p->m_temporaryDirLock);
+}
+
+void CorePreferences::keepTemporaryDir()
+{
+    CorePreferences* p = self();
+    QMutexLocker locker(&p->m_temporaryDirMutex);
+    p->m_keepTemporaryDir = true;
 }
 
 void CorePreferences::loadEnabledArchivedFormats()
