@@ -4,6 +4,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
 #include "core/services/logger.h"
+#include "core/services/preferencekeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +137,10 @@ CorePreferences::CorePreferences(QObject* parent)
     , m_writableArchiveExtensions(writableArchiveExtensions())
     , m_allImageExtensions(imageExtensions())
 {
+    PreferenceKeys::declare(dateFormatKey, &PreferenceKeys::holds<QString>);
+    PreferenceKeys::declare(timeFormatKey, &PreferenceKeys::holds<QString>);
+    PreferenceKeys::declare(disabledArchiveFormatsKey, &PreferenceKeys::holdsTexts);
+    PreferenceKeys::declare(disabledImageFormatsKey, &PreferenceKeys::holdsTexts);
 }
 
 // Deleting the temporary folder is the member deleter's work, unless it is to stay.
