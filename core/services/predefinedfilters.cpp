@@ -18,7 +18,8 @@ const QString settingsKey = QStringLiteral("Preferences/Filters");
 PredefinedFilters::PredefinedFilters(QObject* parent)
     : QObject(parent)
 {
-    PreferenceKeys::declare(settingsKey, [](const QVariant& value) { return value.typeId() == QMetaType::QVariantList; });
+    PreferenceKeys::declare(settingsKey,
+                            [](const QVariant& value) { return value.typeId() == QMetaType::QVariantList; });
 }
 
 const PredefinedFilter& PredefinedFilters::filter(const QString& name) const

@@ -209,16 +209,10 @@ void ArchiveUpdater::checkBeforeExit()
     }
     if (askKeepAtExit(copies) == ExitAnswer::Delete)
         return;
-    KeptCopies kept;
     KeptCopies left;
-    for (KeptCopy& copy : copies) {
-        const Path location = keepCopy(copy.archive, copy.location);
-        if (location.isNull()) {
+    for (const KeptCopy& copy : std::as_const(copies)) {
+        if (keepCopy(copy.archive, copy.location).isNull())
             left.append(copy);
-        } else {
-            copy.location = location;
-            kept.append(copy);
-        }
     }
     if (!left.isEmpty()) {
         // They stay where they are, and the next start offers them again.

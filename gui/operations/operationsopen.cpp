@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <cstdlib>
@@ -64,6 +65,11 @@ QString extractTitle()
     return Operations::tr("Extract file");
 }
 
+bool inheritsAny(const QMimeType& type, const QStringList& names)
+{
+    return std::any_of(names.cbegin(), names.cend(), [&type](const QString& name) { return type.inherits(name); });
+}
+
 // The kinds of file that are programs of their own; any other file, even with
 // the exec bit (which some file systems set on everything), is a document.
 bool isProgramType(const QMimeType& type)
@@ -72,11 +78,7 @@ bool isProgramType(const QMimeType& type)
         QStringLiteral("application/x-executable"), QStringLiteral("application/x-pie-executable"),
         QStringLiteral("application/x-sharedlib"),  QStringLiteral("application/x-shellscript"),
     };
-    for (const QString& program : programs) {
-        if (type.inherits(program))
-            return true;
-    }
-    return false;
+    return inheritsAny(type, programs);
 }
 
 // Files the desktop starts programs from when it opens them: launchers,
@@ -89,11 +91,7 @@ bool isLauncherType(const QMimeType& type)
         QStringLiteral("application/x-java-archive"),    QStringLiteral("application/x-java-jnlp-file"),
         QStringLiteral("application/vnd.appimage"),      QStringLiteral("application/x-iso9660-appimage"),
     };
-    for (const QString& launcher : launchers) {
-        if (type.inherits(launcher))
-            return true;
-    }
-    return false;
+    return inheritsAny(type, launchers);
 }
 
 // A member that may start something when the desktop opens it: a launcher,

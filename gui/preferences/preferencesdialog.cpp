@@ -285,7 +285,8 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     setExportFolder(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        WidgetUtils::warning(this, tr("Preferences could not be read from \"%1\": %2").arg(fileName, file.errorString()));
+        WidgetUtils::warning(this,
+                             tr("Preferences could not be read from \"%1\": %2").arg(fileName, file.errorString()));
         WidgetUtils::activateWindow(this);
         return;
     }

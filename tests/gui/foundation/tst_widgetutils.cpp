@@ -154,8 +154,9 @@ void TestWidgetUtils::noticeBoxes()
         QCOMPARE(WidgetUtils::yesNoQuestion(nullptr, text, true), result);
         break;
     case Notice::Question:
-        QCOMPARE(WidgetUtils::question(nullptr, text,
-                                       [](QMessageBox* box) { box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole); }),
+        QCOMPARE(WidgetUtils::question(
+                     nullptr, text,
+                     [](QMessageBox* box) { box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole); }),
                  0);
         break;
     case Notice::InformationWithLinks:

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QSettings>
 
+#include <functional>
 #include <optional>
 
 using OB::CreateLinkDialog;
@@ -59,8 +60,10 @@ QStringList textsOf(const QList<OB::Test::SeenModal>& seen)
     return texts;
 }
 
-// Accepts the dialog answering the boxes it shows; what the boxes said.
-QList<OB::Test::SeenModal> accept(CreateLinkDialog& dialog, const QStringList& answers)
+// Accepts the dialog answering the boxes it shows, also those of what
+// follows the click; what the boxes said.
+QList<OB::Test::SeenModal> accept(CreateLinkDialog& dialog, const QStringList& answers,
+                                  const std::function<void()>& then = {})
 {
     dialog.show();
     QCoreApplication::processEvents();
@@ -68,6 +71,8 @@ QList<OB::Test::SeenModal> accept(CreateLinkDialog& dialog, const QStringList& a
     for (const QString& answer : answers)
         answerer.answer(ModalAnswer::button(answer));
     createButton(dialog)->click();
+    if (then)
+        then();
     if (!answerer.waitUntilDone())
         qWarning() << answerer.failures();
     return answerer.seen();
@@ -86,19 +91,12 @@ LinkAttempt makeLink(const Path& target, const Path& location, const QString& na
     LinkAttempt attempt;
     CreateLinkDialog dialog(target, location, nullptr);
     nameBox(dialog)->setEditText(name);
-    dialog.show();
-    QCoreApplication::processEvents();
-    ModalAnswerer answerer;
-    for (const QString& answer : answers)
-        answerer.answer(ModalAnswer::button(answer));
-    createButton(dialog)->click();
-    attempt.accepted = dialog.result() == QDialog::Accepted;
-    if (attempt.accepted)
-        attempt.made = OB::Operations::createLink(dialog.linkPath(), dialog.targetPath(), dialog.replacesExisting(),
-                                                  nullptr);
-    if (!answerer.waitUntilDone())
-        qWarning() << answerer.failures();
-    attempt.texts = textsOf(answerer.seen());
+    attempt.texts = textsOf(accept(dialog, answers, [&] {
+        attempt.accepted = dialog.result() == QDialog::Accepted;
+        if (attempt.accepted)
+            attempt.made = OB::Operations::createLink(dialog.linkPath(), dialog.targetPath(),
+                                                      dialog.replacesExisting(), nullptr);
+    }));
     return attempt;
 }
 

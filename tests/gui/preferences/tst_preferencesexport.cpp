@@ -257,8 +257,10 @@ private slots:
 
         QCOMPARE(answerer.seen().value(0).text,
                  QStringLiteral("Preferences have been imported.\n\n"
-                                "Taken: 2 preference(s): \"Preferences/AutoMinimizeTasks\", \"Preferences/TextMarginPercent\".\n"
-                                "Ignored, as no preference or not of its type: \"Bookmarks/1/Path\", \"Bookmarks/size\", "
+                                "Taken: 2 preference(s): \"Preferences/AutoMinimizeTasks\", "
+                                "\"Preferences/TextMarginPercent\".\n"
+                                "Ignored, as no preference or not of its type: \"Bookmarks/1/Path\", "
+                                "\"Bookmarks/size\", "
                                 "\"Commands\", \"Other/Key\", \"Preferences/DisplayPermissions\", "
                                 "\"Preferences/NoSuchPreference\", \"Preferences/RefreshPeriod\", "
                                 "\"Preferences/TextEditor\"."));
