@@ -48,13 +48,6 @@ void PreferenceKeys::declare(const QString& key, Check check)
     r.checks.insert(key, check);
 }
 
-bool PreferenceKeys::isDeclared(const QString& key)
-{
-    Registry& r = registry();
-    QMutexLocker locker(&r.mutex);
-    return r.checks.contains(key);
-}
-
 bool PreferenceKeys::accepts(const QString& key, const QVariant& value)
 {
     Check check = nullptr;

@@ -10,9 +10,9 @@
 namespace OB {
 
 // The settings keys of the user's preferences and the types of their values,
-// as their owners declare them: every preference value on construction, the
-// lists and texts of their own on loading. What an import of preferences takes
-// is checked here.
+// as their owners declare them when they are made: every preference value,
+// and the holders of lists, formats and fonts of their own. What an import of
+// preferences takes is checked here.
 class PreferenceKeys
 {
 public:
@@ -23,7 +23,6 @@ public:
 
     // A later declaration of the same key replaces the earlier one.
     static void declare(const QString& key, Check check);
-    static bool isDeclared(const QString& key);
     // Declared, and the value passes the key's check.
     static bool accepts(const QString& key, const QVariant& value);
 
