@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 
@@ -269,11 +270,22 @@ private slots:
         QStringList labels;
         QStringList initial;
         whenParametersAsked([&](CommandParametersDialog* dialog) {
+            // A failed check must not leave the command waiting for the dialog.
+            const auto close = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
             labels = rowLabels(dialog);
-            for (OB::LineComboBox* field : fields(dialog)) {
+            for (OB::LineComboBox* field : fields(dialog))
                 initial.append(field->currentText());
-                QCOMPARE(field->lineEdit()->selectedText(), field->currentText());
-            }
+            // Typing replaces the text of the field that has the focus. Only
+            // that one keeps a selection once the window is active: the
+            // toolkit clears the others' then (each gets its text selected
+            // again when tabbed into).
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            OB::LineComboBox* first = fields(dialog).value(0);
+            QVERIFY(first && first->hasFocus());
+            QCOMPARE(first->lineEdit()->selectedText(), first->currentText());
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Command parameters"));
             fields(dialog).at(1)->setEditText(QStringLiteral("out b.png"));
             dialog->accept();
