@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,9 +34,10 @@ namespace OB {
 
 namespace {
 
-// In the instance's temporary folder: what each registered copy is and what
-// its archive holds of it.
-const QString recordName = QStringLiteral("archive-edits.json");
+// In the instance's temporary folder, one line per event: a copy registered,
+// or written back. The last line of a copy says what its archive holds; a
+// line cut short by a crash is passed over.
+const QString recordName = QStringLiteral("archive-edits");
 
 // Names go into the record as their bytes, so that any name comes back as it was.
 QString toRecord(const QString& text)
@@ -157,7 +159,7 @@ void ArchiveUpdater::registerFile(const Path& archivedPath, const Path& temporar
 {
     const Stamp stamp = readStamp(temporaryFile);
     m_entries.append({archivedPath, temporaryFile, stamp, stamp});
-    saveRecord();
+    record(m_entries.constLast());
 }
 
 QList<std::pair<Path, Path>> ArchiveUpdater::registeredFiles() const
@@ -305,7 +307,7 @@ void ArchiveUpdater::onWriteBackEnded(qsizetype index, const Stamp& sent, const 
     // A skipped item (a password not given) did not reach the archive either.
     if (last.finishedCleanly() && last.skippedCount == 0) {
         entry.written = sent;
-        saveRecord();
+        record(entry);
         return;
     }
     // Offered again at the next check.
@@ -313,23 +315,26 @@ void ArchiveUpdater::onWriteBackEnded(qsizetype index, const Stamp& sent, const 
     entry.stamp = entry.written;
 }
 
-void ArchiveUpdater::saveRecord() const
+void ArchiveUpdater::record(const Entry& entry) const
 {
-    const Path dir = CorePreferences::temporaryDir();
+    // Without the core objects (no temporary folder of an instance) there is
+    // no next start to tell.
+    const Path dir = CorePreferences::instance() ? CorePreferences::temporaryDir() : Path();
     if (dir.isNull())
         return;
-    QJsonArray entries;
-    for (const Entry& entry : m_entries) {
-        entries.append(QJsonObject{
-            {QStringLiteral("archive"), toRecord(entry.archivedPath.archiveFile().name())},
-            {QStringLiteral("member"), toRecord(memberPath(entry.archivedPath))},
-            {QStringLiteral("copy"), toRecord(entry.temporaryFile.toString())},
-            {QStringLiteral("written"), stampToRecord(entry.written)},
-        });
-    }
-    const QString record = dir.childFile(recordName).toString();
-    if (!FileSystem::writeWholeFile(record, QJsonDocument(entries).toJson()))
-        qWarning() << "cannot write the record of archive edits" << record;
+    const QJsonObject fields{
+        {QStringLiteral("archive"), toRecord(entry.archivedPath.archiveFile().name())},
+        {QStringLiteral("member"), toRecord(memberPath(entry.archivedPath))},
+        {QStringLiteral("copy"), toRecord(entry.temporaryFile.toString())},
+        {QStringLiteral("written"), stampToRecord(entry.written)},
+    };
+    const QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n';
+    QFile file(dir.childFile(recordName).toString());
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(line) == line.size()
+                         && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError)
+        qWarning() << "cannot write the record of archive edits" << file.fileName();
 }
 
 Path ArchiveUpdater::keptCopiesDir()
@@ -348,17 +353,25 @@ ArchiveUpdater::KeptCopies ArchiveUpdater::keepUnwrittenCopies(const Path& insta
     QFile file(instanceDir.childFile(recordName).toString());
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+    // The last line of each copy, in the order the copies came.
+    QStringList order;
+    QHash<QString, QJsonObject> last;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        const QString copy = entry.value(QStringLiteral("copy")).toString();
+        if (copy.isEmpty())
+            continue;
+        if (!last.contains(copy))
+            order.append(copy);
+        last.insert(copy, entry);
+    }
     KeptCopies copies;
-    QSet<QString> seen;
-    for (const QJsonValue& value : entries) {
-        const QJsonObject entry = value.toObject();
+    for (const QString& key : std::as_const(order)) {
+        const QJsonObject& entry = last[key];
         const Path copy = Path::fromString(fromRecord(entry.value(QStringLiteral("copy"))), false);
         const Stamp now = readStamp(copy);
-        if (now.isNull() || now == stampFromRecord(entry.value(QStringLiteral("written")))
-            || seen.contains(copy.toString()))
+        if (now.isNull() || now == stampFromRecord(entry.value(QStringLiteral("written"))))
             continue;
-        seen.insert(copy.toString());
         const QString archive = FileNameCodec::displayText(fromRecord(entry.value(QStringLiteral("archive"))));
         const QString member = FileNameCodec::displayText(fromRecord(entry.value(QStringLiteral("member"))));
         Path location = keepCopy(archive, copy);

@@ -98,7 +98,8 @@ private:
     // The registrations whose copies hold changes their archives lack, one
     // per copy.
     QList<qsizetype> unwrittenEntries() const;
-    void saveRecord() const;
+    // Notes in the instance's record what the entry's archive holds.
+    void record(const Entry& entry) const;
 
     QList<Entry> m_entries;
     QBasicTimer m_timer;
