@@ -394,8 +394,12 @@ bool Application::handleAmbiguousShortcut(const QShortcutEvent* event)
         candidates += matchingActions(focus->actions(), Qt::WidgetShortcut, keys);
         candidates += matchingActions(focus->findChildren<QAction*>(), Qt::WidgetWithChildrenShortcut, keys);
     }
-    if (QWidget* window = activeWindow())
+    if (QWidget* window = activeWindow()) {
         candidates += matchingActions(window->actions(), Qt::WindowShortcut, keys);
+        // Such as a bookmark's key, which a menu title's mnemonic may share
+        // (Alt+H of Home and of "&Help"): the action is meant, not the menu.
+        candidates += matchingActions(window->actions(), Qt::ApplicationShortcut, keys);
+    }
     if (candidates.isEmpty())
         return false;
     candidates.first()->activate(QAction::Trigger);
