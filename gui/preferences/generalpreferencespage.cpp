@@ -16,7 +16,6 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/spacing.h"
-#include "gui/foundation/verticalscrollarea.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/operations/operations.h"
@@ -336,11 +335,7 @@ void GeneralPreferencesPage::clearHistory()
 
 void GeneralPreferencesPage::manageShortcuts()
 {
-    auto* page = new ShortcutPreferencesPage(nullptr);
-    auto* scrollArea = new VerticalScrollArea(nullptr);
-    scrollArea->setWidget(WidgetUtils::createPreferencesPageForm(page));
-    WidgetUtils::showWidgetInDialog(scrollArea, Texts::get(Id::KeyShortcuts), QStringLiteral("manage_shortcuts"),
-                                    false, parentWindow());
+    ShortcutPreferencesPage::showInDialog(parentWindow());
 }
 
 void GeneralPreferencesPage::tryRunningTextEditor()

@@ -1,10 +1,14 @@
 #include "gui/preferences/shortcutpreferencespage.h"
 
+#include "core/services/texts.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcut.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/foundation/formlabel.h"
+#include "gui/foundation/formwidget.h"
 #include "gui/foundation/keyshortcutedit.h"
+#include "gui/foundation/verticalscrollarea.h"
+#include "gui/foundation/widgetutils.h"
 
 namespace OB {
 
@@ -22,6 +26,15 @@ ShortcutPreferencesPage::ShortcutPreferencesPage(QWidget* parentWindow)
 
 void ShortcutPreferencesPage::initialize()
 {
+}
+
+Dialog* ShortcutPreferencesPage::showInDialog(QWidget* parent)
+{
+    auto* page = new ShortcutPreferencesPage(nullptr);
+    auto* scrollArea = new VerticalScrollArea(nullptr);
+    scrollArea->setWidget(WidgetUtils::createPreferencesPageForm(page));
+    return WidgetUtils::showWidgetInDialog(scrollArea, Texts::get(Texts::Id::KeyShortcuts),
+                                           QStringLiteral("manage_shortcuts"), false, parent);
 }
 
 }
