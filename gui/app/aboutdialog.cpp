@@ -65,6 +65,13 @@ AboutDialog::AboutDialog(QWidget* parent)
     askArchiverVersion();
 }
 
+AboutDialog::~AboutDialog()
+{
+    // An archiver still at work is ended without telling this half-gone dialog.
+    if (m_archiver)
+        m_archiver->disconnect(this);
+}
+
 QString AboutDialog::archiverVersion(const QByteArray& output)
 {
     const QList<QByteArray> lines = output.split('\n');

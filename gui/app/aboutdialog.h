@@ -17,6 +17,7 @@ class AboutDialog : public StandardDialog, public Singleton<AboutDialog>
 
 public:
     explicit AboutDialog(QWidget* parent);
+    ~AboutDialog() override;
 
     MultilineLabel* label() const { return m_label; }
 
