@@ -118,6 +118,17 @@ public:
     // move fails, it is put back.
     static bool forceMoveItem(const Path& source, const Path& target, bool overwrite = true);
 
+    // --- The trash -----------------------------------------------------------
+    // Moves the item (a folder as one item, links not followed) into the
+    // desktop's trash: the home trash in the XDG data home for items on its
+    // volume, else the trash at the top of the item's volume. What is missing
+    // of the trash is made, private to the user; every name it writes is
+    // absolute, never below the working folder. The item's ".trashinfo" names
+    // its original path, percent-encoded. On failure nothing is left behind,
+    // neither the info file nor a folder made for it, the item stays where it
+    // was and `why` says what went wrong. `trashedAs` gets the item's new path.
+    static bool moveToTrash(const Path& item, QString* why, QString* trashedAs = nullptr);
+
     // --- Deleting ----------------------------------------------------------
     // True when the item is gone afterwards, also when it was never there;
     // false when that cannot be told.
