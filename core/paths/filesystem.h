@@ -98,7 +98,7 @@ public:
 
     // --- Copying and moving ------------------------------------------------
     // Copies a regular file (links followed) with progress and cancel. The
-    // times and mode go with the data. Outcomes: Success, Canceled, Refused
+    // times (to the nanosecond) and mode go with the data. Outcomes: Success, Canceled, Refused
     // (the target cannot be created or replaced), TargetExists (overwrite was
     // off), Failed (anything else, also a source that is not a regular file).
     // An existing target is replaced only by a complete copy: the data goes to
