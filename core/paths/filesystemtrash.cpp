@@ -185,7 +185,7 @@ bool FileSystem::moveToTrash(const Path& item, QString* why, QString* trashedAs)
     const QByteArray source = FileNameCodec::encode(item.toString());
     struct stat itemStatus;
     if (!source.startsWith('/') || ::lstat(source.constData(), &itemStatus) != 0)
-        return fail(QObject::tr("The item cannot be read: %1").arg(qt_error_string(errno)));
+        return fail(QObject::tr("The item cannot be read: %1.").arg(qt_error_string(errno)));
 
     MadeFolders made;
     int error = 0;
@@ -201,13 +201,13 @@ bool FileSystem::moveToTrash(const Path& item, QString* why, QString* trashedAs)
         trash = home + "/Trash";
         if (!makePrivateFolders(trash, made, error)) {
             made.undo();
-            return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2").arg(text(trash), qt_error_string(error)));
+            return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2.").arg(text(trash), qt_error_string(error)));
         }
     } else {
         const QByteArray top = mountRoot(parentOf(source), itemStatus.st_dev);
         if (!volumeTrash(top, made, trash, error)) {
             made.undo();
-            return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2").arg(text(trash), qt_error_string(error)));
+            return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2.").arg(text(trash), qt_error_string(error)));
         }
         original = source.mid(top == "/" ? 1 : top.size() + 1);
     }
@@ -215,7 +215,7 @@ bool FileSystem::moveToTrash(const Path& item, QString* why, QString* trashedAs)
     const QByteArray info = trash + "/info";
     if (!makePrivateFolders(files, made, error) || !makePrivateFolders(info, made, error)) {
         made.undo();
-        return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2").arg(text(trash), qt_error_string(error)));
+        return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2.").arg(text(trash), qt_error_string(error)));
     }
 
     // The info file first, taken exclusively: it reserves the name in both folders.
@@ -230,7 +230,7 @@ bool FileSystem::moveToTrash(const Path& item, QString* why, QString* trashedAs)
         if (fd < 0) {
             error = errno;
             made.undo();
-            return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2")
+            return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2.")
                             .arg(text(trash), qt_error_string(error)));
         }
         const bool written = writeAll(fd, content);
@@ -250,7 +250,7 @@ bool FileSystem::moveToTrash(const Path& item, QString* why, QString* trashedAs)
         if (written && error == EEXIST)
             continue;
         made.undo();
-        return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2")
+        return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2.")
                         .arg(text(trash), qt_error_string(error)));
     }
     made.undo();

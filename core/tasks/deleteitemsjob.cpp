@@ -81,9 +81,9 @@ bool DeleteItemsJob::moveItemToTrash(const PathInfo& info)
         if (FileSystem::presence(info.path.toString()) == FileSystem::Presence::Absent)
             return true;
         const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipDeleteErrors, [&](JobIssue& issue) {
-            issue.message = QObject::tr("Item cannot be moved to the Trash.");
+            // The reason whole, below: it is what the user can act on.
+            issue.message = QObject::tr("Item cannot be moved to the Trash.") + QLatin1Char('\n') + why;
             issue.addDetail(info.path);
-            issue.addDetail(QObject::tr("Reason"), why);
         });
         if (answer != CoreTaskUtils::StepAnswer::Retry)
             return false;

@@ -16,6 +16,7 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/spacing.h"
+#include "gui/foundation/texteditorlauncher.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/operations/operations.h"
@@ -340,8 +341,7 @@ void GeneralPreferencesPage::manageShortcuts()
 
 void GeneralPreferencesPage::tryRunningTextEditor()
 {
-    if (!ShellUtils::openEditor(Preferences::textEditor.value(), QString(), QString()))
-        WidgetUtils::warning(parentWindow(), tr("Text editor failed to start."));
+    TextEditorLauncher::start(QString(), QString(), parentWindow());
 }
 
 void GeneralPreferencesPage::tryRunningTerminal()

@@ -142,8 +142,8 @@ OB_UNPRIVILEGED_PIECE(trashAsOrdinaryUser, args)
                             [&](IssueAnswerer& answerer) {
                                 answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
                                     const auto* job = static_cast<JobIssue*>(issue);
-                                    messages << job->message;
-                                    reason = job->details.value(1).second;
+                                    messages << job->message.section(QLatin1Char('\n'), 0, 0);
+                                    reason = job->message.section(QLatin1Char('\n'), 1);
                                     return Answers::job(JobIssue::Skip)(issue);
                                 });
                             });
@@ -365,7 +365,7 @@ private slots:
                                 });
         QVERIFY(run.finished);
         QCOMPARE(run.issues.size(), questions);
-        QCOMPARE(messages.value(0), QStringLiteral("Item cannot be moved to the Trash."));
+        QCOMPARE(messages.value(0).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Item cannot be moved to the Trash."));
         QVERIFY(run.removed.isEmpty());
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
