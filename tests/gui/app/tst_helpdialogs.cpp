@@ -199,7 +199,7 @@ private slots:
         OB::Test::addLookColumns();
         QTest::addColumn<QString>("window");
         for (const OB::Test::Look& look : {OB::Test::plainLook, OB::Test::scaledLook, OB::Test::twentyPointLook}) {
-            for (const char* window : {"introduction", "setup", "about"})
+            for (const char* window : {"introduction", "setup", "folder tabs page", "about"})
                 OB::Test::newLookRow(QStringLiteral("%1, %2").arg(window, look.tag), look) << QString(window);
         }
     }
@@ -215,8 +215,16 @@ private slots:
             dialog = std::make_unique<IntroductionDialog>(window == QLatin1String("setup"), nullptr);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        if (auto* introduction = qobject_cast<IntroductionDialog*>(dialog.get()))
+        if (auto* introduction = qobject_cast<IntroductionDialog*>(dialog.get())) {
+            if (window == QLatin1String("folder tabs page")) {
+                while (pageHeading(*introduction) != QLatin1String("Two panels and folder tabs"))
+                    introduction->goToNextPage();
+            }
             introduction->resize(introduction->sizeHint());
+        } else {
+            // With the archiver's own version line, which comes a moment later.
+            QTRY_VERIFY(!dialog->findChild<OB::MultilineLabel*>()->text().contains(QLatin1String(">7-zip</a>")));
+        }
         const QPixmap picture = dialog->grab();
         QVERIFY(OB::Test::keepGrab(picture, window, look));
         // Every button whole inside the window and wide enough for its text.
