@@ -532,12 +532,28 @@ private slots:
         }
     }
 
-    // An editor that ends at once with an error is reported with what it said.
-    void editorThatEndsWithAnErrorIsReported()
+    void editorFailuresAreTold_data()
     {
-        FakeProgram program(QStringLiteral("editor"), QByteArray(), 1);
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QStringList>("told"); // the first line, then what follows it
+        QTest::newRow("ends at once with an error")
+            << "editor" << "test-terminal"
+            << QStringList{"Text editor \"editor\" ended with an error.", "It ended with the exit code 1.",
+                           "editor: cannot open display :0"};
+        QTest::newRow("needs a terminal, none selected")
+            << "vi" << "" << QStringList{"Text editor \"vi\" runs in a terminal, but no terminal is selected."};
+    }
+
+    void editorFailuresAreTold()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, terminal);
+        QFETCH(QStringList, told);
+        FakeProgram program(editor, QByteArray(), 1);
         program.setErrorOutput("editor: cannot open display :0\n");
-        OB::Preferences::textEditor.setValue(program.name());
+        OB::Preferences::textEditor.setValue(editor);
+        OB::Preferences::terminal.setValue(terminal);
         QVERIFY(m_dir->makeFile("f", "words\n"));
         const Path path = Path::fromString(file("f"), false);
         ModalAnswerer answerer;
@@ -545,9 +561,11 @@ private slots:
         Operations::editText(path, path.parent(), m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         const QString text = answerer.seen().value(0).text;
-        QCOMPARE(text.section('\n', 0, 0), QStringLiteral("Text editor \"editor\" ended with an error."));
-        QVERIFY2(text.contains(QStringLiteral("It ended with the exit code 1.")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("editor: cannot open display :0")), qPrintable(text));
+        QCOMPARE(text.section('\n', 0, 0), told.first());
+        for (const QString& part : told.mid(1))
+            QVERIFY2(text.section('\n', 1).contains(part), qPrintable(text));
+        // Started, it counts as edited, whatever became of it.
+        QCOMPARE(recorded(History::FilesEdited).isEmpty(), told.size() == 1);
     }
 
     void terminalEditors_data()
@@ -597,21 +615,6 @@ private slots:
         QVERIFY(editorProgram.waitForCalls(1));
         QCOMPARE(editorProgram.calls().first().arguments, QStringList{path.toString()});
         QCOMPARE(recorded(History::FilesEdited), QStringList{path.toString()});
-    }
-
-    void terminalEditorWithoutATerminal()
-    {
-        OB::Preferences::textEditor.setValue(QStringLiteral("vi"));
-        OB::Preferences::terminal.setValue(QString());
-        QVERIFY(m_dir->makeFile("f", "words\n"));
-        const Path path = Path::fromString(file("f"), false);
-        ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
-        Operations::editText(path, path.parent(), m_widget.get());
-        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        QCOMPARE(answerer.seen().value(0).text,
-                 QStringLiteral("Text editor \"vi\" runs in a terminal, but no terminal is selected."));
-        QVERIFY(recorded(History::FilesEdited).isEmpty());
     }
 };
 

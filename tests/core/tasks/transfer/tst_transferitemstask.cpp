@@ -68,6 +68,17 @@ QByteArray randomBytes(qint64 size)
     return data;
 }
 
+// Runs the task to its end without a question left unanswered: true when it
+// finished in order.
+bool runsToTheEnd(AbstractTask* task)
+{
+    TaskRunner runner(task);
+    runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+    runner.start();
+    return runner.waitForFinished() && runner.answerer().failures().isEmpty()
+        && runner.statusChanges().constLast() == TaskStatus::Finished;
+}
+
 // Every file below a folder, by path relative to it, with its content.
 QHash<QString, QByteArray> contents(const QString& dir)
 {
@@ -469,14 +480,8 @@ private slots:
             targetDir = volume->root();
         }
         const QHash<QString, QByteArray> original = contents(tree.path("s"));
-        auto* task = new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/d", "s/e"})), QString(),
-                                           dirPath(targetDir), false);
-        TaskRunner runner(task);
-        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
-        runner.start();
-        QVERIFY(runner.waitForFinished());
-        QCOMPARE(runner.answerer().failures(), QStringList());
-        QCOMPARE(runner.statusChanges().constLast(), TaskStatus::Finished);
+        QVERIFY(runsToTheEnd(new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/d", "s/e"})), QString(),
+                                                   dirPath(targetDir), false)));
         QCOMPARE(contents(targetDir), original);
         QVERIFY(QFileInfo(targetDir + "/d/empty").isDir());
         if (type == Type::Move)
@@ -664,13 +669,7 @@ private slots:
             sourceDir = Path::archiveRoot(Path(tree.path("x.7z")));
             items = PathInfos();
         }
-        auto* task = new TransferItemsTask(type, sourceDir, items, QString(), dirPath(targetDir), false);
-        TaskRunner runner(task);
-        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
-        runner.start();
-        QVERIFY(runner.waitForFinished());
-        QCOMPARE(runner.answerer().failures(), QStringList());
-        QCOMPARE(runner.statusChanges().constLast(), TaskStatus::Finished);
+        QVERIFY(runsToTheEnd(new TransferItemsTask(type, sourceDir, items, QString(), dirPath(targetDir), false)));
         struct stat copied;
         const QString copy = targetDir + QLatin1Char('/') + QFileInfo(item).fileName();
         QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &copied), 0);
