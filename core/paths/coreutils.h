@@ -183,6 +183,10 @@ public:
     // dropped.
     static QString preEvaluateCommand(QString command, const Path& item,
                                       CommandReader reader = CommandReader::Shell);
+    // One word of a POSIX shell's command line: bare when every character is
+    // harmless, otherwise in single quotes, each ' written as '\''. For text
+    // without bytes that are not UTF-8.
+    static QString shellWord(const QString& text);
     // One word of a command line for QProcess::splitCommand: in double quotes
     // when it holds white space or a double quote, each double quote written
     // as three.

@@ -64,20 +64,6 @@ bool entryRunsInTerminal(const QString& program)
     return false;
 }
 
-// A word of a shell command line: bare when plain, else in single quotes.
-QString shellWord(const QString& word)
-{
-    static const QString safe = QStringLiteral("/._-+,:@%=");
-    bool plain = !word.isEmpty();
-    for (const QChar c : word)
-        plain = plain && ((c.isLetterOrNumber() && c.unicode() < 128) || safe.contains(c));
-    if (plain)
-        return word;
-    QString quoted = word;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 }
 
 bool TextEditorLauncher::needsTerminal(const QString& program)
@@ -114,7 +100,7 @@ bool TextEditorLauncher::start(const QString& file, const QString& workingDir, Q
         }
         QStringList words;
         for (const QString& word : command)
-            words.append(shellWord(word));
+            words.append(CoreUtils::shellWord(word));
         // The file as the shell's own parameter: one word, whatever its name.
         QString line = words.join(QLatin1Char(' '));
         if (!file.isNull())
