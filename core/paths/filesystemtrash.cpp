@@ -175,7 +175,7 @@ bool writeAll(int fd, const QByteArray& data)
 
 }
 
-bool FileSystem::moveToTrash(const Path& item, QString* why, QString* trashedAs)
+bool FileSystem::moveToTrash(const Path& item, QString* why)
 {
     const auto fail = [why](const QString& reason) {
         if (why)
@@ -238,11 +238,8 @@ bool FileSystem::moveToTrash(const Path& item, QString* why, QString* trashedAs)
         if (::close(fd) != 0 && written)
             error = errno;
         const QByteArray target = files + '/' + candidate;
-        if (written && FileSystem::moveItem(item, Path::fromString(FileNameCodec::decode(target), item.isDir()))) {
-            if (trashedAs)
-                *trashedAs = FileNameCodec::decode(target);
+        if (written && FileSystem::moveItem(item, Path::fromString(FileNameCodec::decode(target), item.isDir())))
             return true;
-        }
         if (written)
             error = errno;
         ::unlink(infoFile.constData());

@@ -24,6 +24,19 @@ QString link(const QString& address, const QString& text)
     return QStringLiteral("<a href='%4'>%5</a>").arg(address, text);
 }
 
+// The archiver's name and version from the first line it prints when started
+// without a command ("7-Zip [64] 26.02 : Copyright ..."); empty when there is none.
+QString archiverVersion(const QByteArray& output)
+{
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray& line : lines) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty())
+            return text.section(QStringLiteral(" : "), 0, 0).trimmed();
+    }
+    return QString();
+}
+
 QString compiler()
 {
 #if defined(__clang__)
@@ -70,17 +83,6 @@ AboutDialog::~AboutDialog()
     // An archiver still at work is ended without telling this half-gone dialog.
     if (m_archiver)
         m_archiver->disconnect(this);
-}
-
-QString AboutDialog::archiverVersion(const QByteArray& output)
-{
-    const QList<QByteArray> lines = output.split('\n');
-    for (const QByteArray& line : lines) {
-        const QString text = QString::fromUtf8(line).trimmed();
-        if (!text.isEmpty())
-            return text.section(QStringLiteral(" : "), 0, 0).trimmed();
-    }
-    return QString();
 }
 
 void AboutDialog::askArchiverVersion()

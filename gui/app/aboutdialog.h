@@ -19,13 +19,6 @@ public:
     explicit AboutDialog(QWidget* parent);
     ~AboutDialog() override;
 
-    MultilineLabel* label() const { return m_label; }
-
-    // The archiver's name and version from the first line it prints when
-    // started without a command ("7-Zip [64] 26.02 : Copyright ..."); empty
-    // when there is none.
-    static QString archiverVersion(const QByteArray& output);
-
 private:
     // The archiver tells its version on its own time: the GUI never waits
     // for it.

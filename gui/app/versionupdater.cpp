@@ -33,9 +33,9 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSysInfo>
-#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <cmath>
