@@ -742,7 +742,8 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
 
     // File systems without POSIX times or modes (FAT, some network mounts)
     // refuse these; the data is what matters.
-    const timespec times[2] = {{sourceStatus.st_atim.tv_sec, 0}, {sourceStatus.st_mtim.tv_sec, 0}};
+    // To the nanosecond, as the source has them.
+    const timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
     int metadataError = 0;
     if (::futimens(out.fd(), times) != 0)
         metadataError = errno;
@@ -773,9 +774,9 @@ ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bo
     struct stat st;
     if (::lstat(sourceText.constData(), &st) != 0)
         return ErrorCode::Failed;
-    const timeval times[2] = {{st.st_atim.tv_sec, st.st_atim.tv_nsec / 1000},
-                              {st.st_mtim.tv_sec, st.st_mtim.tv_nsec / 1000}};
-    return ::lutimes(targetText.constData(), times) == 0 ? ErrorCode::Success : ErrorCode::Failed;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    return ::utimensat(AT_FDCWD, targetText.constData(), times, AT_SYMLINK_NOFOLLOW) == 0 ? ErrorCode::Success
+                                                                                          : ErrorCode::Failed;
 }
 
 bool FileSystem::moveItem(const Path& source, const Path& target)

@@ -98,8 +98,8 @@ public:
 
     // --- Copying and moving ------------------------------------------------
     // Copies a regular file (links followed) with progress and cancel. The
-    // times and mode go with the data. Outcomes: Success, Canceled, Refused
-    // (the target cannot be created or replaced), TargetExists (overwrite was
+    // times (to the nanosecond) and mode go with the data. Outcomes: Success,
+    // Canceled, Refused (the target cannot be created or replaced), TargetExists (overwrite was
     // off), Failed (anything else, also a source that is not a regular file).
     // An existing target is replaced only by a complete copy: the data goes to
     // a temporary file in the target's folder that is renamed over the target
@@ -117,6 +117,17 @@ public:
     // set aside first and deleted only once the source took its place; when the
     // move fails, it is put back.
     static bool forceMoveItem(const Path& source, const Path& target, bool overwrite = true);
+
+    // --- The trash -----------------------------------------------------------
+    // Moves the item (a folder as one item, links not followed) into the
+    // desktop's trash: the home trash in the XDG data home for items on its
+    // volume, else the trash at the top of the item's volume. What is missing
+    // of the trash is made, private to the user; every name it writes is
+    // absolute, never below the working folder. The item's ".trashinfo" names
+    // its original path, percent-encoded. On failure nothing is left behind,
+    // neither the info file nor a folder made for it, the item stays where it
+    // was and `why` says what went wrong.
+    static bool moveToTrash(const Path& item, QString* why);
 
     // --- Deleting ----------------------------------------------------------
     // True when the item is gone afterwards, also when it was never there;

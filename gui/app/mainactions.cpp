@@ -18,6 +18,7 @@
 #include "gui/app/shortcut.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/app/singlewindow.h"
+#include "gui/app/webservice.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
@@ -30,6 +31,7 @@
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/tools/recentfileswindow.h"
 #include "gui/preferences/commandcenterwindow.h"
+#include "gui/preferences/shortcutpreferencespage.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -384,7 +386,13 @@ void MainActions::buildHelpMenu()
     m_helpAction = addAction(&keys->m_help, QStringLiteral("help.svg"));
     connect(m_helpAction, &QAction::triggered, this, [] { HelpManager::openHelpForFocusedWidget(); });
     m_keyShortcutsAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
-    connect(m_keyShortcutsAction, &QAction::triggered, this, [] { HelpManager::openKeyShortcuts(); });
+    // Without the maker's pages, the program's own table is the list.
+    connect(m_keyShortcutsAction, &QAction::triggered, this, [this] {
+        if (HelpManager::hasHelpSite())
+            HelpManager::openKeyShortcuts();
+        else
+            ShortcutPreferencesPage::showInDialog(m_mainWindow);
+    });
     m_introductionAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     connect(m_introductionAction, &QAction::triggered, this, &MainActions::openIntroduction);
     m_helpMenu->addActions({m_helpAction, m_keyShortcutsAction, m_introductionAction});
@@ -399,6 +407,14 @@ void MainActions::buildHelpMenu()
     m_aboutAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     connect(m_aboutAction, &QAction::triggered, this, &MainActions::openAboutWindow);
     m_helpMenu->addActions({m_reportIssueAction, m_showChangeLogAction, m_checkForUpdatesAction, m_aboutAction});
+
+    // Entries that reach the maker stay in the menu, disabled, with a tooltip
+    // that says why, when this build knows no such place.
+    m_helpMenu->setToolTipsVisible(true);
+    const bool site = HelpManager::hasHelpSite();
+    for (Action* action : {m_helpAction, m_showChangeLogAction, m_checkForUpdatesAction})
+        action->setEnabled(site);
+    m_reportIssueAction->setEnabled(!CoreUtils::reportIssuesUrl().isEmpty() && !CoreUtils::supportEmail().isEmpty());
 }
 
 void MainActions::retranslate()
@@ -471,6 +487,14 @@ void MainActions::retranslate()
     m_reportIssueAction->setText(tr("Report issue"));
     m_showChangeLogAction->setText(tr("Show changelog"));
     m_aboutAction->setText(Texts::get(Id::AboutOmbrix));
+    if (!m_helpAction->isEnabled())
+        m_helpAction->setToolTip(HelpManager::noHelpSiteText());
+    if (!m_showChangeLogAction->isEnabled())
+        m_showChangeLogAction->setToolTip(HelpManager::noHelpSiteText());
+    if (!m_checkForUpdatesAction->isEnabled())
+        m_checkForUpdatesAction->setToolTip(tr("No update service is configured for this build of Ombrix."));
+    if (!m_reportIssueAction->isEnabled())
+        m_reportIssueAction->setToolTip(tr("No issue tracker is configured for this build of Ombrix."));
 
     m_zoomInAction->setText(Texts::get(Id::ZoomIn));
     m_zoomOutAction->setText(Texts::get(Id::ZoomOut));
@@ -763,10 +787,10 @@ void MainActions::openRecentFiles()
 
 void MainActions::showChangeLog()
 {
-    QUrl url = CoreUtils::homePageUrl();
-    url.setPath(QStringLiteral("/changelog"), QUrl::DecodedMode);
+    if (!HelpManager::hasHelpSite())
+        return;
     // A browser that fails to start has nothing more to tell the user.
-    QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(WebService::changelogUrl());
 }
 
 void MainActions::reportIssue()

@@ -17,10 +17,9 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/spacing.h"
-#include "gui/foundation/verticalscrollarea.h"
+#include "gui/foundation/texteditorlauncher.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
-#include "gui/foundation/windowsizepersistor.h"
 #include "gui/operations/operations.h"
 #include "gui/preferences/archivespreferencespage.h"
 #include "gui/preferences/imagefiletypespreferences.h"
@@ -30,9 +29,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProcessEnvironment>
-#include <QScreen>
 
-#include <algorithm>
 #include <functional>
 
 namespace OB {
@@ -41,9 +38,6 @@ namespace {
 
 using Id = Texts::Id;
 using TextFunction = std::function<QString()>;
-
-// The main window's share of the screen, for the first height of a long list.
-constexpr double tallListScreenShare = 0.75;
 
 void emitPreferencesChanged()
 {
@@ -343,27 +337,12 @@ void GeneralPreferencesPage::clearHistory()
 
 void GeneralPreferencesPage::manageShortcuts()
 {
-    auto* page = new ShortcutPreferencesPage(nullptr);
-    auto* scrollArea = new VerticalScrollArea(nullptr);
-    QWidget* form = WidgetUtils::createPreferencesPageForm(page);
-    scrollArea->setWidget(form);
-    Dialog* dialog = WidgetUtils::showWidgetInDialog(scrollArea, Texts::get(Id::KeyShortcuts),
-                                                     QStringLiteral("manage_shortcuts"), false, parentWindow());
-    // The list is long: until the user sizes it, it is as tall as its rows
-    // as far as the screen allows, not the few rows of a small dialog.
-    const auto* persistor = dialog->findChild<WindowSizePersistor*>();
-    if (persistor && !persistor->hasStoredSize()) {
-        const int around = dialog->sizeHint().height() - scrollArea->sizeHint().height();
-        const int rows = form->sizeHint().height() + 2 * scrollArea->frameWidth();
-        const int limit = int(dialog->screen()->availableGeometry().height() * tallListScreenShare);
-        dialog->resize(dialog->width(), std::min(around + rows, limit));
-    }
+    ShortcutPreferencesPage::showInDialog(parentWindow());
 }
 
 void GeneralPreferencesPage::tryRunningTextEditor()
 {
-    if (!ShellUtils::openEditor(Preferences::textEditor.value(), QString(), QString()))
-        WidgetUtils::warning(parentWindow(), tr("Text editor failed to start."));
+    TextEditorLauncher::start(QString(), QString(), parentWindow());
 }
 
 void GeneralPreferencesPage::tryRunningTerminal()

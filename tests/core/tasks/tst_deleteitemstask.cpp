@@ -1,19 +1,28 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/scopedworkdiroverride.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/deleteitemsjob.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/issues.h"
 
+#include "smallvolume.h"
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace OB;
 using namespace OB::Test;
@@ -73,6 +82,26 @@ QString trashFiles()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
 }
 
+// The "Path" of an item's info file (given without ".trashinfo"), as
+// written; empty when the file is not a well-formed trash info with a date.
+QByteArray trashInfoPath(const QString& infoWithoutSuffix)
+{
+    // Opened by its bytes: the name need not be UTF-8.
+    const QByteArray name = FileNameCodec::encode(infoWithoutSuffix + QStringLiteral(".trashinfo"));
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QByteArray();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() != 4 || lines.at(0) != "[Trash Info]" || !lines.at(1).startsWith("Path=")
+        || !lines.at(2).startsWith("DeletionDate=") || !lines.at(3).isEmpty())
+        return QByteArray();
+    const QDateTime date = QDateTime::fromString(QString::fromLatin1(lines.at(2).mid(13)), Qt::ISODate);
+    if (!date.isValid() || qAbs(date.secsTo(QDateTime::currentDateTime())) > 24 * 3600)
+        return QByteArray();
+    return lines.at(1).mid(5);
+}
+
 // Sets `bit` in `code` unless `ok`; a child reports its findings this way.
 void check(int& code, int bit, bool ok)
 {
@@ -99,6 +128,32 @@ OB_UNPRIVILEGED_PIECE(deleteWithOneError, args)
     return c;
 }
 
+// Moves the item to the trash as an ordinary user whose data home cannot
+// take a trash, started from the folder given; reports what it was told.
+OB_UNPRIVILEGED_PIECE(trashAsOrdinaryUser, args)
+{
+    const QString item = args.at(0);
+    int c = 0;
+    ScopedWorkDirOverride startedHere(args.at(1));
+    QStringList messages;
+    QString reason;
+    Broadcast broadcast;
+    const Run run = runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast,
+                            [&](IssueAnswerer& answerer) {
+                                answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                                    const auto* job = static_cast<JobIssue*>(issue);
+                                    messages << job->message.section(QLatin1Char('\n'), 0, 0);
+                                    reason = job->message.section(QLatin1Char('\n'), 1);
+                                    return Answers::job(JobIssue::Skip)(issue);
+                                });
+                            });
+    check(c, 0, run.finished && run.failures.isEmpty());
+    check(c, 1, messages == QStringList{QStringLiteral("Item cannot be moved to the Trash.")});
+    check(c, 2, reason.contains(QStringLiteral("/Trash")) && reason.contains(qt_error_string(EACCES)));
+    check(c, 3, run.removed.isEmpty());
+    return c;
+}
+
 class TestDeleteItemsTask : public QObject
 {
     Q_OBJECT
@@ -106,10 +161,9 @@ class TestDeleteItemsTask : public QObject
 private slots:
     void cleanup()
     {
-        // Every test starts with an empty trash.
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"))
-            .removeRecursively();
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"));
+        // Every test starts with an empty trash (whose names need not be UTF-8).
+        QVERIFY(FileSystem::forceDeletePath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                            + QStringLiteral("/Trash")));
     }
 
     void pathsSortedWithoutInnerItems()
@@ -311,7 +365,7 @@ private slots:
                                 });
         QVERIFY(run.finished);
         QCOMPARE(run.issues.size(), questions);
-        QCOMPARE(messages.value(0), QStringLiteral("Item cannot be moved to the Trash."));
+        QCOMPARE(messages.value(0).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Item cannot be moved to the Trash."));
         QVERIFY(run.removed.isEmpty());
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
@@ -339,28 +393,132 @@ private slots:
         QCOMPARE(TempTree::entryNames(trashFiles()), QStringList{QStringLiteral("a")});
     }
 
-    // The toolkit's trash would be given the name that a name which is not
-    // UTF-8 reads as: such an item is asked about and stays, and so does the
-    // item of that other name.
-    void trashRefusesNamesThatAreNotUtf8()
+    // A name that is not UTF-8 goes to the trash under its own bytes; the
+    // item whose name reads the same stays, and the info file names the
+    // original bytes.
+    void trashKeepsNamesThatAreNotUtf8()
     {
         TempTree tree;
         QVERIFY(tree.makeFileRaw("x\xff", "raw"));
         QVERIFY(tree.makeFile(QStringLiteral("x\uFFFD"), "lookalike"));
         const Path raw = dirPath(tree.root()).childFile(FileNameCodec::decode(QByteArray("x\xff")));
-        const QByteArray before = TempTree::treeHash(tree.root());
-        QStringList messages;
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({raw}, true, &broadcast), broadcast, [&](IssueAnswerer& answerer) {
-            answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
-                messages << static_cast<JobIssue*>(issue)->message;
-                return Answers::job(JobIssue::Skip)(issue);
-            });
-        });
+        const Run run = runTask(new DeleteItemsTask({raw}, true, &broadcast), broadcast);
         QVERIFY(run.finished);
-        QCOMPARE(messages, QStringList{QStringLiteral("Item cannot be moved to the Trash.")});
-        QVERIFY(run.removed.isEmpty());
-        QCOMPARE(TempTree::treeHash(tree.root()), before);
+        QVERIFY(run.issues.isEmpty());
+        QCOMPARE(run.removed, QStringList{raw.toString()});
+        QCOMPARE(TempTree::entryNames(tree.root()), QStringList{QStringLiteral("x\uFFFD")});
+        const QString rawName = FileNameCodec::decode(QByteArray("x\xff"));
+        QVERIFY(FileSystem::isFile(trashFiles() + QLatin1Char('/') + rawName));
+        const QByteArray original = trashInfoPath(trashFiles() + QStringLiteral("/../info/") + rawName);
+        QCOMPARE(original, FileNameCodec::encode(raw.toString()).toPercentEncoding("/"));
+        QVERIFY(original.endsWith("/x%FF"));
+    }
+
+    void trashOnAFreshAccount_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("trashed");
+        QTest::newRow("no data home") << "no data home" << true;
+        QTest::newRow("no trash yet") << "no trash" << true;
+        QTest::newRow("read-only data home") << "read-only" << false;
+        QTest::newRow("another file system") << "other volume" << true;
+    }
+
+    // Started from a folder that must stay as it was: the trash is made where
+    // it belongs, private to the user, or the item stays and nothing at all
+    // is left behind.
+    void trashOnAFreshAccount()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, trashed);
+        const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QVERIFY(dataHome.startsWith(QLatin1Char('/')));
+        const auto restoreDataHome = qScopeGuard([dataHome] { QDir().mkpath(dataHome); });
+        if (account == QLatin1String("no data home"))
+            QVERIFY(FileSystem::forceDeletePath(QFileInfo(dataHome).path()));
+        std::unique_ptr<SmallVolume> volume;
+        TempTree tree;
+        QString folder = tree.root();
+        if (account == QLatin1String("other volume")) {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+            folder = volume->path(QStringLiteral("d"));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        QVERIFY(tree.makeDir(QStringLiteral("started here"), 0777));
+        const QString workDir = tree.path(QStringLiteral("started here"));
+        const QString name = QStringLiteral("a b%c \u00e9.txt");
+        const QString item = folder + QLatin1Char('/') + name;
+        QFile file(item);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+
+        if (account == QLatin1String("read-only")) {
+            // An ordinary user, whose data home is not writable.
+            QCOMPARE(runUnprivileged("trashAsOrdinaryUser", {item, workDir}), 0);
+        } else {
+            ScopedWorkDirOverride startedHere(workDir);
+            Broadcast broadcast;
+            const Run run = runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast);
+            QVERIFY(run.finished);
+            QVERIFY(run.issues.isEmpty());
+            QCOMPARE(run.removed, QStringList{item});
+        }
+        QVERIFY(TempTree::entryNames(workDir).isEmpty());
+        QCOMPARE(QFileInfo::exists(item), !trashed);
+
+        const QString trash = account == QLatin1String("other volume")
+                                  ? volume->path(QStringLiteral(".Trash-%1").arg(::getuid()))
+                                  : dataHome + QStringLiteral("/Trash");
+        if (!trashed) {
+            QVERIFY(!QFileInfo::exists(trash));
+            return;
+        }
+        QCOMPARE(TempTree::entryNames(trash), (QStringList{QStringLiteral("files"), QStringLiteral("info")}));
+        QCOMPARE(TempTree::entryNames(trash + QStringLiteral("/files")), QStringList{name});
+        QCOMPARE(TempTree::entryNames(trash + QStringLiteral("/info")), QStringList{name + QStringLiteral(".trashinfo")});
+        // Private to the user, as the trash format asks; so is every folder made for it.
+        QStringList made{trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")};
+        if (account == QLatin1String("no data home"))
+            made << dataHome << QFileInfo(dataHome).path();
+        for (const QString& folderMade : std::as_const(made))
+            QCOMPARE(QFileInfo(folderMade).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                       | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        // The home trash names the absolute path, a volume's trash the path below its top.
+        const QByteArray encodedName = "a%20b%25c%20%C3%A9.txt";
+        const QByteArray expected = account == QLatin1String("other volume")
+                                        ? "d/" + encodedName
+                                        : QFile::encodeName(folder).toPercentEncoding("/") + '/' + encodedName;
+        QCOMPARE(trashInfoPath(trash + QStringLiteral("/info/") + name), expected);
+    }
+
+    // A second item of the same name takes another one, the same in both
+    // folders, and each info names its own item's path.
+    void trashKeepsItemsOfTheSameName()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("one/f"), "one"));
+        QVERIFY(tree.makeFile(QStringLiteral("two/f"), "two"));
+        Broadcast broadcast;
+        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("one/f"))),
+                                                     filePath(tree.path(QStringLiteral("two/f")))},
+                                                    true, &broadcast),
+                                broadcast);
+        QVERIFY(run.finished);
+        QVERIFY(run.issues.isEmpty());
+        const QStringList names = TempTree::entryNames(trashFiles());
+        QCOMPARE(names.size(), 2);
+        for (const QString& name : names) {
+            QFile trashed(trashFiles() + QLatin1Char('/') + name);
+            QVERIFY(trashed.open(QIODevice::ReadOnly));
+            const QString from = QString::fromLatin1(trashed.readAll());
+            QCOMPARE(trashInfoPath(trashFiles() + QStringLiteral("/../info/") + name),
+                     QFile::encodeName(tree.path(from + QStringLiteral("/f"))).toPercentEncoding("/"));
+        }
     }
 
     // Items inside an archive cannot go to the trash: nothing happens before

@@ -45,21 +45,32 @@ private slots:
             {"update query", [] { return WebService::updateQueryUrl(); }, QStringLiteral("/api/v1/update")},
             {"crash report", [] { return WebService::crashReportUrl(); }, QStringLiteral("/api/v1/crash")},
         };
+        // A build without the service has no address at all.
+        const auto inBuild = [&builtIn](const QString& path) { return builtIn.isEmpty() ? QString() : builtIn + path; };
         for (const Row& row : rows) {
-            QTest::addRow("%s", row.name) << QString() << row.make << builtIn + row.path;
+            QTest::addRow("%s", row.name) << QString() << row.make << inBuild(row.path);
             QTest::addRow("%s, test server", row.name) << local << row.make << local + row.path;
         }
         // The environment names only a safe stand-in; anything else leaves the built-in address.
         for (const char* refused : {"http://127.0.0.1:8443", "https://127.0.0.1:8443/x", "not an address"})
             QTest::addRow("refused test server %s", refused)
                 << QString::fromLatin1(refused) << UrlMaker([] { return WebService::crashReportUrl(); })
-                << builtIn + QStringLiteral("/api/v1/crash");
+                << inBuild(QStringLiteral("/api/v1/crash"));
+        const QString domain = OB::CoreUtils::organizationDomain();
+        const QString file = domain.isEmpty() ? QString() : QStringLiteral("https://%1/files/Ombrix.AppImage").arg(domain);
         QTest::newRow("program file")
             << QString() << UrlMaker([] { return WebService::programFileUrl(QStringLiteral("/files/Ombrix.AppImage")); })
-            << QStringLiteral("https://%1/files/Ombrix.AppImage").arg(OB::CoreUtils::organizationDomain());
+            << file;
         QTest::newRow("program file, relative")
             << local << UrlMaker([] { return WebService::programFileUrl(QStringLiteral("files/Ombrix.AppImage")); })
-            << QStringLiteral("https://%1/files/Ombrix.AppImage").arg(OB::CoreUtils::organizationDomain());
+            << file;
+        QTest::newRow("program file, test host")
+            << local << UrlMaker([] {
+                   OB::Test::ScopedEnvironmentVariable host("OMBRIX_TEST_ORGANIZATION_DOMAIN",
+                                                            QStringLiteral("127.0.0.1:8443"));
+                   return WebService::programFileUrl(QStringLiteral("files/Ombrix.AppImage"));
+               })
+            << QStringLiteral("https://127.0.0.1:8443/files/Ombrix.AppImage");
     }
 
     void addresses()
@@ -70,7 +81,7 @@ private slots:
         OB::Test::ScopedEnvironmentVariable variable("OMBRIX_TEST_HOME_PAGE_URL", home.isEmpty() ? QString() : home);
         const QUrl url = make();
         QCOMPARE(url.toString(QUrl::FullyEncoded), expected);
-        QCOMPARE(url.scheme(), QStringLiteral("https"));
+        QCOMPARE(url.scheme(), expected.isEmpty() ? QString() : QStringLiteral("https"));
     }
 
     void requests()

@@ -278,7 +278,7 @@ private slots:
         QTest::addColumn<QString>("toolTip");
         QTest::addColumn<QString>("warning");
         QTest::newRow("editor") << QStringLiteral("Text editor") << QStringLiteral("Run text editor")
-                                << QStringLiteral("Text editor failed to start.");
+                                << QStringLiteral("Cannot start text editor \"/no/such/program\".");
         QTest::newRow("terminal") << QStringLiteral("Terminal") << QStringLiteral("Run terminal")
                                   << QStringLiteral("Terminal failed to start.");
     }
@@ -294,7 +294,8 @@ private slots:
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         toolButton(dialog(), label, toolTip)->click();
         QVERIFY(answerer.waitUntilDone());
-        QCOMPARE(answerer.seen().first().text, warning);
+        // The reason, when there is one, follows below.
+        QCOMPARE(answerer.seen().first().text.section(QLatin1Char('\n'), 0, 0), warning);
         QCOMPARE(value.value(), QStringLiteral("/no/such/program"));
     }
 

@@ -19,6 +19,9 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace OB;
@@ -63,6 +66,17 @@ QByteArray randomBytes(qint64 size)
         memcpy(data.data() + i, &v, 4);
     }
     return data;
+}
+
+// Runs the task to its end without a question left unanswered: true when it
+// finished in order.
+bool runsToTheEnd(AbstractTask* task)
+{
+    TaskRunner runner(task);
+    runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+    runner.start();
+    return runner.waitForFinished() && runner.answerer().failures().isEmpty()
+        && runner.statusChanges().constLast() == TaskStatus::Finished;
 }
 
 // Every file below a folder, by path relative to it, with its content.
@@ -466,14 +480,8 @@ private slots:
             targetDir = volume->root();
         }
         const QHash<QString, QByteArray> original = contents(tree.path("s"));
-        auto* task = new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/d", "s/e"})), QString(),
-                                           dirPath(targetDir), false);
-        TaskRunner runner(task);
-        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
-        runner.start();
-        QVERIFY(runner.waitForFinished());
-        QCOMPARE(runner.answerer().failures(), QStringList());
-        QCOMPARE(runner.statusChanges().constLast(), TaskStatus::Finished);
+        QVERIFY(runsToTheEnd(new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/d", "s/e"})), QString(),
+                                                   dirPath(targetDir), false)));
         QCOMPARE(contents(targetDir), original);
         QVERIFY(QFileInfo(targetDir + "/d/empty").isDir());
         if (type == Type::Move)
@@ -615,6 +623,59 @@ private slots:
             QCOMPARE(runner.answerer().failures(), QStringList());
         }
         QCOMPARE(contents(tree.path("out")), original);
+    }
+
+    // Copies keep the modification time as finely as the file system and the
+    // archive hold it, as "cp -p" does.
+    void timesToTheNanosecond_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<long>("expectedNanoseconds");
+        QTest::newRow("copy") << "copy" << 123456789L;
+        QTest::newRow("copy of a link") << "link" << 123456789L;
+        QTest::newRow("move to another drive") << "other drive" << 123456789L;
+        // The archive holds tenths of a microsecond.
+        QTest::newRow("extraction") << "extract" << 123456700L;
+    }
+
+    void timesToTheNanosecond()
+    {
+        QFETCH(QString, how);
+        QFETCH(long, expectedNanoseconds);
+        TempTree tree;
+        QVERIFY(build(tree, {"s/f", "t/"}));
+        const timespec fine{1600000000, 123456789};
+        const timespec times[2] = {fine, fine};
+        QString item = tree.path("s/f");
+        if (how == QLatin1String("link")) {
+            QVERIFY(tree.makeSymlink("s/link", QStringLiteral("f")));
+            item = tree.path("s/link");
+        }
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(item).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        std::unique_ptr<SmallVolume> volume;
+        QString targetDir = tree.path("t");
+        Type type = Type::Copy;
+        PathInfos items = selection({item});
+        Path sourceDir;
+        if (how == QLatin1String("other drive")) {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+            targetDir = volume->root();
+            type = Type::Move;
+        } else if (how == QLatin1String("extract")) {
+            QVERIFY(makeArchive(tree.path("x.7z"), tree.path("s"), {QStringLiteral("f")}));
+            type = Type::Extract;
+            sourceDir = Path::archiveRoot(Path(tree.path("x.7z")));
+            items = PathInfos();
+        }
+        QVERIFY(runsToTheEnd(new TransferItemsTask(type, sourceDir, items, QString(), dirPath(targetDir), false)));
+        struct stat copied;
+        const QString copy = targetDir + QLatin1Char('/') + QFileInfo(item).fileName();
+        QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &copied), 0);
+        QCOMPARE(S_ISLNK(copied.st_mode), how == QLatin1String("link"));
+        QCOMPARE(qint64(copied.st_mtim.tv_sec), qint64(fine.tv_sec));
+        QCOMPARE(long(copied.st_mtim.tv_nsec), expectedNanoseconds);
     }
 
     // Merged folders keep what only the target held.
