@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace OB::Test {
 
@@ -104,6 +105,18 @@ ModalAnswerer::ModalAnswerer()
 ModalAnswerer::~ModalAnswerer()
 {
     qApp->removeEventFilter(this);
+    // A test that already failed has said enough.
+    if (m_failures.isEmpty() || QTest::currentTestFailed())
+        return;
+    const QByteArray message = "modal answerer: " + m_failures.join(QLatin1String("; ")).toUtf8();
+    if (!QTest::currentTestFunction())
+        qFatal("%s", message.constData());
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+
+QStringList ModalAnswerer::takeFailures()
+{
+    return std::exchange(m_failures, {});
 }
 
 void ModalAnswerer::answer(const ModalAnswer& answer)
