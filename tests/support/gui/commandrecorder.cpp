@@ -1,5 +1,7 @@
 #include "commandrecorder.h"
 
+#include "waittimeout.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,11 +38,30 @@ QList<CommandRecorder::Run> CommandRecorder::runs() const
     return result;
 }
 
+bool CommandRecorder::isRunning() const
+{
+    // The shell of a run names the record file on its command line; a run
+    // that ended, zombie or gone, names nothing.
+    const QByteArray file = QFile::encodeName(m_file);
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(file))
+            return true;
+    }
+    return false;
+}
+
 bool CommandRecorder::settlesAt(int count) const
 {
-    if (!QTest::qWaitFor([&] { return runs().size() >= count; }, 10000))
+    // A run's process exists once its start returned, before the test
+    // waits here: when none is left, every run has written its record.
+    if (!QTest::qWaitFor([&] { return runs().size() >= count && !isRunning(); }, waitTimeoutMs))
         return false;
-    QTest::qWait(300);
     return runs().size() == count;
 }
 
