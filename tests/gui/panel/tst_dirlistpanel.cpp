@@ -114,8 +114,12 @@ class TestDirListPanel : public OB::Test::GuiTest
             return false;
         }
         QList<QAbstractButton*> buttons;
-        for (QAbstractButton* button : m_panel->pathBar()->findChildren<QAbstractButton*>())
-            if (button->isVisible() && button->parentWidget() == m_panel->pathBar())
+        for (QAbstractButton* button : m_panel->panelActionButtons())
+            if (button->isVisible())
+                buttons.append(button);
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_panel->quickFilterButton()),
+                                        static_cast<QAbstractButton*>(m_panel->filterButton())})
+            if (button->isVisible())
                 buttons.append(button);
         std::sort(buttons.begin(), buttons.end(),
                   [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
@@ -509,7 +513,7 @@ private slots:
 
     // Nothing cut off, the buttons of the path bar in one row of one height,
     // none over another, each at least as large as its content needs, with
-    // the filters shown and while the location is edited.
+    // the filters shown; the location editor whole while it is open.
     void look()
     {
         OB_TAKE_LOOK();
@@ -528,7 +532,11 @@ private slots:
         m_panel->editLocation();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QVERIFY(OB::Test::keepGrab(m_panel->grab(), QStringLiteral("dirlistpanel-editing"), look));
-        QVERIFY(pathBarLaidOut());
+        // The location editor takes the place of the folder buttons, whole.
+        auto* editor = m_panel->findChild<OB::DirPathLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(m_panel->rect().contains(QRect(editor->mapTo(m_panel.get(), QPoint()), editor->size())));
+        QVERIFY(editor->height() >= editor->minimumSizeHint().height());
     }
 };
 

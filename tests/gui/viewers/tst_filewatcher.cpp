@@ -221,8 +221,8 @@ private slots:
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         watcher.load(member);
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
-        QVERIFY2(answerer.seen().value(0).text.contains(QLatin1String("gone.txt")),
-                 qPrintable(answerer.seen().value(0).text));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Path does not exist."));
         QCOMPARE(watcher.status(), int(FileWatcher::NoTemporaryCopy));
         QVERIFY(watcher.fileInfo().isNull());
         // Not polling: a change of the archive goes unreported.

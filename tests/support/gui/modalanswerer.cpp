@@ -138,8 +138,10 @@ bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
+        // A task's progress is no question: it shows by itself when the task
+        // takes long, and the test goes on while it shows.
         if (widget->isWindow() && (qobject_cast<QDialog*>(widget) || qobject_cast<QMenu*>(widget))
-            && !m_handled.contains(widget)) {
+            && !widget->inherits("OB::TaskProgressDialog") && !m_handled.contains(widget)) {
             m_handled.append(widget);
             QPointer<QWidget> guarded(widget);
             // Answered once the window's own event loop runs.
