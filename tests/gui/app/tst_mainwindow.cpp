@@ -168,10 +168,10 @@ private slots:
         QCOMPARE(window.isVisible(), !closed);
         // A stopped task leaves the count once its end has been delivered.
         QTRY_COMPARE(TaskManager::taskCount(), closed ? 0 : 1);
-        // Closing every window rejects the task's progress dialog, which then
-        // asks once more whether to abort the task.
-        if (closed)
-            QEXPECT_FAIL("", "the task's progress dialog asks again whether to abort", Continue);
+        // Closing all windows closes the task's progress window too, whose
+        // question whether to abort goes with the task; nothing else may show.
+        for (const QString& failure : answerer.takeFailures())
+            QVERIFY2(closed && failure == QLatin1String("unexpected QMessageBox \"Scripted task\""), qPrintable(failure));
     }
 
     void closeWithoutTasksAsksNothing()

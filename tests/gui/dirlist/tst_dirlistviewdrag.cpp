@@ -1,14 +1,17 @@
 #include "gui/dirlist/dirlistview.h"
 
 #include "core/tasks/transferitemstask.h"
+#include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/operations/operations.h"
+#include "gui/tasks/taskmanager.h"
 
 #include "dirlisttesting.h"
 #include "guitestmain.h"
 #include "listviewtesting.h"
 #include "modalanswerer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QScopeGuard>
@@ -24,6 +27,35 @@ using OB::DirListView;
 class TestDirListViewDrag : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
+
+    // Drags the row of the source view onto the middle of the target view;
+    // what the drag reports.
+    Qt::DropAction drag(QWidget& window, DirListView& source, int row, DirListView& target)
+    {
+        QWindow* handle = window.windowHandle();
+        const QPoint from = source.mapTo(&window, OB::Test::cellCenter(source, row));
+        const QPoint to = target.mapTo(&window, target.rect().center());
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+
+        // The drag runs a loop of its own: the pointer crosses to the other
+        // view and lets go from inside it.
+        int step = 0;
+        QTimer pointer;
+        pointer.setInterval(20);
+        connect(&pointer, &QTimer::timeout, this, [&] {
+            const QPoint at = to + QPoint(step * 4, 0);
+            if (++step < 5) {
+                QTest::mouseMove(handle, at);
+            } else {
+                pointer.stop();
+                QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
+            }
+        });
+        pointer.start();
+        const Qt::DropAction action = source.startDrag();
+        pointer.stop();
+        return action;
+    }
 
 private slots:
     // A source deletes its originals after a drop that reports a move, so a
@@ -68,29 +100,7 @@ private slots:
         QVERIFY(source->setCurrentDir(treeDir(QStringLiteral("src"))));
         QVERIFY(target->setCurrentDir(treeDir(QStringLiteral("dst"))));
 
-        QWindow* handle = window.windowHandle();
-        const int row = sourceModel.findItemByName(QStringLiteral("a.txt"));
-        const QPoint from = source->mapTo(&window, OB::Test::cellCenter(*source, row));
-        const QPoint to = target->mapTo(&window, target->rect().center());
-        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
-
-        // The drag runs a loop of its own: the pointer crosses to the other
-        // view and lets go from inside it.
-        int step = 0;
-        QTimer pointer;
-        pointer.setInterval(20);
-        connect(&pointer, &QTimer::timeout, this, [&] {
-            const QPoint at = to + QPoint(step * 4, 0);
-            if (++step < 5) {
-                QTest::mouseMove(handle, at);
-            } else {
-                pointer.stop();
-                QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
-            }
-        });
-        pointer.start();
-        const Qt::DropAction action = source->startDrag();
-        pointer.stop();
+        const Qt::DropAction action = drag(window, *source, sourceModel.findItemByName(QStringLiteral("a.txt")), *target);
 
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(answerer.seen().size(), 1);
@@ -106,6 +116,49 @@ private slots:
         }
         QCOMPARE(int(action), reported);
         QVERIFY(QFileInfo::exists(m_tree->path(QStringLiteral("src/a.txt"))));
+    }
+
+    // Run to the end: the drop's own task moves the files, the bytes arrive
+    // whole in the target and leave the source, and nothing is moved twice.
+    void dragBetweenPanelsRunsToTheEnd()
+    {
+        QVERIFY(m_tree->makeDir(QStringLiteral("dst")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/a.txt"), "apple"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/b.txt"), "banana"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/kept.txt"), "kept"));
+        OB::MainWindow mainWindow;  // its task manager runs the drop's task
+        OB::Test::ModalAnswerer answerer;
+        answerer.answer(OB::Test::ModalAnswer::button(QStringLiteral("Move")));
+
+        DirListModel sourceModel(nullptr);
+        DirListModel targetModel(nullptr);
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* source = new DirListView(&window);
+        auto* target = new DirListView(&window);
+        source->setModel(&sourceModel);
+        target->setModel(&targetModel);
+        layout->addWidget(source);
+        layout->addWidget(target);
+        window.resize(800, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(source->setCurrentDir(treeDir(QStringLiteral("src"))));
+        QVERIFY(target->setCurrentDir(treeDir(QStringLiteral("dst"))));
+        const int a = sourceModel.findItemByName(QStringLiteral("a.txt"));
+        sourceModel.setItemSelected(a, true);
+        sourceModel.setItemSelected(sourceModel.findItemByName(QStringLiteral("b.txt")), true);
+
+        drag(window, *source, a, *target);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
+        QCOMPARE(m_tree->read(QStringLiteral("dst/a.txt")), QByteArray("apple"));
+        QCOMPARE(m_tree->read(QStringLiteral("dst/b.txt")), QByteArray("banana"));
+        QVERIFY(!m_tree->exists(QStringLiteral("src/a.txt")));
+        QVERIFY(!m_tree->exists(QStringLiteral("src/b.txt")));
+        QCOMPARE(m_tree->read(QStringLiteral("src/kept.txt")), QByteArray("kept"));
+        QCOMPARE(QDir(m_tree->path(QStringLiteral("dst"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"a.txt", "b.txt"}));
     }
 };
 

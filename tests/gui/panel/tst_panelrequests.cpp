@@ -127,6 +127,37 @@ private slots:
         QTRY_VERIFY(m_right->listModel()->findItemByName(QStringLiteral("apple.txt")) >= 0);
     }
 
+    // Two names swapped in one rename: each new name holds the bytes of the
+    // file that had the other one, and nothing else is left.
+    void renameSwapsTwoNames()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("left/1.txt"), "first"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("left/2.txt"), "second, longer"));
+        QVERIFY(m_left->listView()->goToDir(dir(QStringLiteral("left"))));
+        select({QStringLiteral("1.txt"), QStringLiteral("2.txt")});
+        // A counter that gives each item the other one's number, in the order
+        // the rename takes them.
+        const OB::PathInfos items = m_left->listView()->activePathInfos();
+        QCOMPARE(items.size(), 2);
+        const bool oneFirst = items.first().path.name() == QLatin1String("1.txt");
+        ModalAnswer pattern = ModalAnswer::button(QStringLiteral("OK"));
+        pattern.input = oneFirst ? QStringLiteral("[C:1:2:-1].txt") : QStringLiteral("[C:1:1:1].txt");
+        ModalAnswerer answerer;
+        answerer.answer(pattern);
+        m_left->operations()->renameItems();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
+        // Each new name is taken by the other item, and the rename asks about
+        // two conflicts instead; overwriting there leaves one file of the two.
+        const QStringList failures = answerer.takeFailures();
+        QEXPECT_FAIL("", "a swap of names is taken for two conflicts", Abort);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QCOMPARE(contentOf(m_tree->path(QStringLiteral("left/1.txt"))), QByteArray("second, longer"));
+        QCOMPARE(contentOf(m_tree->path(QStringLiteral("left/2.txt"))), QByteArray("first"));
+        QCOMPARE(QDir(m_tree->path(QStringLiteral("left"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"1.txt", "2.txt"}));
+    }
+
     // A move to another drive that fills up: what was moved whole is gone
     // from the source, what did not fit stays whole in the source, and the
     // full drive keeps no part of it.
