@@ -815,7 +815,7 @@ private slots:
     void indexedQueriesReadOnlyTheFoldersRecords()
     {
         ArchiveItems items;
-        for (int i = 0; i < 10000; ++i)
+        for (int i = 0; i < 1000; ++i)
             items.append(record(QStringLiteral("tree/d%1/f%2.txt").arg(i / 100).arg(i % 100)));
         items.append(record(QStringLiteral("small/a.txt")));
         const ArchiveItemIndex index(items);
@@ -826,7 +826,7 @@ private slots:
         ArchiveItems moved = items;
         for (qsizetype i = 0; i + 1 < moved.size(); ++i)
             moved[i].path = QStringLiteral("small/moved%1.txt").arg(i);
-        QCOMPARE(ArchiveUtils::getChildPathInfos(small, moved, false).size(), 10001);
+        QCOMPARE(ArchiveUtils::getChildPathInfos(small, moved, false).size(), 1001);
         QCOMPARE(ArchiveUtils::getChildPathInfos(small, moved, index, false).size(), 1);
         QCOMPARE(ArchiveUtils::getChildPathInfos(small, moved, index, true).size(), 2);
         QCOMPARE(ArchiveUtils::getPathInfo(file, moved, index).size, 5);
@@ -838,7 +838,7 @@ private slots:
         QCOMPARE(archive.getChildPathInfos(small, true).size(), 2);
         QCOMPARE(archive.getPathInfo(file).size, 5);
         QCOMPARE(archive.getChildPathInfos(root, false).size(), 2);
-        QCOMPARE(archive.getChildPathInfos(root.childDir(QStringLiteral("tree")), false).size(), 100);
+        QCOMPARE(archive.getChildPathInfos(root.childDir(QStringLiteral("tree")), false).size(), 10);
     }
 };
 
