@@ -22,6 +22,31 @@
 using OB::DirListModel;
 using OB::DirListView;
 
+namespace {
+
+// A window with two views side by side, shown.
+struct TwoViews
+{
+    TwoViews()
+    {
+        auto* layout = new QHBoxLayout(&window);
+        source->setModel(&sourceModel);
+        target->setModel(&targetModel);
+        layout->addWidget(source);
+        layout->addWidget(target);
+        window.resize(800, 400);
+        window.show();
+    }
+
+    DirListModel sourceModel{nullptr};
+    DirListModel targetModel{nullptr};
+    QWidget window;
+    DirListView* source = new DirListView(&window);
+    DirListView* target = new DirListView(&window);
+};
+
+}
+
 // Runs under Xvfb: a real drag from one view onto another, through the
 // window system's drag and drop.
 class TestDirListViewDrag : public OB::Test::TreeGuiTest
@@ -30,11 +55,13 @@ class TestDirListViewDrag : public OB::Test::TreeGuiTest
 
     // Drags the row of the source view onto the middle of the target view;
     // what the drag reports.
-    Qt::DropAction drag(QWidget& window, DirListView& source, int row, DirListView& target)
+    Qt::DropAction drag(TwoViews& views, int row)
     {
-        QWindow* handle = window.windowHandle();
+        QWidget& window = views.window;
+        DirListView& source = *views.source;
         const QPoint from = source.mapTo(&window, OB::Test::cellCenter(source, row));
-        const QPoint to = target.mapTo(&window, target.rect().center());
+        const QPoint to = views.target->mapTo(&window, views.target->rect().center());
+        QWindow* handle = window.windowHandle();
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
 
         // The drag runs a loop of its own: the pointer crosses to the other
@@ -84,23 +111,12 @@ private slots:
         OB::Test::ModalAnswerer answerer;
         answerer.answer(OB::Test::ModalAnswer::button(started ? QStringLiteral("Move") : QStringLiteral("Cancel")));
 
-        DirListModel sourceModel(nullptr);
-        DirListModel targetModel(nullptr);
-        QWidget window;
-        auto* layout = new QHBoxLayout(&window);
-        auto* source = new DirListView(&window);
-        auto* target = new DirListView(&window);
-        source->setModel(&sourceModel);
-        target->setModel(&targetModel);
-        layout->addWidget(source);
-        layout->addWidget(target);
-        window.resize(800, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(source->setCurrentDir(treeDir(QStringLiteral("src"))));
-        QVERIFY(target->setCurrentDir(treeDir(QStringLiteral("dst"))));
+        TwoViews views;
+        QVERIFY(QTest::qWaitForWindowExposed(&views.window));
+        QVERIFY(views.source->setCurrentDir(treeDir(QStringLiteral("src"))));
+        QVERIFY(views.target->setCurrentDir(treeDir(QStringLiteral("dst"))));
 
-        const Qt::DropAction action = drag(window, *source, sourceModel.findItemByName(QStringLiteral("a.txt")), *target);
+        const Qt::DropAction action = drag(views, views.sourceModel.findItemByName(QStringLiteral("a.txt")));
 
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(answerer.seen().size(), 1);
@@ -130,26 +146,15 @@ private slots:
         OB::Test::ModalAnswerer answerer;
         answerer.answer(OB::Test::ModalAnswer::button(QStringLiteral("Move")));
 
-        DirListModel sourceModel(nullptr);
-        DirListModel targetModel(nullptr);
-        QWidget window;
-        auto* layout = new QHBoxLayout(&window);
-        auto* source = new DirListView(&window);
-        auto* target = new DirListView(&window);
-        source->setModel(&sourceModel);
-        target->setModel(&targetModel);
-        layout->addWidget(source);
-        layout->addWidget(target);
-        window.resize(800, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(source->setCurrentDir(treeDir(QStringLiteral("src"))));
-        QVERIFY(target->setCurrentDir(treeDir(QStringLiteral("dst"))));
-        const int a = sourceModel.findItemByName(QStringLiteral("a.txt"));
-        sourceModel.setItemSelected(a, true);
-        sourceModel.setItemSelected(sourceModel.findItemByName(QStringLiteral("b.txt")), true);
+        TwoViews views;
+        QVERIFY(QTest::qWaitForWindowExposed(&views.window));
+        QVERIFY(views.source->setCurrentDir(treeDir(QStringLiteral("src"))));
+        QVERIFY(views.target->setCurrentDir(treeDir(QStringLiteral("dst"))));
+        const int a = views.sourceModel.findItemByName(QStringLiteral("a.txt"));
+        views.sourceModel.setItemSelected(a, true);
+        views.sourceModel.setItemSelected(views.sourceModel.findItemByName(QStringLiteral("b.txt")), true);
 
-        drag(window, *source, a, *target);
+        drag(views, a);
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
         QCOMPARE(m_tree->read(QStringLiteral("dst/a.txt")), QByteArray("apple"));
