@@ -14,6 +14,7 @@
 #include "gui/operations/operations.h"
 
 #include <QApplication>
+#include <QPdfPageRenderer>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPdfDocument>
@@ -90,6 +91,10 @@ PdfViewerWindow::~PdfViewerWindow()
     // and the view resets its navigator: by then this window takes no calls.
     m_pageField->disconnect(this);
     m_view->pageNavigator()->disconnect(this);
+    // The view's renderer deletes its rendering thread only when it leaves
+    // the threaded mode, not when it goes itself.
+    for (QPdfPageRenderer* renderer : m_view->findChildren<QPdfPageRenderer*>())
+        renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
 }
 
 bool PdfViewerWindow::openFile(const Path& file)

@@ -2,6 +2,7 @@
 
 #include "testenvironment.h"
 #include "unprivileged.h"
+#include "waittimeout.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -388,7 +388,7 @@ private slots:
     {
         SmallVolume volume(16 * MiB);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         // Many pieces of the copy through this process, the last one short,
         // reported in a few steps.
@@ -413,7 +413,7 @@ private slots:
     {
         SmallVolume volume(MiB);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("big"), pattern(2 * MiB)));
         QVERIFY(tree.makeFile(QStringLiteral("small"), "small", 0600));
@@ -545,7 +545,7 @@ private slots:
     {
         SmallVolume volume(MiB);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("src/new"), "new"));
         QVERIFY(QDir().mkpath(volume.path(QStringLiteral("dst"))));

@@ -4,6 +4,7 @@
 #include "core/services/driveswatcherworker.h"
 
 #include "testmain.h"
+#include "timerclock.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -47,12 +48,20 @@ public:
     Volumes get() const
     {
         QMutexLocker locker(&m_mutex);
+        ++m_reads;
         return m_volumes;
+    }
+    // How often the worker asked.
+    int reads() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_reads;
     }
 
 private:
     mutable QMutex m_mutex;
     Volumes m_volumes;
+    mutable int m_reads = 0;
 };
 
 // What the worker makes of a volume list.
@@ -241,12 +250,16 @@ private slots:
         m_watcher->setActive(false);
         Recorder recorder(m_watcher.get());
         m_fake->set({volume(QStringLiteral("/"), QStringLiteral("rootfs"))});
-        QTest::qWait(1300);
+        const int reads = m_fake->reads();
+        QCOMPARE(OB::Test::TimerClock::advance(m_watcher.get(), 1300), 0);
+        QCoreApplication::processEvents();
         QCOMPARE(recorder.events, QStringList());
+        QCOMPARE(m_fake->reads(), reads);
         m_watcher->setActive(true);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.events,
-                                  QStringList({QStringLiteral("removed /media/user/STICK"), QStringLiteral("changed")}),
-                                  5000);
+        QCOMPARE(OB::Test::TimerClock::advance(m_watcher.get(), 1300), 1);
+        QTRY_COMPARE(recorder.events,
+                     QStringList({QStringLiteral("removed /media/user/STICK"), QStringLiteral("changed")}));
+        QVERIFY(m_fake->reads() > reads);
     }
 
     void pollsAgainAfterEachAnswer()
@@ -255,12 +268,11 @@ private slots:
         m_fake->set({volume(QStringLiteral("/"), QStringLiteral("rootfs")),
                      volume(QStringLiteral("/media/user/STICK"), QStringLiteral("STICK")),
                      volume(QStringLiteral("/media/user/NEW"), QStringLiteral("NEW"))});
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.events,
-                                  QStringList({QStringLiteral("added /media/user/NEW"), QStringLiteral("changed")}),
-                                  5000);
+        QTRY_COMPARE(recorder.events,
+                     QStringList({QStringLiteral("added /media/user/NEW"), QStringLiteral("changed")}));
         recorder.take();
         m_fake->set({volume(QStringLiteral("/"), QStringLiteral("rootfs"))});
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.events.size(), 3, 5000);
+        QTRY_COMPARE(recorder.events.size(), 3);
         QCOMPARE(recorder.events.last(), QStringLiteral("changed"));
     }
 };

@@ -114,7 +114,7 @@ private slots:
         environment.insert(QStringLiteral("BASH_ENV"), m_tree.path(QStringLiteral("bash-env")));
         environment.insert(QStringLiteral("OB_PAUSE_MARK"), mark);
         QVERIFY(ShellUtils::openTerminal(QStringLiteral("running-terminal"), m_tree.root(), command, environment, {}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_tree.read(QStringLiteral("paused")) == "paused\n", 10000);
+        QTRY_VERIFY(m_tree.read(QStringLiteral("paused")) == "paused\n");
     }
 
     // A terminal that may close waits all the same after a failed command,
@@ -207,7 +207,7 @@ private slots:
         const QString workDir = m_tree.path(QStringLiteral("work dir"));
         QVERIFY(ShellUtils::openTerminal(QStringLiteral("running-terminal"), workDir, command, QProcessEnvironment(),
                                          {}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_tree.read(QStringLiteral("ran")) == workDir.toUtf8(), 10000);
+        QTRY_VERIFY(m_tree.read(QStringLiteral("ran")) == workDir.toUtf8());
     }
 
     void emptyCommandOpensTheTerminalOnly()

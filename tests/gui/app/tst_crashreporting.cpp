@@ -253,7 +253,7 @@ private slots:
         useServer(server);
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         setEnvironment("XDG_CONFIG_HOME", volume.root());
         QVERIFY(QDir().mkpath(OB::CoreUtils::configDir()));
         prepareMarker(Marker::LeftByDeadRun);

@@ -100,7 +100,7 @@ class TestVersionUpdater : public OB::Test::GuiTest
     {
         return QTest::qWaitFor([&] {
             return m_server->requests().size() >= requests && m_manager->findChildren<QNetworkReply*>().isEmpty();
-        });
+        }, OB::Test::waitTimeoutMs);
     }
 
     QUrlQuery lastQuery() const

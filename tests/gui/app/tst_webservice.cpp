@@ -2,13 +2,18 @@
 #include "gui/app/webservice.h"
 
 #include "guitestmain.h"
+#include "loopbackhttpsserver.h"
 #include "scopedenvironmentvariable.h"
+#include "timerclock.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 using OB::WebService;
 
@@ -107,6 +112,28 @@ private slots:
         const QNetworkRequest trusting = WebService::request(url);
         QCOMPARE(trusting.sslConfiguration().caCertificates().size(), systemAuthorities + 1);
         QCOMPARE(trusting.transferTimeout(), WebService::transferTimeoutMs);
+    }
+
+    // A service that takes the request and never answers is given up once
+    // the transfer timeout has passed without data, and not before.
+    void stalledTransferIsGivenUp()
+    {
+        OB::Test::LoopbackHttpsServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.error()));
+        server.setSilent(true);
+        OB::Test::ScopedEnvironmentVariable home("OMBRIX_TEST_HOME_PAGE_URL", server.url().toString());
+        OB::Test::ScopedEnvironmentVariable ca("OMBRIX_TEST_CA_FILE", server.caFile());
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.get(WebService::request(WebService::updateQueryUrl())));
+        QTRY_COMPARE(server.requests().size(), 1);
+        QCoreApplication::processEvents();
+
+        OB::Test::TimerClock::advance(reply.get(), WebService::transferTimeoutMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!reply->isFinished());
+        QVERIFY(OB::Test::TimerClock::advance(reply.get(), WebService::transferTimeoutMs) > 0);
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     }
 };
 

@@ -107,7 +107,8 @@ private:
     static OB::CheckBox* subfolderBox(QWidget& dialog) { return dialog.findChild<OB::CheckBox*>(); }
     static bool waitForSummary(QWidget& dialog)
     {
-        return QTest::qWaitFor([&dialog] { return rowValue(dialog, "Uncompressed size") != "..."; });
+        return QTest::qWaitFor([&dialog] { return rowValue(dialog, "Uncompressed size") != "..."; },
+                               OB::Test::waitTimeoutMs);
     }
     // Clicks Extract with the answers given; whether the dialog was accepted.
     static bool clickExtract(ExtractItemsDialog& dialog, const QStringList& answers, QList<OB::Test::SeenModal>* seen)
@@ -241,7 +242,7 @@ private slots:
     {
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QVERIFY(volume.remountReadOnly());
         makeArchive("photos.zip", {"p.jpg"});
         ExtractItemsDialog dialog(archive("photos.zip"), Path::fromString(volume.root(), true), nullptr);

@@ -208,7 +208,7 @@ private slots:
             QCOMPARE(recorded(History::ProgramsRun), QStringList{path.toString()});
             if (name.endsWith(".sh")) {
                 // Started in its own folder.
-                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file("bin/marker")).size() > 0, 20000);
+                QTRY_VERIFY(QFileInfo(file("bin/marker")).size() > 0);
                 QFile marker(file("bin/marker"));
                 QVERIFY(marker.open(QIODevice::ReadOnly));
                 QCOMPARE(QString::fromUtf8(marker.readAll()).trimmed(), file("bin"));
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(recorded(History::ProgramsRun), runs ? QStringList{copy.toString()} : QStringList());
         QCOMPARE(m_opened, opened ? QList<QUrl>{QUrl::fromLocalFile(copy.toString())} : QList<QUrl>());
         if (runs)
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy.parent().childFile("ran").toString()), 20000);
+            QTRY_VERIFY(QFileInfo::exists(copy.parent().childFile("ran").toString()));
     }
 
     void desktopOpenerFallsBackToTheOpenerProgram_data()

@@ -311,8 +311,8 @@ private slots:
             QVERIFY(m_tree->exists(QStringLiteral("work/inside.txt")));
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!m_tree->exists(QStringLiteral("work")), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(OB::TaskManager::taskCount(), 0, 20000);
+        QTRY_VERIFY(!m_tree->exists(QStringLiteral("work")));
+        QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
         QCOMPARE(QFile::exists(trash + QStringLiteral("/work/inside.txt")), toTrash);
         QVERIFY(m_tree->exists(QStringLiteral("apple.txt")));
     }
@@ -583,7 +583,7 @@ private slots:
     {
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QVERIFY(volume.remountReadOnly());
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));

@@ -211,7 +211,7 @@ void TestItemPropertiesDialog::firstFailureStops()
     QVERIFY(tree.makeFile(QStringLiteral("last"), "3", 0644));
     OB::Test::SmallVolume volume;
     if (!volume.isMounted())
-        QSKIP(qPrintable(volume.reason()));
+        OB_SKIP_WITHOUT_MOUNT(volume.reason());
     QVERIFY(QFile(volume.path(QStringLiteral("middle"))).open(QIODevice::WriteOnly));
     QVERIFY(::chmod(QFile::encodeName(volume.path(QStringLiteral("middle"))).constData(), 0644) == 0);
     // Not even root changes what is on a read-only volume.

@@ -213,7 +213,7 @@ private slots:
     {
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QVERIFY(m_tree->makeFile(QStringLiteral("left/a.txt"), "moved"));
         const PathInfo rightBase = OB::FileSystem::getPathInfo(Path::fromString(volume.root(), true));
         SynchronizeFoldersEntry entry = pair(QStringLiteral("a.txt"), CompareFilterFlag::OnlyLeft);

@@ -203,7 +203,7 @@ private slots:
     {
         OB::Test::SmallVolume volume(64 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         const QString name = volume.path(QStringLiteral("a.txt"));
         QVERIFY(OB::Test::writeFile(name, "small"));
         auto window = openWindow(Path::fromString(name, false));

@@ -266,7 +266,7 @@ private slots:
         QSignalSpy progress(worker, &TransformImagesWorker::progressReported);
         thread.start();
         // The quit arrives queued, as in the program: the event loop must turn.
-        QTRY_VERIFY_WITH_TIMEOUT(thread.isFinished(), 20000);
+        QTRY_VERIFY(thread.isFinished());
         QCoreApplication::processEvents();
         QCOMPARE(ranOn.load(), &thread);
         for (int i = 0; i < 5; ++i)

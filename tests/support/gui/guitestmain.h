@@ -2,6 +2,7 @@
 
 #include "guitest.h"
 #include "unprivileged.h"
+#include "waittimeout.h"
 
 #include <QApplication>
 #include <QTest>

@@ -13,6 +13,7 @@
 #include "testmain.h"
 #include "transfertesting.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -683,7 +684,7 @@ private slots:
         f.tree.makeDir(QStringLiteral("dst"));
         c.build(f);
         if (!f.skip.isEmpty())
-            QSKIP(qPrintable(f.skip));
+            OB_SKIP_WITHOUT_MOUNT(f.skip);
 
         const QByteArray source = digestOf(f.source);
         const QByteArray target = digestOf(f.target);
@@ -703,7 +704,8 @@ private slots:
             c.answer(f, runner.answerer());
         runner.start();
         bool stopped = false;
-        while (!runner.isFinished()) {
+        const QDeadlineTimer deadline(OB::Test::waitTimeoutMs);
+        while (!runner.isFinished() && !deadline.hasExpired()) {
             if (c.abortAtRename > 0 && !stopped && QFile::exists(f.marker)) {
                 runner.abort();
                 stopped = true;

@@ -4,9 +4,11 @@
 #include "core/services/texts.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
 
+#include "archivertesthelpers.h"
 #include "smallvolume.h"
 #include "tasktesting.h"
 #include "temptree.h"
@@ -17,6 +19,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <csignal>
 #include <fcntl.h>
@@ -136,36 +139,25 @@ IssueAnswerer::Answer recordTo(QStringList* messages, JobIssue::Result result = 
     };
 }
 
-// The archiver processes that this test program started to add to an
-// archive and that still run.
-QList<qint64> childArchivers()
+// An archiver that, asked to add, starts the real one and stops it at once,
+// then writes its process id to `held`; it crashes itself when the real one
+// ends through a signal. Every other command goes to the real archiver.
+QString holdingArchiver(const TempTree& tree, const QString& held)
 {
-    QList<qint64> pids;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(stat.readAll());
-        // "pid (comm) state ppid ..."; the name may hold blanks and brackets.
-        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
-        const qsizetype open = text.indexOf(QLatin1Char('('));
-        if (open < 0 || close < open)
-            continue;
-        const QString comm = text.mid(open + 1, close - open - 1);
-        const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
-        if (rest.size() < 2 || rest.at(1) != self || !comm.startsWith(QLatin1String("7z")))
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').value(1) == "a")
-            pids.append(pid);
-    }
-    return pids;
+    const QByteArray real = OB::Test::archiverProgram().toUtf8();
+    const QByteArray note = held.toUtf8();
+    return OB::Test::writeScript(tree.path("holding7z"),
+                                 "if [ \"$1\" = a ]; then\n"
+                                 "  '" + real + "' \"$@\" &\n"
+                                 "  child=$!\n"
+                                 "  kill -STOP $child\n"
+                                 "  echo $child > '" + note + ".new' && mv '" + note + ".new' '" + note + "'\n"
+                                 "  wait $child\n"
+                                 "  status=$?\n"
+                                 "  [ $status -gt 128 ] && kill -SEGV $$\n"
+                                 "  exit $status\n"
+                                 "fi\n"
+                                 "exec '" + real + "' \"$@\"\n");
 }
 
 }
@@ -250,7 +242,7 @@ private slots:
         } else if (target == "volume") {
             volume = std::make_unique<SmallVolume>();
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             targetPath = dirPath(volume->root());
         }
         TransferItemsTask task(type, Path(), selection(absolute(tree, names)), QString(), targetPath, false);
@@ -332,7 +324,7 @@ private slots:
         if (target == "volume") {
             volume = std::make_unique<SmallVolume>();
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             targetPath = dirPath(volume->root());
         } else if (!target.isEmpty()) {
             targetPath = dirPath(tree.path(target));
@@ -369,7 +361,7 @@ private slots:
         QFETCH(int, answer);
         SmallVolume volume(1024 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         QVERIFY(tree.makeFile("s/big", randomBytes(size)));
         if (existing) {
@@ -476,7 +468,7 @@ private slots:
         if (otherDrive) {
             volume = std::make_unique<SmallVolume>();
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             targetDir = volume->root();
         }
         const QHash<QString, QByteArray> original = contents(tree.path("s"));
@@ -519,7 +511,7 @@ private slots:
         // Always another drive, so that a move copies before it deletes.
         SmallVolume volume(1024 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QString targetDir = volume.root();
         if (fault == "readonly") {
             targetDir = volume.path(QStringLiteral("t"));
@@ -770,8 +762,7 @@ private slots:
         QFETCH(Type, type);
         TempTree tree;
         QVERIFY(build(tree, {"old/keep", "s/a"}));
-        // Random data keeps the archiver busy long enough to be caught.
-        QVERIFY(tree.makeFile("s/big", randomBytes(48 * 1024 * 1024)));
+        QVERIFY(tree.makeFile("s/big", randomBytes(4 * 1024 * 1024)));
         QVERIFY(makeArchive(tree.path("x.7z"), tree.path("old"), {"keep"}));
         const QByteArray archiveBefore = tree.read("x.7z");
         const QByteArray sourcesBefore = TempTree::treeHash(tree.path("s"));
@@ -783,17 +774,19 @@ private slots:
         QStringList reported;
         runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&reported));
         runner.answerer().answerAlways(AbstractIssue::Job, recordTo(&reported));
+        // The archiver is held before it can finish, then crashes.
+        const QString held = tree.path("held-archiver");
+        SevenZipArchiver::setDefaultProgram(holdingArchiver(tree, held));
+        const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
         runner.start();
-        bool killed = false;
-        while (!runner.isFinished() && !killed) {
-            for (const qint64 pid : childArchivers()) {
-                // Only our own child, by its id.
-                killed = ::kill(pid_t(pid), SIGSEGV) == 0 || killed;
-            }
-            QTest::qWait(5);
-        }
+        QTRY_VERIFY(QFile::exists(held) || runner.isFinished());
+        QVERIFY2(QFile::exists(held), "the task ended without adding to the archive");
+        const pid_t pid = pid_t(tree.read("held-archiver").trimmed().toLongLong());
+        QVERIFY(pid > 0);
+        // Only the archiver this test started, by its id.
+        QCOMPARE(::kill(pid, SIGSEGV), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
         QVERIFY(runner.waitForFinished());
-        QVERIFY2(killed, "the archiver ended before it could be stopped");
         QCOMPARE(runner.answerer().failures(), QStringList());
         QVERIFY(!reported.isEmpty());
         QCOMPARE(tree.read("x.7z"), archiveBefore);

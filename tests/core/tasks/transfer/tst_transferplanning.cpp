@@ -246,7 +246,7 @@ private slots:
     {
         SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         QVERIFY(build(tree, {"s/d/a.txt", "s/d/sub/b.txt"}));
         auto* task = new PlanningTask(Type::Move, Path(), selection({tree.path("s/d")}), QString(),
