@@ -9,6 +9,7 @@
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "unprivileged.h"
 
 #include <QDir>
@@ -20,27 +21,13 @@ using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Script = std::function<void(IssueAnswerer&)>;
 
+using OB::Test::dirPath;
+using OB::Test::filePath;
+using OB::Test::texts;
+
 namespace {
 
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
-
-Path filePath(const QString& text)
-{
-    return Path::fromString(text, false);
-}
-
-QStringList texts(const Paths& paths)
-{
-    QStringList result;
-    for (const Path& path : paths)
-        result << path.toString();
-    return result;
-}
-
-struct Run
+struct DeleteRun
 {
     bool finished = false;
     QList<qint32> issues;
@@ -51,9 +38,9 @@ struct Run
 };
 
 // Runs `task` to its end, answering by `script`.
-Run runTask(AbstractTask* task, Broadcast& broadcast, const Script& script = {})
+DeleteRun runTask(AbstractTask* task, Broadcast& broadcast, const Script& script = {})
 {
-    Run run;
+    DeleteRun run;
     QObject::connect(&broadcast, &Broadcast::itemsRemoved, &broadcast,
                      [&run](const Paths& paths) { run.removed << texts(paths); });
     TaskRunner runner(task);
@@ -74,7 +61,7 @@ QString trashFiles()
 }
 
 // Sets `bit` in `code` unless `ok`; a child reports its findings this way.
-void check(int& code, int bit, bool ok)
+void checkBit(int& code, int bit, bool ok)
 {
     if (!ok)
         code |= 1 << bit;
@@ -88,14 +75,14 @@ OB_UNPRIVILEGED_PIECE(deleteWithOneError, args)
     const QString d = args.at(0);
     int c = 0;
     Broadcast broadcast;
-    const Run run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
+    const DeleteRun run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
                             [](IssueAnswerer& answerer) {
                                 answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::Skip));
                             });
-    check(c, 0, run.finished && run.failures.isEmpty());
-    check(c, 1, run.issues.size() == 1);
-    check(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
-    check(c, 3, run.info.itemCount == 4);
+    checkBit(c, 0, run.finished && run.failures.isEmpty());
+    checkBit(c, 1, run.issues.size() == 1);
+    checkBit(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
+    checkBit(c, 3, run.info.itemCount == 4);
     return c;
 }
 
@@ -145,7 +132,7 @@ private slots:
         for (const QString& name : {QStringLiteral("d/1"), QStringLiteral("d/2"), QStringLiteral("d/3")})
             QVERIFY(tree.makeFile(name, "x"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({dirPath(tree.path(QStringLiteral("d")))}, false, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask({dirPath(tree.path(QStringLiteral("d")))}, false, &broadcast), broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(run.info.itemCount, 4);
@@ -159,7 +146,7 @@ private slots:
     void emptyTaskFinishes()
     {
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask(Paths(), false, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask(Paths(), false, &broadcast), broadcast);
         QVERIFY(run.finished);
         QCOMPARE(run.info.status, TaskStatus::Finished);
     }
@@ -174,7 +161,7 @@ private slots:
         QVERIFY(tree.makeSymlink(QStringLiteral("d/inner"), tree.path(QStringLiteral("target"))));
         const QByteArray target = TempTree::treeHash(tree.path(QStringLiteral("target")));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("link")))).path,
+        const DeleteRun run = runTask(new DeleteItemsTask({FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("link")))).path,
                                                      dirPath(tree.path(QStringLiteral("d")))},
                                                     false, &broadcast),
                                 broadcast);
@@ -204,7 +191,7 @@ private slots:
             t.addJob(job);
             return true;
         });
-        const Run run = runTask(task, broadcast);
+        const DeleteRun run = runTask(task, broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("outside"))), outside);
@@ -227,7 +214,7 @@ private slots:
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("b"), "x"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b"))),
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b"))),
                                                      filePath(tree.path(QStringLiteral("c")))},
                                                     false, &broadcast),
                                 broadcast, [&](IssueAnswerer& answerer) {
@@ -261,7 +248,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("f"), "data"));
         QVERIFY(tree.makeFile(QStringLiteral("d/inner"), "x"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("f"))), dirPath(tree.path(QStringLiteral("d")))},
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("f"))), dirPath(tree.path(QStringLiteral("d")))},
                                                     true, &broadcast),
                                 broadcast);
         QVERIFY(run.finished);
@@ -301,7 +288,7 @@ private slots:
         const QByteArray before = TempTree::treeHash(tree.root());
         QStringList messages;
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b")))},
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b")))},
                                                     true, &broadcast),
                                 broadcast, [&](IssueAnswerer& answerer) {
                                     answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
@@ -325,7 +312,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a")))}, true, &broadcast), broadcast,
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a")))}, true, &broadcast), broadcast,
                                 [&](IssueAnswerer& answerer) {
                                     answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
                                         // The user makes room, then retries.
@@ -351,7 +338,7 @@ private slots:
         const QByteArray before = TempTree::treeHash(tree.root());
         QStringList messages;
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({raw}, true, &broadcast), broadcast, [&](IssueAnswerer& answerer) {
+        const DeleteRun run = runTask(new DeleteItemsTask({raw}, true, &broadcast), broadcast, [&](IssueAnswerer& answerer) {
             answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
                 messages << static_cast<JobIssue*>(issue)->message;
                 return Answers::job(JobIssue::Skip)(issue);
@@ -372,7 +359,7 @@ private slots:
         const Path inArchive = Path::archiveRoot(filePath(tree.path(QStringLiteral("b.zip")))).childFile(QStringLiteral("f"));
         QString question;
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), inArchive}, true, &broadcast),
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), inArchive}, true, &broadcast),
                                 broadcast, [&](IssueAnswerer& answerer) {
                                     answerer.expect(AbstractIssue::YesNoQuestion, [&](AbstractIssue* issue) {
                                         question = static_cast<YesNoQuestionIssue*>(issue)->question;
@@ -410,7 +397,7 @@ private slots:
                           n.childFile(QStringLiteral("3")), filePath(tree.path(QStringLiteral("a"))),
                           b.childFile(QStringLiteral("2")), filePath(tree.path(QStringLiteral("m")))};
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask(paths, false, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask(paths, false, &broadcast), broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(run.removed, (QStringList{tree.path(QStringLiteral("a")), b.childFile(QStringLiteral("1")).toString(),

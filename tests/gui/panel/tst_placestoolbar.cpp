@@ -14,7 +14,6 @@
 #include "gui/preferences/bookmarkeditdialog.h"
 #include "gui/preferences/bookmarkspreferences.h"
 
-#include "fakelog.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "looktest.h"
@@ -38,7 +37,6 @@
 using OB::Path;
 using OB::PlacesToolBar;
 using OB::PlacesToolButton;
-using OB::Test::FakeLog;
 using OB::Test::makeBookmark;
 using OB::Test::makeDrive;
 
