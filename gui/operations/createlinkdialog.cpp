@@ -29,7 +29,7 @@ namespace OB {
 
 namespace {
 
-const QString nameHistoryKey = QStringLiteral("LinkName");
+const QString linkNameHistoryKey = QStringLiteral("LinkName");
 
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
 {
@@ -51,7 +51,7 @@ CreateLinkDialog::CreateLinkDialog(const Path& target, const Path& linkFolder, Q
     setWindowTitle(Texts::get(Id::CreateLink));
 
     auto* form = new FormWidget(this);
-    m_nameBox = new ItemNameComboBox({linkFolder.childFile(target.name())}, false, nameHistoryKey, form);
+    m_nameBox = new ItemNameComboBox({linkFolder.childFile(target.name())}, false, linkNameHistoryKey, form);
     m_nameBox->toggleSelection();
     QtUt::connect(m_nameBox, &ItemNameComboBox::currentTextChanged, this, &CreateLinkDialog::updateControls);
 

@@ -45,7 +45,7 @@ void emitPreferencesChanged()
         emit preferences->changed();
 }
 
-QString dialogText(Id id)
+QString ellipsized(Id id)
 {
     return Texts::get(id) + QStringLiteral("...");
 }
@@ -65,7 +65,7 @@ void setToolTip(QWidget* widget, const TextFunction& text)
 AlignedLinePushButton* createEditorButton(Id id)
 {
     auto* button = new AlignedLinePushButton();
-    Translator::install(button, [button, id] { button->setText(dialogText(id)); });
+    Translator::install(button, [button, id] { button->setText(ellipsized(id)); });
     return button;
 }
 
@@ -272,7 +272,7 @@ GeneralPreferencesPage::GeneralPreferencesPage(QWidget* parentWindow)
     };
     for (const auto& [id, signal] : manageButtons) {
         auto* button = new LinePushButton(nullptr);
-        Translator::install(button, [button, id = id] { button->setText(dialogText(id)); });
+        Translator::install(button, [button, id = id] { button->setText(ellipsized(id)); });
         button->setWidthEqualizer(equalizer);
         connect(button, &QPushButton::clicked, this, signal);
         manageRow->addWidget(button);

@@ -35,7 +35,7 @@ bool isQuarterTurn(int transformation)
            || transformation == QImageIOHandler::TransformationRotate270;
 }
 
-int rounded(double value)
+int roundedToInt(double value)
 {
     return int(std::lround(value));
 }
@@ -89,7 +89,7 @@ QSize TransformImagesWorker::targetDimensions(const QSize& size, const Transform
     const QSize shown = isQuarterTurn(params.transformation) ? size.transposed() : size;
     QSize wanted(params.width, params.height);
     if (params.unit == 0)
-        wanted = QSize(rounded(params.width / 100.0 * shown.width()), rounded(params.height / 100.0 * shown.height()));
+        wanted = QSize(roundedToInt(params.width / 100.0 * shown.width()), roundedToInt(params.height / 100.0 * shown.height()));
     return params.keepAspectRatio ? shown.scaled(wanted, Qt::KeepAspectRatio) : wanted;
 }
 

@@ -5,6 +5,7 @@
 #include "smallvolume.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "unprivileged.h"
 
 #include <QDir>
@@ -26,19 +27,12 @@ using OB::PathInfo;
 using OB::Test::SmallVolume;
 using OB::Test::TempTree;
 
+using OB::Test::dirPath;
+using OB::Test::filePath;
+
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
-
-Path filePath(const QString& text)
-{
-    return Path::fromString(text, false);
-}
 
 QByteArray pattern(qint64 size)
 {

@@ -75,10 +75,10 @@ DriveInfos drivesOf(const Volumes& volumes)
 }
 
 // Every signal of a watcher, in the order emitted.
-class Recorder : public QObject
+class DriveRecorder : public QObject
 {
 public:
-    explicit Recorder(DrivesWatcher* watcher)
+    explicit DriveRecorder(DrivesWatcher* watcher)
     {
         connect(watcher, &DrivesWatcher::drivesChanged, this, [this] { events << QStringLiteral("changed"); });
         connect(watcher, &DrivesWatcher::driveAdded, this,
@@ -109,7 +109,7 @@ private:
 
     // Hands an answer to the watcher, as the worker would; the fake reports
     // the same, so that a poll in between changes nothing.
-    QStringList answer(Recorder& recorder, const Volumes& volumes)
+    QStringList answer(DriveRecorder& recorder, const Volumes& volumes)
     {
         m_fake->set(volumes);
         m_watcher->onDrivesRetrieved(drivesOf(volumes));
@@ -188,7 +188,7 @@ private slots:
 
     void comparesAnswers()
     {
-        Recorder recorder(m_watcher.get());
+        DriveRecorder recorder(m_watcher.get());
         const Volume root = volume(QStringLiteral("/"), QStringLiteral("rootfs"));
         const Volume stick = volume(QStringLiteral("/media/user/STICK"), QStringLiteral("STICK"));
         const QString stickText = QStringLiteral("/media/user/STICK");
@@ -230,7 +230,7 @@ private slots:
 
     void twoVolumesWithOneRoot()
     {
-        Recorder recorder(m_watcher.get());
+        DriveRecorder recorder(m_watcher.get());
         const Volume root = volume(QStringLiteral("/"), QStringLiteral("rootfs"));
         const Volume a = volume(QStringLiteral("/media/u/X"), QStringLiteral("A"));
         const Volume b = volume(QStringLiteral("/media/u/X"), QStringLiteral("B"));
@@ -248,7 +248,7 @@ private slots:
     {
         // Right after construction no request is in flight: stopping the timer stops polling.
         m_watcher->setActive(false);
-        Recorder recorder(m_watcher.get());
+        DriveRecorder recorder(m_watcher.get());
         m_fake->set({volume(QStringLiteral("/"), QStringLiteral("rootfs"))});
         const int reads = m_fake->reads();
         QCOMPARE(OB::Test::TimerClock::advance(m_watcher.get(), 1300), 0);
@@ -264,7 +264,7 @@ private slots:
 
     void pollsAgainAfterEachAnswer()
     {
-        Recorder recorder(m_watcher.get());
+        DriveRecorder recorder(m_watcher.get());
         m_fake->set({volume(QStringLiteral("/"), QStringLiteral("rootfs")),
                      volume(QStringLiteral("/media/user/STICK"), QStringLiteral("STICK")),
                      volume(QStringLiteral("/media/user/NEW"), QStringLiteral("NEW"))});

@@ -11,6 +11,7 @@
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "unprivileged.h"
 
 #include <QDateTime>
@@ -29,27 +30,13 @@ using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Script = std::function<void(IssueAnswerer&)>;
 
+using OB::Test::dirPath;
+using OB::Test::filePath;
+using OB::Test::texts;
+
 namespace {
 
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
-
-Path filePath(const QString& text)
-{
-    return Path::fromString(text, false);
-}
-
-QStringList texts(const Paths& paths)
-{
-    QStringList result;
-    for (const Path& path : paths)
-        result << path.toString();
-    return result;
-}
-
-struct Run
+struct DeleteRun
 {
     bool finished = false;
     QList<qint32> issues;
@@ -60,9 +47,9 @@ struct Run
 };
 
 // Runs `task` to its end, answering by `script`.
-Run runTask(AbstractTask* task, Broadcast& broadcast, const Script& script = {})
+DeleteRun runTask(AbstractTask* task, Broadcast& broadcast, const Script& script = {})
 {
-    Run run;
+    DeleteRun run;
     QObject::connect(&broadcast, &Broadcast::itemsRemoved, &broadcast,
                      [&run](const Paths& paths) { run.removed << texts(paths); });
     TaskRunner runner(task);
@@ -103,7 +90,7 @@ QByteArray trashInfoPath(const QString& infoWithoutSuffix)
 }
 
 // Sets `bit` in `code` unless `ok`; a child reports its findings this way.
-void check(int& code, int bit, bool ok)
+void checkBit(int& code, int bit, bool ok)
 {
     if (!ok)
         code |= 1 << bit;
@@ -117,14 +104,14 @@ OB_UNPRIVILEGED_PIECE(deleteWithOneError, args)
     const QString d = args.at(0);
     int c = 0;
     Broadcast broadcast;
-    const Run run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
+    const DeleteRun run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
                             [](IssueAnswerer& answerer) {
                                 answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::Skip));
                             });
-    check(c, 0, run.finished && run.failures.isEmpty());
-    check(c, 1, run.issues.size() == 1);
-    check(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
-    check(c, 3, run.info.itemCount == 4);
+    checkBit(c, 0, run.finished && run.failures.isEmpty());
+    checkBit(c, 1, run.issues.size() == 1);
+    checkBit(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
+    checkBit(c, 3, run.info.itemCount == 4);
     return c;
 }
 
@@ -138,7 +125,7 @@ OB_UNPRIVILEGED_PIECE(trashAsOrdinaryUser, args)
     QStringList messages;
     QString reason;
     Broadcast broadcast;
-    const Run run = runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast,
+    const DeleteRun run = runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast,
                             [&](IssueAnswerer& answerer) {
                                 answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
                                     const auto* job = static_cast<JobIssue*>(issue);
@@ -147,10 +134,10 @@ OB_UNPRIVILEGED_PIECE(trashAsOrdinaryUser, args)
                                     return Answers::job(JobIssue::Skip)(issue);
                                 });
                             });
-    check(c, 0, run.finished && run.failures.isEmpty());
-    check(c, 1, messages == QStringList{QStringLiteral("Item cannot be moved to the Trash.")});
-    check(c, 2, reason.contains(QStringLiteral("/Trash")) && reason.contains(qt_error_string(EACCES)));
-    check(c, 3, run.removed.isEmpty());
+    checkBit(c, 0, run.finished && run.failures.isEmpty());
+    checkBit(c, 1, messages == QStringList{QStringLiteral("Item cannot be moved to the Trash.")});
+    checkBit(c, 2, reason.contains(QStringLiteral("/Trash")) && reason.contains(qt_error_string(EACCES)));
+    checkBit(c, 3, run.removed.isEmpty());
     return c;
 }
 
@@ -199,7 +186,7 @@ private slots:
         for (const QString& name : {QStringLiteral("d/1"), QStringLiteral("d/2"), QStringLiteral("d/3")})
             QVERIFY(tree.makeFile(name, "x"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({dirPath(tree.path(QStringLiteral("d")))}, false, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask({dirPath(tree.path(QStringLiteral("d")))}, false, &broadcast), broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(run.info.itemCount, 4);
@@ -213,7 +200,7 @@ private slots:
     void emptyTaskFinishes()
     {
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask(Paths(), false, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask(Paths(), false, &broadcast), broadcast);
         QVERIFY(run.finished);
         QCOMPARE(run.info.status, TaskStatus::Finished);
     }
@@ -228,7 +215,7 @@ private slots:
         QVERIFY(tree.makeSymlink(QStringLiteral("d/inner"), tree.path(QStringLiteral("target"))));
         const QByteArray target = TempTree::treeHash(tree.path(QStringLiteral("target")));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("link")))).path,
+        const DeleteRun run = runTask(new DeleteItemsTask({FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("link")))).path,
                                                      dirPath(tree.path(QStringLiteral("d")))},
                                                     false, &broadcast),
                                 broadcast);
@@ -258,7 +245,7 @@ private slots:
             t.addJob(job);
             return true;
         });
-        const Run run = runTask(task, broadcast);
+        const DeleteRun run = runTask(task, broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("outside"))), outside);
@@ -281,7 +268,7 @@ private slots:
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("b"), "x"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b"))),
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b"))),
                                                      filePath(tree.path(QStringLiteral("c")))},
                                                     false, &broadcast),
                                 broadcast, [&](IssueAnswerer& answerer) {
@@ -315,7 +302,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("f"), "data"));
         QVERIFY(tree.makeFile(QStringLiteral("d/inner"), "x"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("f"))), dirPath(tree.path(QStringLiteral("d")))},
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("f"))), dirPath(tree.path(QStringLiteral("d")))},
                                                     true, &broadcast),
                                 broadcast);
         QVERIFY(run.finished);
@@ -355,7 +342,7 @@ private slots:
         const QByteArray before = TempTree::treeHash(tree.root());
         QStringList messages;
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b")))},
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b")))},
                                                     true, &broadcast),
                                 broadcast, [&](IssueAnswerer& answerer) {
                                     answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
@@ -379,7 +366,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a")))}, true, &broadcast), broadcast,
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a")))}, true, &broadcast), broadcast,
                                 [&](IssueAnswerer& answerer) {
                                     answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
                                         // The user makes room, then retries.
@@ -403,7 +390,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("x\uFFFD"), "lookalike"));
         const Path raw = dirPath(tree.root()).childFile(FileNameCodec::decode(QByteArray("x\xff")));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({raw}, true, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask({raw}, true, &broadcast), broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(run.removed, QStringList{raw.toString()});
@@ -463,7 +450,7 @@ private slots:
         } else {
             ScopedWorkDirOverride startedHere(workDir);
             Broadcast broadcast;
-            const Run run = runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast);
+            const DeleteRun run = runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast);
             QVERIFY(run.finished);
             QVERIFY(run.issues.isEmpty());
             QCOMPARE(run.removed, QStringList{item});
@@ -504,7 +491,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("one/f"), "one"));
         QVERIFY(tree.makeFile(QStringLiteral("two/f"), "two"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("one/f"))),
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("one/f"))),
                                                      filePath(tree.path(QStringLiteral("two/f")))},
                                                     true, &broadcast),
                                 broadcast);
@@ -530,7 +517,7 @@ private slots:
         const Path inArchive = Path::archiveRoot(filePath(tree.path(QStringLiteral("b.zip")))).childFile(QStringLiteral("f"));
         QString question;
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), inArchive}, true, &broadcast),
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), inArchive}, true, &broadcast),
                                 broadcast, [&](IssueAnswerer& answerer) {
                                     answerer.expect(AbstractIssue::YesNoQuestion, [&](AbstractIssue* issue) {
                                         question = static_cast<YesNoQuestionIssue*>(issue)->question;
@@ -568,7 +555,7 @@ private slots:
                           n.childFile(QStringLiteral("3")), filePath(tree.path(QStringLiteral("a"))),
                           b.childFile(QStringLiteral("2")), filePath(tree.path(QStringLiteral("m")))};
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask(paths, false, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask(paths, false, &broadcast), broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(run.removed, (QStringList{tree.path(QStringLiteral("a")), b.childFile(QStringLiteral("1")).toString(),

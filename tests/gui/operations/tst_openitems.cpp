@@ -18,7 +18,6 @@
 #include "gui/viewers/pdfviewerwindow.h"
 
 #include "archivertesthelpers.h"
-#include "fakelog.h"
 #include "fakemainwindow.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
@@ -44,7 +43,6 @@ using OB::History;
 using OB::Operations;
 using OB::Path;
 using OB::PathInfo;
-using OB::Test::FakeLog;
 using OB::Test::FakeProgram;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;

@@ -28,9 +28,7 @@
 #include "gui/viewers/imageviewerwindow.h"
 
 #include "archivertesthelpers.h"
-#include "fakedialogs.h"
 #include "fakeprogram.h"
-#include "fakelog.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
@@ -55,7 +53,6 @@ using OB::Path;
 using OB::Test::dirPath;
 using OB::Paths;
 using OB::Operations;
-using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 

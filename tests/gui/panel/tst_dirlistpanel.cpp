@@ -17,7 +17,6 @@
 #include "gui/panel/dirpathlineedit.h"
 
 #include "archivertesthelpers.h"
-#include "fakelog.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"

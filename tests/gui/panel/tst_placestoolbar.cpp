@@ -15,7 +15,6 @@
 #include "gui/preferences/bookmarkspreferences.h"
 #include "gui/tasks/taskmanager.h"
 
-#include "fakelog.h"
 #include "fakemainwindow.h"
 
 #include "guitestmain.h"
@@ -40,7 +39,6 @@
 using OB::Path;
 using OB::PlacesToolBar;
 using OB::PlacesToolButton;
-using OB::Test::FakeLog;
 using OB::Test::makeBookmark;
 using OB::Test::makeDrive;
 

@@ -18,7 +18,6 @@
 #include "gui/preferences/preferencesdialog.h"
 #include "gui/preferences/preferencesdialogpage.h"
 
-#include "fakelog.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
 #include "looktest.h"

@@ -29,7 +29,7 @@ using OB::Test::ModalAnswerer;
 
 namespace {
 
-QSettings* settings()
+QSettings* store()
 {
     return OB::CoreObjects::settings();
 }
@@ -41,7 +41,7 @@ QJsonObject readObject(const QString& path)
 
 // The field of the row with this label, on the window's first page.
 template<class T>
-T* rowWidget(const PreferencesDialog& dialog, const QString& label)
+T* exportRowWidget(const PreferencesDialog& dialog, const QString& label)
 {
     for (const PreferencesDialogItem& item : dialog.pages().first()->dialogItems()) {
         if (item.label->text() == label)
@@ -62,9 +62,9 @@ private slots:
         QTemporaryDir dir;
         OB::Preferences::refreshPeriod.setValue(250);
         OB::Preferences::displayPermissions.setValue(true);
-        settings()->setValue(QStringLiteral("Bookmarks/size"), 1);
-        settings()->setValue(QStringLiteral("PreferencesDialog/ActivePage"), 0);
-        settings()->setValue(QStringLiteral("preferences/lowercase"), 1);
+        store()->setValue(QStringLiteral("Bookmarks/size"), 1);
+        store()->setValue(QStringLiteral("PreferencesDialog/ActivePage"), 0);
+        store()->setValue(QStringLiteral("preferences/lowercase"), 1);
         PreferencesDialog dialog;
 
         ModalAnswerer answerer;
@@ -77,7 +77,7 @@ private slots:
         const QJsonObject object = readObject(file);
         // Every key of the group that the store holds, and no other.
         QStringList expected;
-        for (const QString& key : settings()->allKeys()) {
+        for (const QString& key : store()->allKeys()) {
             if (key.startsWith(QLatin1String("Preferences/")))
                 expected.append(key);
         }
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(object.value(QStringLiteral("Preferences/RefreshPeriod")).toInt(), 250);
         QCOMPARE(object.value(QStringLiteral("Preferences/DisplayPermissions")).toBool(), true);
         QVERIFY(OB::Test::readFile(file).endsWith("}\n"));
-        QCOMPARE(settings()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
+        QCOMPARE(store()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
     }
 
     void failedExportIsNotConfirmed()
@@ -98,7 +98,7 @@ private slots:
         ModalAnswerer answerer;
         dialog.doExportPreferences(dir.filePath(QStringLiteral("missing/out.json")));
         QVERIFY(answerer.seen().isEmpty());
-        QCOMPARE(settings()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(),
+        QCOMPARE(store()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(),
                  dir.filePath(QStringLiteral("missing")));
     }
 
@@ -113,7 +113,7 @@ private slots:
     {
         QFETCH(bool, exporting);
         QTemporaryDir dir;
-        settings()->setValue(QStringLiteral("PreferencesDialog/ExportFolder"), dir.path());
+        store()->setValue(QStringLiteral("PreferencesDialog/ExportFolder"), dir.path());
         PreferencesDialog dialog;
         if (exporting)
             dialog.exportPreferences();
@@ -153,7 +153,7 @@ private slots:
         OB::Preferences::refreshPeriod.setValue(700);
         OB::Preferences::displayPermissions.setValue(true);
         // Changed behind the dialog: the reload brings it back in.
-        settings()->setValue(QStringLiteral("Preferences/TabsOnStartup"), 0);
+        store()->setValue(QStringLiteral("Preferences/TabsOnStartup"), 0);
 
         PreferencesDialog dialog;
         ModalAnswerer answerer;
@@ -167,8 +167,8 @@ private slots:
         // What the file lacks keeps its value.
         QCOMPARE(OB::Preferences::displayPermissions.value(), true);
         QCOMPARE(OB::Preferences::tabsMode.value(), OB::TabsMode::NoTabs);
-        QCOMPARE(rowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex(), 0);
-        QCOMPARE(settings()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
+        QCOMPARE(exportRowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex(), 0);
+        QCOMPARE(store()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
     }
 
     void importWritesMembersOutsideTheGroup()
@@ -181,7 +181,7 @@ private slots:
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         dialog.doImportPreferences(file);
         QVERIFY(answerer.waitUntilDone());
-        QCOMPARE(settings()->value(QStringLiteral("Other/Key")).toString(), QStringLiteral("x"));
+        QCOMPARE(store()->value(QStringLiteral("Other/Key")).toString(), QStringLiteral("x"));
     }
 
     void exportThenImportChangesNothing()
@@ -215,7 +215,7 @@ private slots:
         const QString secondKey = QStringLiteral("Preferences/Shortcuts/") + second->id;
         // Changed in this run: the table has not written it yet.
         shortcuts->setShortcut(0, QKeySequence(QStringLiteral("Ctrl+Alt+F7")));
-        QVERIFY(!settings()->contains(firstKey));
+        QVERIFY(!store()->contains(firstKey));
 
         PreferencesDialog dialog;
         ModalAnswerer answerer;
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(first->customShortcuts, QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Alt+F7"))});
         // What the end of the program writes keeps the import.
         shortcuts->saveToSettings();
-        QCOMPARE(settings()->value(secondKey).toStringList(), QStringList{QStringLiteral("Ctrl+Alt+F8")});
+        QCOMPARE(store()->value(secondKey).toStringList(), QStringList{QStringLiteral("Ctrl+Alt+F8")});
     }
 
     void resetAsksFirst_data()
@@ -268,7 +268,7 @@ private slots:
                  yes ? OB::FolderModificationTimeOption::ContentTimePreferred
                      : OB::FolderModificationTimeOption::FolderTimeOnly);
         QCOMPARE(bookmarks->count(), yes ? defaultCount : defaultCount - 1);
-        QCOMPARE(rowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex(), yes ? 1 : 0);
+        QCOMPARE(exportRowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex(), yes ? 1 : 0);
         QCOMPARE(changed.count(), yes ? 1 : 0);
     }
 };

@@ -18,12 +18,12 @@ using OB::Path;
 using OB::PathInfo;
 using OB::SynchronizeFoldersEntry;
 
+using OB::Test::T;
+
 namespace {
 
-constexpr qint64 T = 1700000000;
-
 // What one comparison delivered.
-struct Run
+struct CompareRun
 {
     QList<QList<SynchronizeFoldersEntry>> finished;
     QStringList progress;
@@ -33,10 +33,10 @@ struct Run
 
 // Runs one comparison to its end on a thread of its own; `onStep` runs there
 // at each step the worker's hook reports.
-Run compare(CompareFoldersWorker& worker, const PathInfo& left, const PathInfo& right,
+CompareRun compare(CompareFoldersWorker& worker, const PathInfo& left, const PathInfo& right,
             const CompareFoldersOptions& options, const std::function<void(const Path&)>& onStep = {})
 {
-    Run run;
+    CompareRun run;
     QObject::connect(&worker, &CompareFoldersWorker::finished,
                      [&run](const QList<SynchronizeFoldersEntry>& entries) { run.finished.append(entries); });
     QObject::connect(&worker, &CompareFoldersWorker::progressReported,
@@ -166,7 +166,7 @@ private slots:
         QFETCH(QStringList, expected);
 
         CompareFoldersWorker worker;
-        const Run run = compare(worker, leftRoot(), rightRoot(), request);
+        const CompareRun run = compare(worker, leftRoot(), rightRoot(), request);
         QCOMPARE(run.finished.size(), 1);
         const QStringList pairs = OB::Test::describePairs(run.entries());
         QCOMPARE(pairs, expected);
@@ -211,10 +211,10 @@ private slots:
     void reuse()
     {
         CompareFoldersWorker worker;
-        const Run first = compare(worker, leftRoot(), rightRoot(), options(true, true, true, false, "s*"),
+        const CompareRun first = compare(worker, leftRoot(), rightRoot(), options(true, true, true, false, "s*"),
                                   [&worker](const Path&) { worker.abort(); });
         QVERIFY(first.entries().isEmpty());
-        const Run second = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true));
+        const CompareRun second = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true));
         QCOMPARE(OB::Test::describePairs(second.entries()).size(), 13);
     }
 
@@ -223,7 +223,7 @@ private slots:
     {
         CompareFoldersWorker worker;
         const Path stop = rightRoot().path.childDir(QStringLiteral("sub"));
-        const Run run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
+        const CompareRun run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
                                 [&](const Path& dir) {
                                     if (dir == stop)
                                         worker.abort();
@@ -239,7 +239,7 @@ private slots:
     {
         CompareFoldersWorker worker;
         int pairs = 0;
-        const Run run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
+        const CompareRun run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
                                 [&](const Path& dir) {
                                     if (dir.isNull() && ++pairs == 3)
                                         worker.abort();
@@ -256,7 +256,7 @@ private slots:
         file(QStringLiteral("l/same.txt"), "same", T);
         file(QStringLiteral("r/same.txt"), "same", T + 1);
         CompareFoldersWorker worker;
-        const Run run = compare(worker, OB::Test::pathInfoOf(m_tree->path(QStringLiteral("l")), true),
+        const CompareRun run = compare(worker, OB::Test::pathInfoOf(m_tree->path(QStringLiteral("l")), true),
                                 OB::Test::pathInfoOf(m_tree->path(QStringLiteral("r")), true),
                                 options(true, true, false, true), [&](const Path& dir) {
                                     if (dir.isNull())

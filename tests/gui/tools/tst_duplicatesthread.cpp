@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(DuplicatesThread::SearchMode)
 namespace {
 
 // What one search reported, in the order it came.
-struct Run
+struct DuplicatesRun
 {
     DuplicatesResults results;
     QList<Path> reportedPaths;
@@ -37,9 +37,9 @@ struct Options
     bool includeHidden = false;
 };
 
-Run search(const QList<Path>& roots, const Options& options = {})
+DuplicatesRun search(const QList<Path>& roots, const Options& options = {})
 {
-    Run run;
+    DuplicatesRun run;
     DuplicatesThread thread(OB::Paths(roots), options.mode, options.pattern, options.minimumSize, options.subfolders,
                             options.includeHidden, nullptr);
     QObject::connect(
@@ -131,7 +131,7 @@ private slots:
             QVERIFY(m_tree->makeFile(name, content));
         Options options;
         options.mode = mode;
-        const Run run = search({dir(QString())}, options);
+        const DuplicatesRun run = search({dir(QString())}, options);
         QVERIFY(run.ended);
         QVERIFY(run.finalReport);
         QCOMPARE(groupsOf(run.results, root()), groups);
@@ -168,7 +168,7 @@ private slots:
         options.minimumSize = minimumSize;
         options.subfolders = subfolders;
         options.includeHidden = includeHidden;
-        const Run run = search({dir(QString())}, options);
+        const DuplicatesRun run = search({dir(QString())}, options);
         QVERIFY(run.ended);
         QCOMPARE(groupsOf(run.results, root()), groups);
     }
@@ -184,7 +184,7 @@ private slots:
         const QString raw = OB::FileNameCodec::decode(OB::Test::TempTree::invalidUtf8Name());
         Options options;
         options.pattern = QStringLiteral("*");
-        const Run run = search({dir(QString())}, options);
+        const DuplicatesRun run = search({dir(QString())}, options);
         QVERIFY(run.ended);
         QStringList expected{raw, QStringLiteral("new\nline"), QStringLiteral("plain")};
         expected.sort();
@@ -203,7 +203,7 @@ private slots:
     {
         for (const char* name : {"r1/f", "r2/f", "r3/f"})
             QVERIFY(m_tree->makeFile(name, "equal"));
-        const Run run = search({dir("r1"), dir("r2"), dir("r3")});
+        const DuplicatesRun run = search({dir("r1"), dir("r2"), dir("r3")});
         QVERIFY(run.finalReport);
         QStringList paths;
         for (const OB::DuplicatesResult& result : run.results) {
@@ -223,7 +223,7 @@ private slots:
             if (point == DuplicatesThread::HookPoint::File && path.toString() == third)
                 QFile::remove(first);
         });
-        const Run run = search({dir("r1"), dir("r2"), dir("r3")});
+        const DuplicatesRun run = search({dir("r1"), dir("r2"), dir("r3")});
         QCOMPARE(run.results.size(), 3);
         QCOMPARE(run.results.at(2).pathInfo.path.toString(), third);
         QCOMPARE(run.results.at(2).bucketId, run.results.at(0).bucketId);
@@ -254,7 +254,7 @@ private slots:
         QList<Path> roots{dir("r1")};
         if (anotherRoot)
             roots.append(dir("r2"));
-        const Run run = search(roots);
+        const DuplicatesRun run = search(roots);
         QVERIFY(run.ended);
         // The equal pair under comparison never joined.
         QVERIFY(run.results.isEmpty());
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(m_tree->makeFifo(QStringLiteral("fifo")));
         QVERIFY(m_tree->makeFile(QStringLiteral("empty")));
         QVERIFY(m_tree->makeFile(QStringLiteral("sub/empty")));
-        const Run run = search({dir(QString())});
+        const DuplicatesRun run = search({dir(QString())});
         QVERIFY(run.ended);
         QCOMPARE(groupsOf(run.results, root()), (QList<QStringList>{{"empty", "sub/empty"}}));
     }

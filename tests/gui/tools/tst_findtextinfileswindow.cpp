@@ -18,7 +18,7 @@ using OB::Path;
 namespace {
 
 template <class T>
-T* field(const QWidget& window, const char* name)
+T* textWindowField(const QWidget& window, const char* name)
 {
     T* widget = window.findChild<T*>(QLatin1String(name));
     if (!widget)
@@ -62,8 +62,8 @@ class FindTextInFilesWindowTest : public OB::Test::TreeGuiTest
 
     static bool searchFor(FindTextInFilesWindow& window, const QString& text)
     {
-        field<OB::EditableComboBox>(window, "text")->setEditText(text);
-        field<OB::PushButton>(window, "search")->click();
+        textWindowField<OB::EditableComboBox>(window, "text")->setEditText(text);
+        textWindowField<OB::PushButton>(window, "search")->click();
         return QTest::qWaitFor(
             [&] { return window.findChild<OB::SearchStatusWidget*>()->text() == QLatin1String("Search finished."); },
             60000);
@@ -93,11 +93,11 @@ private slots:
     void searchNeedsAText()
     {
         auto window = openWindow();
-        auto* search = field<OB::PushButton>(*window, "search");
+        auto* search = textWindowField<OB::PushButton>(*window, "search");
         QVERIFY(!search->isEnabled());
-        QTest::keyClicks(field<OB::EditableComboBox>(*window, "text"), QStringLiteral("o"));
+        QTest::keyClicks(textWindowField<OB::EditableComboBox>(*window, "text"), QStringLiteral("o"));
         QVERIFY(search->isEnabled());
-        field<OB::EditableComboBox>(*window, "text")->setEditText(QString());
+        textWindowField<OB::EditableComboBox>(*window, "text")->setEditText(QString());
         QVERIFY(!search->isEnabled());
         QTest::keyClick(window.get(), Qt::Key_Return);
         QVERIFY(window->findChild<OB::SearchStatusWidget*>()->text().isEmpty());
@@ -125,7 +125,7 @@ private slots:
         makeFiles();
         auto window = openWindow();
         for (const QString& option : options)
-            field<OB::Action>(*window, qPrintable(option))->setChecked(true);
+            textWindowField<OB::Action>(*window, qPrintable(option))->setChecked(true);
         QVERIFY(searchFor(*window, text));
         QCOMPARE(rows(*window), expected);
     }
@@ -136,13 +136,13 @@ private slots:
     {
         makeFiles();
         auto window = openWindow();
-        field<OB::Action>(*window, "wholeWords")->setChecked(true);
-        QVERIFY(!field<OB::PushButton>(*window, "replace")->isVisible());
+        textWindowField<OB::Action>(*window, "wholeWords")->setChecked(true);
+        QVERIFY(!textWindowField<OB::PushButton>(*window, "replace")->isVisible());
         QVERIFY(searchFor(*window, QStringLiteral("one")));
-        QVERIFY(field<OB::PushButton>(*window, "replace")->isVisible());
-        QVERIFY(field<OB::EditableComboBox>(*window, "replacement")->isVisible());
-        field<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("1"));
-        field<OB::PushButton>(*window, "replace")->click();
+        QVERIFY(textWindowField<OB::PushButton>(*window, "replace")->isVisible());
+        QVERIFY(textWindowField<OB::EditableComboBox>(*window, "replacement")->isVisible());
+        textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("1"));
+        textWindowField<OB::PushButton>(*window, "replace")->click();
         QCOMPARE(m_tree->read(QStringLiteral("a.txt")), QByteArray("1 two 1\n"));
         QCOMPARE(m_tree->read(QStringLiteral("b.txt")), QByteArray("One\n"));
         QCOMPARE(m_tree->read(QStringLiteral("bad.txt")), notUtf8);
@@ -151,11 +151,11 @@ private slots:
         QCOMPARE(rows(*window), (QStringList{"a.txt|2", "b.txt|1", "bad.txt|2"}));
 
         // The edited text, not the searched one.
-        field<OB::EditableComboBox>(*window, "text")->setEditText(QStringLiteral("two"));
-        field<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("2"));
-        field<OB::PushButton>(*window, "replace")->click();
+        textWindowField<OB::EditableComboBox>(*window, "text")->setEditText(QStringLiteral("two"));
+        textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("2"));
+        textWindowField<OB::PushButton>(*window, "replace")->click();
         QCOMPARE(m_tree->read(QStringLiteral("a.txt")), QByteArray("1 2 1\n"));
-        QCOMPARE(field<OB::EditableComboBox>(*window, "replacement")->history().value(0), QStringLiteral("2"));
+        QCOMPARE(textWindowField<OB::EditableComboBox>(*window, "replacement")->history().value(0), QStringLiteral("2"));
     }
 
     void replaceStaysHiddenWithoutHits()
@@ -164,7 +164,7 @@ private slots:
         auto window = openWindow();
         QVERIFY(searchFor(*window, QStringLiteral("absent")));
         QCOMPARE(model(*window)->itemCount(), 0);
-        QVERIFY(!field<OB::PushButton>(*window, "replace")->isVisible());
+        QVERIFY(!textWindowField<OB::PushButton>(*window, "replace")->isVisible());
     }
 
     void binaryFilesOnlyWhenAsked()
@@ -173,7 +173,7 @@ private slots:
         auto window = openWindow();
         QVERIFY(searchFor(*window, QStringLiteral("one")));
         QCOMPARE(rows(*window), QStringList());
-        field<OB::CheckBox>(*window, "binaryFiles")->setChecked(true);
+        textWindowField<OB::CheckBox>(*window, "binaryFiles")->setChecked(true);
         QVERIFY(searchFor(*window, QStringLiteral("one")));
         QCOMPARE(rows(*window), QStringList{"data.bin|1"});
     }
@@ -181,7 +181,7 @@ private slots:
     void optionButtonsTellTheirState()
     {
         auto window = openWindow();
-        auto* action = field<OB::Action>(*window, "caseSensitive");
+        auto* action = textWindowField<OB::Action>(*window, "caseSensitive");
         QCOMPARE(action->toolTip(), QStringLiteral("Case sensitive: OFF"));
         QList<QAbstractButton*> buttons;
         for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {

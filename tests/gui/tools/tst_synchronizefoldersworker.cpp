@@ -26,9 +26,9 @@ using OB::SynchronizeAction;
 using OB::SynchronizeFoldersEntry;
 using OB::SynchronizeFoldersWorker;
 
-namespace {
+using OB::Test::T;
 
-constexpr qint64 T = 1700000000;
+namespace {
 
 // A question as it was asked.
 struct Asked

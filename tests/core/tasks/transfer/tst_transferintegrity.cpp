@@ -11,6 +11,7 @@
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "transfertesting.h"
 
 #include <QDeadlineTimer>
@@ -25,6 +26,8 @@ using namespace OB;
 using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Type = TransferItemsTask::Type;
+
+using OB::Test::dirPath;
 
 namespace {
 
@@ -64,7 +67,7 @@ struct Case
 
 const QByteArray zipPassword = "s3cret";
 
-QByteArray randomBytes(qint64 size)
+QByteArray seededBytes(qint64 size)
 {
     QByteArray data(size, Qt::Uninitialized);
     QRandomGenerator generator(11);
@@ -75,11 +78,6 @@ QByteArray randomBytes(qint64 size)
 Path archiveRoot(const QString& archive)
 {
     return Path::archiveRoot(Path(archive));
-}
-
-Path dirPath(const QString& text)
-{
-    return Path(text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/'));
 }
 
 // Items inside an archive as a listing gives them.
@@ -386,7 +384,7 @@ Case replaceFolder(Type type, bool fits)
             old.write("old");
         f.tree.makeFile(QStringLiteral("src/d/a"), "a");
         f.tree.makeFile(QStringLiteral("src/d/sub/b"), "b");
-        f.tree.makeFile(QStringLiteral("src/d/z"), randomBytes(fits ? 10 : 3 * 1024 * 1024));
+        f.tree.makeFile(QStringLiteral("src/d/z"), seededBytes(fits ? 10 : 3 * 1024 * 1024));
     };
     c.keepSource = !fits || type == Type::Copy;
     c.keepTarget = !fits;

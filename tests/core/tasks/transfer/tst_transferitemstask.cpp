@@ -13,6 +13,7 @@
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "transfertesting.h"
 
 #include <QDir>
@@ -32,7 +33,8 @@ using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Type = TransferItemsTask::Type;
 
-Q_DECLARE_METATYPE(OB::TransferItemsTask::Type)
+
+using OB::Test::dirPath;
 
 namespace {
 
@@ -53,11 +55,6 @@ QStringList absolute(const TempTree& tree, const QStringList& rels)
     for (const QString& rel : rels)
         paths.append(tree.path(rel));
     return paths;
-}
-
-Path dirPath(const QString& text)
-{
-    return Path(text.endsWith('/') ? text : text + '/');
 }
 
 QByteArray randomBytes(qint64 size)
