@@ -4,6 +4,7 @@
 #include "gui/app/application.h"
 #include "gui/app/shortcut.h"
 #include "gui/app/shortcutmanager.h"
+#include "gui/foundation/dialog.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/keyshortcutedit.h"

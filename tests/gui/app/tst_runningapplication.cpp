@@ -15,12 +15,12 @@
 #include "guitest.h"
 #include "modalanswerer.h"
 #include "temptree.h"
+#include "testprogram.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QSettings>
 #include <QTest>
-#include <QtPlugin>
 
 #include <memory>
 
@@ -226,8 +226,8 @@ private slots:
 // application object, the stored state of a returning user, then the
 // services as the program makes them.
 #define OB_RUNNING_APPLICATION_DISPLAY_TEST_MAIN(TestClass)                                        \
-    Q_IMPORT_PLUGIN(PhantomStylePlugin)                                                            \
-    int main(int argc, char** argv)                                                                \
+    namespace {                                                                                    \
+    int run##TestClass(int argc, char** argv)                                                      \
     {                                                                                              \
         OB::Test::prepareGuiEnvironment();                                                         \
         OB::Application application(argc, argv);                                                   \
@@ -240,6 +240,9 @@ private slots:
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
+    }                                                                                              \
+    [[maybe_unused]] const bool registered##TestClass =                                            \
+        OB::Test::registerTestClass(__FILE__, &run##TestClass, &OB::Test::runRequestedGuiPiece);      \
     }
 OB_RUNNING_APPLICATION_DISPLAY_TEST_MAIN(tst_RunningApplication)
 

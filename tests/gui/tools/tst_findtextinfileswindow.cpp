@@ -84,7 +84,7 @@ private slots:
     {
         auto window = openWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        auto* text = field<OB::EditableComboBox>(*window, "text");
+        auto* text = textWindowField<OB::EditableComboBox>(*window, "text");
         QTRY_VERIFY(QApplication::focusWidget() && text->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("needle"));
         QCOMPARE(text->currentText(), QStringLiteral("needle"));

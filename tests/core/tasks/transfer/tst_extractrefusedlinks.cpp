@@ -20,8 +20,6 @@ using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Type = TransferItemsTask::Type;
 
-Q_DECLARE_METATYPE(OB::TransferItemsTask::Type)
-
 namespace {
 
 // A documentation tree as a system has one, at src/doc: packages a few
