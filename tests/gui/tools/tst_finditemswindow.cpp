@@ -1,6 +1,7 @@
 #include "gui/tools/finditemswindow.h"
 
 #include "core/paths/coreutils.h"
+#include "core/services/corepreferences.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/clearablelineedit.h"
@@ -146,6 +147,40 @@ private slots:
         field<OB::ClearableLineEdit>(*window, "modifiedTo")->setText(modifiedTo);
         QVERIFY(searchToEnd(*window));
         QCOMPARE(rows(*window), expected);
+    }
+
+    // A date typed with a two-digit year, in the short format of any
+    // language, means the year nearest to today: 24 is 2024, 99 is 1999.
+    void twoDigitYearsAreRecentYears_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("year");
+        for (const QLocale::Language language :
+             {QLocale::English, QLocale::German, QLocale::Dutch, QLocale::Italian, QLocale::Korean,
+              QLocale::Japanese, QLocale::Polish}) {
+            const QString format = QLocale(language).dateFormat(QLocale::ShortFormat);
+            for (const int year : {2024, 1999})
+                QTest::addRow("%s %s, %d", qPrintable(QLocale::languageToString(language)), qPrintable(format), year)
+                    << format << year;
+        }
+    }
+
+    void twoDigitYearsAreRecentYears()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, year);
+        QVERIFY(m_tree->makeFile(QStringLiteral("that day")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a century off")));
+        QVERIFY(m_tree->setTime(QStringLiteral("that day"), localTime(year, 3, 5, 15)));
+        QVERIFY(m_tree->setTime(QStringLiteral("a century off"), localTime(year == 2024 ? 1924 : 2099, 3, 5, 15)));
+        OB::CorePreferences::useCustomDateFormat.setValue(true);
+        OB::CorePreferences::setCustomDateFormat(format);
+        const QString day = QDate(year, 3, 5).toString(OB::CorePreferences::effectiveDateFormat());
+        auto window = openWindow(m_tree->root());
+        field<OB::ClearableLineEdit>(*window, "modifiedFrom")->setText(day);
+        field<OB::ClearableLineEdit>(*window, "modifiedTo")->setText(day);
+        QVERIFY(searchToEnd(*window));
+        QCOMPARE(rows(*window), QStringList{"that day"});
     }
 
     void refusals_data()
