@@ -595,6 +595,71 @@ private slots:
         QVERIFY(entry.right.path.isNull());
     }
 
+    // An action on a folder's row takes along the items the comparison
+    // showed in it, and only those: deleting it leaves what was never
+    // compared, with the folder, which is asked about; copying it makes the
+    // folder and copies its one-sided items. The rows of all of them follow.
+    void folderRowTakesItsComparedItems_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("leftAfter");
+        QTest::addColumn<QStringList>("rightAfter");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("delete") << "Delete left" << QStringList{".hidden", "b.log", "deeper"} << QStringList{} << 2;
+        QTest::newRow("copy") << "Copy to right" << QStringList{".hidden", "a.txt", "b.log", "deeper"}
+                              << QStringList{"a.txt", "deeper"} << 0;
+    }
+
+    void folderRowTakesItsComparedItems()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, leftAfter);
+        QFETCH(QStringList, rightAfter);
+        QFETCH(int, questions);
+        QVERIFY(m_tree->makeDir(QStringLiteral("right")));
+        QVERIFY(file(QStringLiteral("left/only/a.txt"), "compared"));
+        QVERIFY(file(QStringLiteral("left/only/deeper/c.txt"), "compared"));
+        QVERIFY(file(QStringLiteral("left/only/deeper/.hidden"), "never compared"));
+        QVERIFY(file(QStringLiteral("left/only/.hidden"), "never compared"));
+        QVERIFY(file(QStringLiteral("left/only/b.log"), "outside the pattern"));
+        openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
+        m_hook->filesOnly()->setChecked(false);
+        m_hook->pattern()->setEditText(QStringLiteral("*.txt"));
+        QVERIFY(m_hook->runCompare());
+        QCOMPARE(m_hook->rows(), (QStringList{"only/", "only/a.txt", "only/deeper/", "only/deeper/c.txt"}));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::entry(entry));
+            m_hook->openContextMenu(m_hook->rowOf(QStringLiteral("only/")));
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        }
+        int asked = 0;
+        QSet<QObject*> answered;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (OB::JobIssueDialog* question : m_window->findChildren<OB::JobIssueDialog*>()) {
+                    if (question->isVisible() && !answered.contains(question)) {
+                        answered.insert(question);
+                        ++asked;
+                        question->skipButton()->click();
+                    }
+                }
+                return !m_hook->compare()->isHidden();
+            },
+            20000));
+        QCOMPARE(asked, questions);
+        QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("left/only"))), leftAfter);
+        QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("right/only"))), rightAfter);
+        const bool copied = !rightAfter.isEmpty();
+        QCOMPARE(m_tree->exists(QStringLiteral("right/only/deeper/c.txt")), copied);
+        QVERIFY(!m_tree->exists(QStringLiteral("right/only/.hidden")));
+        for (int row = 0; row < m_hook->model()->itemCount(); ++row) {
+            const SynchronizeFoldersEntry& shown = m_hook->model()->item(row);
+            if (!shown.relativePath.endsWith(QLatin1Char('/')))
+                QCOMPARE(shown.state, copied ? CompareFilterFlag::Equal : CompareFilterFlag::None);
+        }
+    }
+
     void detailsDialogWritesItsChangesIntoTheRow()
     {
         openOnTrees();
