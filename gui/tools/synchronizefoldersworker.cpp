@@ -135,7 +135,7 @@ void SynchronizeFoldersWorker::execute(const PathInfo&, const PathInfo&, QList<S
                 if (doCopy(from, entry, skip, progress))
                     removals.prepend(entry);
             } else if (m_sameDrive) {
-                doMove(from, entry, skip, progress);
+                doMove(from, entry, skip);
             } else if (doCopy(from, entry, skip, progress)) {
                 doDelete(from, entry, skip);
             }
@@ -258,61 +258,54 @@ bool SynchronizeFoldersWorker::checkUnchanged(ActionType type, Side from, const 
     }
 }
 
+bool SynchronizeFoldersWorker::runStep(ActionType type, Side side, SynchronizeFoldersEntry& entry, bool& skipAll,
+                                       bool& skipChanged, const std::function<ErrorCode()>& act)
+{
+    const Side other = otherSide(side);
+    const PathInfo item = itemOn(entry, side);
+    const Path target = type == Delete ? Path() : placeOn(entry, other);
+    while (checkUnchanged(type, side, entry, skipChanged)) {
+        QString reason;
+        ErrorCode code = ErrorCode::Refused;
+        if (!item.isNull()
+            && (!isReachedWithoutLinks(side, item.path, false)
+                || (type != Delete && !isReachedWithoutLinks(other, target, true))))
+            reason = tr("A folder on the way is a link, which the synchronisation does not follow.");
+        else
+            code = act();
+        if (code == ErrorCode::Success)
+            return true;
+        if (type == Delete && item.isRealDir() && reason.isEmpty() && !FileSystem::isDirEmpty(item.path.toString()))
+            reason = tr("The folder holds items that were not compared.");
+        if (!handleError(type, code, item.path, target, skipAll, reason))
+            return false;
+    }
+    return false;
+}
+
 bool SynchronizeFoldersWorker::doCopy(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip,
                                       const CopyProgress& progress)
 {
-    const Side to = otherSide(from);
-    const PathInfo source = itemOn(entry, from);
-    const Path target = placeOn(entry, to);
-    bool ok = false;
-    while (checkUnchanged(Copy, from, entry, skip.changed)) {
-        QString reason;
-        ErrorCode code = ErrorCode::Refused;
-        if (!source.isNull() && (!isReachedWithoutLinks(from, source.path, false)
-                                 || !isReachedWithoutLinks(to, target, true)))
-            reason = tr("A folder on the way is a link, which the synchronisation does not follow.");
-        else
-            code = copyItem(from, entry, progress);
-        if (code == ErrorCode::Success) {
-            takeOverItem(entry, to);
-            entry.state = CompareFilterFlag::Equal;
-            m_pending.append(entry);
-            ok = true;
-            break;
-        }
-        if (!handleError(Copy, code, source.path, target, skip.copyFrom(from), reason))
-            break;
+    const qint64 size = itemOn(entry, from).size;
+    const bool ok = runStep(Copy, from, entry, skip.copyFrom(from), skip.changed,
+                            [&] { return copyItem(from, entry, progress); });
+    if (ok) {
+        takeOverItem(entry, otherSide(from));
+        entry.state = CompareFilterFlag::Equal;
+        m_pending.append(entry);
     }
-    m_done += source.size;
+    m_done += size;
     return ok;
 }
 
-bool SynchronizeFoldersWorker::doMove(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip,
-                                      const CopyProgress& progress)
+bool SynchronizeFoldersWorker::doMove(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip)
 {
-    Q_UNUSED(progress);
-    const Side to = otherSide(from);
-    const PathInfo source = itemOn(entry, from);
-    const Path target = placeOn(entry, to);
-    bool ok = false;
-    while (checkUnchanged(Move, from, entry, skip.changed)) {
-        QString reason;
-        ErrorCode code = ErrorCode::Refused;
-        if (!source.isNull() && (!isReachedWithoutLinks(from, source.path, false)
-                                 || !isReachedWithoutLinks(to, target, true)))
-            reason = tr("A folder on the way is a link, which the synchronisation does not follow.");
-        else
-            code = moveItem(from, entry);
-        if (code == ErrorCode::Success) {
-            takeOverItem(entry, to);
-            itemOn(entry, from) = PathInfo();
-            entry.state = onlyOn(to);
-            m_pending.append(entry);
-            ok = true;
-            break;
-        }
-        if (!handleError(Move, code, source.path, target, skip.copyFrom(from), reason))
-            break;
+    const bool ok = runStep(Move, from, entry, skip.copyFrom(from), skip.changed, [&] { return moveItem(from, entry); });
+    if (ok) {
+        takeOverItem(entry, otherSide(from));
+        itemOn(entry, from) = PathInfo();
+        entry.state = onlyOn(otherSide(from));
+        m_pending.append(entry);
     }
     m_done += 1000;
     return ok;
@@ -320,24 +313,10 @@ bool SynchronizeFoldersWorker::doMove(Side from, SynchronizeFoldersEntry& entry,
 
 void SynchronizeFoldersWorker::doDelete(Side side, SynchronizeFoldersEntry& entry, SkipMarks& skip)
 {
-    const PathInfo item = itemOn(entry, side);
-    while (checkUnchanged(Delete, side, entry, skip.changed)) {
-        QString reason;
-        ErrorCode code = ErrorCode::Refused;
-        if (!item.isNull() && !isReachedWithoutLinks(side, item.path, false))
-            reason = tr("A folder on the way is a link, which the synchronisation does not follow.");
-        else
-            code = deleteItem(side, entry);
-        if (code == ErrorCode::Success) {
-            itemOn(entry, side) = PathInfo();
-            entry.state = itemOn(entry, otherSide(side)).isNull() ? CompareFilterFlag::None : onlyOn(otherSide(side));
-            m_pending.append(entry);
-            break;
-        }
-        if (item.isRealDir() && reason.isEmpty() && !FileSystem::isDirEmpty(item.path.toString()))
-            reason = tr("The folder holds items that were not compared.");
-        if (!handleError(Delete, code, item.path, Path(), skip.deleteOn(side), reason))
-            break;
+    if (runStep(Delete, side, entry, skip.deleteOn(side), skip.changed, [&] { return deleteItem(side, entry); })) {
+        itemOn(entry, side) = PathInfo();
+        entry.state = itemOn(entry, otherSide(side)).isNull() ? CompareFilterFlag::None : onlyOn(otherSide(side));
+        m_pending.append(entry);
     }
     m_done += 1000;
 }

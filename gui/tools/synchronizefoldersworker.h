@@ -78,9 +78,14 @@ private:
     // True when both items of the entry are as the comparison found them;
     // otherwise asks until they are again (retry) or the user gives up.
     bool checkUnchanged(ActionType type, Side from, const SynchronizeFoldersEntry& entry, bool& skipAll);
+    // One step on the entry's item on `side`, looked at again first and
+    // repeated while the user answers retry: `act` takes it. True when it
+    // succeeded.
+    bool runStep(ActionType type, Side side, SynchronizeFoldersEntry& entry, bool& skipAll, bool& skipChanged,
+                 const std::function<ErrorCode()>& act);
     // Copies or moves the item on `from` to the same place below the other root.
     bool doCopy(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip, const CopyProgress& progress);
-    bool doMove(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip, const CopyProgress& progress);
+    bool doMove(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip);
     void doDelete(Side side, SynchronizeFoldersEntry& entry, SkipMarks& skip);
     ErrorCode copyItem(Side from, const SynchronizeFoldersEntry& entry, const CopyProgress& progress);
     ErrorCode moveItem(Side from, const SynchronizeFoldersEntry& entry) const;

@@ -168,6 +168,27 @@ class TestSynchronizeFoldersWindow : public OB::Test::TreeGuiTest
         openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
     }
 
+    // Answers Skip to every question of the synchronisation under way until
+    // it ends; how many were asked, -1 when it did not end.
+    int skipEveryQuestion() const
+    {
+        int asked = 0;
+        QSet<QObject*> answered;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                for (OB::JobIssueDialog* question : m_window->findChildren<OB::JobIssueDialog*>()) {
+                    if (question->isVisible() && !answered.contains(question)) {
+                        answered.insert(question);
+                        ++asked;
+                        question->skipButton()->click();
+                    }
+                }
+                return !m_hook->compare()->isHidden();
+            },
+            20000);
+        return ended ? asked : -1;
+    }
+
     QMap<QString, QByteArray> contents(const QString& side) const
     {
         return OB::Test::regularFileContents(m_tree->path(side));
@@ -444,21 +465,7 @@ private slots:
             }
         }
         dialog->accept();
-        int asked = 0;
-        QSet<QObject*> answered;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                for (OB::JobIssueDialog* question : m_window->findChildren<OB::JobIssueDialog*>()) {
-                    if (question->isVisible() && !answered.contains(question)) {
-                        answered.insert(question);
-                        ++asked;
-                        question->skipButton()->click();
-                    }
-                }
-                return !m_hook->compare()->isHidden();
-            },
-            20000));
-        QCOMPARE(asked, questions);
+        QCOMPARE(skipEveryQuestion(), questions);
 
         const QList<QByteArray> after = hashes();
         QCOMPARE(after.at(2), before.at(2));
@@ -633,21 +640,7 @@ private slots:
             m_hook->openContextMenu(m_hook->rowOf(QStringLiteral("only/")));
             QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         }
-        int asked = 0;
-        QSet<QObject*> answered;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                for (OB::JobIssueDialog* question : m_window->findChildren<OB::JobIssueDialog*>()) {
-                    if (question->isVisible() && !answered.contains(question)) {
-                        answered.insert(question);
-                        ++asked;
-                        question->skipButton()->click();
-                    }
-                }
-                return !m_hook->compare()->isHidden();
-            },
-            20000));
-        QCOMPARE(asked, questions);
+        QCOMPARE(skipEveryQuestion(), questions);
         QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("left/only"))), leftAfter);
         QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("right/only"))), rightAfter);
         const bool copied = !rightAfter.isEmpty();
