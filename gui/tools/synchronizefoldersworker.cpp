@@ -84,7 +84,7 @@ void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<Synchr
     }
     m_timer.start();
 
-    execute(left, right, entries);
+    execute(entries);
 
     emit progressReported(QString(), m_done, m_total, m_pending);
     m_pending.clear();
@@ -101,7 +101,7 @@ bool SynchronizeFoldersWorker::isAborted() const
     return m_aborted.load(std::memory_order_seq_cst);
 }
 
-void SynchronizeFoldersWorker::execute(const PathInfo&, const PathInfo&, QList<SynchronizeFoldersEntry> entries)
+void SynchronizeFoldersWorker::execute(const QList<SynchronizeFoldersEntry>& entries)
 {
     SkipMarks skip;
     // Folders go last, innermost first, once the entries of their items have

@@ -70,7 +70,7 @@ private:
         bool& deleteOn(Side side) { return side == Side::Left ? deleteLeft : deleteRight; }
     };
 
-    void execute(const PathInfo& left, const PathInfo& right, QList<SynchronizeFoldersEntry> entries);
+    void execute(const QList<SynchronizeFoldersEntry>& entries);
     void reportProgress(const SynchronizeFoldersEntry& entry);
     // Asks about a failed step; true: retry. `reason`, when given, says why.
     bool handleError(ActionType type, ErrorCode code, const Path& source, const Path& target, bool& skipAll,
