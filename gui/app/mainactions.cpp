@@ -6,6 +6,7 @@
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
@@ -57,7 +58,9 @@ MainActions::MainActions(MainWindow* mainWindow)
     QtUt::connect(mainWindow, &MainWindow::activePanelChanged, this, &MainActions::onActivePanelChanged);
     if (Preferences* preferences = Preferences::instance())
         QtUt::connect(preferences, &Preferences::changed, this, &MainActions::updateHiddenItemsShownAction);
-    QtUt::connect(CoreObjects::bookmarks(), &Bookmarks::changed, this, &MainActions::updateEditBookmarkAction);
+    QtUt::connect(CoreObjects::bookmarks(), &Bookmarks::changed, this, &MainActions::onBookmarksChanged);
+    QtUt::connect(CoreObjects::predefinedFilters(), &PredefinedFilters::changed, this,
+                  &MainActions::updateFilterActions);
     if (Commands* commands = Commands::instance())
         QtUt::connect(commands, &Commands::changed, this, &MainActions::onCommandsChanged);
 
@@ -85,6 +88,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     m_checkForUpdatesAction->setMenuRole(QAction::ApplicationSpecificRole);
 
     Translator::install(this, [this] { retranslate(); });
+    updateFilterActions();
 }
 
 DirListPanel* MainActions::activePanel() const
@@ -121,6 +125,14 @@ Action* MainActions::addAction(const Shortcut* entry, const QString& iconName)
     if (!iconName.isEmpty())
         action->setIconName(iconName, 1.0);
     action->bindShortcut(entry);
+    return action;
+}
+
+Action* MainActions::addKeyOnlyAction(const QKeySequence& keys)
+{
+    Action* action = addAction(keys, QString());
+    // Also from the tool windows.
+    action->setShortcutContext(Qt::ApplicationShortcut);
     return action;
 }
 
@@ -464,7 +476,7 @@ void MainActions::retranslate()
     m_zoomOutAction->setText(Texts::get(Id::ZoomOut));
 
     updateHiddenItemsShownAction();
-    updateEditBookmarkAction();
+    onBookmarksChanged();
     updateSetFilterAction();
     updateViewModeAction();
     // The labels of untitled commands are translated.
@@ -792,6 +804,37 @@ void MainActions::onCommandsChanged()
             Operations::runCommand(mainWindow->currentPath(), mainWindow->currentDir(), command, mainWindow);
         });
         m_commandActions.append(action);
+    }
+}
+
+void MainActions::onBookmarksChanged()
+{
+    qDeleteAll(m_bookmarkActions);
+    m_bookmarkActions.clear();
+    for (const Bookmark& bookmark : CoreObjects::bookmarks()->items()) {
+        if (bookmark.shortcut.isEmpty())
+            continue;
+        Action* action = addKeyOnlyAction(bookmark.shortcut);
+        connect(action, &QAction::triggered, this, [path = bookmark.path] { Operations::goToPath(path, nullptr); });
+        m_bookmarkActions.append(action);
+    }
+    updateEditBookmarkAction();
+}
+
+void MainActions::updateFilterActions()
+{
+    qDeleteAll(m_filterActions);
+    m_filterActions.clear();
+    for (const PredefinedFilter& filter : CoreObjects::predefinedFilters()->filters()) {
+        if (filter.shortcut.isEmpty())
+            continue;
+        Action* action = addKeyOnlyAction(filter.shortcut);
+        // In place of any filter the list had, the dialog's too.
+        connect(action, &QAction::triggered, this, [this, name = filter.name()] {
+            if (DirListView* view = listView())
+                view->setFilter(Filter({}, {}, {name}));
+        });
+        m_filterActions.append(action);
     }
 }
 

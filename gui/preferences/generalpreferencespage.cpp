@@ -7,6 +7,7 @@
 #include "core/services/translator.h"
 #include "gui/foundation/buttoniconupdater.h"
 #include "gui/foundation/checkbox.h"
+#include "gui/foundation/dialog.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/formwidget.h"
@@ -19,6 +20,7 @@
 #include "gui/foundation/verticalscrollarea.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
+#include "gui/foundation/windowsizepersistor.h"
 #include "gui/operations/operations.h"
 #include "gui/preferences/archivespreferencespage.h"
 #include "gui/preferences/imagefiletypespreferences.h"
@@ -28,7 +30,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProcessEnvironment>
+#include <QScreen>
 
+#include <algorithm>
 #include <functional>
 
 namespace OB {
@@ -37,6 +41,9 @@ namespace {
 
 using Id = Texts::Id;
 using TextFunction = std::function<QString()>;
+
+// The main window's share of the screen, for the first height of a long list.
+constexpr double tallListScreenShare = 0.75;
 
 void emitPreferencesChanged()
 {
@@ -338,9 +345,19 @@ void GeneralPreferencesPage::manageShortcuts()
 {
     auto* page = new ShortcutPreferencesPage(nullptr);
     auto* scrollArea = new VerticalScrollArea(nullptr);
-    scrollArea->setWidget(WidgetUtils::createPreferencesPageForm(page));
-    WidgetUtils::showWidgetInDialog(scrollArea, Texts::get(Id::KeyShortcuts), QStringLiteral("manage_shortcuts"),
-                                    false, parentWindow());
+    QWidget* form = WidgetUtils::createPreferencesPageForm(page);
+    scrollArea->setWidget(form);
+    Dialog* dialog = WidgetUtils::showWidgetInDialog(scrollArea, Texts::get(Id::KeyShortcuts),
+                                                     QStringLiteral("manage_shortcuts"), false, parentWindow());
+    // The list is long: until the user sizes it, it is as tall as its rows
+    // as far as the screen allows, not the few rows of a small dialog.
+    const auto* persistor = dialog->findChild<WindowSizePersistor*>();
+    if (persistor && !persistor->hasStoredSize()) {
+        const int around = dialog->sizeHint().height() - scrollArea->sizeHint().height();
+        const int rows = form->sizeHint().height() + 2 * scrollArea->frameWidth();
+        const int limit = int(dialog->screen()->availableGeometry().height() * tallListScreenShare);
+        dialog->resize(dialog->width(), std::min(around + rows, limit));
+    }
 }
 
 void GeneralPreferencesPage::tryRunningTextEditor()

@@ -161,6 +161,8 @@ FindTextInFilesWindow::FindTextInFilesWindow()
     updateControls();
     Translator::install(this, [this] { retranslate(); });
     WindowStatePersistor::watchGeometry(this, 0.5, 0.5);
+    // What the user types first is the text to find.
+    m_text->setFocus();
 }
 
 void FindTextInFilesWindow::setSearchWhere(const Path& path)

@@ -6,6 +6,7 @@
 #include "core/paths/coreutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
@@ -27,6 +28,7 @@
 #include "gui/tools/synchronizefolderswindow.h"
 
 #include "archivertesthelpers.h"
+#include "bookmarkstesting.h"
 #include "commandrecorder.h"
 #include "fakemainwindow.h"
 #include "fakeprogram.h"
@@ -150,6 +152,18 @@ class TestMainActions : public OB::Test::GuiTest
     {
         OB::Test::FakeMainWindow::setActivePanel(panel);
         emit m_window->activePanelChanged(panel);
+    }
+
+    // The window's actions that have a key but neither text nor a menu.
+    QList<QAction*> keyOnlyActions() const
+    {
+        QList<QAction*> found;
+        const QList<QAction*> inMenus = allActions(*m_actions);
+        for (QAction* action : m_window->actions()) {
+            if (!action->shortcut().isEmpty() && action->text().isEmpty() && !inMenus.contains(action))
+                found.append(action);
+        }
+        return found;
     }
 
     int row(const DirListPanel& panel, const QString& name) const
@@ -773,6 +787,66 @@ private slots:
         QVERIFY(tool.waitForCalls(1));
         QCOMPARE(tool.calls().first().arguments, QStringList{m_tree->path(QStringLiteral("a.txt"))});
         QCOMPARE(tool.calls().first().workingDir, m_tree->root());
+    }
+
+    // One key-only action per bookmark with a key, working from every
+    // window: it sends the active panel to the bookmark. Each change of the
+    // list, and of the language, makes them anew, so no key is bound twice.
+    void bookmarkKeysFollowTheList()
+    {
+        makePanels();
+        activate(m_right.get());
+        const QKeySequence key(QStringLiteral("Ctrl+Alt+W"));
+        OB::Test::replaceBookmarks({OB::Test::makeBookmark(QStringLiteral("Work"), m_tree->path(QStringLiteral("work")), key),
+                                    OB::Test::makeBookmark(QStringLiteral("Plain"), m_tree->path(QStringLiteral("d")))});
+        QCOMPARE(keyOnlyActions().size(), 1);
+        QPointer<QAction> work = keyOnlyActions().first();
+        QCOMPARE(work->shortcuts(), QList<QKeySequence>{key});
+        QCOMPARE(work->shortcutContext(), Qt::ApplicationShortcut);
+        work->trigger();
+        QCOMPARE(m_right->currentDir(), treeDir(QStringLiteral("work")));
+        QCOMPARE(m_left->currentDir(), treeDir());
+
+        emit OB::Translator::instance()->languageChanged();
+        QVERIFY(!work);
+        QCOMPARE(keyOnlyActions().size(), 1);
+
+        OB::Bookmark keyless = OB::CoreObjects::bookmarks()->items().first();
+        keyless.shortcut = QKeySequence();
+        OB::CoreObjects::bookmarks()->setBookmark(0, keyless);
+        QVERIFY(keyOnlyActions().isEmpty());
+    }
+
+    // One key-only action per predefined filter with a key: the active list
+    // shows what that filter alone passes, whatever filter it had. Only a
+    // change of the filter list makes them anew.
+    void filterKeysFollowTheList()
+    {
+        makePanels();
+        // The default bookmarks' keys are not the filters'.
+        OB::Test::replaceBookmarks({});
+        OB::PredefinedFilters* filters = OB::CoreObjects::predefinedFilters();
+        OB::PredefinedFilter folders(QStringLiteral("Only folders"), OB::PredefinedFilter::Folder, {});
+        folders.shortcut = QKeySequence(QStringLiteral("Ctrl+Alt+F"));
+        filters->addFilter(folders);
+        filters->addFilter(OB::PredefinedFilter(QStringLiteral("Keyless"), OB::PredefinedFilter::File, {}));
+        QCOMPARE(keyOnlyActions().size(), 1);
+        QPointer<QAction> action = keyOnlyActions().first();
+        QCOMPARE(action->shortcuts(), QList<QKeySequence>{folders.shortcut});
+        QCOMPARE(action->shortcutContext(), Qt::ApplicationShortcut);
+
+        m_left->listView()->setFilter(OB::Filter({QStringLiteral("txt")}, {}, {}));
+        action->trigger();
+        QCOMPARE(m_left->listModel()->filter(), OB::Filter({}, {}, {QStringLiteral("Only folders")}));
+        QCOMPARE(row(*m_left, QStringLiteral("a.txt")), -1);
+        QVERIFY(row(*m_left, QStringLiteral("d")) >= 0);
+
+        emit OB::Translator::instance()->languageChanged();
+        QVERIFY(action);
+        folders.shortcut = QKeySequence();
+        filters->setFilter(filters->count() - 2, folders);
+        QVERIFY(!action);
+        QVERIFY(keyOnlyActions().isEmpty());
     }
 
     // One window at a time, on the active panel's item; what it edits

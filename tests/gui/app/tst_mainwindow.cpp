@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 
 using OB::MainWindow;
@@ -84,6 +85,31 @@ private slots:
         QCOMPARE(window.windowTitle(), title);
         const QList<OB::HistoryItem> used = OB::CoreObjects::history()->items(OB::History::DirsUsed);
         QCOMPARE(!used.isEmpty() && used.first().path == dir, !dir.isNull());
+    }
+
+    // The start names the folder of the panel that is to be active, though
+    // no window system has given the window the focus yet.
+    void titleFromTheStart_data()
+    {
+        QTest::addColumn<QString>("activePanel");
+        QTest::newRow("left") << QStringLiteral("Left");
+        QTest::newRow("right") << QStringLiteral("Right");
+    }
+
+    void titleFromTheStart()
+    {
+        QFETCH(QString, activePanel);
+        QTemporaryDir left;
+        QTemporaryDir right;
+        QSettings* settings = OB::CoreObjects::settings();
+        settings->setValue(QStringLiteral("LeftPath"), left.path());
+        settings->setValue(QStringLiteral("RightPath"), right.path());
+        settings->setValue(QStringLiteral("ActivePanel"), activePanel);
+        MainWindow window;
+        window.start();
+        QCOMPARE(window.activePanel(), nullptr);
+        const QString folder = activePanel == QLatin1String("Left") ? left.path() : right.path();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Ombrix - ") + folder);
     }
 
     // The first start shows the introduction with its setup page and waits

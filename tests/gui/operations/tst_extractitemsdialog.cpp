@@ -3,6 +3,7 @@
 #include "gui/app/helpmanager.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/elidedlabel.h"
+#include "gui/foundation/formwidget.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/pushbutton.h"
@@ -343,6 +344,14 @@ private slots:
         }
         QVERIFY(subfolderBox(dialog)->width() >= QFontMetrics(dialog.font()).horizontalAdvance(
                                                      subfolderBox(dialog)->text()));
+
+        // The target field reaches the right end of the form, and the path in
+        // it takes most of the dialog's width.
+        const auto* form = dialog.findChild<OB::FormWidget*>();
+        const QWidget* field = targetEdit(dialog)->parentWidget();
+        QCOMPARE(field->mapTo(form, QPoint(field->width(), 0)).x(), form->width());
+        QVERIFY2(targetEdit(dialog)->width() > dialog.width() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(targetEdit(dialog)->width()).arg(dialog.width())));
     }
 };
 

@@ -8,10 +8,12 @@
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/formwidget.h"
+#include "gui/foundation/keyshortcutedit.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/verticalscrollarea.h"
 #include "gui/preferences/clearhistorydialog.h"
 #include "gui/preferences/preferencesdialog.h"
 #include "gui/preferences/preferencesdialogpage.h"
@@ -19,6 +21,7 @@
 #include "fakelog.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
+#include "looktest.h"
 #include "modalanswerer.h"
 
 #include <QFileDialog>
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -96,6 +100,15 @@ protected:
         if (!m_dialog)
             m_dialog = std::make_unique<PreferencesDialog>();
         return *m_dialog;
+    }
+
+    // The key-shortcut list over the shown preferences window.
+    OB::Dialog* openKeyShortcuts()
+    {
+        dialog().show();
+        rowControl<QPushButton>(dialog(), QStringLiteral("Key shortcuts"))->click();
+        auto* shown = dialog().findChild<OB::Dialog*>();
+        return shown && QTest::qWaitForWindowExposed(shown) ? shown : nullptr;
     }
 
 private slots:
@@ -327,6 +340,49 @@ private slots:
         QVERIFY(!expected.isEmpty());
         QCOMPARE(labels, expected);
         shown->close();
+    }
+
+    // The long list opens as tall as the screen allows, not at a few rows,
+    // and opens again at the size the user left it.
+    void keyShortcutsOpenTallAndKeepTheirSize()
+    {
+        OB::Dialog* shown = openKeyShortcuts();
+        QVERIFY(shown);
+        const auto* area = shown->findChild<OB::VerticalScrollArea*>();
+        const int screenHeight = shown->screen()->availableGeometry().height();
+        QVERIFY(shown->height() <= screenHeight);
+        QVERIFY2(area->viewport()->height() >= std::min(area->widget()->height(), screenHeight / 2),
+                 qPrintable(QStringLiteral("%1 of %2").arg(area->viewport()->height()).arg(screenHeight)));
+
+        const QSize chosen(shown->width() + 40, shown->minimumSizeHint().height() + 100);
+        shown->resize(chosen);
+        shown->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog().findChild<OB::Dialog*>());
+        shown = openKeyShortcuts();
+        QVERIFY(shown);
+        QCOMPARE(shown->size(), chosen);
+    }
+
+    void keyShortcutsLookRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+    }
+
+    void keyShortcutsLookRight()
+    {
+        OB_TAKE_LOOK();
+        OB::Dialog* shown = openKeyShortcuts();
+        QVERIFY(shown);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(OB::Test::keepGrab(shown->grab(), QStringLiteral("keyshortcuts"), look));
+        QCOMPARE(OB::Test::widgetsOutside(*shown), QStringList());
+        // Whole rows side by side: every field of the first row is inside the list.
+        const auto* area = shown->findChild<OB::VerticalScrollArea*>();
+        const auto* group = area->widget()->findChild<OB::KeyShortcutEditGroup*>();
+        QVERIFY(group);
+        const QRect inArea(group->mapTo(area->viewport(), QPoint()), group->size());
+        QVERIFY(area->viewport()->rect().contains(inArea));
     }
 
     void manageButtonsReachTheWindow_data()

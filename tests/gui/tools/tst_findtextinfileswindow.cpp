@@ -90,6 +90,17 @@ class FindTextInFilesWindowTest : public OB::Test::TreeGuiTest
     }
 
 private slots:
+    // Typing at once goes into the text to find.
+    void opensWithTheFocusInTheText()
+    {
+        auto window = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* text = field<OB::EditableComboBox>(*window, "text");
+        QTRY_VERIFY(QApplication::focusWidget() && text->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("needle"));
+        QCOMPARE(text->currentText(), QStringLiteral("needle"));
+    }
+
     void searchNeedsAText()
     {
         auto window = openWindow();

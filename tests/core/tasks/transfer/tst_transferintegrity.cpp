@@ -558,6 +558,8 @@ Case abortWhileRenaming(const QString& job, int renameRun)
 }
 
 // A tar whose link leads out of the target, with an entry below the link.
+// The link's target is absolute, which the archiver would only write as a
+// path below the folder it extracts into: the link is left out.
 Case craftedLinkTar()
 {
     Case c;
@@ -569,14 +571,17 @@ Case craftedLinkTar()
                              {"plain.txt", "plain", {}}});
     };
     c.keepArchive = true;
+    c.skipped = 1;
     c.task = [](Fixture& f) {
         return new TransferItemsTask(Type::Extract, archiveRoot(f.archive), PathInfos(), QString(),
                                      dirPath(f.target), false);
     };
+    c.answer = [](Fixture&, IssueAnswerer& answerer) {
+        answerer.answerAlways(AbstractIssue::TaskFailed, Answers::goOn());
+    };
     c.check = [](Fixture& f) {
         QCOMPARE(TempTree::entryNames(f.tree.path("outside")), QStringList());
-        QCOMPARE(TempTree::entryNames(f.target), (QStringList{"link", "plain.txt"}));
-        QVERIFY(QFileInfo(f.target + QStringLiteral("/link")).isSymLink());
+        QCOMPARE(TempTree::entryNames(f.target), QStringList{"plain.txt"});
         QCOMPARE(f.tree.read(QStringLiteral("dst/plain.txt")), QByteArray("plain"));
     };
     return c;
