@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -454,6 +455,40 @@ bool FileSystem::isSameItem(const QString& a, const QString& b)
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+FileSystem::Identity FileSystem::identity(const QString& path)
+{
+    struct stat st;
+    if (::lstat(enc(path).constData(), &st) != 0)
+        return Identity();
+    return Identity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+QString FileSystem::resolvedPath(const QString& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(enc(path).constData(), nullptr), &std::free);
+    return resolved ? FileNameCodec::decode(resolved.get(), qsizetype(std::strlen(resolved.get()))) : QString();
+}
+
+bool FileSystem::isSameOrInside(const QString& item, const QString& folder)
+{
+    struct stat target;
+    if (!statFollowing(folder, target))
+        return false;
+    QByteArray current = enc(resolvedPath(item));
+    if (current.isEmpty())
+        return false;
+    // A resolved path holds no links: each step up is the folder that holds it.
+    for (;;) {
+        struct stat st;
+        if (::lstat(current.constData(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+            return true;
+        if (current == "/")
+            return false;
+        const qsizetype slash = current.lastIndexOf('/');
+        current.truncate(slash > 0 ? slash : 1);
+    }
+}
+
 qint64 FileSystem::fileSize(const QString& path)
 {
     return pathStats(path).first;
@@ -762,21 +797,73 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     return ErrorCode::Success;
 }
 
-ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool)
+ErrorCode FileSystem::replaceFileContent(const Path& file, const QByteArray& content)
+{
+    const QString resolved = resolvedPath(file.toString());
+    if (resolved.isEmpty())
+        return ErrorCode::Failed;
+    const QByteArray resolvedText = enc(resolved);
+    struct stat old;
+    if (::lstat(resolvedText.constData(), &old) != 0 || !S_ISREG(old.st_mode))
+        return ErrorCode::Failed;
+    if (old.st_nlink > 1)
+        return ErrorCode::Refused;
+
+    const Path target = Path::fromString(resolved, false);
+    QString tempName;
+    FileHandle out = createUniqueFile(target.parent(), QStringLiteral(".ombrix-replace-{}"), 0600, &tempName);
+    if (!out.isValid())
+        return ErrorCode::Refused;
+    const QByteArray outText = enc(target.parent().childFile(tempName).toString());
+    const auto discard = [&](ErrorCode code) {
+        out.close();
+        ::unlink(outText.constData());
+        return code;
+    };
+    if (!out.writeAll(content.constData(), content.size()))
+        return discard(ErrorCode::Failed);
+    // The owner before the mode: a change of owner clears the set-id bits.
+    if (::fchown(out.fd(), old.st_uid, old.st_gid) != 0)
+        return discard(ErrorCode::Refused);
+    if (::fchmod(out.fd(), old.st_mode & 07777) != 0 || ::fsync(out.fd()) != 0 || !out.close())
+        return discard(ErrorCode::Failed);
+    if (::rename(outText.constData(), resolvedText.constData()) != 0)
+        return discard(ErrorCode::Failed);
+    return ErrorCode::Success;
+}
+
+ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool overwrite)
 {
     const QByteArray sourceText = enc(source.path.toString());
     const QByteArray linkText = readLinkText(sourceText);
-    if (linkText.isNull())
+    struct stat st;
+    if (linkText.isNull() || ::lstat(sourceText.constData(), &st) != 0)
         return ErrorCode::Failed;
     const QByteArray targetText = enc(target.toString());
-    if (::symlink(linkText.constData(), targetText.constData()) != 0)
-        return ErrorCode::Failed;
-    struct stat st;
-    if (::lstat(sourceText.constData(), &st) != 0)
-        return ErrorCode::Failed;
+    const auto makeLink = [&linkText](const QByteArray& path) {
+        return ::symlink(linkText.constData(), path.constData()) == 0;
+    };
+    QByteArray madeText = targetText;
+    if (!makeLink(targetText)) {
+        if (errno != EEXIST || !overwrite)
+            return ErrorCode::Failed;
+        struct stat existing;
+        if (::lstat(targetText.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
+            return ErrorCode::Refused;
+        // Made beside the old item and renamed over it: the old one stays whole until then.
+        QString name;
+        if (!takeFreeName(target.parent(), QStringLiteral(".ombrix-link-{}"), false, &name, makeLink))
+            return ErrorCode::Refused;
+        madeText = enc(target.parent().childFile(name).toString());
+    }
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    return ::utimensat(AT_FDCWD, targetText.constData(), times, AT_SYMLINK_NOFOLLOW) == 0 ? ErrorCode::Success
-                                                                                          : ErrorCode::Failed;
+    const bool timed = ::utimensat(AT_FDCWD, madeText.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    if (madeText == targetText)
+        return timed ? ErrorCode::Success : ErrorCode::Failed;
+    if (timed && ::rename(madeText.constData(), targetText.constData()) == 0)
+        return ErrorCode::Success;
+    ::unlink(madeText.constData());
+    return ErrorCode::Failed;
 }
 
 bool FileSystem::moveItem(const Path& source, const Path& target)

@@ -3,6 +3,7 @@
 #include "core/paths/errorcode.h"
 #include "core/paths/pathinfo.h"
 
+#include <QHashFunctions>
 #include <QPair>
 #include <QString>
 
@@ -59,6 +60,30 @@ public:
     // Both texts name one item (device and inode), as hard links, bind mounts
     // and other paths to the same folder do. Links are not followed.
     static bool isSameItem(const QString& a, const QString& b);
+    // What tells one item from another: its device and inode (links not
+    // followed). Two names of one identity are one item (hard links, bind
+    // mounts); the identity is null when the item cannot be looked at.
+    struct Identity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+
+        bool isNull() const { return inode == 0; }
+        friend bool operator==(const Identity& a, const Identity& b)
+        {
+            return a.device == b.device && a.inode == b.inode;
+        }
+        friend size_t qHash(const Identity& id, size_t seed = 0) { return qHashMulti(seed, id.device, id.inode); }
+    };
+    static Identity identity(const QString& path);
+    // The path with every link in it followed, as the system resolves it;
+    // empty when some part of it cannot be resolved.
+    static QString resolvedPath(const QString& path);
+    // Whether the item is the folder or lies below it, by identity: the item's
+    // path is resolved and each folder on its way up to "/" is compared with
+    // the folder (followed when it is a link), so that links, bind mounts and
+    // other names of the folder count as the folder.
+    static bool isSameOrInside(const QString& item, const QString& folder);
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
     static bool isValidName(const QString& name);
@@ -107,8 +132,18 @@ public:
     // old target untouched.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
                               const CopyProgress& progress);
-    // Recreates the link's text at the target with the link's own times.
-    // `overwrite` is not consulted: an existing target makes the call fail.
+    // Writes new content over a regular file so that the file is at every
+    // moment the old one or the new one, whole: the content goes to a file
+    // beside it that gets the old one's owner, group and mode and is then
+    // renamed over it. A link is followed and stays the link it was. Refused
+    // when the file has further names (hard links), which the new file would
+    // part from, or when its owner cannot be kept; Failed for anything else.
+    // The old file is untouched unless Success comes back.
+    static ErrorCode replaceFileContent(const Path& file, const QByteArray& content);
+    // Recreates the link's text at the target with the link's own times. An
+    // existing target makes the call fail, unless `overwrite` is set and it is
+    // no folder: the link is then made beside it and renamed over it, so the
+    // old item stays whole until the new link takes its place.
     static ErrorCode copySymLink(const PathInfo& source, const Path& target, bool overwrite);
     // A rename; never replaces an existing target.
     static bool moveItem(const Path& source, const Path& target);

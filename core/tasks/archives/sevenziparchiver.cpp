@@ -244,7 +244,19 @@ QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& proces
     QByteArray buffer;
     qsizetype promptSearchFrom = 0;
     bool recordsStarted = false;
-    while (process.waitForReadyRead(-1) || process.bytesAvailable() > 0) {
+    for (;;) {
+        // A listing that takes its time (or an archive that is no file to
+        // read) still ends on an abort.
+        const WaitOutcome outcome = waitForReadyRead(process);
+        if (outcome == WaitOutcome::Aborted) {
+            process.kill();
+            process.waitForFinished(killTimeoutMs);
+            m_status = Result(Result::CanceledByUser);
+            ok = false;
+            return QByteArray();
+        }
+        if (outcome == WaitOutcome::Finished)
+            break;
         const QByteArray piece = process.readAllStandardOutput();
         if (reader)
             reader->add(piece);
