@@ -146,6 +146,15 @@ bool ImageUtils::openForReading(const Path& path, QFile& file)
     return false;
 }
 
+bool ImageUtils::readsWithinLimit(const QImageReader& reader, const QSize& size)
+{
+    const QSize declared = reader.size();
+    if (pixelCount(size) > pixelLimit)
+        return false;
+    return pixelCount(declared) <= pixelLimit
+        || (size != declared && reader.supportsOption(QImageIOHandler::ScaledSize));
+}
+
 QSize ImageUtils::imageSize(const QImageReader& reader)
 {
     const QSize size = reader.size();

@@ -22,6 +22,18 @@ public:
     // of every picture of a folder, several at once: a small file declaring
     // a huge picture must not make each pool thread allocate gigabytes.
     static constexpr qint64 previewPixelLimit = qint64(64) * 1024 * 1024;
+    // The most pixels one picture of the viewer or the transformation may
+    // have in memory (512 MiB at four bytes a pixel). A file that declares a
+    // larger one is read at a smaller size where its reader can do that, and
+    // refused where it cannot.
+    static constexpr qint64 pixelLimit = qint64(128) * 1024 * 1024;
+
+    static qint64 pixelCount(const QSize& size) { return size.isValid() ? qint64(size.width()) * size.height() : 0; }
+    // Whether reading the picture at `size` (in the orientation the file
+    // stores it, as QImageReader::setScaledSize takes it) stays within the
+    // pixel limit: the result must, and so must the whole picture where the
+    // reader cannot decode at another size than its own.
+    static bool readsWithinLimit(const QImageReader& reader, const QSize& size);
 
     // A preview of an image or PDF file (also inside an archive) that fits the
     // size in device pixels and carries the ratio; null when the file cannot be
