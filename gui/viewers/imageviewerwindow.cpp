@@ -405,8 +405,12 @@ bool ImageViewerWindow::loadFile()
             cursor.reset();
         shown = m_imageView->openImage(m_fileWatcher.fileInfo().path, fade);
     }
-    if (!shown)
+    if (!shown && m_imageView->isTooLarge()) {
+        WidgetUtils::warning(this, tr("The image is too large to be shown: %1 pixels.")
+                                       .arg(CorePreferences::formatDimensions(m_imageView->defaultSize())));
+    } else if (!shown) {
         MessageDialogs::imageHasInvalidFormat(this);
+    }
     updateActions();
     updateStatusBar();
     return true;

@@ -120,7 +120,7 @@ bool TransformImagesWorker::saveImage(const Path& source, const Path& target, co
         const QSize declared = reader.size();
         const bool shrinks = stored.width() <= declared.width() && stored.height() <= declared.height();
         if (!ImageUtils::readsWithinLimit(reader, shrinks ? stored : declared))
-            return fail(tooLarge.arg(CorePreferences::formatDimensions(ImageUtils::imageSize(reader))));
+            return fail(tooLarge.arg(CorePreferences::formatDimensions(ImageUtils::filledSize(reader))));
         if (shrinks && stored != declared)
             reader.setScaledSize(stored);
         image = reader.read();

@@ -470,26 +470,31 @@ private slots:
 
     void unreadableImages_data()
     {
-        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("not a picture") << true << true;
-        QTest::newRow("gone") << false << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a picture") << QByteArray("not a picture") << true << QStringLiteral("Invalid image.");
+        QTest::newRow("gone") << QByteArray() << false << QString();
+        // Refused before a gigabyte is taken for it.
+        QTest::newRow("too large") << QByteArray("P6\n16000 16000\n255\n") << true
+                                   << QStringLiteral("The image is too large to be shown: 16000 x 16000 pixels.");
     }
 
     void unreadableImages()
     {
-        QFETCH(bool, exists);
+        QFETCH(QByteArray, content);
         QFETCH(bool, opened);
-        if (exists)
-            QVERIFY(m_tree->makeFile(QStringLiteral("bad.png"), "not a picture"));
+        QFETCH(QString, message);
+        if (!content.isEmpty())
+            QVERIFY(m_tree->makeFile(QStringLiteral("bad.png"), content));
         const Path path = Path::fromString(m_tree->path(QStringLiteral("bad.png")), false);
         auto window = makeWindow();
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::reject());
         QCOMPARE(window->openImage(path), opened);
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
-        if (exists)
-            QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Invalid image."));
+        if (!message.isEmpty())
+            QCOMPARE(answerer.seen().value(0).text, message);
     }
 
     void fullScreenFloatsTheBars()
