@@ -657,28 +657,34 @@ private slots:
     void look_data()
     {
         OB::Test::addLookColumns();
-        QTest::addColumn<bool>("text");
+        QTest::addColumn<QString>("kind");
         for (const OB::Test::Look& look : {OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}) {
-            OB::Test::newLookRow(QStringLiteral("text, %1").arg(QLatin1String(look.tag)), look) << true;
-            OB::Test::newLookRow(QStringLiteral("hex, %1").arg(QLatin1String(look.tag)), look) << false;
+            for (const char* kind : {"text", "hex", "latin1"})
+                OB::Test::newLookRow(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(look.tag)), look)
+                    << QString::fromLatin1(kind);
         }
     }
 
     void look()
     {
-        QFETCH(bool, text);
+        QFETCH(QString, kind);
         OB_TAKE_LOOK();
+        // The Latin-1 source opens read-only, with a line saying why.
+        const QByteArray e = kind == QLatin1String("latin1") ? "\xe9" : "\xc3\xa9";
         QVERIFY(m_tree->makeFile(QStringLiteral("view.c"),
-                                 "#include <stdio.h>\n\nint main(void)\n{\n    printf(\"h\\xe9llo\\n\");\n"
+                                 "#include <stdio.h>\n\nint main(void)\n{\n    printf(\"h" + e + "llo\\n\");\n"
                                  "    return 0;\n}\n"));
         auto window = openWindow(treeFile(QStringLiteral("view.c")));
         QVERIFY(window);
-        if (!text)
+        if (kind == QLatin1String("hex"))
             findAction(*window, QStringLiteral("View as binary file"))->trigger();
-        else
+        else if (kind == QLatin1String("text"))
             window->useSearch({QStringLiteral("return"), false, false, false});
+        // A view added to the shown window shows once the events ran.
+        QTRY_VERIFY(window->currentView()->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QVERIFY(OB::Test::keepGrab(window->grab(), QStringLiteral("fileviewer-") + (text ? "text" : "hex"), look));
+        QVERIFY(OB::Test::keepGrab(window->grab(), QStringLiteral("fileviewer-") + kind, look));
+        QCOMPARE(OB::Test::widgetsOutside(*window), QStringList());
     }
 };
 

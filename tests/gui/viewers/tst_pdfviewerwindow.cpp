@@ -246,18 +246,30 @@ private slots:
 
     void looksRight_data()
     {
-        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+        OB::Test::addLookColumns();
+        QTest::addColumn<bool>("locked");
+        for (const OB::Test::Look& look : {OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}) {
+            OB::Test::newLookRow(QStringLiteral("pages, %1").arg(QLatin1String(look.tag)), look) << false;
+            OB::Test::newLookRow(QStringLiteral("locked, %1").arg(QLatin1String(look.tag)), look) << true;
+        }
     }
 
     void looksRight()
     {
+        QFETCH(bool, locked);
         OB_TAKE_LOOK();
-        auto window = openWindow(makePdf(QStringLiteral("three.pdf"), 3));
+        Path file = makePdf(QStringLiteral("three.pdf"), 3);
+        if (locked) {
+            QVERIFY(m_tree->makeFile("locked.pdf", encryptedPdf()));
+            file = Path::fromString(m_tree->path("locked.pdf"), false);
+        }
+        auto window = openWindow(file);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPixmap picture = window->grab();
         QCOMPARE(picture.devicePixelRatio(), look.scale);
-        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("pdfviewerwindow"), look));
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("pdfviewerwindow-%1").arg(locked ? "locked" : "pages"),
+                                   look));
         QCOMPARE(OB::Test::widgetsOutside(*window), QStringList());
     }
 };
