@@ -183,6 +183,18 @@ public:
     // dangling symbolic link included, gives TargetExists and is neither
     // opened, followed nor truncated; Refused when the folder is not writable.
     static ErrorCode createNewFile(const Path& path);
+    // Gives a file new content so that it is at every moment whole, the old or
+    // the new: the content goes to a new file beside it, which takes the old
+    // file's mode, owner, group and access lists and is then renamed over it.
+    // A link is written through to the file it leads to, and stays a link. A
+    // file with several hard links, or one whose owner or access lists the new
+    // file cannot take, is rewritten in place instead, after the room for the
+    // content was taken, so that it stays one file. A missing file is made
+    // (0666 less the umask). Outcomes: Success; Refused when the file may not
+    // be written (its own mode counts, not only its folder's), when no room is
+    // left, or when a folder or anything else that is no regular file is there
+    // (it is left alone); Failed for the rest, a dangling link included.
+    static ErrorCode replaceFileContent(const Path& file, const QByteArray& content);
     // A free name in `parent` from a pattern in which "{}" stands for a random
     // six-digit number ("{}" is appended when missing). The name is taken by
     // creating an empty file under it exclusively, so no other caller, thread or

@@ -135,18 +135,29 @@ private slots:
         QCOMPARE(removedSpy.count(), 1);
     }
 
-    void aLinkIsWatchedItself()
+    // Changes from outside reach what the link shows, so that a later save
+    // does not write over them unasked.
+    void aLinkIsWatchedThroughToItsFile()
     {
         QWidget window;
         QVERIFY(m_tree->makeFile(QStringLiteral("target.txt"), "x"));
         QVERIFY(m_tree->makeSymlink(QStringLiteral("link.txt"), QStringLiteral("target.txt")));
         FileWatcher watcher(&window);
         QSignalSpy changedSpy(&watcher, &FileWatcher::fileChanged);
+        QSignalSpy removedSpy(&watcher, &FileWatcher::fileRemoved);
         watcher.load(file(QStringLiteral("link.txt")));
         QCOMPARE(watcher.status(), int(FileWatcher::Ok));
+        QCOMPARE(watcher.fileInfo().path, file(QStringLiteral("link.txt")));
+        QCOMPARE(watcher.fileInfo().size, 1);
         QVERIFY(m_tree->makeFile(QStringLiteral("target.txt"), "longer now"));
         QVERIFY(pollOnce(watcher));
-        QCOMPARE(changedSpy.count(), 0);
+        QCOMPARE(changedSpy.count(), 1);
+        watcher.reload();
+        QCOMPARE(watcher.fileInfo().size, 10);
+        // Its file gone, the link shows nothing any more.
+        QVERIFY(OB::FileSystem::removeFile(file(QStringLiteral("target.txt"))));
+        QVERIFY(pollOnce(watcher));
+        QCOMPARE(removedSpy.count(), 1);
     }
 
     void missingFileWarnsAndDoesNotPoll()
