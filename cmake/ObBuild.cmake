@@ -28,6 +28,12 @@ endif()
 # Warnings are errors in the project's own code; Qt's headers come in as system headers.
 function(ob_project_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    # In a unity batch every source but the first counts as included, so a
+    # class of a source that holds a member of an unnamed-namespace type would
+    # be taken for one of a header.
+    if(OB_UNITY_BUILD)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # Headers that nearly every translation unit pulls in; kept small so that

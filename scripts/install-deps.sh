@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ccache git lld
+    build-essential cmake ninja-build ccache git lld
     qt6-base-dev qt6-svg-dev qt6-pdf-dev qt6-l10n-tools qt6-tools-dev qt6-qpa-plugins libgl-dev
     p7zip-full
     util-linux xvfb xauth libxcb1-dev xdotool imagemagick
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-dejavu-extra
     libbenchmark-dev
     libssl-dev
     openssl e2fsprogs

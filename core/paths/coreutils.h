@@ -184,6 +184,10 @@ public:
     // process arguments would change. Without an item, "$1" is dropped.
     static QString preEvaluateCommand(QString command, const Path& item,
                                       CommandReader reader = CommandReader::Shell);
+    // One word of a POSIX shell's command line: bare when every character is
+    // harmless, otherwise in single quotes, each ' written as '\''. For text
+    // without bytes that are not UTF-8.
+    static QString shellWord(const QString& text);
     // One word of a command line for QProcess::splitCommand: in double quotes
     // when it holds white space or a double quote, each double quote written
     // as three.
@@ -206,13 +210,19 @@ public:
     static bool commandExists(const QString& name);
     static QString findExistingCommand(const QStringList& names);
     // The maker's web service: its home page (HTTPS, no path) and the host of
-    // program files.
+    // program files. Each is empty in a build that has no such service.
     static QUrl homePageUrl();
     static QString organizationDomain();
+    // There is a service to ask, send to and send the user to: its home page
+    // is set (a packaged build sets the host of program files with it).
+    static bool hasWebService();
     // Certificates of authorities trusted besides the system's for the
     // service; empty but in test builds.
     static QString serviceCaCertificatesFile();
+    // The issue tracker and the support address; each may be empty, and the
+    // mail link is then empty too.
     static QUrl reportIssuesUrl();
+    static QString supportEmail();
     static QString emailHtmlElement();
     static QString connectionErrorReport(QString message, const QString& detail);
     // The long permission text shared by all items, else empty.

@@ -1,6 +1,7 @@
 #include "core/paths/coreutils.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace OB {
 
@@ -20,16 +21,39 @@ QString testOverride(const char*)
 }
 #endif
 
+// Like the built-in one: HTTPS and no path.
+bool isHomePage(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && url.path().isEmpty()
+        && !url.hasQuery() && !url.hasFragment() && url.userInfo().isEmpty();
+}
+
+bool isWebPage(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        && !url.host().isEmpty();
+}
+
+bool isMailAddress(const QString& text)
+{
+    static const QRegularExpression address(QStringLiteral("^[^@<>\"' ]+@[^@<>\"' ]+$"));
+    return address.match(text).hasMatch();
+}
+
 }
 
 QUrl CoreUtils::homePageUrl()
 {
     const QUrl test(testOverride("OMBRIX_TEST_HOME_PAGE_URL"), QUrl::StrictMode);
-    // Like the built-in one: HTTPS and no path.
-    if (test.isValid() && test.scheme() == QLatin1String("https") && !test.host().isEmpty() && test.path().isEmpty()
-        && !test.hasQuery() && !test.hasFragment())
+    if (isHomePage(test))
         return test;
+    // Empty in a build without the service.
     return QUrl(QStringLiteral(OB_HOME_PAGE_URL));
+}
+
+bool CoreUtils::hasWebService()
+{
+    return !homePageUrl().isEmpty();
 }
 
 QString CoreUtils::serviceCaCertificatesFile()
@@ -50,12 +74,23 @@ QString CoreUtils::organizationDomain()
 
 QUrl CoreUtils::reportIssuesUrl()
 {
+    const QUrl test(testOverride("OMBRIX_TEST_REPORT_ISSUES_URL"), QUrl::StrictMode);
+    if (isWebPage(test))
+        return test;
     return QUrl(QStringLiteral(OB_REPORT_ISSUES_URL));
+}
+
+QString CoreUtils::supportEmail()
+{
+    const QString test = testOverride("OMBRIX_TEST_SUPPORT_EMAIL");
+    return isMailAddress(test) ? test : QStringLiteral(OB_SUPPORT_EMAIL);
 }
 
 QString CoreUtils::emailHtmlElement()
 {
-    const QString address = QStringLiteral(OB_SUPPORT_EMAIL).toHtmlEscaped();
+    const QString address = supportEmail().toHtmlEscaped();
+    if (address.isEmpty())
+        return QString();
     return QStringLiteral("<a class=\"text-reset\" href=\"mailto:%1\">%1</a>").arg(address);
 }
 
@@ -63,11 +98,13 @@ QString CoreUtils::connectionErrorReport(QString message, const QString& detail)
 {
     if (detail.isEmpty())
         return message;
-    const QString advice =
-        QCoreApplication::translate("QObject",
-                                    "Check your internet connection and try again. If your internet connection "
-                                    "works correctly and you still keep getting this error, report it to %1.")
-            .arg(emailHtmlElement());
+    const QString mail = emailHtmlElement();
+    const QString advice = mail.isEmpty()
+        ? QCoreApplication::translate("QObject", "Check your internet connection and try again.")
+        : QCoreApplication::translate("QObject",
+                                      "Check your internet connection and try again. If your internet connection "
+                                      "works correctly and you still keep getting this error, report it to %1.")
+              .arg(mail);
     // The detail comes from outside (a server or the network layer): shown as text, never as markup.
     return message
         + QStringLiteral("<br><br>%1: %2<br><br>%3")

@@ -19,21 +19,8 @@ namespace {
 // the command substitution.
 QString positionalParameterLine(const QString& text)
 {
-    static const QString safe = QStringLiteral("/._-+,:@%=");
-    bool plain = !text.isEmpty();
-    for (const QChar c : text) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && !safe.contains(c)) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
-        return QStringLiteral("set -- ") + text + QLatin1Char('\n');
-    if (!FileNameCodec::hasRawBytes(text)) {
-        QString quoted = text;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-        return QStringLiteral("set -- '") + quoted + QStringLiteral("'\n");
-    }
+    if (!FileNameCodec::hasRawBytes(text))
+        return QStringLiteral("set -- ") + CoreUtils::shellWord(text) + QLatin1Char('\n');
     QString format;
     const QByteArray bytes = FileNameCodec::encode(text);
     for (const char c : bytes) {
@@ -144,6 +131,23 @@ QString withPositionalParameter(const QString& command)
     return out;
 }
 
+}
+
+QString CoreUtils::shellWord(const QString& text)
+{
+    static const QString safe = QStringLiteral("/._-+,:@%=");
+    bool plain = !text.isEmpty();
+    for (const QChar c : text) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && !safe.contains(c)) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 QString CoreUtils::splitCommandWord(const QString& text)

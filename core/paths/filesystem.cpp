@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace OB {
@@ -293,6 +295,113 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to)
     return ::rename(from.constData(), to.constData()) == 0;
 }
 
+// How a failed write is told: the file may not be written or there is no room
+// (Refused), or something else went wrong.
+ErrorCode writeErrorCode(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case ETXTBSY:
+        return ErrorCode::Refused;
+    default:
+        return ErrorCode::Failed;
+    }
+}
+
+// Rewrites the file in place, so that its hard links stay one file. The room
+// for the new content is taken before the old content is touched: a full disk
+// leaves the file as it was.
+ErrorCode rewriteInPlace(const QByteArray& path, const QByteArray& content)
+{
+    FileHandle file(::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.isValid())
+        return writeErrorCode(errno);
+    if (!content.isEmpty()) {
+        const int reserved = ::posix_fallocate(file.fd(), 0, content.size());
+        // A file system that cannot reserve room is written as it is.
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+            return writeErrorCode(reserved);
+    }
+    if (!file.writeAll(content.constData(), content.size()) || ::ftruncate(file.fd(), content.size()) != 0)
+        return writeErrorCode(errno);
+    return file.close() ? ErrorCode::Success : writeErrorCode(errno);
+}
+
+// The extended attributes a file's replacement takes over: access lists and
+// the user's own. The system's labels (security., trusted.) come from the
+// folder, as for any new file there.
+bool isKeptAttribute(const char* name)
+{
+    return std::strncmp(name, "user.", 5) == 0 || std::strncmp(name, "system.posix_acl_", 17) == 0;
+}
+
+// The names of a file's extended attributes, each ended by a zero byte; false
+// when they cannot be read. A file system without attributes has none.
+bool attributeNames(const QByteArray& path, int fd, QByteArray& names)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.constData(), nullptr, 0);
+        if (size < 0) {
+            names.clear();
+            return errno == ENOTSUP;
+        }
+        names.resize(size);
+        const ssize_t read = fd >= 0 ? ::flistxattr(fd, names.data(), names.size())
+                                     : ::listxattr(path.constData(), names.data(), names.size());
+        if (read >= 0) {
+            names.resize(read);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+template<typename Visit>
+bool forEachKeptAttribute(const QByteArray& names, Visit visit)
+{
+    for (qsizetype at = 0; at < names.size(); at += qsizetype(std::strlen(names.constData() + at)) + 1) {
+        const char* name = names.constData() + at;
+        if (isKeptAttribute(name) && !visit(name))
+            return false;
+    }
+    return true;
+}
+
+// Gives the new file the old one's owner, group, kept attributes and mode;
+// false when one of them cannot be taken.
+bool takeOverIdentity(const QByteArray& oldPath, const struct stat& old, int fd)
+{
+    struct stat made;
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    // What the new file took from its folder's default access list goes.
+    QByteArray names;
+    if (!attributeNames(QByteArray(), fd, names)
+        || !forEachKeptAttribute(names, [fd](const char* name) { return ::fremovexattr(fd, name) == 0; }))
+        return false;
+    if (!attributeNames(oldPath, -1, names))
+        return false;
+    const bool attributesTaken = forEachKeptAttribute(names, [&](const char* name) {
+        const ssize_t size = ::getxattr(oldPath.constData(), name, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t read = ::getxattr(oldPath.constData(), name, value.data(), value.size());
+        return read >= 0 && ::fsetxattr(fd, name, value.constData(), size_t(read), 0) == 0;
+    });
+    // The mode last: a change of owner clears the set-user-id and set-group-id bits.
+    return attributesTaken && ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
 // A trailing '/' would make the system follow a final link.
 QByteArray withoutTrailingSlashes(QByteArray path)
 {
@@ -456,13 +565,38 @@ bool FileSystem::isSameItem(const QString& a, const QString& b)
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool FileSystem::isSameDir(const QString& a, const QString& b)
+FileSystem::Identity FileSystem::identity(const QString& path)
 {
-    struct stat first;
-    struct stat second;
-    return ::stat(enc(a).constData(), &first) == 0 && ::stat(enc(b).constData(), &second) == 0
-        && S_ISDIR(first.st_mode) && S_ISDIR(second.st_mode) && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
+    struct stat st;
+    if (::lstat(enc(path).constData(), &st) != 0)
+        return Identity();
+    return Identity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+QString FileSystem::resolvedPath(const QString& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(enc(path).constData(), nullptr), &std::free);
+    return resolved ? FileNameCodec::decode(resolved.get(), qsizetype(std::strlen(resolved.get()))) : QString();
+}
+
+bool FileSystem::isSameOrInside(const QString& item, const QString& folder)
+{
+    struct stat target;
+    if (!statFollowing(folder, target))
+        return false;
+    QByteArray current = enc(resolvedPath(item));
+    if (current.isEmpty())
+        return false;
+    // A resolved path holds no links: each step up is the folder that holds it.
+    for (;;) {
+        struct stat st;
+        if (::lstat(current.constData(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+            return true;
+        if (current == "/")
+            return false;
+        const qsizetype slash = current.lastIndexOf('/');
+        current.truncate(slash > 0 ? slash : 1);
+    }
 }
 
 qint64 FileSystem::fileSize(const QString& path)
@@ -753,7 +887,8 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
 
     // File systems without POSIX times or modes (FAT, some network mounts)
     // refuse these; the data is what matters.
-    const timespec times[2] = {{sourceStatus.st_atim.tv_sec, 0}, {sourceStatus.st_mtim.tv_sec, 0}};
+    // To the nanosecond, as the source has them.
+    const timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
     int metadataError = 0;
     if (::futimens(out.fd(), times) != 0)
         metadataError = errno;
@@ -772,21 +907,73 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     return ErrorCode::Success;
 }
 
-ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool)
+ErrorCode FileSystem::replaceFileContent(const Path& file, const QByteArray& content)
+{
+    const QString resolved = resolvedPath(file.toString());
+    if (resolved.isEmpty())
+        return ErrorCode::Failed;
+    const QByteArray resolvedText = enc(resolved);
+    struct stat old;
+    if (::lstat(resolvedText.constData(), &old) != 0 || !S_ISREG(old.st_mode))
+        return ErrorCode::Failed;
+    if (old.st_nlink > 1)
+        return ErrorCode::Refused;
+
+    const Path target = Path::fromString(resolved, false);
+    QString tempName;
+    FileHandle out = createUniqueFile(target.parent(), QStringLiteral(".ombrix-replace-{}"), 0600, &tempName);
+    if (!out.isValid())
+        return ErrorCode::Refused;
+    const QByteArray outText = enc(target.parent().childFile(tempName).toString());
+    const auto discard = [&](ErrorCode code) {
+        out.close();
+        ::unlink(outText.constData());
+        return code;
+    };
+    if (!out.writeAll(content.constData(), content.size()))
+        return discard(ErrorCode::Failed);
+    // The owner before the mode: a change of owner clears the set-id bits.
+    if (::fchown(out.fd(), old.st_uid, old.st_gid) != 0)
+        return discard(ErrorCode::Refused);
+    if (::fchmod(out.fd(), old.st_mode & 07777) != 0 || ::fsync(out.fd()) != 0 || !out.close())
+        return discard(ErrorCode::Failed);
+    if (::rename(outText.constData(), resolvedText.constData()) != 0)
+        return discard(ErrorCode::Failed);
+    return ErrorCode::Success;
+}
+
+ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool overwrite)
 {
     const QByteArray sourceText = enc(source.path.toString());
     const QByteArray linkText = readLinkText(sourceText);
-    if (linkText.isNull())
+    struct stat st;
+    if (linkText.isNull() || ::lstat(sourceText.constData(), &st) != 0)
         return ErrorCode::Failed;
     const QByteArray targetText = enc(target.toString());
-    if (::symlink(linkText.constData(), targetText.constData()) != 0)
-        return ErrorCode::Failed;
-    struct stat st;
-    if (::lstat(sourceText.constData(), &st) != 0)
-        return ErrorCode::Failed;
-    const timeval times[2] = {{st.st_atim.tv_sec, st.st_atim.tv_nsec / 1000},
-                              {st.st_mtim.tv_sec, st.st_mtim.tv_nsec / 1000}};
-    return ::lutimes(targetText.constData(), times) == 0 ? ErrorCode::Success : ErrorCode::Failed;
+    const auto makeLink = [&linkText](const QByteArray& path) {
+        return ::symlink(linkText.constData(), path.constData()) == 0;
+    };
+    QByteArray madeText = targetText;
+    if (!makeLink(targetText)) {
+        if (errno != EEXIST || !overwrite)
+            return ErrorCode::Failed;
+        struct stat existing;
+        if (::lstat(targetText.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
+            return ErrorCode::Refused;
+        // Made beside the old item and renamed over it: the old one stays whole until then.
+        QString name;
+        if (!takeFreeName(target.parent(), QStringLiteral(".ombrix-link-{}"), false, &name, makeLink))
+            return ErrorCode::Refused;
+        madeText = enc(target.parent().childFile(name).toString());
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    const bool timed = ::utimensat(AT_FDCWD, madeText.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    if (madeText == targetText)
+        return timed ? ErrorCode::Success : ErrorCode::Failed;
+    if (timed && ::rename(madeText.constData(), targetText.constData()) == 0)
+        return ErrorCode::Success;
+    ::unlink(madeText.constData());
+    return ErrorCode::Failed;
 }
 
 bool FileSystem::moveItem(const Path& source, const Path& target)
@@ -911,6 +1098,68 @@ ErrorCode FileSystem::createNewFile(const Path& path)
     if (error == EEXIST)
         return ErrorCode::TargetExists;
     return error == EACCES || error == EPERM || error == EROFS ? ErrorCode::Refused : ErrorCode::Failed;
+}
+
+ErrorCode FileSystem::replaceFileContent(const Path& file, const QByteArray& content)
+{
+    if (file.isNull() || file.isArchived())
+        return ErrorCode::Failed;
+    QByteArray target = withoutTrailingSlashes(enc(file.toString()));
+    struct stat st;
+    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Written through: the link stays and the file it leads to changes.
+        std::unique_ptr<char, decltype(&::free)> resolved(::realpath(target.constData(), nullptr), &::free);
+        if (!resolved)
+            return ErrorCode::Failed;
+        target = resolved.get();
+    }
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return writeErrorCode(errno);
+    if (exists) {
+        if (!S_ISREG(st.st_mode))
+            return ErrorCode::Refused;
+        // A rename needs the folder's permission only; the file's own is asked here.
+        if (::access(target.constData(), W_OK) != 0)
+            return writeErrorCode(errno);
+        if (st.st_nlink > 1)
+            return rewriteInPlace(target, content);
+    }
+
+    const Path folder = Path::fromString(FileNameCodec::decode(target), false).parent();
+    QString name;
+    FileHandle out = createUniqueFile(folder, QStringLiteral(".ombrix-save-{}"), exists ? 0600 : 0666, &name);
+    if (!out.isValid()) {
+        // A folder that takes no new file may still hold a file that takes new content.
+        if (exists && (errno == EACCES || errno == EPERM))
+            return rewriteInPlace(target, content);
+        return writeErrorCode(errno);
+    }
+    const QByteArray part = enc(folder.childFile(name).toString());
+    const auto discard = [&](int error) {
+        out.close();
+        ::unlink(part.constData());
+        return writeErrorCode(error);
+    };
+    if (exists && !takeOverIdentity(target, st, out.fd())) {
+        discard(0);
+        return rewriteInPlace(target, content);
+    }
+    if (!out.writeAll(content.constData(), content.size()))
+        return discard(errno);
+    // On the disk before the name moves, so that a crash cannot leave the name on an empty file.
+    if (::fdatasync(out.fd()) != 0 && errno != EINVAL)
+        return discard(errno);
+    if (!out.close())
+        return discard(errno);
+    const bool placed = exists ? ::rename(part.constData(), target.constData()) == 0
+                               : renameNoReplace(part, target);
+    if (!placed) {
+        const int error = errno;
+        ::unlink(part.constData());
+        return writeErrorCode(error);
+    }
+    return ErrorCode::Success;
 }
 
 QString FileSystem::generateUniqueName(const Path& parent, QString pattern)

@@ -3,6 +3,7 @@
 #include "core/paths/errorcode.h"
 #include "core/paths/pathinfo.h"
 
+#include <QHashFunctions>
 #include <QPair>
 #include <QString>
 
@@ -59,9 +60,30 @@ public:
     // Both texts name one item (device and inode), as hard links, bind mounts
     // and other paths to the same folder do. Links are not followed.
     static bool isSameItem(const QString& a, const QString& b);
-    // Both texts name one folder, links followed: the folder itself, an alias
-    // of it or a bind mount of it.
-    static bool isSameDir(const QString& a, const QString& b);
+    // What tells one item from another: its device and inode (links not
+    // followed). Two names of one identity are one item (hard links, bind
+    // mounts); the identity is null when the item cannot be looked at.
+    struct Identity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+
+        bool isNull() const { return inode == 0; }
+        friend bool operator==(const Identity& a, const Identity& b)
+        {
+            return a.device == b.device && a.inode == b.inode;
+        }
+        friend size_t qHash(const Identity& id, size_t seed = 0) { return qHashMulti(seed, id.device, id.inode); }
+    };
+    static Identity identity(const QString& path);
+    // The path with every link in it followed, as the system resolves it;
+    // empty when some part of it cannot be resolved.
+    static QString resolvedPath(const QString& path);
+    // Whether the item is the folder or lies below it, by identity: the item's
+    // path is resolved and each folder on its way up to "/" is compared with
+    // the folder (followed when it is a link), so that links, bind mounts and
+    // other names of the folder count as the folder.
+    static bool isSameOrInside(const QString& item, const QString& folder);
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
     static bool isValidName(const QString& name);
@@ -101,8 +123,8 @@ public:
 
     // --- Copying and moving ------------------------------------------------
     // Copies a regular file (links followed) with progress and cancel. The
-    // times and mode go with the data. Outcomes: Success, Canceled, Refused
-    // (the target cannot be created or replaced), TargetExists (overwrite was
+    // times (to the nanosecond) and mode go with the data. Outcomes: Success,
+    // Canceled, Refused (the target cannot be created or replaced), TargetExists (overwrite was
     // off), Failed (anything else, also a source that is not a regular file).
     // An existing target is replaced only by a complete copy: the data goes to
     // a temporary file in the target's folder that is renamed over the target
@@ -110,8 +132,18 @@ public:
     // old target untouched.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
                               const CopyProgress& progress);
-    // Recreates the link's text at the target with the link's own times.
-    // `overwrite` is not consulted: an existing target makes the call fail.
+    // Writes new content over a regular file so that the file is at every
+    // moment the old one or the new one, whole: the content goes to a file
+    // beside it that gets the old one's owner, group and mode and is then
+    // renamed over it. A link is followed and stays the link it was. Refused
+    // when the file has further names (hard links), which the new file would
+    // part from, or when its owner cannot be kept; Failed for anything else.
+    // The old file is untouched unless Success comes back.
+    static ErrorCode replaceFileContent(const Path& file, const QByteArray& content);
+    // Recreates the link's text at the target with the link's own times. An
+    // existing target makes the call fail, unless `overwrite` is set and it is
+    // no folder: the link is then made beside it and renamed over it, so the
+    // old item stays whole until the new link takes its place.
     static ErrorCode copySymLink(const PathInfo& source, const Path& target, bool overwrite);
     // A rename; never replaces an existing target.
     static bool moveItem(const Path& source, const Path& target);
@@ -126,6 +158,17 @@ public:
     // set aside first and deleted only once the source took its place; when the
     // move fails, it is put back.
     static bool forceMoveItem(const Path& source, const Path& target, bool overwrite = true);
+
+    // --- The trash -----------------------------------------------------------
+    // Moves the item (a folder as one item, links not followed) into the
+    // desktop's trash: the home trash in the XDG data home for items on its
+    // volume, else the trash at the top of the item's volume. What is missing
+    // of the trash is made, private to the user; every name it writes is
+    // absolute, never below the working folder. The item's ".trashinfo" names
+    // its original path, percent-encoded. On failure nothing is left behind,
+    // neither the info file nor a folder made for it, the item stays where it
+    // was and `why` says what went wrong.
+    static bool moveToTrash(const Path& item, QString* why);
 
     // --- Deleting ----------------------------------------------------------
     // True when the item is gone afterwards, also when it was never there;
@@ -146,6 +189,18 @@ public:
     // dangling symbolic link included, gives TargetExists and is neither
     // opened, followed nor truncated; Refused when the folder is not writable.
     static ErrorCode createNewFile(const Path& path);
+    // Gives a file new content so that it is at every moment whole, the old or
+    // the new: the content goes to a new file beside it, which takes the old
+    // file's mode, owner, group and access lists and is then renamed over it.
+    // A link is written through to the file it leads to, and stays a link. A
+    // file with several hard links, or one whose owner or access lists the new
+    // file cannot take, is rewritten in place instead, after the room for the
+    // content was taken, so that it stays one file. A missing file is made
+    // (0666 less the umask). Outcomes: Success; Refused when the file may not
+    // be written (its own mode counts, not only its folder's), when no room is
+    // left, or when a folder or anything else that is no regular file is there
+    // (it is left alone); Failed for the rest, a dangling link included.
+    static ErrorCode replaceFileContent(const Path& file, const QByteArray& content);
     // A free name in `parent` from a pattern in which "{}" stands for a random
     // six-digit number ("{}" is appended when missing). The name is taken by
     // creating an empty file under it exclusively, so no other caller, thread or

@@ -6,7 +6,7 @@ namespace OB {
 
 namespace {
 
-constexpr int startTimeoutMs = 30000;
+constexpr int programStartTimeoutMs = 30000;
 
 }
 
@@ -36,7 +36,7 @@ bool DetachableProcess::detach()
     }
     if (state() == NotRunning)
         return error() != FailedToStart;
-    if (!waitForStarted(startTimeoutMs))
+    if (!waitForStarted(programStartTimeoutMs))
         return false;
     keepUntilFinished();
     return true;

@@ -98,13 +98,17 @@ void History::clear(Type type)
         return;
     QMutexLocker lock(&m_mutex);
     m_lists[size_t(type)].clear();
+    // On disk at once: a run that ends without saving must not bring it back.
+    saveItems(type);
 }
 
 void History::clear()
 {
     QMutexLocker lock(&m_mutex);
-    for (QList<HistoryItem>& list : m_lists)
-        list.clear();
+    for (int type = 0; type < typeCount; ++type) {
+        m_lists[size_t(type)].clear();
+        saveItems(type);
+    }
 }
 
 void History::loadItems(int type)

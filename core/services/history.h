@@ -47,7 +47,8 @@ public:
     void addPaths(const Paths& paths, Type type);
     void addUsedDir(const Path& path);
     void addUsedDirs(const Paths& paths);
-    // Memory only: the files are rewritten at shutdown.
+    // In memory and in the list's file at once; the other files are
+    // rewritten at shutdown.
     void clear(Type type);
     void clear();
 

@@ -1,16 +1,34 @@
 #include "core/services/shellutils.h"
 
 #include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
+#include "core/services/corepreferences.h"
 #include "core/services/detachableprocess.h"
 #include "core/services/logger.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStringList>
 
 namespace OB {
 
 namespace {
+
+constexpr int startTimeoutMs = 30000;
+// Of a failed program's error output, the end is what tells.
+constexpr qint64 errorTailBytes = 2000;
+
+QString readTail(const QString& fileName)
+{
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    if (file.size() > errorTailBytes)
+        file.seek(file.size() - errorTailBytes);
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
 
 // The toolkit hands a program its arguments and working folder with the bytes
 // of a name that are not UTF-8 replaced, which would name another item: such
@@ -55,26 +73,91 @@ bool ShellUtils::openTerminal(const QString& terminal, const QString& workingDir
     if (!command.isEmpty()) {
         // On a line of its own: after a command that ends with "&" or in a
         // comment, a ";" would be a syntax error or commented out.
+        const QString pause = QStringLiteral("read -n1 -p \"\nPress any key to continue...\"");
         if (!flags.testFlag(TerminalFlag::CloseTerminal))
-            command += QStringLiteral("\nread -n1 -p \"\nPress any key to continue...\"");
+            command += QLatin1Char('\n') + pause;
+        else if (flags.testFlag(TerminalFlag::PauseOnFailure))
+            command += QStringLiteral("\n[ $? -eq 0 ] || ") + pause;
         process.setArguments(
             {commandOption(terminal), QStringLiteral("bash"), QStringLiteral("-c"), command});
     }
     return process.detach();
 }
 
-bool ShellUtils::openEditor(const QString& editor, const QString& file, const QString& workingDir)
+bool ShellUtils::startWatched(const QString& program, const QStringList& arguments, const QString& workingDir,
+                              QObject* context, const FailureHandler& failed, QString* why)
 {
-    if (refusedForRawBytes({editor, file, workingDir}))
+    auto* process = new QProcess();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(workingDir);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    // A file, not a pipe: a pipe would break when this program ends, and the
+    // next warning of a program still open would kill it.
+    // Without the core objects (a program of the core alone) the output goes.
+    const Path folder = CorePreferences::instance() ? CorePreferences::temporaryDir() : Path();
+    const QString errors = folder.isNull()
+        ? QString()
+        : folder.childFile(FileSystem::generateUniqueName(folder, QStringLiteral("errors-{}"))).toString();
+    process->setStandardErrorFile(errors.isEmpty() ? QProcess::nullDevice() : errors);
+    process->start(QIODevice::NotOpen);
+    if (!process->waitForStarted(startTimeoutMs)) {
+        if (why)
+            *why = process->errorString();
+        delete process;
+        FileSystem::forceDeleteFile(errors);
         return false;
-    QStringList arguments;
+    }
+    QPointer<QObject> receiver(context);
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, receiver, failed, errors, watched = context != nullptr](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         const QString output = readTail(errors);
+                         FileSystem::forceDeleteFile(errors);
+                         if ((status == QProcess::NormalExit && code == 0) || !failed || (watched && !receiver))
+                             return;
+                         QString reason = status == QProcess::NormalExit
+                             ? QObject::tr("It ended with the exit code %1.").arg(code)
+                             : QObject::tr("It ended abnormally.");
+                         if (!output.isEmpty())
+                             reason += QLatin1Char('\n') + output;
+                         failed(reason);
+                     });
+    return true;
+}
+
+QStringList ShellUtils::editorCommand(const QString& editor)
+{
+    const QString trimmed = editor.trimmed();
+    // A program typed or chosen whole, blanks in its path and all.
+    if (QFileInfo(trimmed).isAbsolute() && QFileInfo(trimmed).isFile())
+        return {trimmed};
+    return QProcess::splitCommand(trimmed);
+}
+
+bool ShellUtils::openEditor(const QString& editor, const QString& file, const QString& workingDir, QObject* context,
+                            const FailureHandler& failed, QString* why)
+{
+    if (refusedForRawBytes({editor, file, workingDir})) {
+        if (why)
+            *why = QObject::tr("The name is not valid UTF-8.");
+        return false;
+    }
+    QStringList arguments = editorCommand(editor);
+    if (arguments.isEmpty()) {
+        if (why)
+            *why = QObject::tr("No program is named.");
+        return false;
+    }
+    const QString program = arguments.takeFirst();
     // A relative name that looks like an option ("-x", or vim's "+cmd", which
     // runs a command) is made a plain path to the same file.
     if (file.startsWith(QLatin1Char('-')) || file.startsWith(QLatin1Char('+')))
         arguments.append(QStringLiteral("./") + file);
     else if (!file.isNull())
         arguments.append(file);
-    return QProcess::startDetached(editor, arguments, workingDir);
+    return startWatched(program, arguments, workingDir, context, failed, why);
 }
 
 bool ShellUtils::trashExistsOnDrive(const QString& drive)

@@ -3,6 +3,11 @@
 #include <QFlags>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
 
 namespace OB {
 
@@ -17,6 +22,9 @@ public:
         // The terminal may close as soon as the command ends; without it the
         // terminal waits for a key press, so that the output can be read.
         CloseTerminal = 0x1,
+        // With CloseTerminal: it still waits when the command failed, so
+        // that the user sees why.
+        PauseOnFailure = 0x2,
     };
     Q_DECLARE_FLAGS(TerminalFlags, TerminalFlag)
 
@@ -28,10 +36,29 @@ public:
     static bool openTerminal(const QString& terminal, const QString& workingDir, QString command,
                              const QProcessEnvironment& environment,
                              QFlags<OB::ShellUtils::TerminalFlag> flags);
-    // The file as the one argument; no argument when it is a null string. A
-    // relative name starting with '-' or '+' goes as "./name", never as an option.
-    // A file or folder whose name is not valid UTF-8 is refused (false).
-    static bool openEditor(const QString& editor, const QString& file, const QString& workingDir);
+    // Called when a watched program has ended with an error, with what went
+    // wrong and the end of what it wrote to its error output.
+    using FailureHandler = std::function<void(const QString& why)>;
+
+    // Starts a program on its own, its input and output on the null device
+    // and its error output kept in a file of the instance's temporary
+    // folder: it goes on running when this program ends, and a write to the
+    // error output never kills it. True when it started; else `why` says
+    // why not. When it later ends with an exit code other than 0 or crashes,
+    // `failed` runs on the thread of `context` (unless that is gone by then).
+    static bool startWatched(const QString& program, const QStringList& arguments, const QString& workingDir,
+                             QObject* context, const FailureHandler& failed, QString* why);
+
+    // The editor's command line (the program and its own arguments, split as
+    // QProcess::splitCommand does; a whole text that names a file is that
+    // program) with the file as the last argument; no file argument when it
+    // is a null string. A relative name starting with '-' or '+' goes as
+    // "./name", never as an option. Started watched, as startWatched. A file
+    // or folder whose name is not valid UTF-8 is refused (false).
+    static bool openEditor(const QString& editor, const QString& file, const QString& workingDir,
+                           QObject* context = nullptr, const FailureHandler& failed = {}, QString* why = nullptr);
+    // The editor's command line split: the program first; empty when it holds none.
+    static QStringList editorCommand(const QString& editor);
     // Every drive has a usable trash on this platform.
     static bool trashExistsOnDrive(const QString& drive);
 };

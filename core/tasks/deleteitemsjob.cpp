@@ -1,21 +1,13 @@
 #include "core/tasks/deleteitemsjob.h"
 
-#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
-#include "core/services/logger.h"
 #include "core/services/taskbroadcast.h"
-#include "core/services/texts.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/treedeleter.h"
 
-#include <QFile>
-#include <QDir>
-#include <QFileInfo>
 #include <QObject>
-
-#include <cstdio>
 
 #include <cmath>
 
@@ -79,42 +71,19 @@ void DeleteItemsJob::execute()
     }
 }
 
-bool DeleteItemsJob::trashItem(const QString& path, QString& misplaced)
-{
-    // The toolkit would take a name that is not UTF-8 for another item's:
-    // such an item stays where it is.
-    if (FileNameCodec::hasRawBytes(path))
-        return false;
-    // The trash takes the item by renaming it, so a failure leaves it in place.
-    QString inTrash;
-    if (!QFile::moveToTrash(path, &inTrash))
-        return false;
-    if (QFileInfo(inTrash).isAbsolute())
-        return true;
-    // When no trash folder can be made, the toolkit reports success for a
-    // rename into "files/" below the working folder. The item goes back.
-    const QString stray = QDir::current().absoluteFilePath(inTrash);
-    if (std::rename(QFile::encodeName(stray).constData(), QFile::encodeName(path).constData()) != 0) {
-        misplaced = stray;
-        Logger::warning(QStringLiteral("An item meant for the trash is at %1").arg(stray));
-    }
-    return false;
-}
-
 bool DeleteItemsJob::moveItemToTrash(const PathInfo& info)
 {
-    const QString text = info.path.toString();
     for (;;) {
-        QString misplaced;
-        if (trashItem(text, misplaced))
+        QString why;
+        if (FileSystem::moveToTrash(info.path, &why))
             return true;
-        if (misplaced.isEmpty() && !FileSystem::exists(text))
+        // Gone meanwhile: there is nothing left to move.
+        if (FileSystem::presence(info.path.toString()) == FileSystem::Presence::Absent)
             return true;
         const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipDeleteErrors, [&](JobIssue& issue) {
-            issue.message = QObject::tr("Item cannot be moved to the Trash.");
+            // The reason whole, below: it is what the user can act on.
+            issue.message = QObject::tr("Item cannot be moved to the Trash.") + QLatin1Char('\n') + why;
             issue.addDetail(info.path);
-            if (!misplaced.isEmpty())
-                issue.addDetail(Texts::get(Texts::Id::Target), misplaced);
         });
         if (answer != CoreTaskUtils::StepAnswer::Retry)
             return false;

@@ -23,9 +23,6 @@ public:
 
 private:
     bool moveItemToTrash(const PathInfo& info);
-    // False when the item is still where it was, or (`misplaced`) could not
-    // be put back from where a failed trashing left it.
-    static bool trashItem(const QString& path, QString& misplaced);
 
     PathInfos m_items;
     bool m_moveToTrash;

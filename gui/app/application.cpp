@@ -19,6 +19,7 @@
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
+#include "gui/panel/pathbuttondraghandler.h"
 #include "gui/viewers/imageviewerpreferences.h"
 
 #include <QAction>
@@ -116,6 +117,7 @@ Application::~Application()
     m_versionUpdater.reset();
     shared.networkAccessManager = nullptr;
     m_networkAccessManager.reset();
+    m_pathButtonDragHandler.reset();
     m_iconProvider.reset();
     // Waits for the queued thumbnail work.
     m_thumbnailProvider.reset();
@@ -151,6 +153,8 @@ void Application::initialize()
     m_helpManager = std::make_unique<HelpManager>();
     m_networkAccessManager = std::make_unique<QNetworkAccessManager>();
     shared.networkAccessManager = m_networkAccessManager.get();
+    // Before any window: path buttons register with it as they are made.
+    m_pathButtonDragHandler = std::make_unique<PathButtonDragHandler>(nullptr);
     m_versionUpdater = std::make_unique<VersionUpdater>();
     shared.versionUpdater = m_versionUpdater.get();
     m_translator = std::make_unique<Translator>();
@@ -399,8 +403,12 @@ bool Application::handleAmbiguousShortcut(const QShortcutEvent* event)
         candidates += matchingActions(focus->actions(), Qt::WidgetShortcut, keys);
         candidates += matchingActions(focus->findChildren<QAction*>(), Qt::WidgetWithChildrenShortcut, keys);
     }
-    if (QWidget* window = activeWindow())
+    if (QWidget* window = activeWindow()) {
         candidates += matchingActions(window->actions(), Qt::WindowShortcut, keys);
+        // Such as a bookmark's key, which a menu title's mnemonic may share
+        // (Alt+H of Home and of "&Help"): the action is meant, not the menu.
+        candidates += matchingActions(window->actions(), Qt::ApplicationShortcut, keys);
+    }
     if (candidates.isEmpty())
         return false;
     candidates.first()->activate(QAction::Trigger);

@@ -20,6 +20,7 @@ class CoreObjects;
 class HelpManager;
 class IconProvider;
 class ImageViewerPreferences;
+class PathButtonDragHandler;
 class Preferences;
 class ShortcutManager;
 class ThumbnailProvider;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<ImageViewerPreferences> m_imageViewerPreferences;
     std::unique_ptr<ThumbnailProvider> m_thumbnailProvider;
     std::unique_ptr<IconProvider> m_iconProvider;
+    std::unique_ptr<PathButtonDragHandler> m_pathButtonDragHandler;
     std::unique_ptr<QNetworkAccessManager> m_networkAccessManager;
     std::unique_ptr<VersionUpdater> m_versionUpdater;
     std::unique_ptr<HelpManager> m_helpManager;

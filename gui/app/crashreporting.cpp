@@ -89,7 +89,9 @@ void CrashReporting::createCrashLogFile()
     markerHeld = true;
     if (!leftBehind)
         return;
-    sendCrashReport();
+    // A build without the maker's service sends nothing anywhere.
+    if (CoreUtils::hasWebService())
+        sendCrashReport();
     WidgetUtils::informationWithLinks(MainWindow::instance(), messageText(CoreUtils::reportIssuesUrl()));
 }
 
@@ -115,13 +117,39 @@ bool CrashReporting::holdsCrashLogFile()
 
 QString CrashReporting::messageText(const QUrl& issueTracker)
 {
-    return QCoreApplication::translate(
-               "OB::CrashReporting",
-               "<p>The previous application run seems to not finish correctly.</p>"
-               "<p>If this is a result of a bug, crash or hanging application, please consider reporting the issue "
-               "to <a href=\"%1\" target=\"_blank\">issue tracking page</a> or send an email to %2.</p>"
-               "<p>Please help us to make Ombrix better.</p>")
-        .arg(issueTracker.toString().toHtmlEscaped(), CoreUtils::emailHtmlElement());
+    const QString mail = CoreUtils::emailHtmlElement();
+    const QString tracker = issueTracker.toString().toHtmlEscaped();
+    // Each text whole, for its translation; the places to report to are
+    // those this build knows.
+    if (!tracker.isEmpty() && !mail.isEmpty()) {
+        return QCoreApplication::translate(
+                   "OB::CrashReporting",
+                   "<p>The previous application run seems to not finish correctly.</p>"
+                   "<p>If this is a result of a bug, crash or hanging application, please consider reporting the "
+                   "issue to <a href=\"%1\" target=\"_blank\">issue tracking page</a> or send an email to %2.</p>"
+                   "<p>Please help us to make Ombrix better.</p>")
+            .arg(tracker, mail);
+    }
+    if (!tracker.isEmpty()) {
+        return QCoreApplication::translate(
+                   "OB::CrashReporting",
+                   "<p>The previous application run seems to not finish correctly.</p>"
+                   "<p>If this is a result of a bug, crash or hanging application, please consider reporting the "
+                   "issue to <a href=\"%1\" target=\"_blank\">issue tracking page</a>.</p>"
+                   "<p>Please help us to make Ombrix better.</p>")
+            .arg(tracker);
+    }
+    if (!mail.isEmpty()) {
+        return QCoreApplication::translate(
+                   "OB::CrashReporting",
+                   "<p>The previous application run seems to not finish correctly.</p>"
+                   "<p>If this is a result of a bug, crash or hanging application, please consider reporting the "
+                   "issue by sending an email to %1.</p>"
+                   "<p>Please help us to make Ombrix better.</p>")
+            .arg(mail);
+    }
+    return QCoreApplication::translate("OB::CrashReporting",
+                                       "<p>The previous application run seems to not finish correctly.</p>");
 }
 
 }

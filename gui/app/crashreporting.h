@@ -8,7 +8,8 @@ namespace OB {
 // The crash marker: the file "lock" in the configuration folder, held while
 // the program runs and removed when it ends in order. Found there but free at
 // the start of a run, it tells that the previous run ended abnormally; that
-// run is then reported to the maker's web service and to the user, once.
+// run is then reported to the maker's web service (when the build has one)
+// and to the user, once.
 class CrashReporting
 {
 public:
@@ -27,6 +28,7 @@ public:
     static bool holdsCrashLogFile();
     // The rich text of the message to the user; the tracker's address and the
     // support address are put in as text, only the link markup is rich text.
+    // Without either, it only tells what happened.
     static QString messageText(const QUrl& issueTracker);
 };
 

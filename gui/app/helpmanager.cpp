@@ -1,7 +1,8 @@
 #include "gui/app/helpmanager.h"
 
-#include "gui/app/webservice.h"
+#include "core/paths/coreutils.h"
 #include "cpputils/qtut.h"
+#include "gui/app/webservice.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -15,6 +16,8 @@ namespace {
 
 void openServicePage(const QUrl& url)
 {
+    if (!HelpManager::hasHelpSite())
+        return;
     // A browser that fails to start has nothing more to tell the user.
     QDesktopServices::openUrl(url);
 }
@@ -59,6 +62,16 @@ QString HelpManager::findContext(const QWidget* widget)
             return it.value();
     }
     return QString();
+}
+
+bool HelpManager::hasHelpSite()
+{
+    return CoreUtils::hasWebService();
+}
+
+QString HelpManager::noHelpSiteText()
+{
+    return tr("No help site is configured for this build of Ombrix.");
 }
 
 void HelpManager::openContextHelp(const QString& context)

@@ -13,7 +13,9 @@ namespace OB {
 // Connects windows and dialogs to the help pages of the maker's web service:
 // each registers a help context (a short lower-case name; the empty one
 // means the general page), and help for a widget opens the context of the
-// widget or of its nearest registered ancestor in the desktop's browser.
+// widget or of its nearest registered ancestor in the desktop's browser. A
+// build without the service has no help site: nothing opens, and the help
+// entries say so instead.
 // The application object makes the one instance before any window; the
 // static operations work on it. GUI thread only.
 class HelpManager : public QObject, public Singleton<HelpManager>
@@ -32,6 +34,11 @@ public:
     // The context of the widget or of its nearest ancestor that has one,
     // across windows; empty when none has.
     static QString findContext(const QWidget* widget);
+
+    // The maker's help pages exist for this build.
+    static bool hasHelpSite();
+    // Why a help entry does nothing: the tooltip of the disabled entries.
+    static QString noHelpSiteText();
 
     static void openContextHelp(const QString& context);
     static void openKeyShortcuts();

@@ -53,9 +53,8 @@ IntroductionDialog::IntroductionDialog(bool firstRun, QWidget* parent)
         addSetupPage();
     translated(addPage(), [] {
         return pageText(tr("Overview"),
-                        tr("Ombrix is a practical modern file manager for Windows, macOS and Linux. Its aim is to "
-                           "help you organize your files and folders and work with them as efficiently as "
-                           "possible."),
+                        tr("Ombrix is a practical modern file manager for the Linux desktop. Its aim is to help you "
+                           "organize your files and folders and work with them as efficiently as possible."),
                         tr("Ombrix will help you with navigating in your file system, filtering and sorting of "
                            "items, copying, moving, renaming, deleting, creating archives or extracting items from "
                            "archives, finding files based on various criteriea, viewing text files, binary files "
@@ -72,12 +71,12 @@ IntroductionDialog::IntroductionDialog(bool firstRun, QWidget* parent)
                            "the text you wrote. If you want to clear the filter, just press Escape."));
     });
     translated(addPage(), [] {
-        return pageText(tr("Two panels and tabs"),
+        return pageText(tr("Two panels and folder tabs"),
                         tr("Ombrix shows two folders side by side. Copy or move the selected items to the other "
                            "panel with <b>F5</b> or <b>F6</b>, and press <b>Tab</b> to switch between the "
                            "panels."),
-                        tr("Each panel can keep several folders open in tabs. Bookmarks, the history of visited "
-                           "folders and user commands are in the menus and on the toolbar."));
+                        tr("One row of folder tabs serves both panels: a tab keeps a folder and opens it in the "
+                           "active panel. Bookmarks and user commands are in the menus and on the toolbars."));
     });
     translated(addPage(), [] {
         return pageText(tr("Let's start"), tr("You are now ready to start using Ombrix. Enjoy it!"));

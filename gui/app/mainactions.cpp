@@ -6,6 +6,7 @@
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
@@ -17,6 +18,7 @@
 #include "gui/app/shortcut.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/app/singlewindow.h"
+#include "gui/app/webservice.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
@@ -29,6 +31,7 @@
 #include "gui/panel/pathnavigationhistory.h"
 #include "gui/tools/recentfileswindow.h"
 #include "gui/preferences/commandcenterwindow.h"
+#include "gui/preferences/shortcutpreferencespage.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -57,7 +60,9 @@ MainActions::MainActions(MainWindow* mainWindow)
     QtUt::connect(mainWindow, &MainWindow::activePanelChanged, this, &MainActions::onActivePanelChanged);
     if (Preferences* preferences = Preferences::instance())
         QtUt::connect(preferences, &Preferences::changed, this, &MainActions::updateHiddenItemsShownAction);
-    QtUt::connect(CoreObjects::bookmarks(), &Bookmarks::changed, this, &MainActions::updateEditBookmarkAction);
+    QtUt::connect(CoreObjects::bookmarks(), &Bookmarks::changed, this, &MainActions::onBookmarksChanged);
+    QtUt::connect(CoreObjects::predefinedFilters(), &PredefinedFilters::changed, this,
+                  &MainActions::updateFilterActions);
     if (Commands* commands = Commands::instance())
         QtUt::connect(commands, &Commands::changed, this, &MainActions::onCommandsChanged);
 
@@ -85,6 +90,7 @@ MainActions::MainActions(MainWindow* mainWindow)
     m_checkForUpdatesAction->setMenuRole(QAction::ApplicationSpecificRole);
 
     Translator::install(this, [this] { retranslate(); });
+    updateFilterActions();
 }
 
 DirListPanel* MainActions::activePanel() const
@@ -121,6 +127,14 @@ Action* MainActions::addAction(const Shortcut* entry, const QString& iconName)
     if (!iconName.isEmpty())
         action->setIconName(iconName, 1.0);
     action->bindShortcut(entry);
+    return action;
+}
+
+Action* MainActions::addKeyOnlyAction(const QKeySequence& keys)
+{
+    Action* action = addAction(keys, QString());
+    // Also from the tool windows.
+    action->setShortcutContext(Qt::ApplicationShortcut);
     return action;
 }
 
@@ -372,7 +386,13 @@ void MainActions::buildHelpMenu()
     m_helpAction = addAction(&keys->m_help, QStringLiteral("help.svg"));
     connect(m_helpAction, &QAction::triggered, this, [] { HelpManager::openHelpForFocusedWidget(); });
     m_keyShortcutsAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
-    connect(m_keyShortcutsAction, &QAction::triggered, this, [] { HelpManager::openKeyShortcuts(); });
+    // Without the maker's pages, the program's own table is the list.
+    connect(m_keyShortcutsAction, &QAction::triggered, this, [this] {
+        if (HelpManager::hasHelpSite())
+            HelpManager::openKeyShortcuts();
+        else
+            ShortcutPreferencesPage::showInDialog(m_mainWindow);
+    });
     m_introductionAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     connect(m_introductionAction, &QAction::triggered, this, &MainActions::openIntroduction);
     m_helpMenu->addActions({m_helpAction, m_keyShortcutsAction, m_introductionAction});
@@ -387,6 +407,14 @@ void MainActions::buildHelpMenu()
     m_aboutAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     connect(m_aboutAction, &QAction::triggered, this, &MainActions::openAboutWindow);
     m_helpMenu->addActions({m_reportIssueAction, m_showChangeLogAction, m_checkForUpdatesAction, m_aboutAction});
+
+    // Entries that reach the maker stay in the menu, disabled, with a tooltip
+    // that says why, when this build knows no such place.
+    m_helpMenu->setToolTipsVisible(true);
+    const bool site = HelpManager::hasHelpSite();
+    for (Action* action : {m_helpAction, m_showChangeLogAction, m_checkForUpdatesAction})
+        action->setEnabled(site);
+    m_reportIssueAction->setEnabled(!CoreUtils::reportIssuesUrl().isEmpty() && !CoreUtils::supportEmail().isEmpty());
 }
 
 void MainActions::retranslate()
@@ -459,12 +487,20 @@ void MainActions::retranslate()
     m_reportIssueAction->setText(tr("Report issue"));
     m_showChangeLogAction->setText(tr("Show changelog"));
     m_aboutAction->setText(Texts::get(Id::AboutOmbrix));
+    if (!m_helpAction->isEnabled())
+        m_helpAction->setToolTip(HelpManager::noHelpSiteText());
+    if (!m_showChangeLogAction->isEnabled())
+        m_showChangeLogAction->setToolTip(HelpManager::noHelpSiteText());
+    if (!m_checkForUpdatesAction->isEnabled())
+        m_checkForUpdatesAction->setToolTip(tr("No update service is configured for this build of Ombrix."));
+    if (!m_reportIssueAction->isEnabled())
+        m_reportIssueAction->setToolTip(tr("No issue tracker is configured for this build of Ombrix."));
 
     m_zoomInAction->setText(Texts::get(Id::ZoomIn));
     m_zoomOutAction->setText(Texts::get(Id::ZoomOut));
 
     updateHiddenItemsShownAction();
-    updateEditBookmarkAction();
+    onBookmarksChanged();
     updateSetFilterAction();
     updateViewModeAction();
     // The labels of untitled commands are translated.
@@ -751,10 +787,10 @@ void MainActions::openRecentFiles()
 
 void MainActions::showChangeLog()
 {
-    QUrl url = CoreUtils::homePageUrl();
-    url.setPath(QStringLiteral("/changelog"), QUrl::DecodedMode);
+    if (!HelpManager::hasHelpSite())
+        return;
     // A browser that fails to start has nothing more to tell the user.
-    QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(WebService::changelogUrl());
 }
 
 void MainActions::reportIssue()
@@ -792,6 +828,37 @@ void MainActions::onCommandsChanged()
             Operations::runCommand(mainWindow->currentPath(), mainWindow->currentDir(), command, mainWindow);
         });
         m_commandActions.append(action);
+    }
+}
+
+void MainActions::onBookmarksChanged()
+{
+    qDeleteAll(m_bookmarkActions);
+    m_bookmarkActions.clear();
+    for (const Bookmark& bookmark : CoreObjects::bookmarks()->items()) {
+        if (bookmark.shortcut.isEmpty())
+            continue;
+        Action* action = addKeyOnlyAction(bookmark.shortcut);
+        connect(action, &QAction::triggered, this, [path = bookmark.path] { Operations::goToPath(path, nullptr); });
+        m_bookmarkActions.append(action);
+    }
+    updateEditBookmarkAction();
+}
+
+void MainActions::updateFilterActions()
+{
+    qDeleteAll(m_filterActions);
+    m_filterActions.clear();
+    for (const PredefinedFilter& filter : CoreObjects::predefinedFilters()->filters()) {
+        if (filter.shortcut.isEmpty())
+            continue;
+        Action* action = addKeyOnlyAction(filter.shortcut);
+        // In place of any filter the list had, the dialog's too.
+        connect(action, &QAction::triggered, this, [this, name = filter.name()] {
+            if (DirListView* view = listView())
+                view->setFilter(Filter({}, {}, {name}));
+        });
+        m_filterActions.append(action);
     }
 }
 

@@ -59,6 +59,11 @@ public:
     void reportIssue();
     // The Commands submenu's entries, one per valid user command.
     void onCommandsChanged();
+    // Key-only actions, one per bookmark with a key: the active panel goes there.
+    void onBookmarksChanged();
+    // Key-only actions, one per predefined filter with a key: the active
+    // panel's list shows what the filter passes.
+    void updateFilterActions();
     void goToParentFolder();
     void selectAll();
     void invertSelection();
@@ -145,6 +150,8 @@ private:
     Action* addAction(const Shortcut* entry, const QString& iconName);
     Action* addAction(const QKeySequence& keys, const QString& iconName);
     Action* addAction(const QList<QKeySequence>& keys, const QString& iconName);
+    // No text, no icon, in no menu: only its key works, in every window.
+    Action* addKeyOnlyAction(const QKeySequence& keys);
     void buildPanelsMenu();
     void buildItemsMenu();
     void buildOperationsMenu();
@@ -163,7 +170,9 @@ private:
     MainWindow* m_mainWindow;
     QPointer<DirListPanel> m_panel;
     // Made by the last rebuild; the next one deletes them.
+    QList<Action*> m_bookmarkActions;
     QList<Action*> m_commandActions;
+    QList<Action*> m_filterActions;
 };
 
 }

@@ -148,6 +148,9 @@ void MainWindow::start()
 {
     updateWindowTitle();
     m_workspace->start();
+    // The panels have their folders now, whether or not the window has had
+    // the focus yet.
+    updateWindowTitle();
     QCoreApplication::processEvents();
     if (Application::firstRun()) {
         auto* introduction = new IntroductionDialog(true, this);
@@ -172,11 +175,21 @@ void MainWindow::checkUpdatesBespoke()
 void MainWindow::updateWindowTitle()
 {
     QString title = QApplication::applicationDisplayName();
+    Path folder;
     if (activePanel()) {
-        const QString folder = currentDir().toNativePath();
-        if (!folder.isEmpty())
-            title += QStringLiteral(" - ") + folder;
+        folder = currentDir();
+    } else {
+        // Until the window has had the focus no panel is active: the one that
+        // will be, holding the window's focus, names the folder meanwhile.
+        const QWidget* focus = focusWidget();
+        for (const DirListPanel* panel : {leftPanel(), rightPanel()}) {
+            if (panel && focus && (focus == panel || panel->isAncestorOf(focus)))
+                folder = panel->currentDir();
+        }
     }
+    const QString text = folder.toNativePath();
+    if (!text.isEmpty())
+        title += QStringLiteral(" - ") + text;
     setWindowTitle(title);
 }
 

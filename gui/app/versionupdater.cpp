@@ -1,6 +1,7 @@
 #include "gui/app/versionupdater.h"
 
 #include "core/paths/coreutils.h"
+#include "core/paths/digest.h"
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
@@ -16,11 +17,14 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowsizepersistor.h"
 #include "gui/operations/operations.h"
+#include "gui/tasks/taskmanager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -29,9 +33,12 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSysInfo>
 #include <QUrlQuery>
+
+#include <cmath>
 
 namespace OB {
 
@@ -72,6 +79,58 @@ QString readString(const QJsonObject& object, const QString& key)
     return value.isString() ? value.toString() : QString();
 }
 
+// The digest as 64 hexadecimal digits; anything else is no digest.
+QByteArray readDigest(const QJsonObject& object)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    const QString text = readString(object, QStringLiteral("sha256"));
+    return hex.match(text).hasMatch() ? QByteArray::fromHex(text.toLatin1()) : QByteArray();
+}
+
+qint64 readSize(const QJsonObject& object)
+{
+    const QJsonValue value = object.value(QStringLiteral("size"));
+    const double size = value.toDouble(-1);
+    return value.isDouble() && size >= 0 && size <= 1e15 && size == std::floor(size) ? qint64(size) : -1;
+}
+
+// A page of a web site, where the program file was expected: a portal, an
+// error page, a moved site.
+bool isWebPage(const QByteArray& body, const QString& contentType)
+{
+    if (contentType.startsWith(QLatin1String("text/html"), Qt::CaseInsensitive))
+        return true;
+    const QByteArray start = body.left(512).trimmed().toLower();
+    return start.startsWith("<!doctype html") || start.startsWith("<html") || start.startsWith("<?xml")
+        || start.startsWith("<head") || start.startsWith("<body");
+}
+
+// The identity of an ELF file's machine: class, byte order and machine
+// (e_ident[4], e_ident[5], e_machine); empty for anything else.
+QByteArray elfMachine(const QByteArray& header)
+{
+    if (header.size() < 20 || !header.startsWith("\x7f" "ELF"))
+        return QByteArray();
+    return header.mid(4, 2) + header.mid(18, 2);
+}
+
+// ET_EXEC or ET_DYN: something the system can start.
+bool isElfProgram(const QByteArray& header)
+{
+    if (header.size() < 18)
+        return false;
+    const bool littleEndian = header.at(5) == 1;
+    const int type = littleEndian ? (uchar(header.at(16)) | uchar(header.at(17)) << 8)
+                                  : (uchar(header.at(17)) | uchar(header.at(16)) << 8);
+    return type == 2 || type == 3;
+}
+
+QByteArray ownElfMachine()
+{
+    QFile self(QCoreApplication::applicationFilePath());
+    return self.open(QIODevice::ReadOnly) ? elfMachine(self.read(20)) : QByteArray();
+}
+
 }
 
 VersionUpdater::VersionUpdater() = default;
@@ -107,14 +166,27 @@ QString VersionUpdater::desktopEntryExec(const QString& program)
     return value;
 }
 
+QString VersionUpdater::previousProgramPath(const QString& executable)
+{
+    const QFileInfo info(executable);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".previous");
+}
+
 void VersionUpdater::checkUpdatesAtStartup()
 {
     QSettings* settings = CoreObjects::settings();
+    const bool updated = settings->contains(RestartVersionSettingsKey);
     const QString restartVersion = settings->value(RestartVersionSettingsKey).toString();
     settings->remove(RestartVersionSettingsKey);
-    if (restartVersion == QCoreApplication::applicationVersion())
+    // The program put in place has started: the one it replaced may go.
+    if (updated)
+        FileSystem::forceDeletePath(previousProgramPath(Application::executablePath()));
+    if (updated && restartVersion == QCoreApplication::applicationVersion())
         runPostUpdateActions();
 
+    // A build without the maker's service asks nothing.
+    if (!CoreUtils::hasWebService())
+        return;
     const QDateTime latest = settings->value(LatestCheckSettingsKey).toDateTime();
     const int period = Preferences::updatesCheckPeriodicity.value();
     const qint64 days = latest.isValid() ? latest.daysTo(QDateTime::currentDateTime()) : 0;
@@ -179,12 +251,17 @@ QNetworkReply* VersionUpdater::sendVersionRequest(bool background)
 
 void VersionUpdater::checkUpdatesInBackground()
 {
+    if (!CoreUtils::hasWebService())
+        return;
     QNetworkReply* reply = sendVersionRequest(true);
     QtUt::connect(reply, &QNetworkReply::finished, this, [this, reply] { onVersionReplyFinished(reply, false); });
 }
 
 void VersionUpdater::checkUpdatesBespoke()
 {
+    // The entry that asks is disabled in such a build.
+    if (!CoreUtils::hasWebService())
+        return;
     auto* box = new QMessageBox(QMessageBox::Information, title(), tr("Checking for a new version..."),
                                 QMessageBox::NoButton, mainWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -206,13 +283,16 @@ void VersionUpdater::onVersionReplyFinished(QNetworkReply* reply, bool userReque
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return;
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    const QString version = readString(answer, QStringLiteral("version"));
-    const QString installer = readString(answer, QStringLiteral("installer"));
+    Offer offer;
+    offer.version = readString(answer, QStringLiteral("version"));
+    offer.installer = readString(answer, QStringLiteral("installer"));
+    offer.sha256 = readDigest(answer);
+    offer.size = readSize(answer);
     const QString message = readString(answer, QStringLiteral("message"));
     const QDateTime now = QDateTime::currentDateTime();
     QSettings* settings = CoreObjects::settings();
 
-    if (version.isEmpty() || installer.isEmpty()) {
+    if (offer.version.isEmpty() || offer.installer.isEmpty()) {
         const QDateTime shown = settings->value(LatestErrorMessageSettingsKey).toDateTime();
         if (!userRequest && shown.isValid() && shown.daysTo(now) <= errorMessageQuietDays)
             return;
@@ -230,7 +310,7 @@ void VersionUpdater::onVersionReplyFinished(QNetworkReply* reply, bool userReque
     settings->setValue(LatestCheckSettingsKey, now);
 
     const QString running = QCoreApplication::applicationVersion();
-    if (version == running) {
+    if (offer.version == running) {
         if (!userRequest)
             return;
         const QString upToDate = tr("Ombrix is up to date. The current version is %1.").arg(running);
@@ -239,35 +319,50 @@ void VersionUpdater::onVersionReplyFinished(QNetworkReply* reply, bool userReque
         } else if (WidgetUtils::yesNoQuestion(mainWindow(), title(),
                                               upToDate + QLatin1Char(' ') + tr("Do you want to reinstall it?"),
                                               true)) {
-            startFileDownload(installer, version);
+            takeOffer(offer);
         }
         return;
     }
 
-    if (!userRequest && settings->value(IgnoredVersionsSettingsKey).toStringList().contains(version))
+    if (!userRequest && settings->value(IgnoredVersionsSettingsKey).toStringList().contains(offer.version))
         return;
     if (VersionUpdaterDialog::instance())
         return;
-    auto* dialog = new VersionUpdaterDialog(userRequest, version, message, true, mainWindow());
+    auto* dialog = new VersionUpdaterDialog(userRequest, offer.version, message, isInstallable(offer), mainWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Queued: the download starts once the dialog has closed.
     QtUt::connect(
-        dialog, &VersionUpdaterDialog::updateButtonClicked, this,
-        [this, installer, version] { startFileDownload(installer, version); }, Qt::QueuedConnection);
+        dialog, &VersionUpdaterDialog::updateButtonClicked, this, [this, offer] { takeOffer(offer); },
+        Qt::QueuedConnection);
     QtUt::connect(dialog, &VersionUpdaterDialog::ignoreButtonClicked, this,
-                  [version] { addIgnoredVersion(version); });
+                  [version = offer.version] { addIgnoredVersion(version); });
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
 }
 
-void VersionUpdater::startFileDownload(const QString& installer, const QString& version)
+bool VersionUpdater::isInstallable(const Offer& offer)
+{
+    // Nothing is installed that cannot be checked; the host of program files
+    // comes with the build.
+    return !offer.sha256.isEmpty() && !CoreUtils::organizationDomain().isEmpty();
+}
+
+void VersionUpdater::takeOffer(const Offer& offer)
+{
+    if (isInstallable(offer))
+        startFileDownload(offer);
+    else
+        QDesktopServices::openUrl(WebService::downloadUrl());
+}
+
+void VersionUpdater::startFileDownload(const Offer& offer)
 {
     auto* dialog = new QProgressDialog(mainWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title());
     auto* bar = new QProgressBar(dialog);
     dialog->setBar(bar);
-    dialog->setLabelText(tr("Downloading Ombrix %1").arg(version));
+    dialog->setLabelText(tr("Downloading Ombrix %1").arg(offer.version));
     dialog->setMaximum(100);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
@@ -276,7 +371,7 @@ void VersionUpdater::startFileDownload(const QString& installer, const QString& 
     dialog->open();
 
     QNetworkReply* reply = Application::networkAccessManager()->get(
-        WebService::request(WebService::programFileUrl(installer)));
+        WebService::request(WebService::programFileUrl(offer.installer)));
     QtUt::connect(reply, &QNetworkReply::downloadProgress, dialog, [dialog, bar](qint64 received, qint64 total) {
         dialog->setMaximum(int(total / 1024));
         dialog->setValue(int(received / 1024));
@@ -289,17 +384,47 @@ void VersionUpdater::startFileDownload(const QString& installer, const QString& 
         reply->deleteLater();
     });
     QtUt::connect(dialog, &QProgressDialog::canceled, dialog, &QObject::deleteLater);
-    QtUt::connect(reply, &QNetworkReply::finished, this, [this, reply, version] {
-        onFileDownloadFinished(reply, version);
+    QtUt::connect(reply, &QNetworkReply::finished, this, [this, reply, offer] {
+        onFileDownloadFinished(reply, offer);
     });
     QtUt::connect(reply, &QNetworkReply::finished, dialog, &QObject::deleteLater);
 }
 
-void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const QString& version)
+QString VersionUpdater::rejectionReason(const QByteArray& body, const QString& contentType, const Offer& offer)
+{
+    if (body.isEmpty())
+        return tr("The server sent an empty file.");
+    if (isWebPage(body, contentType))
+        return tr("The server sent a web page instead of the program file.");
+    if (offer.size >= 0 && body.size() < offer.size)
+        return tr("The file is incomplete: %1 of %2 bytes arrived.").arg(body.size()).arg(offer.size);
+    if (offer.size >= 0 && body.size() > offer.size)
+        return tr("The file is larger than announced: %1 bytes instead of %2.").arg(body.size()).arg(offer.size);
+    Digest digest(Digest::Algorithm::Sha256);
+    digest.addData(body);
+    if (digest.result() != offer.sha256)
+        return tr("The file does not match the SHA-256 digest of the update information.");
+    const QByteArray machine = elfMachine(body);
+    if (machine.isEmpty() || machine != ownElfMachine() || !isElfProgram(body))
+        return tr("The file is not a program for this system.");
+    return QString();
+}
+
+void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const Offer& offer)
 {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         showErrorMessageBoxWithDownloadPage(tr("Downloading of update has failed."));
+        return;
+    }
+    // Checked whole before anything is written: a file that is not what the
+    // answer promised never comes near the installed program.
+    const QByteArray body = reply->readAll();
+    const QString rejected =
+        rejectionReason(body, reply->header(QNetworkRequest::ContentTypeHeader).toString(), offer);
+    if (!rejected.isEmpty()) {
+        showErrorMessageBoxWithDownloadPage(tr("The downloaded update was not installed.") + QLatin1Char(' ')
+                                            + rejected.toHtmlEscaped());
         return;
     }
 
@@ -309,7 +434,6 @@ void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const QString&
     QFile file(folder.toString() + QLatin1Char('/') + fileName);
     bool saved = false;
     if (renewed && !fileName.isEmpty() && file.open(QIODevice::WriteOnly)) {
-        const QByteArray body = reply->readAll();
         const bool written = file.write(body) == body.size();
         file.close();
         saved = written && file.error() == QFileDevice::NoError;
@@ -321,19 +445,19 @@ void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const QString&
 
     const QString executable = Application::executablePath();
     const QFileDevice::Permissions permissions = QFile::permissions(executable);
+    // The old program is set aside, not removed, until the new one is in
+    // place and has started; it goes back when either fails.
+    const QString previous = previousProgramPath(executable);
     bool replaced = false;
     {
         ScopedCursorOverride cursor(Qt::WaitCursor);
-        // The old program is set aside, not removed, until the new one is in place.
-        const QString aside = executable + QStringLiteral(".old");
-        QFile::remove(aside);
-        if (QFile::rename(executable, aside)) {
+        FileSystem::forceDeletePath(previous);
+        if (QFile::rename(executable, previous)) {
             if (QFile::rename(file.fileName(), executable) && QFile::setPermissions(executable, permissions)) {
-                QFile::remove(aside);
                 replaced = true;
             } else {
                 QFile::remove(executable);
-                QFile::rename(aside, executable);
+                QFile::rename(previous, executable);
             }
         }
     }
@@ -341,8 +465,19 @@ void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const QString&
         showErrorMessageBoxWithDownloadPage(tr("Ombrix update failed."));
         return;
     }
-    CoreObjects::settings()->setValue(RestartVersionSettingsKey, version);
-    Operations::restartApplication(mainWindow());
+    QSettings* settings = CoreObjects::settings();
+    settings->setValue(RestartVersionSettingsKey, offer.version);
+    if (Operations::restartApplication(mainWindow()))
+        return;
+    // Refused while tasks run: the new program waits for the next start.
+    if (TaskManager::anyTaskRunning())
+        return;
+    // It could not start: the old one goes back.
+    QFile::remove(executable);
+    const bool restored = QFile::rename(previous, executable);
+    settings->remove(RestartVersionSettingsKey);
+    showErrorMessageBoxWithDownloadPage(restored ? tr("Ombrix update failed. The previous version was put back.")
+                                                 : tr("Ombrix update failed."));
 }
 
 void VersionUpdater::addIgnoredVersion(const QString& version)

@@ -9,14 +9,25 @@ class QWidget;
 namespace OB {
 
 // Asks the maker's web service whether another version is offered, offers it
-// in the version update dialog, downloads the new program file, puts it in
-// place of the running executable and restarts. Holds no state of its own:
-// what it remembers lies in the settings store. GUI thread only.
+// in the version update dialog, downloads the new program file, checks it
+// against what the answer says of it, puts it in place of the running
+// executable and restarts. Holds no state of its own: what it remembers lies
+// in the settings store. A build without the service asks nothing. GUI
+// thread only.
 class VersionUpdater : public QObject
 {
     Q_OBJECT
 
 public:
+    // What an answer says of the offered program file.
+    struct Offer
+    {
+        QString version;
+        QString installer;
+        QByteArray sha256;  // raw; empty when the answer carries no usable digest
+        qint64 size = -1;   // -1 when the answer does not tell
+    };
+
     VersionUpdater();
     ~VersionUpdater() override;
 
@@ -29,12 +40,22 @@ public:
 
     // The "Exec" value that starts the program file through a desktop entry.
     static QString desktopEntryExec(const QString& program);
+    // Where the replaced program file waits beside the new one until that
+    // has started.
+    static QString previousProgramPath(const QString& executable);
 
 private:
+    // Why the downloaded file must not replace the program; empty when it
+    // may: it is what the offer describes and a program for this system.
+    static QString rejectionReason(const QByteArray& body, const QString& contentType, const Offer& offer);
     QNetworkReply* sendVersionRequest(bool background);
     void onVersionReplyFinished(QNetworkReply* reply, bool userRequest);
-    void startFileDownload(const QString& installer, const QString& version);
-    void onFileDownloadFinished(QNetworkReply* reply, const QString& version);
+    // Downloads and installs the offer when the answer made that safe, else
+    // opens the download page.
+    void takeOffer(const Offer& offer);
+    void startFileDownload(const Offer& offer);
+    void onFileDownloadFinished(QNetworkReply* reply, const Offer& offer);
+    static bool isInstallable(const Offer& offer);
     static void addIgnoredVersion(const QString& version);
     static void runPostUpdateActions();
     static void showErrorMessageBox(const QString& text);

@@ -73,7 +73,8 @@ VersionUpdaterDialog::VersionUpdaterDialog(bool userRequest, const QString& vers
     bottom->addStretch();
 
     auto* equalizer = new WidthEqualizer(this);
-    m_updateButton = new PushButton(tr("Update"), this);
+    // Without an installer the button leads to the download page.
+    m_updateButton = new PushButton(installerOffered ? tr("Update") : tr("Download page"), this);
     m_updateButton->setWidthEqualizer(equalizer);
     QtUt::connect(m_updateButton, &PushButton::clicked, this, &VersionUpdaterDialog::onUpdateButtonClicked);
     if (!userRequest) {

@@ -9,6 +9,8 @@ namespace OB {
 QUrl WebService::pageUrl(const QString& path, const QString& fragment)
 {
     QUrl url = CoreUtils::homePageUrl();
+    if (url.isEmpty())
+        return QUrl();
     url.setPath(path, QUrl::DecodedMode);
     if (!fragment.isEmpty())
         url.setFragment(fragment, QUrl::DecodedMode);
@@ -47,6 +49,8 @@ QUrl WebService::crashReportUrl()
 
 QUrl WebService::programFileUrl(const QString& installerPath)
 {
+    if (CoreUtils::organizationDomain().isEmpty())
+        return QUrl();
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setAuthority(CoreUtils::organizationDomain());

@@ -8,7 +8,8 @@ namespace OB {
 
 // The addresses of the maker's web service and the requests made to it. The
 // pages and the programming interface lie under the home page address; the
-// program files lie on the organisation's domain.
+// program files lie on the organisation's domain. In a build without them
+// every address is empty.
 class WebService
 {
 public:

@@ -9,7 +9,7 @@ namespace OB {
 namespace {
 
 // What a new folder listing reserves when nothing better is known.
-constexpr int expectedEntryCount = 100;
+constexpr int expectedPollEntryCount = 100;
 
 }
 
@@ -79,7 +79,7 @@ void DirListDataWorker::checkParentDirs(int id, Path dir)
     candidates.append(CoreUtils::getFallbackDir());
     for (const Path& candidate : std::as_const(candidates)) {
         ErrorCode code = ErrorCode::Success;
-        const PathInfos listing = list(candidate, code, expectedEntryCount);
+        const PathInfos listing = list(candidate, code, expectedPollEntryCount);
         if (code != ErrorCode::Success)
             continue;
         PathInfos sorted = listing;

@@ -90,7 +90,6 @@ bool DirListView::setCurrentDir(const Path& dir)
     if (!result.isCanceledByUser()) {
         WarningMessageBox box(this);
         box.setText(result.errorMessage(), Qt::PlainText);
-        box.setOkButton();
         box.exec();
     }
     return false;

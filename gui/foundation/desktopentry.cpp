@@ -87,6 +87,11 @@ QString DesktopEntry::findApplication(const QString& id)
 
 QString DesktopEntry::readExec(const QString& fileName)
 {
+    return readValue(fileName, QStringLiteral("Exec"));
+}
+
+QString DesktopEntry::readValue(const QString& fileName, const QString& key)
+{
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
@@ -107,7 +112,7 @@ QString DesktopEntry::readExec(const QString& fileName)
         if (!inEntryGroup)
             continue;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0 && QStringView(line).left(equals).trimmed() == QLatin1String("Exec"))
+        if (equals > 0 && QStringView(line).left(equals).trimmed() == key)
             return unescapeValue(line.mid(equals + 1).trimmed());
     }
     return QString();

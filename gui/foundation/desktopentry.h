@@ -22,8 +22,10 @@ public:
     // plain file name.
     static QString findApplication(const QString& id);
 
-    // The "Exec" value of the "Desktop Entry" group with the escapes of a
-    // string value undone; a null text when the file or the key is missing.
+    // A value of the "Desktop Entry" group with the escapes of a string
+    // value undone; a null text when the file or the key is missing.
+    static QString readValue(const QString& fileName, const QString& key);
+    // Its "Exec" value.
     static QString readExec(const QString& fileName);
 
     // The arguments of an "Exec" value: separated by blanks, double-quoted

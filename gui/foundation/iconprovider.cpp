@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPalette>
 #include <QSvgRenderer>
@@ -199,10 +200,22 @@ QPixmap IconProvider::getSystemIcon(QAbstractFileIconProvider::IconType type, in
 QPixmap IconProvider::getSystemIcon(const QFileInfo& info, int size, double dpr)
 {
     IconProvider* self = instance();
+    // A file's type names its icon in the theme. The toolkit asks the theme
+    // so only under some desktops; elsewhere, with no desktop running, it
+    // gives every file one generic icon although the theme has them all.
+    const QMimeType type = info.isDir() ? QMimeType() : QMimeDatabase().mimeTypeForFile(info);
     QPixmap pixmap;
     {
         const DesktopLock lock(self);
-        pixmap = self->lookUpIcon(self->m_fileIconProvider.icon(info), size, dpr);
+        QIcon icon;
+        if (type.isValid()) {
+            icon = QIcon::fromTheme(type.iconName());
+            if (icon.isNull())
+                icon = QIcon::fromTheme(type.genericIconName());
+        }
+        if (icon.isNull())
+            icon = self->m_fileIconProvider.icon(info);
+        pixmap = self->lookUpIcon(icon, size, dpr);
     }
     return scaledToSquare(pixmap, size, dpr);
 }

@@ -101,6 +101,15 @@ void MessageBox::setDetail(const QString& label, const Path& path)
 
 void MessageBox::setButtons(QLayout* layout)
 {
+    // Set again, the new buttons take the place of the old ones: the area
+    // takes no second layout, which would be left unowned.
+    if (QLayout* old = m_buttonArea->layout()) {
+        while (QLayoutItem* item = old->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        delete old;
+    }
     m_buttonArea->setLayout(layout);
 }
 

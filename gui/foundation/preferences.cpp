@@ -39,6 +39,33 @@ namespace OB {
 
 namespace {
 
+// The theme every theme falls back to; it has hardly an icon of a file type.
+const QString fallbackIconTheme = QStringLiteral("hicolor");
+
+// The first installed theme, in search order and by name, that has icons of
+// file types. Cursor themes and the like list no such folder.
+QString installedIconTheme()
+{
+    const QStringList folders = QIcon::themeSearchPaths();
+    for (const QString& folder : folders) {
+        const QFileInfoList themes =
+            QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& theme : themes) {
+            if (theme.fileName() == fallbackIconTheme)
+                continue;
+            QFile index(theme.filePath() + QStringLiteral("/index.theme"));
+            if (!index.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            while (!index.atEnd()) {
+                const QByteArray line = index.readLine();
+                if (line.startsWith("Directories=") && line.contains("mimetypes"))
+                    return theme.fileName();
+            }
+        }
+    }
+    return QString();
+}
+
 const QString applicationFontKey = QStringLiteral("Preferences/ApplicationFont");
 const QString fixedWidthFontKey = QStringLiteral("Preferences/FixedWidthFont");
 const QString thumbnailedDirsKey = QStringLiteral("Preferences/ThumbnailedDirs");
@@ -824,6 +851,14 @@ void Preferences::applyIconTheme()
         const QStringList parts = QString::fromUtf8(output).split(QLatin1Char('\''), Qt::SkipEmptyParts);
         if (!parts.isEmpty() && !parts.first().trimmed().isEmpty())
             QIcon::setThemeName(parts.first().trimmed());
+        // Where no desktop names a theme, the toolkit's choice is the fallback
+        // alone, and every file would look the same.
+        const QString current = QIcon::themeName();
+        if (current.isEmpty() || current == fallbackIconTheme) {
+            const QString installed = installedIconTheme();
+            if (!installed.isEmpty())
+                QIcon::setThemeName(installed);
+        }
     } else {
         QIcon::setThemeName(theme);
     }

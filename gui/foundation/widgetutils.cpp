@@ -311,7 +311,13 @@ Action* WidgetUtils::createHelpAction(QWidget* widget)
     if (ShortcutManager* manager = Application::shortcutManager())
         action->bindShortcut(&manager->m_help);
     QObject::connect(action, &QAction::triggered, [] { HelpManager::openHelpForFocusedWidget(); });
-    const auto retranslate = [action] { action->setText(Texts::get(Texts::Id::Help)); };
+    // Shown, so that the missing help is explained where it is looked for.
+    action->setEnabled(HelpManager::hasHelpSite());
+    const auto retranslate = [action] {
+        action->setText(Texts::get(Texts::Id::Help));
+        if (!action->isEnabled())
+            action->setToolTip(HelpManager::noHelpSiteText());
+    };
     if (Translator::instance())
         Translator::install(action, retranslate);
     else

@@ -50,7 +50,8 @@ QWidget* WindowSizePersistor::window() const
 void WindowSizePersistor::restoreSize(double widthFactor, double heightFactor)
 {
     const QSize stored = CoreObjects::settings()->value(sizeKey(m_name)).toSize();
-    if (stored.width() > 0 || stored.height() > 0) {
+    m_stored = stored.width() > 0 || stored.height() > 0;
+    if (m_stored) {
         const double ratio = primaryRatio();
         m_size = QSize(int(std::lround(stored.width() / ratio)), int(std::lround(stored.height() / ratio)));
     } else {

@@ -22,6 +22,8 @@ public:
     ~WindowSizePersistor() override;
 
     QWidget* window() const;
+    // Whether restoreSize found a size of the user's.
+    bool hasStoredSize() const { return m_stored; }
 
     // Nothing usable stored: the fractions of the primary screen.
     void restoreSize(double widthFactor, double heightFactor);
@@ -42,6 +44,7 @@ public:
 private:
     QString m_name;
     QSize m_size{-1, -1};
+    bool m_stored = false;
     bool m_captureWidth = true;
     bool m_captureHeight = true;
 };

@@ -32,7 +32,7 @@ namespace OB {
 namespace {
 
 const QString lastArchiveFormatSettingsKey = QStringLiteral("CompressItemsDialog/LastArchiveFormat");
-const QString nameHistoryKey = QStringLiteral("CompressItemsDialog/NameHistory");
+const QString archiveNameHistoryKey = QStringLiteral("CompressItemsDialog/NameHistory");
 
 QHBoxLayout* sideBySide(QWidget* parent, const QList<QWidget*>& widgets)
 {
@@ -83,7 +83,7 @@ CompressItemsDialog::CompressItemsDialog(const PathInfos& items, const Path& sou
     const QString lastFormat =
         CoreObjects::settings()->value(lastArchiveFormatSettingsKey, QStringLiteral("zip")).toString();
     m_nameBox = new ItemNameComboBox({targetDir.childFile(baseName + QLatin1Char('.') + lastFormat)}, false,
-                                     nameHistoryKey, form);
+                                     archiveNameHistoryKey, form);
     m_nameBox->toggleSelection();
 
     m_formatBox = new LineComboBox(form);

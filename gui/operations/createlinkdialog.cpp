@@ -29,13 +29,17 @@ namespace OB {
 
 namespace {
 
-const QString nameHistoryKey = QStringLiteral("LinkName");
+const QString linkNameHistoryKey = QStringLiteral("LinkName");
 
 // The link would stand in the target's own place: the same entry of the same
 // folder, however either is reached (an alias of the folder, a bind mount).
 bool takesTargetsPlace(const Path& link, const Path& target)
 {
-    if (!FileSystem::isSameDir(link.parent().toString(), target.parent().toString()))
+    const auto folderOf = [](const Path& item) {
+        return FileSystem::identity(FileSystem::resolvedPath(item.parent().toString()));
+    };
+    const FileSystem::Identity folder = folderOf(link);
+    if (folder.isNull() || !(folder == folderOf(target)))
         return false;
     return link.name() == target.name() || FileSystem::isSameItem(link.toString(), target.toString());
 }
@@ -60,7 +64,7 @@ CreateLinkDialog::CreateLinkDialog(const Path& target, const Path& linkFolder, Q
     setWindowTitle(Texts::get(Id::CreateLink));
 
     auto* form = new FormWidget(this);
-    m_nameBox = new ItemNameComboBox({linkFolder.childFile(target.name())}, false, nameHistoryKey, form);
+    m_nameBox = new ItemNameComboBox({linkFolder.childFile(target.name())}, false, linkNameHistoryKey, form);
     m_nameBox->toggleSelection();
     QtUt::connect(m_nameBox, &ItemNameComboBox::currentTextChanged, this, &CreateLinkDialog::updateControls);
 

@@ -26,7 +26,6 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QSet>
-#include <QStyle>
 #include <QTimer>
 
 namespace OB {
@@ -69,13 +68,15 @@ ExtractItemsDialog::ExtractItemsDialog(const Path& archive, const Path& suggeste
     auto* target = new TargetDirEditWidget(form);
     m_targetEdit = target->lineEdit();
     m_targetEdit->setText(formattedPath(suggestedTarget));
+    // The field has the row to itself: beside it, the button would leave a
+    // path only a few words wide.
+    form->addRow(tr("Target location"), target);
     auto* inSourceButton = new LinePushButton(Texts::get(Id::UseSourceLocation), form);
-    auto* targetRow = new QHBoxLayout();
-    targetRow->setContentsMargins(0, 0, 0, 0);
-    targetRow->setSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
-    targetRow->addWidget(target, 1);
-    targetRow->addWidget(inSourceButton);
-    form->addRow(tr("Target location"), targetRow);
+    auto* buttonRow = new QHBoxLayout();
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addWidget(inSourceButton);
+    buttonRow->addStretch();
+    form->addRow(QString(), buttonRow);
     m_subfolderBox = new CheckBox(tr("Automatically create subfolder with archive name"), form);
     m_subfolderBox->setChecked(true);
     form->addRow(QString(), m_subfolderBox);

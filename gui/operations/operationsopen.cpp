@@ -6,6 +6,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/fileassociations.h"
 #include "core/services/history.h"
 #include "core/services/shellutils.h"
 #include "core/services/texts.h"
@@ -15,6 +16,7 @@
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/texteditorlauncher.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/execline.h"
 #include "gui/operations/mainarchivercallback.h"
@@ -168,7 +170,28 @@ ProgramAnswer askAboutExtractedProgram(const Path& file, bool program, QWidget* 
     return answer;
 }
 
-bool openWithDesktop(const Path& file)
+// Why the desktop could not open the file: no program for its type, or the
+// opener program that did not start or said why it failed.
+QString openingFailure(const Path& file, QProcess& opener)
+{
+    if (FileAssociations::getFileAssociations(file).isEmpty()) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+        return Operations::tr("No program is registered to open files of the type \"%1\" (%2).")
+            .arg(type.comment(), type.name());
+    }
+    if (opener.error() == QProcess::FailedToStart)
+        return Operations::tr("The program \"%1\", which opens files with the desktop's programs, cannot be "
+                              "started: %2")
+            .arg(opener.program(), opener.errorString());
+    const QString said = QString::fromLocal8Bit(opener.readAllStandardError()).trimmed();
+    if (!said.isEmpty())
+        return said;
+    return opener.exitStatus() == QProcess::NormalExit
+        ? Operations::tr("The program \"%1\" ended with the exit code %2.").arg(opener.program()).arg(opener.exitCode())
+        : Operations::tr("The program \"%1\" ended abnormally.").arg(opener.program());
+}
+
+bool openWithDesktop(const Path& file, QString& why)
 {
     const QUrl url = QUrl::fromLocalFile(file.toString());
     if (desktopOpener() ? desktopOpener()(url) : QDesktopServices::openUrl(url))
@@ -179,12 +202,16 @@ bool openWithDesktop(const Path& file)
     QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
     opener->start(QStringLiteral("xdg-open"), {file.toString()}, QIODevice::ReadWrite);
     if (!opener->waitForStarted()) {
+        why = openingFailure(file, *opener);
         opener->deleteLater();
         return false;
     }
     if (!opener->waitForFinished(30000))
         return opener->state() != QProcess::NotRunning;
-    return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    if (opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0)
+        return true;
+    why = openingFailure(file, *opener);
+    return false;
 }
 
 }
@@ -244,8 +271,10 @@ void Operations::openFile(Path file, QWidget* parent)
         return;
     }
 
-    if (!openWithDesktop(file)) {
-        warn(parent, tr("Opening \"%1\" failed.").arg(FileNameCodec::displayText(file.name())));
+    QString why;
+    if (!openWithDesktop(file, why)) {
+        warn(parent, tr("Opening \"%1\" failed.").arg(FileNameCodec::displayText(file.name())) + QStringLiteral("\n\n")
+                         + why);
         return;
     }
     record(file, History::FilesOpened);
@@ -353,14 +382,8 @@ void Operations::editText(const Path& file, const Path& workingDir, QWidget* par
                                          "to open it in text editor?"),
                                       false))
         return;
-    const QString editor = Preferences::textEditor.value().trimmed();
-    if (editor.isEmpty()) {
-        warn(parent, tr("Text editor is not selected."));
-        return;
-    }
-    if (!ShellUtils::openEditor(editor, file.toString(), workingDir.toString()))
-        warn(parent, tr("Cannot start text editor \"%1\".").arg(editor));
-    record(file, History::FilesEdited);
+    if (TextEditorLauncher::start(file.toString(), workingDir.toString(), parent))
+        record(file, History::FilesEdited);
 }
 
 bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QWidget* parent)

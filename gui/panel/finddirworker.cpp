@@ -35,7 +35,7 @@ void FindDirWorker::setRoots(const Paths& bookmarkRoots, const Paths& searchDirs
 
 void FindDirWorker::start()
 {
-    m_timer.start();
+    m_sinceReport.start();
     Paths roots = m_bookmarkRoots;
     CoreUtils::sortByPathQuick(roots);
     CoreUtils::removeChildPaths(roots);
@@ -86,11 +86,11 @@ bool FindDirWorker::checkDir(const PathInfo& top)
 
 void FindDirWorker::reportProgress(const Path& path, bool force)
 {
-    if (!force && m_timer.elapsed() <= CoreUtils::reportDelayMilliseconds())
+    if (!force && m_sinceReport.elapsed() <= CoreUtils::reportDelayMilliseconds())
         return;
     emit progress(path, m_found);
     m_found.clear();
-    m_timer.restart();
+    m_sinceReport.start();
 }
 
 }

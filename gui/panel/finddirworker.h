@@ -3,8 +3,8 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/paths/pathmatcher.h"
+#include "core/tasks/stopwatch.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -26,6 +26,8 @@ public:
     void setRoots(const Paths& bookmarkRoots, const Paths& searchDirs);
     // Runs on the worker's thread just before each folder is listed.
     void setListingHook(const std::function<void(const Path& dir)>& hook) { m_listingHook = hook; }
+    // The clock of the report delay; a steady one unless a test drives its own.
+    void setClock(const StopWatch::Clock& clock) { m_sinceReport = StopWatch(clock); }
 
     const Paths& searchedRoots() const { return m_searchedRoots; }
 
@@ -47,7 +49,7 @@ private:
     Paths m_bookmarkRoots;
     Paths m_searchDirs;
     PathInfos m_found;
-    QElapsedTimer m_timer;
+    StopWatch m_sinceReport;
     Paths m_searchedRoots;
     std::function<void(const Path&)> m_listingHook;
 };

@@ -19,7 +19,7 @@ namespace OB {
 
 namespace {
 
-const char* const context = "OB::AdvancedPreferencesPage";
+const char* const advancedContext = "OB::AdvancedPreferencesPage";
 
 constexpr std::array refreshPeriods{500, 1000, 2000, 5000, 10000};
 constexpr std::array thumbnailCacheLimits{100, 200, 500, 1000};
@@ -55,7 +55,7 @@ CheckBox* checkBoxWithToolTip(const char* toolTip)
 {
     auto* box = new CheckBox(nullptr);
     if (toolTip)
-        PreferencesRows::bindToolTip(box, context, toolTip);
+        PreferencesRows::bindToolTip(box, advancedContext, toolTip);
     return box;
 }
 
@@ -95,28 +95,28 @@ AdvancedPreferencesPage::AdvancedPreferencesPage(QWidget* parent)
     setEntryTexts(m_refreshPeriodCombo, {QT_TR_NOOP("0.5 seconds"), QT_TR_NOOP("1 second (default)"),
                                          QT_TR_NOOP("2 seconds"), QT_TR_NOOP("5 seconds"), QT_TR_NOOP("10 seconds"),
                                          QT_TR_NOOP("Off")});
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Item list refresh period")), m_refreshPeriodCombo);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Item list refresh period")), m_refreshPeriodCombo);
     connect(m_refreshPeriodCombo, &QComboBox::activated, this, &AdvancedPreferencesPage::onRefreshPeriodItemActivated);
 
     // 2 Quick filter mode: the combo stores its index itself.
     setEntryTexts(m_quickFilterModeCombo, {QT_TR_NOOP("Starts with"), QT_TR_NOOP("Contains")});
     PreferencesRows::bindToolTip(
-        m_quickFilterModeCombo, context,
+        m_quickFilterModeCombo, advancedContext,
         QT_TR_NOOP("Quick filter appears when you start typing text on keyboard \nin item list views. This option can "
                    "define whether quick filter \nshould filter items starting with or containing the entered text."));
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Quick filter mode")), m_quickFilterModeCombo);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Quick filter mode")), m_quickFilterModeCombo);
 
     // 3 Selection mode: read at each click, so nothing is announced.
     setEntryTexts(m_selectionModeCombo,
                   {QT_TR_NOOP("Persistent / Commander style"), QT_TR_NOOP("Intermittent / Explorer style")});
     PreferencesRows::bindToolTip(
-        m_selectionModeCombo, context,
+        m_selectionModeCombo, advancedContext,
         QT_TR_NOOP("Persistent selection style keeps items selected\nuntil they are explicitly deselected.\nThis style "
                    "is typical of orthodox file managers\nand is recommended for Ombrix.\n\nIntermittent selection "
                    "style deselects items\nautomatically when you move to another item\nwithout explicitly "
                    "selecting it.\nThis style is typical of the file managers\nbuilt into the major operating "
                    "systems."));
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Selection mode")), m_selectionModeCombo);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Selection mode")), m_selectionModeCombo);
     connect(m_selectionModeCombo, &QComboBox::currentIndexChanged, this, [](int index) {
         if (index >= 0)
             Preferences::persistentSelection.setValue(index == 0);
@@ -126,9 +126,9 @@ AdvancedPreferencesPage::AdvancedPreferencesPage(QWidget* parent)
     m_sizeUnitsCombo->addItems({QStringLiteral("kB, MB, GB (1 kB = 10^3 B)"),
                                 QStringLiteral("kiB, MiB, GiB (1 kiB = 2^10 B)"),
                                 QStringLiteral("kB, MB, GB (1 kB = 2^10 B)")});
-    PreferencesRows::bindToolTip(m_sizeUnitsCombo, context,
+    PreferencesRows::bindToolTip(m_sizeUnitsCombo, advancedContext,
                                  QT_TR_NOOP("Item sizes can be displayed in powers of 10 or powers of 2."));
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Size units")), m_sizeUnitsCombo);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Size units")), m_sizeUnitsCombo);
     connect(m_sizeUnitsCombo, &QComboBox::currentIndexChanged, this, [](int index) {
         if (index >= 0)
             PreferencesRows::setAndNotify(CorePreferences::sizeMultiplierFormat, SizeFormat(index));
@@ -136,35 +136,35 @@ AdvancedPreferencesPage::AdvancedPreferencesPage(QWidget* parent)
 
     // 5 to 7: entries carry their numbers; retranslate() names them.
     addDataEntries(m_thumbnailCacheLimitCombo, thumbnailCacheLimits);
-    PreferencesRows::bindToolTip(m_thumbnailCacheLimitCombo, context,
+    PreferencesRows::bindToolTip(m_thumbnailCacheLimitCombo, advancedContext,
                                  QT_TR_NOOP("Define how many thumbnails are kept in memory cache.\nBigger number may "
                                             "reduce thumbnail reloading\nbut occupies more memory."));
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Thumbnail cache limit")), m_thumbnailCacheLimitCombo);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Thumbnail cache limit")), m_thumbnailCacheLimitCombo);
     connect(m_thumbnailCacheLimitCombo, &QComboBox::currentIndexChanged, this,
             &AdvancedPreferencesPage::onThumbnailCacheLimitEdited);
 
     addDataEntries(m_thumbnailLifetimeCombo, thumbnailLifetimes);
     PreferencesRows::bindToolTip(
-        m_thumbnailLifetimeCombo, context,
+        m_thumbnailLifetimeCombo, advancedContext,
         QT_TR_NOOP("Define a time period after which an unused thumbnail is removed from memory cache."));
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Thumbnail removed from cache after")),
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Thumbnail removed from cache after")),
            m_thumbnailLifetimeCombo);
     connect(m_thumbnailLifetimeCombo, &QComboBox::currentIndexChanged, this,
             &AdvancedPreferencesPage::onThumbnailLifetimeEdited);
 
     addDataEntries(m_historyLimitCombo, historyLimits);
     PreferencesRows::bindToolTip(
-        m_historyLimitCombo, context,
+        m_historyLimitCombo, advancedContext,
         QT_TR_NOOP("Define how many item paths are kept in history of \nvisited folders, run programs, opened, edited "
                    "or viewed files. \nEach of these categories is counted separately.\nBigger number may slow down "
                    "startup, shutdown or some operations."));
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Recently used items history limit")), m_historyLimitCombo);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Recently used items history limit")), m_historyLimitCombo);
     connect(m_historyLimitCombo, &QComboBox::currentIndexChanged, this,
             &AdvancedPreferencesPage::onMaxHistoryCountChanged);
 
     // 8 Proxy: applied to the network at once by the preferences.
     setEntryTexts(m_proxyCombo, {QT_TR_NOOP("No proxy"), QT_TR_NOOP("Use system configuration")});
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Proxy server configuration")), m_proxyCombo);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Proxy server configuration")), m_proxyCombo);
     connect(m_proxyCombo, &QComboBox::currentIndexChanged, this, [](int index) {
         if (index >= 0)
             Preferences::setProxyServerConfiguration(Preferences::ProxyServerConfiguration(index));
@@ -172,7 +172,7 @@ AdvancedPreferencesPage::AdvancedPreferencesPage(QWidget* parent)
 
     // 9 Go back / forward.
     setEntryTexts(m_goBackOrForwardCombo, {QT_TR_NOOP("Go to folder"), QT_TR_NOOP("Go to item")});
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Go back / forward mode")), m_goBackOrForwardCombo);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Go back / forward mode")), m_goBackOrForwardCombo);
     connect(m_goBackOrForwardCombo, &QComboBox::currentIndexChanged, this, [](int index) {
         if (index >= 0)
             PreferencesRows::setAndNotify(Preferences::goBackOrForwardMode, Preferences::GoBackOrForwardMode(index));
@@ -182,31 +182,31 @@ AdvancedPreferencesPage::AdvancedPreferencesPage(QWidget* parent)
     setEntryTexts(m_highDpiRoundingCombo, {QT_TR_NOOP("Default"), QT_TR_NOOP("Round"), QT_TR_NOOP("Round-up"),
                                            QT_TR_NOOP("Round-down"), QT_TR_NOOP("Round-prefer-down"),
                                            QT_TR_NOOP("Pass-through")});
-    addRow(PreferencesRows::experimentalLabel(context, QT_TR_NOOP("High DPI scale factor rounding")),
+    addRow(PreferencesRows::experimentalLabel(advancedContext, QT_TR_NOOP("High DPI scale factor rounding")),
            m_highDpiRoundingCombo);
     connect(m_highDpiRoundingCombo, &QComboBox::currentIndexChanged, this,
             &AdvancedPreferencesPage::onHighDpiScaleFactorRoundingChanged);
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Developer mode")), m_developerModeCheckBox);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Developer mode")), m_developerModeCheckBox);
     connect(m_developerModeCheckBox, &QAbstractButton::clicked, this, &AdvancedPreferencesPage::onDeveloperModeChecked);
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Use native menu")), m_nativeMenuCheckBox);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Use native menu")), m_nativeMenuCheckBox);
     connect(m_nativeMenuCheckBox, &QAbstractButton::clicked, this, &AdvancedPreferencesPage::onUseNativeMenuBarClicked);
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Automatically merge folders")), m_autoMergeCheckBox);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Automatically merge folders")), m_autoMergeCheckBox);
     connect(m_autoMergeCheckBox, &QAbstractButton::clicked, this,
             [](bool on) { PreferencesRows::setAndNotify(CorePreferences::autoMergeDirs, on); });
 
     // The swipe detector reads the value at each gesture.
-    addRow(PreferencesRows::experimentalLabel(context, QT_TR_NOOP("Use swipe gestures")), m_swipeGesturesCheckBox);
+    addRow(PreferencesRows::experimentalLabel(advancedContext, QT_TR_NOOP("Use swipe gestures")), m_swipeGesturesCheckBox);
     connect(m_swipeGesturesCheckBox, &QAbstractButton::clicked, this,
             [](bool on) { Preferences::useSwipeGestures.setValue(on); });
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Hide unavailable drives")), m_hideUnavailableDrivesCheckBox);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Hide unavailable drives")), m_hideUnavailableDrivesCheckBox);
     connect(m_hideUnavailableDrivesCheckBox, &QAbstractButton::clicked, this,
             [](bool on) { PreferencesRows::setAndNotify(CorePreferences::hideUnavailableDrives, on); });
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Natural numeric sorting")), m_naturalNumericSortingCheckBox);
+    addRow(PreferencesRows::label(advancedContext, QT_TR_NOOP("Natural numeric sorting")), m_naturalNumericSortingCheckBox);
     connect(m_naturalNumericSortingCheckBox, &QAbstractButton::clicked, this,
             [](bool on) { PreferencesRows::setAndNotify(CorePreferences::naturalNumericSorting, on); });
 

@@ -26,7 +26,7 @@ namespace OB {
 
 namespace {
 
-const char* const context = "OB::AppearancePreferencesPage";
+const char* const appearanceContext = "OB::AppearancePreferencesPage";
 
 constexpr double roundedButtonsStep = 0.05;
 constexpr double buttonGradientStep = 0.01;
@@ -50,7 +50,7 @@ int stepIndex(double value, double step)
 
 CheckBox* settingCheckBox(PreferencesValue<bool>& value, const char* source)
 {
-    CheckBox* box = source ? PreferencesRows::checkBox(context, source) : new CheckBox(nullptr);
+    CheckBox* box = source ? PreferencesRows::checkBox(appearanceContext, source) : new CheckBox(nullptr);
     QObject::connect(box, &QAbstractButton::clicked, box, [&value](bool on) { PreferencesRows::setAndNotify(value, on); });
     return box;
 }
@@ -71,17 +71,17 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
     m_styleCombo = PreferencesUtils::createStyleCombo();
     addRow(PreferencesRows::label([] { return Texts::get(Texts::Id::ColorTheme); }), m_styleCombo);
     m_iconThemeCombo = PreferencesUtils::createIconThemeCombo();
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Icon theme")), m_iconThemeCombo);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Icon theme")), m_iconThemeCombo);
 
     // 4, 5 Button shape.
     m_roundedButtonsCombo = createStepCombo(roundedButtonsStep);
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Rounded buttons")), m_roundedButtonsCombo);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Rounded buttons")), m_roundedButtonsCombo);
     connect(m_roundedButtonsCombo, &QComboBox::currentIndexChanged, this, [](int index) {
         if (index >= 0)
             Preferences::setRoundedButtons(index * roundedButtonsStep);
     });
     m_buttonGradientCombo = createStepCombo(buttonGradientStep);
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Button gradient")), m_buttonGradientCombo);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Button gradient")), m_buttonGradientCombo);
     connect(m_buttonGradientCombo, &QComboBox::currentIndexChanged, this, [](int index) {
         if (index >= 0)
             Preferences::setButtonGradient(index * buttonGradientStep);
@@ -101,7 +101,7 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
     // 7, 8 Fonts; the buttons also follow changes made elsewhere (zoom).
     auto* applicationFontButton = new AlignedLinePushButton();
     applicationFontButton->setText(QApplication::font().family());
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Application font")), applicationFontButton);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Application font")), applicationFontButton);
     connect(applicationFontButton, &QAbstractButton::clicked, this,
             &AppearancePreferencesPage::onApplicationFontButtonClicked);
     connect(preferences, &Preferences::applicationFontChanged, applicationFontButton,
@@ -113,7 +113,7 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
         fixedWidthFontButton->setText(font.family());
     };
     showFixedWidthFont(Preferences::fixedWidthFont());
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Fixed-width font")), fixedWidthFontButton);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Fixed-width font")), fixedWidthFontButton);
     connect(fixedWidthFontButton, &QAbstractButton::clicked, this,
             &AppearancePreferencesPage::onFixedWidthFontButtonClicked);
     connect(preferences, &Preferences::fixedWidthFontChanged, fixedWidthFontButton, showFixedWidthFont);
@@ -122,25 +122,25 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
     m_spacingCombo = new LineComboBox(nullptr);
     for (int spacing = -2; spacing <= 2; ++spacing)
         m_spacingCombo->addItem(QString(), spacing);
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Vertical spacing of items")), m_spacingCombo);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Vertical spacing of items")), m_spacingCombo);
     connect(m_spacingCombo, &QComboBox::currentIndexChanged, this, &AppearancePreferencesPage::onSpacingChanged);
 
     // 10, 11 Thumbnails.
     m_thumbnailsForImagesCheckBox = settingCheckBox(Preferences::thumbnailsForImages, QT_TR_NOOP("images"));
     m_thumbnailsForPdfsCheckBox = settingCheckBox(Preferences::thumbnailsForPdfs, QT_TR_NOOP("PDFs"));
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Thumbnails for")),
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Thumbnails for")),
            PreferencesRows::row({{m_thumbnailsForImagesCheckBox, 1}, {m_thumbnailsForPdfsCheckBox, 1}, {nullptr, 1}}));
     m_thumbnailShowNameCheckBox = settingCheckBox(Preferences::thumbnailShowName, QT_TR_NOOP("name"));
     m_thumbnailShowSizeCheckBox = settingCheckBox(Preferences::thumbnailShowSize, QT_TR_NOOP("size"));
     m_thumbnailShowTimeCheckBox = settingCheckBox(Preferences::thumbnailShowTime, QT_TR_NOOP("time"));
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Thumbnail information")),
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Thumbnail information")),
            PreferencesRows::row({{m_thumbnailShowNameCheckBox, 1}, {m_thumbnailShowSizeCheckBox, 1}, {m_thumbnailShowTimeCheckBox, 1}}));
 
     // 12 Thumbnail size in lines.
     m_thumbnailSizeCombo = new LineComboBox(nullptr);
     for (int lines = 2; lines <= 10; ++lines)
         m_thumbnailSizeCombo->addItem(QString(), lines);
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Thumbnail size")), m_thumbnailSizeCombo);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Thumbnail size")), m_thumbnailSizeCombo);
     connect(m_thumbnailSizeCombo, &QComboBox::currentIndexChanged, this,
             &AppearancePreferencesPage::onThumbnailSizeChanged);
 
@@ -157,7 +157,7 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
                                   .arg(CorePreferences::justNowTimeLabel(), CorePreferences::todayDateLabel(),
                                        CorePreferences::yesterdayDateLabel()));
     });
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Use time and date labels")),
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Use time and date labels")),
            PreferencesRows::row({{m_timeDateLabelsCheckBox, 0}, {labelsSample, 0}, {nullptr, 1}}));
 
     // 16 Thermometer.
@@ -167,13 +167,13 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
         customizeButton->setText(Texts::get(Texts::Id::Customize) + QStringLiteral("..."));
     });
     connect(customizeButton, &QPushButton::clicked, this, &AppearancePreferencesPage::onCustomizeThermometerButtonClicked);
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Time thermometer")),
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Time thermometer")),
            PreferencesRows::row({{m_thermometerCheckBox, 0}, {customizeButton, 1}}));
 
     // 17 Ordering of bookmarks and drives.
     m_orderingCombo = new LineComboBox(nullptr);
     m_orderingCombo->addItems({QString(), QString()});
-    addRow(PreferencesRows::unitLabel(context, QT_TR_NOOP("Bookmarks and drives ordering")), m_orderingCombo);
+    addRow(PreferencesRows::unitLabel(appearanceContext, QT_TR_NOOP("Bookmarks and drives ordering")), m_orderingCombo);
     connect(m_orderingCombo, &QComboBox::currentIndexChanged, this, [](int index) {
         if (index >= 0)
             PreferencesRows::setAndNotify(Preferences::drivesBeforeBookmarks, index != 0);
@@ -183,12 +183,12 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
     m_fileTypeColorCheckBox = new CheckBox(nullptr);
     m_fileTypeColorEdit = new LineEdit(nullptr);
     PreferencesRows::bindToolTip(
-        m_fileTypeColorEdit, context,
+        m_fileTypeColorEdit, appearanceContext,
         QT_TR_NOOP("Set highlight color for specific file types.\nUse colon to separate file extension and color.\nUse "
                    "comma to separate multiple extensions in one entry.\nUse semicolon to separate individual "
                    "entries.\nUse HTML color code names, #RRGGBB or #AARRGGBB format.\nSpaces will be ignored.\n\nFor "
                    "example: jpg,jpeg:orange; png,tif,tiff:#A1B1FF"));
-    addRow(PreferencesRows::experimentalLabel(context, QT_TR_NOOP("File type color")),
+    addRow(PreferencesRows::experimentalLabel(appearanceContext, QT_TR_NOOP("File type color")),
            PreferencesRows::row({{m_fileTypeColorCheckBox, 0}, {m_fileTypeColorEdit, 0}}));
     connect(m_fileTypeColorCheckBox, &QAbstractButton::clicked, this, [this](bool on) {
         Preferences::fileTypeHighlightOn.setValue(on);
@@ -202,24 +202,24 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
 
     // 19 to 23 Single check boxes.
     m_semitransparentCheckBox = settingCheckBox(Preferences::semitransparentHiddenItems, nullptr);
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Semitransparent hidden items")), m_semitransparentCheckBox);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Semitransparent hidden items")), m_semitransparentCheckBox);
 
     m_alternatingBackgroundCheckBox = new CheckBox(nullptr);
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Alternating row background")),
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Alternating row background")),
            m_alternatingBackgroundCheckBox);
     connect(m_alternatingBackgroundCheckBox, &QAbstractButton::clicked, this, &Preferences::setAlternatingBackground);
 
     m_dirsInBracketsCheckBox = settingCheckBox(Preferences::dirsInBrackets, nullptr);
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Folder names in brackets")), m_dirsInBracketsCheckBox);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Folder names in brackets")), m_dirsInBracketsCheckBox);
 
     m_showDotDotCheckBox = settingCheckBox(Preferences::showDotDot, nullptr);
     PreferencesRows::bindToolTip(
-        m_showDotDotCheckBox, context,
+        m_showDotDotCheckBox, appearanceContext,
         QT_TR_NOOP("Show \"..\" at the top of the folder listing.\nClicking on it leads to open the parent folder."));
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Show \"..\" in folder listing")), m_showDotDotCheckBox);
+    addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Show \"..\" in folder listing")), m_showDotDotCheckBox);
 
     m_showHelpButtonsCheckBox = new CheckBox(nullptr);
-    addRow(PreferencesRows::experimentalLabel(context, QT_TR_NOOP("Show help buttons")), m_showHelpButtonsCheckBox);
+    addRow(PreferencesRows::experimentalLabel(appearanceContext, QT_TR_NOOP("Show help buttons")), m_showHelpButtonsCheckBox);
     connect(m_showHelpButtonsCheckBox, &QAbstractButton::clicked, this,
             &AppearancePreferencesPage::onShowHelpButtonsChecked);
 
@@ -257,8 +257,8 @@ void AppearancePreferencesPage::addFormatRow(bool date)
         m_systemTimeEdit = systemEdit;
         m_customTimeCombo = customCombo;
     }
-    addRow(date ? PreferencesRows::label(context, QT_TR_NOOP("Date format"))
-                : PreferencesRows::label(context, QT_TR_NOOP("Time format")),
+    addRow(date ? PreferencesRows::label(appearanceContext, QT_TR_NOOP("Date format"))
+                : PreferencesRows::label(appearanceContext, QT_TR_NOOP("Time format")),
            PreferencesRows::row({{kindCombo, 1}, {systemEdit, 1}, {customCombo, 1}}));
 
     connect(kindCombo, &QComboBox::currentIndexChanged, this,

@@ -10,6 +10,7 @@
 #include "gui/foundation/searchlineedit.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/toolbar.h"
+#include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
 #include "gui/preferences/commandeditwidget.h"
@@ -90,6 +91,7 @@ CommandCenterWindow::CommandCenterWindow(const Path& item, const Path& folder)
         updateButtons();
     });
     connect(m_commandEditor, &CommandEditWidget::commandChanged, this, &CommandCenterWindow::onActiveCommandEdited);
+    connect(m_commandList, &QListWidget::itemSelectionChanged, this, &CommandCenterWindow::updateButtons);
 
     auto* leftPane = new QWidget(nullptr);
     Box(new QVBoxLayout(leftPane), 0, Spacing::asParent()) << toolBar << m_commandList << m_searchEdit;
@@ -142,7 +144,10 @@ void CommandCenterWindow::cloneCommand()
 void CommandCenterWindow::removeCommand()
 {
     const int row = m_commandList->currentRow();
-    if (row < 0 || row >= Commands::count())
+    if (!isCurrentRowShown())
+        return;
+    if (!WidgetUtils::yesNoQuestion(this, tr("Remove the command \"%1\"?").arg(m_commandList->item(row)->text()),
+                                    false))
         return;
     Commands::removeAt(row);
     {
@@ -204,6 +209,16 @@ void CommandCenterWindow::filterCommandList()
     const QListWidgetItem* current = m_commandList->currentItem();
     if (current && current->isHidden() && firstVisible >= 0)
         m_commandList->setCurrentRow(firstVisible);
+    updateButtons();
+}
+
+bool CommandCenterWindow::isCurrentRowShown() const
+{
+    // A row that the search hides stays current when it hides every row;
+    // nothing may remove its command unseen.
+    const int row = m_commandList->currentRow();
+    const QListWidgetItem* item = m_commandList->currentItem();
+    return row >= 0 && row < Commands::count() && item && !item->isHidden() && item->isSelected();
 }
 
 void CommandCenterWindow::refreshCommandList()
@@ -227,8 +242,8 @@ void CommandCenterWindow::updateButtons()
     const int row = m_commandList->currentRow();
     const bool inside = row >= 0 && row < Commands::count();
     m_runAction->setEnabled(inside && Commands::at(row).isValid());
-    for (Action* action : {m_cloneAction, m_removeAction})
-        action->setEnabled(inside);
+    m_cloneAction->setEnabled(inside);
+    m_removeAction->setEnabled(isCurrentRowShown());
     m_moveUpAction->setEnabled(inside && row > 0);
     m_moveDownAction->setEnabled(inside && row < Commands::count() - 1);
     m_commandEditor->setEnabled(inside);

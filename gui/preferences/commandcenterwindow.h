@@ -37,6 +37,8 @@ public:
     void refreshCommandList();
     void refreshCommandListRow(int row);
     void updateButtons();
+    // The current row is shown and selected: the one command that Remove may take.
+    bool isCurrentRowShown() const;
     void onActiveCommandEdited();
     void retranslate();
 

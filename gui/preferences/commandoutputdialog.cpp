@@ -89,17 +89,21 @@ void CommandOutputDialog::onStarted()
         m_statusLabel->setText(tr("The process is running..."));
 }
 
-void CommandOutputDialog::appendOutput(const QByteArray& output)
+void CommandOutputDialog::appendOutput(QStringDecoder& decoder, const QByteArray& output)
 {
+    // A character split between two reads waits in the decoder for its rest.
+    const QString text = decoder.decode(output);
+    if (text.isEmpty())
+        return;
     // Each chunk as a paragraph of its own: output without a final line end
     // never runs into the next chunk.
-    m_outputEdit->appendPlainText(QString::fromUtf8(output));
+    m_outputEdit->appendPlainText(text);
 }
 
 void CommandOutputDialog::onReadyReadStdOut()
 {
     if (m_process)
-        appendOutput(m_process->readAllStandardOutput());
+        appendOutput(m_outputDecoder, m_process->readAllStandardOutput());
 }
 
 void CommandOutputDialog::onReadyReadStdErr()
@@ -110,7 +114,7 @@ void CommandOutputDialog::onReadyReadStdErr()
     QTextCharFormat errorFormat = format;
     errorFormat.setForeground(QBrush(Qt::red));
     m_outputEdit->setCurrentCharFormat(errorFormat);
-    appendOutput(m_process->readAllStandardError());
+    appendOutput(m_errorDecoder, m_process->readAllStandardError());
     m_outputEdit->setCurrentCharFormat(format);
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringDecoder>
 
 class QPlainTextEdit;
 
@@ -36,12 +37,15 @@ private:
     void onFinished();
     void onErrorOccurred();
     void updateWindowTitle();
-    void appendOutput(const QByteArray& output);
+    void appendOutput(QStringDecoder& decoder, const QByteArray& output);
 
     QPointer<DetachableProcess> m_process;
     QString m_title;
     MultilineLabel* m_statusLabel;
     QPlainTextEdit* m_outputEdit;
+    // One per channel, each keeping what it has of a character split between reads.
+    QStringDecoder m_outputDecoder{QStringDecoder::Utf8};
+    QStringDecoder m_errorDecoder{QStringDecoder::Utf8};
 };
 
 }

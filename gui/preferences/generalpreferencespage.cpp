@@ -7,6 +7,7 @@
 #include "core/services/translator.h"
 #include "gui/foundation/buttoniconupdater.h"
 #include "gui/foundation/checkbox.h"
+#include "gui/foundation/dialog.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/formwidget.h"
@@ -16,7 +17,7 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/spacing.h"
-#include "gui/foundation/verticalscrollarea.h"
+#include "gui/foundation/texteditorlauncher.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/operations/operations.h"
@@ -44,7 +45,7 @@ void emitPreferencesChanged()
         emit preferences->changed();
 }
 
-QString dialogText(Id id)
+QString ellipsized(Id id)
 {
     return Texts::get(id) + QStringLiteral("...");
 }
@@ -64,7 +65,7 @@ void setToolTip(QWidget* widget, const TextFunction& text)
 AlignedLinePushButton* createEditorButton(Id id)
 {
     auto* button = new AlignedLinePushButton();
-    Translator::install(button, [button, id] { button->setText(dialogText(id)); });
+    Translator::install(button, [button, id] { button->setText(ellipsized(id)); });
     return button;
 }
 
@@ -271,7 +272,7 @@ GeneralPreferencesPage::GeneralPreferencesPage(QWidget* parentWindow)
     };
     for (const auto& [id, signal] : manageButtons) {
         auto* button = new LinePushButton(nullptr);
-        Translator::install(button, [button, id = id] { button->setText(dialogText(id)); });
+        Translator::install(button, [button, id = id] { button->setText(ellipsized(id)); });
         button->setWidthEqualizer(equalizer);
         connect(button, &QPushButton::clicked, this, signal);
         manageRow->addWidget(button);
@@ -336,17 +337,12 @@ void GeneralPreferencesPage::clearHistory()
 
 void GeneralPreferencesPage::manageShortcuts()
 {
-    auto* page = new ShortcutPreferencesPage(nullptr);
-    auto* scrollArea = new VerticalScrollArea(nullptr);
-    scrollArea->setWidget(WidgetUtils::createPreferencesPageForm(page));
-    WidgetUtils::showWidgetInDialog(scrollArea, Texts::get(Id::KeyShortcuts), QStringLiteral("manage_shortcuts"),
-                                    false, parentWindow());
+    ShortcutPreferencesPage::showInDialog(parentWindow());
 }
 
 void GeneralPreferencesPage::tryRunningTextEditor()
 {
-    if (!ShellUtils::openEditor(Preferences::textEditor.value(), QString(), QString()))
-        WidgetUtils::warning(parentWindow(), tr("Text editor failed to start."));
+    TextEditorLauncher::start(QString(), QString(), parentWindow());
 }
 
 void GeneralPreferencesPage::tryRunningTerminal()

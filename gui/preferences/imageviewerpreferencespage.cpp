@@ -15,7 +15,7 @@ namespace OB {
 
 namespace {
 
-const char* const context = "OB::ImageViewerPreferencesPage";
+const char* const imageViewerContext = "OB::ImageViewerPreferencesPage";
 
 // Whatever the user typed yields a number: anything but a whole decimal int
 // counts as 0, so the field never refuses input.
@@ -43,37 +43,37 @@ ImageViewerPreferencesPage::ImageViewerPreferencesPage(QWidget* parent)
     , m_slideshowLoopCheckBox(new CheckBox(nullptr))
     , m_slideshowDelayEdit(new LineEdit(nullptr))
     , m_hideToolbarsDelayEdit(new LineEdit(nullptr))
-    , m_fadeOutUnitLabel(PreferencesRows::unitLabel(context, QT_TR_NOOP("milliseconds")))
+    , m_fadeOutUnitLabel(PreferencesRows::unitLabel(imageViewerContext, QT_TR_NOOP("milliseconds")))
     , m_zoomStepEdit(new LineEdit(nullptr))
 {
     ImageViewerPreferences* preferences = Application::imageViewerPreferences();
     constexpr int unbounded = std::numeric_limits<int>::max();
-    LineLabel* percent = PreferencesRows::unitLabel(context, QT_TR_NOOP("%"));
-    LineLabel* displaySeconds = PreferencesRows::unitLabel(context, QT_TR_NOOP("seconds"));
-    LineLabel* hideSeconds = PreferencesRows::unitLabel(context, QT_TR_NOOP("seconds"));
+    LineLabel* percent = PreferencesRows::unitLabel(imageViewerContext, QT_TR_NOOP("%"));
+    LineLabel* displaySeconds = PreferencesRows::unitLabel(imageViewerContext, QT_TR_NOOP("seconds"));
+    LineLabel* hideSeconds = PreferencesRows::unitLabel(imageViewerContext, QT_TR_NOOP("seconds"));
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Zoom step")),
+    addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Zoom step")),
            PreferencesRows::row({{m_zoomStepEdit, 0}, {percent, 0}}));
     connectNumberEdit(m_zoomStepEdit, preferences->zoomStepPercent, 1, 100);
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Play slideshow in loop")), m_slideshowLoopCheckBox);
+    addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Play slideshow in loop")), m_slideshowLoopCheckBox);
     connect(m_slideshowLoopCheckBox, &QAbstractButton::clicked, preferences, [preferences](bool on) {
         preferences->slideshowLoop.setValue(on);
         emit preferences->changed();
     });
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Slideshow image display time")),
+    addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Slideshow image display time")),
            PreferencesRows::row({{m_slideshowDelayEdit, 0}, {displaySeconds, 0}}));
     connectNumberEdit(m_slideshowDelayEdit, preferences->slideshowDelay, 1, unbounded);
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Smooth transition in slideshow")),
+    addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Smooth transition in slideshow")),
            PreferencesRows::row({{m_fadeOutInCheckBox, 0}, {m_fadeOutDurationEdit, 0}, {m_fadeOutUnitLabel, 0}}));
     connect(m_fadeOutInCheckBox, &QAbstractButton::clicked, this, &ImageViewerPreferencesPage::onFadeOutInChecked);
     // The duration is stored as typed, negative numbers included.
     connectNumberEdit(m_fadeOutDurationEdit, preferences->fadeOutMilliseconds, std::numeric_limits<int>::min(),
                       unbounded);
 
-    addRow(PreferencesRows::label(context, QT_TR_NOOP("Hide toolbars in fullscreen mode after")),
+    addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Hide toolbars in fullscreen mode after")),
            PreferencesRows::row({{m_hideToolbarsDelayEdit, 0}, {hideSeconds, 0}}));
     connectNumberEdit(m_hideToolbarsDelayEdit, preferences->hideToolbarsDelay, 1, unbounded);
 }

@@ -1,12 +1,29 @@
 #include "gui/preferences/shortcutpreferencespage.h"
 
+#include "core/services/texts.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcut.h"
 #include "gui/app/shortcutmanager.h"
+#include "gui/foundation/dialog.h"
 #include "gui/foundation/formlabel.h"
+#include "gui/foundation/formwidget.h"
 #include "gui/foundation/keyshortcutedit.h"
+#include "gui/foundation/verticalscrollarea.h"
+#include "gui/foundation/widgetutils.h"
+#include "gui/foundation/windowsizepersistor.h"
+
+#include <QScreen>
+
+#include <algorithm>
 
 namespace OB {
+
+namespace {
+
+// The main window's share of the screen, for the first height of a long list.
+constexpr double tallListScreenShare = 0.75;
+
+}
 
 ShortcutPreferencesPage::ShortcutPreferencesPage(QWidget* parentWindow)
     : PreferencesDialogPage(parentWindow)
@@ -22,6 +39,26 @@ ShortcutPreferencesPage::ShortcutPreferencesPage(QWidget* parentWindow)
 
 void ShortcutPreferencesPage::initialize()
 {
+}
+
+Dialog* ShortcutPreferencesPage::showInDialog(QWidget* parent)
+{
+    auto* page = new ShortcutPreferencesPage(nullptr);
+    auto* scrollArea = new VerticalScrollArea(nullptr);
+    QWidget* form = WidgetUtils::createPreferencesPageForm(page);
+    scrollArea->setWidget(form);
+    Dialog* dialog = WidgetUtils::showWidgetInDialog(scrollArea, Texts::get(Texts::Id::KeyShortcuts),
+                                                     QStringLiteral("manage_shortcuts"), false, parent);
+    // The list is long: until the user sizes it, it is as tall as its rows
+    // as far as the screen allows, not the few rows of a small dialog.
+    const auto* persistor = dialog->findChild<WindowSizePersistor*>();
+    if (persistor && !persistor->hasStoredSize()) {
+        const int around = dialog->sizeHint().height() - scrollArea->sizeHint().height();
+        const int rows = form->sizeHint().height() + 2 * scrollArea->frameWidth();
+        const int limit = int(dialog->screen()->availableGeometry().height() * tallListScreenShare);
+        dialog->resize(dialog->width(), std::min(around + rows, limit));
+    }
+    return dialog;
 }
 
 }

@@ -12,6 +12,7 @@
 #include "gui/foundation/widthequalizer.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tools/equalhboxlayout.h"
+#include "gui/tools/synchronizefolderscommon.h"
 #include "gui/tools/synchronizefolderscontroller.h"
 
 #include <QDialogButtonBox>
@@ -21,11 +22,13 @@
 namespace OB {
 
 CompareFilesDialog::CompareFilesDialog(const PathInfo& leftBase, const PathInfo& rightBase,
-                                       const SynchronizeFoldersEntry& entry, QWidget* parent)
+                                       const SynchronizeFoldersEntry& entry, QWidget* parent,
+                                       const QList<SynchronizeFoldersEntry>& comparison)
     : BaseDialog(QStringLiteral("compare_files_dialog"), parent)
     , m_leftBaseInfo(leftBase)
     , m_rightBaseInfo(rightBase)
     , m_entry(entry)
+    , m_comparison(comparison)
 {
     Translator::install(this, [this] { setDialogTitle(tr("Compare files")); });
 
@@ -123,40 +126,42 @@ void CompareFilesDialog::synchronizeCurrentItem(SynchronizeAction action)
     QtUt::connect(controller, &SynchronizeFoldersController::finished, this,
                   &CompareFilesDialog::onSynchronizeFinished);
     QtUt::connect(controller, &SynchronizeFoldersController::finished, controller, &QObject::deleteLater);
-    controller->start(m_leftBaseInfo, m_rightBaseInfo, {m_entry});
+    controller->start(m_leftBaseInfo, m_rightBaseInfo,
+                      SynchronizeFoldersCommon::entriesForAction(m_entry, action, m_comparison));
 }
 
 void CompareFilesDialog::onProgressReported(const QList<OB::SynchronizeFoldersEntry>& entries)
 {
-    // A move across drives is a copy and a delete, reported as the two
-    // successive states of this one entry; the last is the state on disk.
     if (entries.isEmpty())
         return;
+    // A move across drives is a copy and a delete, reported as the two
+    // successive states of one entry; the last is the state on disk.
     for (const SynchronizeFoldersEntry& reported : entries) {
-        if (reported.index != m_entry.index)
-            return;
+        if (reported.index == m_entry.index)
+            m_entry = reported;
+        for (SynchronizeFoldersEntry& known : m_comparison) {
+            if (known.index == reported.index)
+                known = reported;
+        }
     }
-    m_entry = entries.last();
     emit progressReported(entries);
 }
 
 void CompareFilesDialog::onSynchronizeFinished()
 {
-    switch (m_entry.action) {
-    case SynchronizeAction::CopyToLeft:
-    case SynchronizeAction::MoveToLeft:
-    case SynchronizeAction::DeleteLeft:
+    const SynchronizeAction action = m_entry.action;
+    // A move changes both sides; a copy or a deletion the side it wrote to.
+    const bool leftChanged = action == SynchronizeAction::CopyToLeft || action == SynchronizeAction::DeleteLeft
+        || action == SynchronizeAction::MoveToLeft || action == SynchronizeAction::MoveToRight;
+    const bool rightChanged = action == SynchronizeAction::CopyToRight || action == SynchronizeAction::DeleteRight
+        || action == SynchronizeAction::MoveToLeft || action == SynchronizeAction::MoveToRight;
+    if (leftChanged) {
         WidgetUtils::clearLayout(m_leftContainer);
         initLeftContainer();
-        break;
-    case SynchronizeAction::CopyToRight:
-    case SynchronizeAction::MoveToRight:
-    case SynchronizeAction::DeleteRight:
+    }
+    if (rightChanged) {
         WidgetUtils::clearLayout(m_rightContainer);
         initRightContainer();
-        break;
-    case SynchronizeAction::None:
-        break;
     }
     m_entry.action = SynchronizeAction::None;
 }

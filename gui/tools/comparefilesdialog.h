@@ -18,8 +18,10 @@ class CompareFilesDialog : public BaseDialog
     Q_OBJECT
 
 public:
+    // `comparison`, all entries of the comparison, tells what an action on a
+    // folder takes along (SynchronizeFoldersCommon::entriesForAction).
     CompareFilesDialog(const PathInfo& leftBase, const PathInfo& rightBase, const SynchronizeFoldersEntry& entry,
-                       QWidget* parent);
+                       QWidget* parent, const QList<SynchronizeFoldersEntry>& comparison = {});
 
     const SynchronizeFoldersEntry& currentEntry() const { return m_entry; }
 
@@ -41,6 +43,7 @@ private:
     PathInfo m_leftBaseInfo;
     PathInfo m_rightBaseInfo;
     SynchronizeFoldersEntry m_entry;
+    QList<SynchronizeFoldersEntry> m_comparison;
 };
 
 }

@@ -19,9 +19,24 @@ void CompareFoldersWorker::start(const PathInfo& left, const PathInfo& right, co
     m_aborted.store(false, std::memory_order_seq_cst);
     m_timer.start();
 
-    execute(left, right);
+    const PathInfo leftRoot = resolvedRoot(left);
+    const PathInfo rightRoot = resolvedRoot(right);
+    m_rootIdentities = {FileSystem::identity(leftRoot.path.toString()),
+                        FileSystem::identity(rightRoot.path.toString())};
+    execute(leftRoot, rightRoot);
 
     emit finished(m_entries);
+}
+
+PathInfo CompareFoldersWorker::resolvedRoot(const PathInfo& root)
+{
+    if (!root.isSymLink())
+        return root;
+    const QString resolved = FileSystem::resolvedPath(root.path.toString());
+    if (resolved.isEmpty())
+        return root;
+    const PathInfo folder = FileSystem::getPathInfo(Path::fromString(resolved, true));
+    return folder.isRealDir() ? folder : root;
 }
 
 void CompareFoldersWorker::abort()
@@ -36,10 +51,10 @@ bool CompareFoldersWorker::isAborted() const
 
 void CompareFoldersWorker::execute(const PathInfo& left, const PathInfo& right)
 {
-    const PathInfos leftItems = getRecursiveChildPathInfos(left, true);
+    const PathInfos leftItems = getRecursiveChildPathInfos(left, true, true);
     if (isAborted())
         return;
-    const PathInfos rightItems = getRecursiveChildPathInfos(right, true);
+    const PathInfos rightItems = getRecursiveChildPathInfos(right, true, true);
     if (isAborted())
         return;
     // The walk puts the root first; a root that vanished meanwhile gives nothing to compare.
@@ -146,10 +161,17 @@ CompareFilterFlag CompareFoldersWorker::classify(const PathInfo& left, const Pat
         return CompareFilterFlag::Equal;
     if (leftDir || rightDir)
         return CompareFilterFlag::Different;
+    // Two links are alike when they hold the same text; what they lead to is
+    // outside the comparison.
+    if (left.isSymLink() && right.isSymLink()) {
+        const QString leftTarget = FileSystem::linkTarget(left);
+        return !leftTarget.isNull() && leftTarget == FileSystem::linkTarget(right) ? CompareFilterFlag::Equal
+                                                                                   : CompareFilterFlag::Different;
+    }
     return CompareFilterFlag::None;
 }
 
-PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& item, bool recurse)
+PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& item, bool recurse, bool isRoot)
 {
     if (isAborted())
         return {};
@@ -159,7 +181,8 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& item,
     if (item.path.isDir() || m_nameFilter.hasMatch(item.path))
         result.append(item);
 
-    if (item.isRealDir() && recurse) {
+    if (item.isRealDir() && recurse
+        && (isRoot || !m_rootIdentities.contains(FileSystem::identity(item.path.toString())))) {
         if (m_stepHook)
             m_stepHook(item.path);
         PathInfos children = FileSystem::getChildPathInfos(item.path, nullptr, 100);
@@ -169,7 +192,7 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& item,
                 return {};
             if (!m_checkHidden && !CorePreferences::isItemVisible(child))
                 continue;
-            result.append(getRecursiveChildPathInfos(child, m_checkSubfolders));
+            result.append(getRecursiveChildPathInfos(child, m_checkSubfolders, false));
         }
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paths/filecomparer.h"
+#include "core/paths/filesystem.h"
 #include "core/paths/namefilter.h"
 #include "core/paths/pathinfo.h"
 #include "gui/tools/comparefoldersoptions.h"
@@ -26,8 +27,12 @@ class CompareFoldersWorker : public QObject
 public:
     CompareFoldersWorker() = default;
 
-    // One whole comparison; both roots are folders outside archives and differ.
+    // One whole comparison; both roots are folders outside archives and
+    // differ. A root that is a link is resolved first and entered as the
+    // folder it leads to.
     void start(const OB::PathInfo& left, const OB::PathInfo& right, const OB::CompareFoldersOptions& options);
+    // The folder that a root typed as a link leads to; any other root as given.
+    static PathInfo resolvedRoot(const PathInfo& root);
     // Any thread.
     void abort();
     bool isAborted() const;
@@ -46,7 +51,7 @@ signals:
 
 private:
     void execute(const PathInfo& left, const PathInfo& right);
-    PathInfos getRecursiveChildPathInfos(const PathInfo& item, bool recurse);
+    PathInfos getRecursiveChildPathInfos(const PathInfo& item, bool recurse, bool isRoot);
     void reportProgress(const Path& path);
     // Sets `aborted` when a content comparison was stopped: the pair was not classified.
     CompareFilterFlag classify(const PathInfo& left, const PathInfo& right, const FileComparer& comparer,
@@ -58,6 +63,9 @@ private:
     bool m_checkHidden = false;
     bool m_checkFilesOnly = true;
     NameFilter m_nameFilter;
+    // A folder inside a tree that is one of the roots under another name (a
+    // bind mount) is not entered: its items would be compared with themselves.
+    QList<FileSystem::Identity> m_rootIdentities;
     std::atomic<bool> m_aborted = false;
     QElapsedTimer m_timer;
     QList<SynchronizeFoldersEntry> m_entries;

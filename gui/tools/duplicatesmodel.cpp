@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QSet>
 
 #include <algorithm>
 
@@ -98,6 +99,7 @@ void DuplicatesModel::clear()
     clearSelection();
     m_rows.clear();
     m_setAside.clear();
+    m_removed.clear();
     emit rowsChanged();
 }
 
@@ -105,7 +107,11 @@ void DuplicatesModel::addResults(const DuplicatesResults& results)
 {
     QList<DuplicatesItem> added;
     added.reserve(results.size());
+    QList<int> bucketIds;
     for (const DuplicatesResult& result : results) {
+        if (isRemoved(result.pathInfo.path))
+            continue;
+        bucketIds.append(result.bucketId);
         const auto aside = m_setAside.find(result.bucketId);
         if (aside != m_setAside.end()) {
             added.append(*aside);
@@ -127,9 +133,34 @@ void DuplicatesModel::addResults(const DuplicatesResults& results)
     const qsizetype middle = m_rows.size();
     m_rows.append(added);
     std::inplace_merge(m_rows.begin(), m_rows.begin() + middle, m_rows.end(), less);
+    setAsideLoneRows(bucketIds);
 
     updateData();
     emit rowsChanged();
+}
+
+bool DuplicatesModel::isRemoved(const Path& path) const
+{
+    return std::any_of(m_removed.begin(), m_removed.end(),
+                       [&path](const Path& removed) { return path == removed || path.isChildOf(removed); });
+}
+
+void DuplicatesModel::setAsideLoneRows(const QList<int>& bucketIds)
+{
+    const QSet<int> touched(bucketIds.begin(), bucketIds.end());
+    // Last row first, so that the rows before keep their places.
+    QList<int> lone;
+    for (int row = 0; row < m_rows.size();) {
+        const int last = findBucketLastRow(row);
+        if (last == row && touched.contains(m_rows.at(row).bucketId))
+            lone.prepend(row);
+        row = last + 1;
+    }
+    for (const int row : std::as_const(lone)) {
+        setItemSelected(row, false);
+        const DuplicatesItem item = m_rows.takeAt(row);
+        m_setAside.insert(item.bucketId, item);
+    }
 }
 
 int DuplicatesModel::findRow(int bucketId, int index) const
@@ -161,13 +192,7 @@ int DuplicatesModel::findBucketLastRow(int row) const
 bool DuplicatesModel::removeChildrenOf(const Path& path)
 {
     const auto covers = [&path](const Path& item) { return item == path || item.isChildOf(path); };
-    for (auto it = m_setAside.begin(); it != m_setAside.end();) {
-        const Path& aside = it->pathInfo.path;
-        if (path.isDir() ? aside.isChildOf(path) : aside == path)
-            it = m_setAside.erase(it);
-        else
-            ++it;
-    }
+    m_removed.append(path);
 
     int row = 0;
     while (row < m_rows.size()) {
@@ -186,6 +211,13 @@ bool DuplicatesModel::removeChildrenOf(const Path& path)
             m_rows.removeAt(first);
             row = first;
         }
+    }
+    // Last: the walk may have set aside a file that went with the same folder.
+    for (auto it = m_setAside.begin(); it != m_setAside.end();) {
+        if (covers(it->pathInfo.path))
+            it = m_setAside.erase(it);
+        else
+            ++it;
     }
     return true;
 }

@@ -73,13 +73,21 @@ void DuplicatesThread::run()
     for (const Path& root : std::as_const(m_paths)) {
         if (isInterruptionRequested())
             return;
-        searchDir(root);
+        // A location typed as a link is the folder it leads to.
+        const QString resolved = FileSystem::resolvedPath(root.toString());
+        searchDir(resolved.isEmpty() ? root : Path::fromString(resolved, true));
     }
     reportProgress(Path(), true);
 }
 
 void DuplicatesThread::searchDir(const Path& folder)
 {
+    const FileSystem::Identity identity = FileSystem::identity(folder.toString());
+    if (!identity.isNull()) {
+        if (m_searchedDirs.contains(identity))
+            return;
+        m_searchedDirs.insert(identity);
+    }
     reportProgress(folder, false);
     const PathInfos items = FileSystem::getChildPathInfos(folder, nullptr, 100);
     for (const PathInfo& item : items) {
@@ -104,20 +112,39 @@ void DuplicatesThread::checkFile(const PathInfo& file)
     const qint64 key = m_mode == Name ? qint64(qHash(file.path.name(), 0)) : file.size;
     QList<Bucket>& buckets = m_buckets[key];
     qint64 fileHeadHash = -1;
+    FileSystem::Identity fileIdentity;
     for (Bucket& bucket : buckets) {
         if (isInterruptionRequested())
             return;
-        if (checkFilesInBucket(file, bucket, fileHeadHash))
+        if (checkFilesInBucket(file, bucket, fileHeadHash, fileIdentity))
             return;
     }
     Bucket bucket;
     bucket.id = m_nextBucketId++;
     bucket.headHash = fileHeadHash;
     bucket.files.append(file);
+    bucket.identities.append(fileIdentity);
     buckets.append(bucket);
 }
 
-bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash)
+bool DuplicatesThread::isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Identity& fileIdentity)
+{
+    if (fileIdentity.isNull())
+        fileIdentity = FileSystem::identity(file.path.toString());
+    if (fileIdentity.isNull())
+        return false;
+    for (qsizetype i = 0; i < bucket.files.size(); ++i) {
+        FileSystem::Identity& member = bucket.identities[i];
+        if (member.isNull())
+            member = FileSystem::identity(bucket.files.at(i).path.toString());
+        if (member == fileIdentity)
+            return true;
+    }
+    return false;
+}
+
+bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash,
+                                          FileSystem::Identity& fileIdentity)
 {
     const PathInfo* representative = nullptr;
     for (const PathInfo& member : std::as_const(bucket.files)) {
@@ -131,6 +158,9 @@ bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, 
 
     if (m_mode != Content && file.path.name() != representative->path.name())
         return false;
+    // Placed already: the bucket holds it under its other name.
+    if (isOtherNameOfMember(file, bucket, fileIdentity))
+        return true;
     if (m_mode == Content || m_mode == NameAndContent) {
         if (!checkHash(file, *representative, bucket, fileHeadHash))
             return false;
@@ -146,6 +176,7 @@ bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, 
         m_pending.append(DuplicatesResult{*representative, bucket.id});
     m_pending.append(DuplicatesResult{file, bucket.id});
     bucket.files.append(file);
+    bucket.identities.append(fileIdentity);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paths/filecomparer.h"
+#include "core/paths/filesystem.h"
 #include "core/paths/namefilter.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -18,7 +20,9 @@ namespace OB {
 // Walks folders on a thread of its own and sorts every file into groups
 // ("buckets") of files equal by the chosen criterion; reports each file that
 // joins a group of at least two, at most once per report delay and once more
-// at the end. One object serves one search; an abort is requestInterruption().
+// at the end. One file is never listed twice: each folder is searched once,
+// and a second name of a file already in a group is not a copy of it. One
+// object serves one search; an abort is requestInterruption().
 class DuplicatesThread : public WorkerThread
 {
     Q_OBJECT
@@ -33,6 +37,8 @@ public:
         qint64 headHash = -1;
         // In the order they joined; the first opened the bucket.
         PathInfos files;
+        // Of each file, looked up when a file of the same key comes along; null until then.
+        QList<FileSystem::Identity> identities;
     };
 
     DuplicatesThread(const Paths& paths, SearchMode mode, const QString& pattern, qint64 minimumSize,
@@ -56,7 +62,11 @@ protected:
 private:
     void searchDir(const Path& folder);
     void checkFile(const PathInfo& file);
-    bool checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash);
+    bool checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash,
+                            FileSystem::Identity& fileIdentity);
+    // Whether the file is a member of the bucket under another name (a hard
+    // link, or a bind mount's view of it): the same file, no duplicate.
+    static bool isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Identity& fileIdentity);
     bool checkHash(const PathInfo& file, const PathInfo& representative, Bucket& bucket, qint64& fileHeadHash);
     void reportProgress(const Path& path, bool force);
 
@@ -70,6 +80,9 @@ private:
     FileComparer m_comparer;
     QHash<qint64, QList<Bucket>> m_buckets;
     int m_nextBucketId = 0;
+    // Every folder is searched once, however often the locations name it
+    // (the same folder twice, one inside another, a link or a bind mount).
+    QSet<FileSystem::Identity> m_searchedDirs;
     DuplicatesResults m_pending;
 };
 

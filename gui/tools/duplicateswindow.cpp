@@ -143,7 +143,17 @@ void DuplicatesWindow::startSearch()
     m_model->setSortBySize(mode != DuplicatesThread::Name);
     m_namePatternComboBox->saveHistory();
 
-    const Paths paths = Operations::parseAndValidatePaths(m_locationEdit->originalText(), this);
+    // An empty location would be read as the whole disk.
+    const QString location = m_locationEdit->originalText();
+    const QStringList parts = location.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (std::all_of(parts.begin(), parts.end(), [](const QString& part) { return part.trimmed().isEmpty(); })) {
+        WidgetUtils::warning(this, QCoreApplication::applicationName(),
+                             tr("Enter the folder to search in; several folders are separated by \";\"."),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        m_locationEdit->setFocus();
+        return;
+    }
+    const Paths paths = Operations::parseAndValidatePaths(location, this);
     if (paths.isEmpty())
         return;
     if (std::any_of(paths.begin(), paths.end(), [](const Path& path) { return path.isArchived(); })) {

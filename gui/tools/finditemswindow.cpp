@@ -48,6 +48,40 @@ using U = ToolWindowUtils;
 
 }
 
+// Whether the format writes the year with two digits.
+bool hasTwoDigitYear(const QString& format)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('y') && run == 2)
+            return true;
+        i += run;
+    }
+    return false;
+}
+
+// The date read with a format; a two-digit year falls in the hundred years
+// from 80 before this year to 19 after it (24 is 2024, 99 is 1999), where
+// the toolkit would put it in the 1900s.
+QDateTime readDate(const QString& text, const QString& format)
+{
+    const QDateTime time = QDateTime::fromString(text, format);
+    if (!time.isValid() || !hasTwoDigitYear(format))
+        return time;
+    const int first = QDate::currentDate().year() - 80;
+    int year = first - first % 100 + time.date().year() % 100;
+    if (year < first)
+        year += 100;
+    const QDate date(year, time.date().month(), time.date().day());
+    return date.isValid() ? QDateTime(date, time.time()) : QDateTime();
+}
+
 // A date, or a date and time, in the effective or the system date format or
 // in ISO 8601; -1 when empty or unreadable. A maximum given as a whole day
 // reaches to that day's last second.
@@ -55,10 +89,9 @@ qint64 convertTextToTimestamp(const QString& text, bool isMaximum)
 {
     if (text.isEmpty())
         return -1;
-    // A two-digit year reads as 1900 to 1999.
-    QDateTime time = QDateTime::fromString(text, CorePreferences::effectiveDateFormat());
+    QDateTime time = readDate(text, CorePreferences::effectiveDateFormat());
     if (!time.isValid())
-        time = QDateTime::fromString(text, CorePreferences::systemDateFormat());
+        time = readDate(text, CorePreferences::systemDateFormat());
     if (!time.isValid())
         time = QDateTime::fromString(text, Qt::ISODate);
     if (!time.isValid())

@@ -1,7 +1,9 @@
 #include "gui/tools/findtextinfileswindow.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/services/texts.h"
 #include "core/services/translator.h"
+#include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
@@ -19,19 +21,17 @@
 #include "gui/panel/basedirlistcontextmenuhandler.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/selectioninfowidget.h"
+#include "gui/tasks/taskmanager.h"
 #include "gui/tools/findtextinfilesoperations.h"
 #include "gui/tools/searchmodel.h"
 #include "gui/tools/searchsession.h"
 #include "gui/tools/toolwindowutils.h"
-#include "gui/viewers/localfile.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QStringDecoder>
+#include <QRegularExpression>
 #include <QVBoxLayout>
-
-#include <optional>
 
 namespace OB {
 
@@ -45,43 +45,6 @@ Action* makeOptionAction(const QString& iconName, QWidget* parent)
     auto* action = new Action(iconName, parent);
     action->setCheckable(true);
     return action;
-}
-
-// The whole content, or nothing when the file cannot be read completely.
-std::optional<QByteArray> readWhole(const QString& fileName)
-{
-    LocalFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return content;
-}
-
-bool writeWhole(const QString& fileName, const QByteArray& content)
-{
-    LocalFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(content) == content.size() && file.flush();
-}
-
-// Replaces every literal, case-sensitive occurrence in one file. A file that
-// is not UTF-8 or holds no occurrence is left alone, and one that cannot be
-// written completely gets its old content back, which fitted before.
-void replaceInFile(const QString& fileName, const QString& before, const QString& after)
-{
-    const std::optional<QByteArray> original = readWhole(fileName);
-    if (!original)
-        return;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(*original);
-    if (decoder.hasError() || !text.contains(before, Qt::CaseSensitive))
-        return;
-    text.replace(before, after, Qt::CaseSensitive);
-    if (!writeWhole(fileName, text.toUtf8()))
-        writeWhole(fileName, *original);
 }
 
 }
@@ -198,6 +161,8 @@ FindTextInFilesWindow::FindTextInFilesWindow()
     updateControls();
     Translator::install(this, [this] { retranslate(); });
     WindowStatePersistor::watchGeometry(this, 0.5, 0.5);
+    // What the user types first is the text to find.
+    m_text->setFocus();
 }
 
 void FindTextInFilesWindow::setSearchWhere(const Path& path)
@@ -237,12 +202,22 @@ void FindTextInFilesWindow::startSearch()
     m_namePattern->saveHistory();
     m_text->saveHistory();
 
+    const CoreUtils::TextSearchParams search{m_text->currentText(), m_caseSensitiveAction->isChecked(),
+                                            m_wholeWordsAction->isChecked(),
+                                            m_regularExpressionAction->isChecked()};
+    // An expression that matches nothing would end as a search that found nothing.
+    const QRegularExpression expression = CoreUtils::createRegularExpression(search);
+    if (!expression.isValid()) {
+        WidgetUtils::warning(this, tr("The regular expression is not valid: %1.").arg(expression.errorString()));
+        m_text->setFocus();
+        return;
+    }
+
     const Paths paths = m_session->takeLocations();
     if (paths.isEmpty())
         return;
 
-    m_lastSearch = {m_text->currentText(), m_caseSensitiveAction->isChecked(), m_wholeWordsAction->isChecked(),
-                    m_regularExpressionAction->isChecked()};
+    m_lastSearch = search;
     SearchParams params;
     params.namePattern = m_namePattern->currentText();
     params.searchFiles = true;
@@ -259,10 +234,11 @@ void FindTextInFilesWindow::startSearch()
 
 void FindTextInFilesWindow::updateControls()
 {
-    m_session->updateControls(!m_text->currentText().isEmpty());
+    m_session->updateControls(!m_text->currentText().isEmpty() && !m_replacing);
     const bool replaceable = !m_session->isSearching() && m_model->itemCount() > 0;
     m_replacement->setVisible(replaceable);
     m_replaceButton->setVisible(replaceable);
+    m_replaceButton->setEnabled(!m_replacing);
 }
 
 void FindTextInFilesWindow::replaceText()
@@ -271,10 +247,36 @@ void FindTextInFilesWindow::replaceText()
     const QString after = m_replacement->currentText();
     m_replacement->saveHistory();
     // Replacing nothing would put the new text between every two characters.
-    if (before.isEmpty())
+    if (before.isEmpty() || m_replacing)
         return;
+    PathInfos files;
     for (int row = 0; row < m_model->itemCount(); ++row)
-        replaceInFile(m_model->item(row).pathInfo.path.toString(), before, after);
+        files.append(m_model->item(row).pathInfo);
+    auto* task = new ReplaceTextTask(files, before, after);
+    // The task goes when it has ended, or at once when it cannot run.
+    QtUt::connect(task, &QObject::destroyed, this,
+                  [this, failures = task->failures()] { onReplaceFinished(*failures); });
+    m_replacing = true;
+    updateControls();
+    TaskManager::startTask(task, this);
+}
+
+void FindTextInFilesWindow::onReplaceFinished(const ReplaceTextTask::Failures& failures)
+{
+    m_replacing = false;
+    updateControls();
+    if (failures.isEmpty())
+        return;
+    // A long list is cut; the count tells how many there are.
+    constexpr int shown = 15;
+    QStringList lines;
+    for (const ReplaceTextTask::Failure& failure : failures.mid(0, shown))
+        lines.append(QStringLiteral("%1\n    %2").arg(FileNameCodec::displayText(failure.file.toNativePath()),
+                                                     failure.reason));
+    if (failures.size() > shown)
+        lines.append(tr("... and %n more.", nullptr, int(failures.size() - shown)));
+    WidgetUtils::warning(this, tr("The text could not be replaced in %n file(s):", nullptr, int(failures.size()))
+                                   + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 void FindTextInFilesWindow::keyPressEvent(QKeyEvent* event)

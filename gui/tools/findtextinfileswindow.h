@@ -3,6 +3,7 @@
 #include "core/paths/coreutils.h"
 #include "core/paths/path.h"
 #include "gui/app/basemainwindow.h"
+#include "gui/tools/replacetexttask.h"
 
 namespace OB {
 
@@ -38,6 +39,8 @@ private:
     void startSearch();
     void updateControls();
     void replaceText();
+    // Lists the files the replacement could not change, if any.
+    void onReplaceFinished(const ReplaceTextTask::Failures& failures);
     void retranslate();
     void retranslateOptionButtons();
 
@@ -65,6 +68,8 @@ private:
     SearchSession* m_session;
     // The list's "View file" fills the viewer's find bar with it.
     CoreUtils::TextSearchParams m_lastSearch;
+    // A replacement runs as a task; no other starts meanwhile.
+    bool m_replacing = false;
 };
 
 }

@@ -7,6 +7,7 @@
 #include "core/services/predefinedfilters.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "gui/viewers/localfile.h"
 
 #include <QMimeDatabase>
@@ -25,6 +26,21 @@ SearchThread::StepHook& stepHook()
     static SearchThread::StepHook hook;
     return hook;
 }
+
+// Lets an abort of the search stop an archiver that is listing an archive;
+// nobody is there to answer a password question.
+class InterruptionCallback : public ArchiverCallback
+{
+public:
+    explicit InterruptionCallback(const QThread& thread)
+        : m_thread(thread)
+    {
+    }
+    bool isAborted() const override { return m_thread.isInterruptionRequested(); }
+
+private:
+    const QThread& m_thread;
+};
 
 PredefinedFilter namedFilter(const QString& name)
 {
@@ -77,7 +93,7 @@ void SearchThread::searchDepthFirst()
         if (isInterruptionRequested())
             return;
         if (root.isArchived()) {
-            const CachedArchive archive = CoreObjects::archiveManager()->getOrLoadArchive(root.archiveFile(), nullptr);
+            const CachedArchive archive = loadArchive(root.archiveFile());
             for (const PathInfo& child : archive.getChildPathInfos(root, false)) {
                 if (isInterruptionRequested() || !checkArchiveItem(child, archive))
                     return;
@@ -115,14 +131,23 @@ bool SearchThread::checkItemDepthFirst(const PathInfo& item)
             return checkDirDepthFirst(item.path);
         return true;
     }
-    if (m_params.searchArchives && CorePreferences::isEnabledArchiveFormat(item.path))
+    // Only a regular file goes to the archiver: a FIFO, device or socket
+    // named like an archive would hold it (and the search) for good.
+    if (m_params.searchArchives && CorePreferences::isEnabledArchiveFormat(item.path)
+        && FileSystem::isFile(item.path.toString()))
         return checkArchive(item.path);
     return true;
 }
 
+CachedArchive SearchThread::loadArchive(const Path& archiveFile) const
+{
+    InterruptionCallback callback(*this);
+    return CoreObjects::archiveManager()->getOrLoadArchive(archiveFile, &callback);
+}
+
 bool SearchThread::checkArchive(const Path& archiveFile)
 {
-    const CachedArchive archive = CoreObjects::archiveManager()->getOrLoadArchive(archiveFile, nullptr);
+    const CachedArchive archive = loadArchive(archiveFile);
     if (!archive.isValid())
         return true;
     const PathInfo root = archive.getPathInfo(Path::archiveRoot(archiveFile));

@@ -47,6 +47,8 @@ private:
     void searchDepthFirst();
     bool checkDirDepthFirst(const Path& folder);
     bool checkItemDepthFirst(const PathInfo& item);
+    // The listing of an archive; an abort stops the archiver.
+    CachedArchive loadArchive(const Path& archiveFile) const;
     bool checkArchive(const Path& archiveFile);
     bool checkArchiveItem(const PathInfo& item, const CachedArchive& archive);
     int checkMatch(const PathInfo& item);

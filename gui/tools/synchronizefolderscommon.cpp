@@ -37,4 +37,28 @@ QString SynchronizeFoldersCommon::getLabel(CompareFilterFlag flag, int count)
     return {};
 }
 
+QList<SynchronizeFoldersEntry> SynchronizeFoldersCommon::entriesForAction(
+    SynchronizeFoldersEntry entry, SynchronizeAction action, const QList<SynchronizeFoldersEntry>& comparison)
+{
+    entry.action = action;
+    const bool fromLeft = action == SynchronizeAction::CopyToRight || action == SynchronizeAction::MoveToRight
+        || action == SynchronizeAction::DeleteLeft;
+    const bool deleting = action == SynchronizeAction::DeleteLeft || action == SynchronizeAction::DeleteRight;
+    const PathInfo& item = fromLeft ? entry.left : entry.right;
+    QList<SynchronizeFoldersEntry> entries{entry};
+    if (action == SynchronizeAction::None || !item.isRealDir())
+        return entries;
+    for (SynchronizeFoldersEntry inner : comparison) {
+        if (inner.index == entry.index || !inner.relativePath.startsWith(entry.relativePath))
+            continue;
+        const PathInfo& own = fromLeft ? inner.left : inner.right;
+        const PathInfo& other = fromLeft ? inner.right : inner.left;
+        if (own.isNull() || (!deleting && !other.isNull()))
+            continue;
+        inner.action = action;
+        entries.append(inner);
+    }
+    return entries;
+}
+
 }

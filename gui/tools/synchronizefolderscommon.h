@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/tools/comparefilterflag.h"
+#include "gui/tools/synchronizeaction.h"
 #include "gui/tools/synchronizefoldersentry.h"
 
 #include <QList>
@@ -22,6 +23,13 @@ public:
     // The text of a single state with `count` as its plural number; empty for
     // anything else.
     static QString getLabel(CompareFilterFlag flag, int count);
+    // What one action on one entry carries out. For a folder that is the
+    // folder and the comparison's entries below it that the action takes
+    // along: a deletion every item on that side, a copy or a move the items
+    // that the other side does not have yet. Nothing else below the folder
+    // is touched: the folder itself goes only once it is empty.
+    static QList<SynchronizeFoldersEntry> entriesForAction(SynchronizeFoldersEntry entry, SynchronizeAction action,
+                                                           const QList<SynchronizeFoldersEntry>& comparison);
 };
 
 }

@@ -1,6 +1,7 @@
 #include "gui/tools/synchronizefolderswindow.h"
 
 #include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
 #include "core/services/texts.h"
@@ -235,24 +236,27 @@ void SynchronizeFoldersWindow::startCompare()
         return refuse(Texts::get(Texts::Id::SearchInArchivesNotSupported), m_leftDirEdit);
     if (rightInfo.path.isArchived())
         return refuse(Texts::get(Texts::Id::SearchInArchivesNotSupported), m_rightDirEdit);
-    if (leftInfo == rightInfo)
+    // By identity, not by name: a link, a bind mount or another name of one
+    // folder would pair every item with itself, and a folder inside the other
+    // would have one tree's items in both.
+    const QString left = CompareFoldersWorker::resolvedRoot(leftInfo).path.toString();
+    const QString right = CompareFoldersWorker::resolvedRoot(rightInfo).path.toString();
+    if (FileSystem::isSameOrInside(left, right) && FileSystem::isSameOrInside(right, left))
         return refuse(tr("The left folder is the same as the right folder."), nullptr);
+    if (FileSystem::isSameOrInside(left, right))
+        return refuse(tr("The left folder lies inside the right folder. A folder cannot be compared with a "
+                         "folder that holds it."),
+                      m_leftDirEdit);
+    if (FileSystem::isSameOrInside(right, left))
+        return refuse(tr("The right folder lies inside the left folder. A folder cannot be compared with a "
+                         "folder that holds it."),
+                      m_rightDirEdit);
 
     m_options.namePattern = m_namePatternComboBox->currentText();
     m_options.checkFileContent = m_checkFileContentBox->isChecked();
     m_options.checkSubfolders = m_checkSubfoldersBox->isChecked();
     m_options.checkHidden = m_checkHiddenItemsBox->isChecked();
     m_options.checkFilesOnly = m_checkFilesOnlyBox->isChecked();
-
-    if (m_options.checkSubfolders) {
-        const QString goOn = QStringLiteral("\n\n") + Texts::get(Texts::Id::DoYouWantToContinue);
-        if (leftInfo.path.isChildOf(rightInfo.path)
-            && !WidgetUtils::yesNoQuestion(this, tr("The left folder is a child of the right folder.") + goOn, true))
-            return;
-        if (rightInfo.path.isChildOf(leftInfo.path)
-            && !WidgetUtils::yesNoQuestion(this, tr("The right folder is a child of the left folder.") + goOn, true))
-            return;
-    }
 
     CoreObjects::history()->addUsedDir(leftInfo.path);
     CoreObjects::history()->addUsedDir(rightInfo.path);
@@ -296,7 +300,7 @@ void SynchronizeFoldersWindow::openCompareFilesDialog()
     if (!m_listView->hasCurrentIndex())
         return;
     auto* dialog = new CompareFilesDialog(m_model->leftBasePathInfo(), m_model->rightBasePathInfo(),
-                                          m_model->item(m_listView->currentIndex()), this);
+                                          m_model->item(m_listView->currentIndex()), this, m_model->entries());
     QtUt::connect(dialog, &CompareFilesDialog::progressReported, this,
                   &SynchronizeFoldersWindow::onSynchronizeProgressReported);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -413,7 +417,7 @@ bool SynchronizeFoldersWindow::handleQuickFilterKey(const QKeyEvent* event)
 
 void SynchronizeFoldersWindow::execContextMenu(const QContextMenuEvent* event, int row)
 {
-    SynchronizeFoldersEntry entry = m_model->item(row);
+    const SynchronizeFoldersEntry entry = m_model->item(row);
     QMenu menu(this);
     QAction* details = menu.addAction(tr("Show details"));
     QList<std::pair<QAction*, SynchronizeAction>> actions;
@@ -441,8 +445,7 @@ void SynchronizeFoldersWindow::execContextMenu(const QContextMenuEvent* event, i
     }
     for (const auto& [action, synchronizeAction] : actions) {
         if (action == chosen) {
-            entry.action = synchronizeAction;
-            synchronizeItems({entry});
+            synchronizeItems(SynchronizeFoldersCommon::entriesForAction(entry, synchronizeAction, m_model->entries()));
             return;
         }
     }

@@ -11,14 +11,6 @@ namespace OB {
 
 namespace {
 
-// A folder that both trees hold may keep items that were never compared
-// (hidden ones, names outside the pattern) and items that other entries copy
-// out of it: deleting it removes it only once empty, after all other entries.
-bool isSharedFolder(const PathInfo& item, const PathInfo& counterpart)
-{
-    return item.isRealDir() && counterpart.isRealDir();
-}
-
 using Side = SynchronizeFoldersWorker::Side;
 
 Side otherSide(Side side)
@@ -31,9 +23,9 @@ PathInfo& itemOn(SynchronizeFoldersEntry& entry, Side side)
     return side == Side::Left ? entry.left : entry.right;
 }
 
-const PathInfo& rootOf(Side side, const PathInfo& leftRoot, const PathInfo& rightRoot)
+const PathInfo& itemOn(const SynchronizeFoldersEntry& entry, Side side)
 {
-    return side == Side::Left ? leftRoot : rightRoot;
+    return side == Side::Left ? entry.left : entry.right;
 }
 
 CompareFilterFlag onlyOn(Side side)
@@ -41,23 +33,29 @@ CompareFilterFlag onlyOn(Side side)
     return side == Side::Left ? CompareFilterFlag::OnlyLeft : CompareFilterFlag::OnlyRight;
 }
 
-// Where the item on `from` lands below the other root; null for an absent item.
-PathInfo counterpartOf(const SynchronizeFoldersEntry& entry, Side from, const PathInfo& leftRoot,
-                       const PathInfo& rightRoot)
+// Whether what is at `place` now is what the comparison recorded there:
+// nothing where there was nothing (or a folder this run made for what it
+// copied); else an item of the same kind and, unless it is a folder (whose
+// time follows its content), of the same size and time.
+bool isAsRecorded(const PathInfo& recorded, const Path& place, const QSet<Path>& made)
 {
-    const PathInfo& source = from == Side::Left ? entry.left : entry.right;
-    PathInfo target = source;
-    target.path = source.path.isNull()
-                      ? Path()
-                      : source.path.rebased(rootOf(from, leftRoot, rightRoot).path,
-                                            rootOf(otherSide(from), leftRoot, rightRoot).path);
-    return target;
+    if (recorded.isNull()) {
+        return FileSystem::presence(place.toString()) == FileSystem::Presence::Absent
+            || (made.contains(place) && FileSystem::getPathInfo(place).isRealDir());
+    }
+    const PathInfo now = FileSystem::getPathInfo(recorded.path);
+    if (now.isNull() || (now.mode & 0xF000) != (recorded.mode & 0xF000))
+        return false;
+    return now.isRealDir() || (now.size == recorded.size && now.timestamp == recorded.timestamp);
 }
 
 }
 
 void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<SynchronizeFoldersEntry> entries)
 {
+    m_left = left;
+    m_right = right;
+    m_made.clear();
     m_sameDrive = CoreUtils::isSameDrive(left.path, right.path);
     m_aborted.store(false, std::memory_order_seq_cst);
     m_done = 0;
@@ -86,7 +84,7 @@ void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<Synchr
     }
     m_timer.start();
 
-    execute(left, right, entries);
+    execute(entries);
 
     emit progressReported(QString(), m_done, m_total, m_pending);
     m_pending.clear();
@@ -103,15 +101,12 @@ bool SynchronizeFoldersWorker::isAborted() const
     return m_aborted.load(std::memory_order_seq_cst);
 }
 
-void SynchronizeFoldersWorker::execute(const PathInfo& left, const PathInfo& right,
-                                       QList<SynchronizeFoldersEntry> entries)
+void SynchronizeFoldersWorker::execute(const QList<SynchronizeFoldersEntry>& entries)
 {
-    bool skipCopyToRight = false;
-    bool skipCopyToLeft = false;
-    bool skipDeleteLeft = false;
-    bool skipDeleteRight = false;
-    // Innermost first, so that a folder's own entries have emptied it.
-    QList<SynchronizeFoldersEntry> sharedFolders;
+    SkipMarks skip;
+    // Folders go last, innermost first, once the entries of their items have
+    // emptied them.
+    QList<SynchronizeFoldersEntry> removals;
     for (SynchronizeFoldersEntry entry : std::as_const(entries)) {
         if (isAborted())
             return;
@@ -126,48 +121,46 @@ void SynchronizeFoldersWorker::execute(const PathInfo& left, const PathInfo& rig
 
         switch (entry.action) {
         case SynchronizeAction::CopyToRight:
-            doCopy(Side::Left, left, right, entry, skipCopyToRight, progress);
+            doCopy(Side::Left, entry, skip, progress);
             break;
         case SynchronizeAction::CopyToLeft:
-            doCopy(Side::Right, left, right, entry, skipCopyToLeft, progress);
+            doCopy(Side::Right, entry, skip, progress);
             break;
         case SynchronizeAction::MoveToRight:
-            if (m_sameDrive)
-                doMove(Side::Left, left, right, entry, skipCopyToRight, progress);
-            else if (doCopy(Side::Left, left, right, entry, skipCopyToRight, progress))
-                doDelete(Side::Left, entry, skipDeleteLeft);
+        case SynchronizeAction::MoveToLeft: {
+            const Side from = entry.action == SynchronizeAction::MoveToRight ? Side::Left : Side::Right;
+            // A folder is made on the other side and goes once it is empty;
+            // a rename would take along what was never compared.
+            if (itemOn(entry, from).isRealDir()) {
+                if (doCopy(from, entry, skip, progress))
+                    removals.prepend(entry);
+            } else if (m_sameDrive) {
+                doMove(from, entry, skip);
+            } else if (doCopy(from, entry, skip, progress)) {
+                doDelete(from, entry, skip);
+            }
             break;
-        case SynchronizeAction::MoveToLeft:
-            if (m_sameDrive)
-                doMove(Side::Right, left, right, entry, skipCopyToLeft, progress);
-            else if (doCopy(Side::Right, left, right, entry, skipCopyToLeft, progress))
-                doDelete(Side::Right, entry, skipDeleteRight);
-            break;
+        }
         case SynchronizeAction::DeleteRight:
-            if (isSharedFolder(entry.right, entry.left))
-                sharedFolders.prepend(entry);
+        case SynchronizeAction::DeleteLeft: {
+            const Side side = entry.action == SynchronizeAction::DeleteLeft ? Side::Left : Side::Right;
+            if (itemOn(entry, side).isRealDir())
+                removals.prepend(entry);
             else
-                doDelete(Side::Right, entry, skipDeleteRight);
+                doDelete(side, entry, skip);
             break;
-        case SynchronizeAction::DeleteLeft:
-            if (isSharedFolder(entry.left, entry.right))
-                sharedFolders.prepend(entry);
-            else
-                doDelete(Side::Left, entry, skipDeleteLeft);
-            break;
+        }
         case SynchronizeAction::None:
             break;
         }
     }
 
-    for (SynchronizeFoldersEntry entry : std::as_const(sharedFolders)) {
+    for (SynchronizeFoldersEntry entry : std::as_const(removals)) {
         if (isAborted())
             return;
         reportProgress(entry);
-        if (entry.action == SynchronizeAction::DeleteRight)
-            doDelete(Side::Right, entry, skipDeleteRight);
-        else
-            doDelete(Side::Left, entry, skipDeleteLeft);
+        const bool left = entry.action == SynchronizeAction::DeleteLeft || entry.action == SynchronizeAction::MoveToRight;
+        doDelete(left ? Side::Left : Side::Right, entry, skip);
     }
 }
 
@@ -204,8 +197,8 @@ void SynchronizeFoldersWorker::reportProgress(const SynchronizeFoldersEntry& ent
     m_timer.start();
 }
 
-bool SynchronizeFoldersWorker::handleError(ActionType type, ErrorCode code, const PathInfo& source,
-                                           const PathInfo& target, bool& skipAll)
+bool SynchronizeFoldersWorker::handleError(ActionType type, ErrorCode code, const Path& source, const Path& target,
+                                           bool& skipAll, const QString& reason)
 {
     if (code == ErrorCode::Canceled) {
         abort();
@@ -226,9 +219,11 @@ bool SynchronizeFoldersWorker::handleError(ActionType type, ErrorCode code, cons
         issue.message = tr("Deleting file failed.");
         break;
     }
-    issue.addDetail(Texts::get(Texts::Id::Source), source.path);
+    if (!reason.isEmpty())
+        issue.message += QLatin1Char(' ') + reason;
+    issue.addDetail(Texts::get(Texts::Id::Source), source);
     if (type != Delete)
-        issue.addDetail(Texts::get(Texts::Id::Target), target.path);
+        issue.addDetail(Texts::get(Texts::Id::Target), target);
 
     QEventLoop loop;
     emit issueRaised(&issue, &loop);
@@ -249,66 +244,65 @@ bool SynchronizeFoldersWorker::handleError(ActionType type, ErrorCode code, cons
     return false;
 }
 
-bool SynchronizeFoldersWorker::copyFile(const PathInfo& source, const PathInfo& target, bool& skipAll,
-                                        CopyProgress progress)
+bool SynchronizeFoldersWorker::checkUnchanged(ActionType type, Side from, const SynchronizeFoldersEntry& entry,
+                                              bool& skipAll)
 {
     for (;;) {
-        ErrorCode code = ErrorCode::Failed;
-        // An absent side has nothing to copy; the copy would read a path made of nothing.
-        if (!source.isNull() && !target.isNull() && FileSystem::makeDir(target.path.parent().toString()))
-            code = FileSystem::copyFile(source.path, target.path, true, progress);
+        if (isAsRecorded(entry.left, placeOn(entry, Side::Left), m_made)
+            && isAsRecorded(entry.right, placeOn(entry, Side::Right), m_made))
+            return true;
+        const Path target = type == Delete ? Path() : placeOn(entry, otherSide(from));
+        if (!handleError(type, ErrorCode::Failed, placeOn(entry, from), target, skipAll,
+                         tr("The item has changed since the comparison.")))
+            return false;
+    }
+}
+
+bool SynchronizeFoldersWorker::runStep(ActionType type, Side side, SynchronizeFoldersEntry& entry, bool& skipAll,
+                                       bool& skipChanged, const std::function<ErrorCode()>& act)
+{
+    const Side other = otherSide(side);
+    const PathInfo item = itemOn(entry, side);
+    const Path target = type == Delete ? Path() : placeOn(entry, other);
+    while (checkUnchanged(type, side, entry, skipChanged)) {
+        QString reason;
+        ErrorCode code = ErrorCode::Refused;
+        if (!item.isNull()
+            && (!isReachedWithoutLinks(side, item.path, false)
+                || (type != Delete && !isReachedWithoutLinks(other, target, true))))
+            reason = tr("A folder on the way is a link, which the synchronisation does not follow.");
+        else
+            code = act();
         if (code == ErrorCode::Success)
             return true;
-        if (!handleError(Copy, code, source, target, skipAll))
+        if (type == Delete && item.isRealDir() && reason.isEmpty() && !FileSystem::isDirEmpty(item.path.toString()))
+            reason = tr("The folder holds items that were not compared.");
+        if (!handleError(type, code, item.path, target, skipAll, reason))
             return false;
     }
+    return false;
 }
 
-bool SynchronizeFoldersWorker::moveFile(const PathInfo& source, const PathInfo& target, bool& skipAll,
-                                        CopyProgress progress)
+bool SynchronizeFoldersWorker::doCopy(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip,
+                                      const CopyProgress& progress)
 {
-    Q_UNUSED(progress);
-    for (;;) {
-        if (!source.isNull() && !target.isNull() && FileSystem::makeDir(target.path.parent().toString())
-            && FileSystem::moveItem(source.path, target.path))
-            return true;
-        if (!handleError(Move, ErrorCode::Failed, source, target, skipAll))
-            return false;
-    }
-}
-
-bool SynchronizeFoldersWorker::deleteFile(const PathInfo& item, bool& skipAll, bool onlyWhenEmpty)
-{
-    for (;;) {
-        if (onlyWhenEmpty ? FileSystem::removeDir(item.path) : FileSystem::forceDeletePath(item.path.toString()))
-            return true;
-        if (!handleError(Delete, ErrorCode::Failed, item, PathInfo(), skipAll))
-            return false;
-    }
-}
-
-bool SynchronizeFoldersWorker::doCopy(Side from, const PathInfo& leftRoot, const PathInfo& rightRoot,
-                                      SynchronizeFoldersEntry& entry, bool& skipAll, const CopyProgress& progress)
-{
-    const PathInfo source = itemOn(entry, from);
-    const PathInfo target = counterpartOf(entry, from, leftRoot, rightRoot);
-    const bool ok = copyFile(source, target, skipAll, progress);
+    const qint64 size = itemOn(entry, from).size;
+    const bool ok = runStep(Copy, from, entry, skip.copyFrom(from), skip.changed,
+                            [&] { return copyItem(from, entry, progress); });
     if (ok) {
-        itemOn(entry, otherSide(from)) = target;
+        takeOverItem(entry, otherSide(from));
         entry.state = CompareFilterFlag::Equal;
         m_pending.append(entry);
     }
-    m_done += source.size;
+    m_done += size;
     return ok;
 }
 
-bool SynchronizeFoldersWorker::doMove(Side from, const PathInfo& leftRoot, const PathInfo& rightRoot,
-                                      SynchronizeFoldersEntry& entry, bool& skipAll, const CopyProgress& progress)
+bool SynchronizeFoldersWorker::doMove(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip)
 {
-    const PathInfo target = counterpartOf(entry, from, leftRoot, rightRoot);
-    const bool ok = moveFile(itemOn(entry, from), target, skipAll, progress);
+    const bool ok = runStep(Move, from, entry, skip.copyFrom(from), skip.changed, [&] { return moveItem(from, entry); });
     if (ok) {
-        itemOn(entry, otherSide(from)) = target;
+        takeOverItem(entry, otherSide(from));
         itemOn(entry, from) = PathInfo();
         entry.state = onlyOn(otherSide(from));
         m_pending.append(entry);
@@ -317,16 +311,107 @@ bool SynchronizeFoldersWorker::doMove(Side from, const PathInfo& leftRoot, const
     return ok;
 }
 
-void SynchronizeFoldersWorker::doDelete(Side side, SynchronizeFoldersEntry& entry, bool& skipAll)
+void SynchronizeFoldersWorker::doDelete(Side side, SynchronizeFoldersEntry& entry, SkipMarks& skip)
 {
-    PathInfo& item = itemOn(entry, side);
-    const PathInfo& counterpart = itemOn(entry, otherSide(side));
-    if (deleteFile(item, skipAll, isSharedFolder(item, counterpart))) {
-        item = PathInfo();
-        entry.state = counterpart.isNull() ? CompareFilterFlag::None : onlyOn(otherSide(side));
+    if (runStep(Delete, side, entry, skip.deleteOn(side), skip.changed, [&] { return deleteItem(side, entry); })) {
+        itemOn(entry, side) = PathInfo();
+        entry.state = itemOn(entry, otherSide(side)).isNull() ? CompareFilterFlag::None : onlyOn(otherSide(side));
         m_pending.append(entry);
     }
     m_done += 1000;
+}
+
+ErrorCode SynchronizeFoldersWorker::copyItem(Side from, const SynchronizeFoldersEntry& entry,
+                                             const CopyProgress& progress)
+{
+    const PathInfo& source = itemOn(entry, from);
+    const Path target = placeOn(entry, otherSide(from));
+    // An absent side has nothing to copy; the copy would read a path made of nothing.
+    if (source.isNull() || target.isNull())
+        return ErrorCode::Failed;
+    const PathInfo existing = FileSystem::getPathInfo(target);
+    if (source.isRealDir()) {
+        if (existing.isRealDir())
+            return ErrorCode::Success;
+        if (!existing.isNull() || !FileSystem::makeDir(target.toString()))
+            return ErrorCode::Refused;
+        m_made.insert(target);
+        return FileSystem::getPathInfo(target).isRealDir() ? ErrorCode::Success : ErrorCode::Failed;
+    }
+    // A folder is never replaced by a file: its content would go unseen.
+    if (existing.isRealDir())
+        return ErrorCode::Refused;
+    if (source.isSymLink())
+        return FileSystem::copySymLink(source, target, true);
+    return FileSystem::copyFile(source.path, target, true, progress);
+}
+
+ErrorCode SynchronizeFoldersWorker::moveItem(Side from, const SynchronizeFoldersEntry& entry) const
+{
+    const PathInfo& source = itemOn(entry, from);
+    const Path target = placeOn(entry, otherSide(from));
+    if (source.isNull() || target.isNull())
+        return ErrorCode::Failed;
+    if (itemOn(entry, otherSide(from)).isNull())
+        return FileSystem::moveItem(source.path, target) ? ErrorCode::Success : ErrorCode::Failed;
+    if (FileSystem::getPathInfo(target).isRealDir())
+        return ErrorCode::Refused;
+    // The item there was compared: it is set aside until the move is done.
+    return FileSystem::forceMoveItem(source.path, target, true) ? ErrorCode::Success : ErrorCode::Failed;
+}
+
+ErrorCode SynchronizeFoldersWorker::deleteItem(Side side, const SynchronizeFoldersEntry& entry) const
+{
+    const PathInfo& item = itemOn(entry, side);
+    if (item.isNull())
+        return ErrorCode::Failed;
+    // Only an empty folder goes: its compared items went before it.
+    const bool removed = item.isRealDir() ? FileSystem::removeDir(item.path) : FileSystem::removeFile(item.path);
+    return removed ? ErrorCode::Success : ErrorCode::Failed;
+}
+
+Path SynchronizeFoldersWorker::placeOn(const SynchronizeFoldersEntry& entry, Side side) const
+{
+    const PathInfo& item = itemOn(entry, side);
+    if (!item.isNull())
+        return item.path;
+    const Side other = otherSide(side);
+    const PathInfo& counterpart = itemOn(entry, other);
+    return counterpart.isNull() ? Path() : counterpart.path.rebased(rootOn(other), rootOn(side));
+}
+
+const Path& SynchronizeFoldersWorker::rootOn(Side side) const
+{
+    return side == Side::Left ? m_left.path : m_right.path;
+}
+
+bool SynchronizeFoldersWorker::isReachedWithoutLinks(Side side, const Path& item, bool make)
+{
+    const Path& root = rootOn(side);
+    if (item.isNull() || !item.isChildOf(root) || FileSystem::getPathInfo(root).isSymLink())
+        return false;
+    const QStringList parts = item.relativePath(root).parts();
+    Path folder = root;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        folder = folder.childDir(parts.at(i));
+        const PathInfo info = FileSystem::getPathInfo(folder);
+        if (info.isSymLink())
+            return false;
+        if (info.isRealDir())
+            continue;
+        // Anything else in the way makes the step itself fail.
+        if (!make || !info.isNull() || !FileSystem::makeDir(folder.toString()))
+            return true;
+        m_made.insert(folder);
+    }
+    return true;
+}
+
+void SynchronizeFoldersWorker::takeOverItem(SynchronizeFoldersEntry& entry, Side side) const
+{
+    const Path place = placeOn(entry, side);
+    const PathInfo now = FileSystem::getPathInfo(place);
+    itemOn(entry, side) = now.isNull() ? PathInfo(place, 0, 0, 0) : now;
 }
 
 }

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -19,8 +20,14 @@ namespace OB {
 // Carries out the actions of comparison entries on the thread it was moved
 // to: copies, moves and deletes between the two compared trees, weighting
 // its progress by bytes, and asks the user through issueRaised() when a step
-// fails. Nothing is deleted or replaced before the copy that takes its place
-// is complete.
+// fails. It acts only on what the comparison saw: both items of an entry are
+// looked at again before each step, and one that changed since is left alone
+// and asked about. Links are items of their own, copied as links; nothing is
+// read or written through a link, so nothing outside the two trees is
+// touched. A folder is made on the other side rather than copied whole, and
+// removed only once its compared items are gone and nothing else is left in
+// it. Nothing is deleted or replaced before the copy that takes its place is
+// complete.
 class SynchronizeFoldersWorker : public QObject
 {
     Q_OBJECT
@@ -50,22 +57,55 @@ signals:
     void finished();
 
 private:
-    void execute(const PathInfo& left, const PathInfo& right, QList<SynchronizeFoldersEntry> entries);
-    void reportProgress(const SynchronizeFoldersEntry& entry);
-    // True: retry.
-    bool handleError(ActionType type, ErrorCode code, const PathInfo& source, const PathInfo& target, bool& skipAll);
-    bool copyFile(const PathInfo& source, const PathInfo& target, bool& skipAll, CopyProgress progress);
-    bool moveFile(const PathInfo& source, const PathInfo& target, bool& skipAll, CopyProgress progress);
-    // `onlyWhenEmpty` removes a folder only when nothing is left in it.
-    bool deleteFile(const PathInfo& item, bool& skipAll, bool onlyWhenEmpty = false);
-    // Copies or moves the item on `from` to the same place below the other root.
-    bool doCopy(Side from, const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
-                bool& skipAll, const CopyProgress& progress);
-    bool doMove(Side from, const PathInfo& leftRoot, const PathInfo& rightRoot, SynchronizeFoldersEntry& entry,
-                bool& skipAll, const CopyProgress& progress);
-    void doDelete(Side side, SynchronizeFoldersEntry& entry, bool& skipAll);
+    // "Skip all" answers of one run, one per kind of failure and side.
+    struct SkipMarks
+    {
+        bool copyToRight = false;
+        bool copyToLeft = false;
+        bool deleteLeft = false;
+        bool deleteRight = false;
+        bool changed = false;
 
+        bool& copyFrom(Side side) { return side == Side::Left ? copyToRight : copyToLeft; }
+        bool& deleteOn(Side side) { return side == Side::Left ? deleteLeft : deleteRight; }
+    };
+
+    void execute(const QList<SynchronizeFoldersEntry>& entries);
+    void reportProgress(const SynchronizeFoldersEntry& entry);
+    // Asks about a failed step; true: retry. `reason`, when given, says why.
+    bool handleError(ActionType type, ErrorCode code, const Path& source, const Path& target, bool& skipAll,
+                     const QString& reason = QString());
+    // True when both items of the entry are as the comparison found them;
+    // otherwise asks until they are again (retry) or the user gives up.
+    bool checkUnchanged(ActionType type, Side from, const SynchronizeFoldersEntry& entry, bool& skipAll);
+    // One step on the entry's item on `side`, looked at again first and
+    // repeated while the user answers retry: `act` takes it. True when it
+    // succeeded.
+    bool runStep(ActionType type, Side side, SynchronizeFoldersEntry& entry, bool& skipAll, bool& skipChanged,
+                 const std::function<ErrorCode()>& act);
+    // Copies or moves the item on `from` to the same place below the other root.
+    bool doCopy(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip, const CopyProgress& progress);
+    bool doMove(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip);
+    void doDelete(Side side, SynchronizeFoldersEntry& entry, SkipMarks& skip);
+    ErrorCode copyItem(Side from, const SynchronizeFoldersEntry& entry, const CopyProgress& progress);
+    ErrorCode moveItem(Side from, const SynchronizeFoldersEntry& entry) const;
+    ErrorCode deleteItem(Side side, const SynchronizeFoldersEntry& entry) const;
+    // Where the entry's item on `side` is, or would be.
+    Path placeOn(const SynchronizeFoldersEntry& entry, Side side) const;
+    const Path& rootOn(Side side) const;
+    // No folder from the root down to the parent of `item` is a link (missing
+    // ones are made when `make` is set), so that the step reaches no further
+    // than the tree.
+    bool isReachedWithoutLinks(Side side, const Path& item, bool make);
+    // After a step: the entry's item on `side` as it is now.
+    void takeOverItem(SynchronizeFoldersEntry& entry, Side side) const;
+
+    PathInfo m_left;
+    PathInfo m_right;
     bool m_sameDrive = false;
+    // Folders this run made, as parents of what it copied or as copies of
+    // folders: they were not there at the comparison and are no change.
+    QSet<Path> m_made;
     QList<SynchronizeFoldersEntry> m_pending;
     qint64 m_done = 0;
     qint64 m_total = 0;

@@ -8,4 +8,9 @@ BaseImage::BaseImage(const Path& path, QObject* parent)
 {
 }
 
+QPixmap BaseImage::getPixmapPart(const QSize& wholeSize, const QRect& part) const
+{
+    return getPixmap(wholeSize).copy(part);
+}
+
 }

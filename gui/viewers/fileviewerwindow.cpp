@@ -1,7 +1,7 @@
 #include "gui/viewers/fileviewerwindow.h"
 
-#include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
 #include "core/services/texts.h"
@@ -11,6 +11,8 @@
 #include "gui/app/shortcutmanager.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/linelabel.h"
+#include "gui/foundation/linepushbutton.h"
+#include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/spacing.h"
@@ -32,34 +34,9 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace OB {
 
 namespace {
-
-// Rewrites the file in place, so that its links, owner and mode stay. Room
-// for the new text is taken before the old text is touched: a full disk
-// leaves the file as it was.
-bool rewriteFile(const Path& path, const QByteArray& content)
-{
-    // A FIFO without a reader fails at once instead of blocking the window.
-    FileHandle file(::open(FileNameCodec::encode(path.toString()).constData(),
-                           O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (!file.isValid())
-        return false;
-    if (!content.isEmpty()) {
-        const int reserved = ::posix_fallocate(file.fd(), 0, content.size());
-        // A file system that cannot reserve room is written as it is.
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
-            return false;
-    }
-    return file.writeAll(content.constData(), content.size()) && ::ftruncate(file.fd(), content.size()) == 0
-        && file.close();
-}
-
 
 bool isTextFile(const Path& path, qint64 size)
 {
@@ -86,6 +63,9 @@ FileViewerWindow::FileViewerWindow()
     : m_fileWatcher(this),
       m_viewContainer(new QWidget(this)),
       m_statusRow(new QWidget(this)),
+      m_noticeRow(new QWidget(this)),
+      m_noticeLabel(new MultilineLabel(m_noticeRow)),
+      m_editAnywayButton(new LinePushButton(m_noticeRow)),
       m_sizeLabel(new LineLabel(m_statusRow)),
       m_lineLabel(new LineLabel(m_statusRow)),
       m_columnLabel(new LineLabel(m_statusRow)),
@@ -167,6 +147,22 @@ FileViewerWindow::FileViewerWindow()
     addSpacing(statusLayout, Spacing::normal());
     m_statusRow->hide();
 
+    auto* noticeLayout = new QHBoxLayout(m_noticeRow);
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
+    noticeLayout->setSpacing(Spacing::large());
+    addSpacing(noticeLayout, Spacing::normal());
+    noticeLayout->addWidget(m_noticeLabel, 1);
+    noticeLayout->addWidget(m_editAnywayButton, 0, Qt::AlignTop);
+    m_noticeRow->hide();
+    m_editAnywayButton->setObjectName(QStringLiteral("editAnyway"));
+    connect(m_editAnywayButton, &QPushButton::clicked, this, [this] {
+        if (auto* editor = qobject_cast<TextEditor*>(m_currentView.data()))
+            editor->allowEditing();
+        m_editAnywayButton->hide();
+        if (m_currentView)
+            m_currentView->setFocus();
+    });
+
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(Spacing::small(), Spacing::small(), Spacing::small(), Spacing::small());
@@ -177,6 +173,7 @@ FileViewerWindow::FileViewerWindow()
     toolRow->addStretch();
     layout->addLayout(toolRow);
     layout->addWidget(m_findBar);
+    layout->addWidget(m_noticeRow);
     layout->addWidget(m_viewContainer);
     layout->addWidget(m_statusRow);
     setCentralWidget(central);
@@ -238,7 +235,10 @@ void FileViewerWindow::loadFile()
         if (preferences)
             connect(preferences, &Preferences::fixedWidthFontChanged, editor, &QWidget::setFont);
 
-        m_saveAction->setEnabled(!editor->isReadOnly());
+        // Nothing to save before the first edit.
+        m_saveAction->setEnabled(false);
+        setWindowModified(false);
+        updateNotice(editor);
         m_undoAction->setEnabled(false);
         m_redoAction->setEnabled(false);
         m_findAndReplaceAction->setEnabled(true);
@@ -258,6 +258,7 @@ void FileViewerWindow::loadFile()
 
         m_lineLabel->hide();
         m_columnLabel->hide();
+        m_noticeRow->hide();
         const QList<QAction*> textOnly{m_saveAction,          m_undoAction,
                                        m_redoAction,          m_findAndReplaceAction,
                                        m_findBar->findNextAction, m_findBar->findPreviousAction,
@@ -272,6 +273,8 @@ void FileViewerWindow::loadFile()
 
 void FileViewerWindow::changeViewMode()
 {
+    if (!settleUnsavedEdits())
+        return;
     m_textMode = !m_textMode;
     loadFile();
     updateViewModeAction();
@@ -282,19 +285,66 @@ void FileViewerWindow::updateViewModeAction()
     m_viewModeAction->setText(m_textMode ? tr("View as binary file") : tr("View as text file"));
 }
 
+void FileViewerWindow::updateNotice(TextEditor* editor)
+{
+    QString text;
+    bool editable = false;
+    if (!FileSystem::isWritable(m_fileWatcher.fileInfo().path.toString())) {
+        editor->makeReadOnly();
+        text = tr("You may not change this file. It is shown read-only.");
+    } else if (editor->loadProblem() != TextFileFormat::Problem::None) {
+        text = editor->fileFormat().problemText(editor->loadProblem());
+        // Bytes that were not read cannot be written back.
+        editable = editor->loadProblem() != TextFileFormat::Problem::Undecodable;
+    }
+    m_noticeLabel->setText(text);
+    m_editAnywayButton->setText(editor->loadProblem() == TextFileFormat::Problem::NotUtf8 ? tr("Edit as Latin-1")
+                                                                                           : tr("Edit anyway"));
+    m_editAnywayButton->setVisible(editable);
+    m_noticeRow->setVisible(!text.isEmpty());
+}
+
 bool FileViewerWindow::saveText()
 {
-    QPlainTextEdit* editor = textEditor();
+    auto* editor = qobject_cast<TextEditor*>(m_currentView.data());
     if (!editor)
         return false;
-    if (!rewriteFile(m_fileWatcher.fileInfo().path, editor->toPlainText().toUtf8())) {
+    const TextFileFormat& format = editor->fileFormat();
+    QChar unencodable;
+    // The raw text: the plain one turns no-break spaces into blanks and line
+    // separators into line feeds.
+    const std::optional<QByteArray> content = format.encode(editor->document()->toRawText(), &unencodable);
+    if (!content) {
+        WidgetUtils::warning(this, Texts::get(Texts::Id::SaveChanges),
+                             tr("The file was not saved: %1 cannot hold the character \"%2\" (U+%3).")
+                                 .arg(format.encodingName(), QString(unencodable))
+                                 .arg(unencodable.unicode(), 4, 16, QLatin1Char('0')),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    if (FileSystem::replaceFileContent(m_fileWatcher.fileInfo().path, *content) != ErrorCode::Success) {
         WidgetUtils::warning(this, Texts::get(Texts::Id::SaveChanges), tr("Failed to save the file."),
                              QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
     editor->document()->setModified(false);
+    // The window's own write is no change from outside.
     m_fileWatcher.reload();
+    updateStatusBar();
     return true;
+}
+
+bool FileViewerWindow::settleUnsavedEdits()
+{
+    QPlainTextEdit* editor = textEditor();
+    if (!editor || !editor->document()->isModified())
+        return true;
+    const QMessageBox::StandardButton answer =
+        WidgetUtils::question(this, Texts::get(Texts::Id::SaveChanges), tr("Do you want to save changes?"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    return answer == QMessageBox::No || saveText();
 }
 
 void FileViewerWindow::undoEdit()
@@ -425,6 +475,9 @@ void FileViewerWindow::onFileChanged()
     QMessageBox* box = WidgetUtils::openYesNoMessageBox(
         this, windowTitle(), tr("The file has been changed. Do you want to reload the file?"), true);
     connect(box, &QMessageBox::accepted, this, [this] {
+        // Kept edits leave the watcher stopped, as a "No" does.
+        if (!settleUnsavedEdits())
+            return;
         m_fileWatcher.reload();
         loadFile();
     });
@@ -439,15 +492,9 @@ void FileViewerWindow::onFileRemoved()
 
 void FileViewerWindow::closeEvent(QCloseEvent* event)
 {
-    QPlainTextEdit* editor = textEditor();
-    if (editor && editor->document()->isModified()) {
-        const QMessageBox::StandardButton answer =
-            WidgetUtils::question(this, Texts::get(Texts::Id::SaveChanges), tr("Do you want to save changes?"),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !saveText())) {
-            event->ignore();
-            return;
-        }
+    if (!settleUnsavedEdits()) {
+        event->ignore();
+        return;
     }
     QMainWindow::closeEvent(event);
 }

@@ -15,6 +15,9 @@ namespace OB {
 class Action;
 class FindAndReplaceTextWidget;
 class LineLabel;
+class LinePushButton;
+class MultilineLabel;
+class TextEditor;
 
 // A top-level window that shows a file as text or bytes.
 class FileViewerWindow : public QMainWindow
@@ -59,12 +62,20 @@ private:
     void loadFile();
     void changeViewMode();
     bool saveText();
+    // Save, drop or keep the unsaved edits before they would go; false when
+    // they stay (cancelled, or the save failed).
+    bool settleUnsavedEdits();
+    void updateNotice(TextEditor* editor);
 
     Path m_filePath;
     FileWatcher m_fileWatcher;
     QWidget* m_viewContainer;
     QPointer<QWidget> m_currentView;
     QWidget* m_statusRow;
+    // Why the text is shown read-only.
+    QWidget* m_noticeRow;
+    MultilineLabel* m_noticeLabel;
+    LinePushButton* m_editAnywayButton;
     LineLabel* m_sizeLabel;
     LineLabel* m_lineLabel;
     LineLabel* m_columnLabel;

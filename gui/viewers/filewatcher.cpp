@@ -1,15 +1,31 @@
 #include "gui/viewers/filewatcher.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "gui/operations/operations.h"
 
 #include <QTimerEvent>
+
+#include <sys/stat.h>
 
 namespace OB {
 
 namespace {
 
 constexpr int pollMilliseconds = 1000;
+
+// What is shown of a link is the file it leads to: its size and time are
+// watched and told, under the path as given. A dangling link has nothing.
+PathInfo shownFileInfo(const Path& path)
+{
+    const PathInfo own = FileSystem::getPathInfo(path);
+    if (!own.isSymLink())
+        return own;
+    struct stat st;
+    if (::stat(FileNameCodec::encode(path.toString()).constData(), &st) != 0)
+        return PathInfo();
+    return PathInfo(path, qint64(st.st_size), qint64(st.st_mtim.tv_sec), quint16(st.st_mode & 0xFFFF));
+}
 
 }
 
@@ -53,7 +69,7 @@ void FileWatcher::reload()
         m_archiveInfo = FileSystem::getPathInfo(m_path.archiveFile());
         fileToRead = copy;
     }
-    m_fileInfo = FileSystem::getPathInfo(fileToRead);
+    m_fileInfo = shownFileInfo(fileToRead);
     if (Operations::checkActualFileExists(fileToRead, m_parentWidget))
         m_timer.start(pollMilliseconds, this);
     else
@@ -86,7 +102,7 @@ void FileWatcher::checkFile()
         if (FileSystem::getPathInfo(m_path.archiveFile()) == m_archiveInfo)
             current = m_fileInfo;
     } else {
-        current = FileSystem::getPathInfo(m_path);
+        current = shownFileInfo(m_path);
     }
     if (current.isNull()) {
         m_timer.stop();

@@ -12,7 +12,8 @@ namespace OB {
 
 // Watches the one file a viewer window shows by polling its size and time
 // once a second. A file inside an archive is read from a temporary copy, and
-// the archive file is what gets watched.
+// the archive file is what gets watched; a symbolic link is watched through
+// to the file it leads to.
 class FileWatcher : public QObject
 {
     Q_OBJECT
@@ -43,7 +44,8 @@ public:
     const Path& path() const { return m_path; }
     // The outcome of the last reload.
     int status() const { return m_status; }
-    // The file to read (the path itself or its copy) as last recorded.
+    // The file to read (the path itself or its copy) as last recorded; for a
+    // link, the size, time and mode of the file it leads to.
     const PathInfo& fileInfo() const { return m_fileInfo; }
 
 signals:

@@ -23,7 +23,7 @@ namespace OB {
 
 namespace {
 
-Action* makeOptionAction(const QString& iconName, QWidget* parent)
+Action* checkableAction(const QString& iconName, QWidget* parent)
 {
     auto* action = new Action(iconName, parent);
     action->setCheckable(true);
@@ -44,9 +44,9 @@ FindAndReplaceTextWidget::FindAndReplaceTextWidget(QWidget* parent)
       m_replaceAllButton(new LinePushButton(this)),
       m_searchBox(new EditableComboBox(QStringLiteral("FileViewer/SearchText"), this)),
       m_replaceBox(new EditableComboBox(QStringLiteral("FileViewer/ReplaceText"), this)),
-      m_caseSensitiveAction(makeOptionAction(QStringLiteral("case-sensitive.svg"), this)),
-      m_wholeWordsAction(makeOptionAction(QStringLiteral("whole-word.svg"), this)),
-      m_regularExpressionAction(makeOptionAction(QStringLiteral("regular-expression.svg"), this)),
+      m_caseSensitiveAction(checkableAction(QStringLiteral("case-sensitive.svg"), this)),
+      m_wholeWordsAction(checkableAction(QStringLiteral("whole-word.svg"), this)),
+      m_regularExpressionAction(checkableAction(QStringLiteral("regular-expression.svg"), this)),
       m_highlighter(new TextHighlighter(this))
 {
     findNextAction->setShortcuts(QKeySequence::FindNext);

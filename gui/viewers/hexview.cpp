@@ -1,5 +1,7 @@
 #include "gui/viewers/hexview.h"
 
+#include "core/services/corepreferences.h"
+#include "gui/foundation/widgetutils.h"
 #include "gui/viewers/chunks.h"
 
 #include <QApplication>
@@ -22,7 +24,7 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent), m_chunks(new Ch
     verticalScrollBar()->setAutoFillBackground(true);
     verticalScrollBar()->setBackgroundRole(QPalette::Base);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &HexView::adjust);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &HexView::adjust);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &HexView::onScrollBarMoved);
     setAddressWidth(4);
     setAsciiArea(true);
     init();
@@ -173,14 +175,39 @@ void HexView::adjust()
 
     m_rowsShown = qMax(0, (viewport()->height() - 4) / m_charHeight);
     const qint64 size = m_chunks->size();
-    const qint64 lastRow = size / m_bytesPerLine + 1 - m_rowsShown;
-    verticalScrollBar()->setRange(0, int(qBound(qint64(0), lastRow, qint64(std::numeric_limits<int>::max()))));
-    verticalScrollBar()->setPageStep(m_rowsShown);
+    // Rows past what an int counts share the steps of the scroll bar.
+    const qint64 lastRow = lastFirstRow();
+    m_rowsPerStep = lastRow / std::numeric_limits<int>::max() + 1;
+    m_firstRow = qBound(qint64(0), m_firstRow, lastRow);
+    {
+        const QSignalBlocker blocker(verticalScrollBar());
+        verticalScrollBar()->setRange(0, int((lastRow + m_rowsPerStep - 1) / m_rowsPerStep));
+        verticalScrollBar()->setPageStep(int(qMax(qint64(1), m_rowsShown / m_rowsPerStep)));
+        verticalScrollBar()->setValue(int((m_firstRow + m_rowsPerStep - 1) / m_rowsPerStep));
+    }
 
-    m_firstByteShown = qint64(verticalScrollBar()->value()) * m_bytesPerLine;
+    m_firstByteShown = m_firstRow * m_bytesPerLine;
     m_lastByteShown = qMin(m_firstByteShown + qint64(m_rowsShown) * m_bytesPerLine - 1, size - 1);
     readBuffers();
     setCursorPosition(m_cursorPosition);
+}
+
+qint64 HexView::lastFirstRow() const
+{
+    return qMax(qint64(0), m_chunks->size() / m_bytesPerLine + 1 - m_rowsShown);
+}
+
+void HexView::scrollToRow(qint64 row)
+{
+    m_firstRow = qBound(qint64(0), row, lastFirstRow());
+    adjust();
+}
+
+void HexView::onScrollBarMoved(int value)
+{
+    // The end of the bar is the last row, however the steps divide.
+    const QScrollBar* bar = verticalScrollBar();
+    scrollToRow(value == bar->maximum() ? lastFirstRow() : qint64(value) * m_rowsPerStep);
 }
 
 void HexView::readBuffers()
@@ -200,7 +227,7 @@ void HexView::init()
     setAddressOffset(0);
     resetSelection(0);
     setCursorPosition(0);
-    verticalScrollBar()->setValue(0);
+    scrollToRow(0);
 }
 
 void HexView::setCursorPosition(qint64 position)
@@ -208,7 +235,9 @@ void HexView::setCursorPosition(qint64 position)
     viewport()->update(m_cursorRect);
     position = qMax<qint64>(0, qMin(position, 2 * m_chunks->size()));
     m_cursorByte = position / 2;
-    m_cursorY = int((m_cursorByte - m_firstByteShown) / m_bytesPerLine + 1) * m_charHeight;
+    // A cursor far out of view stays just outside it.
+    const qint64 row = qBound(qint64(-1), (m_cursorByte - m_firstByteShown) / m_bytesPerLine, qint64(m_rowsShown) + 1);
+    m_cursorY = int(row + 1) * m_charHeight;
     const int x = int(position % (2 * m_bytesPerLine));
     if (m_cursorInAsciiArea) {
         m_cursorX = (x / 2) * m_charWidth + m_asciiAreaX;
@@ -279,12 +308,11 @@ QString HexView::selectedHexText() const
 
 void HexView::ensureVisible()
 {
-    QScrollBar* vertical = verticalScrollBar();
     QScrollBar* horizontal = horizontalScrollBar();
     if (m_cursorPosition < 2 * m_firstByteShown)
-        vertical->setValue(int(m_cursorPosition / 2 / m_bytesPerLine));
+        scrollToRow(m_cursorPosition / 2 / m_bytesPerLine);
     if (m_cursorPosition > 2 * (m_firstByteShown + qint64(m_rowsShown - 1) * m_bytesPerLine))
-        vertical->setValue(int(m_cursorPosition / 2 / m_bytesPerLine - m_rowsShown + 1));
+        scrollToRow(m_cursorPosition / 2 / m_bytesPerLine - m_rowsShown + 1);
     if (m_cursorX < horizontal->value())
         horizontal->setValue(m_cursorX);
     if (m_cursorX + m_charWidth > horizontal->value() + viewport()->width())
@@ -310,31 +338,38 @@ bool HexView::moveOrSelect(QKeyEvent* event)
     const qint64 page = qint64(qMax(0, m_rowsShown - 1)) * line;
     const qint64 selectPage = qint64(qMax(0, viewport()->height() / m_charHeight - 1)) * line;
 
+    // The rows the view scrolls by with the move, as a scroll bar steps for
+    // the same key: a row, a page, or to an end.
+    constexpr qint64 none = 0;
+    constexpr qint64 toStart = std::numeric_limits<qint64>::min();
+    constexpr qint64 toEnd = std::numeric_limits<qint64>::max();
     struct Move
     {
         QKeySequence::StandardKey key;
         qint64 position;
-        bool scrolls;
+        qint64 rows;
     };
+    const qint64 pageRows = qMax(1, m_rowsShown);
     const Move moves[] = {
-        {QKeySequence::MoveToNextChar, c + step, false},
-        {QKeySequence::MoveToPreviousChar, c - step, false},
-        {QKeySequence::MoveToEndOfLine, c + line - c % line - 1, false},
-        {QKeySequence::MoveToStartOfLine, c - c % line, false},
-        {QKeySequence::MoveToPreviousLine, c - line, true},
-        {QKeySequence::MoveToNextLine, c + line, true},
-        {QKeySequence::MoveToNextPage, c + page, true},
-        {QKeySequence::MoveToPreviousPage, c - page, true},
-        {QKeySequence::MoveToEndOfDocument, 2 * size, true},
-        {QKeySequence::MoveToStartOfDocument, 0, true},
+        {QKeySequence::MoveToNextChar, c + step, none},
+        {QKeySequence::MoveToPreviousChar, c - step, none},
+        {QKeySequence::MoveToEndOfLine, c + line - c % line - 1, none},
+        {QKeySequence::MoveToStartOfLine, c - c % line, none},
+        {QKeySequence::MoveToPreviousLine, c - line, -1},
+        {QKeySequence::MoveToNextLine, c + line, 1},
+        {QKeySequence::MoveToNextPage, c + page, pageRows},
+        {QKeySequence::MoveToPreviousPage, c - page, -pageRows},
+        {QKeySequence::MoveToEndOfDocument, 2 * size, toEnd},
+        {QKeySequence::MoveToStartOfDocument, 0, toStart},
     };
     for (const Move& move : moves) {
         if (event->matches(move.key)) {
             setCursorPosition(move.position);
             resetSelection(m_cursorPosition);
-            // The scroll bar follows by its own rule for the same key.
-            if (move.scrolls)
-                QCoreApplication::sendEvent(verticalScrollBar(), event);
+            if (move.rows == toStart || move.rows == toEnd)
+                scrollToRow(move.rows == toStart ? 0 : lastFirstRow());
+            else if (move.rows != none)
+                scrollToRow(m_firstRow + move.rows);
             return true;
         }
     }
@@ -369,10 +404,23 @@ bool HexView::moveOrSelect(QKeyEvent* event)
     }
 
     if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(selectedHexText());
+        copySelection();
         return true;
     }
     return false;
+}
+
+void HexView::copySelection()
+{
+    // A selection of everything reaches one past the last byte.
+    const qint64 selected = qMin(m_selectionEnd, m_chunks->size()) - m_selectionBegin;
+    if (selected > copyLimit) {
+        WidgetUtils::warning(this, tr("The selection of %1 is too large to be copied as text. Select at most %2.")
+                                       .arg(CorePreferences::formatSize(selected),
+                                            CorePreferences::formatSize(copyLimit)));
+        return;
+    }
+    QApplication::clipboard()->setText(selectedHexText());
 }
 
 void HexView::keyPressEvent(QKeyEvent* event)

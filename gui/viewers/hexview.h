@@ -11,12 +11,16 @@ namespace OB {
 class Chunks;
 
 // Read-only bytes of a file: addresses, hexadecimal pairs and characters.
-// Only the rows in view are read, so files of any size show at once.
+// Only the rows in view are read, so files of any size show at once; past
+// the rows a scroll bar can count, one of its steps stands for several rows.
 class HexView : public QAbstractScrollArea
 {
     Q_OBJECT
 
 public:
+    // The most bytes copied as text: their text takes six times their size.
+    static constexpr qint64 copyLimit = 16 * 1024 * 1024;
+
     explicit HexView(QWidget* parent);
 
     bool openFile(const QString& fileName);
@@ -49,6 +53,8 @@ public:
     qint64 selectionEnd() const { return m_selectionEnd; }
     // The selected bytes as the clipboard receives them.
     QString selectedHexText() const;
+    // The first byte of the top row.
+    qint64 firstByteShown() const { return m_firstByteShown; }
 
 public slots:
     void adjust();
@@ -75,6 +81,11 @@ private:
     void resetSelection(qint64 position);
     void setSelection(qint64 position);
     bool moveOrSelect(QKeyEvent* event);
+    void copySelection();
+    qint64 lastFirstRow() const;
+    // Makes the row the top one and sets the scroll bar to it.
+    void scrollToRow(qint64 row);
+    void onScrollBarMoved(int value);
 
     int m_charWidth = 0;
     int m_charHeight = 0;
@@ -115,6 +126,9 @@ private:
     QByteArray m_dataShown;
     QByteArray m_hexShown;
     int m_rowsShown = 0;
+    // The top row; the vertical scroll bar's value times the rows per step.
+    qint64 m_firstRow = 0;
+    qint64 m_rowsPerStep = 1;
 };
 
 }

@@ -52,7 +52,7 @@ QImage readImage(QFile& file, const QString& extension, const QSize& box, double
         return QImage();
     // Vector pictures are drawn at the asked size, whatever they declare.
     const bool vector = reader.format().startsWith("svg");
-    if (!vector && qint64(declared.width()) * declared.height() > ImageUtils::previewPixelLimit)
+    if (!vector && ImageUtils::pixelCount(ImageUtils::filledSize(reader)) > ImageUtils::previewPixelLimit)
         return QImage();
 
     // The scaled size applies before the picture is turned upright.
@@ -146,6 +146,29 @@ bool ImageUtils::openForReading(const Path& path, QFile& file)
     return false;
 }
 
+QSize ImageUtils::filledSize(const QImageReader& reader)
+{
+    QSize size = reader.size();
+    QIODevice* device = reader.device();
+    if (!device || device->isSequential())
+        return size;
+    const qint64 position = device->pos();
+    if (!device->seek(0))
+        return size;
+    const QByteArray head = device->read(10);
+    device->seek(position);
+    if (head.size() == 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a"))) {
+        const auto little = [&head](int at) { return int(uchar(head.at(at))) | int(uchar(head.at(at + 1))) << 8; };
+        size = size.isValid() ? size.expandedTo(QSize(little(6), little(8))) : QSize(little(6), little(8));
+    }
+    return size;
+}
+
+bool ImageUtils::readsWithinLimit(const QImageReader& reader, const QSize& size)
+{
+    return pixelCount(size) <= pixelLimit && pixelCount(filledSize(reader)) <= pixelLimit;
+}
+
 QSize ImageUtils::imageSize(const QImageReader& reader)
 {
     const QSize size = reader.size();
@@ -190,6 +213,8 @@ QPixmap ImageUtils::loadPixmap(const Path& path, QSize size)
     if (declared.isEmpty())
         return QPixmap();
     const QSize scaled = declared.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (!readsWithinLimit(reader, scaled))
+        return QPixmap();
     reader.setScaledSize(scaled);
     const QImage image = reader.read();
     if (image.isNull())

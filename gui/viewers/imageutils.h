@@ -22,6 +22,21 @@ public:
     // of every picture of a folder, several at once: a small file declaring
     // a huge picture must not make each pool thread allocate gigabytes.
     static constexpr qint64 previewPixelLimit = qint64(64) * 1024 * 1024;
+    // The most pixels a picture may declare to be read by the viewer or the
+    // transformation (512 MiB at four bytes a pixel). A larger one is refused
+    // before anything is decoded: readers that promise to decode at a smaller
+    // size may still hold the whole picture first (the PNG reader does for
+    // grey pictures).
+    static constexpr qint64 pixelLimit = qint64(128) * 1024 * 1024;
+
+    static qint64 pixelCount(const QSize& size) { return size.isValid() ? qint64(size.width()) * size.height() : 0; }
+    // The size of what the reader fills when it decodes: the declared
+    // picture, or for a GIF its logical screen when that is larger, since
+    // every frame is drawn on the whole screen whatever size it declares.
+    static QSize filledSize(const QImageReader& reader);
+    // Whether reading the picture at `size` stays within the pixel limit:
+    // both the picture the reader fills and the result must.
+    static bool readsWithinLimit(const QImageReader& reader, const QSize& size);
 
     // A preview of an image or PDF file (also inside an archive) that fits the
     // size in device pixels and carries the ratio; null when the file cannot be
@@ -45,7 +60,8 @@ public:
     static bool supportsTransparency(const Path& path);
     // The picture upright and scaled to fit the size, larger or smaller,
     // decoded at that size; a transparent one lies over the grid. Null when
-    // unreadable or for an empty size.
+    // unreadable, for an empty size, or when reading it would go past the
+    // pixel limit.
     static QPixmap loadPixmap(const Path& path, QSize size);
 };
 

@@ -130,9 +130,10 @@ void ImageView::updatePixmap(bool fade)
             m_offset = QPointF((x - dx / 2) * z, (y - dy / 2) * z);
 
         if (m_image->isScalable()) {
-            const QPixmap whole = m_image->getPixmap(QSize(int(std::lround(w * z)), int(std::lround(h * z))));
-            picture = whole.copy(int(std::floor(x * z)), int(std::floor(y * z)), int(std::ceil(visibleWidth * z)),
-                int(std::ceil(visibleHeight * z)));
+            // Only the visible part is drawn, whatever the zoom.
+            picture = m_image->getPixmapPart(QSize(int(std::lround(w * z)), int(std::lround(h * z))),
+                QRect(int(std::floor(x * z)), int(std::floor(y * z)), int(std::ceil(visibleWidth * z)),
+                    int(std::ceil(visibleHeight * z))));
         } else if (visibleWidth >= 1 && visibleHeight >= 1) {
             const QPixmap whole = m_image->getPixmap(size);
             // Only the visible part is scaled.
@@ -184,6 +185,7 @@ void ImageView::zoomImage(double factor)
     // from where no zoom step comes back: such factors keep the zoom.
     if (!(factor > 0))
         return;
+    factor = boundedZoom(factor);
     m_autoResize = false;
     if (m_zoomFactor > 0)
         m_offset *= factor / m_zoomFactor;
@@ -196,10 +198,17 @@ void ImageView::zoomImage(double factor, const QPointF& point)
 {
     if (!(factor > 0))
         return;
+    factor = boundedZoom(factor);
     const double r = devicePixelRatioF();
     const QPointF centre(width() * 0.5, height() * 0.5);
     m_offset += (1 - m_zoomFactor / factor) * (point - centre) * r;
     zoomImage(factor);
+}
+
+double ImageView::boundedZoom(double factor) const
+{
+    // A fitted zoom beyond the bounds stays where it is.
+    return qBound(qMin(minimumZoom, m_zoomFactor), factor, qMax(maximumZoom, m_zoomFactor));
 }
 
 bool ImageView::canScrollHorizontally() const
@@ -215,6 +224,11 @@ bool ImageView::canScrollVertically() const
 QSize ImageView::defaultSize() const
 {
     return m_image ? m_image->defaultSize() : QSize();
+}
+
+bool ImageView::isTooLarge() const
+{
+    return m_image && m_image->isTooLarge();
 }
 
 QSize ImageView::minimumSizeHint() const

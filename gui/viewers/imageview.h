@@ -35,6 +35,10 @@ public:
     // Keeps the image point under the point (view coordinates) in place.
     void zoomImage(double factor, const QPointF& point);
 
+    // Zoom factors are kept within these, beyond which nothing more is seen.
+    static constexpr double minimumZoom = 0.001;
+    static constexpr double maximumZoom = 1000;
+
     // Device pixels per image pixel.
     double zoomFactor() const { return m_zoomFactor; }
     bool isZoomLocked() const { return m_zoomLocked; }
@@ -50,6 +54,8 @@ public:
     void setFadeMilliseconds(int milliseconds) { m_fadeMilliseconds = milliseconds; }
 
     QSize defaultSize() const;
+    // The shown file declares a picture too large to be read at any size.
+    bool isTooLarge() const;
     // The view may be smaller than its picture.
     QSize minimumSizeHint() const override;
 
@@ -78,6 +84,7 @@ private:
     void nextFade();
     void showPixmap(const QPixmap& pixmap);
     void panBy(QPointF delta);
+    double boundedZoom(double factor) const;
     bool canScroll() const { return canScrollHorizontally() || canScrollVertically(); }
 
     BaseImage* m_image = nullptr;

@@ -40,12 +40,6 @@ namespace OB {
 
 namespace {
 
-// Main-row keys of a PC keyboard, whatever character the layout gives them.
-constexpr quint32 scanCodeEquals = 13;
-constexpr quint32 scanCodeMinus = 12;
-constexpr quint32 scanCodeZero = 11;
-constexpr quint32 scanCodeOne = 2;
-
 ImageViewerPreferences* preferences()
 {
     return Application::imageViewerPreferences();
@@ -405,8 +399,12 @@ bool ImageViewerWindow::loadFile()
             cursor.reset();
         shown = m_imageView->openImage(m_fileWatcher.fileInfo().path, fade);
     }
-    if (!shown)
+    if (!shown && m_imageView->isTooLarge()) {
+        WidgetUtils::warning(this, tr("The image is too large to be shown: %1 pixels.")
+                                       .arg(CorePreferences::formatDimensions(m_imageView->defaultSize())));
+    } else if (!shown) {
         MessageDialogs::imageHasInvalidFormat(this);
+    }
     updateActions();
     updateStatusBar();
     return true;
@@ -424,6 +422,12 @@ void ImageViewerWindow::updateActions()
     m_pauseSlideshowAction->setEnabled(several && m_slideshowPlaying);
     m_playButton->setVisible(!m_slideshowPlaying);
     m_pauseButton->setVisible(m_slideshowPlaying);
+    // It would read the temporary copy and write beside it, into a folder
+    // that goes when the program ends.
+    const bool archived = m_fileWatcher.path().isArchived();
+    m_transformAction->setEnabled(!archived);
+    m_transformAction->setToolTip(archived ? tr("Images inside an archive cannot be transformed. Extract them first.")
+                                           : QString());
 }
 
 void ImageViewerWindow::updateStatusBar()
@@ -489,23 +493,24 @@ void ImageViewerWindow::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers held = event->modifiers();
     if (!(held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        const int key = event->key();
-        const quint32 scanCode = event->nativeScanCode();
-        if (key == Qt::Key_Plus || scanCode == scanCodeEquals) {
+        // By the key the layout gives, never by a scan code: the codes differ
+        // between platforms (X11 gives 13 to the digit 4).
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: // "+" without Shift on many layouts
             m_imageView->zoomIn();
             return;
-        }
-        if (key == Qt::Key_Minus || scanCode == scanCodeMinus) {
+        case Qt::Key_Minus:
             m_imageView->zoomOut();
             return;
-        }
-        if (key == Qt::Key_0 || scanCode == scanCodeZero) {
+        case Qt::Key_0:
             m_imageView->fitImage();
             return;
-        }
-        if (key == Qt::Key_1 || scanCode == scanCodeOne) {
+        case Qt::Key_1:
             m_imageView->zoomOneToOne();
             return;
+        default:
+            break;
         }
     }
     Qt::KeyboardModifiers modifiers = held;
@@ -561,18 +566,28 @@ void ImageViewerWindow::doRenameFile(const Path& oldPath, const QString& text)
     setImageList(images);
 }
 
+PathInfo ImageViewerWindow::imageItem() const
+{
+    const Path& image = m_fileWatcher.path();
+    if (!image.isArchived())
+        return FileSystem::getPathInfo(image);
+    // The copy holds the member's size and time.
+    const PathInfo& copy = m_fileWatcher.fileInfo();
+    return PathInfo(image, copy.size, copy.timestamp, copy.mode);
+}
+
 void ImageViewerWindow::copyFileTo()
 {
     const Path source = m_fileWatcher.path().parent();
-    Operations::copyItems(PathInfos{m_fileWatcher.fileInfo()}, source,
-                          m_lastTargetFolder.isNull() ? source : m_lastTargetFolder, &m_lastTargetFolder, this);
+    Operations::copyItems(PathInfos{imageItem()}, source, m_lastTargetFolder.isNull() ? source : m_lastTargetFolder,
+                          &m_lastTargetFolder, this);
 }
 
 void ImageViewerWindow::moveFileTo()
 {
     const Path source = m_fileWatcher.path().parent();
-    Operations::moveItems(PathInfos{m_fileWatcher.fileInfo()}, source,
-                          m_lastTargetFolder.isNull() ? source : m_lastTargetFolder, &m_lastTargetFolder, this);
+    Operations::moveItems(PathInfos{imageItem()}, source, m_lastTargetFolder.isNull() ? source : m_lastTargetFolder,
+                          &m_lastTargetFolder, this);
 }
 
 void ImageViewerWindow::deleteImage(bool useTrash)

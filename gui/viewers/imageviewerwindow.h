@@ -51,6 +51,8 @@ public:
     void showNotification(const QString& text);
 
     void renameFile();
+    // Copy and move act on the image as an item of its folder: an image inside
+    // an archive goes through the archive, never as its temporary copy.
     void copyFileTo();
     void moveFileTo();
     void deleteImage(bool useTrash);
@@ -61,6 +63,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The shown image as its folder holds it: an archive member, a link as a link.
+    PathInfo imageItem() const;
     void doRenameFile(const Path& oldPath, const QString& text);
     void doDeleteImage(const Paths& paths, bool useTrash);
     void onCurrentFileChanged();

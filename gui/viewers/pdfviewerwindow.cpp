@@ -7,6 +7,7 @@
 #include "gui/foundation/action.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
+#include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/foundation/widgetutils.h"
@@ -14,6 +15,7 @@
 #include "gui/operations/operations.h"
 
 #include <QApplication>
+#include <QPdfPageRenderer>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPdfDocument>
@@ -35,7 +37,7 @@ PdfViewerWindow::PdfViewerWindow()
     toolBar->addAction(m_fitInViewAction);
     toolBar->addAction(m_fitToWidthAction);
 
-    auto* pageLabel = new LineLabel(this);
+    m_pageLabel = new LineLabel(this);
     m_pageField = new LineEdit(this);
     m_pageCountLabel = new LineLabel(this);
     connect(m_pageField, &QLineEdit::editingFinished, this, &PdfViewerWindow::goToPage);
@@ -58,11 +60,17 @@ PdfViewerWindow::PdfViewerWindow()
     topRow->setContentsMargins(0, 0, 0, 0);
     topRow->addWidget(toolBar);
     topRow->addStretch();
-    topRow->addWidget(pageLabel);
+    topRow->addWidget(m_pageLabel);
     topRow->addWidget(m_pageField);
     topRow->addWidget(m_pageCountLabel);
     layout->addLayout(topRow);
     layout->addWidget(m_view);
+    m_failureLabel = new MultilineLabel(central);
+    m_failureLabel->setObjectName(QStringLiteral("loadFailure"));
+    m_failureLabel->setTextFormat(Qt::PlainText);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->hide();
+    layout->addWidget(m_failureLabel, 1);
     setCentralWidget(central);
 
     // Ctrl with the wheel zooms the pages, not the application's font.
@@ -71,10 +79,10 @@ PdfViewerWindow::PdfViewerWindow()
 
     WindowStatePersistor::watchGeometry(this, 0.5, 0.5);
 
-    Translator::install(this, [this, pageLabel] {
+    Translator::install(this, [this] {
         m_fitInViewAction->setText(tr("Fit in view"));
         m_fitToWidthAction->setText(tr("Fit to width"));
-        pageLabel->setText(tr("Page"));
+        m_pageLabel->setText(tr("Page"));
         retranslate();
     });
     HelpManager::installContextHelpEventFilter(this, QStringLiteral("pdf_viewer"));
@@ -90,17 +98,51 @@ PdfViewerWindow::~PdfViewerWindow()
     // and the view resets its navigator: by then this window takes no calls.
     m_pageField->disconnect(this);
     m_view->pageNavigator()->disconnect(this);
+    // The view's renderer deletes its rendering thread only when it leaves
+    // the threaded mode, not when it goes itself.
+    for (QPdfPageRenderer* renderer : m_view->findChildren<QPdfPageRenderer*>())
+        renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
 }
 
 bool PdfViewerWindow::openFile(const Path& file)
 {
     m_filePath = file;
-    // A file that does not load shows no pages; the count tells it.
-    m_document->load(file.toString());
+    const QString failure = loadFailureText(m_document->load(file.toString()));
     m_pageCountLabel->setText(QStringLiteral("/ %1").arg(m_document->pageCount()));
     updateWindowTitle();
     updatePageNumber();
+    if (!failure.isEmpty())
+        showLoadFailure(failure);
     return true;
+}
+
+QString PdfViewerWindow::loadFailureText(QPdfDocument::Error error)
+{
+    switch (error) {
+    case QPdfDocument::Error::None:
+        return QString();
+    case QPdfDocument::Error::IncorrectPassword:
+        return tr("This PDF file is protected by a password. It cannot be shown.");
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        return tr("This PDF file is protected in a way that cannot be opened here.");
+    case QPdfDocument::Error::FileNotFound:
+        return tr("The file cannot be read.");
+    default:
+        break;
+    }
+    return tr("This file is damaged or is not a PDF file. No page can be shown.");
+}
+
+void PdfViewerWindow::showLoadFailure(const QString& text)
+{
+    // In place of an empty view and a page count of 0.
+    m_view->hide();
+    for (QWidget* pageRow : std::initializer_list<QWidget*>{m_pageLabel, m_pageField, m_pageCountLabel})
+        pageRow->hide();
+    m_fitInViewAction->setEnabled(false);
+    m_fitToWidthAction->setEnabled(false);
+    m_failureLabel->setText(text);
+    m_failureLabel->show();
 }
 
 void PdfViewerWindow::fitInView()

@@ -12,6 +12,7 @@ namespace OB {
 class Action;
 class LineEdit;
 class LineLabel;
+class MultilineLabel;
 
 // A top-level window that shows a PDF document: all pages in one scrolling
 // column, fitted into the view or to its width, with a field to jump to a page.
@@ -23,7 +24,7 @@ public:
     PdfViewerWindow();
     ~PdfViewerWindow() override;
 
-    // Always true: a file that does not load shows no pages.
+    // Always true: a file that does not load shows why in place of its pages.
     bool openFile(const Path& file);
 
     Path filePath() const { return m_filePath; }
@@ -42,13 +43,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Why the file shows no pages; empty when it loaded.
+    static QString loadFailureText(QPdfDocument::Error error);
+    void showLoadFailure(const QString& text);
+
     Path m_filePath;
     QPointer<QPdfDocument> m_document;
     QPointer<QPdfView> m_view;
+    LineLabel* m_pageLabel = nullptr;
     LineEdit* m_pageField = nullptr;
     LineLabel* m_pageCountLabel = nullptr;
     Action* m_fitInViewAction = nullptr;
     Action* m_fitToWidthAction = nullptr;
+    MultilineLabel* m_failureLabel = nullptr;
 };
 
 }

@@ -15,11 +15,12 @@ RasterImage::RasterImage(const Path& path, QObject* parent)
         return;
     const QImageReader reader(&file);
     setDefaultSize(ImageUtils::imageSize(reader));
+    setTooLarge(ImageUtils::pixelCount(ImageUtils::filledSize(reader)) > ImageUtils::pixelLimit);
 }
 
 QPixmap RasterImage::getPixmap(const QSize& size) const
 {
-    if (size.width() < 1 || size.height() < 1)
+    if (size.width() < 1 || size.height() < 1 || isTooLarge())
         return QPixmap();
     if (m_cache.isNull()) {
         QPixmap pixmap = ImageUtils::loadPixmap(filePath(), size);

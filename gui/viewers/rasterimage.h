@@ -5,7 +5,8 @@
 namespace OB {
 
 // A bitmap picture. The full-size pixmap is read once and kept, so zooming
-// and panning never read the file again.
+// and panning never read the file again. A picture of more pixels than the
+// limit is not read at all.
 class RasterImage : public BaseImage
 {
     Q_OBJECT

@@ -41,4 +41,18 @@ QPixmap SvgImage::getPixmap(const QSize& size) const
     return m_cache;
 }
 
+QPixmap SvgImage::getPixmapPart(const QSize& wholeSize, const QRect& part) const
+{
+    const QRect drawn = part.intersected(QRect(QPoint(0, 0), wholeSize));
+    if (!m_renderer->isValid() || drawn.isEmpty() || drawn.width() > maximumSide || drawn.height() > maximumSide)
+        return QPixmap();
+    QImage image(drawn.size(), QImage::Format_ARGB32);
+    ImageUtils::drawTransparencyGrid(image);
+    QPainter painter(&image);
+    painter.translate(-drawn.topLeft());
+    m_renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(wholeSize)));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
 }

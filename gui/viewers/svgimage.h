@@ -18,6 +18,8 @@ public:
     SvgImage(const Path& path, QObject* parent);
 
     QPixmap getPixmap(const QSize& size) const override;
+    // Draws the part alone, so that no zoom makes a pixmap larger than it.
+    QPixmap getPixmapPart(const QSize& wholeSize, const QRect& part) const override;
 
 private:
     QSvgRenderer* m_renderer;

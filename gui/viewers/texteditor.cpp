@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextStream>
 
 namespace OB {
 
@@ -81,23 +80,42 @@ TextEditor::TextEditor(QWidget* parent) : QPlainTextEdit(parent)
 void TextEditor::openFile(const QString& fileName)
 {
     LocalFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return;
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream.setAutoDetectUnicode(true);
-    const QString text = stream.read(maxLoadedCharacters);
-    if (!stream.read(1).isEmpty()) {
-        setReadOnly(true);
-        // Still moved through and selected from the keyboard.
-        setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
-        highlightCurrentLine();
+    // Enough bytes for one character more than the limit in any encoding
+    // (four bytes a character in UTF-32), with a byte-order mark.
+    const qint64 readLimit = 4 * (maxLoadedCharacters + 1) + 4;
+    const QByteArray bytes = file.read(readLimit);
+    TextFileFormat::Decoded decoded = m_fileFormat.decode(bytes, bytes.size() < readLimit || file.atEnd());
+    QString text = std::move(decoded.text);
+    m_loadProblem = decoded.problem;
+    if (m_loadProblem != TextFileFormat::Problem::None)
+        makeReadOnly();
+    if (text.size() > maxLoadedCharacters) {
+        text.truncate(maxLoadedCharacters);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        makeReadOnly();
         ScopedCursorOverride arrow(Qt::ArrowCursor);
         WidgetUtils::information(
             this, tr("Ombrix currently does not support viewing of large files. The view will be curtailed and the "
                      "file will not be not editable. This limitation will be removed in future versions."));
     }
     setPlainText(text);
+}
+
+void TextEditor::makeReadOnly()
+{
+    setReadOnly(true);
+    // Still moved through and selected from the keyboard.
+    setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
+    highlightCurrentLine();
+}
+
+void TextEditor::allowEditing()
+{
+    setReadOnly(false);
+    highlightCurrentLine();
 }
 
 int TextEditor::lineNumberAreaWidth() const

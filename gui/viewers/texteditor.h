@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/viewers/textfileformat.h"
+
 #include <QPlainTextEdit>
 
 namespace OB {
@@ -17,8 +19,17 @@ public:
 
     explicit TextEditor(QWidget* parent);
 
-    // A file that cannot be opened leaves the editor empty and editable.
+    // A file that cannot be opened leaves the editor empty and editable. A
+    // file that would not be written back as it was read opens read-only.
     void openFile(const QString& fileName);
+    // How the file's bytes stand for the text, to write it back alike.
+    const TextFileFormat& fileFormat() const { return m_fileFormat; }
+    // What keeps the file from being written back byte for byte.
+    TextFileFormat::Problem loadProblem() const { return m_loadProblem; }
+    // Shown to be read and selected, not changed.
+    void makeReadOnly();
+    // The text can be changed from now on, whatever it was opened as.
+    void allowEditing();
 
     int lineNumberAreaWidth() const;
     void lineNumberAreaPaintEvent(QPaintEvent* event);
@@ -43,6 +54,8 @@ private:
 
     QWidget* m_lineNumberArea;
     int m_tabWidth = 4;
+    TextFileFormat m_fileFormat;
+    TextFileFormat::Problem m_loadProblem = TextFileFormat::Problem::None;
 };
 
 // The leading blanks of the cursor's line; empty when it holds only blanks.

@@ -17,6 +17,7 @@
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/linepushbutton.h"
+#include "gui/foundation/messagebox.h"
 #include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/scopedcursoroverride.h"
@@ -31,12 +32,15 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImageReader>
+#include <QSet>
 #include <QStyle>
 #include <QThread>
 
 #include <array>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace OB {
 
@@ -57,6 +61,30 @@ int intValue(const QString& text)
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? value : 0;
+}
+
+// Beyond these a size is a typing error, not a wish.
+constexpr int maximumPercent = 1000;
+constexpr int maximumPixels = 65535;
+
+// What a path names on the disk, links followed: the file when it is there,
+// else the name in its folder. Paths of one key are one target.
+QString identityKey(const Path& path)
+{
+    struct stat st;
+    if (::stat(FileNameCodec::encode(path.toString()).constData(), &st) == 0)
+        return QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino);
+    if (::stat(FileNameCodec::encode(path.parent().toString()).constData(), &st) == 0)
+        return QStringLiteral("%1:%2/%3").arg(st.st_dev).arg(st.st_ino).arg(path.name());
+    return path.toString();
+}
+
+QString quotedNames(QStringList names)
+{
+    names.removeDuplicates();
+    for (QString& name : names)
+        name = QStringLiteral("\"%1\"").arg(FileNameCodec::displayText(name));
+    return names.join(QStringLiteral(", "));
 }
 
 QHBoxLayout* row(QWidget* parent, const QList<QWidget*>& widgets)
@@ -360,13 +388,14 @@ void TransformImagesDialog::onUnitChanged()
 
 bool TransformImagesDialog::checkParameters()
 {
+    const int maximum = m_unitBox->currentIndex() == 0 ? maximumPercent : maximumPixels;
     s_params.width = intValue(m_widthEdit->text());
-    if (s_params.width == 0) {
+    if (s_params.width < 1 || s_params.width > maximum) {
         WidgetUtils::warning(this, tr("Invalid width."));
         return false;
     }
     s_params.height = intValue(m_heightEdit->text());
-    if (s_params.height == 0) {
+    if (s_params.height < 1 || s_params.height > maximum) {
         WidgetUtils::warning(this, tr("Invalid height."));
         return false;
     }
@@ -378,7 +407,51 @@ bool TransformImagesDialog::checkParameters()
     s_params.keepAspectRatio = m_keepAspectRatioCheckBox->isChecked();
     s_params.unit = m_unitBox->currentIndex();
     s_params.transformation = transformationAt(m_transformationBox->currentIndex());
+    if (m_hasCurrentImage) {
+        const QSize final = TransformImagesWorker::targetDimensions(m_sourceDimensions, s_params);
+        if (ImageUtils::pixelCount(final) > ImageUtils::pixelLimit) {
+            WidgetUtils::warning(this, tr("The new image would be %1 pixels: too large.")
+                                           .arg(CorePreferences::formatDimensions(final)));
+            return false;
+        }
+    }
     return true;
+}
+
+bool TransformImagesDialog::checkTargets(const Paths& sources, const Paths& targets)
+{
+    QStringList folders;
+    QStringList shared;
+    QStringList overwrittenSources;
+    QHash<QString, qsizetype> sourceAt;
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        sourceAt.insert(identityKey(sources.at(i)), i);
+    QSet<QString> taken;
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const Path& target = targets.at(i);
+        const QString key = identityKey(target);
+        if (FileSystem::isDir(target.toString()))
+            folders.append(target.name());
+        else if (taken.contains(key))
+            shared.append(target.name());
+        else if (sourceAt.value(key, i) != i)
+            overwrittenSources.append(target.name());
+        taken.insert(key);
+    }
+    QString refusal;
+    if (!folders.isEmpty())
+        refusal = tr("A folder stands where an image would be written: %1.").arg(quotedNames(folders));
+    else if (!shared.isEmpty())
+        refusal = tr("Several images would be written to %1. Choose a target name that keeps them apart, such as one "
+                     "with \"*\".")
+                      .arg(quotedNames(shared));
+    else if (!overwrittenSources.isEmpty())
+        refusal = tr("%1 would be written over while it is one of the images to transform.")
+                      .arg(quotedNames(overwrittenSources));
+    if (refusal.isEmpty())
+        return true;
+    WidgetUtils::warning(this, refusal);
+    return false;
 }
 
 ItemNameComboBox* TransformImagesDialog::nameBoxInUse() const
@@ -424,6 +497,8 @@ void TransformImagesDialog::accept()
         if (FileSystem::exists(targets.last().toString()))
             ++existing;
     }
+    if (!checkTargets(sources, targets))
+        return;
     if (existing > 0
         && !WidgetUtils::yesNoQuestion(
             this, tr("%n item(s) will be overwritten in the target folder. Do you want to continue?", nullptr, existing),
@@ -440,6 +515,12 @@ void TransformImagesDialog::accept()
     QtUt::connect(thread, &QThread::started, worker, &TransformImagesWorker::start);
     QtUt::connect(worker, &TransformImagesWorker::progressReported, progress, &ProgressDialog::setProgress);
     QtUt::connect(progress, &ProgressDialog::abortClicked, thread, &QThread::requestInterruption);
+    // Told over the window the dialog was opened from, which outlives the dialog.
+    const QPointer<QWidget> owner = parentWidget();
+    QtUt::connect(worker, &TransformImagesWorker::imagesFailed, owner ? static_cast<QObject*>(owner.data()) : qApp,
+                  [owner](const QStringList& images, const QStringList& reasons) {
+                      showFailures(owner, images, reasons);
+                  });
     QtUt::connect(worker, &TransformImagesWorker::finished, thread, &QThread::quit);
     QtUt::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     // Nothing else owns the worker once the batch ends.
@@ -447,6 +528,22 @@ void TransformImagesDialog::accept()
     QtUt::connect(thread, &QThread::finished, progress, &QWidget::close);
     thread->start(QThread::InheritPriority);
     BaseTaskDialog::accept();
+}
+
+void TransformImagesDialog::showFailures(QWidget* parent, const QStringList& images, const QStringList& reasons)
+{
+    // A long list would not fit on the screen.
+    constexpr qsizetype shownLines = 20;
+    QStringList lines{tr("%n image(s) could not be transformed:", nullptr, int(images.size()))};
+    for (qsizetype i = 0; i < images.size() && i < shownLines; ++i)
+        lines.append(QStringLiteral("%1: %2").arg(images.at(i), reasons.value(i)));
+    if (images.size() > shownLines)
+        lines.append(tr("and %n more.", nullptr, int(images.size() - shownLines)));
+    auto* box = new WarningMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QCoreApplication::applicationName());
+    box->setText(lines.join(QLatin1Char('\n')), Qt::PlainText);
+    box->open();
 }
 
 void TransformImagesDialog::calculateFinalFileSize()

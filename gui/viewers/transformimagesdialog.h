@@ -45,6 +45,12 @@ private:
     void initMultiFileLayout();
     void buildForm(bool single);
     bool checkParameters();
+    // Refuses targets that are folders, that two images share or that are
+    // another image of the batch (a file through any of its names).
+    bool checkTargets(const Paths& sources, const Paths& targets);
+    // The images that failed in a batch, each with the reason, in a box that
+    // does not wait for the user.
+    static void showFailures(QWidget* parent, const QStringList& images, const QStringList& reasons);
     QString targetName() const;
     ItemNameComboBox* nameBoxInUse() const;
     void updateFinalDimensions();

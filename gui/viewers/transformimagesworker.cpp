@@ -1,9 +1,9 @@
 #include "gui/viewers/transformimagesworker.h"
 
 #include "core/paths/coreutils.h"
-#include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/services/corepreferences.h"
 #include "gui/viewers/imageutils.h"
 
 #include <QBuffer>
@@ -14,8 +14,6 @@
 #include <QSvgRenderer>
 #include <QThread>
 #include <QTransform>
-
-#include <fcntl.h>
 
 #include <cmath>
 
@@ -35,7 +33,7 @@ bool isQuarterTurn(int transformation)
            || transformation == QImageIOHandler::TransformationRotate270;
 }
 
-int rounded(double value)
+int roundedToInt(double value)
 {
     return int(std::lround(value));
 }
@@ -58,22 +56,6 @@ QImage transformed(const QImage& image, int transformation)
     }
 }
 
-// The encoded image goes to a new file beside the target that then takes the
-// target's place: a write that fails leaves the old file as it was.
-bool writeInPlaceOf(const Path& target, const QByteArray& data)
-{
-    const Path folder = target.parent();
-    const QString name = FileSystem::generateUniqueName(folder, QStringLiteral(".transform-{}.part"));
-    const Path part = folder.childFile(name);
-    FileHandle handle(::open(FileNameCodec::encode(part.toString()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    const bool written = handle.isValid() && handle.writeAll(data.constData(), data.size()) && handle.close();
-    if (!written || !FileSystem::forceMoveItem(part, target, true)) {
-        FileSystem::removeFile(part);
-        return false;
-    }
-    return true;
-}
-
 }
 
 TransformImagesWorker::TransformImagesWorker(const Paths& sources, const Paths& targets,
@@ -89,16 +71,21 @@ QSize TransformImagesWorker::targetDimensions(const QSize& size, const Transform
     const QSize shown = isQuarterTurn(params.transformation) ? size.transposed() : size;
     QSize wanted(params.width, params.height);
     if (params.unit == 0)
-        wanted = QSize(rounded(params.width / 100.0 * shown.width()), rounded(params.height / 100.0 * shown.height()));
+        wanted = QSize(roundedToInt(params.width / 100.0 * shown.width()), roundedToInt(params.height / 100.0 * shown.height()));
     return params.keepAspectRatio ? shown.scaled(wanted, Qt::KeepAspectRatio) : wanted;
 }
 
 bool TransformImagesWorker::saveImage(const Path& source, const Path& target, const TransformImageParams& params,
-                                      QWidget*)
+                                      QWidget*, QString* failure)
 {
+    const auto fail = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
     QFile file;
     if (!ImageUtils::openForReading(source, file))
-        return false;
+        return fail(tr("The image cannot be read."));
     QByteArray bytes = file.readAll();
     file.close();
     QBuffer buffer(&bytes);
@@ -106,16 +93,19 @@ bool TransformImagesWorker::saveImage(const Path& source, const Path& target, co
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return false;
+        return fail(tr("The image cannot be read."));
 
     QSize dims = targetDimensions(ImageUtils::imageSize(reader), params);
     if (isQuarterTurn(params.transformation))
         dims.transpose();
+    if (dims.isEmpty())
+        return fail(tr("The new image would have no pixels."));
+    const QString tooLarge = tr("The image is too large: %1 pixels.");
+    if (ImageUtils::pixelCount(dims) > ImageUtils::pixelLimit)
+        return fail(tooLarge.arg(CorePreferences::formatDimensions(dims)));
 
     QImage image;
     if (source.fileExtension().toLower() == QLatin1String("svg")) {
-        if (dims.isEmpty())
-            return false;
         // Drawn at the wanted size: sharper than scaling a raster of it.
         image = QImage(dims, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
@@ -123,27 +113,42 @@ bool TransformImagesWorker::saveImage(const Path& source, const Path& target, co
         QPainter painter(&image);
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(dims)));
     } else {
-        const QImage read = reader.read();
-        if (read.isNull())
-            return false;
-        image = read.scaled(dims, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // A smaller picture is decoded at its size, not whole and then
+        // shrunk. The reader scales before it turns a picture stored turned.
+        const bool storedTurned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize stored = storedTurned ? dims.transposed() : dims;
+        const QSize declared = reader.size();
+        const bool shrinks = stored.width() <= declared.width() && stored.height() <= declared.height();
+        if (!ImageUtils::readsWithinLimit(reader, shrinks ? stored : declared))
+            return fail(tooLarge.arg(CorePreferences::formatDimensions(ImageUtils::filledSize(reader))));
+        if (shrinks && stored != declared)
+            reader.setScaledSize(stored);
+        image = reader.read();
+        if (image.isNull())
+            return fail(tr("The image cannot be read."));
+        if (image.size() != dims)
+            image = image.scaled(dims, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     image = transformed(image, params.transformation);
     if (image.isNull())
-        return false;
+        return fail(tr("There is not enough memory for the image."));
 
     const QByteArray format = target.fileExtension().toLower().toLatin1();
     if (!QImageWriter::supportedImageFormats().contains(format))
-        return false;
+        return fail(tr("Images cannot be written as \"%1\".").arg(QString::fromLatin1(format)));
     QByteArray encoded;
     QBuffer output(&encoded);
     output.open(QIODevice::WriteOnly);
     QImageWriter writer(&output, format);
     writer.setQuality(params.quality);
     if (!writer.write(image))
-        return false;
+        return fail(tr("The image cannot be written: %1").arg(writer.errorString()));
     output.close();
-    return writeInPlaceOf(target, encoded);
+    if (FileSystem::isDir(target.toString()))
+        return fail(tr("A folder has the target's name."));
+    if (FileSystem::replaceFileContent(target, encoded) != ErrorCode::Success)
+        return fail(tr("The target cannot be written."));
+    return true;
 }
 
 void TransformImagesWorker::setImageHook(std::function<void(qsizetype)> hook)
@@ -161,15 +166,22 @@ void TransformImagesWorker::start()
 
 void TransformImagesWorker::execute()
 {
+    QStringList failed;
+    QStringList reasons;
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
         if (QThread::currentThread()->isInterruptionRequested())
-            return;
+            break;
         reportProgress(m_sources.at(i), i, m_sources.size());
         if (imageHook())
             imageHook()(i);
-        // A failed image is skipped without a word.
-        saveImage(m_sources.at(i), m_targets.value(i), m_params, nullptr);
+        QString reason;
+        if (!saveImage(m_sources.at(i), m_targets.value(i), m_params, nullptr, &reason)) {
+            failed.append(FileNameCodec::displayText(m_sources.at(i).toNativePath()));
+            reasons.append(reason);
+        }
     }
+    if (!failed.isEmpty())
+        emit imagesFailed(failed, reasons);
 }
 
 void TransformImagesWorker::reportProgress(const Path& source, qint64 done, qint64 total)

@@ -28,7 +28,8 @@ struct TransformImageParams
 
 // Transforms a batch of images, each to its own target, on a thread of its
 // own: started by the thread's `started`, stopped between two images by the
-// thread's interruption request. An image that fails is skipped.
+// thread's interruption request. An image that fails is skipped, and all that
+// failed are told at the end.
 class TransformImagesWorker : public QObject
 {
     Q_OBJECT
@@ -38,11 +39,13 @@ public:
 
     // The size of the written image for a source shown at `size`.
     static QSize targetDimensions(const QSize& size, const TransformImageParams& params);
-    // True when the target was written. An existing target is replaced only
-    // by a complete new file, so a failure never loses it, also when it is the
-    // source itself.
+    // True when the target was written; otherwise why not goes to `failure`.
+    // An existing target is replaced only by a complete new file, which takes
+    // its mode, so a failure never loses it, also when it is the source itself;
+    // a link is written through to its file, and a folder is never replaced.
+    // Pictures are decoded at the size needed, within ImageUtils::pixelLimit.
     static bool saveImage(const Path& source, const Path& target, const TransformImageParams& params,
-                          QWidget* parent);
+                          QWidget* parent, QString* failure = nullptr);
 
     // Runs the batch down to the last image whose work started.
     void start();
@@ -53,6 +56,9 @@ public:
 
 signals:
     void progressReported(const QString& text, qint64 done, qint64 total);
+    // Before `finished`, when images failed: each image as shown to the user,
+    // and why it failed.
+    void imagesFailed(const QStringList& images, const QStringList& reasons);
     void finished();
 
 private:

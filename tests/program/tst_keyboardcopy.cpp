@@ -254,7 +254,6 @@ private slots:
 };
 
 // Needs the X display that xdotool drives.
-#define OB_PROGRAM_DISPLAY_TEST_MAIN(TestClass) OB_TEST_MAIN(TestClass)
 OB_PROGRAM_DISPLAY_TEST_MAIN(tst_KeyboardCopy)
 
 #include "tst_keyboardcopy.moc"

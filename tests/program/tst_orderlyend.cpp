@@ -58,7 +58,6 @@ private slots:
 };
 
 // Needs the X display that the window closer talks to.
-#define OB_PROGRAM_DISPLAY_TEST_MAIN(TestClass) OB_TEST_MAIN(TestClass)
 OB_PROGRAM_DISPLAY_TEST_MAIN(tst_OrderlyEnd)
 
 #include "tst_orderlyend.moc"

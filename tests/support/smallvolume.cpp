@@ -60,4 +60,9 @@ BindMount::~BindMount()
         ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
 }
 
+bool mountsRequired()
+{
+    return qEnvironmentVariable("OB_REQUIRE_MOUNTS") == QLatin1String("1");
+}
+
 }

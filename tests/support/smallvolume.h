@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace OB::Test {
 
 // A small tmpfs mounted on a temporary folder, for disk-full and cross-device
 // cases. Mounting needs root (or a mount namespace); when it is not allowed the
-// volume is not mounted and reason() says why, so the test can QSKIP.
+// volume is not mounted and reason() says why, so the test can skip through
+// OB_SKIP_WITHOUT_MOUNT.
 class SmallVolume
 {
 public:
@@ -52,4 +54,17 @@ private:
     QString m_reason;
 };
 
+// Whether a case that cannot mount what it needs fails rather than skips:
+// set by OB_REQUIRE_MOUNTS=1 in the environment, as CI does, so that a run
+// never passes without its disk-full, read-only and other-drive cases.
+bool mountsRequired();
+
 }
+
+// Skips the current test for want of a mount, or fails it when mounts are required.
+#define OB_SKIP_WITHOUT_MOUNT(reason)                                                              \
+    do {                                                                                           \
+        if (OB::Test::mountsRequired())                                                            \
+            QFAIL(qPrintable(QStringLiteral("OB_REQUIRE_MOUNTS is set: %1").arg(reason)));          \
+        QSKIP(qPrintable(reason));                                                                 \
+    } while (false)

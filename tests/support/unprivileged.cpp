@@ -41,6 +41,12 @@ bool isRoot()
 
 bool registerUnprivilegedPiece(const char* name, UnprivilegedPiece piece)
 {
+    // The test classes of one program share its pieces: a second piece of the
+    // same name would silently run in place of the first.
+    if (pieces().contains(QByteArray(name))) {
+        std::fprintf(stderr, "unprivileged piece %s registered twice\n", name);
+        std::abort();
+    }
     pieces().insert(QByteArray(name), piece);
     return true;
 }
@@ -107,6 +113,11 @@ int runRequestedPiece(int argc, char** argv, const PieceApplicationFactory& make
     std::printf("\n%s%d\n", codeMark.constData(), code);
     std::fflush(stdout);
     return 0;
+}
+
+int runRequestedCorePiece(int argc, char** argv)
+{
+    return runRequestedPiece(argc, argv);
 }
 
 QStringList unprivilegedCommandPrefix()

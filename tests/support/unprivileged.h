@@ -21,6 +21,7 @@ bool isRoot();
 // from a piece. Define one at file scope with
 // OB_UNPRIVILEGED_PIECE(name, arguments) { ... return code; }.
 using UnprivilegedPiece = int (*)(const QStringList& arguments);
+// Names are unique within a test program.
 bool registerUnprivilegedPiece(const char* name, UnprivilegedPiece piece);
 
 // Runs the piece and returns its code. As root the test program is started
@@ -39,6 +40,8 @@ using PieceApplicationFactory = std::function<std::unique_ptr<QCoreApplication>(
 // the piece gets a prepared QGuiApplication.
 bool isUnprivilegedPieceRun(int argc, char** argv);
 int runRequestedPiece(int argc, char** argv, const PieceApplicationFactory& makeApplication = {});
+// The same with the prepared QGuiApplication of the core's tests.
+int runRequestedCorePiece(int argc, char** argv);
 
 // The command prefix that starts an external program as an ordinary user
 // ("setpriv ..." as root, empty otherwise).

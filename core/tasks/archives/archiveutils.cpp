@@ -106,22 +106,33 @@ Result ArchiveUtils::extractFile(const Path& item, const Path& targetDir, Archiv
     // Every folder on the way must be a real folder and the item a regular
     // file, so that whoever opens it reads what the archive holds and nothing
     // that a link in the archive points to.
-    Path current = targetDir;
+    bool reached = false;
+    const PathInfo info = extractedItem(targetDir, relative, reached);
+    if (info.isNull())
+        return Result(Result::PathDoesNotExist);
+    if (!reached || (info.mode & 0xF000) != 0x8000) {
+        if (info.isSymLink())
+            FileSystem::removeFile(info.path);
+        return extractionRefused(info.path);
+    }
+    return archiver.status();
+}
+
+PathInfo ArchiveUtils::extractedItem(const Path& dir, const RelativePath& relative, bool& reached)
+{
+    reached = false;
+    Path current = dir;
     const QStringList& parts = relative.parts();
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const bool isLast = i == parts.size() - 1;
         current = current.child(parts.at(i), !isLast);
         const PathInfo info = FileSystem::getPathInfo(current);
-        if (info.isNull())
-            return Result(Result::PathDoesNotExist);
-        const int type = info.mode & 0xF000;
-        if (type != (isLast ? 0x8000 : 0x4000)) {
-            if (info.isSymLink())
-                FileSystem::removeFile(current);
-            return extractionRefused(current);
+        if (info.isNull() || isLast || (info.mode & 0xF000) != 0x4000) {
+            reached = isLast && !info.isNull();
+            return info;
         }
     }
-    return archiver.status();
+    return PathInfo();
 }
 
 // --- Folder structure of a record list ---

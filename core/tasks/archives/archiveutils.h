@@ -33,6 +33,10 @@ public:
     // archive ('docs/a.txt' lands at targetDir/docs/a.txt). Succeeds only when
     // a regular file landed there, not a link and nothing reached through one.
     static Result extractFile(const Path& item, const Path& targetDir, ArchiverCallback* callback);
+    // What an extraction into `dir` left at `relative`, found without following
+    // links: the item itself (`reached`), or else the first part on the way
+    // that is no real folder; null when a part is missing.
+    static PathInfo extractedItem(const Path& dir, const RelativePath& relative, bool& reached);
 
     // --- Folder structure of a record list ---
     // A folder that no record names but deeper records do (an implicit

@@ -9,10 +9,12 @@
 #include "core/services/logger.h"
 #include "core/tasks/archives/archivelistingparser.h"
 #include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/archiveutils.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <memory>
@@ -242,7 +244,19 @@ QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& proces
     QByteArray buffer;
     qsizetype promptSearchFrom = 0;
     bool recordsStarted = false;
-    while (process.waitForReadyRead(-1) || process.bytesAvailable() > 0) {
+    for (;;) {
+        // A listing that takes its time (or an archive that is no file to
+        // read) still ends on an abort.
+        const WaitOutcome outcome = waitForReadyRead(process);
+        if (outcome == WaitOutcome::Aborted) {
+            process.kill();
+            process.waitForFinished(killTimeoutMs);
+            m_status = Result(Result::CanceledByUser);
+            ok = false;
+            return QByteArray();
+        }
+        if (outcome == WaitOutcome::Finished)
+            break;
         const QByteArray piece = process.readAllStandardOutput();
         if (reader)
             reader->add(piece);
@@ -293,12 +307,15 @@ bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, con
     Run run;
     run.operation = Operation::Extract;
     run.archive = archive;
-    m_extractedRecords = &records;
+    const Extraction extraction{records, targetDir};
+    m_extraction = &extraction;
     const bool ok = runWithListFile(run, QStringLiteral("x"), names, {QStringLiteral("-bsp1")}, targetDir.toString(),
         belowLinks);
-    m_extractedRecords = nullptr;
-    if (ok)
-        removePlaceholders(targetDir);
+    if (ok) {
+        removePlaceholders();
+        leaveOutRedirectedLinks();
+    }
+    m_extraction = nullptr;
     return ok;
 }
 
@@ -322,32 +339,67 @@ bool SevenZipArchiver::findEntriesBelowLinks(const Path& archive, QStringList& e
 
 namespace {
 
-const QByteArray refusedLinkText = QByteArrayLiteral("Dangerous link path was ignored : ");
+// 7-Zip names a link that it does not write as "<why> : <name> : <where it
+// leads>"; its other failures end with the name, or name nothing.
+constexpr QStringView fieldSeparator = u" : ";
+
+// The item that a line of the archiver's errors names as a link it left out,
+// among the names of the extraction; empty for any other line. Names and
+// targets may hold " : " themselves, so it is the longest name that fits.
+QString refusedLinkName(QStringView line, const QSet<QStringView>& names)
+{
+    const qsizetype why = line.indexOf(fieldSeparator);
+    if (why < 0 || !line.first(why).contains(u"link", Qt::CaseInsensitive))
+        return QString();
+    const QStringView rest = line.sliced(why + fieldSeparator.size());
+    for (qsizetype at = rest.lastIndexOf(fieldSeparator); at > 0; at = rest.lastIndexOf(fieldSeparator, at - 1)) {
+        if (names.contains(rest.first(at)))
+            return rest.first(at).toString();
+    }
+    return QString();
+}
+
+// What stands where an extraction into `dir` writes `name`: 7-Zip leaves an
+// empty file where it refuses a link.
+enum class LeftInPlace { Nothing, EmptyFile, Other };
+
+LeftInPlace leftInPlace(const Path& dir, const QString& name)
+{
+    bool reached = false;
+    const PathInfo info = ArchiveUtils::extractedItem(dir, RelativePath(name), reached);
+    if (info.isNull())
+        return LeftInPlace::Nothing;
+    return reached && (info.mode & 0xF000) == 0x8000 && info.size == 0 ? LeftInPlace::EmptyFile : LeftInPlace::Other;
+}
 
 }
 
+// The archiver refuses links for more than one reason (leading out of their
+// folder, leading through another link), so its words are not relied on
+// beyond speaking of a link: a line counts when it names an item of this
+// extraction where nothing but the empty file left for a refused link stands.
 bool SevenZipArchiver::takeRefusedLinks(const QByteArray& errors)
 {
+    QSet<QStringView> names;
+    for (const ArchiveItem& record : m_extraction->records) {
+        if (!record.path.endsWith(Path::separator()) && ArchiveListingParser::isSafePath(record.path))
+            names.insert(record.path);
+    }
     RefusedLinks refused;
+    QSet<QString> taken;
     for (const QByteArray& rawLine : errors.split('\n')) {
         const QByteArray line = rawLine.trimmed();
         if (line.isEmpty())
             continue;
-        const qsizetype at = line.startsWith("ERROR: ") ? 7 : 0;
-        if (!line.sliced(at).startsWith(refusedLinkText))
+        const QString reason = QString::fromUtf8(line.startsWith("ERROR: ") ? line.sliced(7) : line);
+        const QString path = refusedLinkName(reason, names);
+        if (path.isEmpty() || leftInPlace(m_extraction->targetDir, path) == LeftInPlace::Other)
             return false;
-        // "<name> : <target>": names and targets may hold " : " themselves,
-        // so the name is the longest record name that fits.
-        const QString rest = QString::fromUtf8(line.mid(at + refusedLinkText.size()));
-        QString path;
-        for (const ArchiveItem& record : *m_extractedRecords) {
-            const QString name = record.path.endsWith(Path::separator()) ? record.path.chopped(1) : record.path;
-            if (name.size() > path.size() && rest.startsWith(name + QStringLiteral(" : ")))
-                path = name;
+        // Shown once, however often the archiver names it.
+        if (!taken.contains(path)) {
+            taken.insert(path);
+            refused.append({path, reason});
         }
-        if (path.isEmpty())
-            return false;
-        refused.append({path, QString::fromUtf8(line.mid(at))});
     }
     if (refused.isEmpty())
         return false;
@@ -355,15 +407,31 @@ bool SevenZipArchiver::takeRefusedLinks(const QByteArray& errors)
     return true;
 }
 
-void SevenZipArchiver::removePlaceholders(const Path& targetDir)
+void SevenZipArchiver::removePlaceholders()
 {
-    // The archiver writes an empty file where it refuses a link; it is not
-    // what the archive holds.
     for (const RefusedLink& link : std::as_const(m_refusedLinks)) {
-        const Path placeholder = targetDir.child(RelativePath(link.path));
-        const PathInfo info = FileSystem::getPathInfo(placeholder);
-        if (!info.isNull() && (info.mode & 0xF000) == 0x8000 && info.size == 0)
-            FileSystem::removeFile(placeholder);
+        if (leftInPlace(m_extraction->targetDir, link.path) == LeftInPlace::EmptyFile)
+            FileSystem::removeFile(m_extraction->targetDir.child(RelativePath(link.path)));
+    }
+}
+
+void SevenZipArchiver::leaveOutRedirectedLinks()
+{
+    const Path& dir = m_extraction->targetDir;
+    // The archiver's working folder, as it names it.
+    const QString base = QFileInfo(dir.toString()).canonicalFilePath() + Path::separator();
+    for (const ArchiveItem& record : m_extraction->records) {
+        if ((ArchiveUtils::modeFromAttributes(record.attributes) & 0xF000) != 0xA000
+            || !ArchiveListingParser::isSafePath(record.path))
+            continue;
+        bool reached = false;
+        const PathInfo info = ArchiveUtils::extractedItem(dir, RelativePath(record.path), reached);
+        const QString target = reached && info.isSymLink() ? FileSystem::linkTarget(info) : QString();
+        if (base.size() < 2 || !target.startsWith(base) || !FileSystem::removeFile(info.path))
+            continue;
+        m_refusedLinks.append({record.path,
+            QCoreApplication::translate("QObject", "Link to an absolute path was left out : %1 : %2")
+                .arg(record.path, target.sliced(base.size() - 1))});
     }
 }
 
@@ -742,7 +810,7 @@ bool SevenZipArchiver::finalizeProcess(const Path& archive, QProcess& process, b
     bool succeeded = process.exitCode() == 0;
     if (!succeeded) {
         error = process.readAllStandardError().trimmed();
-        succeeded = m_extractedRecords && takeRefusedLinks(error);
+        succeeded = m_extraction && takeRefusedLinks(error);
     }
     if (succeeded) {
         // Stored again with the archive's new size and time, so a changed archive keeps its password.

@@ -89,9 +89,10 @@ public:
     };
     using RefusedLinks = QList<RefusedLink>;
 
-    // Succeeds also when the archiver refused links that would lead out of
-    // their folder and wrote everything else: those are in refusedLinks(),
-    // and what the archiver left in their place is removed.
+    // Succeeds also when the archiver refused links (leading out of their
+    // folder, through another link, or to an absolute path) and wrote
+    // everything else: those are in refusedLinks(), and what the archiver
+    // left in their place is removed.
     bool extractItems(const Path& archive, const Paths& items, const Path& targetDir);
     // The links refused by the last extraction.
     const RefusedLinks& refusedLinks() const { return m_refusedLinks; }
@@ -139,9 +140,15 @@ private:
     // The archive's records and, among them, the entries below links.
     bool findEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records);
     // True when the archiver's errors are all refused links, which it then
-    // records; the placeholders written in their stead go.
+    // records.
     bool takeRefusedLinks(const QByteArray& errors);
-    void removePlaceholders(const Path& targetDir);
+    // Removes the empty files that the archiver wrote in their stead.
+    void removePlaceholders();
+    // The archiver writes a link to an absolute path as one to the same path
+    // below the folder it extracts into: not what the archive holds, and
+    // leading into a folder that may be temporary. Such links are left out
+    // as refused ones.
+    void leaveOutRedirectedLinks();
     bool runOutputLoop(Run& run, QProcess& process);
     WaitOutcome waitForReadyRead(QProcess& process) const;
     QByteArray gatherListing(const Path& archive, QProcess& process, bool answerPrompts, bool& ok,
@@ -170,8 +177,13 @@ private:
     Result m_status{Result::UnknownError};
     QByteArray m_password;  // masked; kept for the driver's later runs
     bool m_listingNeededPassword = false;
-    // Set while an extraction runs: the names it may refuse links of.
-    const ArchiveItems* m_extractedRecords = nullptr;
+    // What an extraction that runs may refuse links of, and where it writes.
+    struct Extraction
+    {
+        const ArchiveItems& records;
+        Path targetDir;
+    };
+    const Extraction* m_extraction = nullptr;
     RefusedLinks m_refusedLinks;
 };
 

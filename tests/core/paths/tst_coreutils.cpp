@@ -94,7 +94,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(maskChildVariable), outFile);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("maskedFormDiffersBetweenProcesses")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    OB::Test::testClassArguments({QStringLiteral("maskedFormDiffersBetweenProcesses")}));
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
         QFile in(outFile);

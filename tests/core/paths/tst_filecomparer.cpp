@@ -9,7 +9,7 @@ using OB::Test::TempTree;
 
 namespace {
 
-constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 mebibyte = 1024 * 1024;
 
 QByteArray bytes(qint64 size, char fill = 'x')
 {
@@ -38,10 +38,10 @@ private slots:
         QTest::newRow("two empty files") << QByteArray() << QByteArray() << int(FileComparer::Equal);
         QTest::newRow("empty and not") << QByteArray() << QByteArray("x") << int(FileComparer::Different);
         QTest::newRow("not and empty") << QByteArray("x") << QByteArray() << int(FileComparer::Different);
-        QTest::newRow("equal over blocks") << bytes(2 * MiB + 3) << bytes(2 * MiB + 3) << int(FileComparer::Equal);
-        QTest::newRow("only last byte differs") << bytes(3 * MiB + 5) << withLastByte(bytes(3 * MiB + 5), 'y')
+        QTest::newRow("equal over blocks") << bytes(2 * mebibyte + 3) << bytes(2 * mebibyte + 3) << int(FileComparer::Equal);
+        QTest::newRow("only last byte differs") << bytes(3 * mebibyte + 5) << withLastByte(bytes(3 * mebibyte + 5), 'y')
                                                 << int(FileComparer::Different);
-        QTest::newRow("copy one byte longer") << bytes(MiB) << bytes(MiB + 1) << int(FileComparer::Different);
+        QTest::newRow("copy one byte longer") << bytes(mebibyte) << bytes(mebibyte + 1) << int(FileComparer::Different);
         QTest::newRow("first byte differs") << QByteArray("abc") << QByteArray("xbc") << int(FileComparer::Different);
     }
 

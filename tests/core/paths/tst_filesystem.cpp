@@ -3,6 +3,7 @@
 
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "unprivileged.h"
 
 #include <QCoreApplication>
@@ -18,17 +19,10 @@ using OB::PathInfo;
 using OB::PathInfos;
 using OB::Test::TempTree;
 
+using OB::Test::dirPath;
+using OB::Test::filePath;
+
 namespace {
-
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
-
-Path filePath(const QString& text)
-{
-    return Path::fromString(text, false);
-}
 
 PathInfo findByName(const PathInfos& infos, const QString& name)
 {

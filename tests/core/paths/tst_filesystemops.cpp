@@ -5,6 +5,7 @@
 #include "smallvolume.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "unprivileged.h"
 
 #include <QDir>
@@ -13,9 +14,13 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <csignal>
 #include <fcntl.h>
 #include <latch>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,19 +31,12 @@ using OB::PathInfo;
 using OB::Test::SmallVolume;
 using OB::Test::TempTree;
 
+using OB::Test::dirPath;
+using OB::Test::filePath;
+
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
-
-Path filePath(const QString& text)
-{
-    return Path::fromString(text, false);
-}
 
 QByteArray pattern(qint64 size)
 {
@@ -130,10 +128,34 @@ OB_UNPRIVILEGED_PIECE(copyFiles, args)
     return result;
 }
 
+// Gives each named file the content "new"; the codes as decimal digits.
+OB_UNPRIVILEGED_PIECE(replaceContents, args)
+{
+    int result = 0;
+    for (const QString& file : args)
+        result = result * 10 + int(FileSystem::replaceFileContent(filePath(file), "new"));
+    return result;
+}
+
 OB_UNPRIVILEGED_PIECE(makeUniqueDirFails, args)
 {
     return FileSystem::makeUniqueDir(dirPath(args.at(0)), QStringLiteral("d")).isNull() ? 1 : 0;
 }
+
+// Replaces the content of a file with twice the bytes that the file size
+// limit lets this process write: the system stops it in the middle.
+OB_UNPRIVILEGED_PIECE(replaceBeyondSizeLimit, args)
+{
+    const qint64 limit = args.at(1).toLongLong();
+    const rlimit fileSize{rlim_t(limit), rlim_t(limit)};
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+        return 2;
+    FileSystem::replaceFileContent(filePath(args.at(0)), QByteArray(2 * limit, 'n'));
+    return 0;
+}
+
+enum class Standing { File, Nothing, Link, HardLink, Folder, DanglingLink, Fifo };
+Q_DECLARE_METATYPE(Standing)
 
 class TestFileSystemOps : public QObject
 {
@@ -388,7 +410,7 @@ private slots:
     {
         SmallVolume volume(16 * MiB);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         // Many pieces of the copy through this process, the last one short,
         // reported in a few steps.
@@ -413,7 +435,7 @@ private slots:
     {
         SmallVolume volume(MiB);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("big"), pattern(2 * MiB)));
         QVERIFY(tree.makeFile(QStringLiteral("small"), "small", 0600));
@@ -444,6 +466,177 @@ private slots:
         QCOMPARE(TempTree::entryNames(volume.root()), (QStringList{QStringLiteral("copy"), QStringLiteral("target")}));
     }
 
+    // --- replaceFileContent ----------------------------------------------------
+
+    void replacingContentKeepsWhatStands_data()
+    {
+        QTest::addColumn<Standing>("standing");
+        QTest::addColumn<ErrorCode>("code");
+        QTest::newRow("file") << Standing::File << ErrorCode::Success;
+        QTest::newRow("nothing") << Standing::Nothing << ErrorCode::Success;
+        QTest::newRow("link to the file") << Standing::Link << ErrorCode::Success;
+        QTest::newRow("second hard link of the file") << Standing::HardLink << ErrorCode::Success;
+        QTest::newRow("folder") << Standing::Folder << ErrorCode::Refused;
+        QTest::newRow("dangling link") << Standing::DanglingLink << ErrorCode::Failed;
+        QTest::newRow("fifo") << Standing::Fifo << ErrorCode::Refused;
+    }
+
+    void replacingContentKeepsWhatStands()
+    {
+        QFETCH(Standing, standing);
+        QFETCH(ErrorCode, code);
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("file"), "old content", 0640));
+        const QString name = tree.path(QStringLiteral("name"));
+        const QByteArray nameBytes = QFile::encodeName(name);
+        switch (standing) {
+        case Standing::File:
+        case Standing::Nothing:
+            break;
+        case Standing::Link:
+            QVERIFY(tree.makeSymlink(QStringLiteral("name"), QStringLiteral("file")));
+            break;
+        case Standing::HardLink:
+            QCOMPARE(::link(QFile::encodeName(tree.path(QStringLiteral("file"))).constData(), nameBytes.constData()), 0);
+            break;
+        case Standing::Folder:
+            QVERIFY(tree.makeFile(QStringLiteral("name/inner"), "inner"));
+            break;
+        case Standing::DanglingLink:
+            QVERIFY(tree.makeSymlink(QStringLiteral("name"), QStringLiteral("gone")));
+            break;
+        case Standing::Fifo:
+            QVERIFY(tree.makeFifo(QStringLiteral("name")));
+            break;
+        }
+        const QString written = standing == Standing::File ? tree.path(QStringLiteral("file")) : name;
+        const ino_t inodeBefore = statOf(tree.path(QStringLiteral("file"))).st_ino;
+
+        QCOMPARE(FileSystem::replaceFileContent(filePath(written), "new"), code);
+
+        QStringList names{QStringLiteral("file"), QStringLiteral("name")};
+        switch (standing) {
+        case Standing::File:
+            names.removeLast();
+            QCOMPARE(tree.read(QStringLiteral("file")), QByteArray("new"));
+            QCOMPARE(int(statOf(written).st_mode & 07777), 0640);
+            // A new file took the name: the old one was whole until then.
+            QVERIFY(statOf(written).st_ino != inodeBefore);
+            break;
+        case Standing::Nothing:
+            QCOMPARE(tree.read(QStringLiteral("name")), QByteArray("new"));
+            QCOMPARE(int(statOf(name).st_mode & 07777), 0644);
+            break;
+        case Standing::Link:
+            QVERIFY(S_ISLNK(statOf(name).st_mode));
+            QCOMPARE(QFile::symLinkTarget(name), tree.path(QStringLiteral("file")));
+            QCOMPARE(tree.read(QStringLiteral("file")), QByteArray("new"));
+            QCOMPARE(int(statOf(tree.path(QStringLiteral("file"))).st_mode & 07777), 0640);
+            break;
+        case Standing::HardLink:
+            QCOMPARE(tree.read(QStringLiteral("file")), QByteArray("new"));
+            QCOMPARE(statOf(name).st_ino, inodeBefore);
+            QCOMPARE(int(statOf(name).st_nlink), 2);
+            break;
+        case Standing::Folder:
+            QCOMPARE(tree.read(QStringLiteral("name/inner")), QByteArray("inner"));
+            break;
+        case Standing::DanglingLink:
+            QVERIFY(S_ISLNK(statOf(name).st_mode));
+            QVERIFY(!tree.exists(QStringLiteral("gone")));
+            break;
+        case Standing::Fifo:
+            QVERIFY(S_ISFIFO(statOf(name).st_mode));
+            break;
+        }
+        if (standing != Standing::File && standing != Standing::HardLink)
+            QCOMPARE(tree.read(QStringLiteral("file")), QByteArray(standing == Standing::Link ? "new" : "old content"));
+        // No half-made file is left beside it.
+        QCOMPARE(TempTree::entryNames(tree.root()), names);
+    }
+
+    void replacedContentKeepsOwnerAndAttributes()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("file"), "old", 0664));
+        const QByteArray file = QFile::encodeName(tree.path(QStringLiteral("file")));
+        QCOMPARE(::chown(file.constData(), OB::Test::unprivilegedUid, OB::Test::unprivilegedGid), 0);
+        const bool attributes = ::setxattr(file.constData(), "user.note", "kept", 4, 0) == 0;
+        if (!attributes)
+            QCOMPARE(errno, EOPNOTSUPP);
+
+        QCOMPARE(FileSystem::replaceFileContent(filePath(tree.path(QStringLiteral("file"))), "new"), ErrorCode::Success);
+        QCOMPARE(tree.read(QStringLiteral("file")), QByteArray("new"));
+        const struct stat st = statOf(tree.path(QStringLiteral("file")));
+        QCOMPARE(int(st.st_uid), OB::Test::unprivilegedUid);
+        QCOMPARE(int(st.st_gid), OB::Test::unprivilegedGid);
+        QCOMPARE(int(st.st_mode & 07777), 0664);
+        if (attributes) {
+            char value[16] = {};
+            QCOMPARE(::getxattr(file.constData(), "user.note", value, sizeof value), ssize_t(4));
+            QCOMPARE(QByteArray(value), QByteArray("kept"));
+        }
+    }
+
+    // The file's own mode decides, as for a write in place: a rename would
+    // need the folder's permission only.
+    void replacingContentAsAnotherUser()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("read-only"), "old", 0444));
+        QVERIFY(tree.makeFile(QStringLiteral("shared"), "old", 0666));
+        const int result = OB::Test::runUnprivileged(
+            "replaceContents", {tree.path(QStringLiteral("read-only")), tree.path(QStringLiteral("shared"))});
+        QCOMPARE(result, int(ErrorCode::Refused) * 10 + int(ErrorCode::Success));
+        QCOMPARE(tree.read(QStringLiteral("read-only")), QByteArray("old"));
+        // Nobody may give a file to root: written in place, it stays root's.
+        QCOMPARE(tree.read(QStringLiteral("shared")), QByteArray("new"));
+        QCOMPARE(int(statOf(tree.path(QStringLiteral("shared"))).st_uid), 0);
+        QCOMPARE(int(statOf(tree.path(QStringLiteral("shared"))).st_mode & 07777), 0666);
+        QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{QStringLiteral("read-only"), QStringLiteral("shared")}));
+    }
+
+    // A writer killed halfway (here by the size limit of its process) leaves
+    // the old content whole.
+    void killedWriterLeavesTheOldContent()
+    {
+        TempTree tree;
+        const QByteArray old = pattern(3 * MiB);
+        QVERIFY(tree.makeFile(QStringLiteral("file"), old));
+        const Path file = filePath(tree.path(QStringLiteral("file")));
+        const QByteArray content(2 * MiB, 'n');
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const rlimit limit{MiB, MiB};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            FileSystem::replaceFileContent(file, content);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
+        QVERIFY(tree.read(QStringLiteral("file")) == old);
+    }
+
+    void fullVolumeKeepsTheOldContent()
+    {
+        SmallVolume volume(MiB);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        const QString name = volume.path(QStringLiteral("file"));
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("precious") == 8);
+        f.close();
+        QCOMPARE(FileSystem::replaceFileContent(filePath(name), pattern(2 * MiB)), ErrorCode::Refused);
+        QCOMPARE(readRaw(QFile::encodeName(name)), QByteArray("precious"));
+        QCOMPARE(TempTree::entryNames(volume.root()), QStringList{QStringLiteral("file")});
+    }
+
     // --- copySymLink ---------------------------------------------------------
 
     void symLinkCopyKeepsTextAndOwnTimes()
@@ -468,13 +661,78 @@ private slots:
         QCOMPARE(FileSystem::copySymLink(dangling, filePath(tree.path(QStringLiteral("b/dangling"))), false),
                  ErrorCode::Success);
 
-        // Something at the target makes it fail, whatever the flag says.
+        // Something at the target makes it fail unless overwriting; a folder
+        // is never replaced; a source that is no link copies nothing.
+        QVERIFY(tree.makeDir(QStringLiteral("b/folder")));
         const QByteArray before = TempTree::treeHash(tree.root());
-        QCOMPARE(FileSystem::copySymLink(rel, filePath(tree.path(QStringLiteral("b/file"))), true), ErrorCode::Failed);
+        QCOMPARE(FileSystem::copySymLink(rel, filePath(tree.path(QStringLiteral("b/file"))), false), ErrorCode::Failed);
+        QCOMPARE(FileSystem::copySymLink(rel, filePath(tree.path(QStringLiteral("b/folder"))), true),
+                 ErrorCode::Refused);
         QCOMPARE(FileSystem::copySymLink(PathInfo(filePath(tree.path(QStringLiteral("a/file"))), 0, 0, 0),
                                          filePath(tree.path(QStringLiteral("b/new"))), false),
                  ErrorCode::Failed);
         QCOMPARE(TempTree::treeHash(tree.root()), before);
+
+        // Overwriting puts the link in the file's place, whole, and nothing beside it.
+        QCOMPARE(FileSystem::copySymLink(rel, filePath(tree.path(QStringLiteral("b/file"))), true), ErrorCode::Success);
+        QCOMPARE(FileSystem::linkTarget(FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("b/file"))))),
+                 QStringLiteral("file"));
+        QCOMPARE(statOf(tree.path(QStringLiteral("b/file"))).st_mtim.tv_sec, time_t(1111111111));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("b"))),
+                 (QStringList{QStringLiteral("dangling"), QStringLiteral("file"), QStringLiteral("folder"),
+                              QStringLiteral("rel")}));
+    }
+
+    // --- replaceFileContent ----------------------------------------------------
+
+    // The new content takes the file's place with the file's owner, group
+    // and mode; through a link it reaches the file and the link stays; a
+    // file with a second name is refused, since the new file would part
+    // the names.
+    void replacedContentKeepsTheFile()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("owned"), "old", 0640));
+        QCOMPARE(::chown(QFile::encodeName(tree.path(QStringLiteral("owned"))).constData(), OB::Test::unprivilegedUid,
+                         OB::Test::unprivilegedGid),
+                 0);
+        QCOMPARE(FileSystem::replaceFileContent(filePath(tree.path(QStringLiteral("owned"))), "new"), ErrorCode::Success);
+        QCOMPARE(tree.read(QStringLiteral("owned")), QByteArray("new"));
+        const struct stat owned = statOf(tree.path(QStringLiteral("owned")));
+        QCOMPARE(owned.st_mode & 07777, mode_t(0640));
+        QCOMPARE(owned.st_uid, uid_t(OB::Test::unprivilegedUid));
+        QCOMPARE(owned.st_gid, gid_t(OB::Test::unprivilegedGid));
+
+        QVERIFY(tree.makeFile(QStringLiteral("target"), "old"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("target")));
+        QCOMPARE(FileSystem::replaceFileContent(filePath(tree.path(QStringLiteral("link"))), "new"), ErrorCode::Success);
+        QVERIFY(FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("link")))).isSymLink());
+        QCOMPARE(tree.read(QStringLiteral("target")), QByteArray("new"));
+
+        QVERIFY(tree.makeFile(QStringLiteral("named"), "old"));
+        QCOMPARE(::link(QFile::encodeName(tree.path(QStringLiteral("named"))).constData(),
+                        QFile::encodeName(tree.path(QStringLiteral("second name"))).constData()),
+                 0);
+        QCOMPARE(FileSystem::replaceFileContent(filePath(tree.path(QStringLiteral("named"))), "new"), ErrorCode::Refused);
+        QCOMPARE(tree.read(QStringLiteral("named")), QByteArray("old"));
+        QCOMPARE(TempTree::entryNames(tree.root()),
+                 (QStringList{QStringLiteral("link"), QStringLiteral("named"), QStringLiteral("owned"),
+                              QStringLiteral("second name"), QStringLiteral("target")}));
+    }
+
+    // A process stopped in the middle of writing the new content leaves the
+    // old file whole.
+    void replacingStoppedMidwayLeavesTheOldFile()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("shared"), 0777));
+        const QByteArray old(64 * 1024, 'o');
+        QVERIFY(tree.makeFile(QStringLiteral("shared/file"), old, 0666));
+        // Killed by the size limit, not ended on its own.
+        QCOMPARE(OB::Test::runUnprivileged("replaceBeyondSizeLimit",
+                                           {tree.path(QStringLiteral("shared/file")), QString::number(96 * 1024)}),
+                 -1);
+        QCOMPARE(tree.read(QStringLiteral("shared/file")), old);
     }
 
     // --- moving ---------------------------------------------------------------
@@ -545,7 +803,7 @@ private slots:
     {
         SmallVolume volume(MiB);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("src/new"), "new"));
         QVERIFY(QDir().mkpath(volume.path(QStringLiteral("dst"))));

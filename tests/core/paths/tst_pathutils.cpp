@@ -10,6 +10,8 @@
 #include "unprivileged.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -369,16 +371,50 @@ private slots:
         QVERIFY(timer.elapsed() < 10000);
     }
 
+    void makerAddresses_data()
+    {
+        QTest::addColumn<QStringList>("standIns"); // home, domain, tracker, mail
+        QTest::addColumn<bool>("service");
+        QTest::newRow("none") << QStringList{"", "", "", ""} << false;
+        QTest::newRow("a stand-in service")
+            << QStringList{"https://127.0.0.1:8443", "127.0.0.1:8443", "https://issues.example.org/new?x=1",
+                           "help@example.org"}
+            << true;
+        QTest::newRow("unsafe stand-ins refused")
+            << QStringList{"http://127.0.0.1:8443", "https://127.0.0.1/x", "javascript:alert(1)", "a@b\"><b"}
+            << false;
+    }
+
+    // The maker's addresses: each empty in a build without them, each safe
+    // to put into a request or a link when set.
     void makerAddresses()
     {
+        QFETCH(QStringList, standIns);
+        QFETCH(bool, service);
+        const char* names[] = {"OMBRIX_TEST_HOME_PAGE_URL", "OMBRIX_TEST_ORGANIZATION_DOMAIN",
+                               "OMBRIX_TEST_REPORT_ISSUES_URL", "OMBRIX_TEST_SUPPORT_EMAIL"};
+        if (!service && !CoreUtils::homePageUrl().isEmpty())
+            QSKIP("this build has the maker's addresses");
+        for (int i = 0; i < 4; ++i)
+            qputenv(names[i], standIns.at(i).toUtf8());
+        const auto restore = qScopeGuard([&names] {
+            for (const char* name : names)
+                qunsetenv(name);
+        });
+
         const QUrl home = CoreUtils::homePageUrl();
-        QVERIFY(home.isValid());
+        QCOMPARE(CoreUtils::hasWebService(), service);
+        QCOMPARE(home.isEmpty(), !service);
+        QCOMPARE(CoreUtils::organizationDomain().isEmpty(), !service);
+        QCOMPARE(CoreUtils::reportIssuesUrl().isEmpty(), !service);
+        QCOMPARE(CoreUtils::supportEmail().isEmpty(), !service);
+        QCOMPARE(CoreUtils::emailHtmlElement().isEmpty(), !service);
+        if (!service)
+            return;
         QCOMPARE(home.scheme(), QStringLiteral("https"));
         QVERIFY(!home.host().isEmpty());
         QVERIFY(home.path().isEmpty());
-        QVERIFY(CoreUtils::reportIssuesUrl().isValid());
         QVERIFY(CoreUtils::reportIssuesUrl().scheme().startsWith(QStringLiteral("http")));
-
         const QString mail = CoreUtils::emailHtmlElement();
         const QRegularExpression element(
             QStringLiteral("^<a class=\"text-reset\" href=\"mailto:([^\" ]+@[^\" ]+)\">([^<]+)</a>$"));
@@ -387,8 +423,20 @@ private slots:
         QCOMPARE(match.captured(1), match.captured(2));
     }
 
+    void connectionErrorReport_data()
+    {
+        QTest::addColumn<QString>("mail");
+        QTest::newRow("with a support address") << "help@example.org";
+        QTest::newRow("without") << "";
+    }
+
     void connectionErrorReport()
     {
+        QFETCH(QString, mail);
+        if (mail.isEmpty() && !CoreUtils::supportEmail().isEmpty())
+            QSKIP("this build has the maker's addresses");
+        qputenv("OMBRIX_TEST_SUPPORT_EMAIL", mail.toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("OMBRIX_TEST_SUPPORT_EMAIL"); });
         QCOMPARE(CoreUtils::connectionErrorReport(QStringLiteral("Update failed."), QString()),
                  QStringLiteral("Update failed."));
         const QString report = CoreUtils::connectionErrorReport(QStringLiteral("Update <b>failed</b>."),
@@ -396,8 +444,11 @@ private slots:
         QVERIFY(report.startsWith(QStringLiteral("Update <b>failed</b>.<br><br>Error: ")));
         QVERIFY(report.contains(QStringLiteral("&lt;img src=x onerror=y&gt; &amp; 100%1<br><br>")));
         QVERIFY(!report.contains(QStringLiteral("<img")));
-        QVERIFY(report.contains(QStringLiteral("report it to ") + CoreUtils::emailHtmlElement() + QLatin1Char('.')));
         QVERIFY(report.contains(QStringLiteral("Check your internet connection and try again.")));
+        // Nobody to report it to: no sentence that names nobody.
+        QCOMPARE(report.contains(QStringLiteral("report it to ") + CoreUtils::emailHtmlElement() + QLatin1Char('.')),
+                 !mail.isEmpty());
+        QCOMPARE(report.contains(QStringLiteral("report it to")), !mail.isEmpty());
     }
 };
 

@@ -21,7 +21,7 @@ using OB::Test::TempTree;
 
 namespace {
 
-const QString key = QStringLiteral("Bookmarks");
+const QString bookmarksKey = QStringLiteral("Bookmarks");
 
 Bookmark makeBookmark(const QString& name, const QString& path, const QString& shortcut = QString())
 {
@@ -66,7 +66,7 @@ private:
     bool storeHasKey()
     {
         CoreObjects::settings()->sync();
-        return CoreObjects::settings()->contains(key);
+        return CoreObjects::settings()->contains(bookmarksKey);
     }
 
 private slots:
@@ -112,7 +112,7 @@ private slots:
 
     void emptyStoredListHasNoBookmarks()
     {
-        CoreObjects::settings()->setValue(key, QVariantList());
+        CoreObjects::settings()->setValue(bookmarksKey, QVariantList());
         restart();
         QCOMPARE(bookmarks()->count(), 0);
         bookmarks()->addBookmark(makeBookmark(QStringLiteral("a"), QStringLiteral("/a")));
@@ -142,7 +142,7 @@ private slots:
 
         // Stored as maps; the path without its trailing '/', the shortcut as a
         // key-sequence value.
-        const QVariantMap first = CoreObjects::settings()->value(key).toList().at(0).toMap();
+        const QVariantMap first = CoreObjects::settings()->value(bookmarksKey).toList().at(0).toMap();
         QCOMPARE(first.value(QStringLiteral("path")), QVariant(QStringLiteral("/data/z")));
         QCOMPARE(first.value(QStringLiteral("shortcut")).typeId(), int(QMetaType::QKeySequence));
     }
@@ -150,7 +150,7 @@ private slots:
     void loadToleratesDamagedElements()
     {
         CoreObjects::settings()->setValue(
-            key, QVariantList{QStringLiteral("not a map"),
+            bookmarksKey, QVariantList{QStringLiteral("not a map"),
                               QVariantMap{{QStringLiteral("name"), QStringLiteral("no path")}},
                               QVariantMap{{QStringLiteral("path"), QStringLiteral("/stored/as/file")},
                                           {QStringLiteral("shortcut"), QStringLiteral("Alt+X")}}});
@@ -359,16 +359,16 @@ private slots:
         const QString docs = archive + QStringLiteral("/docs");
         startWith({makeBookmark(QStringLiteral("docs"), docs)});
         // A stored form that a save would not write (no name, no shortcut), so that any save shows.
-        CoreObjects::settings()->setValue(key, QVariantList{QVariantMap{{QStringLiteral("path"), docs}}});
+        CoreObjects::settings()->setValue(bookmarksKey, QVariantList{QVariantMap{{QStringLiteral("path"), docs}}});
         CoreObjects::settings()->sync();
         bookmarks()->refresh();
         QVERIFY(bookmarks()->items().at(0).path.isArchived());
         CoreObjects::settings()->sync();
-        QCOMPARE(CoreObjects::settings()->value(key),
+        QCOMPARE(CoreObjects::settings()->value(bookmarksKey),
                  QVariant(QVariantList{QVariantMap{{QStringLiteral("path"), docs}}}));
 
         bookmarks()->addBookmark(makeBookmark(QStringLiteral("other"), QStringLiteral("/other")));
-        const QVariantList stored = CoreObjects::settings()->value(key).toList();
+        const QVariantList stored = CoreObjects::settings()->value(bookmarksKey).toList();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.at(0).toMap().value(QStringLiteral("path")), QVariant(docs));
         restart();

@@ -17,7 +17,7 @@ using OB::Path;
 
 namespace {
 
-const QString key = QStringLiteral("Commands");
+const QString commandsKey = QStringLiteral("Commands");
 
 Command makeCommand(const QString& title, const QString& code, const QString& shortcut = QString())
 {
@@ -173,7 +173,7 @@ private slots:
 
         // The stored form: one map per command with all eleven keys, the
         // shortcut as portable text.
-        const QVariantList stored = CoreObjects::settings()->value(key).toList();
+        const QVariantList stored = CoreObjects::settings()->value(commandsKey).toList();
         QCOMPARE(stored.size(), 2);
         const QVariantMap map = stored.at(0).toMap();
         QCOMPARE(map.size(), 11);
@@ -205,7 +205,7 @@ private slots:
         QVariantMap map{{QStringLiteral("Code"), QStringLiteral("ls")}};
         if (stored.isValid())
             map.insert(QStringLiteral("ExecutionMode"), stored);
-        CoreObjects::settings()->setValue(key, QVariantList{map});
+        CoreObjects::settings()->setValue(commandsKey, QVariantList{map});
         Commands::load();
         QCOMPARE(Commands::count(), 1);
         QCOMPARE(Commands::at(0).executionMode, mode);
@@ -218,7 +218,7 @@ private slots:
         const QVariantMap texts{{QStringLiteral("Code"), QStringLiteral("ls")},
                                 {QStringLiteral("RunInShell"), QStringLiteral("true")},
                                 {QStringLiteral("KeyShortcut"), QStringLiteral("Shift+F5")}};
-        CoreObjects::settings()->setValue(key, QVariantList{QStringLiteral("junk"), QVariantMap(), texts});
+        CoreObjects::settings()->setValue(commandsKey, QVariantList{QStringLiteral("junk"), QVariantMap(), texts});
         QSignalSpy spy(Commands::instance(), &Commands::changed);
         Commands::load();
         QCOMPARE(spy.count(), 1);
@@ -240,7 +240,7 @@ private slots:
         Commands::load();
         QCOMPARE(spy.count(), 1);
         QVERIFY(Commands::isEmpty());
-        QVERIFY(!CoreObjects::settings()->contains(key));
+        QVERIFY(!CoreObjects::settings()->contains(commandsKey));
     }
 
     void findByShortcut()
@@ -267,7 +267,7 @@ private slots:
         Commands::append(makeCommand(QStringLiteral("A"), QStringLiteral("a")));
         Commands::append(makeCommand(QStringLiteral("B"), QStringLiteral("b")));
         Commands::save();
-        const QVariant saved = CoreObjects::settings()->value(key);
+        const QVariant saved = CoreObjects::settings()->value(commandsKey);
 
         QSignalSpy spy(Commands::instance(), &Commands::changed);
         Commands::append(makeCommand(QStringLiteral("C"), QStringLiteral("c")));
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(spy.count(), 5);
 
         // Nothing reached the store: a restart without save() has the old list.
-        QCOMPARE(CoreObjects::settings()->value(key), saved);
+        QCOMPARE(CoreObjects::settings()->value(commandsKey), saved);
         restart();
         Commands::load();
         QCOMPARE(titles(), QStringList({"A", "B"}));

@@ -55,7 +55,7 @@ private slots:
         }
         // Its output went somewhere: the write that would have killed it
         // came before the marker.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("done"))), 10000);
+        QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("done"))));
     }
 
     // A program started for reading whose window goes away while it runs.
@@ -73,7 +73,7 @@ private slots:
         delete window;
         QVERIFY(process);
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("done"))), 10000);
+        QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("done"))));
         QTRY_VERIFY(process.isNull());  // deletes itself once the program ended
         const qint64 pid = readPid(dir);
         QVERIFY(pid > 0);
@@ -90,7 +90,11 @@ private slots:
         process->setArguments({QStringLiteral("30")});
         process->start();
         QCOMPARE(process->state(), QProcess::Starting);
+        const qint64 pid = process->processId();
+        QVERIFY(pid > 0);
         delete process;
+        // Ended and reaped: no process of that number is left, not even a zombie.
+        QVERIFY2(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), "the program outlived its object");
     }
 
     void programThatCannotStart_data()

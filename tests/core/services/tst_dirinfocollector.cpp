@@ -14,11 +14,13 @@
 #include "unprivileged.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -120,7 +122,7 @@ public:
     }
     void resumeThread() { m_resume.release(); }
 
-    bool waitUntilHeld() { return m_held.tryAcquire(1, 10000); }
+    bool waitUntilHeld() { return m_held.tryAcquire(1, OB::Test::waitTimeoutMs); }
     void release() { m_release.release(); }
     Path firstReported()
     {
@@ -306,12 +308,18 @@ private slots:
         collector->collectSubDirs({other});
         gate.resumeThread();
         QVERIFY(gate.waitUntilHeld());
-        std::thread releaser([&gate] {
-            QThread::msleep(50);  // lets the destructor begin its wait
+        // Lets the worker go once the destructor has asked its thread to stop.
+        QThread* thread = collector->worker()->thread();
+        std::atomic<bool> interrupted{false};
+        std::thread releaser([&gate, &interrupted, thread] {
+            const QDeadlineTimer deadline(OB::Test::waitTimeoutMs);
+            while (!(interrupted = thread->isInterruptionRequested()) && !deadline.hasExpired())
+                QThread::msleep(1);
             gate.release();
         });
         collector.reset();
         releaser.join();
+        QVERIFY(interrupted);
         QCOMPARE(gate.reported().size(), 1);
     }
 

@@ -4,6 +4,7 @@
 #include "core/services/driveswatcherworker.h"
 
 #include "testmain.h"
+#include "timerclock.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -47,12 +48,20 @@ public:
     Volumes get() const
     {
         QMutexLocker locker(&m_mutex);
+        ++m_reads;
         return m_volumes;
+    }
+    // How often the worker asked.
+    int reads() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_reads;
     }
 
 private:
     mutable QMutex m_mutex;
     Volumes m_volumes;
+    mutable int m_reads = 0;
 };
 
 // What the worker makes of a volume list.
@@ -66,10 +75,10 @@ DriveInfos drivesOf(const Volumes& volumes)
 }
 
 // Every signal of a watcher, in the order emitted.
-class Recorder : public QObject
+class DriveRecorder : public QObject
 {
 public:
-    explicit Recorder(DrivesWatcher* watcher)
+    explicit DriveRecorder(DrivesWatcher* watcher)
     {
         connect(watcher, &DrivesWatcher::drivesChanged, this, [this] { events << QStringLiteral("changed"); });
         connect(watcher, &DrivesWatcher::driveAdded, this,
@@ -100,7 +109,7 @@ private:
 
     // Hands an answer to the watcher, as the worker would; the fake reports
     // the same, so that a poll in between changes nothing.
-    QStringList answer(Recorder& recorder, const Volumes& volumes)
+    QStringList answer(DriveRecorder& recorder, const Volumes& volumes)
     {
         m_fake->set(volumes);
         m_watcher->onDrivesRetrieved(drivesOf(volumes));
@@ -179,7 +188,7 @@ private slots:
 
     void comparesAnswers()
     {
-        Recorder recorder(m_watcher.get());
+        DriveRecorder recorder(m_watcher.get());
         const Volume root = volume(QStringLiteral("/"), QStringLiteral("rootfs"));
         const Volume stick = volume(QStringLiteral("/media/user/STICK"), QStringLiteral("STICK"));
         const QString stickText = QStringLiteral("/media/user/STICK");
@@ -221,7 +230,7 @@ private slots:
 
     void twoVolumesWithOneRoot()
     {
-        Recorder recorder(m_watcher.get());
+        DriveRecorder recorder(m_watcher.get());
         const Volume root = volume(QStringLiteral("/"), QStringLiteral("rootfs"));
         const Volume a = volume(QStringLiteral("/media/u/X"), QStringLiteral("A"));
         const Volume b = volume(QStringLiteral("/media/u/X"), QStringLiteral("B"));
@@ -239,28 +248,31 @@ private slots:
     {
         // Right after construction no request is in flight: stopping the timer stops polling.
         m_watcher->setActive(false);
-        Recorder recorder(m_watcher.get());
+        DriveRecorder recorder(m_watcher.get());
         m_fake->set({volume(QStringLiteral("/"), QStringLiteral("rootfs"))});
-        QTest::qWait(1300);
+        const int reads = m_fake->reads();
+        QCOMPARE(OB::Test::TimerClock::advance(m_watcher.get(), 1300), 0);
+        QCoreApplication::processEvents();
         QCOMPARE(recorder.events, QStringList());
+        QCOMPARE(m_fake->reads(), reads);
         m_watcher->setActive(true);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.events,
-                                  QStringList({QStringLiteral("removed /media/user/STICK"), QStringLiteral("changed")}),
-                                  5000);
+        QCOMPARE(OB::Test::TimerClock::advance(m_watcher.get(), 1300), 1);
+        QTRY_COMPARE(recorder.events,
+                     QStringList({QStringLiteral("removed /media/user/STICK"), QStringLiteral("changed")}));
+        QVERIFY(m_fake->reads() > reads);
     }
 
     void pollsAgainAfterEachAnswer()
     {
-        Recorder recorder(m_watcher.get());
+        DriveRecorder recorder(m_watcher.get());
         m_fake->set({volume(QStringLiteral("/"), QStringLiteral("rootfs")),
                      volume(QStringLiteral("/media/user/STICK"), QStringLiteral("STICK")),
                      volume(QStringLiteral("/media/user/NEW"), QStringLiteral("NEW"))});
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.events,
-                                  QStringList({QStringLiteral("added /media/user/NEW"), QStringLiteral("changed")}),
-                                  5000);
+        QTRY_COMPARE(recorder.events,
+                     QStringList({QStringLiteral("added /media/user/NEW"), QStringLiteral("changed")}));
         recorder.take();
         m_fake->set({volume(QStringLiteral("/"), QStringLiteral("rootfs"))});
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.events.size(), 3, 5000);
+        QTRY_COMPARE(recorder.events.size(), 3);
         QCOMPARE(recorder.events.last(), QStringLiteral("changed"));
     }
 };

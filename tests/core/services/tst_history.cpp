@@ -4,6 +4,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
 
+#include "smallvolume.h"
 #include "temptree.h"
 #include "testmain.h"
 
@@ -252,7 +253,7 @@ private slots:
         const QString saved = tree.path("saved");
         QVERIFY(QFile::copy(History::filePath(History::FilesEdited), saved));
         if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=16k") != 0)
-            QSKIP("Mounting a tmpfs is not permitted here");
+            OB_SKIP_WITHOUT_MOUNT(QStringLiteral("mounting a tmpfs is not permitted here"));
         const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH); });
         QVERIFY(QFile::copy(saved, History::filePath(History::FilesEdited)));
         {

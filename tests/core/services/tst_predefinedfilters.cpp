@@ -19,7 +19,7 @@ using OB::PredefinedFilters;
 
 namespace {
 
-const QString key = QStringLiteral("Preferences/Filters");
+const QString filtersKey = QStringLiteral("Preferences/Filters");
 
 // An interface language whose type names differ from the untranslated ones.
 class TypeNameTranslator : public QTranslator
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(filters()->filter(3).values(), QStringList{"-text"});
         QCOMPARE(filters()->filter(4).type(), PredefinedFilter::Archive);
         CoreObjects::settings()->sync();
-        QVERIFY(!CoreObjects::settings()->contains(key));
+        QVERIFY(!CoreObjects::settings()->contains(filtersKey));
     }
 
     void saveWritesUntranslatedTypeNames()
@@ -207,7 +207,7 @@ private slots:
         filters()->addFilter(PredefinedFilter(QStringLiteral("Bundles"), PredefinedFilter::AppBundle, {}));
         filters()->save();
 
-        const QVariantList stored = CoreObjects::settings()->value(key).toList();
+        const QVariantList stored = CoreObjects::settings()->value(filtersKey).toList();
         QCOMPARE(stored.size(), 10);
         const QVariantMap text = stored.at(2).toMap();
         QCOMPARE(text.value(QStringLiteral("name")).toString(), QStringLiteral("Text files"));
@@ -256,7 +256,7 @@ private slots:
                         {QStringLiteral("values"), QStringLiteral("  a \t b  ")}};
         if (type.isValid())
             map.insert(QStringLiteral("type"), type);
-        CoreObjects::settings()->setValue(key, QVariantList{map});
+        CoreObjects::settings()->setValue(filtersKey, QVariantList{map});
         filters()->load();
         QCOMPARE(filters()->count(), 1);
         const PredefinedFilter& f = filters()->filter(0);
@@ -268,7 +268,7 @@ private slots:
     void damagedElementsStayInvalid()
     {
         CoreObjects::settings()->setValue(
-            key, QVariantList{QStringLiteral("junk"), QVariantMap(),
+            filtersKey, QVariantList{QStringLiteral("junk"), QVariantMap(),
                               QVariantMap{{QStringLiteral("name"), QStringLiteral("Empty mime")},
                                           {QStringLiteral("type"), QStringLiteral("by MIME")}}});
         filters()->load();
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(names(filters()->filters()),
                  QStringList({"Text files", "Files", "Mine", "Archives", "Images", "Audios", "Videos", "Last"}));
         CoreObjects::settings()->sync();
-        QVERIFY(!CoreObjects::settings()->contains(key));
+        QVERIFY(!CoreObjects::settings()->contains(filtersKey));
 
         filters()->reset();
         QCOMPARE(spy.count(), 5);

@@ -18,7 +18,7 @@ namespace {
 
 enum class Mode { First = 0, Second = 1, Third = 2 };
 
-const QString key = QStringLiteral("Preferences/Value");
+const QString valueKey = QStringLiteral("Preferences/Value");
 
 }
 
@@ -77,7 +77,7 @@ private slots:
     void freshStoreWritesNothing()
     {
         startWith(QByteArray());
-        PreferencesValue<int> number(key, 1);
+        PreferencesValue<int> number(valueKey, 1);
         PreferencesValue<QString> text(QStringLiteral("Preferences/Text"), QStringLiteral("x"));
         number.load();
         text.load();
@@ -113,7 +113,7 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, keptText);
         startWith(line);
-        PreferencesValue<int> pref(key, 1);
+        PreferencesValue<int> pref(valueKey, 1);
         pref.load();
         QCOMPARE(pref.value(), value);
         QCOMPARE(storedText(), keptText);
@@ -123,7 +123,7 @@ private slots:
     void loadTextAndList()
     {
         startWith("Value=\"a, b\"\nList=x, y\nSingle=z\nNumberList=1, 2");
-        PreferencesValue<QString> text(key, QStringLiteral("d"));
+        PreferencesValue<QString> text(valueKey, QStringLiteral("d"));
         PreferencesValue<QStringList> list(QStringLiteral("Preferences/List"), {});
         PreferencesValue<QStringList> single(QStringLiteral("Preferences/Single"), {});
         PreferencesValue<bool> flag(QStringLiteral("Preferences/NumberList"), true);
@@ -141,11 +141,11 @@ private slots:
     void nullTextKeepsDefaultAndKey()
     {
         startWith(QByteArray());
-        CoreObjects::settings()->setValue(key, QString());
-        PreferencesValue<QString> text(key, QStringLiteral("d"));
+        CoreObjects::settings()->setValue(valueKey, QString());
+        PreferencesValue<QString> text(valueKey, QStringLiteral("d"));
         text.load();
         QCOMPARE(text.value(), QStringLiteral("d"));
-        QVERIFY(CoreObjects::settings()->contains(key));
+        QVERIFY(CoreObjects::settings()->contains(valueKey));
     }
 
     // The store is outside input: an enumeration loads as stored, and its
@@ -168,7 +168,7 @@ private slots:
         QFETCH(int, value);
         QFETCH(int, inRange);
         startWith(line);
-        PreferencesValue<Mode, int> pref(key, Mode::Second);
+        PreferencesValue<Mode, int> pref(valueKey, Mode::Second);
         pref.load();
         QCOMPARE(int(pref.value()), value);
         QCOMPARE(int(pref.valueInRange(Mode::First, Mode::Third)), inRange);
@@ -177,7 +177,7 @@ private slots:
     void enumerationIsStoredAsInteger()
     {
         startWith(QByteArray());
-        PreferencesValue<Mode, int> pref(key, Mode::First);
+        PreferencesValue<Mode, int> pref(valueKey, Mode::First);
         pref.setValue(Mode::Third);
         QCOMPARE(storedText(), QStringLiteral("2"));
     }
@@ -185,7 +185,7 @@ private slots:
     void storedOnlyWhileDifferent()
     {
         startWith(QByteArray());
-        PreferencesValue<int> pref(key, 1);
+        PreferencesValue<int> pref(valueKey, 1);
         pref.load();
         pref.setValue(5);
         QCOMPARE(pref.value(), 5);
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(storedText().isNull());
 
         // The same value again does nothing: a key put back stays.
-        CoreObjects::settings()->setValue(key, 1);
+        CoreObjects::settings()->setValue(valueKey, 1);
         pref.setValue(1);
         QCOMPARE(storedText(), QStringLiteral("1"));
     }
@@ -202,7 +202,7 @@ private slots:
     void storedDefaultStaysUntilNextWrite()
     {
         startWith("Value=1");
-        PreferencesValue<int> pref(key, 1);
+        PreferencesValue<int> pref(valueKey, 1);
         pref.load();
         pref.setValue(1);
         QCOMPARE(storedText(), QStringLiteral("1"));
@@ -214,11 +214,11 @@ private slots:
     {
         startWith(QByteArray());
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        PreferencesValue<double> pref(key, 1.5);
+        PreferencesValue<double> pref(valueKey, 1.5);
         pref.setValue(nan);
         QVERIFY(std::isnan(pref.value()));
         QVERIFY(!storedText().isNull());
-        CoreObjects::settings()->remove(key);
+        CoreObjects::settings()->remove(valueKey);
         pref.save();
         QVERIFY(!storedText().isNull());
         pref.setValue(1.5);
@@ -228,9 +228,9 @@ private slots:
     void loadStartsFromDefault()
     {
         startWith("Value=9");
-        PreferencesValue<int> pref(key, 1);
+        PreferencesValue<int> pref(valueKey, 1);
         pref.setValue(4);
-        CoreObjects::settings()->remove(key);
+        CoreObjects::settings()->remove(valueKey);
         pref.load();
         QCOMPARE(pref.value(), 1);
     }
@@ -240,7 +240,7 @@ private slots:
     void defaultSetAtStartUp()
     {
         startWith("Value=9");
-        PreferencesValue<QString> pref(key, QStringLiteral("en"));
+        PreferencesValue<QString> pref(valueKey, QStringLiteral("en"));
         pref.setDefaultValue(QStringLiteral("de"));
         QCOMPARE(pref.value(), QStringLiteral("de"));
         QCOMPARE(storedText(), QStringLiteral("9"));

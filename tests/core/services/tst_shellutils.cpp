@@ -114,7 +114,38 @@ private slots:
         environment.insert(QStringLiteral("BASH_ENV"), m_tree.path(QStringLiteral("bash-env")));
         environment.insert(QStringLiteral("OB_PAUSE_MARK"), mark);
         QVERIFY(ShellUtils::openTerminal(QStringLiteral("running-terminal"), m_tree.root(), command, environment, {}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_tree.read(QStringLiteral("paused")) == "paused\n", 10000);
+        QTRY_VERIFY(m_tree.read(QStringLiteral("paused")) == "paused\n");
+    }
+
+    // A terminal that may close waits all the same after a failed command,
+    // so that the user sees why; after one that went well it closes.
+    void pauseOnlyAfterAFailure_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("succeeded") << QStringLiteral("true") << false;
+        QTest::newRow("failed") << QStringLiteral("false") << true;
+    }
+
+    void pauseOnlyAfterAFailure()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, paused);
+        const QString mark = m_tree.path(QStringLiteral("paused"));
+        const QString end = m_tree.path(QStringLiteral("ended"));
+        QFile::remove(mark);
+        QFile::remove(end);
+        QVERIFY(m_tree.makeFile(QStringLiteral("bash-env"), "read() { echo paused > \"$OB_PAUSE_MARK\"; }\n"
+                                                            "trap 'echo ended > \"$OB_END_MARK\"' EXIT\n"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BASH_ENV"), m_tree.path(QStringLiteral("bash-env")));
+        environment.insert(QStringLiteral("OB_PAUSE_MARK"), mark);
+        environment.insert(QStringLiteral("OB_END_MARK"), end);
+        QVERIFY(ShellUtils::openTerminal(QStringLiteral("running-terminal"), m_tree.root(), command, environment,
+                                         ShellUtils::TerminalFlag::CloseTerminal
+                                             | ShellUtils::TerminalFlag::PauseOnFailure));
+        QTRY_VERIFY_WITH_TIMEOUT(m_tree.read(QStringLiteral("ended")) == "ended\n", 10000);
+        QCOMPARE(QFile::exists(mark), paused);
     }
 
     void terminalGetsItsOwnCommandOption_data()
@@ -176,7 +207,7 @@ private slots:
         const QString workDir = m_tree.path(QStringLiteral("work dir"));
         QVERIFY(ShellUtils::openTerminal(QStringLiteral("running-terminal"), workDir, command, QProcessEnvironment(),
                                          {}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_tree.read(QStringLiteral("ran")) == workDir.toUtf8(), 10000);
+        QTRY_VERIFY(m_tree.read(QStringLiteral("ran")) == workDir.toUtf8());
     }
 
     void emptyCommandOpensTheTerminalOnly()

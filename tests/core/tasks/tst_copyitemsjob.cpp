@@ -165,7 +165,7 @@ private slots:
     {
         SmallVolume volume(256 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         tree.makeFile(QStringLiteral("s/a"), bytes(1024 * 1024, 'n'));
         QFile old(volume.path(QStringLiteral("a")));
@@ -279,7 +279,7 @@ private slots:
     {
         SmallVolume volume(256 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         tree.makeFile(QStringLiteral("s/d/fits"), bytes(10 * 1024, 'f'));
         tree.makeFile(QStringLiteral("s/d/huge"), bytes(1024 * 1024, 'h'));
@@ -318,7 +318,7 @@ private slots:
     {
         SmallVolume volume(64 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         tree.makeFile(QStringLiteral("s/a"), bytes(200 * 1024, 'a'));
         tree.makeFile(QStringLiteral("s/b"), bytes(200 * 1024, 'b'));
@@ -339,7 +339,7 @@ private slots:
     {
         SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QFile file(volume.path(QStringLiteral("a")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("data");

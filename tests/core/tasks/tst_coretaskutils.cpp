@@ -12,6 +12,7 @@
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "unprivileged.h"
 
 #include <QDir>
@@ -27,6 +28,9 @@ using Reply = IssueAnswerer::Reply;
 using Script = std::function<void(IssueAnswerer&)>;
 using Step = std::function<void(AbstractJob&)>;
 
+using OB::Test::dirPath;
+using OB::Test::filePath;
+
 namespace {
 
 // What a task run of one job left behind.
@@ -39,16 +43,6 @@ struct Outcome
     Paths removed;
     qint64 currentWeight = 0;
 };
-
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
-
-Path filePath(const QString& text)
-{
-    return Path::fromString(text, false);
-}
 
 // Records the message of every job or task-failed issue, then gives `answer`.
 IssueAnswerer::Answer noting(QStringList& messages, const IssueAnswerer::Answer& answer)
@@ -91,7 +85,7 @@ void check(int& code, int bit, bool ok)
         code |= 1 << bit;
 }
 
-QStringList texts(const Paths& paths)
+QStringList asStringTexts(const Paths& paths)
 {
     QStringList result;
     for (const Path& path : paths)
@@ -714,7 +708,7 @@ private slots:
         QVERIFY(tree.setMode(QStringLiteral("d/sub"), 0755));
         const Paths paths{dirPath(tree.path(QStringLiteral("d"))), filePath(tree.path(QStringLiteral("d/a"))),
                           dirPath(tree.path(QStringLiteral("d/sub"))), filePath(tree.path(QStringLiteral("d/sub/x")))};
-        const int code = runUnprivileged("deleteItemsSkipOne", texts(paths));
+        const int code = runUnprivileged("deleteItemsSkipOne", asStringTexts(paths));
         QCOMPARE(code, 0);
         QVERIFY(!tree.exists(QStringLiteral("d/a")));
         QVERIFY(tree.exists(QStringLiteral("d/sub/x")));
@@ -731,7 +725,7 @@ private slots:
         const Paths paths{filePath(tree.path(QStringLiteral("l1/x"))), filePath(tree.path(QStringLiteral("l1/y"))),
                           dirPath(tree.path(QStringLiteral("l2"))), filePath(tree.path(QStringLiteral("l2/z")))};
         const QByteArray before = TempTree::treeHash(tree.root());
-        const int code = runUnprivileged("deleteItemsSkipAll", texts(paths));
+        const int code = runUnprivileged("deleteItemsSkipAll", asStringTexts(paths));
         QCOMPARE(code, 0);
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
@@ -797,7 +791,7 @@ private slots:
         const Paths paths{dirPath(tree.path(QStringLiteral("d"))), filePath(tree.path(QStringLiteral("d/a"))),
                           filePath(tree.path(QStringLiteral("d/b"))), filePath(tree.path(QStringLiteral("e")))};
         QVERIFY(tree.setMode(QStringLiteral("d"), 0755));
-        const int code = runUnprivileged("deleteItemsAbort", texts(paths));
+        const int code = runUnprivileged("deleteItemsAbort", asStringTexts(paths));
         QCOMPARE(code, 0);
         QVERIFY(tree.exists(QStringLiteral("d/b")));
         QVERIFY(tree.exists(QStringLiteral("e")));

@@ -1,46 +1,42 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/scopedworkdiroverride.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/deleteitemsjob.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/issues.h"
 
+#include "smallvolume.h"
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "unprivileged.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace OB;
 using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Script = std::function<void(IssueAnswerer&)>;
 
+using OB::Test::dirPath;
+using OB::Test::filePath;
+using OB::Test::texts;
+
 namespace {
 
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
-
-Path filePath(const QString& text)
-{
-    return Path::fromString(text, false);
-}
-
-QStringList texts(const Paths& paths)
-{
-    QStringList result;
-    for (const Path& path : paths)
-        result << path.toString();
-    return result;
-}
-
-struct Run
+struct DeleteRun
 {
     bool finished = false;
     QList<qint32> issues;
@@ -51,9 +47,9 @@ struct Run
 };
 
 // Runs `task` to its end, answering by `script`.
-Run runTask(AbstractTask* task, Broadcast& broadcast, const Script& script = {})
+DeleteRun runTask(AbstractTask* task, Broadcast& broadcast, const Script& script = {})
 {
-    Run run;
+    DeleteRun run;
     QObject::connect(&broadcast, &Broadcast::itemsRemoved, &broadcast,
                      [&run](const Paths& paths) { run.removed << texts(paths); });
     TaskRunner runner(task);
@@ -73,8 +69,28 @@ QString trashFiles()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
 }
 
+// The "Path" of an item's info file (given without ".trashinfo"), as
+// written; empty when the file is not a well-formed trash info with a date.
+QByteArray trashInfoPath(const QString& infoWithoutSuffix)
+{
+    // Opened by its bytes: the name need not be UTF-8.
+    const QByteArray name = FileNameCodec::encode(infoWithoutSuffix + QStringLiteral(".trashinfo"));
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QByteArray();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() != 4 || lines.at(0) != "[Trash Info]" || !lines.at(1).startsWith("Path=")
+        || !lines.at(2).startsWith("DeletionDate=") || !lines.at(3).isEmpty())
+        return QByteArray();
+    const QDateTime date = QDateTime::fromString(QString::fromLatin1(lines.at(2).mid(13)), Qt::ISODate);
+    if (!date.isValid() || qAbs(date.secsTo(QDateTime::currentDateTime())) > 24 * 3600)
+        return QByteArray();
+    return lines.at(1).mid(5);
+}
+
 // Sets `bit` in `code` unless `ok`; a child reports its findings this way.
-void check(int& code, int bit, bool ok)
+void checkBit(int& code, int bit, bool ok)
 {
     if (!ok)
         code |= 1 << bit;
@@ -88,14 +104,40 @@ OB_UNPRIVILEGED_PIECE(deleteWithOneError, args)
     const QString d = args.at(0);
     int c = 0;
     Broadcast broadcast;
-    const Run run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
+    const DeleteRun run = runTask(new DeleteItemsTask({dirPath(d)}, false, &broadcast), broadcast,
                             [](IssueAnswerer& answerer) {
                                 answerer.expect(AbstractIssue::Job, Answers::job(JobIssue::Skip));
                             });
-    check(c, 0, run.finished && run.failures.isEmpty());
-    check(c, 1, run.issues.size() == 1);
-    check(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
-    check(c, 3, run.info.itemCount == 4);
+    checkBit(c, 0, run.finished && run.failures.isEmpty());
+    checkBit(c, 1, run.issues.size() == 1);
+    checkBit(c, 2, run.removed == QStringList{d + QStringLiteral("/a")});
+    checkBit(c, 3, run.info.itemCount == 4);
+    return c;
+}
+
+// Moves the item to the trash as an ordinary user whose data home cannot
+// take a trash, started from the folder given; reports what it was told.
+OB_UNPRIVILEGED_PIECE(trashAsOrdinaryUser, args)
+{
+    const QString item = args.at(0);
+    int c = 0;
+    ScopedWorkDirOverride startedHere(args.at(1));
+    QStringList messages;
+    QString reason;
+    Broadcast broadcast;
+    const DeleteRun run = runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast,
+                            [&](IssueAnswerer& answerer) {
+                                answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                                    const auto* job = static_cast<JobIssue*>(issue);
+                                    messages << job->message.section(QLatin1Char('\n'), 0, 0);
+                                    reason = job->message.section(QLatin1Char('\n'), 1);
+                                    return Answers::job(JobIssue::Skip)(issue);
+                                });
+                            });
+    checkBit(c, 0, run.finished && run.failures.isEmpty());
+    checkBit(c, 1, messages == QStringList{QStringLiteral("Item cannot be moved to the Trash.")});
+    checkBit(c, 2, reason.contains(QStringLiteral("/Trash")) && reason.contains(qt_error_string(EACCES)));
+    checkBit(c, 3, run.removed.isEmpty());
     return c;
 }
 
@@ -106,10 +148,9 @@ class TestDeleteItemsTask : public QObject
 private slots:
     void cleanup()
     {
-        // Every test starts with an empty trash.
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"))
-            .removeRecursively();
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"));
+        // Every test starts with an empty trash (whose names need not be UTF-8).
+        QVERIFY(FileSystem::forceDeletePath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                            + QStringLiteral("/Trash")));
     }
 
     void pathsSortedWithoutInnerItems()
@@ -145,7 +186,7 @@ private slots:
         for (const QString& name : {QStringLiteral("d/1"), QStringLiteral("d/2"), QStringLiteral("d/3")})
             QVERIFY(tree.makeFile(name, "x"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({dirPath(tree.path(QStringLiteral("d")))}, false, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask({dirPath(tree.path(QStringLiteral("d")))}, false, &broadcast), broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(run.info.itemCount, 4);
@@ -159,7 +200,7 @@ private slots:
     void emptyTaskFinishes()
     {
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask(Paths(), false, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask(Paths(), false, &broadcast), broadcast);
         QVERIFY(run.finished);
         QCOMPARE(run.info.status, TaskStatus::Finished);
     }
@@ -174,7 +215,7 @@ private slots:
         QVERIFY(tree.makeSymlink(QStringLiteral("d/inner"), tree.path(QStringLiteral("target"))));
         const QByteArray target = TempTree::treeHash(tree.path(QStringLiteral("target")));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("link")))).path,
+        const DeleteRun run = runTask(new DeleteItemsTask({FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("link")))).path,
                                                      dirPath(tree.path(QStringLiteral("d")))},
                                                     false, &broadcast),
                                 broadcast);
@@ -204,7 +245,7 @@ private slots:
             t.addJob(job);
             return true;
         });
-        const Run run = runTask(task, broadcast);
+        const DeleteRun run = runTask(task, broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("outside"))), outside);
@@ -227,7 +268,7 @@ private slots:
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("b"), "x"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b"))),
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b"))),
                                                      filePath(tree.path(QStringLiteral("c")))},
                                                     false, &broadcast),
                                 broadcast, [&](IssueAnswerer& answerer) {
@@ -261,7 +302,7 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("f"), "data"));
         QVERIFY(tree.makeFile(QStringLiteral("d/inner"), "x"));
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("f"))), dirPath(tree.path(QStringLiteral("d")))},
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("f"))), dirPath(tree.path(QStringLiteral("d")))},
                                                     true, &broadcast),
                                 broadcast);
         QVERIFY(run.finished);
@@ -301,7 +342,7 @@ private slots:
         const QByteArray before = TempTree::treeHash(tree.root());
         QStringList messages;
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b")))},
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), filePath(tree.path(QStringLiteral("b")))},
                                                     true, &broadcast),
                                 broadcast, [&](IssueAnswerer& answerer) {
                                     answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
@@ -311,7 +352,7 @@ private slots:
                                 });
         QVERIFY(run.finished);
         QCOMPARE(run.issues.size(), questions);
-        QCOMPARE(messages.value(0), QStringLiteral("Item cannot be moved to the Trash."));
+        QCOMPARE(messages.value(0).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Item cannot be moved to the Trash."));
         QVERIFY(run.removed.isEmpty());
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
@@ -325,7 +366,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a")))}, true, &broadcast), broadcast,
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a")))}, true, &broadcast), broadcast,
                                 [&](IssueAnswerer& answerer) {
                                     answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
                                         // The user makes room, then retries.
@@ -339,28 +380,132 @@ private slots:
         QCOMPARE(TempTree::entryNames(trashFiles()), QStringList{QStringLiteral("a")});
     }
 
-    // The toolkit's trash would be given the name that a name which is not
-    // UTF-8 reads as: such an item is asked about and stays, and so does the
-    // item of that other name.
-    void trashRefusesNamesThatAreNotUtf8()
+    // A name that is not UTF-8 goes to the trash under its own bytes; the
+    // item whose name reads the same stays, and the info file names the
+    // original bytes.
+    void trashKeepsNamesThatAreNotUtf8()
     {
         TempTree tree;
         QVERIFY(tree.makeFileRaw("x\xff", "raw"));
         QVERIFY(tree.makeFile(QStringLiteral("x\uFFFD"), "lookalike"));
         const Path raw = dirPath(tree.root()).childFile(FileNameCodec::decode(QByteArray("x\xff")));
-        const QByteArray before = TempTree::treeHash(tree.root());
-        QStringList messages;
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({raw}, true, &broadcast), broadcast, [&](IssueAnswerer& answerer) {
-            answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
-                messages << static_cast<JobIssue*>(issue)->message;
-                return Answers::job(JobIssue::Skip)(issue);
-            });
-        });
+        const DeleteRun run = runTask(new DeleteItemsTask({raw}, true, &broadcast), broadcast);
         QVERIFY(run.finished);
-        QCOMPARE(messages, QStringList{QStringLiteral("Item cannot be moved to the Trash.")});
-        QVERIFY(run.removed.isEmpty());
-        QCOMPARE(TempTree::treeHash(tree.root()), before);
+        QVERIFY(run.issues.isEmpty());
+        QCOMPARE(run.removed, QStringList{raw.toString()});
+        QCOMPARE(TempTree::entryNames(tree.root()), QStringList{QStringLiteral("x\uFFFD")});
+        const QString rawName = FileNameCodec::decode(QByteArray("x\xff"));
+        QVERIFY(FileSystem::isFile(trashFiles() + QLatin1Char('/') + rawName));
+        const QByteArray original = trashInfoPath(trashFiles() + QStringLiteral("/../info/") + rawName);
+        QCOMPARE(original, FileNameCodec::encode(raw.toString()).toPercentEncoding("/"));
+        QVERIFY(original.endsWith("/x%FF"));
+    }
+
+    void trashOnAFreshAccount_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("trashed");
+        QTest::newRow("no data home") << "no data home" << true;
+        QTest::newRow("no trash yet") << "no trash" << true;
+        QTest::newRow("read-only data home") << "read-only" << false;
+        QTest::newRow("another file system") << "other volume" << true;
+    }
+
+    // Started from a folder that must stay as it was: the trash is made where
+    // it belongs, private to the user, or the item stays and nothing at all
+    // is left behind.
+    void trashOnAFreshAccount()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, trashed);
+        const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QVERIFY(dataHome.startsWith(QLatin1Char('/')));
+        const auto restoreDataHome = qScopeGuard([dataHome] { QDir().mkpath(dataHome); });
+        if (account == QLatin1String("no data home"))
+            QVERIFY(FileSystem::forceDeletePath(QFileInfo(dataHome).path()));
+        std::unique_ptr<SmallVolume> volume;
+        TempTree tree;
+        QString folder = tree.root();
+        if (account == QLatin1String("other volume")) {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+            folder = volume->path(QStringLiteral("d"));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        QVERIFY(tree.makeDir(QStringLiteral("started here"), 0777));
+        const QString workDir = tree.path(QStringLiteral("started here"));
+        const QString name = QStringLiteral("a b%c \u00e9.txt");
+        const QString item = folder + QLatin1Char('/') + name;
+        QFile file(item);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+
+        if (account == QLatin1String("read-only")) {
+            // An ordinary user, whose data home is not writable.
+            QCOMPARE(runUnprivileged("trashAsOrdinaryUser", {item, workDir}), 0);
+        } else {
+            ScopedWorkDirOverride startedHere(workDir);
+            Broadcast broadcast;
+            const DeleteRun run = runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast);
+            QVERIFY(run.finished);
+            QVERIFY(run.issues.isEmpty());
+            QCOMPARE(run.removed, QStringList{item});
+        }
+        QVERIFY(TempTree::entryNames(workDir).isEmpty());
+        QCOMPARE(QFileInfo::exists(item), !trashed);
+
+        const QString trash = account == QLatin1String("other volume")
+                                  ? volume->path(QStringLiteral(".Trash-%1").arg(::getuid()))
+                                  : dataHome + QStringLiteral("/Trash");
+        if (!trashed) {
+            QVERIFY(!QFileInfo::exists(trash));
+            return;
+        }
+        QCOMPARE(TempTree::entryNames(trash), (QStringList{QStringLiteral("files"), QStringLiteral("info")}));
+        QCOMPARE(TempTree::entryNames(trash + QStringLiteral("/files")), QStringList{name});
+        QCOMPARE(TempTree::entryNames(trash + QStringLiteral("/info")), QStringList{name + QStringLiteral(".trashinfo")});
+        // Private to the user, as the trash format asks; so is every folder made for it.
+        QStringList made{trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")};
+        if (account == QLatin1String("no data home"))
+            made << dataHome << QFileInfo(dataHome).path();
+        for (const QString& folderMade : std::as_const(made))
+            QCOMPARE(QFileInfo(folderMade).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                       | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        // The home trash names the absolute path, a volume's trash the path below its top.
+        const QByteArray encodedName = "a%20b%25c%20%C3%A9.txt";
+        const QByteArray expected = account == QLatin1String("other volume")
+                                        ? "d/" + encodedName
+                                        : QFile::encodeName(folder).toPercentEncoding("/") + '/' + encodedName;
+        QCOMPARE(trashInfoPath(trash + QStringLiteral("/info/") + name), expected);
+    }
+
+    // A second item of the same name takes another one, the same in both
+    // folders, and each info names its own item's path.
+    void trashKeepsItemsOfTheSameName()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("one/f"), "one"));
+        QVERIFY(tree.makeFile(QStringLiteral("two/f"), "two"));
+        Broadcast broadcast;
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("one/f"))),
+                                                     filePath(tree.path(QStringLiteral("two/f")))},
+                                                    true, &broadcast),
+                                broadcast);
+        QVERIFY(run.finished);
+        QVERIFY(run.issues.isEmpty());
+        const QStringList names = TempTree::entryNames(trashFiles());
+        QCOMPARE(names.size(), 2);
+        for (const QString& name : names) {
+            QFile trashed(trashFiles() + QLatin1Char('/') + name);
+            QVERIFY(trashed.open(QIODevice::ReadOnly));
+            const QString from = QString::fromLatin1(trashed.readAll());
+            QCOMPARE(trashInfoPath(trashFiles() + QStringLiteral("/../info/") + name),
+                     QFile::encodeName(tree.path(from + QStringLiteral("/f"))).toPercentEncoding("/"));
+        }
     }
 
     // Items inside an archive cannot go to the trash: nothing happens before
@@ -372,7 +517,7 @@ private slots:
         const Path inArchive = Path::archiveRoot(filePath(tree.path(QStringLiteral("b.zip")))).childFile(QStringLiteral("f"));
         QString question;
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), inArchive}, true, &broadcast),
+        const DeleteRun run = runTask(new DeleteItemsTask({filePath(tree.path(QStringLiteral("a"))), inArchive}, true, &broadcast),
                                 broadcast, [&](IssueAnswerer& answerer) {
                                     answerer.expect(AbstractIssue::YesNoQuestion, [&](AbstractIssue* issue) {
                                         question = static_cast<YesNoQuestionIssue*>(issue)->question;
@@ -410,7 +555,7 @@ private slots:
                           n.childFile(QStringLiteral("3")), filePath(tree.path(QStringLiteral("a"))),
                           b.childFile(QStringLiteral("2")), filePath(tree.path(QStringLiteral("m")))};
         Broadcast broadcast;
-        const Run run = runTask(new DeleteItemsTask(paths, false, &broadcast), broadcast);
+        const DeleteRun run = runTask(new DeleteItemsTask(paths, false, &broadcast), broadcast);
         QVERIFY(run.finished);
         QVERIFY(run.issues.isEmpty());
         QCOMPARE(run.removed, (QStringList{tree.path(QStringLiteral("a")), b.childFile(QStringLiteral("1")).toString(),

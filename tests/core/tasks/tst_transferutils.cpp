@@ -8,6 +8,7 @@
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 
 #include <QProcess>
 
@@ -20,17 +21,11 @@ using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Script = std::function<void(IssueAnswerer&)>;
 
+using OB::Test::dirPath;
+using OB::Test::filePath;
+using OB::Test::texts;
+
 namespace {
-
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
-
-Path filePath(const QString& text)
-{
-    return Path::fromString(text, false);
-}
 
 // A transfer from /s/<rel> to /t/<rel>; a trailing '/' makes a folder.
 TransferInfo transfer(const QString& rel, bool skip = false, bool existing = false)
@@ -55,14 +50,6 @@ QStringList sourceTexts(const TransferInfos& infos)
     return result;
 }
 
-QStringList texts(const Paths& paths)
-{
-    QStringList result;
-    for (const Path& path : paths)
-        result << path.toString();
-    return result;
-}
-
 QStringList prefixed(const QString& prefix, const QStringList& names)
 {
     QStringList result;
@@ -78,7 +65,7 @@ TransferInfos skippedInsidePlan()
             transfer(QStringLiteral("F/b"), true), transfer(QStringLiteral("G/")), transfer(QStringLiteral("G/c"))};
 }
 
-struct Run
+struct TransferRun
 {
     bool finished = false;
     QList<qint32> issues;
@@ -88,7 +75,7 @@ struct Run
 
 // Runs `prepare` as the preparation of a task; `afterwards` runs as its
 // first job after the jobs that preparing added.
-Run runTask(const std::function<bool(AbstractTask&)>& prepare, const Script& script = {},
+TransferRun runTask(const std::function<bool(AbstractTask&)>& prepare, const Script& script = {},
             const std::function<void()>& afterwards = {})
 {
     Broadcast broadcast;
@@ -103,7 +90,7 @@ Run runTask(const std::function<bool(AbstractTask&)>& prepare, const Script& scr
     if (script)
         script(runner.answerer());
     runner.start();
-    Run run;
+    TransferRun run;
     run.finished = runner.waitForFinished();
     run.issues = runner.answerer().raisedTypes();
     run.failures = runner.answerer().failures();
@@ -254,7 +241,7 @@ private slots:
         TransferInfos plan{transfer(QStringLiteral("D/"), false, true)};
         const TransferInfos before = plan;
         bool result = false;
-        const Run run = runTask([&](AbstractTask& task) { return result = TransferUtils::checkDirConflicts(&task, plan); });
+        const TransferRun run = runTask([&](AbstractTask& task) { return result = TransferUtils::checkDirConflicts(&task, plan); });
         CorePreferences::autoMergeDirs.setValue(false);
         QVERIFY(run.finished);
         QVERIFY(result);
@@ -290,7 +277,7 @@ private slots:
         const TransferInfos before = plan;
 
         int dirCount = 0;
-        const Run run = runTask([&](AbstractTask& task) { return TransferUtils::checkDirConflicts(&task, plan); },
+        const TransferRun run = runTask([&](AbstractTask& task) { return TransferUtils::checkDirConflicts(&task, plan); },
                                 [&](IssueAnswerer& answerer) {
                                     answerer.expect(AbstractIssue::DirConflict, [&](AbstractIssue* issue) {
                                         auto* question = static_cast<DirConflictIssue*>(issue);
@@ -365,7 +352,7 @@ private slots:
             plan << info;
         }
         int jobs = -1;
-        const Run run = runTask(
+        const TransferRun run = runTask(
             [&](AbstractTask& task) {
                 const bool ok = TransferUtils::checkDirConflicts(&task, plan);
                 jobs = task.jobCount();
@@ -391,7 +378,7 @@ private slots:
     {
         TransferInfos plan{transfer(QStringLiteral("D/"), false, true)};
         bool result = true;
-        const Run run = runTask([&](AbstractTask& task) { return result = TransferUtils::checkDirConflicts(&task, plan); },
+        const TransferRun run = runTask([&](AbstractTask& task) { return result = TransferUtils::checkDirConflicts(&task, plan); },
                                 [](IssueAnswerer& answerer) { answerer.expect(AbstractIssue::DirConflict, Answers::abort()); });
         QVERIFY(run.finished);
         QVERIFY(!result);
@@ -406,7 +393,7 @@ private slots:
         dirOntoFile.existingTarget = PathInfo(filePath(QStringLiteral("/t/D")), 1, 1, 0100644);
         TransferInfos plan{fileOntoDir, dirOntoFile, transfer(QStringLiteral("free"))};
         TransferInfos empty;
-        const Run run = runTask([&](AbstractTask& task) {
+        const TransferRun run = runTask([&](AbstractTask& task) {
             return TransferUtils::checkDirConflicts(&task, plan) && TransferUtils::checkFileConflicts(&task, plan)
                 && TransferUtils::checkDirConflicts(&task, empty) && TransferUtils::checkFileConflicts(&task, empty)
                 && TransferUtils::checkCompressSymlinks(&task, empty);
@@ -420,7 +407,7 @@ private slots:
         TransferInfos plan{transfer(QStringLiteral("a"), false, true), transfer(QStringLiteral("b")),
                            transfer(QStringLiteral("c"), true, true)};
         bool allowApplyToAll = true;
-        const Run run = runTask([&](AbstractTask& task) { return TransferUtils::checkFileConflicts(&task, plan); },
+        const TransferRun run = runTask([&](AbstractTask& task) { return TransferUtils::checkFileConflicts(&task, plan); },
                                 [&](IssueAnswerer& answerer) {
                                     answerer.expect(AbstractIssue::SingleConflict, [&](AbstractIssue* issue) {
                                         allowApplyToAll = static_cast<SingleConflictIssue*>(issue)->allowApplyToAll;
@@ -439,7 +426,7 @@ private slots:
         TransferInfos plan{transfer(QStringLiteral("a"), false, true), transfer(QStringLiteral("b")),
                            transfer(QStringLiteral("c"), false, true)};
         int seenSize = 0;
-        const Run run = runTask([&](AbstractTask& task) { return TransferUtils::checkFileConflicts(&task, plan); },
+        const TransferRun run = runTask([&](AbstractTask& task) { return TransferUtils::checkFileConflicts(&task, plan); },
                                 [&](IssueAnswerer& answerer) {
                                     answerer.expect(AbstractIssue::MultiConflict, [&](AbstractIssue* issue) {
                                         auto* question = static_cast<MultiConflictIssue*>(issue);
@@ -460,7 +447,7 @@ private slots:
     {
         TransferInfos plan{transfer(QStringLiteral("a"), false, true), transfer(QStringLiteral("c"), false, true)};
         bool result = true;
-        const Run run = runTask(
+        const TransferRun run = runTask(
             [&](AbstractTask& task) { return result = TransferUtils::checkFileConflicts(&task, plan); },
             [](IssueAnswerer& answerer) {
                 answerer.expect(AbstractIssue::MultiConflict, [](AbstractIssue* issue) {
@@ -498,7 +485,7 @@ private slots:
         QVERIFY(plan.at(0).source.isSymLink());
         QString question;
         bool result = !yes;
-        const Run run = runTask(
+        const TransferRun run = runTask(
             [&](AbstractTask& task) {
                 result = TransferUtils::checkCompressSymlinks(&task, plan);
                 return true;

@@ -12,6 +12,10 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -231,6 +235,34 @@ private slots:
 
         QCOMPARE(listTriggered.count(), 1);
         QCOMPARE(windowTriggered.count(), 0);
+    }
+
+    // A key of the window's own action with the application context, such
+    // as the Home bookmark's Alt+H, goes to that action, not to the menu
+    // title "&Help" that shares it, however often it is pressed.
+    void windowsActionOverAMenuTitle()
+    {
+        QMainWindow window;
+        QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
+        help->addAction(QStringLiteral("About"));
+        auto* bookmark = new QAction(&window);
+        bookmark->setShortcut(QKeySequence(Qt::ALT | Qt::Key_H));
+        bookmark->setShortcutContext(Qt::ApplicationShortcut);
+        window.addAction(bookmark);
+        auto* list = new QWidget(&window);
+        list->setFocusPolicy(Qt::StrongFocus);
+        window.setCentralWidget(list);
+        QSignalSpy triggered(bookmark, &QAction::triggered);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setFocus();
+
+        for (int press = 1; press <= 3; ++press) {
+            QTest::keyClick(list, Qt::Key_H, Qt::AltModifier);
+            QCOMPARE(triggered.count(), press);
+            QVERIFY(!help->isVisible());
+        }
     }
 
     void executablePath_data()

@@ -253,7 +253,7 @@ private slots:
         useServer(server);
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         setEnvironment("XDG_CONFIG_HOME", volume.root());
         QVERIFY(QDir().mkpath(OB::CoreUtils::configDir()));
         prepareMarker(Marker::LeftByDeadRun);
@@ -265,17 +265,43 @@ private slots:
         QVERIFY(QFile::exists(markerPath()));
     }
 
+    void messageTakesAddressesAsText_data()
+    {
+        QTest::addColumn<QString>("tracker");
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<QStringList>("paragraphs");
+        const QString trackerLink = QStringLiteral(
+            "<a href=\"https://issues.example.com/new?title=crash&amp;labels=a%22b\" target=\"_blank\">issue tracking page</a>");
+        const QString mailLink = QStringLiteral("<a class=\"text-reset\" href=\"mailto:help@example.com\">help@example.com</a>");
+        const QString tracker = QStringLiteral("https://issues.example.com/new?title=crash&labels=a\"b");
+        const QString start = QStringLiteral("If this is a result of a bug, crash or hanging application, please consider "
+                                             "reporting the issue ");
+        const QString thanks = QStringLiteral("Please help us to make Ombrix better.");
+        QTest::newRow("tracker and mail")
+            << tracker << "help@example.com"
+            << QStringList{messageStart, start + "to " + trackerLink + " or send an email to " + mailLink + ".", thanks};
+        QTest::newRow("tracker only") << tracker << ""
+                                      << QStringList{messageStart, start + "to " + trackerLink + ".", thanks};
+        QTest::newRow("mail only") << "" << "help@example.com"
+                                   << QStringList{messageStart, start + "by sending an email to " + mailLink + ".", thanks};
+        // Nowhere to report to: no sentence that points nowhere.
+        QTest::newRow("neither") << "" << "" << QStringList{messageStart};
+    }
+
     void messageTakesAddressesAsText()
     {
-        const QUrl tracker(QStringLiteral("https://issues.example.com/new?title=crash&labels=a\"b"));
-        const QString text = CrashReporting::messageText(tracker);
+        QFETCH(QString, tracker);
+        QFETCH(QString, mail);
+        QFETCH(QStringList, paragraphs);
+        setEnvironment("OMBRIX_TEST_SUPPORT_EMAIL", mail);
+        if (mail.isEmpty() && !OB::CoreUtils::supportEmail().isEmpty())
+            QSKIP("this build has the maker's addresses");
+        const QString text = CrashReporting::messageText(QUrl(tracker));
         QVERIFY(Qt::mightBeRichText(text));
-        QCOMPARE(text.count(QStringLiteral("<p>")), 3);
-        QVERIFY2(text.contains(QStringLiteral("<a href=\"https://issues.example.com/new?title=crash&amp;labels=a%22b\" "
-                                              "target=\"_blank\">issue tracking page</a>")),
-                 qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral(" or send an email to ") + OB::CoreUtils::emailHtmlElement() + u'.'));
-        QVERIFY(text.contains(QStringLiteral("<p>Please help us to make Ombrix better.</p>")));
+        QStringList shown;
+        for (const QString& part : text.split(QStringLiteral("<p>"), Qt::SkipEmptyParts))
+            shown.append(part.chopped(4));
+        QCOMPARE(shown, paragraphs);
     }
 };
 

@@ -1,12 +1,16 @@
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "gui/app/aboutdialog.h"
 #include "gui/app/introductiondialog.h"
 #include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/pushbutton.h"
 
+#include "fakeprogram.h"
 #include "guitestmain.h"
 #include "looktest.h"
+#include "scopedenvironmentvariable.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QWheelEvent>
 
@@ -53,7 +57,7 @@ private slots:
     {
         QTest::addColumn<bool>("firstRun");
         QTest::addColumn<QStringList>("headings");
-        const QStringList common{"Overview", "Easy navigation and filtering", "Two panels and tabs", "Let's start"};
+        const QStringList common{"Overview", "Easy navigation and filtering", "Two panels and folder tabs", "Let's start"};
         QTest::newRow("first run") << true << (QStringList{"Welcome to Ombrix"} + common);
         QTest::newRow("from the menu") << false << common;
     }
@@ -71,6 +75,12 @@ private slots:
         const int count = int(headings.size());
         for (int page = 0; page < count; ++page) {
             QCOMPARE(pageHeading(dialog), headings.at(page));
+            // Only what this program is: a Linux program with one row of
+            // folder tabs for both panels.
+            const auto* label = qobject_cast<const QLabel*>(dialog.findChild<QStackedWidget*>()->currentWidget());
+            const QString text = label ? label->text() : QString();
+            QVERIFY2(!text.contains(QLatin1String("Windows")) && !text.contains(QLatin1String("Each panel")),
+                     qPrintable(text));
             QCOMPARE(dialog.windowTitle(),
                      QStringLiteral("Ombrix - Introduction - Page %1 of %2").arg(page + 1).arg(count));
             const bool last = page == count - 1;
@@ -117,7 +127,7 @@ private slots:
         }
         QCOMPARE(pageHeading(dialog), QStringLiteral("Let's start"));
         QTest::keyClick(&dialog, Qt::Key_PageUp);
-        QTRY_COMPARE(pageHeading(dialog), QStringLiteral("Two panels and tabs"));
+        QTRY_COMPARE(pageHeading(dialog), QStringLiteral("Two panels and folder tabs"));
     }
 
     void introductionSetupPage()
@@ -133,19 +143,43 @@ private slots:
         QVERIFY(labels.contains(QStringLiteral("Zoom")));
     }
 
+    void aboutText_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<QString>("archiver"); // the fake's output; empty: no archiver at all
+        QTest::addColumn<QString>("archiverText");
+        const QString output = QStringLiteral("\n7-Zip (test) 99.01 : Copyright (c) 1999-2030 Somebody : 2030-01-01\n\n"
+                                              "Usage: 7z <command> [<switches>...]\n");
+        QTest::newRow("no service") << false << output << ">7-Zip (test) 99.01</a> archiver.";
+        QTest::newRow("service") << true << output << ">7-Zip (test) 99.01</a> archiver.";
+        QTest::newRow("no archiver") << false << "" << "The archiver /nonexistent/7z cannot be started.";
+    }
+
+    // The versions in use, as the toolkit and the archiver tell them.
     void aboutText()
     {
+        QFETCH(bool, service);
+        QFETCH(QString, archiver);
+        QFETCH(QString, archiverText);
+        OB::Test::ScopedEnvironmentVariable home("OMBRIX_TEST_HOME_PAGE_URL",
+                                                 service ? QStringLiteral("https://ombrix.example.org") : QString());
+        OB::Test::FakeProgram fake(QStringLiteral("7z-about"), archiver.toUtf8());
+        OB::SevenZipArchiver::setDefaultProgram(archiver.isEmpty() ? QStringLiteral("/nonexistent/7z") : fake.path());
+        const auto restore = qScopeGuard([] { OB::SevenZipArchiver::setDefaultProgram(QString()); });
         AboutDialog dialog(nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("About Ombrix"));
-        const QString text = dialog.findChild<OB::MultilineLabel*>()->text();
-        QVERIFY(text.startsWith(QStringLiteral("<h3>Ombrix %1</h3><h4>The best file manager at your service</h4>")
-                                    .arg(QCoreApplication::applicationVersion())));
-        QVERIFY(text.contains(QStringLiteral(">LGPL v3.0</a> license.")));
-        QVERIFY(text.endsWith(QStringLiteral(">7-zip</a> 24.08 archiver.")));
+        const auto text = [&dialog] { return dialog.findChild<OB::MultilineLabel*>()->text(); };
+        QTRY_VERIFY2(text().endsWith(archiverText), qPrintable(text()));
+        QVERIFY(text().startsWith(QStringLiteral("<h3>Ombrix %1</h3><h4>The best file manager at your service</h4>")
+                                      .arg(QCoreApplication::applicationVersion())));
+        QVERIFY2(text().contains(QStringLiteral(">Qt</a> %1 (").arg(QString::fromLatin1(qVersion()))), qPrintable(text()));
+        QVERIFY(text().contains(QStringLiteral(">LGPL v3.0</a> license.")));
+        QCOMPARE(text().contains(QStringLiteral("<a href='https://ombrix.example.org'>")), service);
         PushButton* close = button(&dialog, QStringLiteral("Close"));
         QVERIFY(close && close->isDefault());
-        // Fixed at its size.
+        // Fixed at its size, also after the archiver's answer.
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QCOMPARE(dialog.size(), dialog.sizeHint());
     }
 
     void aboutEnterCloses()
@@ -165,7 +199,7 @@ private slots:
         OB::Test::addLookColumns();
         QTest::addColumn<QString>("window");
         for (const OB::Test::Look& look : {OB::Test::plainLook, OB::Test::scaledLook, OB::Test::twentyPointLook}) {
-            for (const char* window : {"introduction", "setup", "about"})
+            for (const char* window : {"introduction", "setup", "folder tabs page", "about"})
                 OB::Test::newLookRow(QStringLiteral("%1, %2").arg(window, look.tag), look) << QString(window);
         }
     }
@@ -181,8 +215,16 @@ private slots:
             dialog = std::make_unique<IntroductionDialog>(window == QLatin1String("setup"), nullptr);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        if (auto* introduction = qobject_cast<IntroductionDialog*>(dialog.get()))
+        if (auto* introduction = qobject_cast<IntroductionDialog*>(dialog.get())) {
+            if (window == QLatin1String("folder tabs page")) {
+                while (pageHeading(*introduction) != QLatin1String("Two panels and folder tabs"))
+                    introduction->goToNextPage();
+            }
             introduction->resize(introduction->sizeHint());
+        } else {
+            // With the archiver's own version line, which comes a moment later.
+            QTRY_VERIFY(!dialog->findChild<OB::MultilineLabel*>()->text().contains(QLatin1String(">7-zip</a>")));
+        }
         const QPixmap picture = dialog->grab();
         QVERIFY(OB::Test::keepGrab(picture, window, look));
         // Every button whole inside the window and wide enough for its text.

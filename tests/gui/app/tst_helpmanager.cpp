@@ -2,6 +2,7 @@
 #include "gui/app/helpmanager.h"
 
 #include "guitestmain.h"
+#include "scopedenvironmentvariable.h"
 #include "urlrecorder.h"
 
 #include <QDialog>
@@ -68,6 +69,8 @@ class TestHelpManager : public OB::Test::GuiTest
 
 private:
     std::unique_ptr<OB::Test::UrlRecorder> m_recorder;
+    // A build with the maker's help site, unless a test says otherwise.
+    std::unique_ptr<OB::Test::ScopedEnvironmentVariable> m_helpSite;
 
     QStringList opened() const { return m_recorder->urls; }
 
@@ -75,12 +78,15 @@ protected:
     void initFunction() override
     {
         QVERIFY(HelpManager::instance() != nullptr);
+        m_helpSite = std::make_unique<OB::Test::ScopedEnvironmentVariable>("OMBRIX_TEST_HOME_PAGE_URL",
+                                                                            QStringLiteral("https://ombrix.example.org"));
         m_recorder = std::make_unique<OB::Test::UrlRecorder>();
     }
 
     void cleanupFunction() override
     {
         m_recorder.reset();
+        m_helpSite.reset();
     }
 
 private slots:
@@ -227,6 +233,21 @@ private slots:
     {
         HelpManager::openKeyShortcuts();
         QCOMPARE(opened(), QStringList{OB::CoreUtils::homePageUrl().toString() + QStringLiteral("/keyshortcuts")});
+    }
+
+    // A build without the maker's site opens no page of it, whatever asks.
+    void noHelpSiteOpensNothing()
+    {
+        m_helpSite.reset();
+        if (!OB::CoreUtils::homePageUrl().isEmpty())
+            QSKIP("this build has the maker's addresses");
+        QVERIFY(!HelpManager::hasHelpSite());
+        Windows windows;
+        HelpManager::registerHelpContext(windows.dialog, QStringLiteral("copy_to"));
+        HelpManager::openHelpForWidget(windows.edit);
+        HelpManager::openContextHelp(QString());
+        HelpManager::openKeyShortcuts();
+        QVERIFY(opened().isEmpty());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/paths/coreutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
+#include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
@@ -14,6 +15,7 @@
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
+#include "gui/foundation/keyshortcutedit.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/pathlineedit.h"
@@ -27,6 +29,7 @@
 #include "gui/tools/synchronizefolderswindow.h"
 
 #include "archivertesthelpers.h"
+#include "bookmarkstesting.h"
 #include "commandrecorder.h"
 #include "fakemainwindow.h"
 #include "fakeprogram.h"
@@ -34,6 +37,7 @@
 #include "looktest.h"
 #include "modalanswerer.h"
 #include "openwindows.h"
+#include "scopedenvironmentvariable.h"
 #include "temptree.h"
 #include "urlrecorder.h"
 
@@ -51,6 +55,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using OB::Action;
 using OB::DirListPanel;
@@ -127,6 +133,9 @@ class TestMainActions : public OB::Test::GuiTest
         m_left.reset();
         m_right.reset();
         m_window.reset();
+        // Restored in the reverse order of their setting.
+        while (!m_service.empty())
+            m_service.pop_back();
         m_tree.reset();
     }
 
@@ -152,6 +161,18 @@ class TestMainActions : public OB::Test::GuiTest
         emit m_window->activePanelChanged(panel);
     }
 
+    // The window's actions that have a key but neither text nor a menu.
+    QList<QAction*> keyOnlyActions() const
+    {
+        QList<QAction*> found;
+        const QList<QAction*> inMenus = allActions(*m_actions);
+        for (QAction* action : m_window->actions()) {
+            if (!action->shortcut().isEmpty() && action->text().isEmpty() && !inMenus.contains(action))
+                found.append(action);
+        }
+        return found;
+    }
+
     int row(const DirListPanel& panel, const QString& name) const
     {
         const OB::DirListModel* model = panel.listModel();
@@ -164,6 +185,21 @@ class TestMainActions : public OB::Test::GuiTest
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<OB::MainWindow> m_window;
     MainActions* m_actions = nullptr;
+    std::vector<std::unique_ptr<OB::Test::ScopedEnvironmentVariable>> m_service;
+
+    // The window again, made by a build that has the maker's addresses.
+    void remakeWithService()
+    {
+        m_window.reset();
+        for (const auto& [name, value] :
+             {std::pair{"OMBRIX_TEST_HOME_PAGE_URL", "https://ombrix.example.org"},
+              std::pair{"OMBRIX_TEST_ORGANIZATION_DOMAIN", "ombrix.example.org"},
+              std::pair{"OMBRIX_TEST_REPORT_ISSUES_URL", "https://issues.example.org/ombrix/new"},
+              std::pair{"OMBRIX_TEST_SUPPORT_EMAIL", "help@ombrix.example.org"}})
+            m_service.push_back(std::make_unique<OB::Test::ScopedEnvironmentVariable>(name, QString::fromLatin1(value)));
+        m_window = std::make_unique<OB::MainWindow>();
+        m_actions = m_window->mainActions();
+    }
     std::unique_ptr<DirListPanel> m_left;
     std::unique_ptr<DirListPanel> m_right;
 
@@ -775,6 +811,66 @@ private slots:
         QCOMPARE(tool.calls().first().workingDir, m_tree->root());
     }
 
+    // One key-only action per bookmark with a key, working from every
+    // window: it sends the active panel to the bookmark. Each change of the
+    // list, and of the language, makes them anew, so no key is bound twice.
+    void bookmarkKeysFollowTheList()
+    {
+        makePanels();
+        activate(m_right.get());
+        const QKeySequence key(QStringLiteral("Ctrl+Alt+W"));
+        OB::Test::replaceBookmarks({OB::Test::makeBookmark(QStringLiteral("Work"), m_tree->path(QStringLiteral("work")), key),
+                                    OB::Test::makeBookmark(QStringLiteral("Plain"), m_tree->path(QStringLiteral("d")))});
+        QCOMPARE(keyOnlyActions().size(), 1);
+        QPointer<QAction> work = keyOnlyActions().first();
+        QCOMPARE(work->shortcuts(), QList<QKeySequence>{key});
+        QCOMPARE(work->shortcutContext(), Qt::ApplicationShortcut);
+        work->trigger();
+        QCOMPARE(m_right->currentDir(), treeDir(QStringLiteral("work")));
+        QCOMPARE(m_left->currentDir(), treeDir());
+
+        emit OB::Translator::instance()->languageChanged();
+        QVERIFY(!work);
+        QCOMPARE(keyOnlyActions().size(), 1);
+
+        OB::Bookmark keyless = OB::CoreObjects::bookmarks()->items().first();
+        keyless.shortcut = QKeySequence();
+        OB::CoreObjects::bookmarks()->setBookmark(0, keyless);
+        QVERIFY(keyOnlyActions().isEmpty());
+    }
+
+    // One key-only action per predefined filter with a key: the active list
+    // shows what that filter alone passes, whatever filter it had. Only a
+    // change of the filter list makes them anew.
+    void filterKeysFollowTheList()
+    {
+        makePanels();
+        // The default bookmarks' keys are not the filters'.
+        OB::Test::replaceBookmarks({});
+        OB::PredefinedFilters* filters = OB::CoreObjects::predefinedFilters();
+        OB::PredefinedFilter folders(QStringLiteral("Only folders"), OB::PredefinedFilter::Folder, {});
+        folders.shortcut = QKeySequence(QStringLiteral("Ctrl+Alt+F"));
+        filters->addFilter(folders);
+        filters->addFilter(OB::PredefinedFilter(QStringLiteral("Keyless"), OB::PredefinedFilter::File, {}));
+        QCOMPARE(keyOnlyActions().size(), 1);
+        QPointer<QAction> action = keyOnlyActions().first();
+        QCOMPARE(action->shortcuts(), QList<QKeySequence>{folders.shortcut});
+        QCOMPARE(action->shortcutContext(), Qt::ApplicationShortcut);
+
+        m_left->listView()->setFilter(OB::Filter({QStringLiteral("txt")}, {}, {}));
+        action->trigger();
+        QCOMPARE(m_left->listModel()->filter(), OB::Filter({}, {}, {QStringLiteral("Only folders")}));
+        QCOMPARE(row(*m_left, QStringLiteral("a.txt")), -1);
+        QVERIFY(row(*m_left, QStringLiteral("d")) >= 0);
+
+        emit OB::Translator::instance()->languageChanged();
+        QVERIFY(action);
+        folders.shortcut = QKeySequence();
+        filters->setFilter(filters->count() - 2, folders);
+        QVERIFY(!action);
+        QVERIFY(keyOnlyActions().isEmpty());
+    }
+
     // One window at a time, on the active panel's item; what it edits
     // reaches the Commands submenu at once.
     void commandCenterExistsOnceAndFeedsTheMenu()
@@ -921,6 +1017,7 @@ private slots:
 
     void changelogOpensTheHomePagesChangelog()
     {
+        remakeWithService();
         OB::Test::UrlRecorder browser;
         m_actions->m_showChangeLogAction->trigger();
         QUrl expected = OB::CoreUtils::homePageUrl();
@@ -931,6 +1028,8 @@ private slots:
 
     void reportIssueNamesTheTrackerAndTheMailAddress()
     {
+        remakeWithService();
+        QVERIFY(m_actions->m_reportIssueAction->isEnabled());
         OB::Test::ModalAnswerer answerer;
         answerer.answer(OB::Test::ModalAnswer::button(QStringLiteral("OK")));
         OB::Test::UrlRecorder browser;
@@ -946,6 +1045,55 @@ private slots:
         QVERIFY(seen.text.contains(OB::CoreUtils::emailHtmlElement()));
         QVERIFY(seen.text.startsWith(QLatin1String("The current reporting service on ")));
         QVERIFY(browser.urls.isEmpty());
+    }
+
+    // A build without the maker's addresses keeps the entries that would
+    // reach them, disabled, saying why; the key list is the program's own.
+    void helpEntriesWithoutTheService()
+    {
+        if (OB::CoreUtils::hasWebService())
+            QSKIP("this build has the maker's addresses");
+        QVERIFY(m_actions->m_helpMenu->toolTipsVisible());
+        const QString noSite = QStringLiteral("No help site is configured for this build of Ombrix.");
+        const QList<std::pair<Action*, QString>> disabled = {
+            {m_actions->m_helpAction, noSite},
+            {m_actions->m_showChangeLogAction, noSite},
+            {m_actions->m_checkForUpdatesAction, QStringLiteral("No update service is configured for this build of Ombrix.")},
+            {m_actions->m_reportIssueAction, QStringLiteral("No issue tracker is configured for this build of Ombrix.")}};
+        for (const auto& [action, tip] : disabled) {
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+            QCOMPARE(action->toolTip(), tip);
+            QVERIFY(m_actions->m_helpMenu->actions().contains(action));
+        }
+        QVERIFY(m_actions->m_keyShortcutsAction->isEnabled());
+        QVERIFY(m_actions->m_aboutAction->isEnabled());
+
+        OB::Test::UrlRecorder browser;
+        m_actions->m_keyShortcutsAction->trigger();
+        QDialog* shortcuts = nullptr;
+        for (QDialog* dialog : m_window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+            if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Key shortcuts"))
+                shortcuts = dialog;
+        }
+        QVERIFY(shortcuts);
+        // One row per entry of the table, with its current keys.
+        QVERIFY(shortcuts->findChildren<OB::KeyShortcutEditGroup*>().size()
+                == OB::Application::shortcutManager()->shortcuts().size());
+        QVERIFY(browser.urls.isEmpty());
+        shortcuts->close();
+    }
+
+    void helpEntriesWithTheService()
+    {
+        remakeWithService();
+        for (Action* action : {m_actions->m_helpAction, m_actions->m_showChangeLogAction,
+                               m_actions->m_checkForUpdatesAction, m_actions->m_reportIssueAction})
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        OB::Test::UrlRecorder browser;
+        m_actions->m_keyShortcutsAction->trigger();
+        QCOMPARE(browser.urls, QStringList{QStringLiteral("https://ombrix.example.org/keyshortcuts")});
+        m_actions->m_helpAction->trigger();
+        QCOMPARE(browser.urls.value(1), QStringLiteral("https://ombrix.example.org/help"));
     }
 
     void clonePanelShowsTheSameItemInTheOtherPanel()

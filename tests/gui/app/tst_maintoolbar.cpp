@@ -272,6 +272,26 @@ private slots:
         QCOMPARE(picture.devicePixelRatio(), look.scale);
         QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("maintoolbar"), look));
         QVERIFY(OB::Test::keepGrab(m_window->grab(), QStringLiteral("mainwindow-with-toolbar"), look));
+
+        // Every button whole inside the bar and the window, in one row of one
+        // height, side by side, none smaller than its icon and text need.
+        QCOMPARE(OB::Test::widgetsOutside(*m_window), QStringList());
+        QCOMPARE(OB::Test::widgetsOutside(*bar()), QStringList());
+        QList<ActionButton*> shown;
+        for (ActionButton* button : buttons(*bar()))
+            if (button->isVisible())
+                shown.append(button);
+        QVERIFY(shown.size() >= 2);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const ActionButton* button = shown.at(i);
+            const QByteArray name = button->toolTip().toUtf8();
+            QVERIFY2(button->width() >= button->minimumSizeHint().width(), name);
+            QVERIFY2(button->height() >= button->minimumSizeHint().height(), name);
+            QVERIFY2(button->height() == shown.first()->height(), name);
+            QVERIFY2(button->y() == shown.first()->y(), name);
+            if (i > 0)
+                QVERIFY2(shown.at(i - 1)->geometry().right() < button->geometry().left(), name);
+        }
     }
 };
 

@@ -19,9 +19,13 @@
 #include "tasktesting.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 using OB::MainWindow;
 using OB::Path;
@@ -84,6 +88,31 @@ private slots:
         QCOMPARE(window.windowTitle(), title);
         const QList<OB::HistoryItem> used = OB::CoreObjects::history()->items(OB::History::DirsUsed);
         QCOMPARE(!used.isEmpty() && used.first().path == dir, !dir.isNull());
+    }
+
+    // The start names the folder of the panel that is to be active, though
+    // no window system has given the window the focus yet.
+    void titleFromTheStart_data()
+    {
+        QTest::addColumn<QString>("activePanel");
+        QTest::newRow("left") << QStringLiteral("Left");
+        QTest::newRow("right") << QStringLiteral("Right");
+    }
+
+    void titleFromTheStart()
+    {
+        QFETCH(QString, activePanel);
+        QTemporaryDir left;
+        QTemporaryDir right;
+        QSettings* settings = OB::CoreObjects::settings();
+        settings->setValue(QStringLiteral("LeftPath"), left.path());
+        settings->setValue(QStringLiteral("RightPath"), right.path());
+        settings->setValue(QStringLiteral("ActivePanel"), activePanel);
+        MainWindow window;
+        window.start();
+        QCOMPARE(window.activePanel(), nullptr);
+        const QString folder = activePanel == QLatin1String("Left") ? left.path() : right.path();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Ombrix - ") + folder);
     }
 
     // The first start shows the introduction with its setup page and waits
@@ -165,6 +194,10 @@ private slots:
         QCOMPARE(window.isVisible(), !closed);
         // A stopped task leaves the count once its end has been delivered.
         QTRY_COMPARE(TaskManager::taskCount(), closed ? 0 : 1);
+        // Closing all windows closes the task's progress window too, whose
+        // question whether to abort goes with the task; nothing else may show.
+        for (const QString& failure : answerer.takeFailures())
+            QVERIFY2(closed && failure == QLatin1String("unexpected QMessageBox \"Scripted task\""), qPrintable(failure));
     }
 
     void closeWithoutTasksAsksNothing()
@@ -266,15 +299,40 @@ private slots:
 
     void look_data() { OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}); }
 
+    // With its workspace started: the bars above, the two panels side by
+    // side below them, each of half the width, and nothing cut off.
     void look()
     {
         OB_TAKE_LOOK();
+        OB::Test::FakeApplication::setFirstRun(false);
         MainWindow window;
         window.resize(900, 560);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.start();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
-        QVERIFY(OB::Test::keepGrab(window.grab(), QStringLiteral("mainwindow"), look));
+        const QPixmap picture = window.grab();
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("mainwindow"), look));
+
+        QCOMPARE(OB::Test::widgetsOutside(window), QStringList());
+        OB::DirListPanel* left = window.leftPanel();
+        OB::DirListPanel* right = window.rightPanel();
+        QVERIFY(left && right && left->isVisible() && right->isVisible());
+        const QRect leftArea(left->mapTo(&window, QPoint()), left->size());
+        const QRect rightArea(right->mapTo(&window, QPoint()), right->size());
+        QVERIFY2(leftArea.right() < rightArea.left(), "the panels overlap");
+        QCOMPARE(leftArea.top(), rightArea.top());
+        QVERIFY(std::abs(leftArea.width() - rightArea.width()) <= 1);
+        // The bars take no more than their own height: the panels get the rest.
+        QVERIFY(leftArea.top() >= window.menuBar()->geometry().bottom());
+        QVERIFY(leftArea.height() > window.height() / 2);
+        // Each panel shows its path bar and list whole.
+        for (OB::DirListPanel* panel : {left, right}) {
+            QCOMPARE(OB::Test::widgetsOutside(*panel), QStringList());
+            QVERIFY(panel->pathBar()->height() >= panel->pathBar()->minimumSizeHint().height());
+        }
     }
 };
 

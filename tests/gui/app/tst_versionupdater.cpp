@@ -8,12 +8,15 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 
+#include "fakeprogram.h"
 #include "guitestmain.h"
 #include "loopbackhttpsserver.h"
 #include "modalanswerer.h"
 #include "scopedenvironmentvariable.h"
 #include "temptree.h"
+#include "urlrecorder.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -49,6 +52,26 @@ QByteArray answer(const QString& version, const QString& installer, const QStrin
         .toJson();
 }
 
+// An answer that describes the program file: its digest and size.
+QByteArray offerOf(const QString& version, const QString& installer, const QByteArray& program)
+{
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("version"), version},
+                           {QStringLiteral("installer"), installer},
+                           {QStringLiteral("sha256"), QString::fromLatin1(QCryptographicHash::hash(
+                                                          program, QCryptographicHash::Sha256).toHex())},
+                           {QStringLiteral("size"), double(program.size())}})
+        .toJson();
+}
+
+// A real program of this system: the fake program's own executable. Run
+// under the name `name`, it records its start for the FakeProgram of that name.
+QByteArray fakeProgramBytes(const OB::Test::FakeProgram& fake)
+{
+    QFile file(fake.path());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QSettings* settings()
 {
     return OB::CoreObjects::settings();
@@ -77,7 +100,7 @@ class TestVersionUpdater : public OB::Test::GuiTest
     {
         return QTest::qWaitFor([&] {
             return m_server->requests().size() >= requests && m_manager->findChildren<QNetworkReply*>().isEmpty();
-        });
+        }, OB::Test::waitTimeoutMs);
     }
 
     QUrlQuery lastQuery() const
@@ -408,13 +431,15 @@ private slots:
     {
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
-        m_server->setBody("/api/v1/update", answer(QStringLiteral("2.0"), QStringLiteral("/files/Ombrix-2.0.AppImage")));
         // The new program tells that it was started.
-        const QString started = QDir::tempPath() + QStringLiteral("/new program started");
-        const QByteArray newProgram = "#!/bin/sh\ntouch '" + started.toUtf8() + "'\n";
+        OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
+        const QByteArray newProgram = fakeProgramBytes(started);
+        QVERIFY(newProgram.startsWith("\x7f" "ELF"));
+        m_server->setBody("/api/v1/update",
+                          offerOf(QStringLiteral("2.0"), QStringLiteral("/files/Ombrix-2.0.AppImage"), newProgram));
         m_server->setBody("/files/", newProgram);
         clickUpdate();
-        QTRY_VERIFY(QFile::exists(started));
+        QVERIFY(started.waitForCalls(1));
         QCOMPARE(m_server->requests().constLast().path, QByteArray("/files/Ombrix-2.0.AppImage"));
         QFile program(m_tree->path("Ombrix.AppImage"));
         QVERIFY(program.open(QIODevice::ReadOnly));
@@ -423,28 +448,72 @@ private slots:
                                                                | QFile::WriteGroup | QFile::ReadOther)),
                  int(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         QCOMPARE(settings()->value(QStringLiteral("VersionUpdate/RestartVersion")).toString(), QStringLiteral("2.0"));
-        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("Ombrix.AppImage")});
+        // The old program waits beside it until the new one runs.
+        const QString previous = VersionUpdater::previousProgramPath(program.fileName());
+        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QFileInfo(previous).fileName(), QStringLiteral("Ombrix.AppImage")}));
+        QFile old(previous);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old program"));
+        // The new program's first start lets it go.
+        OB::Preferences::updatesCheckPeriodicity.setValue(-1);
+        m_updater->checkUpdatesAtStartup();
+        QVERIFY(!QFile::exists(previous));
+        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Ombrix.AppImage")});
     }
 
-    void failedUpdateKeepsTheProgram_data()
+    // What the server sends is checked whole against the answer before the
+    // program is touched; each refusal says why.
+    void badDownloadKeepsTheProgram_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("programThere");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("download fails") << 404 << true << "Downloading of update has failed.";
-        QTest::newRow("no program to replace") << 200 << false << "Ombrix update failed.";
+        const QString notInstalled = QStringLiteral("The downloaded update was not installed. ");
+        QTest::newRow("download fails") << "404" << "Downloading of update has failed.";
+        QTest::newRow("empty body") << "empty" << notInstalled + "The server sent an empty file.";
+        QTest::newRow("web page") << "html"
+                                  << notInstalled + "The server sent a web page instead of the program file.";
+        QTest::newRow("cut short, without a length") << "short" << notInstalled + "The file is incomplete: %1 of %2 bytes arrived.";
+        QTest::newRow("wrong digest")
+            << "digest" << notInstalled + "The file does not match the SHA-256 digest of the update information.";
+        QTest::newRow("no program") << "script" << notInstalled + "The file is not a program for this system.";
+        QTest::newRow("no program to replace") << "missing" << "Ombrix update failed.";
     }
 
-    void failedUpdateKeepsTheProgram()
+    void badDownloadKeepsTheProgram()
     {
-        QFETCH(int, status);
-        QFETCH(bool, programThere);
+        QFETCH(QString, kind);
         QFETCH(QString, message);
-        if (programThere)
+        if (kind != QLatin1String("missing"))
             QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
-        m_server->setBody("/api/v1/update", answer(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage")));
-        m_server->setBody("/files/", "new program", status);
+        OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
+        const QByteArray program = fakeProgramBytes(started);
+        QByteArray promised = program;
+        if (kind == QLatin1String("404")) {
+            m_server->setBody("/files/", program, 404);
+        } else if (kind == QLatin1String("empty")) {
+            m_server->setBody("/files/", QByteArray());
+        } else if (kind == QLatin1String("html")) {
+            m_server->setBody("/files/", "<!DOCTYPE html>\n<html><body>Sign in to continue</body></html>\n");
+        } else if (kind == QLatin1String("short")) {
+            // The connection ends early; without a length the client cannot tell.
+            m_server->setBodyWithoutLength("/files/", program.left(program.size() / 2));
+            message = message.arg(program.size() / 2).arg(program.size());
+        } else if (kind == QLatin1String("digest")) {
+            QByteArray tampered = program;
+            tampered[tampered.size() / 2] = char(tampered.at(tampered.size() / 2) ^ 1);
+            m_server->setBody("/files/", tampered);
+        } else if (kind == QLatin1String("script")) {
+            promised = "#!/bin/sh\necho new\n";
+            m_server->setBody("/files/", promised);
+        } else {
+            m_server->setBody("/files/", program);
+        }
+        m_server->setBody("/api/v1/update", offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), promised));
+        const QString download = OB::CorePreferences::commonTemporaryDir().toString() + QStringLiteral("/ombrix-update");
+        QVERIFY(QDir(download).removeRecursively());
         // The answer waits until the progress dialog is up, so that only the
         // message after it meets the answerer.
         clickUpdate(true);
@@ -459,13 +528,70 @@ private slots:
                  qPrintable(text));
         // No restart was tried: that would have shown "Failed to restart Ombrix." too.
         QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(started.calls().size(), 0);
         QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/RestartVersion")));
-        QCOMPARE(QFile::exists(m_tree->path("Ombrix.AppImage")), programThere);
-        if (programThere) {
-            QFile program(m_tree->path("Ombrix.AppImage"));
-            QVERIFY(program.open(QIODevice::ReadOnly));
-            QCOMPARE(program.readAll(), QByteArray("old program"));
+        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 kind == QLatin1String("missing") ? QStringList() : QStringList{QStringLiteral("Ombrix.AppImage")});
+        if (kind != QLatin1String("missing")) {
+            QFile old(m_tree->path("Ombrix.AppImage"));
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("old program"));
+            // Nothing refused was even saved.
+            QVERIFY(!QFileInfo::exists(download));
         }
+    }
+
+    // A program that passes every check but does not start: the old one goes back.
+    void programThatCannotStartIsPutBack()
+    {
+        QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
+        setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
+        OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
+        // The header of a real program, and nothing of what it points to.
+        const QByteArray broken = fakeProgramBytes(started).left(64);
+        m_server->setBody("/api/v1/update", offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), broken));
+        m_server->setBody("/files/", broken);
+        clickUpdate(true);
+        QTRY_COMPARE(m_server->requests().size(), 2);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        m_server->setSilent(false);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Failed to restart Ombrix."));
+        QVERIFY2(answerer.seen().value(1).text.startsWith(
+                     QStringLiteral("Ombrix update failed. The previous version was put back.<br><br>")),
+                 qPrintable(answerer.seen().value(1).text));
+        QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/RestartVersion")));
+        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Ombrix.AppImage")});
+        QFile old(m_tree->path("Ombrix.AppImage"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old program"));
+        QCOMPARE(int(old.permissions() & (QFile::ExeOwner | QFile::ExeOther | QFile::ReadOther)),
+                 int(QFile::ExeOwner | QFile::ExeOther));
+    }
+
+    // Without a digest nothing is installed: the dialog leads to the download page.
+    void offerWithoutDigestLeadsToTheDownloadPage()
+    {
+        QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
+        setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
+        m_server->setBody("/api/v1/update", answer(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage")));
+        m_server->setBody("/files/", "new program");
+        OB::Test::UrlRecorder browser;
+        checkInBackground({});
+        OB::VersionUpdaterDialog* dialog = OB::VersionUpdaterDialog::instance();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->updateButton()->text(), QStringLiteral("Download page"));
+        dialog->updateButton()->click();
+        QTRY_COMPARE(browser.urls, QStringList{m_server->url().toString() + QStringLiteral("/download")});
+        QCoreApplication::processEvents();
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/RestartVersion")));
+        QFile old(m_tree->path("Ombrix.AppImage"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old program"));
     }
 
     void firstStartAfterAnUpdate_data()

@@ -2,13 +2,18 @@
 #include "gui/app/webservice.h"
 
 #include "guitestmain.h"
+#include "loopbackhttpsserver.h"
 #include "scopedenvironmentvariable.h"
+#include "timerclock.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 using OB::WebService;
 
@@ -45,21 +50,32 @@ private slots:
             {"update query", [] { return WebService::updateQueryUrl(); }, QStringLiteral("/api/v1/update")},
             {"crash report", [] { return WebService::crashReportUrl(); }, QStringLiteral("/api/v1/crash")},
         };
+        // A build without the service has no address at all.
+        const auto inBuild = [&builtIn](const QString& path) { return builtIn.isEmpty() ? QString() : builtIn + path; };
         for (const Row& row : rows) {
-            QTest::addRow("%s", row.name) << QString() << row.make << builtIn + row.path;
+            QTest::addRow("%s", row.name) << QString() << row.make << inBuild(row.path);
             QTest::addRow("%s, test server", row.name) << local << row.make << local + row.path;
         }
         // The environment names only a safe stand-in; anything else leaves the built-in address.
         for (const char* refused : {"http://127.0.0.1:8443", "https://127.0.0.1:8443/x", "not an address"})
             QTest::addRow("refused test server %s", refused)
                 << QString::fromLatin1(refused) << UrlMaker([] { return WebService::crashReportUrl(); })
-                << builtIn + QStringLiteral("/api/v1/crash");
+                << inBuild(QStringLiteral("/api/v1/crash"));
+        const QString domain = OB::CoreUtils::organizationDomain();
+        const QString file = domain.isEmpty() ? QString() : QStringLiteral("https://%1/files/Ombrix.AppImage").arg(domain);
         QTest::newRow("program file")
             << QString() << UrlMaker([] { return WebService::programFileUrl(QStringLiteral("/files/Ombrix.AppImage")); })
-            << QStringLiteral("https://%1/files/Ombrix.AppImage").arg(OB::CoreUtils::organizationDomain());
+            << file;
         QTest::newRow("program file, relative")
             << local << UrlMaker([] { return WebService::programFileUrl(QStringLiteral("files/Ombrix.AppImage")); })
-            << QStringLiteral("https://%1/files/Ombrix.AppImage").arg(OB::CoreUtils::organizationDomain());
+            << file;
+        QTest::newRow("program file, test host")
+            << local << UrlMaker([] {
+                   OB::Test::ScopedEnvironmentVariable host("OMBRIX_TEST_ORGANIZATION_DOMAIN",
+                                                            QStringLiteral("127.0.0.1:8443"));
+                   return WebService::programFileUrl(QStringLiteral("files/Ombrix.AppImage"));
+               })
+            << QStringLiteral("https://127.0.0.1:8443/files/Ombrix.AppImage");
     }
 
     void addresses()
@@ -70,7 +86,7 @@ private slots:
         OB::Test::ScopedEnvironmentVariable variable("OMBRIX_TEST_HOME_PAGE_URL", home.isEmpty() ? QString() : home);
         const QUrl url = make();
         QCOMPARE(url.toString(QUrl::FullyEncoded), expected);
-        QCOMPARE(url.scheme(), QStringLiteral("https"));
+        QCOMPARE(url.scheme(), expected.isEmpty() ? QString() : QStringLiteral("https"));
     }
 
     void requests()
@@ -96,6 +112,28 @@ private slots:
         const QNetworkRequest trusting = WebService::request(url);
         QCOMPARE(trusting.sslConfiguration().caCertificates().size(), systemAuthorities + 1);
         QCOMPARE(trusting.transferTimeout(), WebService::transferTimeoutMs);
+    }
+
+    // A service that takes the request and never answers is given up once
+    // the transfer timeout has passed without data, and not before.
+    void stalledTransferIsGivenUp()
+    {
+        OB::Test::LoopbackHttpsServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.error()));
+        server.setSilent(true);
+        OB::Test::ScopedEnvironmentVariable home("OMBRIX_TEST_HOME_PAGE_URL", server.url().toString());
+        OB::Test::ScopedEnvironmentVariable ca("OMBRIX_TEST_CA_FILE", server.caFile());
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.get(WebService::request(WebService::updateQueryUrl())));
+        QTRY_COMPARE(server.requests().size(), 1);
+        QCoreApplication::processEvents();
+
+        OB::Test::TimerClock::advance(reply.get(), WebService::transferTimeoutMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!reply->isFinished());
+        QVERIFY(OB::Test::TimerClock::advance(reply.get(), WebService::transferTimeoutMs) > 0);
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     }
 };
 

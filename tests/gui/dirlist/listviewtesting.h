@@ -4,7 +4,11 @@
 
 #include "recordinglistmodel.h"
 
+#include <QMetaType>
 #include <QSize>
+
+// The view mode as a column of test data.
+Q_DECLARE_METATYPE(OB::ViewMode)
 
 namespace OB::Test {
 

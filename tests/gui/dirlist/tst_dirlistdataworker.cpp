@@ -74,7 +74,7 @@ private:
     }
 };
 
-enum Change { NoChange, TouchFile, GrowFile, RenameFile, DeleteFolder, DeleteChain, NewFile };
+enum WorkerChange { Unchanged, TouchFile, GrowFile, RenameFile, DeleteFolder, DeleteChain, NewFile };
 
 PathInfos listing(const Path& dir)
 {
@@ -109,7 +109,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("answerDir");
 
-        QTest::newRow("unchanged") << int(NoChange) << "unchanged" << QString();
+        QTest::newRow("unchanged") << int(Unchanged) << "unchanged" << QString();
         QTest::newRow("new time, same size") << int(TouchFile) << "dir" << "top/mid/shown";
         QTest::newRow("new size, same time") << int(GrowFile) << "dir" << "top/mid/shown";
         QTest::newRow("renamed, all else equal") << int(RenameFile) << "dir" << "top/mid/shown";

@@ -352,7 +352,7 @@ private slots:
             model.data().onDirInfoCollected(dir.childDir(argument), content(DirContentInfo::Complete, 70));
             QTRY_COMPARE(model.data().item(indexOf(model, argument)).contentInfo.status,
                          qint32(DirContentInfo::Complete));
-            QVERIFY(QTest::qWaitFor([&] { return model.selectionTotals().dirsWithoutSize == 0; }));
+            QTRY_COMPARE(model.selectionTotals().dirsWithoutSize, 0);
         }
 
         const OB::SelectionTotals& totals = model.selectionTotals();

@@ -256,7 +256,7 @@ private slots:
         QVERIFY(m_view->isBackspaceBlocked());
         QTest::keyClick(m_view.get(), Qt::Key_Backspace);
         QCOMPARE(m_view->currentDir(), treeDir(QString()));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_view->isBackspaceBlocked(), 5000);
+        QTRY_VERIFY(!m_view->isBackspaceBlocked());
         QTest::keyClick(m_view.get(), Qt::Key_Backspace);
         QCOMPARE(m_view->currentDir(), treeDir(QString()).parent());
     }

@@ -1,14 +1,17 @@
 #include "gui/dirlist/dirlistview.h"
 
 #include "core/tasks/transferitemstask.h"
+#include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/operations/operations.h"
+#include "gui/tasks/taskmanager.h"
 
 #include "dirlisttesting.h"
 #include "guitestmain.h"
 #include "listviewtesting.h"
 #include "modalanswerer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QScopeGuard>
@@ -19,11 +22,67 @@
 using OB::DirListModel;
 using OB::DirListView;
 
+namespace {
+
+// A window with two views side by side, shown.
+struct TwoViews
+{
+    TwoViews()
+    {
+        auto* layout = new QHBoxLayout(&window);
+        source->setModel(&sourceModel);
+        target->setModel(&targetModel);
+        layout->addWidget(source);
+        layout->addWidget(target);
+        window.resize(800, 400);
+        window.show();
+    }
+
+    DirListModel sourceModel{nullptr};
+    DirListModel targetModel{nullptr};
+    QWidget window;
+    DirListView* source = new DirListView(&window);
+    DirListView* target = new DirListView(&window);
+};
+
+}
+
 // Runs under Xvfb: a real drag from one view onto another, through the
 // window system's drag and drop.
 class TestDirListViewDrag : public OB::Test::TreeGuiTest
 {
     Q_OBJECT
+
+    // Drags the row of the source view onto the middle of the target view;
+    // what the drag reports.
+    Qt::DropAction drag(TwoViews& views, int row)
+    {
+        QWidget& window = views.window;
+        DirListView& source = *views.source;
+        const QPoint from = source.mapTo(&window, OB::Test::cellCenter(source, row));
+        const QPoint to = views.target->mapTo(&window, views.target->rect().center());
+        QWindow* handle = window.windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+
+        // The drag runs a loop of its own: the pointer crosses to the other
+        // view and lets go from inside it.
+        int step = 0;
+        QTimer pointer;
+        pointer.setInterval(20);
+        connect(&pointer, &QTimer::timeout, this, [&] {
+            const QPoint at = to + QPoint(step * 4, 0);
+            if (++step < 5) {
+                QTest::mouseMove(handle, at);
+            } else {
+                pointer.stop();
+                QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
+            }
+        });
+        pointer.start();
+        const Qt::DropAction action = source.startDrag();
+        pointer.stop();
+        return action;
+    }
 
 private slots:
     // A source deletes its originals after a drop that reports a move: the
@@ -55,45 +114,12 @@ private slots:
         OB::Test::ModalAnswerer answerer;
         answerer.answer(OB::Test::ModalAnswer::button(answer));
 
-        DirListModel sourceModel(nullptr);
-        DirListModel targetModel(nullptr);
-        QWidget window;
-        auto* layout = new QHBoxLayout(&window);
-        auto* source = new DirListView(&window);
-        auto* target = new DirListView(&window);
-        source->setModel(&sourceModel);
-        target->setModel(&targetModel);
-        layout->addWidget(source);
-        layout->addWidget(target);
-        window.resize(800, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(source->setCurrentDir(treeDir(QStringLiteral("src"))));
-        QVERIFY(target->setCurrentDir(treeDir(QStringLiteral("dst"))));
+        TwoViews views;
+        QVERIFY(QTest::qWaitForWindowExposed(&views.window));
+        QVERIFY(views.source->setCurrentDir(treeDir(QStringLiteral("src"))));
+        QVERIFY(views.target->setCurrentDir(treeDir(QStringLiteral("dst"))));
 
-        QWindow* handle = window.windowHandle();
-        const int row = sourceModel.findItemByName(QStringLiteral("a.txt"));
-        const QPoint from = source->mapTo(&window, OB::Test::cellCenter(*source, row));
-        const QPoint to = target->mapTo(&window, target->rect().center());
-        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
-
-        // The drag runs a loop of its own: the pointer crosses to the other
-        // view and lets go from inside it.
-        int step = 0;
-        QTimer pointer;
-        pointer.setInterval(20);
-        connect(&pointer, &QTimer::timeout, this, [&] {
-            const QPoint at = to + QPoint(step * 4, 0);
-            if (++step < 5) {
-                QTest::mouseMove(handle, at);
-            } else {
-                pointer.stop();
-                QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
-            }
-        });
-        pointer.start();
-        const Qt::DropAction action = source->startDrag();
-        pointer.stop();
+        const Qt::DropAction action = drag(views, views.sourceModel.findItemByName(QStringLiteral("a.txt")));
 
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(answerer.seen().size(), 1);
@@ -109,6 +135,38 @@ private slots:
         }
         QCOMPARE(int(action), reported);
         QVERIFY(QFileInfo::exists(m_tree->path(QStringLiteral("src/a.txt"))));
+    }
+
+    // Run to the end: the drop's own task moves the files, the bytes arrive
+    // whole in the target and leave the source, and nothing is moved twice.
+    void dragBetweenPanelsRunsToTheEnd()
+    {
+        QVERIFY(m_tree->makeDir(QStringLiteral("dst")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/a.txt"), "apple"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/b.txt"), "banana"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/kept.txt"), "kept"));
+        OB::MainWindow mainWindow;  // its task manager runs the drop's task
+        OB::Test::ModalAnswerer answerer;
+        answerer.answer(OB::Test::ModalAnswer::button(QStringLiteral("Move")));
+
+        TwoViews views;
+        QVERIFY(QTest::qWaitForWindowExposed(&views.window));
+        QVERIFY(views.source->setCurrentDir(treeDir(QStringLiteral("src"))));
+        QVERIFY(views.target->setCurrentDir(treeDir(QStringLiteral("dst"))));
+        const int a = views.sourceModel.findItemByName(QStringLiteral("a.txt"));
+        views.sourceModel.setItemSelected(a, true);
+        views.sourceModel.setItemSelected(views.sourceModel.findItemByName(QStringLiteral("b.txt")), true);
+
+        drag(views, a);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
+        QCOMPARE(m_tree->read(QStringLiteral("dst/a.txt")), QByteArray("apple"));
+        QCOMPARE(m_tree->read(QStringLiteral("dst/b.txt")), QByteArray("banana"));
+        QVERIFY(!m_tree->exists(QStringLiteral("src/a.txt")));
+        QVERIFY(!m_tree->exists(QStringLiteral("src/b.txt")));
+        QCOMPARE(m_tree->read(QStringLiteral("src/kept.txt")), QByteArray("kept"));
+        QCOMPARE(QDir(m_tree->path(QStringLiteral("dst"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"a.txt", "b.txt"}));
     }
 };
 

@@ -25,7 +25,6 @@ using OB::Test::solidPixmap;
 using OB::Test::TimerClock;
 using Column = RecordingListModel::Column;
 
-Q_DECLARE_METATYPE(ViewMode)
 
 namespace {
 

@@ -19,13 +19,12 @@ using OB::Test::sendMouse;
 using OB::Test::TimerClock;
 using Column = RecordingListModel::Column;
 
-Q_DECLARE_METATYPE(ViewMode)
 
 namespace {
 
-struct Fixture : OB::Test::ViewFixture<SelectableListView>
+struct SelectableFixture : OB::Test::ViewFixture<SelectableListView>
 {
-    explicit Fixture(int rows)
+    explicit SelectableFixture(int rows)
         : ViewFixture(rows, {Column{60, 1, true}, Column{50, 0, true}}, false)
     {
     }
@@ -109,7 +108,7 @@ void TestSelectableListView::keys()
     QFETCH(Keys, keys);
     QFETCH(QList<int>, selected);
     QFETCH(int, current);
-    Fixture f(rows);
+    SelectableFixture f(rows);
     f.view.setViewMode(mode);
     f.view.setCurrentIndex(start);
     for (const QKeySequence& key : keys)
@@ -120,7 +119,7 @@ void TestSelectableListView::keys()
 
 void TestSelectableListView::keysWithSelectionDisabled()
 {
-    Fixture f(10);
+    SelectableFixture f(10);
     f.model.setSelectionEnabled(false);
     f.view.setCurrentIndex(3);
     QTest::keyClick(&f.view, Qt::Key_Insert);
@@ -178,7 +177,7 @@ void TestSelectableListView::mouse()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, row);
     QFETCH(QList<int>, selected);
-    Fixture f(12);
+    SelectableFixture f(12);
     Preferences::persistentSelection.setValue(persistent);
     f.select(before);
     f.view.setSelectionMode(selectionMode);
@@ -192,7 +191,7 @@ void TestSelectableListView::mouse()
 
 void TestSelectableListView::longPressAndDrag()
 {
-    Fixture f(12);
+    SelectableFixture f(12);
     const QPoint start = cellCenter(f.view, 2);
     sendMouse(f.view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     QVERIFY(!f.view.hasSelectionMode());
@@ -225,7 +224,7 @@ void TestSelectableListView::longPressAndDrag()
 
 void TestSelectableListView::longRightPressKeepsModeOff()
 {
-    Fixture f(12);
+    SelectableFixture f(12);
     sendMouse(f.view, QEvent::MouseButtonPress, cellCenter(f.view, 2), Qt::RightButton, Qt::RightButton);
     TimerClock::advance(&f.view, 1000);
     QVERIFY(!f.view.hasSelectionMode());
@@ -233,7 +232,7 @@ void TestSelectableListView::longRightPressKeepsModeOff()
 
 void TestSelectableListView::escapeLeavesModeThenClears()
 {
-    Fixture f(12);
+    SelectableFixture f(12);
     f.select({1, 2});
     f.view.setSelectionMode(true);
     QTest::keyClick(&f.view, Qt::Key_Escape);

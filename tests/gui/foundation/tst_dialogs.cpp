@@ -54,6 +54,7 @@ private slots:
     void messageBoxesShareOneWidth();
     void yesNoButtons_data();
     void yesNoButtons();
+    void buttonsSetAgainReplaceTheOldOnes();
     void progress_data();
     void progress();
     void escapeAbortsOnce();
@@ -142,6 +143,21 @@ void TestDialogs::yesNoButtons()
     answerer.answer(answer.isEmpty() ? ModalAnswer::reject() : ModalAnswer::button(answer));
     QCOMPARE(box.exec(), result);
     QVERIFY2(answerer.isDone(), qPrintable(answerer.failures().join(u'\n')));
+}
+
+// A warning box comes with its OK button; buttons set later take its place
+// instead of showing beside it.
+void TestDialogs::buttonsSetAgainReplaceTheOldOnes()
+{
+    OB::WarningMessageBox box(nullptr);
+    box.setText(QStringLiteral("Continue?"));
+    box.setYesNoButtons(true);
+    ModalAnswerer answerer;
+    answerer.answer(ModalAnswer::button(QStringLiteral("Yes")));
+    QCOMPARE(box.exec(), int(QDialog::Accepted));
+    QVERIFY2(answerer.isDone(), qPrintable(answerer.failures().join(u'\n')));
+    QCOMPARE(answerer.seen().value(0).buttons, (QStringList{"Yes", "No"}));
+    QCOMPARE(buttonWithText(box, QStringLiteral("OK")), nullptr);
 }
 
 void TestDialogs::progress_data()

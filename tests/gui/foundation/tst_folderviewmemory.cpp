@@ -234,7 +234,7 @@ private slots:
     {
         OB::Test::SmallVolume volume(256 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", volume.root());
         const QByteArray old = "/old/one;1;1\n/old/two;2;0\n";
         QVERIFY(writeFile(Preferences::sortingFileName(), old));

@@ -390,6 +390,30 @@ private slots:
         QCOMPARE(pixel(image, 10, 10).alpha(), 255);
     }
 
+    // Each file shows its type's icon of the theme, or the theme's icon of
+    // the type's family, on any desktop or none: the toolkit alone gives
+    // every file one generic icon where no desktop is running.
+    void fileTypeIconsOfTheTheme_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("icon of the type") << "photo.png" << IconThemeFixture::imageColor();
+        QTest::newRow("icon of the family") << "photo.jpg" << IconThemeFixture::imageColor();
+        QTest::newRow("text") << "notes.txt" << IconThemeFixture::textColor();
+    }
+
+    void fileTypeIconsOfTheTheme()
+    {
+        QFETCH(QString, name);
+        QFETCH(QColor, color);
+        QVERIFY(useTinyTheme());
+        const QPixmap cached = IconProvider::getSimpleSystemIconPixmap(fileInfo(QStringLiteral("/x/") + name), 16, 1.0);
+        QVERIFY(sameRgb(pixel(cached, 8, 8), color));
+        const Path archiveRoot = Path::archiveRoot(Path::fromString(QStringLiteral("/data/pack.zip"), false));
+        const QPixmap exact = IconProvider::loadSystemIcon(PathInfo(archiveRoot.childFile(name), 1, 0, fileMode), 16, 1.0);
+        QVERIFY(sameRgb(pixel(exact, 8, 8), color));
+    }
+
     void linkEmblem() { checkLinkEmblem(); }
 
     void linkEmblemScaled()

@@ -7,6 +7,7 @@
 
 #include "fakeprogram.h"
 #include "guitestmain.h"
+#include "iconthemefixture.h"
 #include "preferencestesting.h"
 
 #include <QDir>
@@ -152,6 +153,32 @@ private slots:
         QCOMPARE(gsettings.calls().size(), 1);
         QCOMPARE(gsettings.calls().at(0).arguments,
                  QStringList({"get", "org.gnome.desktop.interface", "icon-theme"}));
+    }
+
+    // Where no desktop names a theme the toolkit keeps the fallback theme,
+    // which draws every file alike: the first installed theme with icons of
+    // file types takes its place, never one of cursors only.
+    void iconThemeInstalledWhereTheDesktopNamesNone_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("the fallback") << "hicolor";
+        QTest::newRow("none") << "";
+    }
+
+    void iconThemeInstalledWhereTheDesktopNamesNone()
+    {
+        QFETCH(QString, before);
+        OB::Test::IconThemeFixture installed;
+        QVERIFY(installed.isValid());
+        const QString icons = installed.dataDir() + QStringLiteral("/icons/");
+        QVERIFY(writeFile(icons + QStringLiteral("hicolor/index.theme"),
+                          "[Icon Theme]\nName=Hicolor\nDirectories=16x16/mimetypes\n"));
+        QVERIFY(writeFile(icons + QStringLiteral("a-cursors/index.theme"), "[Icon Theme]\nName=Cursors\nInherits=hicolor\n"));
+        FakeProgram gsettings(QStringLiteral("gsettings"), QByteArray(), 1);
+        QVERIFY(gsettings.isValid());
+        QIcon::setThemeName(before);
+        loadPreferences();
+        QCOMPARE(QIcon::themeName(), OB::Test::IconThemeFixture::themeName());
     }
 
     void iconThemeChosen()

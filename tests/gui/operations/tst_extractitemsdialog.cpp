@@ -3,6 +3,7 @@
 #include "gui/app/helpmanager.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/elidedlabel.h"
+#include "gui/foundation/formwidget.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/pushbutton.h"
@@ -106,7 +107,8 @@ private:
     static OB::CheckBox* subfolderBox(QWidget& dialog) { return dialog.findChild<OB::CheckBox*>(); }
     static bool waitForSummary(QWidget& dialog)
     {
-        return QTest::qWaitFor([&dialog] { return rowValue(dialog, "Uncompressed size") != "..."; });
+        return QTest::qWaitFor([&dialog] { return rowValue(dialog, "Uncompressed size") != "..."; },
+                               OB::Test::waitTimeoutMs);
     }
     // Clicks Extract with the answers given; whether the dialog was accepted.
     static bool clickExtract(ExtractItemsDialog& dialog, const QStringList& answers, QList<OB::Test::SeenModal>* seen)
@@ -240,7 +242,7 @@ private slots:
     {
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QVERIFY(volume.remountReadOnly());
         makeArchive("photos.zip", {"p.jpg"});
         ExtractItemsDialog dialog(archive("photos.zip"), Path::fromString(volume.root(), true), nullptr);
@@ -343,6 +345,14 @@ private slots:
         }
         QVERIFY(subfolderBox(dialog)->width() >= QFontMetrics(dialog.font()).horizontalAdvance(
                                                      subfolderBox(dialog)->text()));
+
+        // The target field reaches the right end of the form, and the path in
+        // it takes most of the dialog's width.
+        const auto* form = dialog.findChild<OB::FormWidget*>();
+        const QWidget* field = targetEdit(dialog)->parentWidget();
+        QCOMPARE(field->mapTo(form, QPoint(field->width(), 0)).x(), form->width());
+        QVERIFY2(targetEdit(dialog)->width() > dialog.width() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(targetEdit(dialog)->width()).arg(dialog.width())));
     }
 };
 

@@ -183,14 +183,28 @@ private slots:
     // Before the workspace exists nothing is called on a missing panel.
     void withoutAnActivePanelNothingMoves()
     {
+        // A panel of no window stays where it is.
+        OB::DirListPanel panel(nullptr, nullptr);
+        QVERIFY(panel.listView()->goToDir(dirPath(QString())));
+        panel.listView()->goToItem(filePath("a.txt"), OB::ListView::ScrollToCenter);
+        QCOMPARE(panel.currentPath(), filePath("a.txt"));
+        const auto unmoved = [&] {
+            return panel.currentDir() == dirPath(QString()) && panel.currentPath() == filePath("a.txt");
+        };
+
         Operations::goToPath(dirPath("docs"), nullptr);
-        Operations::goToItem(filePath("a.txt"));
+        Operations::goToItem(filePath("docs/b.txt"));
         Operations::activatePath(filePath("docs/b.txt"));
+        QVERIFY(unmoved());
         OB::MainWindow window;
         Operations::goToPath(dirPath("docs"), nullptr);
-        Operations::goToItem(filePath("a.txt"));
+        Operations::goToItem(filePath("docs/b.txt"));
         Operations::activatePath(filePath("docs/b.txt"));
         QVERIFY(!window.activePanel());
+        QVERIFY(unmoved());
+        // Nothing moved, so the window was not brought up either.
+        QVERIFY(!window.isVisible());
+        QVERIFY(!(window.windowState() & Qt::WindowActive));
     }
 
     void activatePathWalksUpToTheShownFolder_data()

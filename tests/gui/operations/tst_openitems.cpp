@@ -18,27 +18,31 @@
 #include "gui/viewers/pdfviewerwindow.h"
 
 #include "archivertesthelpers.h"
-#include "fakelog.h"
 #include "fakemainwindow.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "scopedenvironmentvariable.h"
 #include "temptree.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QWidget>
+
+#include <optional>
 
 using OB::History;
 using OB::Operations;
 using OB::Path;
 using OB::PathInfo;
-using OB::Test::FakeLog;
 using OB::Test::FakeProgram;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
@@ -202,7 +206,7 @@ private slots:
             QCOMPARE(recorded(History::ProgramsRun), QStringList{path.toString()});
             if (name.endsWith(".sh")) {
                 // Started in its own folder.
-                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file("bin/marker")).size() > 0, 20000);
+                QTRY_VERIFY(QFileInfo(file("bin/marker")).size() > 0);
                 QFile marker(file("bin/marker"));
                 QVERIFY(marker.open(QIODevice::ReadOnly));
                 QCOMPARE(QString::fromUtf8(marker.readAll()).trimmed(), file("bin"));
@@ -245,7 +249,7 @@ private slots:
         QCOMPARE(recorded(History::ProgramsRun), runs ? QStringList{copy.toString()} : QStringList());
         QCOMPARE(m_opened, opened ? QList<QUrl>{QUrl::fromLocalFile(copy.toString())} : QList<QUrl>());
         if (runs)
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy.parent().childFile("ran").toString()), 20000);
+            QTRY_VERIFY(QFileInfo::exists(copy.parent().childFile("ran").toString()));
     }
 
     // A member the desktop could start something from, a launcher or one that
@@ -296,29 +300,77 @@ private slots:
 
     void desktopOpenerFallsBackToTheOpenerProgram_data()
     {
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("opens") << 0 << "";
-        QTest::newRow("fails") << 3 << "Opening \"my \"odd\" file.txt\" failed.";
+        QTest::addColumn<QString>("opener"); // "works", "fails" or "missing"
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<QString>("reason"); // empty: opened
+        QTest::newRow("opens") << "works" << true << "";
+        QTest::newRow("no program for the type")
+            << "fails" << false << "No program is registered to open files of the type \"plain text document\" (text/plain).";
+        QTest::newRow("the program fails") << "fails" << true << "notes: cannot open display";
+        QTest::newRow("no opener program")
+            << "missing" << true
+            << "The program \"xdg-open\", which opens files with the desktop's programs, cannot be started: ";
     }
 
+    // When the desktop cannot open a file, the user learns why.
     void desktopOpenerFallsBackToTheOpenerProgram()
     {
-        QFETCH(int, exitCode);
-        QFETCH(QString, message);
+        QFETCH(QString, opener);
+        QFETCH(bool, registered);
+        QFETCH(QString, reason);
         QVERIFY(m_dir->makeFile("my \"odd\" file.txt", "x"));
         const Path path = Path::fromString(file("my \"odd\" file.txt"), false);
         m_openerWorks = false;
-        FakeProgram opener(QStringLiteral("xdg-open"), QByteArray(), exitCode);
+        // The desktop's types: only what the test registers.
+        QTemporaryDir systemData;
+        OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", systemData.path());
+        FakeProgram notes(QStringLiteral("notes"));
+        const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        const auto unregister = qScopeGuard([applications] { QDir(applications).removeRecursively(); });
+        if (registered) {
+            QVERIFY(QDir().mkpath(applications));
+            QFile cache(applications + QStringLiteral("/mimeinfo.cache"));
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+            cache.write("[MIME Cache]\ntext/plain=notes.desktop;\n");
+            cache.close();
+            QFile entry(applications + QStringLiteral("/notes.desktop"));
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write("[Desktop Entry]\nType=Application\nName=Notes\nExec=notes %f\n");
+        }
+        std::optional<FakeProgram> xdgOpen;
+        const QString broken = FakeProgram::folder() + QStringLiteral("/xdg-open");
+        const auto removeBroken = qScopeGuard([&] {
+            if (opener == QLatin1String("missing"))
+                QFile::remove(broken);
+        });
+        if (opener == QLatin1String("missing")) {
+            // Found first on the path, but the system cannot start it.
+            QFile script(broken);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/nonexistent/interpreter\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+        } else {
+            xdgOpen.emplace(QStringLiteral("xdg-open"), QByteArray(), opener == QLatin1String("works") ? 0 : 4);
+            xdgOpen->setErrorOutput("notes: cannot open display\n");
+        }
         ModalAnswerer answerer;
-        if (!message.isEmpty())
+        if (!reason.isEmpty())
             answerer.answer(ModalAnswer::button("OK"));
         Operations::openFile(path, m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        QCOMPARE(answerer.seen().value(0).text, message);
-        QCOMPARE(opener.calls().size(), 1);
-        QCOMPARE(opener.calls().first().arguments, QStringList{path.toString()});
-        QCOMPARE(recorded(History::FilesOpened), message.isEmpty() ? QStringList{path.toString()} : QStringList());
+        if (reason.isEmpty()) {
+            QVERIFY(answerer.seen().isEmpty());
+        } else {
+            const QString text = answerer.seen().value(0).text;
+            QCOMPARE(text.section('\n', 0, 0), QStringLiteral("Opening \"my \"odd\" file.txt\" failed."));
+            QVERIFY2(text.section('\n', 1).contains(reason), qPrintable(text));
+        }
+        if (xdgOpen) {
+            QCOMPARE(xdgOpen->calls().size(), 1);
+            QCOMPARE(xdgOpen->calls().first().arguments, QStringList{path.toString()});
+        }
+        QCOMPARE(recorded(History::FilesOpened), reason.isEmpty() ? QStringList{path.toString()} : QStringList());
     }
 
     void execLineSplits_data()
@@ -491,6 +543,11 @@ private slots:
                                     << false;
         QTest::newRow("no editor") << QByteArray("words\n") << "  " << "OK" << "Text editor is not selected."
                                    << false;
+        QTest::newRow("editor with its own arguments") << QByteArray("words\n") << "editor --new-window" << "" << ""
+                                                       << true;
+        QTest::newRow("editor that does not start")
+            << QByteArray("words\n") << "/no/such/editor" << "OK" << "Cannot start text editor \"/no/such/editor\"."
+            << false;
     }
 
     void editText()
@@ -509,13 +566,99 @@ private slots:
             answerer.answer(ModalAnswer::button(answer));
         Operations::editText(path, path.parent(), m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        QCOMPARE(answerer.seen().value(0).text, message);
+        QCOMPARE(answerer.seen().value(0).text.section('\n', 0, 0), message);
         QCOMPARE(recorded(History::FilesEdited), edited ? QStringList{path.toString()} : QStringList());
         if (edited) {
             QVERIFY(program.waitForCalls(1));
-            QCOMPARE(program.calls().first().arguments, QStringList{path.toString()});
+            QCOMPARE(program.calls().first().arguments,
+                     QProcess::splitCommand(editor).mid(1) + QStringList{path.toString()});
             QCOMPARE(program.calls().first().workingDir, m_dir->root());
         }
+    }
+
+    void editorFailuresAreTold_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QStringList>("told"); // the first line, then what follows it
+        QTest::newRow("ends at once with an error")
+            << "editor" << "test-terminal"
+            << QStringList{"Text editor \"editor\" ended with an error.", "It ended with the exit code 1.",
+                           "editor: cannot open display :0"};
+        QTest::newRow("needs a terminal, none selected")
+            << "vi" << "" << QStringList{"Text editor \"vi\" runs in a terminal, but no terminal is selected."};
+    }
+
+    void editorFailuresAreTold()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, terminal);
+        QFETCH(QStringList, told);
+        FakeProgram program(editor, QByteArray(), 1);
+        program.setErrorOutput("editor: cannot open display :0\n");
+        OB::Preferences::textEditor.setValue(editor);
+        OB::Preferences::terminal.setValue(terminal);
+        QVERIFY(m_dir->makeFile("f", "words\n"));
+        const Path path = Path::fromString(file("f"), false);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        Operations::editText(path, path.parent(), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        const QString text = answerer.seen().value(0).text;
+        QCOMPARE(text.section('\n', 0, 0), told.first());
+        for (const QString& part : told.mid(1))
+            QVERIFY2(text.section('\n', 1).contains(part), qPrintable(text));
+        // Started, it counts as edited, whatever became of it.
+        QCOMPARE(recorded(History::FilesEdited).isEmpty(), told.size() == 1);
+    }
+
+    void terminalEditors_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("entry"); // a desktop entry of the program, when not empty
+        QTest::newRow("an editor of the console") << "nano" << "";
+        QTest::newRow("marked by its desktop entry")
+            << "notes-tui" << "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes-tui %F\nTerminal=true\n";
+    }
+
+    // An editor that needs a terminal runs in the configured one, the file
+    // one word of its command whatever its name.
+    void terminalEditors()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, entry);
+        const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        const auto unregister = qScopeGuard([applications] { QDir(applications).removeRecursively(); });
+        if (!entry.isEmpty()) {
+            QVERIFY(QDir().mkpath(applications));
+            QFile file(applications + QStringLiteral("/notes-tui.desktop"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(entry.toUtf8());
+        }
+        FakeProgram editorProgram(editor);
+        FakeProgram terminal(QStringLiteral("test-terminal"));
+        OB::Preferences::textEditor.setValue(editor);
+        OB::Preferences::terminal.setValue(terminal.name());
+        QVERIFY(m_dir->makeFile("it's a \"file\" $(x).txt", "words\n"));
+        const Path path = Path::fromString(file("it's a \"file\" $(x).txt"), false);
+        ModalAnswerer answerer;
+        Operations::editText(path, path.parent(), m_widget.get());
+        QVERIFY(answerer.waitUntilDone());
+        QVERIFY(answerer.seen().isEmpty());
+        QVERIFY(terminal.waitForCalls(1));
+        QCOMPARE(editorProgram.calls().size(), 0);
+        const FakeProgram::Call call = terminal.calls().first();
+        QCOMPARE(call.workingDir, m_dir->root());
+        QCOMPARE(call.arguments.mid(0, 3), (QStringList{"-e", "bash", "-c"}));
+        // What the terminal runs starts the editor with the file alone.
+        QProcess bash;
+        bash.setStandardInputFile(QProcess::nullDevice());
+        bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), call.arguments.value(3)});
+        QVERIFY(bash.waitForFinished());
+        QCOMPARE(bash.exitCode(), 0);
+        QVERIFY(editorProgram.waitForCalls(1));
+        QCOMPARE(editorProgram.calls().first().arguments, QStringList{path.toString()});
+        QCOMPARE(recorded(History::FilesEdited), QStringList{path.toString()});
     }
 };
 

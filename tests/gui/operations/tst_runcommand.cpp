@@ -37,7 +37,7 @@ using OB::Test::ModalAnswerer;
 
 namespace {
 
-const QString historyKey = QStringLiteral("CommandParametersHistory");
+const QString parametersHistoryKey = QStringLiteral("CommandParametersHistory");
 
 Command makeCommand(const QString& code, int mode, bool shell = false)
 {
@@ -265,7 +265,7 @@ private slots:
     {
         FakeProgram tool(QStringLiteral("obtool"));
         QVERIFY(tool.isValid());
-        OB::CoreObjects::settings()->setValue(historyKey,
+        OB::CoreObjects::settings()->setValue(parametersHistoryKey,
                                               QVariantMap{{"Output", QStringList{"last.png", "older.png"}}});
         QStringList labels;
         QStringList initial;
@@ -300,7 +300,7 @@ private slots:
         // Answers go in as typed: the command splitting reads the blank.
         QCOMPARE(tool.calls().first().arguments,
                  (QStringList{current.toNativePath(), "-resize", "800x600", "out", "b.png"}));
-        const QVariantMap history = OB::CoreObjects::settings()->value(historyKey).toMap();
+        const QVariantMap history = OB::CoreObjects::settings()->value(parametersHistoryKey).toMap();
         QCOMPARE(history.value("Size").toStringList(), QStringList{"800x600"});
         QCOMPARE(history.value("Output").toStringList(), (QStringList{"out b.png", "last.png", "older.png"}));
     }
@@ -326,7 +326,7 @@ private slots:
         QVERIFY(tool.waitForCalls(1));
         QCOMPARE(tool.calls().first().arguments, (QStringList{"first", "first", "v"}));
         // Rows of one name update the same list in turn.
-        QCOMPARE(OB::CoreObjects::settings()->value(historyKey).toMap().value("N").toStringList(),
+        QCOMPARE(OB::CoreObjects::settings()->value(parametersHistoryKey).toMap().value("N").toStringList(),
                  (QStringList{"second", "first"}));
     }
 
@@ -334,7 +334,7 @@ private slots:
     {
         FakeProgram tool(QStringLiteral("obtool"));
         QVERIFY(tool.isValid());
-        OB::CoreObjects::settings()->setValue(historyKey, QVariantMap{{"X", QStringList{"old"}}});
+        OB::CoreObjects::settings()->setValue(parametersHistoryKey, QVariantMap{{"X", QStringList{"old"}}});
         QStringList buttons;
         whenParametersAsked([&](CommandParametersDialog* dialog) {
             for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
@@ -344,7 +344,7 @@ private slots:
         });
         QVERIFY(!run(makeCommand(QStringLiteral("obtool {X}"), Command::Detached), Path()));
         QCOMPARE(buttons, (QStringList{"OK", "Cancel"}));
-        QCOMPARE(OB::CoreObjects::settings()->value(historyKey).toMap().value("X").toStringList(),
+        QCOMPARE(OB::CoreObjects::settings()->value(parametersHistoryKey).toMap().value("X").toStringList(),
                  QStringList{"old"});
         QVERIFY(tool.calls().isEmpty());
     }
@@ -370,7 +370,7 @@ private slots:
         QFETCH(QStringList, before);
         QFETCH(QString, answer);
         QFETCH(QStringList, after);
-        OB::CoreObjects::settings()->setValue(historyKey, QVariantMap{{"Name", before}, {"Other", QStringList{"o"}}});
+        OB::CoreObjects::settings()->setValue(parametersHistoryKey, QVariantMap{{"Name", before}, {"Other", QStringList{"o"}}});
         CommandParametersDialog dialog({QStringLiteral("Name")}, nullptr);
         QList<OB::LineComboBox*> edits = fields(&dialog);
         QCOMPARE(edits.size(), 1);
@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(edits.first()->currentText(), before.value(0));
         edits.first()->setEditText(answer);
         dialog.accept();
-        const QVariantMap stored = OB::CoreObjects::settings()->value(historyKey).toMap();
+        const QVariantMap stored = OB::CoreObjects::settings()->value(parametersHistoryKey).toMap();
         QCOMPARE(stored.value("Name").toStringList(), after);
         QCOMPARE(stored.value("Other").toStringList(), QStringList{"o"});
     }

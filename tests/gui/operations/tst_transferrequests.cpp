@@ -355,7 +355,7 @@ private slots:
     {
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         makeZip("old.zip", "old.txt", "old");
         const QString archivePath = volume.path(QStringLiteral("a.zip"));
         QVERIFY(QFile::copy(file("old.zip"), archivePath));
@@ -456,7 +456,7 @@ private slots:
     {
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QVERIFY(volume.remountReadOnly());
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button("Yes"));

@@ -11,7 +11,6 @@
 #include "gui/panel/dirlistpanel.h"
 
 #include "archivertesthelpers.h"
-#include "fakelog.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "temptree.h"

@@ -10,7 +10,6 @@
 #include "gui/panel/dirlistpanel.h"
 #include "gui/tasks/iteminfo.h"
 
-#include "fakelog.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "looktest.h"

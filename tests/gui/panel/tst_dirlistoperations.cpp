@@ -28,9 +28,7 @@
 #include "gui/viewers/imageviewerwindow.h"
 
 #include "archivertesthelpers.h"
-#include "fakedialogs.h"
 #include "fakeprogram.h"
-#include "fakelog.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
@@ -55,7 +53,6 @@ using OB::Path;
 using OB::Test::dirPath;
 using OB::Paths;
 using OB::Operations;
-using OB::Test::FakeLog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
@@ -311,8 +308,8 @@ private slots:
             QVERIFY(m_tree->exists(QStringLiteral("work/inside.txt")));
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!m_tree->exists(QStringLiteral("work")), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(OB::TaskManager::taskCount(), 0, 20000);
+        QTRY_VERIFY(!m_tree->exists(QStringLiteral("work")));
+        QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
         QCOMPARE(QFile::exists(trash + QStringLiteral("/work/inside.txt")), toTrash);
         QVERIFY(m_tree->exists(QStringLiteral("apple.txt")));
     }
@@ -583,7 +580,7 @@ private slots:
     {
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QVERIFY(volume.remountReadOnly());
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));

@@ -17,13 +17,13 @@
 #include "gui/panel/dirpathlineedit.h"
 
 #include "archivertesthelpers.h"
-#include "fakelog.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
 #include "pathcompletiontesting.h"
 #include "temptree.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -31,6 +31,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using OB::DirListPanel;
@@ -101,6 +102,45 @@ class TestDirListPanel : public OB::Test::GuiTest
 
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::unique_ptr<DirListPanel> m_panel;
+
+    // The panel's look: nothing outside it, and the visible buttons of the
+    // path bar of one height, side by side, none smaller than it needs.
+    bool pathBarLaidOut() const
+    {
+        const QStringList outside = OB::Test::widgetsOutside(*m_panel);
+        if (!outside.isEmpty()) {
+            qWarning() << "outside the panel:" << outside;
+            return false;
+        }
+        QList<QAbstractButton*> buttons;
+        for (QAbstractButton* button : m_panel->panelActionButtons())
+            if (button->isVisible())
+                buttons.append(button);
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_panel->quickFilterButton()),
+                                        static_cast<QAbstractButton*>(m_panel->filterButton())})
+            if (button->isVisible())
+                buttons.append(button);
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            const QAbstractButton* button = buttons.at(i);
+            const QSize needed = button->minimumSizeHint();
+            if (button->width() < needed.width() || button->height() < needed.height()) {
+                qWarning() << button->metaObject()->className() << button->text() << button->size() << "needs" << needed;
+                return false;
+            }
+            if (button->height() != buttons.first()->height()) {
+                qWarning() << button->metaObject()->className() << button->text() << "is" << button->height()
+                           << "high, not" << buttons.first()->height();
+                return false;
+            }
+            if (i > 0 && buttons.at(i - 1)->geometry().right() >= button->geometry().left()) {
+                qWarning() << button->metaObject()->className() << button->text() << "overlaps the one before";
+                return false;
+            }
+        }
+        return !buttons.isEmpty();
+    }
 
 private slots:
     void sortingIsStoredForBothPanels()
@@ -470,6 +510,9 @@ private slots:
         OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
     }
 
+    // Nothing cut off, the buttons of the path bar in one row of one height,
+    // none over another, each at least as large as its content needs, with
+    // the filters shown; the location editor whole while it is open.
     void look()
     {
         OB_TAKE_LOOK();
@@ -477,9 +520,22 @@ private slots:
         m_panel->listView()->setQuickFilter(QStringLiteral("a&b"));
         m_panel->listView()->setFilter(OB::Filter({QStringLiteral("txt")}, {}, {}));
         m_panel->resize(720, 360);
-        QVERIFY(OB::Test::keepGrab(m_panel->grab(), QStringLiteral("dirlistpanel"), look));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QPixmap picture = m_panel->grab();
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("dirlistpanel"), look));
+        QVERIFY(m_panel->quickFilterButton()->isVisible());
+        QVERIFY(m_panel->filterButton()->isVisible());
+        QVERIFY(pathBarLaidOut());
+
         m_panel->editLocation();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QVERIFY(OB::Test::keepGrab(m_panel->grab(), QStringLiteral("dirlistpanel-editing"), look));
+        // The location editor takes the place of the folder buttons, whole.
+        auto* editor = m_panel->findChild<OB::DirPathLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(m_panel->rect().contains(QRect(editor->mapTo(m_panel.get(), QPoint()), editor->size())));
+        QVERIFY(editor->height() >= editor->minimumSizeHint().height());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "temptree.h"
 #include "treeguitest.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
@@ -108,7 +109,8 @@ private slots:
             if (path.name() != QLatin1String("later"))
                 return;
             phase = 1;
-            while (phase == 1 && !QThread::currentThread()->isInterruptionRequested())
+            const QDeadlineTimer deadline(OB::Test::waitTimeoutMs);
+            while (phase == 1 && !QThread::currentThread()->isInterruptionRequested() && !deadline.hasExpired())
                 QThread::msleep(5);
         });
         dialog.setRoots({treeDir(QStringLiteral("marked")), treeDir(QStringLiteral("other"))}, {top});
@@ -139,26 +141,30 @@ private slots:
         QVERIFY(activated.at(0).at(0).value<Path>().isNull());
     }
 
-    // Closing during a long walk over a slow lister ends the thread at the
-    // next folder, not at the end of the walk.
+    // Closing during a long walk ends the thread at the next folder, not at
+    // the end of the walk. The walk is held in its second folder until the
+    // close asks it to stop.
     void closingStopsTheWalk()
     {
         for (int i = 0; i < 40; ++i)
             QVERIFY(m_tree->makeDir(QStringLiteral("slow/d%1").arg(i)));
         auto* dialog = new FindDirDialog(QStringLiteral("target"), nullptr);
         std::atomic<int> listed{0};
-        dialog->setListingHook([&listed](const Path&) {
-            ++listed;
-            QThread::msleep(50);
+        std::atomic<bool> held{false};
+        dialog->setListingHook([&listed, &held](const Path&) {
+            if (++listed != 2)
+                return;
+            held = true;
+            const QDeadlineTimer deadline(OB::Test::waitTimeoutMs);
+            while (!QThread::currentThread()->isInterruptionRequested() && !deadline.hasExpired())
+                QThread::msleep(1);
         });
         dialog->setRoots({}, {treeDir(QStringLiteral("slow"))});
         dialog->doStartSearch();
-        QTRY_VERIFY(listed >= 2);
-        QThread* thread = dialog->searchThread();
-        QVERIFY(thread->isRunning());
-        const int atClose = listed;
+        QTRY_VERIFY(held);
+        QVERIFY(dialog->searchThread()->isRunning());
         delete dialog;
-        QVERIFY(listed <= atClose + 1);
+        QCOMPARE(listed.load(), 2);
     }
 
     // Opened for the panel: window-modal, deletes itself when closed, and the

@@ -8,6 +8,7 @@
 #include "gui/panel/pathsmodel.h"
 
 #include "guitestmain.h"
+#include "tasktesting.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
@@ -186,27 +187,48 @@ private slots:
         QVERIFY(run.hitNames().contains(QStringLiteral("target-b")));
     }
 
-    // A report goes out only after the delay, with the hits since the last
-    // one; the last report flushes the rest and carries no folder.
+    // A report goes out only once the delay has passed since the one before,
+    // with the hits since then; the last report flushes the rest and carries
+    // no folder. The delay passes while the listed folders are counted.
+    void reportsAreBatched_data()
+    {
+        QTest::addColumn<QList<int>>("slowListings");
+        QTest::newRow("never slow") << QList<int>();
+        QTest::newRow("once, half way") << QList<int>{5};
+        QTest::newRow("first and near the end") << QList<int>{0, 7};
+    }
+
     void reportsAreBatched()
     {
+        QFETCH(QList<int>, slowListings);
+        OB::Test::ManualClock clock;
         FindDirWorker worker(QStringLiteral("target"));
+        worker.setClock(clock.clock());
         worker.setRoots({}, {treeDir(QString())});
-        Path slowFolder;
-        const Run run = search(worker, [&](const Path& path, int count) {
-            // Half way, the listing takes longer than the delay.
-            if (count == 5) {
-                slowFolder = path;
-                QThread::msleep(OB::CoreUtils::reportDelayMilliseconds() + 20);
-            }
+        const Run run = search(worker, [&](const Path&, int count) {
+            if (slowListings.contains(count))
+                clock.advance(OB::CoreUtils::reportDelayMilliseconds() + 1);
         });
-        QVERIFY(run.reportedPaths.size() >= 2);
+
+        // One report for each time the delay passed, naming the next folder, and the last one.
+        QCOMPARE(run.reportedPaths.size(), slowListings.size() + 1);
         QVERIFY(run.reportedPaths.last().isNull());
-        for (int i = 0; i + 1 < run.reportedPaths.size(); ++i)
-            QVERIFY(!run.reportedPaths.at(i).isNull());
-        // The folder after the slow one is reported.
-        const int slowIndex = int(run.listed.indexOf(slowFolder));
-        QVERIFY(run.reportedPaths.contains(run.listed.at(slowIndex + 1)));
+        int from = 0;
+        for (int i = 0; i <= slowListings.size(); ++i) {
+            const int to = i < slowListings.size() ? slowListings.at(i) + 1 : int(run.listed.size());
+            if (i < slowListings.size())
+                QCOMPARE(run.reportedPaths.at(i), run.listed.at(to));
+            // Each report carries the hits among the folders listed since the one before.
+            QStringList expected;
+            for (int j = from; j < to; ++j)
+                if (run.listed.at(j).name().contains(QLatin1String("target")))
+                    expected.append(run.listed.at(j).name());
+            QStringList reported;
+            for (const OB::PathInfo& info : run.reportedHits.at(i))
+                reported.append(info.path.name());
+            QCOMPARE(reported, expected);
+            from = to;
+        }
         QStringList found = run.hitNames();
         found.sort();
         QCOMPARE(found, (QStringList{"target-a", "target-b", "target-c", "target-docs"}));

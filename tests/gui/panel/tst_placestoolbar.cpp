@@ -13,9 +13,10 @@
 #include "gui/panel/pathlineedit.h"
 #include "gui/preferences/bookmarkeditdialog.h"
 #include "gui/preferences/bookmarkspreferences.h"
+#include "gui/tasks/taskmanager.h"
 
-#include "fakelog.h"
 #include "fakemainwindow.h"
+
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
@@ -38,7 +39,6 @@
 using OB::Path;
 using OB::PlacesToolBar;
 using OB::PlacesToolButton;
-using OB::Test::FakeLog;
 using OB::Test::makeBookmark;
 using OB::Test::makeDrive;
 
@@ -356,7 +356,10 @@ private slots:
             QTRY_VERIFY(m_tree->exists(QStringLiteral("docs/music/song.txt")));
             QTRY_COMPARE(m_tree->exists(QStringLiteral("music")), kept);
         } else {
-            QTest::qWait(100);
+            // A task starts before the drop returns and ends only through
+            // events since: none was started.
+            QVERIFY(OB::TaskManager::instance());
+            QCOMPARE(OB::TaskManager::taskCount(), 0);
             QVERIFY(!m_tree->exists(QStringLiteral("docs/music")));
         }
         if (kept)

@@ -157,7 +157,7 @@ private slots:
     {
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QVERIFY(m_tree->makeDir(QStringLiteral("a")));
         QVERIFY(m_tree->makeDir(QStringLiteral("b")));
         OB::DriveInfoWidget widget(nullptr);

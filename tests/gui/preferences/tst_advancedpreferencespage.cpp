@@ -4,7 +4,6 @@
 #include "core/services/coreobjects.h"
 #include "gui/foundation/preferences.h"
 
-#include "fakelog.h"
 #include "guitest.h"
 #include "guitestmain.h"
 #include "looktest.h"
@@ -33,7 +32,7 @@ const QString nativeMenu = QStringLiteral("Use native menu");
 const QString restartQuestion =
     QStringLiteral("Application must be restarted to apply the new settings. Restart now?");
 
-using ShownPage = OB::Test::InitializedPage<AdvancedPreferencesPage>;
+using ShownAdvancedPage = OB::Test::InitializedPage<AdvancedPreferencesPage>;
 
 }
 
@@ -44,7 +43,7 @@ class AdvancedPreferencesPageTest : public OB::Test::GuiTest
 private slots:
     void rowsInOrder()
     {
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QCOMPARE(OB::Test::rowLabels(*shown.page),
                  QStringList({refreshPeriod, QStringLiteral("Quick filter mode"), QStringLiteral("Selection mode"),
                               QStringLiteral("Size units"), QStringLiteral("Thumbnail cache limit"),
@@ -76,7 +75,7 @@ private slots:
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         QSignalSpy refreshChanged(Preferences::instance(), &Preferences::refreshPeriodChanged);
         ModalAnswerer answerer;
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QCOMPARE(shown.combo(refreshPeriod)->currentIndex(), 3);
         QCOMPARE(shown.combo(QStringLiteral("Size units"))->currentIndex(), 2);
         QCOMPARE(shown.combo(QStringLiteral("Thumbnail removed from cache after"))->currentIndex(), 6);
@@ -107,7 +106,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, index);
         Preferences::refreshPeriod.setValue(stored);
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QCOMPARE(shown.combo(refreshPeriod)->currentIndex(), index);
     }
 
@@ -124,7 +123,7 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(int, milliseconds);
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QSignalSpy refreshChanged(Preferences::instance(), &Preferences::refreshPeriodChanged);
         QComboBox* combo = shown.combo(refreshPeriod);
         combo->setCurrentIndex(index);
@@ -171,7 +170,7 @@ private slots:
         OB::CoreObjects::settings()->setValue(key, stored);
         CorePreferences::load();
         Preferences::load();
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QComboBox* combo = shown.combo(label);
         QCOMPARE(combo->currentIndex(), shownIndex);
         // Nothing is written until the user picks an entry.
@@ -204,7 +203,7 @@ private slots:
             Preferences::setHighDpiScaleFactorRounding(7);
         Preferences::load();
         CorePreferences::load();
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QCOMPARE(shown.combo(label)->currentIndex(), -1);
     }
 
@@ -233,7 +232,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QVariant, written);
         QFETCH(int, changedCount);
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QComboBox* combo = shown.combo(label);
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         // Every one of these starts on its default; the other entry is a change.
@@ -261,7 +260,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, key);
         QFETCH(int, changedCount);
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         shown.checkBox(label)->click();
         QCOMPARE(storedValue(key).toBool(), true);
@@ -286,7 +285,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, on);
         const QString key = QStringLiteral("Preferences/DeveloperMode");
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         ModalAnswerer answerer;
         answerer.answer(button.isEmpty() ? ModalAnswer::reject() : ModalAnswer::button(button));
@@ -313,7 +312,7 @@ private slots:
     // The new value is written before the question, and a declined restart keeps it.
     void startUpSettingsOfferRestart()
     {
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("No")));
@@ -337,7 +336,7 @@ private slots:
     void looksRight()
     {
         OB_TAKE_LOOK();
-        const ShownPage shown;
+        const ShownAdvancedPage shown;
         shown.host.window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.host.window()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

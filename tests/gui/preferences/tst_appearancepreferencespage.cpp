@@ -6,7 +6,6 @@
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/preferences.h"
 
-#include "fakelog.h"
 #include "guitest.h"
 #include "guitestmain.h"
 #include "looktest.h"
@@ -37,7 +36,7 @@ const QString timeFormat = QStringLiteral("Time format");
 const QString fileTypeColor = QStringLiteral("File type color (experimental)");
 const QString helpButtons = QStringLiteral("Show help buttons (experimental)");
 
-using ShownPage = OB::Test::InitializedPage<AppearancePreferencesPage>;
+using ShownAppearancePage = OB::Test::InitializedPage<AppearancePreferencesPage>;
 
 }
 
@@ -48,7 +47,7 @@ class AppearancePreferencesPageTest : public OB::Test::GuiTest
 private slots:
     void rowsInOrder()
     {
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         const QStringList labels = OB::Test::rowLabels(*shown.page);
         QCOMPARE(labels.size(), 23);
         QCOMPARE(labels.at(3), roundedButtons);
@@ -73,7 +72,7 @@ private slots:
         const QStringList keysBefore = OB::CoreObjects::settings()->allKeys();
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         ModalAnswerer answerer;
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         QCOMPARE(shown.combo(roundedButtons)->currentText(), QStringLiteral("10%"));
         QCOMPARE(shown.combo(dateFormat)->currentIndex(), 1);
         QCOMPARE(shown.combo(QStringLiteral("Vertical spacing of items"))->currentText(), QStringLiteral("Large"));
@@ -103,7 +102,7 @@ private slots:
         QFETCH(double, stored);
         QFETCH(int, index);
         (label == roundedButtons ? Preferences::roundedButtons : Preferences::buttonGradient).setValue(stored);
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         QCOMPARE(shown.combo(label)->currentIndex(), index);
     }
 
@@ -127,7 +126,7 @@ private slots:
                                                     : QStringLiteral("Preferences/ButtonGradient");
         // Away from the chosen entry first, so that the choice is a change.
         (label == roundedButtons ? Preferences::roundedButtons : Preferences::buttonGradient).setValue(0.05);
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         shown.combo(label)->setCurrentIndex(index);
         QCOMPARE(hasStoredKey(key), written.isValid());
         if (written.isValid())
@@ -138,7 +137,7 @@ private slots:
     {
         const QString key = QStringLiteral("Preferences/UseCustomDateFormat");
         CorePreferences::setCustomDateFormat(QStringLiteral("mmm d, yyyy"));
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         shown.host.window()->show();
         QComboBox* kind = shown.combo(dateFormat, 0);
         QLineEdit* system = rowControl<QLineEdit>(*shown.page, dateFormat);
@@ -174,7 +173,7 @@ private slots:
     {
         CorePreferences::useCustomTimeFormat.setValue(true);
         CorePreferences::setCustomTimeFormat(QStringLiteral("hh:mm:ss"));
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         shown.host.window()->show();
         QVERIFY(!rowControl<QLineEdit>(*shown.page, timeFormat)->isVisible());
         QComboBox* custom = shown.combo(timeFormat, 1);
@@ -206,7 +205,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, key);
         QFETCH(QVariant, written);
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         shown.combo(label)->setCurrentIndex(index);
         QCOMPARE(storedValue(key).toString(), written.toString());
@@ -225,7 +224,7 @@ private slots:
         QFETCH(QString, label);
         Preferences::thumbnailImageLines.setValue(14);
         Preferences::textSpacing.setValue(5);
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         QCOMPARE(shown.combo(label)->currentIndex(), -1);
         QCOMPARE(Preferences::thumbnailImageLines.value(), 14);
         QCOMPARE(Preferences::textSpacing.value(), 5);
@@ -259,7 +258,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, key);
         QFETCH(bool, clickedState);
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         shown.checkBox(label, index)->click();
         QCOMPARE(storedValue(key).toBool(), clickedState);
@@ -270,7 +269,7 @@ private slots:
     {
         Preferences::fileTypeHighlightOn.setValue(true);
         Preferences::applyFileTypeHighlight(QStringLiteral("jpg:orange"));
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         QCheckBox* box = shown.checkBox(fileTypeColor);
         auto* edit = rowControl<QLineEdit>(*shown.page, fileTypeColor);
         QVERIFY(edit->isEnabled());
@@ -290,7 +289,7 @@ private slots:
 
     void helpButtonsStoredEvenWhenRestartDeclined()
     {
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("No")));
@@ -302,7 +301,7 @@ private slots:
 
     void toolbarsButtonOpensTheEditor()
     {
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         // The aligned button draws a text of its own.
         auto* button = static_cast<OB::AlignedLinePushButton*>(rowControl<QPushButton>(*shown.page, QStringLiteral("Toolbars")));
         QCOMPARE(button->text(), QStringLiteral("Edit..."));
@@ -316,7 +315,7 @@ private slots:
 
     void fontButtonsFollowFontChanges()
     {
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         auto* fixed =
             static_cast<OB::AlignedLinePushButton*>(rowControl<QPushButton>(*shown.page, QStringLiteral("Fixed-width font")));
         QFont font = Preferences::fixedWidthFont();
@@ -334,7 +333,7 @@ private slots:
     void looksRight()
     {
         OB_TAKE_LOOK();
-        const ShownPage shown;
+        const ShownAppearancePage shown;
         shown.host.window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.host.window()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

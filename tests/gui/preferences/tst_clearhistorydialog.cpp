@@ -147,6 +147,12 @@ private slots:
             if (type == History::FilesOpened && openedKept)
                 expected.prepend(OB::Path(m_tree->path("late.txt")).toString());
             QCOMPARE(OB::Test::historyPaths(History::Type(type)), expected);
+            // A cleared list is gone from its file at once, not only when the
+            // program ends in order.
+            if (!kept.contains(type)) {
+                QFile stored(History::filePath(History::Type(type)));
+                QVERIFY(!stored.exists() || (stored.open(QIODevice::ReadOnly) && stored.readAll().isEmpty()));
+            }
         }
         // And so the next start reads them.
         const QList<QStringList> before = [] {

@@ -9,6 +9,7 @@
 #include "commandrecorder.h"
 #include "guitestmain.h"
 #include "looktest.h"
+#include "modalanswerer.h"
 #include "temptree.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ using OB::Command;
 using OB::CommandCenterWindow;
 using OB::Commands;
 using OB::Path;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
 
 namespace {
 
@@ -247,13 +250,20 @@ private slots:
         setCommands(codes);
         QVERIFY(makeWindow());
         list()->setCurrentRow(row);
-        QTest::keyClick(list(), Qt::Key_Delete);
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QDialogButtonBox::Yes));
+            QTest::keyClick(list(), Qt::Key_Delete);
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Remove the command \"%1\"?").arg(codes.at(row)));
+        }
         QCOMPARE(storedCodes(), left);
         QCOMPARE(rowTexts(*list()), left);
         QCOMPARE(list()->currentRow(), current);
         QCOMPARE(editor()->commandIndex(), current);
         QCOMPARE(editor()->codeEdit()->text(), left.at(current));
-        QVERIFY(list()->hasFocus());
+        // The window may be inactive after the question: ask it where its focus is.
+        QCOMPARE(m_window->focusWidget(), list());
         // An edit reaches the command that is shown.
         QTest::keyClicks(editor()->codeEdit(), QStringLiteral("!"));
         left[current] += QLatin1Char('!');
@@ -264,11 +274,54 @@ private slots:
     {
         setCommands({QStringLiteral("a")});
         QVERIFY(makeWindow());
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QDialogButtonBox::Yes));
         m_window->removeAction()->trigger();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(Commands::count(), 0);
         QCOMPARE(list()->count(), 0);
         QVERIFY(!editor()->isEnabled());
         QCOMPARE(enabledActions(*m_window), QStringList{"New"});
+    }
+
+    // Remove asks first, and takes only the command that is shown and
+    // selected: a current row that the search hides, or one that is not
+    // selected, keeps its command, whatever Delete or the action says.
+    void removeAsksAndTakesOnlyTheShownCommand()
+    {
+        setCommands({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QVERIFY(makeWindow());
+        list()->setCurrentRow(1);
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QDialogButtonBox::No));
+            QTest::keyClick(list(), Qt::Key_Delete);
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        }
+        QCOMPARE(storedCodes(), (QStringList{"a", "b", "c"}));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.data()));
+        list()->setFocus();
+
+        // A search that hides every row leaves the current one current.
+        QTest::keyClicks(list(), QStringLiteral("zzz"));
+        QCOMPARE(rowTexts(*list(), true), QStringList());
+        QCOMPARE(list()->currentRow(), 1);
+        QVERIFY(!m_window->removeAction()->isEnabled());
+        ModalAnswerer answerer;
+        QTest::keyClick(list(), Qt::Key_Delete);
+        m_window->removeAction()->trigger();
+        QCOMPARE(storedCodes(), (QStringList{"a", "b", "c"}));
+        QVERIFY(answerer.seen().isEmpty());
+
+        // Shown but not selected.
+        m_window->searchEdit()->clear();
+        list()->setCurrentRow(2, QItemSelectionModel::Deselect);
+        QCOMPARE(list()->currentRow(), 2);
+        QVERIFY(!m_window->removeAction()->isEnabled());
+        QTest::keyClick(list(), Qt::Key_Delete);
+        QCOMPARE(storedCodes(), (QStringList{"a", "b", "c"}));
+        QVERIFY(answerer.seen().isEmpty());
     }
 
     void moveSwapsNeighboursAndKeepsHiddenRows()

@@ -160,6 +160,18 @@ private slots:
         QVERIFY(colors.at(2) != QColor(Qt::red));
     }
 
+    // A character whose bytes come in two reads is shown whole, on each
+    // channel on its own.
+    void characterSplitBetweenReads()
+    {
+        start(QStringLiteral("printf 'caf\\303'; printf '\\342\\202' >&2; wait; printf '\\251!'; wait; printf '\\254' >&2"));
+        QTRY_COMPARE(output()->toPlainText(), QStringLiteral("caf"));
+        proceed();
+        QTRY_COMPARE(output()->toPlainText(), QStringLiteral("caf\n\u00e9!"));
+        proceed();
+        QTRY_COMPARE(output()->toPlainText(), QStringLiteral("caf\n\u00e9!\n\u20ac"));
+    }
+
     void closeWhileRunning()
     {
         start(QStringLiteral("wait; echo late; wait; touch done"));

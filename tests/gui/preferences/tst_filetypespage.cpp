@@ -52,7 +52,7 @@ ListModel* model(const FileTypesPage& page)
     return page.findChild<OB::ListView*>()->model();
 }
 
-OB::PushButton* button(const QWidget& page, const QString& text)
+OB::PushButton* pageButton(const QWidget& page, const QString& text)
 {
     for (OB::PushButton* candidate : page.findChildren<OB::PushButton*>())
         if (candidate->text() == text)
@@ -159,7 +159,7 @@ private slots:
         auto page = makePage(archives);
         const QStringList all = extensions(archives);
         QSignalSpy changed(Preferences::instance(), &Preferences::changed);
-        button(*page, QStringLiteral("Disable all"))->click();
+        pageButton(*page, QStringLiteral("Disable all"))->click();
         QCOMPARE(changed.size(), all.size());
         QStringList disabled = storedValue(key).toStringList();
         QStringList expected = all;
@@ -169,7 +169,7 @@ private slots:
         for (const QString& extension : all)
             QVERIFY(!isEnabled(archives, extension));
 
-        button(*page, QStringLiteral("Enable all"))->click();
+        pageButton(*page, QStringLiteral("Enable all"))->click();
         QCOMPARE(changed.size(), 2 * all.size());
         QVERIFY(hasStoredKey(key));
         QVERIFY(storedValue(key).toStringList().isEmpty());

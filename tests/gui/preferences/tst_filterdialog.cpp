@@ -29,9 +29,17 @@ using OB::FilterModel;
 
 namespace {
 
+// Read once, so that all rows of a run agree on the day even when the run
+// passes midnight.
+QDate testToday()
+{
+    static const QDate day = QDate::currentDate();
+    return day;
+}
+
 qint64 dayTime(int daysAgo)
 {
-    return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(10, 0)).toSecsSinceEpoch();
+    return QDateTime(testToday().addDays(-daysAgo), QTime(10, 0)).toSecsSinceEpoch();
 }
 
 }
@@ -103,7 +111,7 @@ class TestFilterDialog : public OB::Test::TreeGuiTest
 
     static QString dateLabel(int daysAgo)
     {
-        return OB::CorePreferences::formatDate(QDate::currentDate().addDays(-daysAgo), false);
+        return OB::CorePreferences::formatDate(testToday().addDays(-daysAgo), false);
     }
 
     std::unique_ptr<OB::DirListModel> m_listing;
@@ -113,7 +121,7 @@ class TestFilterDialog : public OB::Test::TreeGuiTest
 private slots:
     void opensWithThePanelsFilterTicked()
     {
-        const OB::Filter filter({"txt"}, {QDate::currentDate().addDays(-4)}, {"Text files"});
+        const OB::Filter filter({"txt"}, {testToday().addDays(-4)}, {"Text files"});
         m_view->setFilter(filter);
         QSignalSpy panelChanged(m_listing.get(), &OB::DirListModel::filterChanged);
         open(0);
@@ -131,7 +139,7 @@ private slots:
         QCOMPARE(m_listing->filter(), OB::Filter({"txt"}, {}, {}));
         QCOMPARE(m_listing->itemCount(), 2);
         model->setChecked(rowOf(dateLabel(1)), true);
-        const OB::Filter both({"txt"}, {QDate::currentDate().addDays(-1)}, {});
+        const OB::Filter both({"txt"}, {testToday().addDays(-1)}, {});
         QCOMPARE(m_listing->filter(), both);
         QCOMPARE(m_listing->itemCount(), 1);
         QCOMPARE(OB::CorePreferences::lastFilter(), both);

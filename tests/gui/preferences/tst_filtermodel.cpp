@@ -20,10 +20,18 @@ using OB::FilterModelMode;
 
 namespace {
 
+// Read once, so that all rows of a run agree on the day even when the run
+// passes midnight.
+QDate today()
+{
+    static const QDate day = QDate::currentDate();
+    return day;
+}
+
 // Local noon of a day some days before today, plus hours.
 qint64 dayTime(int daysAgo, int hour)
 {
-    return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(hour, 0)).toSecsSinceEpoch();
+    return QDateTime(today().addDays(-daysAgo), QTime(hour, 0)).toSecsSinceEpoch();
 }
 
 }
@@ -120,7 +128,7 @@ private slots:
         QVERIFY(m_tree->makeDir(QStringLiteral("folder")));
         load();
         const auto label = [](int daysAgo) {
-            return OB::CorePreferences::formatDate(QDate::currentDate().addDays(-daysAgo), false);
+            return OB::CorePreferences::formatDate(today().addDays(-daysAgo), false);
         };
         QCOMPARE(shown(FilterModelMode::Dates), (QStringList{label(2) + " 3", label(5) + " 1"}));
     }
@@ -132,9 +140,9 @@ private slots:
         QVERIFY(m_tree->setTime(QStringLiteral("now.txt"), dayTime(0, 0)));
         load();
         m_model->setQuickFilter(FilterModelMode::Dates, QString());
-        QCOMPARE(m_model->rowData(0).texts.value(1), OB::CorePreferences::formatDate(QDate::currentDate(), true));
+        QCOMPARE(m_model->rowData(0).texts.value(1), OB::CorePreferences::formatDate(today(), true));
         OB::CorePreferences::useSpecialTimeDateLabels.setValue(false);
-        QCOMPARE(m_model->rowData(0).texts.value(1), OB::CorePreferences::formatDate(QDate::currentDate(), false));
+        QCOMPARE(m_model->rowData(0).texts.value(1), OB::CorePreferences::formatDate(today(), false));
     }
 
     void predefinedFilterCandidates()
@@ -195,7 +203,7 @@ private slots:
         QCOMPARE(changed.count(), m_model->itemCount());
         const OB::Filter all = m_model->currentFilter();
         QCOMPARE(all.extensions(), (QStringList{"", "md", "txt"}));
-        QCOMPARE(all.dates(), QList<QDate>{QDate::currentDate().addDays(-3)});
+        QCOMPARE(all.dates(), QList<QDate>{today().addDays(-3)});
         QCOMPARE(all.predefinedFilters(), (QStringList{"Folders", "Files", "Text files"}));
         for (int row = 0; row < m_model->itemCount(); ++row)
             m_model->setChecked(row, false);
@@ -237,9 +245,9 @@ private slots:
         QCOMPARE(m_model->findExtension(u"png"), 0);
         QCOMPARE(m_model->findExtension(u"TXT"), 1);
         QCOMPARE(m_model->findExtension(u""), -1);
-        QCOMPARE(m_model->findDate(QDate::currentDate().addDays(-1)), -1);
+        QCOMPARE(m_model->findDate(today().addDays(-1)), -1);
         m_model->setQuickFilter(FilterModelMode::Dates, QString());
-        QCOMPARE(m_model->findDate(QDate::currentDate().addDays(-1)), 0);
+        QCOMPARE(m_model->findDate(today().addDays(-1)), 0);
         QCOMPARE(m_model->findDate(QDate()), -1);
         m_model->setQuickFilter(FilterModelMode::PredefinedFilters, QString());
         const OB::Path png(m_tree->path(QStringLiteral("b.PNG")));

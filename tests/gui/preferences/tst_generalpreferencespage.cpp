@@ -8,17 +8,19 @@
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/formwidget.h"
+#include "gui/foundation/keyshortcutedit.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/verticalscrollarea.h"
 #include "gui/preferences/clearhistorydialog.h"
 #include "gui/preferences/preferencesdialog.h"
 #include "gui/preferences/preferencesdialogpage.h"
 
-#include "fakelog.h"
 #include "fakeprogram.h"
 #include "guitestmain.h"
+#include "looktest.h"
 #include "modalanswerer.h"
 
 #include <QFileDialog>
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -96,6 +99,15 @@ protected:
         if (!m_dialog)
             m_dialog = std::make_unique<PreferencesDialog>();
         return *m_dialog;
+    }
+
+    // The key-shortcut list over the shown preferences window.
+    OB::Dialog* openKeyShortcuts()
+    {
+        dialog().show();
+        rowControl<QPushButton>(dialog(), QStringLiteral("Key shortcuts"))->click();
+        auto* shown = dialog().findChild<OB::Dialog*>();
+        return shown && QTest::qWaitForWindowExposed(shown) ? shown : nullptr;
     }
 
 private slots:
@@ -265,7 +277,7 @@ private slots:
         QTest::addColumn<QString>("toolTip");
         QTest::addColumn<QString>("warning");
         QTest::newRow("editor") << QStringLiteral("Text editor") << QStringLiteral("Run text editor")
-                                << QStringLiteral("Text editor failed to start.");
+                                << QStringLiteral("Cannot start text editor \"/no/such/program\".");
         QTest::newRow("terminal") << QStringLiteral("Terminal") << QStringLiteral("Run terminal")
                                   << QStringLiteral("Terminal failed to start.");
     }
@@ -281,7 +293,8 @@ private slots:
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         toolButton(dialog(), label, toolTip)->click();
         QVERIFY(answerer.waitUntilDone());
-        QCOMPARE(answerer.seen().first().text, warning);
+        // The reason, when there is one, follows below.
+        QCOMPARE(answerer.seen().first().text.section(QLatin1Char('\n'), 0, 0), warning);
         QCOMPARE(value.value(), QStringLiteral("/no/such/program"));
     }
 
@@ -327,6 +340,49 @@ private slots:
         QVERIFY(!expected.isEmpty());
         QCOMPARE(labels, expected);
         shown->close();
+    }
+
+    // The long list opens as tall as the screen allows, not at a few rows,
+    // and opens again at the size the user left it.
+    void keyShortcutsOpenTallAndKeepTheirSize()
+    {
+        OB::Dialog* shown = openKeyShortcuts();
+        QVERIFY(shown);
+        const auto* area = shown->findChild<OB::VerticalScrollArea*>();
+        const int screenHeight = shown->screen()->availableGeometry().height();
+        QVERIFY(shown->height() <= screenHeight);
+        QVERIFY2(area->viewport()->height() >= std::min(area->widget()->height(), screenHeight / 2),
+                 qPrintable(QStringLiteral("%1 of %2").arg(area->viewport()->height()).arg(screenHeight)));
+
+        const QSize chosen(shown->width() + 40, shown->minimumSizeHint().height() + 100);
+        shown->resize(chosen);
+        shown->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog().findChild<OB::Dialog*>());
+        shown = openKeyShortcuts();
+        QVERIFY(shown);
+        QCOMPARE(shown->size(), chosen);
+    }
+
+    void keyShortcutsLookRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+    }
+
+    void keyShortcutsLookRight()
+    {
+        OB_TAKE_LOOK();
+        OB::Dialog* shown = openKeyShortcuts();
+        QVERIFY(shown);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(OB::Test::keepGrab(shown->grab(), QStringLiteral("keyshortcuts"), look));
+        QCOMPARE(OB::Test::widgetsOutside(*shown), QStringList());
+        // Whole rows side by side: every field of the first row is inside the list.
+        const auto* area = shown->findChild<OB::VerticalScrollArea*>();
+        const auto* group = area->widget()->findChild<OB::KeyShortcutEditGroup*>();
+        QVERIFY(group);
+        const QRect inArea(group->mapTo(area->viewport(), QPoint()), group->size());
+        QVERIFY(area->viewport()->rect().contains(inArea));
     }
 
     void manageButtonsReachTheWindow_data()

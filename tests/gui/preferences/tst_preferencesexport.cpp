@@ -33,7 +33,7 @@ using OB::Test::ModalAnswerer;
 
 namespace {
 
-QSettings* settings()
+QSettings* store()
 {
     return OB::CoreObjects::settings();
 }
@@ -45,7 +45,7 @@ QJsonObject readObject(const QString& path)
 
 // The field of the row with this label, on the window's first page.
 template<class T>
-T* rowWidget(const PreferencesDialog& dialog, const QString& label)
+T* exportRowWidget(const PreferencesDialog& dialog, const QString& label)
 {
     for (const PreferencesDialogItem& item : dialog.pages().first()->dialogItems()) {
         if (item.label->text() == label)
@@ -66,9 +66,9 @@ private slots:
         QTemporaryDir dir;
         OB::Preferences::refreshPeriod.setValue(250);
         OB::Preferences::displayPermissions.setValue(true);
-        settings()->setValue(QStringLiteral("Bookmarks/size"), 1);
-        settings()->setValue(QStringLiteral("PreferencesDialog/ActivePage"), 0);
-        settings()->setValue(QStringLiteral("preferences/lowercase"), 1);
+        store()->setValue(QStringLiteral("Bookmarks/size"), 1);
+        store()->setValue(QStringLiteral("PreferencesDialog/ActivePage"), 0);
+        store()->setValue(QStringLiteral("preferences/lowercase"), 1);
         PreferencesDialog dialog;
 
         ModalAnswerer answerer;
@@ -81,7 +81,7 @@ private slots:
         const QJsonObject object = readObject(file);
         // Every key of the group that the store holds, and no other.
         QStringList expected;
-        for (const QString& key : settings()->allKeys()) {
+        for (const QString& key : store()->allKeys()) {
             if (key.startsWith(QLatin1String("Preferences/")))
                 expected.append(key);
         }
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(object.value(QStringLiteral("Preferences/RefreshPeriod")).toInt(), 250);
         QCOMPARE(object.value(QStringLiteral("Preferences/DisplayPermissions")).toBool(), true);
         QVERIFY(OB::Test::readFile(file).endsWith("}\n"));
-        QCOMPARE(settings()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
+        QCOMPARE(store()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
     }
 
     // Every write and the close count: a failure is said, never confirmed,
@@ -135,7 +135,7 @@ private slots:
         const QString said = answerer.seen().value(0).text;
         QVERIFY2(said.startsWith(QStringLiteral("Preferences could not be exported to \"%1\": ").arg(file)),
                  qPrintable(said));
-        QCOMPARE(settings()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(),
+        QCOMPARE(store()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(),
                  QFileInfo(file).absolutePath());
         if (where == QLatin1String("device"))
             QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
@@ -157,7 +157,7 @@ private slots:
     {
         QFETCH(bool, exporting);
         QTemporaryDir dir;
-        settings()->setValue(QStringLiteral("PreferencesDialog/ExportFolder"), dir.path());
+        store()->setValue(QStringLiteral("PreferencesDialog/ExportFolder"), dir.path());
         PreferencesDialog dialog;
         if (exporting)
             dialog.exportPreferences();
@@ -201,7 +201,7 @@ private slots:
         OB::Preferences::refreshPeriod.setValue(700);
         OB::Preferences::displayPermissions.setValue(true);
         // Changed behind the dialog: the reload brings it back in.
-        settings()->setValue(QStringLiteral("Preferences/TabsOnStartup"), 0);
+        store()->setValue(QStringLiteral("Preferences/TabsOnStartup"), 0);
 
         PreferencesDialog dialog;
         ModalAnswerer answerer;
@@ -214,8 +214,8 @@ private slots:
         // What the file lacks keeps its value; a file that is refused changes nothing.
         QCOMPARE(OB::Preferences::displayPermissions.value(), true);
         QCOMPARE(OB::Preferences::tabsMode.value() == OB::TabsMode::NoTabs, confirmed);
-        QCOMPARE(rowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex() == 0, confirmed);
-        QCOMPARE(settings()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
+        QCOMPARE(exportRowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex() == 0, confirmed);
+        QCOMPARE(store()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
     }
 
     // Only preferences, each of its type: what else a file holds (user
@@ -248,7 +248,7 @@ private slots:
                                   "Preferences/RefreshPeriod"};
         QVariantList before;
         for (const QString& key : ignored)
-            before.append(settings()->value(key));
+            before.append(store()->value(key));
         PreferencesDialog dialog;
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(OB::Preferences::textSpacing.value(), 5);
         QCOMPARE(OB::Preferences::refreshPeriod.value(), 700);
         for (qsizetype i = 0; i < ignored.size(); ++i)
-            QVERIFY2(settings()->value(ignored.at(i)) == before.at(i), qPrintable(ignored.at(i)));
+            QVERIFY2(store()->value(ignored.at(i)) == before.at(i), qPrintable(ignored.at(i)));
     }
 
     void exportThenImportChangesNothing()
@@ -302,7 +302,7 @@ private slots:
         const QString secondKey = QStringLiteral("Preferences/Shortcuts/") + second->id;
         // Changed in this run: the table has not written it yet.
         shortcuts->setShortcut(0, QKeySequence(QStringLiteral("Ctrl+Alt+F7")));
-        QVERIFY(!settings()->contains(firstKey));
+        QVERIFY(!store()->contains(firstKey));
 
         PreferencesDialog dialog;
         ModalAnswerer answerer;
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(first->customShortcuts, QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Alt+F7"))});
         // What the end of the program writes keeps the import.
         shortcuts->saveToSettings();
-        QCOMPARE(settings()->value(secondKey).toStringList(), QStringList{QStringLiteral("Ctrl+Alt+F8")});
+        QCOMPARE(store()->value(secondKey).toStringList(), QStringList{QStringLiteral("Ctrl+Alt+F8")});
     }
 
     void resetAsksFirst_data()
@@ -355,7 +355,7 @@ private slots:
                  yes ? OB::FolderModificationTimeOption::ContentTimePreferred
                      : OB::FolderModificationTimeOption::FolderTimeOnly);
         QCOMPARE(bookmarks->count(), yes ? defaultCount : defaultCount - 1);
-        QCOMPARE(rowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex(), yes ? 1 : 0);
+        QCOMPARE(exportRowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex(), yes ? 1 : 0);
         QCOMPARE(changed.count(), yes ? 1 : 0);
     }
 };

@@ -18,6 +18,7 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <memory>
 #include <sys/stat.h>
@@ -65,6 +66,29 @@ void editTarget(ItemInfoWidget& widget, const QString& target)
     QVERIFY(edit && !edit->isHidden());
     edit->setText(target);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+}
+
+namespace {
+
+// A folder holding one that cannot be listed: its content is not available.
+// 0 when that holds, else 1.
+int checkUnreadableFolder(const QString& folder)
+{
+    const ItemInfoWidget widget(pathInfoOf(folder, true), true, false, true, nullptr);
+    return QTest::qWaitFor([&widget] {
+        return OB::Test::valueOf(OB::Test::formRows(&widget), text(OB::Texts::Id::Content))
+               == text(OB::Texts::Id::NotAvailable);
+    }, OB::Test::waitTimeoutMs) ? 0 : 1;
+}
+
+OB_UNPRIVILEGED_PIECE(unreadableFolder, arguments)
+{
+    OB::Test::GuiSession session;
+    if (!session.isValid())
+        return 10;
+    return checkUnreadableFolder(arguments.value(0));
 }
 
 }
@@ -145,12 +169,13 @@ void TestItemInfoWidget::unreadableFolderShowsNotAvailable()
     OB::Test::TempTree tree;
     QVERIFY(tree.makeFile(QStringLiteral("folder/locked/x"), "x"));
     QVERIFY(tree.setMode(QStringLiteral("folder/locked"), 0));
+    const auto unlock = qScopeGuard([&tree] { tree.setMode(QStringLiteral("folder/locked"), 0755); });
+    const QString folder = tree.path(QStringLiteral("folder"));
+    // Root lists any folder: then the widget counts as an ordinary user.
     if (OB::Test::isRoot())
-        QSKIP("root lists every folder");
-    const ItemInfoWidget widget(pathInfoOf(tree.path(QStringLiteral("folder")), true), true, false, true, nullptr);
-    QTRY_COMPARE(OB::Test::valueOf(OB::Test::formRows(&widget), text(OB::Texts::Id::Content)),
-                 text(OB::Texts::Id::NotAvailable));
-    QVERIFY(tree.setMode(QStringLiteral("folder/locked"), 0755));
+        QCOMPARE(OB::Test::runUnprivileged("unreadableFolder", {folder}), 0);
+    else
+        QCOMPARE(checkUnreadableFolder(folder), 0);
 }
 
 void TestItemInfoWidget::manyItemsGrowTotalSize()
@@ -276,7 +301,7 @@ void TestItemInfoWidget::linkEditFailureKeepsLink()
 {
     OB::Test::SmallVolume volume;
     if (!volume.isMounted())
-        QSKIP(qPrintable(volume.reason()));
+        OB_SKIP_WITHOUT_MOUNT(volume.reason());
     QVERIFY(QFile::link(QStringLiteral("old"), volume.path(QStringLiteral("link"))));
     const ino_t inode = inodeOf(volume.path(QStringLiteral("link")));
     QVERIFY(volume.remountReadOnly());

@@ -35,7 +35,7 @@ Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
-PathInfo infoOf(const QString& path)
+PathInfo diskInfoOf(const QString& path)
 {
     return FileSystem::getPathInfo(Path::fromString(path, QFileInfo(path).isDir()));
 }
@@ -142,7 +142,7 @@ void TestItemPropertiesDialog::permissionEditors()
     for (int i = 0; i < modes.size(); ++i) {
         QVERIFY(tree.makeFile(QString::number(i), "x", modes[i]));
         QVERIFY(tree.setMode(QString::number(i), modes[i]));
-        infos.append(infoOf(tree.path(QString::number(i))));
+        infos.append(diskInfoOf(tree.path(QString::number(i))));
     }
     const ItemPropertiesDialog dialog(infos, nullptr);
     QCOMPARE(comboTexts(dialog), combos);
@@ -182,7 +182,7 @@ void TestItemPropertiesDialog::changesKeepOtherBits()
 
     // Any warning would be answered by the answerer and reported as a failure.
     OB::Test::ModalAnswerer answerer;
-    ItemPropertiesDialog dialog({infoOf(tree.path(QStringLiteral("file"))), infoOf(tree.path(QStringLiteral("dir")))},
+    ItemPropertiesDialog dialog({diskInfoOf(tree.path(QStringLiteral("file"))), diskInfoOf(tree.path(QStringLiteral("dir")))},
                                 nullptr);
     QCOMPARE(page(dialog), change.startsWith(QLatin1String("advanced")) ? 1 : 0);
     if (change == QLatin1String("owner view only")) {
@@ -211,14 +211,14 @@ void TestItemPropertiesDialog::firstFailureStops()
     QVERIFY(tree.makeFile(QStringLiteral("last"), "3", 0644));
     OB::Test::SmallVolume volume;
     if (!volume.isMounted())
-        QSKIP(qPrintable(volume.reason()));
+        OB_SKIP_WITHOUT_MOUNT(volume.reason());
     QVERIFY(QFile(volume.path(QStringLiteral("middle"))).open(QIODevice::WriteOnly));
     QVERIFY(::chmod(QFile::encodeName(volume.path(QStringLiteral("middle"))).constData(), 0644) == 0);
     // Not even root changes what is on a read-only volume.
     QVERIFY(volume.remountReadOnly());
 
-    ItemPropertiesDialog dialog({infoOf(tree.path(QStringLiteral("first"))), infoOf(volume.path(QStringLiteral("middle"))),
-                                 infoOf(tree.path(QStringLiteral("last")))},
+    ItemPropertiesDialog dialog({diskInfoOf(tree.path(QStringLiteral("first"))), diskInfoOf(volume.path(QStringLiteral("middle"))),
+                                 diskInfoOf(tree.path(QStringLiteral("last")))},
                                 nullptr);
     OB::Test::ModalAnswerer answerer;
     answerer.answer(OB::Test::ModalAnswer::button(QDialogButtonBox::Ok));
@@ -237,7 +237,7 @@ void TestItemPropertiesDialog::checksumVectors()
 {
     OB::Test::TempTree tree;
     QVERIFY(tree.makeFile(QStringLiteral("abc"), "abc"));
-    ItemPropertiesDialog dialog({infoOf(tree.path(QStringLiteral("abc")))}, nullptr);
+    ItemPropertiesDialog dialog({diskInfoOf(tree.path(QStringLiteral("abc")))}, nullptr);
     for (int algorithm = 0; algorithm < 3; ++algorithm)
         child<OB::LinePushButton>(dialog, QStringLiteral("calculateButton%1").arg(algorithm))->click();
     for (int algorithm = 0; algorithm < 3; ++algorithm)
@@ -254,7 +254,7 @@ void TestItemPropertiesDialog::pastedDigestBeforeCalculation()
 {
     OB::Test::TempTree tree;
     QVERIFY(tree.makeFile(QStringLiteral("abc"), "abc"));
-    ItemPropertiesDialog dialog({infoOf(tree.path(QStringLiteral("abc")))}, nullptr);
+    ItemPropertiesDialog dialog({diskInfoOf(tree.path(QStringLiteral("abc")))}, nullptr);
     setVerifyText(dialog, abcSha1.toUpper());
     QCOMPARE(dialog.checksumState(1), State::Calculating);
     // Typed again while it runs: still the one calculation, never the dots.
@@ -285,7 +285,7 @@ void TestItemPropertiesDialog::verificationResults()
     QFETCH(QString, result);
     OB::Test::TempTree tree;
     QVERIFY(tree.makeFile(QStringLiteral("abc"), "abc"));
-    ItemPropertiesDialog dialog({infoOf(tree.path(QStringLiteral("abc")))}, nullptr);
+    ItemPropertiesDialog dialog({diskInfoOf(tree.path(QStringLiteral("abc")))}, nullptr);
     setVerifyText(dialog, QStringLiteral("x"));
     setVerifyText(dialog, input);
     QTRY_COMPARE(verifyResult(dialog), result);
@@ -295,7 +295,7 @@ void TestItemPropertiesDialog::unreadableFileIsNotRestarted()
 {
     OB::Test::TempTree tree;
     QVERIFY(tree.makeFile(QStringLiteral("abc"), "abc"));
-    ItemPropertiesDialog dialog({infoOf(tree.path(QStringLiteral("abc")))}, nullptr);
+    ItemPropertiesDialog dialog({diskInfoOf(tree.path(QStringLiteral("abc")))}, nullptr);
     QVERIFY(QFile::remove(tree.path(QStringLiteral("abc"))));
     setVerifyText(dialog, abcSha256);
     QTRY_COMPARE(dialog.checksumState(2), State::Failed);
@@ -320,7 +320,7 @@ void TestItemPropertiesDialog::closingDuringCalculation()
 {
     OB::Test::TempTree tree;
     QVERIFY(tree.makeSparseFile(QStringLiteral("big"), qint64(2) << 30));
-    auto dialog = std::make_unique<ItemPropertiesDialog>(PathInfos{infoOf(tree.path(QStringLiteral("big")))}, nullptr);
+    auto dialog = std::make_unique<ItemPropertiesDialog>(PathInfos{diskInfoOf(tree.path(QStringLiteral("big")))}, nullptr);
     child<OB::LinePushButton>(*dialog, QStringLiteral("calculateButton2"))->click();
     QCOMPARE(dialog->checksumState(2), State::Calculating);
     // Waits for the block in hand only; the ctest time limit catches a hang.
@@ -333,12 +333,12 @@ void TestItemPropertiesDialog::checksumsOnlyForOneFile()
     QVERIFY(tree.makeFile(QStringLiteral("a"), "a"));
     QVERIFY(tree.makeFile(QStringLiteral("b"), "b"));
     QVERIFY(tree.makeDir(QStringLiteral("dir")));
-    const ItemPropertiesDialog one({infoOf(tree.path(QStringLiteral("a")))}, nullptr);
+    const ItemPropertiesDialog one({diskInfoOf(tree.path(QStringLiteral("a")))}, nullptr);
     QCOMPARE(one.findChild<QTabWidget*>()->count(), 3);
-    const ItemPropertiesDialog two({infoOf(tree.path(QStringLiteral("a"))), infoOf(tree.path(QStringLiteral("b")))},
+    const ItemPropertiesDialog two({diskInfoOf(tree.path(QStringLiteral("a"))), diskInfoOf(tree.path(QStringLiteral("b")))},
                                    nullptr);
     QCOMPARE(two.findChild<QTabWidget*>()->count(), 2);
-    const ItemPropertiesDialog folder({infoOf(tree.path(QStringLiteral("dir")))}, nullptr);
+    const ItemPropertiesDialog folder({diskInfoOf(tree.path(QStringLiteral("dir")))}, nullptr);
     QCOMPARE(folder.findChild<QTabWidget*>()->count(), 2);
 }
 
@@ -349,18 +349,18 @@ void TestItemPropertiesDialog::rememberedTab()
     QVERIFY(tree.makeFile(QStringLiteral("b"), "b"));
     const QString key = QStringLiteral("ItemPropertiesDialog/ActivePageIndex");
     {
-        ItemPropertiesDialog dialog({infoOf(tree.path(QStringLiteral("a")))}, nullptr);
+        ItemPropertiesDialog dialog({diskInfoOf(tree.path(QStringLiteral("a")))}, nullptr);
         dialog.show();
         QCOMPARE(dialog.findChild<QTabWidget*>()->currentIndex(), 0);
         dialog.findChild<QTabWidget*>()->setCurrentIndex(2);
         QCOMPARE(OB::CoreObjects::settings()->value(key).toInt(), 2);
     }
     {
-        ItemPropertiesDialog dialog({infoOf(tree.path(QStringLiteral("a")))}, nullptr);
+        ItemPropertiesDialog dialog({diskInfoOf(tree.path(QStringLiteral("a")))}, nullptr);
         dialog.show();
         QCOMPARE(dialog.findChild<QTabWidget*>()->currentIndex(), 2);
     }
-    ItemPropertiesDialog several({infoOf(tree.path(QStringLiteral("a"))), infoOf(tree.path(QStringLiteral("b")))},
+    ItemPropertiesDialog several({diskInfoOf(tree.path(QStringLiteral("a"))), diskInfoOf(tree.path(QStringLiteral("b")))},
                                  nullptr);
     several.show();
     QCOMPARE(several.findChild<QTabWidget*>()->currentIndex(), 0);

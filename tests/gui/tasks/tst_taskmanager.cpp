@@ -17,7 +17,6 @@
 #include "gui/tasks/taskmanager.h"
 #include "gui/tasks/taskprogressdialog.h"
 
-#include "fakelog.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "messagelog.h"
@@ -45,7 +44,6 @@ using OB::TaskController;
 using OB::TaskManager;
 using OB::TaskStatus;
 using OB::Test::Checkpoint;
-using OB::Test::FakeLog;
 using OB::Test::ScriptedJob;
 
 namespace {

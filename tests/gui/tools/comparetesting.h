@@ -8,6 +8,9 @@
 
 namespace OB::Test {
 
+// The modification time of the trees the comparison tests build (seconds).
+constexpr qint64 T = 1700000000;
+
 // One entry as "relative path state", e.g. "docs/a.txt NewerLeft", so that a
 // whole comparison reads as one list in a failure message.
 QString describeEntry(const SynchronizeFoldersEntry& entry);

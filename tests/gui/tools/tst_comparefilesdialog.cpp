@@ -148,7 +148,7 @@ private slots:
         }
     }
 
-    void actionRebuildsTheSideItWroteTo_data()
+    void actionRebuildsTheSidesItChanged_data()
     {
         QTest::addColumn<QString>("present");          // "left", "right" or "both"
         QTest::addColumn<bool>("leftButton");
@@ -166,12 +166,14 @@ private slots:
                                       << 32;
         QTest::newRow("copy to right") << "left" << true << "Copy to right" << a << a << QString() << QString() << 1;
         QTest::newRow("copy to left") << "right" << false << "Copy to left" << a << a << QString() << QString() << 1;
-        // The side moved from keeps showing the item as it was.
-        QTest::newRow("move to right") << "left" << true << "Move to right" << QStringList() << a << QString()
+        // A move changes both sides: the side moved from offers nothing more.
+        QTest::newRow("move to right") << "left" << true << "Move to right" << QStringList() << a << noLeft
                                        << QString() << 16;
+        QTest::newRow("move to left") << "both" << false << "Move to left" << a << QStringList() << QString()
+                                      << noRight << 32;
     }
 
-    void actionRebuildsTheSideItWroteTo()
+    void actionRebuildsTheSidesItChanged()
     {
         QFETCH(QString, present);
         QFETCH(bool, leftButton);
@@ -213,7 +215,7 @@ private slots:
     {
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QVERIFY(m_tree->makeFile(QStringLiteral("left/a.txt"), "moved"));
         const PathInfo rightBase = OB::FileSystem::getPathInfo(Path::fromString(volume.root(), true));
         SynchronizeFoldersEntry entry = pair(QStringLiteral("a.txt"), CompareFilterFlag::OnlyLeft);
@@ -232,6 +234,7 @@ private slots:
         QCOMPARE(dialog.currentEntry().state, CompareFilterFlag::OnlyRight);
         QVERIFY(dialog.currentEntry().left.path.isNull());
         QVERIFY(note(dialog, false).isEmpty());
+        QCOMPARE(note(dialog, true), QStringLiteral("No file in the left folder."));
     }
 
     void looksRight_data()

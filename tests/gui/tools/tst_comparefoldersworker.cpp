@@ -3,6 +3,7 @@
 
 #include "comparetesting.h"
 #include "guitestmain.h"
+#include "smallvolume.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
@@ -18,12 +19,12 @@ using OB::Path;
 using OB::PathInfo;
 using OB::SynchronizeFoldersEntry;
 
+using OB::Test::T;
+
 namespace {
 
-constexpr qint64 T = 1700000000;
-
 // What one comparison delivered.
-struct Run
+struct CompareRun
 {
     QList<QList<SynchronizeFoldersEntry>> finished;
     QStringList progress;
@@ -33,10 +34,10 @@ struct Run
 
 // Runs one comparison to its end on a thread of its own; `onStep` runs there
 // at each step the worker's hook reports.
-Run compare(CompareFoldersWorker& worker, const PathInfo& left, const PathInfo& right,
+CompareRun compare(CompareFoldersWorker& worker, const PathInfo& left, const PathInfo& right,
             const CompareFoldersOptions& options, const std::function<void(const Path&)>& onStep = {})
 {
-    Run run;
+    CompareRun run;
     QObject::connect(&worker, &CompareFoldersWorker::finished,
                      [&run](const QList<SynchronizeFoldersEntry>& entries) { run.finished.append(entries); });
     QObject::connect(&worker, &CompareFoldersWorker::progressReported,
@@ -101,6 +102,8 @@ private:
         QVERIFY(m_tree->makeSymlink(QStringLiteral(".right/mixed.txt"), QStringLiteral("same.txt")));
         QVERIFY(m_tree->makeSymlink(QStringLiteral(".left/link"), QStringLiteral("same.txt")));
         QVERIFY(m_tree->makeSymlink(QStringLiteral(".right/link"), QStringLiteral("same.txt")));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral(".left/retargeted"), QStringLiteral("same.txt")));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral(".right/retargeted"), QStringLiteral("older.txt")));
         file(QStringLiteral(".left/name"), "n", T);
         QVERIFY(m_tree->makeDir(QStringLiteral(".right/name")));
         QVERIFY(m_tree->makeDir(QStringLiteral(".left/leftdir")));
@@ -135,18 +138,19 @@ private slots:
         QTest::newRow("folders and links")
             << options(false, true, false, false)
             << QStringList{"A.txt OnlyLeft", "a.txt OnlyRight", "content-same.txt NewerLeft",
-                           "differs.txt Equal", "leftdir/ OnlyLeft", "link None", "mixed.txt Different",
+                           "differs.txt Equal", "leftdir/ OnlyLeft", "link Equal", "mixed.txt Different",
                            "name OnlyLeft", "name/ OnlyRight", "newer.txt NewerLeft", "older.txt NewerRight",
-                           "same.txt Equal", "size-newer.txt NewerLeft", "size.txt Different", "sub/ Equal",
-                           "sub/both.txt Equal", "sub/deep.txt OnlyLeft"};
+                           "retargeted Different", "same.txt Equal", "size-newer.txt NewerLeft",
+                           "size.txt Different", "sub/ Equal", "sub/both.txt Equal", "sub/deep.txt OnlyLeft"};
 
         QTest::newRow("no subfolders") << options(false, false, false, true) << files.mid(0, files.size() - 2);
         QTest::newRow("no subfolders, folders")
             << options(false, false, false, false)
             << QStringList{"A.txt OnlyLeft", "a.txt OnlyRight", "content-same.txt NewerLeft",
-                           "differs.txt Equal", "leftdir/ OnlyLeft", "link None", "mixed.txt Different",
+                           "differs.txt Equal", "leftdir/ OnlyLeft", "link Equal", "mixed.txt Different",
                            "name OnlyLeft", "name/ OnlyRight", "newer.txt NewerLeft", "older.txt NewerRight",
-                           "same.txt Equal", "size-newer.txt NewerLeft", "size.txt Different", "sub/ Equal"};
+                           "retargeted Different", "same.txt Equal", "size-newer.txt NewerLeft",
+                           "size.txt Different", "sub/ Equal"};
 
         QTest::newRow("hidden") << options(false, true, true, true)
                                 << QStringList{".hdir/in.txt OnlyLeft", ".hidden.txt Equal"} + files;
@@ -166,7 +170,7 @@ private slots:
         QFETCH(QStringList, expected);
 
         CompareFoldersWorker worker;
-        const Run run = compare(worker, leftRoot(), rightRoot(), request);
+        const CompareRun run = compare(worker, leftRoot(), rightRoot(), request);
         QCOMPARE(run.finished.size(), 1);
         const QStringList pairs = OB::Test::describePairs(run.entries());
         QCOMPARE(pairs, expected);
@@ -211,10 +215,10 @@ private slots:
     void reuse()
     {
         CompareFoldersWorker worker;
-        const Run first = compare(worker, leftRoot(), rightRoot(), options(true, true, true, false, "s*"),
+        const CompareRun first = compare(worker, leftRoot(), rightRoot(), options(true, true, true, false, "s*"),
                                   [&worker](const Path&) { worker.abort(); });
         QVERIFY(first.entries().isEmpty());
-        const Run second = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true));
+        const CompareRun second = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true));
         QCOMPARE(OB::Test::describePairs(second.entries()).size(), 13);
     }
 
@@ -223,7 +227,7 @@ private slots:
     {
         CompareFoldersWorker worker;
         const Path stop = rightRoot().path.childDir(QStringLiteral("sub"));
-        const Run run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
+        const CompareRun run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
                                 [&](const Path& dir) {
                                     if (dir == stop)
                                         worker.abort();
@@ -239,7 +243,7 @@ private slots:
     {
         CompareFoldersWorker worker;
         int pairs = 0;
-        const Run run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
+        const CompareRun run = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true),
                                 [&](const Path& dir) {
                                     if (dir.isNull() && ++pairs == 3)
                                         worker.abort();
@@ -256,7 +260,7 @@ private slots:
         file(QStringLiteral("l/same.txt"), "same", T);
         file(QStringLiteral("r/same.txt"), "same", T + 1);
         CompareFoldersWorker worker;
-        const Run run = compare(worker, OB::Test::pathInfoOf(m_tree->path(QStringLiteral("l")), true),
+        const CompareRun run = compare(worker, OB::Test::pathInfoOf(m_tree->path(QStringLiteral("l")), true),
                                 OB::Test::pathInfoOf(m_tree->path(QStringLiteral("r")), true),
                                 options(true, true, false, true), [&](const Path& dir) {
                                     if (dir.isNull())
@@ -267,18 +271,42 @@ private slots:
         QCOMPARE(OB::Test::describePairs(run.entries()), QStringList());
     }
 
-    // A root that is a link is not entered: the other tree is all one-sided.
+    // A root typed as a link is resolved once and entered as the folder it
+    // leads to: the comparison is that of the folder itself, and the base
+    // entry names the folder, which a synchronisation then works in.
     void linkedRoot()
     {
         QVERIFY(m_tree->makeSymlink(QStringLiteral("linked"), m_tree->path(QStringLiteral(".right"))));
-        PathInfo linked = OB::Test::pathInfoOf(m_tree->path(QStringLiteral("linked")), true);
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("linked-again"), m_tree->path(QStringLiteral("linked"))));
+        const PathInfo linked = OB::Test::pathInfoOf(m_tree->path(QStringLiteral("linked-again")), true);
         QVERIFY(linked.isSymLink());
         CompareFoldersWorker worker;
+        const QList<SynchronizeFoldersEntry> direct =
+            compare(worker, leftRoot(), rightRoot(), options(false, true, false, true)).entries();
+        const QList<SynchronizeFoldersEntry> entries =
+            compare(worker, leftRoot(), linked, options(false, true, false, true)).entries();
+        QCOMPARE(OB::Test::describePairs(entries), OB::Test::describePairs(direct));
+        QCOMPARE(entries.first().right, rightRoot());
+        QCOMPARE(entries.at(3).right.path.toString(), m_tree->path(QStringLiteral(".right/content-same.txt")));
+    }
+
+    // A folder inside a tree that is the other root under another name (a
+    // bind mount of it) is listed but not entered: no item is compared with
+    // itself.
+    void rootReachedAgainIsNotEntered()
+    {
+        OB::Test::BindMount mount(m_tree->path(QStringLiteral(".left/sub")));
+        if (!mount.isMounted())
+            QSKIP(qPrintable(mount.reason()));
+        CompareFoldersWorker worker;
         const QStringList pairs =
-            OB::Test::describePairs(compare(worker, leftRoot(), linked, options(false, false, false, true)).entries());
-        QVERIFY(!pairs.isEmpty());
+            OB::Test::describePairs(compare(worker, leftRoot(), OB::Test::pathInfoOf(mount.root(), true),
+                                            options(false, true, false, false))
+                                        .entries());
+        QVERIFY2(pairs.contains(QStringLiteral("sub/ OnlyLeft")), qPrintable(pairs.join(", ")));
+        QVERIFY2(pairs.contains(QStringLiteral("both.txt OnlyRight")), qPrintable(pairs.join(", ")));
         for (const QString& pair : pairs)
-            QVERIFY2(pair.endsWith(QLatin1String(" OnlyLeft")), qPrintable(pair));
+            QVERIFY2(!pair.startsWith(QLatin1String("sub/") + QLatin1Char('b')), qPrintable(pair));
     }
 
     void countsAndLabels_data()

@@ -127,20 +127,30 @@ private slots:
         QVERIFY(model.setAsideItems().isEmpty());
     }
 
-    void removingAFolderTakesItsRows()
+    // A removed file never comes back: a folder that goes takes the file
+    // its walk would set aside, and a batch that was on its way lists no
+    // file removed before it arrived, nor a group of one.
+    void aRemovedFileNeverComesBack()
     {
         DuplicatesModel model(nullptr);
         model.addResults({result("/d/sub/a", 1), result("/d/sub/b", 1), result("/e/x", 2), result("/d/y", 2)});
         model.removeItems({Path::fromString("/d/sub", true)});
         QCOMPARE(rowsOf(model), (QStringList{"/d/y 2 1 1", "/e/x 2 2 1"}));
-        // Set aside during the walk, it stays although its folder went.
-        QCOMPARE(model.setAsideItems().value(1).pathInfo.path.toString(), QStringLiteral("/d/sub/b"));
-        // A removal of the folder above purges the table first, then sets
-        // aside what is left of the next group.
+        QVERIFY(!model.setAsideItems().contains(1));
+        model.addResults({result("/d/c", 1)});
+        QCOMPARE(rowsOf(model), (QStringList{"/d/y 2 1 1", "/e/x 2 2 1"}));
+
+        // Reported before it went, delivered after.
+        model.removeItems({file("/f/late")});
+        model.addResults({result("/f/late", 3), result("/f/other", 3)});
+        QCOMPARE(model.itemCount(), 2);
+        model.addResults({result("/f/third", 3)});
+        QCOMPARE(rowsOf(model), (QStringList{"/d/y 2 1 1", "/e/x 2 2 1", "/f/other 3 1 0", "/f/third 3 2 0"}));
+
+        // A removal of the folder above sets aside what is left of the next group.
         model.removeItems({Path::fromString("/d", true)});
-        QCOMPARE(model.setAsideItems().keys(), QList<int>{2});
         QCOMPARE(model.setAsideItems().value(2).pathInfo.path.toString(), QStringLiteral("/e/x"));
-        QCOMPARE(model.itemCount(), 0);
+        QCOMPARE(model.itemCount(), 2);
     }
 
     void renamesAndStrangersChangeNoRow()

@@ -3,12 +3,16 @@
 #include "core/paths/filenamecodec.h"
 
 #include "guitestmain.h"
+#include "smallvolume.h"
 #include "treeguitest.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 
+#include <memory>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using OB::DuplicatesResults;
 using OB::DuplicatesThread;
@@ -20,7 +24,7 @@ Q_DECLARE_METATYPE(DuplicatesThread::SearchMode)
 namespace {
 
 // What one search reported, in the order it came.
-struct Run
+struct DuplicatesRun
 {
     DuplicatesResults results;
     QList<Path> reportedPaths;
@@ -37,9 +41,9 @@ struct Options
     bool includeHidden = false;
 };
 
-Run search(const QList<Path>& roots, const Options& options = {})
+DuplicatesRun search(const QList<Path>& roots, const Options& options = {})
 {
-    Run run;
+    DuplicatesRun run;
     DuplicatesThread thread(OB::Paths(roots), options.mode, options.pattern, options.minimumSize, options.subfolders,
                             options.includeHidden, nullptr);
     QObject::connect(
@@ -131,7 +135,7 @@ private slots:
             QVERIFY(m_tree->makeFile(name, content));
         Options options;
         options.mode = mode;
-        const Run run = search({dir(QString())}, options);
+        const DuplicatesRun run = search({dir(QString())}, options);
         QVERIFY(run.ended);
         QVERIFY(run.finalReport);
         QCOMPARE(groupsOf(run.results, root()), groups);
@@ -168,7 +172,7 @@ private slots:
         options.minimumSize = minimumSize;
         options.subfolders = subfolders;
         options.includeHidden = includeHidden;
-        const Run run = search({dir(QString())}, options);
+        const DuplicatesRun run = search({dir(QString())}, options);
         QVERIFY(run.ended);
         QCOMPARE(groupsOf(run.results, root()), groups);
     }
@@ -184,7 +188,7 @@ private slots:
         const QString raw = OB::FileNameCodec::decode(OB::Test::TempTree::invalidUtf8Name());
         Options options;
         options.pattern = QStringLiteral("*");
-        const Run run = search({dir(QString())}, options);
+        const DuplicatesRun run = search({dir(QString())}, options);
         QVERIFY(run.ended);
         QStringList expected{raw, QStringLiteral("new\nline"), QStringLiteral("plain")};
         expected.sort();
@@ -203,7 +207,7 @@ private slots:
     {
         for (const char* name : {"r1/f", "r2/f", "r3/f"})
             QVERIFY(m_tree->makeFile(name, "equal"));
-        const Run run = search({dir("r1"), dir("r2"), dir("r3")});
+        const DuplicatesRun run = search({dir("r1"), dir("r2"), dir("r3")});
         QVERIFY(run.finalReport);
         QStringList paths;
         for (const OB::DuplicatesResult& result : run.results) {
@@ -223,7 +227,7 @@ private slots:
             if (point == DuplicatesThread::HookPoint::File && path.toString() == third)
                 QFile::remove(first);
         });
-        const Run run = search({dir("r1"), dir("r2"), dir("r3")});
+        const DuplicatesRun run = search({dir("r1"), dir("r2"), dir("r3")});
         QCOMPARE(run.results.size(), 3);
         QCOMPARE(run.results.at(2).pathInfo.path.toString(), third);
         QCOMPARE(run.results.at(2).bucketId, run.results.at(0).bucketId);
@@ -254,11 +258,79 @@ private slots:
         QList<Path> roots{dir("r1")};
         if (anotherRoot)
             roots.append(dir("r2"));
-        const Run run = search(roots);
+        const DuplicatesRun run = search(roots);
         QVERIFY(run.ended);
         // The equal pair under comparison never joined.
         QVERIFY(run.results.isEmpty());
         QCOMPARE(run.finalReport, finalReport);
+    }
+
+    // One file is never listed twice, nor as a copy of itself: a location
+    // given twice, one inside another (in either order), a link to one or a
+    // bind mount of one is searched once, and two names of one file (hard
+    // links) are one file, not a group.
+    void oneFileIsNeverListedTwice_data()
+    {
+        QTest::addColumn<QStringList>("roots");
+        QTest::addColumn<bool>("hardLink");
+        QTest::addColumn<QList<QStringList>>("groups");
+
+        const QList<QStringList> plain{{"a/sub/z", "a/x", "a/y"}};
+        QTest::newRow("a;a") << QStringList{"a", "a"} << false << plain;
+        QTest::newRow("a;a/sub") << QStringList{"a", "a/sub"} << false << plain;
+        QTest::newRow("a/sub;a") << QStringList{"a/sub", "a"} << false << plain;
+        QTest::newRow("a;link to a") << QStringList{"a", "link"} << false << plain;
+        QTest::newRow("a;bind mount of a") << QStringList{"a", "mount"} << false << plain;
+        QTest::newRow("hard links") << QStringList{"a"} << true << plain;
+        QTest::newRow("hard links, a;a") << QStringList{"a", "a"} << true << plain;
+    }
+
+    void oneFileIsNeverListedTwice()
+    {
+        QFETCH(QStringList, roots);
+        QFETCH(bool, hardLink);
+        QFETCH(QList<QStringList>, groups);
+
+        QVERIFY(m_tree->makeFile(QStringLiteral("a/x"), "equal"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a/y"), "equal"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a/sub/z"), "equal"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a/other"), "other"));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("link"), m_tree->path(QStringLiteral("a"))));
+        if (hardLink) {
+            // Every file has a second name, in another folder of the search.
+            QVERIFY(m_tree->makeDir(QStringLiteral("a/names")));
+            for (const char* name : {"x", "y", "sub/z", "other"}) {
+                const QString second = QStringLiteral("a/names/") + QString::fromLatin1(name).replace('/', '-');
+                QVERIFY(::link(QFile::encodeName(m_tree->path(QStringLiteral("a/") + QLatin1String(name))).constData(),
+                               QFile::encodeName(m_tree->path(second)).constData())
+                        == 0);
+            }
+        }
+        std::unique_ptr<OB::Test::BindMount> mount;
+        QList<Path> paths;
+        for (const QString& name : std::as_const(roots)) {
+            if (name == QLatin1String("mount")) {
+                mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("a")));
+                if (!mount->isMounted())
+                    QSKIP(qPrintable(mount->reason()));
+                paths.append(Path::fromString(mount->root(), true));
+            } else {
+                paths.append(dir(name));
+            }
+        }
+        const Run run = search(paths);
+        QVERIFY(run.ended);
+        QList<QStringList> found = groupsOf(run.results, root());
+        if (hardLink) {
+            // Either name may stand for the file; say which file it is.
+            for (QStringList& group : found) {
+                for (QString& name : group)
+                    name = QStringLiteral("a/") + name.mid(name.startsWith(QLatin1String("a/names/")) ? 8 : 2)
+                                                     .replace('-', '/');
+                group.sort();
+            }
+        }
+        QCOMPARE(found, groups);
     }
 
     void aFifoNeverStallsTheSearch()
@@ -266,7 +338,7 @@ private slots:
         QVERIFY(m_tree->makeFifo(QStringLiteral("fifo")));
         QVERIFY(m_tree->makeFile(QStringLiteral("empty")));
         QVERIFY(m_tree->makeFile(QStringLiteral("sub/empty")));
-        const Run run = search({dir(QString())});
+        const DuplicatesRun run = search({dir(QString())});
         QVERIFY(run.ended);
         QCOMPARE(groupsOf(run.results, root()), (QList<QStringList>{{"empty", "sub/empty"}}));
     }

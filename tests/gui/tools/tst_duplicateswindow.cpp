@@ -156,6 +156,19 @@ private slots:
         QCOMPARE(window->model()->itemCount(), 0);
         QVERIFY(!window->thread());
         QCOMPARE(window->status(), SearchStatus::Finished);
+
+        // No location is refused, not read as the whole disk.
+        for (const QString& nothing : {QString(), QStringLiteral(" ; ;")}) {
+            ModalAnswerer refused;
+            refused.answer(ModalAnswer::button(QStringLiteral("OK")));
+            window->findChild<OB::PathLineEdit*>()->setText(nothing);
+            window->startSearch();
+            QVERIFY2(refused.waitUntilDone(), qPrintable(refused.failures().join('\n')));
+            QCOMPARE(refused.seen().first().text,
+                     QStringLiteral("Enter the folder to search in; several folders are separated by \";\"."));
+            QVERIFY(!window->thread());
+            QCOMPARE(window->status(), SearchStatus::Finished);
+        }
     }
 
     void escapeAbortsAsksOrCloses_data()

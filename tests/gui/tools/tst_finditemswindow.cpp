@@ -1,6 +1,8 @@
 #include "gui/tools/finditemswindow.h"
 
 #include "core/paths/coreutils.h"
+#include "core/services/corepreferences.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/clearablelineedit.h"
 #include "gui/foundation/editablecombobox.h"
@@ -19,7 +21,11 @@
 #include "treeguitest.h"
 
 #include <QCalendarWidget>
+#include <QPointer>
 #include <QSemaphore>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using OB::FindItemsWindow;
 using OB::Path;
@@ -143,6 +149,40 @@ private slots:
         QCOMPARE(rows(*window), expected);
     }
 
+    // A date typed with a two-digit year, in the short format of any
+    // language, means the year nearest to today: 24 is 2024, 99 is 1999.
+    void twoDigitYearsAreRecentYears_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("year");
+        for (const QLocale::Language language :
+             {QLocale::English, QLocale::German, QLocale::Dutch, QLocale::Italian, QLocale::Korean,
+              QLocale::Japanese, QLocale::Polish}) {
+            const QString format = QLocale(language).dateFormat(QLocale::ShortFormat);
+            for (const int year : {2024, 1999})
+                QTest::addRow("%s %s, %d", qPrintable(QLocale::languageToString(language)), qPrintable(format), year)
+                    << format << year;
+        }
+    }
+
+    void twoDigitYearsAreRecentYears()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, year);
+        QVERIFY(m_tree->makeFile(QStringLiteral("that day")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a century off")));
+        QVERIFY(m_tree->setTime(QStringLiteral("that day"), localTime(year, 3, 5, 15)));
+        QVERIFY(m_tree->setTime(QStringLiteral("a century off"), localTime(year == 2024 ? 1924 : 2099, 3, 5, 15)));
+        OB::CorePreferences::useCustomDateFormat.setValue(true);
+        OB::CorePreferences::setCustomDateFormat(format);
+        const QString day = QDate(year, 3, 5).toString(OB::CorePreferences::effectiveDateFormat());
+        auto window = openWindow(m_tree->root());
+        field<OB::ClearableLineEdit>(*window, "modifiedFrom")->setText(day);
+        field<OB::ClearableLineEdit>(*window, "modifiedTo")->setText(day);
+        QVERIFY(searchToEnd(*window));
+        QCOMPARE(rows(*window), QStringList{"that day"});
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("location");
@@ -228,6 +268,73 @@ private slots:
         QTRY_VERIFY(field<OB::PushButton>(*window, "search")->isVisible());
         QCOMPARE(status(*window), QStringLiteral("Search aborted."));
         QCOMPARE(rows(*window), QStringList{"1"});
+    }
+
+    // Archives found on the way never hold the search: a FIFO named like
+    // one is never handed to the archiver, and an archiver that takes its
+    // time listing one is stopped by Abort and by closing the window.
+    void archivesNeverHoldTheSearch_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("FIFO named like an archive") << "fifo";
+        QTest::newRow("abort while an archive is listed") << "abort";
+        QTest::newRow("close while an archive is listed") << "close";
+    }
+
+    void archivesNeverHoldTheSearch()
+    {
+        QFETCH(QString, how);
+        QVERIFY(m_tree->makeFile(QStringLiteral("in/a.txt")));
+        const QString started = m_tree->path(QStringLiteral("archiver-started"));
+        const QString ended = m_tree->path(QStringLiteral("archiver-ended"));
+        struct ProgramOverride
+        {
+            ~ProgramOverride() { OB::SevenZipArchiver::setDefaultProgram(QString()); }
+        } programOverride;
+        if (how == QLatin1String("fifo")) {
+            QVERIFY(m_tree->makeFifo(QStringLiteral("in/x.zip")));
+        } else {
+            QVERIFY(m_tree->makeFile(QStringLiteral("in/slow.zip"), "PK"));
+            // An archiver that lists for a long while, unless it is stopped.
+            OB::SevenZipArchiver::setDefaultProgram(OB::Test::writeScript(
+                m_tree->path(QStringLiteral("slow7z")),
+                QStringLiteral("touch '%1'\nsleep 30\ntouch '%2'\n").arg(started, ended).toUtf8()));
+        }
+        auto window = openWindow(m_tree->path(QStringLiteral("in")));
+        // Should the archiver still wait on the FIFO, a writer that comes and
+        // goes lets it end, so that the window can be destroyed.
+        struct FifoRelease
+        {
+            QString fifo;
+            ~FifoRelease()
+            {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } fifoRelease{m_tree->path(QStringLiteral("in/x.zip"))};
+        field<OB::CheckBox>(*window, "archives")->setChecked(true);
+
+        if (how == QLatin1String("fifo")) {
+            QVERIFY(searchToEnd(*window));
+            QCOMPARE(rows(*window), (QStringList{"in/a.txt", "in/x.zip"}));
+            return;
+        }
+        field<OB::PushButton>(*window, "search")->click();
+        QTRY_VERIFY(QFile::exists(started));
+        if (how == QLatin1String("abort")) {
+            field<OB::PushButton>(*window, "abort")->click();
+            QTRY_COMPARE(status(*window), QStringLiteral("Search aborted."));
+            QTRY_VERIFY(field<OB::PushButton>(*window, "search")->isVisible());
+        } else {
+            QPointer<OB::SearchThread> thread = window->findChild<OB::SearchThread*>();
+            QVERIFY(thread);
+            window->close();
+            window.reset();
+            QVERIFY(!thread);
+        }
+        // Stopped, not run to its end.
+        QVERIFY(!QFile::exists(ended));
     }
 
     void escapeClosesAskingWhileRowsAreShown()

@@ -3,22 +3,33 @@
 #include "gui/foundation/action.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/searchstatuswidget.h"
+#include "gui/tasks/taskmanager.h"
 #include "gui/tools/searchmodel.h"
+#include "gui/tools/searchthread.h"
 
 #include "guitestmain.h"
 #include "looktest.h"
+#include "modalanswerer.h"
 #include "treeguitest.h"
 
 using OB::FindTextInFilesWindow;
 using OB::Path;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
+
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+#include <unistd.h>
 
 namespace {
 
 template <class T>
-T* field(const QWidget& window, const char* name)
+T* textWindowField(const QWidget& window, const char* name)
 {
     T* widget = window.findChild<T*>(QLatin1String(name));
     if (!widget)
@@ -62,8 +73,8 @@ class FindTextInFilesWindowTest : public OB::Test::TreeGuiTest
 
     static bool searchFor(FindTextInFilesWindow& window, const QString& text)
     {
-        field<OB::EditableComboBox>(window, "text")->setEditText(text);
-        field<OB::PushButton>(window, "search")->click();
+        textWindowField<OB::EditableComboBox>(window, "text")->setEditText(text);
+        textWindowField<OB::PushButton>(window, "search")->click();
         return QTest::qWaitFor(
             [&] { return window.findChild<OB::SearchStatusWidget*>()->text() == QLatin1String("Search finished."); },
             60000);
@@ -79,14 +90,25 @@ class FindTextInFilesWindowTest : public OB::Test::TreeGuiTest
     }
 
 private slots:
+    // Typing at once goes into the text to find.
+    void opensWithTheFocusInTheText()
+    {
+        auto window = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* text = textWindowField<OB::EditableComboBox>(*window, "text");
+        QTRY_VERIFY(QApplication::focusWidget() && text->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("needle"));
+        QCOMPARE(text->currentText(), QStringLiteral("needle"));
+    }
+
     void searchNeedsAText()
     {
         auto window = openWindow();
-        auto* search = field<OB::PushButton>(*window, "search");
+        auto* search = textWindowField<OB::PushButton>(*window, "search");
         QVERIFY(!search->isEnabled());
-        QTest::keyClicks(field<OB::EditableComboBox>(*window, "text"), QStringLiteral("o"));
+        QTest::keyClicks(textWindowField<OB::EditableComboBox>(*window, "text"), QStringLiteral("o"));
         QVERIFY(search->isEnabled());
-        field<OB::EditableComboBox>(*window, "text")->setEditText(QString());
+        textWindowField<OB::EditableComboBox>(*window, "text")->setEditText(QString());
         QVERIFY(!search->isEnabled());
         QTest::keyClick(window.get(), Qt::Key_Return);
         QVERIFY(window->findChild<OB::SearchStatusWidget*>()->text().isEmpty());
@@ -114,37 +136,101 @@ private slots:
         makeFiles();
         auto window = openWindow();
         for (const QString& option : options)
-            field<OB::Action>(*window, qPrintable(option))->setChecked(true);
+            textWindowField<OB::Action>(*window, qPrintable(option))->setChecked(true);
         QVERIFY(searchFor(*window, text));
         QCOMPARE(rows(*window), expected);
     }
 
     // The literal text of the box as it stands, case-sensitively, whatever
-    // the options; files that are not UTF-8 keep every byte.
+    // the options, replaced by a task off the window's thread. Each file keeps
+    // its encoding and byte-order mark, its mode and its links; files that
+    // cannot be changed (not text in their encoding, a second name that a
+    // new file would part from it) keep every byte and are listed at the end.
     void replaceChangesEveryListedFile()
     {
         makeFiles();
+        QVERIFY(m_tree->makeFile(QStringLiteral("bom8.txt"), "\xEF\xBB\xBF" "one\n", 0640));
+        QVERIFY(m_tree->makeFile(QStringLiteral("bom16.txt"), QByteArray("\xFF\xFEo\0n\0e\0\n\0", 10)));
+        QVERIFY(m_tree->makeFile(QStringLiteral("hard.txt"), "one\n"));
+        QCOMPARE(::link(QFile::encodeName(m_tree->path(QStringLiteral("hard.txt"))).constData(),
+                        QFile::encodeName(m_tree->path(QStringLiteral("hard.second"))).constData()),
+                 0);
+        QVERIFY(m_tree->makeFile(QStringLiteral("target.dat"), "one\n"));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("linked.txt"), QStringLiteral("target.dat")));
+        QWidget taskArea;
+        new QVBoxLayout(&taskArea);
+        OB::TaskManager tasks(&taskArea, nullptr);
+        // Without a progress window, which may come and go before it is seen.
+        OB::Preferences::autoMinimizeTasks.setValue(true);
         auto window = openWindow();
-        field<OB::Action>(*window, "wholeWords")->setChecked(true);
-        QVERIFY(!field<OB::PushButton>(*window, "replace")->isVisible());
+        textWindowField<OB::EditableComboBox>(*window, "namePattern")->setEditText(QStringLiteral("*.txt"));
+        textWindowField<OB::Action>(*window, "wholeWords")->setChecked(true);
+        QVERIFY(!textWindowField<OB::PushButton>(*window, "replace")->isVisible());
         QVERIFY(searchFor(*window, QStringLiteral("one")));
-        QVERIFY(field<OB::PushButton>(*window, "replace")->isVisible());
-        QVERIFY(field<OB::EditableComboBox>(*window, "replacement")->isVisible());
-        field<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("1"));
-        field<OB::PushButton>(*window, "replace")->click();
+        QVERIFY(textWindowField<OB::PushButton>(*window, "replace")->isVisible());
+        QVERIFY(textWindowField<OB::EditableComboBox>(*window, "replacement")->isVisible());
+        textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("1"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            textWindowField<OB::PushButton>(*window, "replace")->click();
+            // A task of its own, off the window's thread.
+            QCOMPARE(tasks.taskCount(), 1);
+            QVERIFY(!textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            const QString listed = answerer.seen().value(0).text;
+            QVERIFY2(listed.startsWith(QStringLiteral("The text could not be replaced in 2 file(s):")), qPrintable(listed));
+            QVERIFY2(listed.contains(m_tree->path(QStringLiteral("bad.txt"))), qPrintable(listed));
+            QVERIFY2(listed.contains(m_tree->path(QStringLiteral("hard.txt"))), qPrintable(listed));
+        }
+        QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
         QCOMPARE(m_tree->read(QStringLiteral("a.txt")), QByteArray("1 two 1\n"));
         QCOMPARE(m_tree->read(QStringLiteral("b.txt")), QByteArray("One\n"));
         QCOMPARE(m_tree->read(QStringLiteral("bad.txt")), notUtf8);
         QCOMPARE(m_tree->read(QStringLiteral("none.txt")), QByteArray("nothing\n"));
+        QCOMPARE(m_tree->read(QStringLiteral("bom8.txt")), QByteArray("\xEF\xBB\xBF" "1\n"));
+        QCOMPARE(QFile::permissions(m_tree->path(QStringLiteral("bom8.txt"))),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+        QCOMPARE(m_tree->read(QStringLiteral("bom16.txt")), QByteArray("\xFF\xFE" "1\0\n\0", 6));
+        QCOMPARE(m_tree->read(QStringLiteral("hard.txt")), QByteArray("one\n"));
+        QVERIFY(QFileInfo(m_tree->path(QStringLiteral("linked.txt"))).isSymLink());
+        QCOMPARE(m_tree->read(QStringLiteral("target.dat")), QByteArray("1\n"));
         // The counts stay those of the search.
-        QCOMPARE(rows(*window), (QStringList{"a.txt|2", "b.txt|1", "bad.txt|2"}));
+        QCOMPARE(rows(*window), (QStringList{"a.txt|2", "b.txt|1", "bad.txt|2", "bom16.txt|1", "bom8.txt|1",
+                                             "hard.txt|1", "linked.txt|1"}));
 
         // The edited text, not the searched one.
-        field<OB::EditableComboBox>(*window, "text")->setEditText(QStringLiteral("two"));
-        field<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("2"));
-        field<OB::PushButton>(*window, "replace")->click();
+        textWindowField<OB::EditableComboBox>(*window, "text")->setEditText(QStringLiteral("two"));
+        textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("2"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            textWindowField<OB::PushButton>(*window, "replace")->click();
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QVERIFY(answerer.seen().value(0).text.startsWith(
+                QStringLiteral("The text could not be replaced in 1 file(s):")));
+        }
         QCOMPARE(m_tree->read(QStringLiteral("a.txt")), QByteArray("1 2 1\n"));
-        QCOMPARE(field<OB::EditableComboBox>(*window, "replacement")->history().value(0), QStringLiteral("2"));
+        QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
+        QCOMPARE(textWindowField<OB::EditableComboBox>(*window, "replacement")->history().value(0), QStringLiteral("2"));
+    }
+
+    // An expression that is no regular expression is said to be one, not
+    // searched for as one that matches nothing.
+    void invalidExpressionIsReported()
+    {
+        makeFiles();
+        auto window = openWindow();
+        textWindowField<OB::Action>(*window, "regularExpression")->setChecked(true);
+        textWindowField<OB::EditableComboBox>(*window, "text")->setEditText(QStringLiteral("one("));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        textWindowField<OB::PushButton>(*window, "search")->click();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY2(answerer.seen().value(0).text.startsWith(QStringLiteral("The regular expression is not valid: ")),
+                 qPrintable(answerer.seen().value(0).text));
+        QVERIFY(!window->findChild<OB::SearchThread*>());
+        QVERIFY(window->findChild<OB::SearchStatusWidget*>()->text().isEmpty());
     }
 
     void replaceStaysHiddenWithoutHits()
@@ -153,7 +239,7 @@ private slots:
         auto window = openWindow();
         QVERIFY(searchFor(*window, QStringLiteral("absent")));
         QCOMPARE(model(*window)->itemCount(), 0);
-        QVERIFY(!field<OB::PushButton>(*window, "replace")->isVisible());
+        QVERIFY(!textWindowField<OB::PushButton>(*window, "replace")->isVisible());
     }
 
     void binaryFilesOnlyWhenAsked()
@@ -162,7 +248,7 @@ private slots:
         auto window = openWindow();
         QVERIFY(searchFor(*window, QStringLiteral("one")));
         QCOMPARE(rows(*window), QStringList());
-        field<OB::CheckBox>(*window, "binaryFiles")->setChecked(true);
+        textWindowField<OB::CheckBox>(*window, "binaryFiles")->setChecked(true);
         QVERIFY(searchFor(*window, QStringLiteral("one")));
         QCOMPARE(rows(*window), QStringList{"data.bin|1"});
     }
@@ -170,7 +256,7 @@ private slots:
     void optionButtonsTellTheirState()
     {
         auto window = openWindow();
-        auto* action = field<OB::Action>(*window, "caseSensitive");
+        auto* action = textWindowField<OB::Action>(*window, "caseSensitive");
         QCOMPARE(action->toolTip(), QStringLiteral("Case sensitive: OFF"));
         QList<QAbstractButton*> buttons;
         for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {

@@ -17,9 +17,9 @@ using OB::SynchronizeFoldersEntry;
 using OB::SynchronizeFoldersModel;
 using OB::Test::makeEntry;
 
-namespace {
+using OB::Test::T;
 
-constexpr qint64 T = 1700000000;
+namespace {
 
 PathInfo fileInfo(const QString& path, qint64 time = T) { return PathInfo(Path::fromString(path, false), 3, time, 0x81A4); }
 PathInfo dirInfo(const QString& path) { return PathInfo(Path::fromString(path, true), 0, T, 0x41ED); }

@@ -2,11 +2,14 @@
 
 #include "core/paths/path.h"
 #include "core/services/coreobjects.h"
+#include "core/paths/filesystem.h"
 #include "core/services/history.h"
 #include "gui/dirlist/selectablelistview.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/linecombobox.h"
 #include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
+#include "gui/tasks/jobissuedialog.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/tools/comparefilesdialog.h"
 #include "gui/tools/synchronizefolderscontroller.h"
@@ -14,6 +17,8 @@
 #include "gui/tools/synchronizefoldersmodel.h"
 
 #include "archivertesthelpers.h"
+#include "smallvolume.h"
+#include "temptree.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
@@ -22,6 +27,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <memory>
@@ -160,6 +166,27 @@ class TestSynchronizeFoldersWindow : public OB::Test::TreeGuiTest
     {
         makeTrees();
         openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
+    }
+
+    // Answers Skip to every question of the synchronisation under way until
+    // it ends; how many were asked, -1 when it did not end.
+    int skipEveryQuestion() const
+    {
+        int asked = 0;
+        QSet<QObject*> answered;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                for (OB::JobIssueDialog* question : m_window->findChildren<OB::JobIssueDialog*>()) {
+                    if (question->isVisible() && !answered.contains(question)) {
+                        answered.insert(question);
+                        ++asked;
+                        question->skipButton()->click();
+                    }
+                }
+                return !m_hook->compare()->isHidden();
+            },
+            20000);
+        return ended ? asked : -1;
     }
 
     QMap<QString, QByteArray> contents(const QString& side) const
@@ -311,55 +338,157 @@ private slots:
         QTRY_COMPARE(m_window->focusWidget(), focused);
     }
 
-    void childFolderIsAskedAbout_data()
+    // One whole run over real trees per row: compare in the window,
+    // synchronise with the dialog's defaults (or the choice the row makes),
+    // answer every question with Skip, and hold the disk against what the
+    // comparison showed. Nothing outside the two trees ever changes, and a
+    // side changes only as the row says. A row with a refusal never compares.
+    void wholeRun_data()
     {
-        QTest::addColumn<QString>("left");
-        QTest::addColumn<QString>("right");
-        QTest::addColumn<bool>("subfolders");
-        QTest::addColumn<QString>("question");
-        QTest::addColumn<bool>("yes");
-        const QString goOn = QStringLiteral("\n\nDo you want to continue?");
-        QTest::newRow("left below right, no") << "left/sub" << "left" << true
-                                              << "The left folder is a child of the right folder." + goOn << false;
-        QTest::newRow("right below left, no") << "left" << "left/sub" << true
-                                              << "The right folder is a child of the left folder." + goOn << false;
-        QTest::newRow("right below left, yes") << "left" << "left/sub" << true
-                                               << "The right folder is a child of the left folder." + goOn << true;
-        QTest::newRow("without subfolders") << "left/sub" << "left" << false << QString() << true;
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("questions");
+
+        const QString same = QStringLiteral("The left folder is the same as the right folder.");
+        const QString leftInside = QStringLiteral(
+            "The left folder lies inside the right folder. A folder cannot be compared with a folder that holds it.");
+        const QString rightInside = QStringLiteral(
+            "The right folder lies inside the left folder. A folder cannot be compared with a folder that holds it.");
+        QTest::newRow("file changed after the comparison") << "changed" << "" << 1;
+        QTest::newRow("linked folder leading outside") << "linked folder" << "" << 1;
+        QTest::newRow("root typed as a link") << "linked root" << "" << 0;
+        QTest::newRow("file and a link of its name") << "file and link" << "" << 0;
+        QTest::newRow("one-sided folder deleted") << "folder deleted" << "" << 1;
+        QTest::newRow("one-sided folder copied") << "folder copied" << "" << 0;
+        QTest::newRow("same folder through a link") << "same by link" << same << 0;
+        QTest::newRow("same folder through a bind mount") << "same by mount" << same << 0;
+        QTest::newRow("left root inside the right one") << "left inside" << leftInside << 0;
+        QTest::newRow("nested roots without subfolders") << "left inside, flat" << leftInside << 0;
+        QTest::newRow("right root inside the left one through a link") << "right inside" << rightInside << 0;
     }
 
-    void childFolderIsAskedAbout()
+    void wholeRun()
     {
-        QFETCH(QString, left);
-        QFETCH(QString, right);
-        QFETCH(bool, subfolders);
-        QFETCH(QString, question);
-        QFETCH(bool, yes);
-        makeTrees();
-        openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
-        QVERIFY(m_hook->runCompare());
-        const QStringList before = m_hook->rows();
+        QFETCH(QString, which);
+        QFETCH(QString, refusal);
+        QFETCH(int, questions);
 
-        m_hook->leftEdit()->setPath(treeDir(left));
-        m_hook->rightEdit()->setPath(treeDir(right));
+        QVERIFY(m_tree->makeDir(QStringLiteral("left/sub")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("right")));
+        QVERIFY(file(QStringLiteral("left/same.txt"), "same"));
+        QVERIFY(file(QStringLiteral("right/same.txt"), "same"));
+        QVERIFY(file(QStringLiteral("outside/f.txt"), "outside, older", baseTime - 100));
+        QVERIFY(file(QStringLiteral("outside/secret.txt"), "outside secret"));
+        QString leftDir = QStringLiteral("left");
+        QString rightDir = QStringLiteral("right");
+        QString leftText = m_tree->path(leftDir);
+        QString rightText = m_tree->path(rightDir);
+        std::unique_ptr<OB::Test::BindMount> mount;
+        bool filesOnly = true;
+        bool subfolders = true;
+        if (which == QLatin1String("changed")) {
+            QVERIFY(file(QStringLiteral("left/a.txt"), "left, newer", baseTime + 100));
+            QVERIFY(file(QStringLiteral("right/a.txt"), "right, older"));
+        } else if (which == QLatin1String("linked folder")) {
+            QVERIFY(m_tree->makeSymlink(QStringLiteral("left/linked"), m_tree->path(QStringLiteral("outside"))));
+            QVERIFY(file(QStringLiteral("right/linked/f.txt"), "right, newer", baseTime + 100));
+        } else if (which == QLatin1String("linked root")) {
+            QVERIFY(file(QStringLiteral("left/x.txt"), "left, newer", baseTime + 100));
+            QVERIFY(file(QStringLiteral("left/y.txt"), "left only"));
+            QVERIFY(file(QStringLiteral("right/x.txt"), "right, older"));
+            QVERIFY(m_tree->makeSymlink(QStringLiteral("linked-left"), m_tree->path(QStringLiteral("left"))));
+            leftText = m_tree->path(QStringLiteral("linked-left"));
+        } else if (which == QLatin1String("file and link")) {
+            QVERIFY(file(QStringLiteral("left/x.txt"), "left data"));
+            QVERIFY(m_tree->makeSymlink(QStringLiteral("right/x.txt"), m_tree->path(QStringLiteral("outside/secret.txt"))));
+        } else if (which == QLatin1String("folder deleted") || which == QLatin1String("folder copied")) {
+            filesOnly = false;
+            QVERIFY(file(QStringLiteral("left/only/a.txt"), "compared"));
+            QVERIFY(file(QStringLiteral("left/only/.hidden"), "never compared"));
+            QVERIFY(file(QStringLiteral("left/only/b.log"), "outside the pattern"));
+        } else if (which == QLatin1String("same by link")) {
+            QVERIFY(m_tree->makeSymlink(QStringLiteral("linked-left"), m_tree->path(QStringLiteral("left"))));
+            rightText = m_tree->path(QStringLiteral("linked-left"));
+        } else if (which == QLatin1String("same by mount")) {
+            mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("left")));
+            if (!mount->isMounted())
+                QSKIP(qPrintable(mount->reason()));
+            rightText = mount->root();
+        } else if (which.startsWith(QLatin1String("left inside"))) {
+            subfolders = !which.endsWith(QLatin1String("flat"));
+            leftText = m_tree->path(QStringLiteral("left/sub"));
+            rightText = m_tree->path(QStringLiteral("left"));
+        } else if (which == QLatin1String("right inside")) {
+            QVERIFY(m_tree->makeSymlink(QStringLiteral("linked-sub"), m_tree->path(QStringLiteral("left/sub"))));
+            rightText = m_tree->path(QStringLiteral("linked-sub"));
+        }
+
+        openWindow(Path::fromString(leftText, true), Path::fromString(rightText, true));
+        m_hook->filesOnly()->setChecked(filesOnly);
         m_hook->subfolders()->setChecked(subfolders);
-        QSignalSpy started(m_window.get(), &SynchronizeFoldersWindow::compareStartRequested);
-        {
+        if (!filesOnly)
+            m_hook->pattern()->setEditText(QStringLiteral("*.txt"));
+        const auto hashes = [this] {
+            return QList<QByteArray>{OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("left"))),
+                                     OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("right"))),
+                                     OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("outside")))};
+        };
+        QList<QByteArray> before = hashes();
+
+        if (!refusal.isEmpty()) {
+            QSignalSpy started(m_window.get(), &SynchronizeFoldersWindow::compareStartRequested);
             ModalAnswerer answerer;
-            if (!question.isEmpty())
-                answerer.answer(ModalAnswer::button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No));
+            answerer.answer(ModalAnswer::button(QDialogButtonBox::Ok));
             m_hook->compare()->click();
             QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-            QCOMPARE(answerer.seen().size(), question.isEmpty() ? 0 : 1);
-            if (!question.isEmpty())
-                QCOMPARE(answerer.seen().at(0).text, question);
+            QCOMPARE(answerer.seen().at(0).text, refusal);
+            QCOMPARE(started.count(), 0);
+            QCOMPARE(hashes(), before);
+            return;
         }
-        QCOMPARE(started.count(), yes ? 1 : 0);
-        QVERIFY(m_hook->waitUntilIdle());
-        if (!yes)
-            QCOMPARE(m_hook->rows(), before);
-        else
-            QVERIFY(m_hook->rows() != before);
+
+        QVERIFY(m_hook->runCompare());
+        if (which == QLatin1String("changed")) {
+            // Edited after the comparison: the older side that was shown is
+            // no longer what is there.
+            QVERIFY(file(QStringLiteral("right/a.txt"), "edited since", baseTime + 200));
+            before = hashes();
+        }
+        m_hook->synchronize()->click();
+        auto* dialog = m_window->findChild<OB::SynchronizeFoldersDialog*>();
+        QVERIFY(dialog);
+        if (which == QLatin1String("folder deleted")) {
+            // The one-sided items' choice: copy first, delete second.
+            for (OB::LineComboBox* choice : dialog->findChildren<OB::LineComboBox*>()) {
+                if (choice->itemData(0).toInt() == int(OB::SynchronizeAction::CopyToRight))
+                    choice->setCurrentIndex(choice->findData(int(OB::SynchronizeAction::DeleteLeft)));
+            }
+        }
+        dialog->accept();
+        QCOMPARE(skipEveryQuestion(), questions);
+
+        const QList<QByteArray> after = hashes();
+        QCOMPARE(after.at(2), before.at(2));
+        if (which == QLatin1String("changed") || which == QLatin1String("linked folder")) {
+            QCOMPARE(after, before);
+        } else if (which == QLatin1String("linked root")) {
+            QCOMPARE(after.at(0), before.at(0));
+            QCOMPARE(m_tree->read(QStringLiteral("right/x.txt")), QByteArray("left, newer"));
+            QCOMPARE(m_tree->read(QStringLiteral("right/y.txt")), QByteArray("left only"));
+        } else if (which == QLatin1String("file and link")) {
+            QCOMPARE(after.at(1), before.at(1));
+            const OB::PathInfo copied = OB::Test::pathInfoOf(m_tree->path(QStringLiteral("left/x.txt")), false);
+            QVERIFY(copied.isSymLink());
+            QCOMPARE(OB::FileSystem::linkTarget(copied), m_tree->path(QStringLiteral("outside/secret.txt")));
+        } else if (which == QLatin1String("folder deleted")) {
+            QCOMPARE(after.at(1), before.at(1));
+            QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("left/only"))),
+                     (QStringList{".hidden", "b.log"}));
+        } else if (which == QLatin1String("folder copied")) {
+            QCOMPARE(after.at(0), before.at(0));
+            QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("right/only"))),
+                     QStringList{"a.txt"});
+        }
     }
 
     void synchronizeDialogGetsSelectedOrAllShownRows_data()
@@ -471,6 +600,57 @@ private slots:
         const SynchronizeFoldersEntry& entry = m_hook->model()->item(row);
         QCOMPARE(entry.relativePath, QStringLiteral("onlyright.txt"));
         QVERIFY(entry.right.path.isNull());
+    }
+
+    // An action on a folder's row takes along the items the comparison
+    // showed in it, and only those: deleting it leaves what was never
+    // compared, with the folder, which is asked about; copying it makes the
+    // folder and copies its one-sided items. The rows of all of them follow.
+    void folderRowTakesItsComparedItems_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("leftAfter");
+        QTest::addColumn<QStringList>("rightAfter");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("delete") << "Delete left" << QStringList{".hidden", "b.log", "deeper"} << QStringList{} << 2;
+        QTest::newRow("copy") << "Copy to right" << QStringList{".hidden", "a.txt", "b.log", "deeper"}
+                              << QStringList{"a.txt", "deeper"} << 0;
+    }
+
+    void folderRowTakesItsComparedItems()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, leftAfter);
+        QFETCH(QStringList, rightAfter);
+        QFETCH(int, questions);
+        QVERIFY(m_tree->makeDir(QStringLiteral("right")));
+        QVERIFY(file(QStringLiteral("left/only/a.txt"), "compared"));
+        QVERIFY(file(QStringLiteral("left/only/deeper/c.txt"), "compared"));
+        QVERIFY(file(QStringLiteral("left/only/deeper/.hidden"), "never compared"));
+        QVERIFY(file(QStringLiteral("left/only/.hidden"), "never compared"));
+        QVERIFY(file(QStringLiteral("left/only/b.log"), "outside the pattern"));
+        openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
+        m_hook->filesOnly()->setChecked(false);
+        m_hook->pattern()->setEditText(QStringLiteral("*.txt"));
+        QVERIFY(m_hook->runCompare());
+        QCOMPARE(m_hook->rows(), (QStringList{"only/", "only/a.txt", "only/deeper/", "only/deeper/c.txt"}));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::entry(entry));
+            m_hook->openContextMenu(m_hook->rowOf(QStringLiteral("only/")));
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        }
+        QCOMPARE(skipEveryQuestion(), questions);
+        QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("left/only"))), leftAfter);
+        QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("right/only"))), rightAfter);
+        const bool copied = !rightAfter.isEmpty();
+        QCOMPARE(m_tree->exists(QStringLiteral("right/only/deeper/c.txt")), copied);
+        QVERIFY(!m_tree->exists(QStringLiteral("right/only/.hidden")));
+        for (int row = 0; row < m_hook->model()->itemCount(); ++row) {
+            const SynchronizeFoldersEntry& shown = m_hook->model()->item(row);
+            if (!shown.relativePath.endsWith(QLatin1Char('/')))
+                QCOMPARE(shown.state, copied ? CompareFilterFlag::Equal : CompareFilterFlag::None);
+        }
     }
 
     void detailsDialogWritesItsChangesIntoTheRow()

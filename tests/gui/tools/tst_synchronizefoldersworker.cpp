@@ -1,3 +1,4 @@
+#include "core/paths/filesystem.h"
 #include "core/tasks/issues.h"
 #include "gui/foundation/progressdialog.h"
 #include "gui/tasks/jobissuedialog.h"
@@ -11,6 +12,8 @@
 #include "treeguitest.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
@@ -26,9 +29,9 @@ using OB::SynchronizeAction;
 using OB::SynchronizeFoldersEntry;
 using OB::SynchronizeFoldersWorker;
 
-namespace {
+using OB::Test::T;
 
-constexpr qint64 T = 1700000000;
+namespace {
 
 // A question as it was asked.
 struct Asked
@@ -181,34 +184,33 @@ private slots:
         QCOMPARE(after.right, info(QStringLiteral("r/") + rel));
     }
 
-    // A folder entry deleted goes with everything in it.
-    void deleteFolder()
+    // A folder goes last and only once empty: the entries of its items empty
+    // it first, and what was never compared (a hidden item, a name outside
+    // the pattern, an item no entry of the run names) stays with the folder,
+    // which is then asked about.
+    void foldersGoOnlyOnceEmpty_data()
     {
-        const Run run = synchronize(root("l"), root("r"), {entry(1, "sub/", SynchronizeAction::DeleteLeft)});
-        QVERIFY(run.issues.isEmpty());
-        QVERIFY(!m_tree->exists(QStringLiteral("l/sub")));
-        QCOMPARE(run.changedDescribed(), QStringList{"sub/ None"});
-    }
-
-    // A folder both trees hold is deleted last and only once empty: what
-    // other entries copy out of it and what was never compared survive.
-    void sharedFolder_data()
-    {
+        QTest::addColumn<bool>("shared");
         QTest::addColumn<bool>("keepsMore");
 
-        QTest::newRow("emptied by its entries") << false;
-        QTest::newRow("holding more") << true;
+        QTest::newRow("one-sided, emptied by its entries") << false << false;
+        QTest::newRow("one-sided, holding more") << false << true;
+        QTest::newRow("in both trees, emptied by its entries") << true << false;
+        QTest::newRow("in both trees, holding more") << true << true;
     }
 
-    void sharedFolder()
+    void foldersGoOnlyOnceEmpty()
     {
+        QFETCH(bool, shared);
         QFETCH(bool, keepsMore);
 
         file(QStringLiteral("l/docs/same.txt"), "same", T);
-        file(QStringLiteral("r/docs/same.txt"), "same", T);
+        if (shared)
+            file(QStringLiteral("r/docs/same.txt"), "same", T);
         if (keepsMore) {
             file(QStringLiteral("l/docs/only.txt"), "only", T);
             file(QStringLiteral("l/docs/.never-compared"), "hidden", T);
+            file(QStringLiteral("l/docs/filtered.log"), "filtered", T);
         }
         QList<SynchronizeFoldersEntry> entries{entry(1, "docs/", SynchronizeAction::DeleteLeft),
                                                entry(2, "docs/same.txt", SynchronizeAction::DeleteLeft)};
@@ -222,17 +224,184 @@ private slots:
 
         QVERIFY(!m_tree->exists(QStringLiteral("l/docs/same.txt")));
         QCOMPARE(m_tree->exists(QStringLiteral("l/docs")), keepsMore);
+        const QString gone = shared ? QStringLiteral("OnlyRight") : QStringLiteral("None");
         if (keepsMore) {
             QCOMPARE(m_tree->read(QStringLiteral("l/docs/only.txt")), QByteArray("only"));
             QCOMPARE(m_tree->read(QStringLiteral("l/docs/.never-compared")), QByteArray("hidden"));
+            QCOMPARE(m_tree->read(QStringLiteral("l/docs/filtered.log")), QByteArray("filtered"));
             QCOMPARE(m_tree->read(QStringLiteral("r/docs/only.txt")), QByteArray("only"));
-            QCOMPARE(asked, QStringList{"Deleting file failed. " + m_tree->path(QStringLiteral("l/docs/"))});
-            QCOMPARE(run.changedDescribed(), (QStringList{"docs/same.txt OnlyRight", "docs/only.txt Equal"}));
+            QCOMPARE(asked, QStringList{"Deleting file failed. The folder holds items that were not compared. "
+                                        + m_tree->path(QStringLiteral("l/docs/"))});
+            QCOMPARE(run.changedDescribed(), (QStringList{"docs/same.txt " + gone, "docs/only.txt Equal"}));
         } else {
             QVERIFY(asked.isEmpty());
-            QCOMPARE(run.changedDescribed(), (QStringList{"docs/same.txt OnlyRight", "docs/ OnlyRight"}));
+            QCOMPARE(run.changedDescribed(), (QStringList{"docs/same.txt " + gone, "docs/ " + gone}));
         }
         QCOMPARE(run.done, run.total);
+    }
+
+    // A folder entry alone takes nothing with it: the items the comparison
+    // found in it have entries of their own, and the folder is asked about.
+    void deleteFolder()
+    {
+        const QByteArray before = OB::Test::TempTree::treeHash(m_tree->root());
+        const Run run = synchronize(root("l"), root("r"), {entry(1, "sub/", SynchronizeAction::DeleteLeft)},
+                                    [](const JobIssue&) { return JobIssue::Skip; });
+        QCOMPARE(run.issues.size(), 1);
+        QCOMPARE(run.issues.first().message,
+                 QStringLiteral("Deleting file failed. The folder holds items that were not compared."));
+        QCOMPARE(OB::Test::TempTree::treeHash(m_tree->root()), before);
+        QVERIFY(run.changed.isEmpty());
+    }
+
+    // With folders compared, a one-sided folder is made on the other side,
+    // not copied whole; a move takes the folder away once it is empty.
+    void folderIsMadeOnTheOtherSide_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QStringList>("reported");
+        QTest::addColumn<bool>("leftStays");
+
+        QTest::newRow("copy") << int(SynchronizeAction::CopyToRight)
+                              << QStringList{"sub/ Equal", "sub/new.txt Equal"} << true;
+        QTest::newRow("move") << int(SynchronizeAction::MoveToRight)
+                              << QStringList{"sub/ Equal", "sub/new.txt OnlyRight", "sub/ OnlyRight"} << false;
+    }
+
+    void folderIsMadeOnTheOtherSide()
+    {
+        QFETCH(int, action);
+        QFETCH(QStringList, reported);
+        QFETCH(bool, leftStays);
+
+        const Run run = synchronize(root("l"), root("r"),
+                                    {entry(1, "sub/", SynchronizeAction(action)),
+                                     entry(2, "sub/new.txt", SynchronizeAction(action))});
+        QVERIFY(run.issues.isEmpty());
+        QVERIFY(OB::Test::pathInfoOf(m_tree->path(QStringLiteral("r/sub")), true).isRealDir());
+        QCOMPARE(m_tree->read(QStringLiteral("r/sub/new.txt")), QByteArray("new"));
+        QCOMPARE(m_tree->exists(QStringLiteral("l/sub")), leftStays);
+        QCOMPARE(run.changedDescribed(), reported);
+    }
+
+    // Each step looks at both items again first: one that changed since the
+    // comparison (appeared, went, was written, became something else) is
+    // left alone and asked about, and so is everything of that entry.
+    void changedSinceComparison_data()
+    {
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("asked");
+
+        const QString copying = QStringLiteral("Copying file failed. The item has changed since the comparison.");
+        const QString moving = QStringLiteral("Moving file failed. The item has changed since the comparison.");
+        const QString deleting = QStringLiteral("Deleting file failed. The item has changed since the comparison.");
+        QTest::newRow("target written after the comparison") << "both.txt" << 2 << "l/both.txt" << copying;
+        QTest::newRow("source written after the comparison") << "both.txt" << 1 << "l/both.txt" << copying;
+        QTest::newRow("target appeared") << "only.txt" << 1 << "r/only.txt" << copying;
+        QTest::newRow("target appeared before a move") << "only.txt" << 3 << "r/only.txt" << moving;
+        QTest::newRow("item to delete written") << "both.txt" << 5 << "r/both.txt" << deleting;
+        QTest::newRow("other side written before a deletion") << "both.txt" << 6 << "r/both.txt" << deleting;
+        QTest::newRow("item to delete became a folder") << "ronly.txt" << 5 << "r/ronly.txt/" << deleting;
+        QTest::newRow("source gone") << "ronly.txt" << 2 << "-r/ronly.txt" << copying;
+    }
+
+    void changedSinceComparison()
+    {
+        QFETCH(QString, rel);
+        QFETCH(int, action);
+        QFETCH(QString, change);
+        QFETCH(QString, asked);
+
+        const SynchronizeFoldersEntry compared = entry(4, rel, SynchronizeAction(action));
+        if (change.startsWith(QLatin1Char('-'))) {
+            QVERIFY(QFile::remove(m_tree->path(change.mid(1))));
+        } else if (change.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QFile::remove(m_tree->path(change.chopped(1))));
+            QVERIFY(m_tree->makeDir(change.chopped(1)));
+        } else {
+            // Written later, with a size and time of its own.
+            file(change, "written after the comparison", T + 500);
+        }
+        const QByteArray before = OB::Test::TempTree::treeHash(m_tree->root());
+        int asks = 0;
+        const Run run = synchronize(root("l"), root("r"), {compared}, [&asks](const JobIssue&) {
+            // Retry asks again while the item stays changed.
+            return ++asks == 1 ? JobIssue::Retry : JobIssue::Skip;
+        });
+        QCOMPARE(run.issues.size(), 2);
+        QCOMPARE(run.issues.first().message, asked);
+        QCOMPARE(OB::Test::TempTree::treeHash(m_tree->root()), before);
+        QVERIFY(run.changed.isEmpty());
+    }
+
+    // Links are items: one is copied as the link it is, its text and not
+    // what it leads to, over a file of the same name; nothing is read or
+    // written through a link, also not through a linked folder on the way.
+    void linksAreItems_data()
+    {
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("asked");
+
+        QTest::newRow("link over a file") << "both.txt" << 2 << "";
+        QTest::newRow("file over a link") << "both.txt" << 1 << "";
+        QTest::newRow("copy into a linked folder") << "sub/new.txt" << 2
+                                                   << "Copying file failed. A folder on the way is a link, which "
+                                                      "the synchronisation does not follow.";
+        QTest::newRow("delete in a linked folder") << "sub/new.txt" << 6
+                                                   << "Deleting file failed. A folder on the way is a link, which "
+                                                      "the synchronisation does not follow.";
+    }
+
+    void linksAreItems()
+    {
+        QFETCH(QString, rel);
+        QFETCH(int, action);
+        QFETCH(QString, asked);
+
+        file(QStringLiteral("outside/both.txt"), "outside", T + 1000);
+        if (action == int(SynchronizeAction::DeleteLeft))
+            file(QStringLiteral("outside/new.txt"), "outside", T - 1000);
+        const QString outsideTarget = m_tree->path(QStringLiteral("outside/both.txt"));
+        SynchronizeFoldersEntry compared;
+        if (rel == QLatin1String("both.txt")) {
+            QVERIFY(QFile::remove(m_tree->path(QStringLiteral("r/both.txt"))));
+            QVERIFY(m_tree->makeSymlink(QStringLiteral("r/both.txt"), outsideTarget));
+            compared = entry(1, rel, SynchronizeAction(action));
+        } else {
+            // The comparison saw a real folder on both sides; the left one is
+            // a link to the outside folder now.
+            file(QStringLiteral("r/sub/new.txt"), "right", T + 50);
+            compared = entry(1, rel, SynchronizeAction(action));
+            QVERIFY(QDir(m_tree->path(QStringLiteral("l/sub"))).removeRecursively());
+            QVERIFY(m_tree->makeSymlink(QStringLiteral("l/sub"), m_tree->path(QStringLiteral("outside"))));
+            if (action == int(SynchronizeAction::DeleteLeft))
+                compared.left = OB::Test::pathInfoOf(m_tree->path(QStringLiteral("l/sub/new.txt")), false);
+            else
+                compared.left = PathInfo();
+        }
+        const QByteArray outside = OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("outside")));
+        const Run run = synchronize(root("l"), root("r"), {compared}, [](const JobIssue&) { return JobIssue::Skip; });
+
+        QCOMPARE(OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("outside"))), outside);
+        if (!asked.isEmpty()) {
+            QCOMPARE(run.issues.size(), 1);
+            QCOMPARE(run.issues.first().message, asked);
+            QVERIFY(run.changed.isEmpty());
+            return;
+        }
+        QVERIFY(run.issues.isEmpty());
+        const bool toLeft = action == int(SynchronizeAction::CopyToLeft);
+        const QString written = toLeft ? QStringLiteral("l/both.txt") : QStringLiteral("r/both.txt");
+        const PathInfo now = OB::Test::pathInfoOf(m_tree->path(written), false);
+        QCOMPARE(now.isSymLink(), toLeft);
+        if (toLeft)
+            QCOMPARE(OB::FileSystem::linkTarget(now), outsideTarget);
+        else
+            QCOMPARE(m_tree->read(written), QByteArray("left!"));
+        QCOMPARE(run.changedDescribed(), QStringList{"both.txt Equal"});
     }
 
     // Copies weigh their bytes, moves on one drive and deletions 1000 each;

@@ -4,10 +4,15 @@
 #include "core/paths/filesystem.h"
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
+#include "gui/app/application.h"
+#include "gui/app/archiveupdater.h"
+#include "gui/app/mainwindow.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/viewers/findandreplacetextwidget.h"
 #include "gui/viewers/hexview.h"
+#include "gui/operations/operations.h"
+#include "gui/tasks/taskmanager.h"
 #include "gui/viewers/texteditor.h"
 
 #include "archivertesthelpers.h"
@@ -18,12 +23,16 @@
 #include "smallvolume.h"
 #include "testfiles.h"
 #include "treeguitest.h"
+#include "unprivileged.h"
 
 #include <QFileInfo>
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTextBlock>
+
+#include <sys/stat.h>
 
 using OB::FileViewerWindow;
 using OB::Path;
@@ -52,6 +61,32 @@ QStringList visibleLabelTexts(const QWidget& window)
 }
 
 }
+
+// Opens the file as an ordinary user, who may not write it, and tries to
+// change it: each failed expectation has a code of its own.
+OB_UNPRIVILEGED_PIECE(editReadOnlyFile, arguments)
+{
+    OB::Test::GuiSession session;
+    if (!session.isValid())
+        return 10;
+    FileViewerWindow window;
+    window.resize(800, 500);
+    window.show();
+    if (!window.openFile(Path::fromString(arguments.value(0), false)))
+        return 1;
+    auto* editor = qobject_cast<OB::TextEditor*>(window.currentView());
+    if (!editor || !editor->isReadOnly())
+        return 2;
+    if (!visibleLabelTexts(window).contains(QStringLiteral("You may not change this file. It is shown read-only.")))
+        return 3;
+    QTest::keyClick(editor, Qt::Key_X);
+    if (findAction(window, QStringLiteral("Save"))->isEnabled() || editor->document()->isModified())
+        return 4;
+    return window.close() ? 0 : 5;
+}
+
+enum class Opened { ThroughLink, ReadOnlyFile, ArchiveMember };
+Q_DECLARE_METATYPE(Opened)
 
 class FileViewerWindowTest : public OB::Test::TreeGuiTest
 {
@@ -121,9 +156,10 @@ private slots:
         for (const QString& entry : textOnly) {
             QAction* action = findAction(*window, entry);
             QVERIFY2(action, qPrintable(entry));
+            // Nothing to save, undo or redo before the first edit.
             if (!text || entry == QStringLiteral("Save") || entry == QStringLiteral("Undo") ||
                 entry == QStringLiteral("Redo"))
-                QCOMPARE(action->isEnabled(), text && entry == QStringLiteral("Save"));
+                QVERIFY2(!action->isEnabled(), qPrintable(entry));
             else
                 QVERIFY2(action->isEnabled(), qPrintable(entry));
         }
@@ -156,8 +192,21 @@ private slots:
         QCOMPARE(answerer.seen().value(0).text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("File does not exist."));
     }
 
-    void switchingTheViewDropsEdits()
+    void switchingTheViewAsksAboutEdits_data()
     {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cancel keeps the edits") << QStringLiteral("Cancel") << false << QByteArray("abc");
+        QTest::newRow("no drops them") << QStringLiteral("No") << true << QByteArray("abc");
+        QTest::newRow("yes saves them") << QStringLiteral("Yes") << true << QByteArray("xyzabc");
+    }
+
+    void switchingTheViewAsksAboutEdits()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, switched);
+        QFETCH(QByteArray, content);
         QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "abc"));
         auto window = openWindow(treeFile(QStringLiteral("a.txt")));
         QVERIFY(window);
@@ -166,18 +215,236 @@ private slots:
         QVERIFY(window->isWindowModified());
         QAction* toBinary = findAction(*window, QStringLiteral("View as binary file"));
         QVERIFY(toBinary);
-        toBinary->trigger();
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(answer));
+            toBinary->trigger();
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Do you want to save changes?"));
+        }
+        QCOMPARE(OB::Test::readFile(m_tree->path(QStringLiteral("a.txt"))), content);
+        if (!switched) {
+            QCOMPARE(editorOf(*window), first.data());
+            QCOMPARE(first->toPlainText(), QStringLiteral("xyzabc"));
+            QVERIFY(window->isWindowModified());
+            QCOMPARE(toBinary->text(), QStringLiteral("View as binary file"));
+            return;
+        }
         QVERIFY(!first);
         QVERIFY(!window->isTextMode());
-        QCOMPARE(qobject_cast<OB::HexView*>(window->currentView())->data(), QByteArray("abc"));
+        QCOMPARE(qobject_cast<OB::HexView*>(window->currentView())->data(), content);
         QCOMPARE(toBinary->text(), QStringLiteral("View as text file"));
         QVERIFY(!findAction(*window, QStringLiteral("Find next"))->isEnabled());
+        // Back to text: nothing was edited since, so nothing is asked.
         toBinary->trigger();
         OB::TextEditor* second = editorOf(*window);
         QVERIFY(second);
-        QCOMPARE(second->toPlainText(), QStringLiteral("abc"));
+        QCOMPARE(second->toPlainText().toUtf8(), content);
         QVERIFY(!second->document()->isUndoAvailable());
         QVERIFY(!window->isWindowModified());
+    }
+
+    // Each saved once unedited (a character typed and taken back) and once
+    // with one character typed at the start, byte for byte.
+    void savingKeepsTheBytesNotEdited_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        // What the file holds after the unedited save; null when it cannot be saved.
+        QTest::addColumn<QByteArray>("unedited");
+        QTest::addColumn<QByteArray>("typed");
+        // The beginning of the line that says why the text is read-only.
+        QTest::addColumn<QString>("notice");
+        const QString notUtf8 = QStringLiteral("This file is not valid UTF-8 text.");
+        const auto same = [](const char* content, const char* typed) {
+            return std::make_tuple(QByteArray(content), QByteArray(content), QByteArray(typed));
+        };
+        const auto row = [](const char* tag, const std::tuple<QByteArray, QByteArray, QByteArray>& bytes,
+                            const QString& notice = QString()) {
+            QTest::newRow(tag) << std::get<0>(bytes) << std::get<1>(bytes) << std::get<2>(bytes) << notice;
+        };
+        row("UTF-8", same("caf\xc3\xa9\n", "Xcaf\xc3\xa9\n"));
+        row("UTF-8 with a byte-order mark", same("\xef\xbb\xbf" "caf\xc3\xa9\n", "\xef\xbb\xbfXcaf\xc3\xa9\n"));
+        QTest::newRow("UTF-16LE with a byte-order mark")
+            << QByteArray("\xff\xfeh\0i\0\n\0", 8) << QByteArray("\xff\xfeh\0i\0\n\0", 8)
+            << QByteArray("\xff\xfeX\0h\0i\0\n\0", 10) << QString();
+        QTest::newRow("UTF-16BE with a byte-order mark")
+            << QByteArray("\xfe\xff\0h\0i\0\n", 8) << QByteArray("\xfe\xff\0h\0i\0\n", 8)
+            << QByteArray("\xfe\xff\0X\0h\0i\0\n", 10) << QString();
+        row("CR LF", same("one\r\ntwo\r\n", "Xone\r\ntwo\r\n"));
+        row("CR", same("one\rtwo\r", "Xone\rtwo\r"));
+        row("no-break space", same("a\xc2\xa0" "b\n", "Xa\xc2\xa0" "b\n"));
+        row("line separator", same("a\xe2\x80\xa8" "b\n", "Xa\xe2\x80\xa8" "b\n"));
+        row("last line without a line end", same("one\ntwo", "Xone\ntwo"));
+        row("empty", same("", "X"));
+        // Read as Latin-1, editable when the user says so.
+        row("Latin-1", same("caf\xe9\n", "Xcaf\xe9\n"), notUtf8);
+        row("invalid bytes", same("ok \xc3\xa9, bad \xff\n", "Xok \xc3\xa9, bad \xff\n"), notUtf8);
+        // The editor keeps one line end: the user was told before editing.
+        QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc") << QByteArray("a\r\nb\r\nc")
+                                         << QByteArray("Xa\r\nb\r\nc")
+                                         << QStringLiteral("This file ends its lines in more than one way.");
+        QTest::newRow("paragraph separator") << QByteArray("a\xe2\x80\xa9" "b") << QByteArray("a\nb")
+                                             << QByteArray("Xa\nb")
+                                             << QStringLiteral("This file holds characters that the editor takes");
+        // What could not be read cannot be written back.
+        QTest::newRow("UTF-16 cut in a character") << QByteArray("\xff\xfeh\0i", 5) << QByteArray()
+                                                   << QByteArray() << QStringLiteral("This file is not valid UTF-16 text.");
+    }
+
+    void savingKeepsTheBytesNotEdited()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, unedited);
+        QFETCH(QByteArray, typed);
+        QFETCH(QString, notice);
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), content));
+        const QString name = m_tree->path(QStringLiteral("a.txt"));
+        auto window = openWindow(treeFile(QStringLiteral("a.txt")));
+        QVERIFY(window);
+        QVERIFY(window->isTextMode());
+        OB::TextEditor* editor = editorOf(*window);
+        QAction* save = findAction(*window, QStringLiteral("Save"));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(editor->isReadOnly(), !notice.isEmpty());
+        const QStringList labels = visibleLabelTexts(*window);
+        if (notice.isEmpty()) {
+            QVERIFY(!labels.join('|').contains(QStringLiteral("read-only")));
+        } else {
+            QVERIFY2(std::any_of(labels.begin(), labels.end(),
+                                 [&](const QString& label) { return label.startsWith(notice); }),
+                     qPrintable(labels.join('|')));
+            auto* editAnyway = window->findChild<QPushButton*>(QStringLiteral("editAnyway"));
+            QVERIFY(editAnyway);
+            QCOMPARE(editAnyway->isVisible(), !unedited.isNull());
+            if (unedited.isNull()) {
+                QTest::keyClick(editor, Qt::Key_X);
+                QVERIFY(!save->isEnabled());
+                QCOMPARE(OB::Test::readFile(name), content);
+                return;
+            }
+            QTest::mouseClick(editAnyway, Qt::LeftButton);
+            QVERIFY(!editor->isReadOnly());
+        }
+
+        QTest::keyClicks(editor, QStringLiteral("X"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QVERIFY(save->isEnabled());
+        save->trigger();
+        QCOMPARE(OB::Test::readFile(name), unedited);
+        QVERIFY(!save->isEnabled());
+
+        QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("X"));
+        save->trigger();
+        QCOMPARE(OB::Test::readFile(name), typed);
+        // The status row tells the new size.
+        QVERIFY(visibleLabelTexts(*window).contains(
+            QStringLiteral("Size: %1").arg(OB::CorePreferences::formatSize(typed.size()))));
+    }
+
+    // What the user sees when saving what was opened, and what is on the
+    // disk afterwards.
+    void savingWhatWasOpened_data()
+    {
+        QTest::addColumn<Opened>("opened");
+        QTest::newRow("through a link") << Opened::ThroughLink;
+        QTest::newRow("read-only file") << Opened::ReadOnlyFile;
+        QTest::newRow("archive member") << Opened::ArchiveMember;
+    }
+
+    void savingWhatWasOpened()
+    {
+        QFETCH(Opened, opened);
+        QVERIFY(m_tree->makeFile(QStringLiteral("target.txt"), "one\r\n", 0640));
+        const QString target = m_tree->path(QStringLiteral("target.txt"));
+        switch (opened) {
+        case Opened::ThroughLink: {
+            QVERIFY(m_tree->makeSymlink(QStringLiteral("link.txt"), QStringLiteral("target.txt")));
+            const Path link = treeFile(QStringLiteral("link.txt"));
+            auto window = openWindow(link);
+            QVERIFY(window);
+            QVERIFY(window->windowTitle().startsWith(link.toFormattedPath()));
+            // Nothing else is asked on the way.
+            ModalAnswerer answerer;
+            QTest::keyClicks(editorOf(*window), QStringLiteral("X"));
+            findAction(*window, QStringLiteral("Save"))->trigger();
+            QVERIFY(!window->isWindowModified());
+            QVERIFY(visibleLabelTexts(*window).contains(QStringLiteral("Size: ") + OB::CorePreferences::formatSize(6)));
+            QVERIFY(QFileInfo(link.toString()).isSymLink());
+            QCOMPARE(QFileInfo(link.toString()).symLinkTarget(), target);
+            QCOMPARE(OB::Test::readFile(target), QByteArray("Xone\r\n"));
+            QCOMPARE(QFileInfo(target).permissions(),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QVERIFY(answerer.seen().isEmpty());
+            break;
+        }
+        case Opened::ReadOnlyFile:
+            QVERIFY(m_tree->setMode(QStringLiteral("target.txt"), 0444));
+            QCOMPARE(OB::Test::runUnprivileged("editReadOnlyFile", {target}), 0);
+            QCOMPARE(OB::Test::readFile(target), QByteArray("one\r\n"));
+            break;
+        case Opened::ArchiveMember: {
+            QCOMPARE(OB::Test::runArchiver({"a", "-bd", m_tree->path(QStringLiteral("a.zip")), "target.txt"},
+                                           m_tree->root()),
+                     0);
+            const Path member =
+                Path::archiveRoot(treeFile(QStringLiteral("a.zip"))).childFile(QStringLiteral("target.txt"));
+            // The task monitor of the main window writes the member back.
+            OB::MainWindow mainWindow;
+            OB::Preferences::autoMinimizeTasks.setValue(true);
+            QWidget parent;
+            OB::Operations::viewFile(member, &parent, OB::CoreUtils::TextSearchParams());
+            FileViewerWindow* window = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* viewer = qobject_cast<FileViewerWindow*>(widget))
+                    window = viewer;
+            }
+            QVERIFY(window);
+            const std::unique_ptr<FileViewerWindow> closer(window);
+            QTest::keyClicks(editorOf(*window), QStringLiteral("X"));
+            findAction(*window, QStringLiteral("Save"))->trigger();
+            QCOMPARE(OB::Test::readFile(window->filePath().toString()), QByteArray("Xone\r\n"));
+            {
+                ModalAnswerer answerer;
+                answerer.answer(ModalAnswer::button(QStringLiteral("Yes")));
+                OB::Application::archiveUpdater()->checkFiles();
+                QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+                QCOMPARE(answerer.seen().value(0).text.section('\n', 0, 0),
+                         QStringLiteral("Temporary file extracted from archive has been changed. Do you want to "
+                                        "update the archive?"));
+            }
+            QVERIFY(QTest::qWaitFor([] { return OB::TaskManager::taskCount() == 0; }, 30000));
+            QByteArray archived;
+            QCOMPARE(OB::Test::runArchiver({"x", "-so", m_tree->path(QStringLiteral("a.zip")), "target.txt"},
+                                           m_tree->root(), &archived),
+                     0);
+            QCOMPARE(archived, QByteArray("Xone\r\n"));
+            QCOMPARE(OB::Test::readFile(target), QByteArray("one\r\n"));
+            break;
+        }
+        }
+    }
+
+    void characterLatin1CannotHoldIsNotSaved()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "caf\xe9"));
+        auto window = openWindow(treeFile(QStringLiteral("a.txt")));
+        QVERIFY(window);
+        OB::TextEditor* editor = editorOf(*window);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("editAnyway")), Qt::LeftButton);
+        editor->textCursor().insertText(QStringLiteral("\u20ac"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("Yes")));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        QVERIFY(!window->close());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().at(1).text,
+                 QStringLiteral("The file was not saved: Latin-1 (ISO 8859-1) cannot hold the character \"\u20ac\" "
+                                "(U+20ac)."));
+        QCOMPARE(OB::Test::readFile(m_tree->path(QStringLiteral("a.txt"))), QByteArray("caf\xe9"));
+        QVERIFY(editor->document()->isModified());
     }
 
     void savesAsUtf8AndTakesItsOwnWrite()
@@ -187,9 +454,10 @@ private slots:
         QVERIFY(window);
         OB::TextEditor* editor = editorOf(*window);
         QAction* save = findAction(*window, QStringLiteral("Save"));
-        QVERIFY(save->isEnabled());
+        QVERIFY(!save->isEnabled());
         editor->selectAll();
         editor->textCursor().insertText(QStringLiteral("grüß"));
+        QVERIFY(save->isEnabled());
         save->trigger();
         QCOMPARE(OB::Test::readFile(m_tree->path(QStringLiteral("a.txt"))), QByteArray("gr\xc3\xbc\xc3\x9f"));
         QVERIFY(!save->isEnabled());
@@ -203,7 +471,7 @@ private slots:
     {
         OB::Test::SmallVolume volume(64 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         const QString name = volume.path(QStringLiteral("a.txt"));
         QVERIFY(OB::Test::writeFile(name, "small"));
         auto window = openWindow(Path::fromString(name, false));
@@ -262,6 +530,41 @@ private slots:
                  QStringLiteral("The file has been changed. Do you want to reload the file?"));
         QTRY_COMPARE(editorOf(*window)->toPlainText(), QStringLiteral("one two"));
         QCOMPARE(window->fileWatcher().fileInfo().size, 7);
+    }
+
+    void reloadAsksAboutEdits_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cancel keeps the edits") << QStringLiteral("Cancel") << QStringLiteral("Xone")
+                                                << QByteArray("one two");
+        QTest::newRow("no takes the new file") << QStringLiteral("No") << QStringLiteral("one two")
+                                               << QByteArray("one two");
+        QTest::newRow("yes saves the edits first") << QStringLiteral("Yes") << QStringLiteral("Xone")
+                                                   << QByteArray("Xone");
+    }
+
+    void reloadAsksAboutEdits()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, content);
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "one"));
+        QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1500000000));
+        auto window = openWindow(treeFile(QStringLiteral("a.txt")));
+        QVERIFY(window);
+        QTest::keyClicks(editorOf(*window), QStringLiteral("X"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("Yes")));
+        answerer.answer(ModalAnswer::button(answer));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "one two"));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Do you want to save changes?"));
+        QTRY_COMPARE(editorOf(*window)->toPlainText(), shown);
+        QCOMPARE(window->isWindowModified(), answer == QLatin1String("Cancel"));
+        QCOMPARE(OB::Test::readFile(m_tree->path(QStringLiteral("a.txt"))), content);
     }
 
     void removedFileIsOfferedForClosing()
@@ -354,28 +657,34 @@ private slots:
     void look_data()
     {
         OB::Test::addLookColumns();
-        QTest::addColumn<bool>("text");
+        QTest::addColumn<QString>("kind");
         for (const OB::Test::Look& look : {OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}) {
-            OB::Test::newLookRow(QStringLiteral("text, %1").arg(QLatin1String(look.tag)), look) << true;
-            OB::Test::newLookRow(QStringLiteral("hex, %1").arg(QLatin1String(look.tag)), look) << false;
+            for (const char* kind : {"text", "hex", "latin1"})
+                OB::Test::newLookRow(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(look.tag)), look)
+                    << QString::fromLatin1(kind);
         }
     }
 
     void look()
     {
-        QFETCH(bool, text);
+        QFETCH(QString, kind);
         OB_TAKE_LOOK();
+        // The Latin-1 source opens read-only, with a line saying why.
+        const QByteArray e = kind == QLatin1String("latin1") ? "\xe9" : "\xc3\xa9";
         QVERIFY(m_tree->makeFile(QStringLiteral("view.c"),
-                                 "#include <stdio.h>\n\nint main(void)\n{\n    printf(\"h\\xe9llo\\n\");\n"
+                                 "#include <stdio.h>\n\nint main(void)\n{\n    printf(\"h" + e + "llo\\n\");\n"
                                  "    return 0;\n}\n"));
         auto window = openWindow(treeFile(QStringLiteral("view.c")));
         QVERIFY(window);
-        if (!text)
+        if (kind == QLatin1String("hex"))
             findAction(*window, QStringLiteral("View as binary file"))->trigger();
-        else
+        else if (kind == QLatin1String("text"))
             window->useSearch({QStringLiteral("return"), false, false, false});
+        // A view added to the shown window shows once the events ran.
+        QTRY_VERIFY(window->currentView()->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QVERIFY(OB::Test::keepGrab(window->grab(), QStringLiteral("fileviewer-") + (text ? "text" : "hex"), look));
+        QVERIFY(OB::Test::keepGrab(window->grab(), QStringLiteral("fileviewer-") + kind, look));
+        QCOMPARE(OB::Test::widgetsOutside(*window), QStringList());
     }
 };
 

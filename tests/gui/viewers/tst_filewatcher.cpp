@@ -7,6 +7,7 @@
 #include "guitestmain.h"
 #include "modalanswerer.h"
 #include "temptree.h"
+#include "timerclock.h"
 #include "treeguitest.h"
 
 #include <QSignalSpy>
@@ -21,8 +22,15 @@ using OB::Test::ModalAnswerer;
 
 namespace {
 
-// Longer than one poll, so that a change would have been seen.
+// Longer than one poll, so that a change would have been seen. The test
+// clock lets it pass at once.
 constexpr int pastOnePollMs = 1500;
+
+// Lets one poll's time pass for the watcher; false when it was not polling.
+bool pollOnce(FileWatcher& watcher)
+{
+    return OB::Test::TimerClock::advance(&watcher, pastOnePollMs) > 0;
+}
 
 enum class Change { Append, Touch, Chmod, Remove, ReplaceSameSizeAndTime };
 
@@ -84,14 +92,13 @@ private slots:
             break;
         }
 
-        if (changed || removed) {
-            QTRY_COMPARE(changedSpy.count() + removedSpy.count(), 1);
-        } else {
-            QTest::qWait(pastOnePollMs);
+        QVERIFY(pollOnce(watcher));
+        if (!changed && !removed) {
             QCOMPARE(changedSpy.count() + removedSpy.count(), 0);
             // Still polling: a real change is seen afterwards.
             QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1700000000));
-            QTRY_COMPARE(changedSpy.count(), 1);
+            QVERIFY(pollOnce(watcher));
+            QCOMPARE(changedSpy.count(), 1);
             return;
         }
         QCOMPARE(changedSpy.count(), int(changed));
@@ -100,12 +107,14 @@ private slots:
         // Stopped after one report, until reloaded.
         if (changed) {
             QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1700000000));
-            QTest::qWait(pastOnePollMs);
+            QVERIFY(!pollOnce(watcher));
+            watcher.checkFile();
             QCOMPARE(changedSpy.count(), 1);
             watcher.reload();
             QCOMPARE(watcher.fileInfo().timestamp, 1700000000);
             QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1800000000));
-            QTRY_COMPARE(changedSpy.count(), 2);
+            QVERIFY(pollOnce(watcher));
+            QCOMPARE(changedSpy.count(), 2);
         }
     }
 
@@ -126,18 +135,29 @@ private slots:
         QCOMPARE(removedSpy.count(), 1);
     }
 
-    void aLinkIsWatchedItself()
+    // Changes from outside reach what the link shows, so that a later save
+    // does not write over them unasked.
+    void aLinkIsWatchedThroughToItsFile()
     {
         QWidget window;
         QVERIFY(m_tree->makeFile(QStringLiteral("target.txt"), "x"));
         QVERIFY(m_tree->makeSymlink(QStringLiteral("link.txt"), QStringLiteral("target.txt")));
         FileWatcher watcher(&window);
         QSignalSpy changedSpy(&watcher, &FileWatcher::fileChanged);
+        QSignalSpy removedSpy(&watcher, &FileWatcher::fileRemoved);
         watcher.load(file(QStringLiteral("link.txt")));
         QCOMPARE(watcher.status(), int(FileWatcher::Ok));
+        QCOMPARE(watcher.fileInfo().path, file(QStringLiteral("link.txt")));
+        QCOMPARE(watcher.fileInfo().size, 1);
         QVERIFY(m_tree->makeFile(QStringLiteral("target.txt"), "longer now"));
-        QTest::qWait(pastOnePollMs);
-        QCOMPARE(changedSpy.count(), 0);
+        QVERIFY(pollOnce(watcher));
+        QCOMPARE(changedSpy.count(), 1);
+        watcher.reload();
+        QCOMPARE(watcher.fileInfo().size, 10);
+        // Its file gone, the link shows nothing any more.
+        QVERIFY(OB::FileSystem::removeFile(file(QStringLiteral("target.txt"))));
+        QVERIFY(pollOnce(watcher));
+        QCOMPARE(removedSpy.count(), 1);
     }
 
     void missingFileWarnsAndDoesNotPoll()
@@ -153,14 +173,16 @@ private slots:
             QCOMPARE(answerer.seen().value(0).text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("File does not exist."));
         }
         QCOMPARE(watcher.status(), int(FileWatcher::NotAFile));
-        QTest::qWait(pastOnePollMs);
+        QVERIFY(!pollOnce(watcher));
+        watcher.checkFile();
         QCOMPARE(removedSpy.count(), 0);
 
         QVERIFY(m_tree->makeFile(QStringLiteral("b.txt"), "b"));
         watcher.load(file(QStringLiteral("b.txt")));
         QCOMPARE(watcher.status(), int(FileWatcher::Ok));
         QVERIFY(OB::FileSystem::removeFile(file(QStringLiteral("b.txt"))));
-        QTRY_COMPARE(removedSpy.count(), 1);
+        QVERIFY(pollOnce(watcher));
+        QCOMPARE(removedSpy.count(), 1);
     }
 
     void archivedFileIsReadFromACopyAndTheArchiveWatched()
@@ -189,7 +211,8 @@ private slots:
 
         // Any change of the archive counts as the member being gone.
         QVERIFY(m_tree->setMode(QStringLiteral("a.zip"), 0600));
-        QTRY_COMPARE(removedSpy.count(), 1);
+        QVERIFY(pollOnce(*watcher));
+        QCOMPARE(removedSpy.count(), 1);
 
         watcher.reset();
         QVERIFY(!OB::FileSystem::exists(secondCopy.toString()));
@@ -204,11 +227,20 @@ private slots:
         QCOMPARE(OB::Test::runArchiver({"a", "-bd", archive, "inner.txt"}, m_tree->path(QStringLiteral("src"))), 0);
         const Path member = Path::archiveRoot(file(QStringLiteral("a.zip"))).childFile(QStringLiteral("gone.txt"));
         FileWatcher watcher(&window);
+        QSignalSpy removedSpy(&watcher, &FileWatcher::fileRemoved);
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         watcher.load(member);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Path does not exist."));
         QCOMPARE(watcher.status(), int(FileWatcher::NoTemporaryCopy));
         QVERIFY(watcher.fileInfo().isNull());
+        // Not polling: a change of the archive goes unreported.
+        QVERIFY(m_tree->setMode(QStringLiteral("a.zip"), 0600));
+        QVERIFY(!pollOnce(watcher));
+        watcher.checkFile();
+        QCOMPARE(removedSpy.count(), 0);
     }
 };
 

@@ -342,15 +342,21 @@ private slots:
         QCOMPARE(f.bar->searchBox()->lineEdit()->selectedText(), QStringLiteral("me"));
     }
 
+    // The editor went with its window: the bar neither searches nor tells
+    // that nothing was found; it still keeps the text it was given.
     void searchesNothingWithoutEditor()
     {
         Fixture f(QStringLiteral("cat"));
         delete f.editor;
+        ModalAnswerer answerer;
         f.search(QStringLiteral("cat"));
         f.bar->searchForward();
         f.bar->searchBackward();
         f.bar->doReplaceText();
         f.bar->doReplaceAllText();
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.seen().size(), 0);
+        QCOMPARE(f.bar->searchBox()->currentText(), QStringLiteral("cat"));
     }
 };
 

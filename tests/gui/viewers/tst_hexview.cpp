@@ -1,7 +1,10 @@
 #include "gui/viewers/hexview.h"
 
+#include "core/services/corepreferences.h"
+
 #include "guitestmain.h"
 #include "looktest.h"
+#include "modalanswerer.h"
 #include "treeguitest.h"
 
 #include <QApplication>
@@ -9,6 +12,8 @@
 #include <QScrollBar>
 
 using OB::HexView;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
 
 namespace {
 
@@ -114,6 +119,57 @@ private slots:
                  QStringLiteral("000102030405060708090a0b0c0d0e0f\n10111213"));
     }
 
+    // A selection whose text would take gigabytes is not copied.
+    void largeSelectionIsNotCopied()
+    {
+        const qint64 size = HexView::copyLimit + 1;
+        QVERIFY(m_tree->makeSparseFile(QStringLiteral("large"), size));
+        HexView view(nullptr);
+        view.resize(900, 300);
+        QVERIFY(view.openFile(m_tree->path(QStringLiteral("large"))));
+        view.show();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view.selectionBegin(), qint64(0));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).text,
+                 QStringLiteral("The selection of %1 is too large to be copied as text. Select at most %2.")
+                     .arg(OB::CorePreferences::formatSize(size), OB::CorePreferences::formatSize(HexView::copyLimit)));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+
+    // Past 32 GiB the rows no longer fit the scroll bar's count; the end of
+    // the file is still reached, by the keys and by the bar.
+    void endOfAHugeFileIsReached()
+    {
+        const qint64 size = qint64(40) * 1024 * 1024 * 1024 + 5;
+        QVERIFY(m_tree->makeSparseFile(QStringLiteral("huge"), size));
+        auto view = makeView(QByteArray(), 10);
+        QVERIFY(view->openFile(m_tree->path(QStringLiteral("huge"))));
+        view->adjust();
+        const qint64 lastTop = (size / 16 + 1 - 10) * 16;
+        QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view->cursorPosition(), 2 * size);
+        QCOMPARE(view->firstByteShown(), lastTop);
+        // A page up, and back a row so that the cursor, nine rows up, shows.
+        QTest::keyClick(view.get(), Qt::Key_PageUp);
+        QCOMPARE(view->firstByteShown(), lastTop - 9 * 16);
+        QTest::keyClick(view.get(), Qt::Key_Up);
+        QCOMPARE(view->firstByteShown(), lastTop - 10 * 16);
+
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(qAbs(view->firstByteShown() - size / 2) < size / 1000);
+        bar->setValue(bar->maximum());
+        QCOMPARE(view->firstByteShown(), lastTop);
+        QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(view->firstByteShown(), qint64(0));
+        QCOMPARE(bar->value(), 0);
+    }
+
     void downScrollsOneRowPerPress()
     {
         auto view = makeView(bytesUpTo(16 * 40), 10);
@@ -200,10 +256,32 @@ private slots:
         QByteArray data = bytesUpTo(256);
         data.replace(0, 12, "Hello, \xe9t\xe9!");
         view.setData(data);
-        view.resize(view.fontMetrics().horizontalAdvance(QLatin1Char('9')) * 80, 300);
+        const int cw = view.fontMetrics().horizontalAdvance(QLatin1Char('9'));
+        const int ch = view.fontMetrics().height();
+        view.resize(cw * 80, 300);
         view.show();
         QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+        const QPixmap picture = view.viewport()->grab();
         QVERIFY(OB::Test::keepGrab(view.grab(), QStringLiteral("hexview"), look));
+
+        // The three areas fit the 80 characters without a horizontal scroll.
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        // Bytes 0 and 1 are selected: the highlight runs under their cells,
+        // the gap after byte 0 included, and stops before byte 2.
+        const QImage image = picture.toImage();
+        const double ratio = picture.devicePixelRatio();
+        const int hexX = cw / 2 + view.addressWidth() * cw + cw;
+        const int y = ch / 5 + ch / 2;
+        const auto colourAt = [&](double x) { return image.pixelColor(QPointF(x * ratio, y * ratio).toPoint()); };
+        const QColor base = view.viewport()->palette().color(QPalette::Base);
+        QVERIFY(colourAt(hexX + 2.5 * cw) != base);
+        QCOMPARE(colourAt(hexX + 5.5 * cw), colourAt(hexX + 2.5 * cw));
+        QCOMPARE(colourAt(hexX + 8.5 * cw), base);
+        // The address of the first row stands in its own area, left of the bytes.
+        bool addressDrawn = false;
+        for (int x = cw / 2; x < hexX - cw && !addressDrawn; ++x)
+            addressDrawn = colourAt(x) != colourAt(cw / 2.0 - 1);
+        QVERIFY(addressDrawn);
     }
 };
 

@@ -1,7 +1,9 @@
 #include "gui/viewers/animatedrasterimage.h"
 #include "gui/viewers/imageutils.h"
+#include "gui/viewers/imageview.h"
 #include "gui/viewers/rasterimage.h"
 #include "gui/viewers/svgimage.h"
+#include "gui/viewers/transformimagesworker.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"
@@ -15,7 +17,11 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <array>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using OB::ImageUtils;
 using OB::Path;
@@ -48,6 +54,131 @@ QSize sizeOf(const QPixmap& pixmap)
     return pixmap.isNull() ? QSize() : pixmap.size();
 }
 
+
+quint32 crc32(const QByteArray& data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> values{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            values[n] = c;
+        }
+        return values;
+    }();
+    quint32 c = 0xffffffffu;
+    for (char byte : data)
+        c = table[(c ^ quint8(byte)) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+void appendBigEndian(QByteArray& out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xff));
+}
+
+// A black picture as a PNG of 8-bit grey (1 channel) or colour (3) of a few
+// hundred kilobytes, however large it declares itself: its data are zeros,
+// compressed by hand as one zero and copies of the byte before.
+QByteArray blackPng(int width, int height, int channels)
+{
+    QByteArray stream("\x78\x01", 2);
+    quint32 buffer = 0;
+    int count = 0;
+    const auto put = [&](quint32 value, int bits) {
+        buffer |= value << count;
+        count += bits;
+        for (; count >= 8; count -= 8, buffer >>= 8)
+            stream.append(char(buffer & 0xff));
+    };
+    // Fixed codes go in from their first bit on.
+    const auto code = [&](quint32 value, int bits) {
+        for (int bit = bits - 1; bit >= 0; --bit)
+            put((value >> bit) & 1, 1);
+    };
+    const qint64 total = qint64(height) * (qint64(width) * channels + 1);
+    put(1, 1); // the last block
+    put(1, 2); // with the fixed codes
+    code(0x30, 8); // the byte 0
+    qint64 left = total - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xc5, 8); // 258 bytes
+        code(0, 5);    // one back
+    }
+    for (; left > 0; --left)
+        code(0x30, 8);
+    code(0, 7); // end of the block
+    if (count > 0)
+        put(0, 8 - count);
+    appendBigEndian(stream, quint32(total % 65521) << 16 | 1);
+
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        QByteArray out;
+        appendBigEndian(out, quint32(data.size()));
+        out += type + data;
+        appendBigEndian(out, crc32(type + data));
+        return out;
+    };
+    QByteArray header;
+    appendBigEndian(header, quint32(width));
+    appendBigEndian(header, quint32(height));
+    header += QByteArray("\x08", 1) + char(channels == 3 ? 2 : 0) + QByteArray("\x00\x00\x00", 3);
+    return QByteArray("\x89PNG\r\n\x1a\n") + chunk("IHDR", header) + chunk("IDAT", stream) + chunk("IEND", {});
+}
+
+// A GIF whose one white pixel is drawn on a screen of the size.
+QByteArray gifOnScreen(int width, int height)
+{
+    QByteArray gif = onePixelGif;
+    gif[6] = char(width & 0xff);
+    gif[7] = char(width >> 8);
+    gif[8] = char(height & 0xff);
+    gif[9] = char(height >> 8);
+    return gif;
+}
+
+qint64 addressSpaceInUse()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// In a child whose address space may grow by `room` only (as "ulimit -v"
+// sets it): the viewer fits the picture into its window or refuses it, and
+// the transformation makes a small image of it or refuses. The code tells the
+// first step that went wrong.
+int readHugePictureWithLittleRoom(const Path& picture, const Path& target, bool readable, qint64 room)
+{
+    const qint64 used = addressSpaceInUse();
+    if (used < 0)
+        return 1;
+    const rlimit limit{rlim_t(used + room), rlim_t(used + room)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        return 2;
+    OB::ImageView view(nullptr);
+    view.resize(800, 600);
+    if (view.openImage(picture, false) != readable)
+        return 3;
+    if (readable ? view.zoomFactor() > 0.1 : !view.isTooLarge())
+        return 4;
+    OB::TransformImageParams params;
+    params.unit = 1;
+    QString failure;
+    if (OB::TransformImagesWorker::saveImage(picture, target, params, nullptr, &failure) != readable)
+        return 5;
+    if (readable ? QImageReader(target.toString()).size() != QSize(100, 100)
+                 : !failure.startsWith(QStringLiteral("The image is too large")))
+        return 6;
+    return 0;
+}
 }
 
 class ImageSourcesTest : public OB::Test::TreeGuiTest
@@ -273,6 +404,45 @@ private slots:
         QCOMPARE(svg.defaultSize(), QSize(100, 1));
         QVERIFY(svg.isScalable());
         QCOMPARE(sizeOf(svg.getPixmap(size)), expected);
+    }
+
+    // Small files that declare large pictures are read at the size needed,
+    // within less memory than the whole picture takes, or refused.
+    void hugePicturesAreReadWithinTheirRoom_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("readable");
+        // 256 MiB whole; its reader decodes it at a smaller size.
+        QTest::newRow("colour PNG of 8000 x 8000") << "large.png" << blackPng(8000, 8000, 3) << true;
+        // A gigabyte whole, past the limit: its reader would decode all of it
+        // even to give a small picture.
+        QTest::newRow("grey PNG of 16000 x 16000") << "huge.png" << blackPng(16000, 16000, 1) << false;
+        // Its reader can only read it whole.
+        QTest::newRow("PPM") << "huge.ppm" << QByteArray("P6\n16000 16000\n255\n") + QByteArray(64, '\0')
+                             << false;
+        // Every frame is drawn on the whole screen it declares.
+        QTest::newRow("GIF of a huge screen") << "huge.gif" << gifOnScreen(16000, 16000) << false;
+    }
+
+    void hugePicturesAreReadWithinTheirRoom()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readable);
+        QVERIFY(content.size() < 2 * 1024 * 1024);
+        QVERIFY(m_tree->makeFile(name, content));
+        // As the program does: reading has no size limit of its own.
+        QImageReader::setAllocationLimit(0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0)
+            ::_exit(readHugePictureWithLittleRoom(file(name), file(QStringLiteral("small.png")), readable,
+                                                  qint64(200) * 1024 * 1024));
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "the child was killed: it ran out of its room");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void animatedSourcePlaysTheFrames()

@@ -228,6 +228,38 @@ private slots:
         QCOMPARE(view->zoomFactor(), 2.0);
     }
 
+    // A drawing at any zoom draws only what the view shows, and the zoom
+    // stays within its bounds.
+    void drawingZoomStaysBounded_data()
+    {
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("far past 10000 pixels a side") << 500.0 << 500.0;
+        QTest::newRow("past the largest zoom") << 1e7 << ImageView::maximumZoom;
+        QTest::newRow("below the smallest zoom") << 1e-9 << ImageView::minimumZoom;
+    }
+
+    void drawingZoomStaysBounded()
+    {
+        QFETCH(double, asked);
+        QFETCH(double, zoom);
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.svg"),
+                                 "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                                 "<rect width='100' height='100' fill='blue'/></svg>"));
+        auto view = makeView();
+        QVERIFY(view->openImage(Path::fromString(m_tree->path(QStringLiteral("a.svg")), false), false));
+        view->zoomImage(asked);
+        QCOMPARE(view->zoomFactor(), zoom);
+        QVERIFY(view->pixmap().width() <= viewSide && view->pixmap().height() <= viewSide);
+        // Zoomed in, the view is filled with the drawing.
+        if (zoom > 1)
+            QCOMPARE(centreColour(*view), QColor(Qt::blue));
+        // No further step leaves the bounds.
+        view->zoomIn();
+        view->zoomOut();
+        QVERIFY(view->zoomFactor() >= ImageView::minimumZoom && view->zoomFactor() <= ImageView::maximumZoom);
+    }
+
     void draggingNeedsRoomToScroll_data()
     {
         QTest::addColumn<int>("side");

@@ -315,7 +315,10 @@ private slots:
         QTest::addColumn<bool>("command");
         QTest::newRow("plus") << int(Qt::Key_Plus) << 0 << 0u << 1.1 << false;
         QTest::newRow("keypad minus") << int(Qt::Key_Minus) << int(Qt::KeypadModifier) << 0u << 1 / 1.1 << false;
-        QTest::newRow("scan code of the plus key, any character") << int(Qt::Key_Dead_Acute) << 0 << 13u << 1.1 << false;
+        QTest::newRow("equals key") << int(Qt::Key_Equal) << 0 << 0u << 1.1 << false;
+        // X11 gives the digit 4 the code that another platform gives "=".
+        QTest::newRow("digit 4, whatever its scan code") << int(Qt::Key_4) << 0 << 13u << 1.0 << false;
+        QTest::newRow("digit 2, whatever its scan code") << int(Qt::Key_2) << 0 << 11u << 1.0 << false;
         QTest::newRow("Ctrl and plus left to the action") << int(Qt::Key_Plus) << int(Qt::ControlModifier) << 0u << 1.0 << false;
         QTest::newRow("unbound Ctrl key passed on") << int(Qt::Key_J) << int(Qt::ControlModifier) << 0u << 1.0 << false;
         QTest::newRow("key of a user command") << int(Qt::Key_K) << int(Qt::ControlModifier) << 0u << 1.0 << true;
@@ -470,26 +473,31 @@ private slots:
 
     void unreadableImages_data()
     {
-        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("not a picture") << true << true;
-        QTest::newRow("gone") << false << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a picture") << QByteArray("not a picture") << true << QStringLiteral("Invalid image.");
+        QTest::newRow("gone") << QByteArray() << false << QString();
+        // Refused before a gigabyte is taken for it.
+        QTest::newRow("too large") << QByteArray("P6\n16000 16000\n255\n") << true
+                                   << QStringLiteral("The image is too large to be shown: 16000 x 16000 pixels.");
     }
 
     void unreadableImages()
     {
-        QFETCH(bool, exists);
+        QFETCH(QByteArray, content);
         QFETCH(bool, opened);
-        if (exists)
-            QVERIFY(m_tree->makeFile(QStringLiteral("bad.png"), "not a picture"));
+        QFETCH(QString, message);
+        if (!content.isEmpty())
+            QVERIFY(m_tree->makeFile(QStringLiteral("bad.png"), content));
         const Path path = Path::fromString(m_tree->path(QStringLiteral("bad.png")), false);
         auto window = makeWindow();
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::reject());
         QCOMPARE(window->openImage(path), opened);
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
-        if (exists)
-            QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Invalid image."));
+        if (!message.isEmpty())
+            QCOMPARE(answerer.seen().value(0).text, message);
     }
 
     void fullScreenFloatsTheBars()
@@ -582,7 +590,7 @@ private slots:
         QCOMPARE(contentOf(m_tree->path(QStringLiteral("b.png"))), bytes);
     }
 
-    void archivedImagesAreNotRenamed()
+    void archivedImagesAreNotRenamedOrTransformed()
     {
         QVERIFY(m_tree->makeDir(QStringLiteral("src")));
         QVERIFY(!image(QStringLiteral("src/inner.png")).isNull());
@@ -597,6 +605,10 @@ private slots:
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("Archived images cannot be renamed from Image viewer."));
         QVERIFY(!window->findChild<OB::RenameItemDialog*>());
+        // The result would go beside the temporary copy, which goes at the end.
+        QVERIFY(!action(*window, "transform")->isEnabled());
+        QCOMPARE(action(*window, "transform")->toolTip(),
+                 QStringLiteral("Images inside an archive cannot be transformed. Extract them first."));
 
         // Nor do they reach the trash.
         action(*window, "moveToTrash")->trigger();
@@ -755,6 +767,37 @@ private slots:
         QVERIFY(!QFile::exists(list.first().toString()));
         QTRY_COMPARE(window->currentPath(), list.at(1));
         QCOMPARE(window->imageList(), (Paths{list.at(1), list.at(2)}));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+    }
+
+    // The member leaves the archive; its temporary copy is no item of anyone's.
+    void archivedImageMovesAsItsMember()
+    {
+        OB::Preferences::autoMinimizeTasks.setValue(true);
+        RealTasks tasks;
+        QVERIFY(m_tree->makeDir(QStringLiteral("src")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("elsewhere")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("src/other.txt"), "stays"));
+        const Path source = image(QStringLiteral("src/inner.png"));
+        const QByteArray bytes = contentOf(source.toString());
+        const QString archive = m_tree->path(QStringLiteral("a.zip"));
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", archive, "inner.png", "other.txt"}, m_tree->path(QStringLiteral("src"))),
+                 0);
+        const Path member = Path::archiveRoot(Path::fromString(archive, false)).childFile(QStringLiteral("inner.png"));
+        auto window = makeWindow();
+        QVERIFY(window->openImage(member));
+        action(*window, "moveTo")->trigger();
+        auto* move = window->findChild<OB::CopyMoveDialog*>();
+        QVERIFY(move);
+        move->findChild<OB::PathLineEdit*>()->setText(m_tree->path(QStringLiteral("elsewhere")));
+        ModalAnswerer answerer;
+        QVERIFY(acceptDialog<OB::CopyMoveDialog>(*window));
+        QVERIFY(tasks.waitUntilDone());
+        QCOMPARE(contentOf(m_tree->path(QStringLiteral("elsewhere/inner.png"))), bytes);
+        QByteArray listing;
+        QCOMPARE(OB::Test::runArchiver({"l", "-ba", archive}, m_tree->root(), &listing), 0);
+        QVERIFY2(!listing.contains("inner.png"), listing.constData());
+        QTRY_VERIFY(!window->isVisible());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
     }
 

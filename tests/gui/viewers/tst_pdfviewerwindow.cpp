@@ -14,6 +14,7 @@
 #include "treeguitest.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -63,6 +64,32 @@ private:
         return Path::fromString(path, false);
     }
 
+    // One empty page, locked with a user password that nobody knows.
+    static QByteArray encryptedPdf()
+    {
+        const QList<QByteArray> objects{
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+            "<< /Filter /Standard /V 1 /R 2 /O <" + QByteArray(64, 'a') + "> /U <" + QByteArray(64, 'b')
+                + "> /P -4 >>",
+        };
+        QByteArray pdf("%PDF-1.4\n");
+        QList<qsizetype> offsets;
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            offsets.append(pdf.size());
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+        }
+        const qsizetype table = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        const QByteArray id = "<00112233445566778899aabbccddeeff>";
+        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Encrypt 4 0 R /ID ["
+            + id + " " + id + "] >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+        return pdf;
+    }
+
     std::unique_ptr<PdfViewerWindow> openWindow(const Path& file)
     {
         auto window = std::make_unique<PdfViewerWindow>();
@@ -108,12 +135,33 @@ private slots:
                  QStringLiteral("Ombrix - PDF viewer (experimental) - %1").arg(pdf.toFormattedPath()));
     }
 
-    void fileThatDoesNotLoadShowsNoPages()
+    void fileThatDoesNotLoadSaysWhy_data()
     {
-        QVERIFY(m_tree->makeFile("broken.pdf", "%PDF-1.4 nothing more"));
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged") << QByteArray("%PDF-1.4 nothing more")
+                                 << QStringLiteral("This file is damaged or is not a PDF file. No page can be shown.");
+        QTest::newRow("protected by a password")
+            << encryptedPdf() << QStringLiteral("This PDF file is protected by a password. It cannot be shown.");
+    }
+
+    void fileThatDoesNotLoadSaysWhy()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QVERIFY(m_tree->makeFile("broken.pdf", content));
         auto window = openWindow(Path::fromString(m_tree->path("broken.pdf"), false));
+        auto* failure = window->findChild<QLabel*>(QStringLiteral("loadFailure"));
+        QVERIFY(failure);
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), message);
+        // No empty view with a count of no pages.
+        QVERIFY(!window->view()->isVisible());
+        QVERIFY(!pageField(*window)->isVisible());
         QCOMPARE(countLabel(*window), QStringLiteral("/ 0"));
-        QCOMPARE(pageField(*window)->text(), QStringLiteral("1"));
+        for (const OB::LineLabel* label : window->findChildren<OB::LineLabel*>())
+            QVERIFY2(!label->isVisible() || !label->text().startsWith(QLatin1Char('/')), qPrintable(label->text()));
+        QVERIFY(!action(*window, QStringLiteral("Fit to width"))->isEnabled());
     }
 
     void goesToTheTypedPage_data()
@@ -198,18 +246,30 @@ private slots:
 
     void looksRight_data()
     {
-        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});
+        OB::Test::addLookColumns();
+        QTest::addColumn<bool>("locked");
+        for (const OB::Test::Look& look : {OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}) {
+            OB::Test::newLookRow(QStringLiteral("pages, %1").arg(QLatin1String(look.tag)), look) << false;
+            OB::Test::newLookRow(QStringLiteral("locked, %1").arg(QLatin1String(look.tag)), look) << true;
+        }
     }
 
     void looksRight()
     {
+        QFETCH(bool, locked);
         OB_TAKE_LOOK();
-        auto window = openWindow(makePdf(QStringLiteral("three.pdf"), 3));
+        Path file = makePdf(QStringLiteral("three.pdf"), 3);
+        if (locked) {
+            QVERIFY(m_tree->makeFile("locked.pdf", encryptedPdf()));
+            file = Path::fromString(m_tree->path("locked.pdf"), false);
+        }
+        auto window = openWindow(file);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPixmap picture = window->grab();
         QCOMPARE(picture.devicePixelRatio(), look.scale);
-        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("pdfviewerwindow"), look));
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("pdfviewerwindow-%1").arg(locked ? "locked" : "pages"),
+                                   look));
         QCOMPARE(OB::Test::widgetsOutside(*window), QStringList());
     }
 };

@@ -101,14 +101,18 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("text");
-        QTest::newRow("UTF-8") << QByteArray("a.txt") << QByteArray("gr\xc3\xbc\xc3\x9f") << QStringLiteral("grüß");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("UTF-8") << QByteArray("a.txt") << QByteArray("gr\xc3\xbc\xc3\x9f") << QStringLiteral("grüß")
+                               << false;
         QTest::newRow("UTF-16 with a byte-order mark")
-            << QByteArray("b.txt") << QByteArray("\xff\xfeh\0i\0", 6) << QStringLiteral("hi");
-        QTest::newRow("name with a newline") << QByteArray("new\nline.txt") << QByteArray("x") << QStringLiteral("x");
+            << QByteArray("b.txt") << QByteArray("\xff\xfeh\0i\0", 6) << QStringLiteral("hi") << false;
+        QTest::newRow("name with a newline") << QByteArray("new\nline.txt") << QByteArray("x") << QStringLiteral("x")
+                                             << false;
         QTest::newRow("name that is not UTF-8") << QByteArray("\xe9t\xe9.txt") << QByteArray("y")
-                                                << QStringLiteral("y");
+                                                << QStringLiteral("y") << false;
+        // Each byte as its Latin-1 character, so that none is lost unseen.
         QTest::newRow("invalid bytes") << QByteArray("c.txt") << QByteArray("a\xff" "b")
-                                       << QStringLiteral("a\ufffd" "b");
+                                       << QStringLiteral("a\u00ff" "b") << true;
     }
 
     void readsEncodingsAndOddNames()
@@ -116,11 +120,12 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, content);
         QFETCH(QString, text);
+        QFETCH(bool, readOnly);
         QVERIFY(m_tree->makeFileRaw(name, content));
         TextEditor editor(nullptr);
         editor.openFile(m_tree->root() + QLatin1Char('/') + OB::FileNameCodec::decode(name));
         QCOMPARE(editor.toPlainText(), text);
-        QVERIFY(!editor.isReadOnly());
+        QCOMPARE(editor.isReadOnly(), readOnly);
     }
 
     void keysIndentAndMove_data()

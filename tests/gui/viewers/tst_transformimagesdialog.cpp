@@ -8,6 +8,7 @@
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/linepushbutton.h"
+#include "gui/foundation/messagebox.h"
 #include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/operations.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QPointer>
 
 #include <memory>
@@ -199,20 +201,27 @@ private slots:
 
     void refusedValuesKeepTheDialogOpen_data()
     {
+        QTest::addColumn<int>("unit");
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("height");
         QTest::addColumn<QString>("quality");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("width no number") << "ten" << "10" << "80" << "b.png" << "Invalid width.";
-        QTest::newRow("height empty") << "10" << "" << "80" << "b.png" << "Invalid height.";
-        QTest::newRow("quality 0") << "10" << "10" << "0" << "b.png" << "Invalid quality value.";
-        QTest::newRow("quality 101") << "10" << "10" << "101" << "b.png" << "Invalid quality value.";
-        QTest::newRow("svg in capitals") << "10" << "10" << "80" << "b.SVG" << "Output to SVG is not allowed.";
+        QTest::newRow("width no number") << 0 << "ten" << "10" << "80" << "b.png" << "Invalid width.";
+        QTest::newRow("height empty") << 0 << "10" << "" << "80" << "b.png" << "Invalid height.";
+        QTest::newRow("width negative") << 1 << "-40" << "30" << "80" << "b.png" << "Invalid width.";
+        QTest::newRow("height of 100,000 percent") << 0 << "10" << "100000" << "80" << "b.png" << "Invalid height.";
+        QTest::newRow("width of a million pixels") << 1 << "1000000" << "10" << "80" << "b.png" << "Invalid width.";
+        QTest::newRow("more pixels than an image may have")
+            << 1 << "60000" << "60000" << "80" << "b.png" << "The new image would be 60000 x 60000 pixels: too large.";
+        QTest::newRow("quality 0") << 0 << "10" << "10" << "0" << "b.png" << "Invalid quality value.";
+        QTest::newRow("quality 101") << 0 << "10" << "10" << "101" << "b.png" << "Invalid quality value.";
+        QTest::newRow("svg in capitals") << 0 << "10" << "10" << "80" << "b.SVG" << "Output to SVG is not allowed.";
     }
 
     void refusedValuesKeepTheDialogOpen()
     {
+        QFETCH(int, unit);
         QFETCH(QString, width);
         QFETCH(QString, height);
         QFETCH(QString, quality);
@@ -220,6 +229,8 @@ private slots:
         QFETCH(QString, message);
         TransformImagesDialog dialog(image("a.png"), {}, m_parent.get());
         dialog.show();
+        field<QCheckBox>(dialog, "keepAspectRatio")->setChecked(false);
+        field<OB::LineComboBox>(dialog, "unit")->setCurrentIndex(unit);
         edit(dialog, "width")->setText(width);
         edit(dialog, "height")->setText(height);
         edit(dialog, "quality")->setText(quality);
@@ -231,6 +242,81 @@ private slots:
         QCOMPARE(dialog.result(), 0);
         QVERIFY(!QFile::exists(m_tree->path(name)));
         QVERIFY(m_parent->findChildren<OB::ProgressDialog*>().isEmpty());
+    }
+
+    // A batch never writes one picture over another: not two to one target,
+    // not over an image still to be read, not in place of a folder. Names
+    // are compared as the files they stand for.
+    void clashingTargetsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two images, one name") << QStringList{"photo.jpg", "photo.png"} << "*.jpg"
+                                              << "Several images would be written to \"photo.jpg\". Choose a target "
+                                                 "name that keeps them apart, such as one with \"*\".";
+        QTest::newRow("two names of one file") << QStringList{"a.jpg", "b.jpg"} << "*.png"
+                                               << "Several images would be written to \"b.png\". Choose a target "
+                                                  "name that keeps them apart, such as one with \"*\".";
+        QTest::newRow("target that is another image") << QStringList{"a.jpg", "c.jpg"} << "*.png"
+                                                      << "\"a.png\" would be written over while it is one of the "
+                                                         "images to transform.";
+        QTest::newRow("folder at the target") << QStringList{"a.jpg", "photo.jpg"} << "*.dir"
+                                              << "A folder stands where an image would be written: \"photo.dir\".";
+    }
+
+    void clashingTargetsAreRefused()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        for (const char* picture : {"photo.jpg", "photo.png", "a.jpg", "a.png", "b.jpg"})
+            QVERIFY(!image(QLatin1String(picture)).isNull());
+        // b.png is another name of a.png, c.jpg a link to it.
+        QVERIFY(QFile::link(m_tree->path("a.png"), m_tree->path("b.png")));
+        QVERIFY(QFile::link(m_tree->path("a.png"), m_tree->path("c.jpg")));
+        QVERIFY(m_tree->makeFile("photo.dir/inside", "kept"));
+        const QByteArray before = OB::Test::TempTree::treeHash(m_tree->root());
+        OB::Paths images;
+        for (const QString& source : sources)
+            images.append(file(source));
+        TransformImagesDialog dialog(PathInfo(), images, m_parent.get());
+        dialog.show();
+        setName(dialog, "multiName", name);
+        const auto seen = accept(dialog, {ModalAnswer::button(QStringLiteral("OK"))});
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().text, message);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(m_parent->findChildren<OB::ProgressDialog*>().isEmpty());
+        QCOMPARE(OB::Test::TempTree::treeHash(m_tree->root()), before);
+    }
+
+    void imagesThatFailAreListedAtTheEnd()
+    {
+        const Path good = image("a.png").path;
+        QVERIFY(m_tree->makeFile("broken.png", "no picture"));
+        QVERIFY(m_tree->makeDir("out"));
+        TransformImagesDialog dialog(PathInfo(), {good, file("broken.png")}, m_parent.get());
+        dialog.show();
+        setName(dialog, "multiName", QStringLiteral("*.jpg"));
+        field<OB::PathLineEdit>(dialog, "targetLocation")->setText(m_tree->path("out"));
+        dialog.accept();
+        // The list waits for the user without holding anything up.
+        QTRY_VERIFY(m_parent->findChildren<OB::ProgressDialog*>().isEmpty());
+        auto* box = m_parent->findChild<OB::MessageBox*>();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QStringList texts;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                texts.append(label->text());
+        }
+        QVERIFY2(texts.contains(QStringLiteral("1 image(s) could not be transformed:\n%1: The image cannot be read.")
+                                    .arg(file("broken.png").toNativePath())),
+                 qPrintable(texts.join('|')));
+        box->accept();
+        QVERIFY(QFile::exists(m_tree->path("out/a.jpg")));
+        QVERIFY(!QFile::exists(m_tree->path("out/broken.jpg")));
     }
 
     void overwriteIsAskedFirst_data()

@@ -9,15 +9,18 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QThread>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <atomic>
+#include <sys/stat.h>
 
 using OB::Path;
 using OB::TransformImageParams;
@@ -218,7 +221,74 @@ private slots:
         const QByteArray before = bytes(target);
         QVERIFY(!TransformImagesWorker::saveImage(file(source), file(target), params, nullptr));
         QCOMPARE(bytes(target), before);
-        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files | QDir::Hidden).filter(".part"), QStringList());
+        // Nothing half-made is left beside it.
+        QCOMPARE(OB::Test::TempTree::entryNames(m_tree->root()),
+                 (QStringList{"a.png", "broken.png", "in-place.xyz", "old.png", "old.xyz"}));
+    }
+
+    // The new picture takes the place of what stood at the target as that
+    // would change: a file keeps its mode, a link stays and its file gets the
+    // picture, a new file is 0666 less the umask. A folder is never replaced.
+    void targetsStayWhatTheyWere_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("nothing") << "nothing" << true << 0644;
+        QTest::newRow("file of its own mode") << "file" << true << 0604;
+        QTest::newRow("link") << "link" << true << 0604;
+        QTest::newRow("folder") << "folder" << false << 0755;
+    }
+
+    void targetsStayWhatTheyWere()
+    {
+        QFETCH(QString, standing);
+        QFETCH(bool, written);
+        QFETCH(int, mode);
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        QVERIFY(savePng("a.png", marked()));
+        QVERIFY(m_tree->makeFile("file.png", "old", 0604));
+        if (standing == QLatin1String("file"))
+            QVERIFY(m_tree->makeFile("b.png", "old", 0604));
+        else if (standing == QLatin1String("link"))
+            QVERIFY(m_tree->makeSymlink("b.png", "file.png"));
+        else if (standing == QLatin1String("folder"))
+            QVERIFY(m_tree->makeFile("b.png/inside", "kept"));
+        QString failure;
+        QCOMPARE(TransformImagesWorker::saveImage(file("a.png"), file("b.png"), makeParams(0, 0, 50, 50), nullptr,
+                                                  &failure),
+                 written);
+        const QString shown = standing == QLatin1String("link") ? m_tree->path("file.png") : m_tree->path("b.png");
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(shown).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        if (!written) {
+            QCOMPARE(failure, QStringLiteral("A folder has the target's name."));
+            QCOMPARE(m_tree->read("b.png/inside"), QByteArray("kept"));
+            return;
+        }
+        QCOMPARE(read("b.png").size(), QSize(20, 15));
+        QCOMPARE(QFileInfo(m_tree->path("b.png")).isSymLink(), standing == QLatin1String("link"));
+    }
+
+    void batchTellsTheImagesThatFailed()
+    {
+        QVERIFY(savePng("a.png", marked()));
+        QVERIFY(m_tree->makeFile("broken.png", "no picture"));
+        TransformImagesWorker worker({file("a.png"), file("broken.png"), file("a.png")},
+                                     {file("b.png"), file("c.png"), file("d.xyz")}, makeParams(0, 0, 50, 50));
+        QSignalSpy failed(&worker, &TransformImagesWorker::imagesFailed);
+        QSignalSpy finished(&worker, &TransformImagesWorker::finished);
+        worker.start();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toStringList(),
+                 (QStringList{file("broken.png").toNativePath(), file("a.png").toNativePath()}));
+        QCOMPARE(failed.first().at(1).toStringList(),
+                 (QStringList{QStringLiteral("The image cannot be read."),
+                              QStringLiteral("Images cannot be written as \"xyz\".")}));
+        QVERIFY(QFile::exists(m_tree->path("b.png")));
     }
 
     void transformsInPlace()
@@ -266,7 +336,7 @@ private slots:
         QSignalSpy progress(worker, &TransformImagesWorker::progressReported);
         thread.start();
         // The quit arrives queued, as in the program: the event loop must turn.
-        QTRY_VERIFY_WITH_TIMEOUT(thread.isFinished(), 20000);
+        QTRY_VERIFY(thread.isFinished());
         QCoreApplication::processEvents();
         QCOMPARE(ranOn.load(), &thread);
         for (int i = 0; i < 5; ++i)

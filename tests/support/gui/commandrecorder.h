@@ -27,11 +27,13 @@ public:
 
     // Oldest first; the folder as the system resolves it.
     QList<Run> runs() const;
-    // Until count runs are noted, then a short while more to catch further
-    // ones; whether exactly count were noted.
+    // Until count runs are noted and no run is left running; whether exactly
+    // count were noted.
     bool settlesAt(int count) const;
 
 private:
+    bool isRunning() const;
+
     QString m_file;
 };
 

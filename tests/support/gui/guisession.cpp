@@ -1,7 +1,6 @@
 #include "guisession.h"
 
 #include "applicationservices.h"
-#include "fakelog.h"
 #include "guitest.h"
 #include "privatecore.h"
 
@@ -35,7 +34,6 @@ GuiSession::GuiSession(bool withPreferences)
         m_savedEnvironment.insert(homeVariables[i], qgetenv(homeVariables[i]));
         qputenv(homeVariables[i], QFile::encodeName(folders[i]));
     }
-    FakeLog::reset();
     m_core = std::make_unique<PrivateCore>();
     m_iconProvider = std::make_unique<IconProvider>();
     if (withPreferences) {
@@ -48,8 +46,6 @@ GuiSession::GuiSession(bool withPreferences)
 
 GuiSession::~GuiSession()
 {
-    // The fakes' objects may use the core objects.
-    FakeLog::reset();
     m_services.reset();
     m_translator.reset();
     // The preferences write what they keep until exit into the store.

@@ -63,6 +63,26 @@ void prepareGuiApplication()
 {
     prepareApplication();
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // The faces the tests choose by name or by bold and italic; without one
+    // the toolkit would quietly take another and a test would fail far from
+    // the cause.
+    const struct
+    {
+        QString family;
+        QStringList faces;
+    } needed[] = {
+        {sansFamily(), {"Book", "Bold", "Oblique", "Condensed Oblique"}},
+        {fixedPitchFamily(), {"Book", "Bold"}},
+    };
+    for (const auto& [family, faces] : needed) {
+        const QStringList present = QFontDatabase::styles(family);
+        for (const QString& face : faces) {
+            if (!present.contains(face))
+                qFatal("The font face \"%s %s\" is missing: scripts/install-deps.sh installs it "
+                       "(fonts-dejavu-core and fonts-dejavu-extra)",
+                       qPrintable(family), qPrintable(face));
+        }
+    }
     const QFont font(sansFamily(), sansPointSize());
     if (QFontInfo(font).family() != sansFamily())
         qFatal("The font \"%s\" is missing (scripts/install-deps.sh installs it)", qPrintable(sansFamily()));

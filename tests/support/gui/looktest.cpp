@@ -54,18 +54,22 @@ bool keepGrab(const QPixmap& picture, const QString& name, const Look& look)
 
 QStringList widgetsOutside(const QWidget& window)
 {
-    // What a scroll area holds is meant to be seen only in part.
+    // What a scroll area holds is meant to be seen only in part, and so is
+    // the strip of folder buttons, which scrolls to show the end of its path.
     const auto scrolled = [&window](const QWidget* widget) {
+        if (widget->inherits("OB::DirButtonBox"))
+            return true;
         for (const QWidget* up = widget->parentWidget(); up && up != &window; up = up->parentWidget()) {
             const auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
-            if (area && area->viewport() == up)
+            if ((area && area->viewport() == up) || up->inherits("OB::DirButtonBox"))
                 return true;
         }
         return false;
     };
     QStringList outside;
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!widget->isVisible() || widget->isWindow() || scrolled(widget))
+        // An empty widget shows nothing that could be cut off.
+        if (!widget->isVisible() || widget->isWindow() || widget->size().isEmpty() || scrolled(widget))
             continue;
         const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
         if (!window.rect().contains(area))

@@ -42,7 +42,8 @@ void applyLookFont(const Look& look);
 bool keepGrab(const QPixmap& picture, const QString& name, const Look& look);
 // The class names of the window's visible widgets that reach outside it (cut
 // off by a layout too small for the look); empty when all fit. What a scroll
-// area holds is left out: it is meant to be seen in part.
+// area or the folder button strip holds is left out: it is meant to be seen
+// in part. Empty widgets show nothing to cut off.
 QStringList widgetsOutside(const QWidget& window);
 
 }

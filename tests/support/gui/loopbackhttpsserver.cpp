@@ -151,20 +151,21 @@ void LoopbackHttpsServer::answer(QSslSocket* socket, const QByteArray& path)
     QByteArray body;
     int status = m_status;
     qsizetype matched = -1;
+    bool withLength = true;
     for (auto it = m_bodies.cbegin(); it != m_bodies.cend(); ++it) {
         if (path.startsWith(it.key()) && it.key().size() > matched) {
             matched = it.key().size();
             body = it.value().first;
             if (it.value().second != 0)
                 status = it.value().second;
+            withLength = !m_withoutLength.contains(it.key());
         }
     }
-    socket->write(QStringLiteral("HTTP/1.1 %1 %2\r\nContent-Length: %3\r\nConnection: close\r\n\r\n")
-                      .arg(status)
+    const QByteArray length = withLength ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray();
+    socket->write(QStringLiteral("HTTP/1.1 %1 %2\r\n").arg(status)
                       .arg(status == 200 ? QStringLiteral("OK") : QStringLiteral("Failed"))
-                      .arg(body.size())
                       .toLatin1()
-                  + body);
+                  + length + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 

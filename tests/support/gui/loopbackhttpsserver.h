@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QSslServer>
 #include <QString>
 #include <QTemporaryDir>
@@ -51,6 +52,14 @@ public:
     void setBody(const QByteArray& pathPrefix, const QByteArray& body, int status = 0)
     {
         m_bodies.insert(pathPrefix, {body, status});
+        m_withoutLength.remove(pathPrefix);
+    }
+    // The same without a Content-Length header: the body ends where the
+    // connection does, so that a body cut short looks whole to the client.
+    void setBodyWithoutLength(const QByteArray& pathPrefix, const QByteArray& body)
+    {
+        setBody(pathPrefix, body);
+        m_withoutLength.insert(pathPrefix);
     }
     // While set, requests are recorded but held unanswered; clearing it
     // answers the held ones.
@@ -73,6 +82,7 @@ private:
     QString m_error;
     int m_status = 200;
     QHash<QByteArray, QPair<QByteArray, int>> m_bodies;
+    QSet<QByteArray> m_withoutLength;
     bool m_silent = false;
     QList<QPair<QPointer<QSslSocket>, QByteArray>> m_held;
     quint16 m_port = 0;

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace OB::Test {
 
@@ -104,6 +105,18 @@ ModalAnswerer::ModalAnswerer()
 ModalAnswerer::~ModalAnswerer()
 {
     qApp->removeEventFilter(this);
+    // A test that already failed has said enough.
+    if (m_failures.isEmpty() || QTest::currentTestFailed())
+        return;
+    const QByteArray message = "modal answerer: " + m_failures.join(QLatin1String("; ")).toUtf8();
+    if (!QTest::currentTestFunction())
+        qFatal("%s", message.constData());
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+
+QStringList ModalAnswerer::takeFailures()
+{
+    return std::exchange(m_failures, {});
 }
 
 void ModalAnswerer::answer(const ModalAnswer& answer)
@@ -125,8 +138,10 @@ bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
+        // A task's progress is no question: it shows by itself when the task
+        // takes long, and the test goes on while it shows.
         if (widget->isWindow() && (qobject_cast<QDialog*>(widget) || qobject_cast<QMenu*>(widget))
-            && !m_handled.contains(widget)) {
+            && !widget->inherits("OB::TaskProgressDialog") && !m_handled.contains(widget)) {
             m_handled.append(widget);
             QPointer<QWidget> guarded(widget);
             // Answered once the window's own event loop runs.

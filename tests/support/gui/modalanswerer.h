@@ -58,7 +58,8 @@ struct SeenModal
 // gave; a window that stays open after a button was clicked takes the next
 // answer too. One that appears with the script used up, or whose answer does not
 // fit, is still closed (rejected) and noted as a failure: a test never hangs
-// on a window nobody answers.
+// on a window nobody answers. A failure the test did not take fails the
+// current test function when the answerer goes, whether the test looked or not.
 class ModalAnswerer : public QObject
 {
     Q_OBJECT
@@ -71,6 +72,9 @@ public:
 
     QList<SeenModal> seen() const { return m_seen; }
     QStringList failures() const { return m_failures; }
+    // For a test that expects failures: hands them over, so that they no
+    // longer fail the test.
+    QStringList takeFailures();
     // Every answer given and no failure.
     bool isDone() const { return m_script.isEmpty() && m_failures.isEmpty(); }
     // Handles events until isDone() or the time is up; false on a failure or

@@ -1,5 +1,7 @@
 #include "scaledchild.h"
 
+#include "testprogram.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -35,7 +37,7 @@ ScaledChild::Outcome ScaledChild::runCurrentTest(double scaleFactor)
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {function});
+    child.start(QCoreApplication::applicationFilePath(), testClassArguments({function}));
     Outcome outcome;
     if (!child.waitForFinished(240000)) {
         child.kill();

@@ -155,7 +155,7 @@ private slots:
     {
         SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         QString from, to;
         makeArchives(tree, from, to);

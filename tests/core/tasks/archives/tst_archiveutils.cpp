@@ -10,7 +10,6 @@
 #include "temptree.h"
 #include "testmain.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -810,39 +809,36 @@ private slots:
     }
 
     // A folder of a large archive listed again and again must not cost a pass
-    // over all records each time: many listings of a small folder stay well
-    // below the cost of as many passes.
-    void repeatedQueriesDoNotScanAllRecords()
+    // over all records each time: the indexed queries read only the records
+    // that the index names. Every other record is then moved into the folder;
+    // a query that still passed over all records would find them there.
+    void indexedQueriesReadOnlyTheFoldersRecords()
     {
         ArchiveItems items;
-        items.reserve(100000);
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < 1000; ++i)
             items.append(record(QStringLiteral("tree/d%1/f%2.txt").arg(i / 100).arg(i % 100)));
         items.append(record(QStringLiteral("small/a.txt")));
-        const CachedArchive archive(Path(QStringLiteral("/data/big.zip")), items, OB::Result());
-        const Path small = Path::archiveRoot(Path(QStringLiteral("/data/big.zip"))).childDir(QStringLiteral("small"));
+        const ArchiveItemIndex index(items);
+        const Path root = Path::archiveRoot(Path(QStringLiteral("/data/big.zip")));
+        const Path small = root.childDir(QStringLiteral("small"));
         const Path file = small.childFile(QStringLiteral("a.txt"));
 
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(ArchiveUtils::getChildPathInfos(small, items, false).size(), 1);
-        QCOMPARE(ArchiveUtils::getPathInfo(file, items).size, 5);
-        const qint64 onePassNs = timer.nsecsElapsed();
+        ArchiveItems moved = items;
+        for (qsizetype i = 0; i + 1 < moved.size(); ++i)
+            moved[i].path = QStringLiteral("small/moved%1.txt").arg(i);
+        QCOMPARE(ArchiveUtils::getChildPathInfos(small, moved, false).size(), 1001);
+        QCOMPARE(ArchiveUtils::getChildPathInfos(small, moved, index, false).size(), 1);
+        QCOMPARE(ArchiveUtils::getChildPathInfos(small, moved, index, true).size(), 2);
+        QCOMPARE(ArchiveUtils::getPathInfo(file, moved, index).size, 5);
+        QCOMPARE(ArchiveUtils::getFilePathInfo(file, moved, index).size, 5);
+        QVERIFY(ArchiveUtils::getPathInfo(small.childFile(QStringLiteral("moved0.txt")), moved, index).isNull());
 
-        QCOMPARE(archive.getChildPathInfos(small, false).size(), 1);  // works out the index
-        constexpr int repeats = 500;
-        timer.restart();
-        for (int i = 0; i < repeats; ++i) {
-            QCOMPARE(archive.getChildPathInfos(small, true).size(), 2);
-            QCOMPARE(archive.getPathInfo(file).size, 5);
-        }
-        const qint64 repeatedNs = timer.nsecsElapsed();
-        QVERIFY2(repeatedNs < onePassNs * repeats / 20,
-                 qPrintable(QStringLiteral("%1 ms for %2 queries, one pass %3 ms")
-                                .arg(repeatedNs / 1e6).arg(repeats).arg(onePassNs / 1e6)));
-
-        QCOMPARE(archive.getChildPathInfos(Path::archiveRoot(Path(QStringLiteral("/data/big.zip"))), false).size(), 2);
-        QCOMPARE(archive.getChildPathInfos(small.parent().childDir(QStringLiteral("tree")), false).size(), 1000);
+        // The cached listing answers from such an index.
+        const CachedArchive archive(Path(QStringLiteral("/data/big.zip")), items, OB::Result());
+        QCOMPARE(archive.getChildPathInfos(small, true).size(), 2);
+        QCOMPARE(archive.getPathInfo(file).size, 5);
+        QCOMPARE(archive.getChildPathInfos(root, false).size(), 2);
+        QCOMPARE(archive.getChildPathInfos(root.childDir(QStringLiteral("tree")), false).size(), 10);
     }
 };
 

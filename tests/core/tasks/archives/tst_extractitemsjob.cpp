@@ -280,7 +280,7 @@ private slots:
     {
         SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         tree.makeFile(QStringLiteral("src/a"), "A");
         const QString archive = tree.path(QStringLiteral("x.7z"));

@@ -665,6 +665,75 @@ private slots:
         QCOMPARE(QDir(escape).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
+    // Links that the archiver refuses, for whatever reason it gives, cost
+    // only themselves: the extraction succeeds with each of them once in
+    // refusedLinks() and nothing in its place. Any other error line, or one
+    // that names something the archiver did write, still fails the run.
+    void refusedLinksAloneKeepTheExtraction_data()
+    {
+        QTest::addColumn<QByteArray>("moreErrors");  // printed after the archiver's own
+        QTest::addColumn<bool>("succeeds");
+
+        QTest::newRow("refusals only") << QByteArray() << true;
+        QTest::newRow("a refusal repeated") << QByteArray("ERROR: Dangerous link path was ignored : d/up : ../x\n")
+                                            << true;
+        QTest::newRow("a damaged file") << QByteArray("ERROR: CRC Failed : d/f\n") << false;
+        QTest::newRow("a link that cannot be made")
+            << QByteArray("ERROR: Can not create symbolic link : Permission denied : d/same\n") << false;
+        QTest::newRow("a line without a name") << QByteArray("ERROR: Headers Error\n") << false;
+        QTest::newRow("a reason that is no link's")
+            << QByteArray("ERROR: Unsupported Method : d/up : ../x\n") << false;
+        QTest::newRow("a link that the archive does not hold")
+            << QByteArray("ERROR: Dangerous link path was ignored : d/none : x\n") << false;
+        QTest::newRow("a link that was written")
+            << QByteArray("ERROR: Dangerous link path was ignored : d/same : f\n") << false;
+        QTest::newRow("a file with data") << QByteArray("ERROR: Dangerous link path was ignored : d/f : x\n")
+                                          << false;
+    }
+
+    void refusedLinksAloneKeepTheExtraction()
+    {
+        QFETCH(QByteArray, moreErrors);
+        QFETCH(bool, succeeds);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/d/f"), "data"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("src/d/same"), QStringLiteral("f")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("src/d/up"), QStringLiteral("../x")));
+        // Named like the start of the archiver's line about it.
+        QVERIFY(tree.makeFile(QStringLiteral("src/d/a"), "a"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("src/d/a : b"), QStringLiteral("../y")));
+        // Leads through "same", which is extracted first.
+        QVERIFY(tree.makeSymlink(QStringLiteral("src/d/via"), QStringLiteral("same")));
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        const Path archive(tree.path(QStringLiteral("d.7z")));
+        makeArchive(tree, archive.toString(), {"d"}, {"-snl"});
+        QVERIFY(tree.makeFile(QStringLiteral("more"), moreErrors));
+
+        const QByteArray real = OB::Test::archiverProgram().toUtf8();
+        SevenZipArchiver archiver(nullptr);
+        archiver.setExecutable(OB::Test::writeScript(tree.path(QStringLiteral("more7z")),
+            "case \"$1\" in l) exec '" + real + "' \"$@\";; esac\n'" + real + "' \"$@\"\ncode=$?\ncat '"
+                + tree.path(QStringLiteral("more")).toUtf8() + "' >&2\nexit $code\n"));
+        const bool ok = archiver.extractItems(archive, {inArchive(archive, "d/")}, dirPath(tree.path("out")));
+        QCOMPARE(ok, succeeds);
+        if (!succeeds) {
+            QCOMPARE(archiver.status().code, Result::ArchiverFailed);
+            QVERIFY2(archiver.status().errorMessage().contains(QString::fromUtf8(moreErrors.trimmed())),
+                     qPrintable(archiver.status().errorMessage()));
+            return;
+        }
+        QCOMPARE(archiver.status(), Result());
+        QStringList refused;
+        for (const SevenZipArchiver::RefusedLink& link : archiver.refusedLinks()) {
+            refused << link.path;
+            QVERIFY2(link.reason.contains(QStringLiteral(" : ") + link.path + QStringLiteral(" : ")),
+                     qPrintable(link.reason));
+        }
+        QCOMPARE(refused, (QStringList{"d/a : b", "d/up", "d/via"}));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("out/d"))), (QStringList{"a", "f", "same"}));
+        QCOMPARE(tree.read(QStringLiteral("out/d/same")), QByteArray("data"));
+    }
+
     void encryptedArchive_data()
     {
         QTest::addColumn<bool>("encryptHeaders");

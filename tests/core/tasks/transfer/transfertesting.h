@@ -7,7 +7,11 @@
 #include "core/paths/pathinfo.h"
 #include "core/tasks/transferitemstask.h"
 
+#include <QMetaType>
 #include <QStringList>
+
+// The kind of a transfer as a column of test data.
+Q_DECLARE_METATYPE(OB::TransferItemsTask::Type)
 
 namespace OB::Test {
 

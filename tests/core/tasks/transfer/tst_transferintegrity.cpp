@@ -11,8 +11,10 @@
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "transfertesting.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -24,6 +26,8 @@ using namespace OB;
 using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Type = TransferItemsTask::Type;
+
+using OB::Test::dirPath;
 
 namespace {
 
@@ -63,7 +67,7 @@ struct Case
 
 const QByteArray zipPassword = "s3cret";
 
-QByteArray randomBytes(qint64 size)
+QByteArray seededBytes(qint64 size)
 {
     QByteArray data(size, Qt::Uninitialized);
     QRandomGenerator generator(11);
@@ -74,11 +78,6 @@ QByteArray randomBytes(qint64 size)
 Path archiveRoot(const QString& archive)
 {
     return Path::archiveRoot(Path(archive));
-}
-
-Path dirPath(const QString& text)
-{
-    return Path(text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/'));
 }
 
 // Items inside an archive as a listing gives them.
@@ -385,7 +384,7 @@ Case replaceFolder(Type type, bool fits)
             old.write("old");
         f.tree.makeFile(QStringLiteral("src/d/a"), "a");
         f.tree.makeFile(QStringLiteral("src/d/sub/b"), "b");
-        f.tree.makeFile(QStringLiteral("src/d/z"), randomBytes(fits ? 10 : 3 * 1024 * 1024));
+        f.tree.makeFile(QStringLiteral("src/d/z"), seededBytes(fits ? 10 : 3 * 1024 * 1024));
     };
     c.keepSource = !fits || type == Type::Copy;
     c.keepTarget = !fits;
@@ -558,6 +557,8 @@ Case abortWhileRenaming(const QString& job, int renameRun)
 }
 
 // A tar whose link leads out of the target, with an entry below the link.
+// The link's target is absolute, which the archiver would only write as a
+// path below the folder it extracts into: the link is left out.
 Case craftedLinkTar()
 {
     Case c;
@@ -569,14 +570,17 @@ Case craftedLinkTar()
                              {"plain.txt", "plain", {}}});
     };
     c.keepArchive = true;
+    c.skipped = 1;
     c.task = [](Fixture& f) {
         return new TransferItemsTask(Type::Extract, archiveRoot(f.archive), PathInfos(), QString(),
                                      dirPath(f.target), false);
     };
+    c.answer = [](Fixture&, IssueAnswerer& answerer) {
+        answerer.answerAlways(AbstractIssue::TaskFailed, Answers::goOn());
+    };
     c.check = [](Fixture& f) {
         QCOMPARE(TempTree::entryNames(f.tree.path("outside")), QStringList());
-        QCOMPARE(TempTree::entryNames(f.target), (QStringList{"link", "plain.txt"}));
-        QVERIFY(QFileInfo(f.target + QStringLiteral("/link")).isSymLink());
+        QCOMPARE(TempTree::entryNames(f.target), QStringList{"plain.txt"});
         QCOMPARE(f.tree.read(QStringLiteral("dst/plain.txt")), QByteArray("plain"));
     };
     return c;
@@ -678,7 +682,7 @@ private slots:
         f.tree.makeDir(QStringLiteral("dst"));
         c.build(f);
         if (!f.skip.isEmpty())
-            QSKIP(qPrintable(f.skip));
+            OB_SKIP_WITHOUT_MOUNT(f.skip);
 
         const QByteArray source = digestOf(f.source);
         const QByteArray target = digestOf(f.target);
@@ -698,7 +702,8 @@ private slots:
             c.answer(f, runner.answerer());
         runner.start();
         bool stopped = false;
-        while (!runner.isFinished()) {
+        const QDeadlineTimer deadline(OB::Test::waitTimeoutMs);
+        while (!runner.isFinished() && !deadline.hasExpired()) {
             if (c.abortAtRename > 0 && !stopped && QFile::exists(f.marker)) {
                 runner.abort();
                 stopped = true;

@@ -4,21 +4,28 @@
 #include "core/services/texts.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
 
+#include "archivertesthelpers.h"
 #include "smallvolume.h"
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "transfertesting.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace OB;
@@ -26,7 +33,8 @@ using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Type = TransferItemsTask::Type;
 
-Q_DECLARE_METATYPE(OB::TransferItemsTask::Type)
+
+using OB::Test::dirPath;
 
 namespace {
 
@@ -49,11 +57,6 @@ QStringList absolute(const TempTree& tree, const QStringList& rels)
     return paths;
 }
 
-Path dirPath(const QString& text)
-{
-    return Path(text.endsWith('/') ? text : text + '/');
-}
-
 QByteArray randomBytes(qint64 size)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -63,6 +66,17 @@ QByteArray randomBytes(qint64 size)
         memcpy(data.data() + i, &v, 4);
     }
     return data;
+}
+
+// Runs the task to its end without a question left unanswered: true when it
+// finished in order.
+bool runsToTheEnd(AbstractTask* task)
+{
+    TaskRunner runner(task);
+    runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+    runner.start();
+    return runner.waitForFinished() && runner.answerer().failures().isEmpty()
+        && runner.statusChanges().constLast() == TaskStatus::Finished;
 }
 
 // Every file below a folder, by path relative to it, with its content.
@@ -122,36 +136,25 @@ IssueAnswerer::Answer recordTo(QStringList* messages, JobIssue::Result result = 
     };
 }
 
-// The archiver processes that this test program started to add to an
-// archive and that still run.
-QList<qint64> childArchivers()
+// An archiver that, asked to add, starts the real one and stops it at once,
+// then writes its process id to `held`; it crashes itself when the real one
+// ends through a signal. Every other command goes to the real archiver.
+QString holdingArchiver(const TempTree& tree, const QString& held)
 {
-    QList<qint64> pids;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(stat.readAll());
-        // "pid (comm) state ppid ..."; the name may hold blanks and brackets.
-        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
-        const qsizetype open = text.indexOf(QLatin1Char('('));
-        if (open < 0 || close < open)
-            continue;
-        const QString comm = text.mid(open + 1, close - open - 1);
-        const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
-        if (rest.size() < 2 || rest.at(1) != self || !comm.startsWith(QLatin1String("7z")))
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').value(1) == "a")
-            pids.append(pid);
-    }
-    return pids;
+    const QByteArray real = OB::Test::archiverProgram().toUtf8();
+    const QByteArray note = held.toUtf8();
+    return OB::Test::writeScript(tree.path("holding7z"),
+                                 "if [ \"$1\" = a ]; then\n"
+                                 "  '" + real + "' \"$@\" &\n"
+                                 "  child=$!\n"
+                                 "  kill -STOP $child\n"
+                                 "  echo $child > '" + note + ".new' && mv '" + note + ".new' '" + note + "'\n"
+                                 "  wait $child\n"
+                                 "  status=$?\n"
+                                 "  [ $status -gt 128 ] && kill -SEGV $$\n"
+                                 "  exit $status\n"
+                                 "fi\n"
+                                 "exec '" + real + "' \"$@\"\n");
 }
 
 }
@@ -236,7 +239,7 @@ private slots:
         } else if (target == "volume") {
             volume = std::make_unique<SmallVolume>();
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             targetPath = dirPath(volume->root());
         }
         TransferItemsTask task(type, Path(), selection(absolute(tree, names)), QString(), targetPath, false);
@@ -318,7 +321,7 @@ private slots:
         if (target == "volume") {
             volume = std::make_unique<SmallVolume>();
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             targetPath = dirPath(volume->root());
         } else if (!target.isEmpty()) {
             targetPath = dirPath(tree.path(target));
@@ -355,7 +358,7 @@ private slots:
         QFETCH(int, answer);
         SmallVolume volume(1024 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
         QVERIFY(tree.makeFile("s/big", randomBytes(size)));
         if (existing) {
@@ -462,18 +465,12 @@ private slots:
         if (otherDrive) {
             volume = std::make_unique<SmallVolume>();
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             targetDir = volume->root();
         }
         const QHash<QString, QByteArray> original = contents(tree.path("s"));
-        auto* task = new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/d", "s/e"})), QString(),
-                                           dirPath(targetDir), false);
-        TaskRunner runner(task);
-        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
-        runner.start();
-        QVERIFY(runner.waitForFinished());
-        QCOMPARE(runner.answerer().failures(), QStringList());
-        QCOMPARE(runner.statusChanges().constLast(), TaskStatus::Finished);
+        QVERIFY(runsToTheEnd(new TransferItemsTask(type, Path(), selection(absolute(tree, {"s/d", "s/e"})), QString(),
+                                                   dirPath(targetDir), false)));
         QCOMPARE(contents(targetDir), original);
         QVERIFY(QFileInfo(targetDir + "/d/empty").isDir());
         if (type == Type::Move)
@@ -511,7 +508,7 @@ private slots:
         // Always another drive, so that a move copies before it deletes.
         SmallVolume volume(1024 * 1024);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         QString targetDir = volume.root();
         if (fault == "readonly") {
             targetDir = volume.path(QStringLiteral("t"));
@@ -617,6 +614,59 @@ private slots:
         QCOMPARE(contents(tree.path("out")), original);
     }
 
+    // Copies keep the modification time as finely as the file system and the
+    // archive hold it, as "cp -p" does.
+    void timesToTheNanosecond_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<long>("expectedNanoseconds");
+        QTest::newRow("copy") << "copy" << 123456789L;
+        QTest::newRow("copy of a link") << "link" << 123456789L;
+        QTest::newRow("move to another drive") << "other drive" << 123456789L;
+        // The archive holds tenths of a microsecond.
+        QTest::newRow("extraction") << "extract" << 123456700L;
+    }
+
+    void timesToTheNanosecond()
+    {
+        QFETCH(QString, how);
+        QFETCH(long, expectedNanoseconds);
+        TempTree tree;
+        QVERIFY(build(tree, {"s/f", "t/"}));
+        const timespec fine{1600000000, 123456789};
+        const timespec times[2] = {fine, fine};
+        QString item = tree.path("s/f");
+        if (how == QLatin1String("link")) {
+            QVERIFY(tree.makeSymlink("s/link", QStringLiteral("f")));
+            item = tree.path("s/link");
+        }
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(item).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        std::unique_ptr<SmallVolume> volume;
+        QString targetDir = tree.path("t");
+        Type type = Type::Copy;
+        PathInfos items = selection({item});
+        Path sourceDir;
+        if (how == QLatin1String("other drive")) {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+            targetDir = volume->root();
+            type = Type::Move;
+        } else if (how == QLatin1String("extract")) {
+            QVERIFY(makeArchive(tree.path("x.7z"), tree.path("s"), {QStringLiteral("f")}));
+            type = Type::Extract;
+            sourceDir = Path::archiveRoot(Path(tree.path("x.7z")));
+            items = PathInfos();
+        }
+        QVERIFY(runsToTheEnd(new TransferItemsTask(type, sourceDir, items, QString(), dirPath(targetDir), false)));
+        struct stat copied;
+        const QString copy = targetDir + QLatin1Char('/') + QFileInfo(item).fileName();
+        QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &copied), 0);
+        QCOMPARE(S_ISLNK(copied.st_mode), how == QLatin1String("link"));
+        QCOMPARE(qint64(copied.st_mtim.tv_sec), qint64(fine.tv_sec));
+        QCOMPARE(long(copied.st_mtim.tv_nsec), expectedNanoseconds);
+    }
+
     // Merged folders keep what only the target held.
     void mergedFoldersKeepTheirOwnItems_data()
     {
@@ -709,8 +759,7 @@ private slots:
         QFETCH(Type, type);
         TempTree tree;
         QVERIFY(build(tree, {"old/keep", "s/a"}));
-        // Random data keeps the archiver busy long enough to be caught.
-        QVERIFY(tree.makeFile("s/big", randomBytes(48 * 1024 * 1024)));
+        QVERIFY(tree.makeFile("s/big", randomBytes(4 * 1024 * 1024)));
         QVERIFY(makeArchive(tree.path("x.7z"), tree.path("old"), {"keep"}));
         const QByteArray archiveBefore = tree.read("x.7z");
         const QByteArray sourcesBefore = TempTree::treeHash(tree.path("s"));
@@ -722,17 +771,19 @@ private slots:
         QStringList reported;
         runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&reported));
         runner.answerer().answerAlways(AbstractIssue::Job, recordTo(&reported));
+        // The archiver is held before it can finish, then crashes.
+        const QString held = tree.path("held-archiver");
+        SevenZipArchiver::setDefaultProgram(holdingArchiver(tree, held));
+        const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
         runner.start();
-        bool killed = false;
-        while (!runner.isFinished() && !killed) {
-            for (const qint64 pid : childArchivers()) {
-                // Only our own child, by its id.
-                killed = ::kill(pid_t(pid), SIGSEGV) == 0 || killed;
-            }
-            QTest::qWait(5);
-        }
+        QTRY_VERIFY(QFile::exists(held) || runner.isFinished());
+        QVERIFY2(QFile::exists(held), "the task ended without adding to the archive");
+        const pid_t pid = pid_t(tree.read("held-archiver").trimmed().toLongLong());
+        QVERIFY(pid > 0);
+        // Only the archiver this test started, by its id.
+        QCOMPARE(::kill(pid, SIGSEGV), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
         QVERIFY(runner.waitForFinished());
-        QVERIFY2(killed, "the archiver ended before it could be stopped");
         QCOMPARE(runner.answerer().failures(), QStringList());
         QVERIFY(!reported.isEmpty());
         QCOMPARE(tree.read("x.7z"), archiveBefore);

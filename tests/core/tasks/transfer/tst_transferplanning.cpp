@@ -23,12 +23,11 @@ using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Type = TransferItemsTask::Type;
 
-Q_DECLARE_METATYPE(OB::TransferItemsTask::Type)
 
 namespace {
 
 // Makes files and folders (trailing '/') and links ("name -> target").
-bool build(const TempTree& tree, const QStringList& items)
+bool buildTree(const TempTree& tree, const QStringList& items)
 {
     for (const QString& item : items) {
         bool ok = true;
@@ -46,7 +45,7 @@ bool build(const TempTree& tree, const QStringList& items)
     return true;
 }
 
-QStringList absolute(const TempTree& tree, const QStringList& rels)
+QStringList absolutePaths(const TempTree& tree, const QStringList& rels)
 {
     QStringList paths;
     for (const QString& rel : rels)
@@ -201,9 +200,9 @@ private slots:
         QFETCH(QString, failure);
 
         TempTree tree;
-        QVERIFY(build(tree, items));
+        QVERIFY(buildTree(tree, items));
         const QByteArray before = TempTree::treeHash(tree.root());
-        auto* task = new PlanningTask(type, Path(), selection(absolute(tree, selected)), pattern,
+        auto* task = new PlanningTask(type, Path(), selection(absolutePaths(tree, selected)), pattern,
                                       target.isEmpty() ? Path() : Path(tree.path(target) + '/'), clone);
         QStringList failures;
         const auto runner = run(task, &failures);
@@ -226,8 +225,8 @@ private slots:
     void renameNumbersFollowSelection()
     {
         TempTree tree;
-        QVERIFY(build(tree, {"s/c.txt", "s/a.txt", "s/b.txt"}));
-        const PathInfos selected = selection(absolute(tree, {"s/c.txt", "s/a.txt", "s/b.txt"}));
+        QVERIFY(buildTree(tree, {"s/c.txt", "s/a.txt", "s/b.txt"}));
+        const PathInfos selected = selection(absolutePaths(tree, {"s/c.txt", "s/a.txt", "s/b.txt"}));
         const QString expression = QStringLiteral("f[C].[E]");
         const QStringList names = CoreUtils::renameItems(selected.toPaths(), expression);
         QCOMPARE(names.size(), 3);
@@ -246,9 +245,9 @@ private slots:
     {
         SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
-        QVERIFY(build(tree, {"s/d/a.txt", "s/d/sub/b.txt"}));
+        QVERIFY(buildTree(tree, {"s/d/a.txt", "s/d/sub/b.txt"}));
         auto* task = new PlanningTask(Type::Move, Path(), selection({tree.path("s/d")}), QString(),
                                       Path(volume.root() + '/'), false);
         QStringList failures;
@@ -279,8 +278,8 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(int, questions);
         TempTree tree;
-        QVERIFY(build(tree, {"s/a", "s/b", "s/c", "t/"}));
-        const PathInfos selected = selection(absolute(tree, {"s/a", "s/b", "s/c"}));
+        QVERIFY(buildTree(tree, {"s/a", "s/b", "s/c", "t/"}));
+        const PathInfos selected = selection(absolutePaths(tree, {"s/a", "s/b", "s/c"}));
         QVERIFY(QFile::remove(tree.path("s/a")));
         QVERIFY(QFile::remove(tree.path("s/b")));
         auto* task = new PlanningTask(Type::Copy, Path(), selected, QString(), Path(tree.path("t") + '/'), false);
@@ -359,7 +358,7 @@ private slots:
         QFETCH(QStringList, jobs);
 
         TempTree tree;
-        QVERIFY(build(tree, {"src/d/a.txt", "src/d/sub/b.txt", "src/e.txt", "loc/d/a.txt", "loc/n.txt", "out/",
+        QVERIFY(buildTree(tree, {"src/d/a.txt", "src/d/sub/b.txt", "src/e.txt", "loc/d/a.txt", "loc/n.txt", "out/",
                              "t/", "other/e.txt"}));
         QVERIFY(makeArchive(tree.path("t/x.zip"), tree.path("src"), {"d", "e.txt"}));
         QVERIFY(makeArchive(tree.path("t/y.zip"), tree.path("other"), {"e.txt"}));
@@ -415,7 +414,7 @@ private slots:
     void missingArchivedItemIsAsked()
     {
         TempTree tree;
-        QVERIFY(build(tree, {"src/a.txt", "src/b.txt", "t/", "out/"}));
+        QVERIFY(buildTree(tree, {"src/a.txt", "src/b.txt", "t/", "out/"}));
         QVERIFY(makeArchive(tree.path("t/x.zip"), tree.path("src"), {"a.txt", "b.txt"}));
         const Path root = Path::archiveRoot(Path(tree.path("t/x.zip")));
         const CachedArchive listing = CoreObjects::archiveManager()->getOrLoadArchive(root, nullptr);
@@ -458,7 +457,7 @@ private slots:
     {
         QFETCH(bool, corrupt);
         TempTree tree;
-        QVERIFY(build(tree, {"src/a.txt", "out/"}));
+        QVERIFY(buildTree(tree, {"src/a.txt", "out/"}));
         if (corrupt)
             QVERIFY(tree.makeFile("x.7z", QByteArray("7z\xBC\xAF\x27\x1C garbage that is no archive")));
         else
@@ -486,8 +485,8 @@ private slots:
     void unlistableFoldersAreSkipped()
     {
         TempTree tree;
-        QVERIFY(build(tree, {"s/d1/a", "s/d2/b", "s/d3/c", "t/d1/", "t/d2/", "t/d3/"}));
-        auto* task = new PlanningTask(Type::Copy, Path(), selection(absolute(tree, {"s/d1", "s/d2", "s/d3"})),
+        QVERIFY(buildTree(tree, {"s/d1/a", "s/d2/b", "s/d3/c", "t/d1/", "t/d2/", "t/d3/"}));
+        auto* task = new PlanningTask(Type::Copy, Path(), selection(absolutePaths(tree, {"s/d1", "s/d2", "s/d3"})),
                                       QString(), Path(tree.path("t") + '/'), false, PlanningTask::AfterPrepare);
         TaskRunner runner(task);
         // Merge, and meanwhile two source folders disappear.

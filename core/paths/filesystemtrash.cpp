@@ -1,0 +1,257 @@
+// Moving items to the desktop's trash, as the freedesktop.org trash format
+// lays it out: a "files" folder with the items and an "info" folder with one
+// ".trashinfo" file per item that names where it came from and when.
+
+#include "core/paths/filesystem.h"
+
+#include "core/paths/filenamecodec.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OB {
+
+namespace {
+
+// Names after the first: "name.2", "name.3" and so on.
+constexpr int maxNameAttempts = 10000;
+
+QString text(const QByteArray& path)
+{
+    return FileNameCodec::displayText(FileNameCodec::decode(path));
+}
+
+QByteArray parentOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// The XDG data home: $XDG_DATA_HOME when absolute, else the home folder's
+// ".local/share". Relative values are ignored, as the XDG rules ask: nothing
+// may land below whatever the working folder happens to be.
+QByteArray dataHome()
+{
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    if (xdg.startsWith('/'))
+        return xdg;
+    QByteArray home = qgetenv("HOME");
+    if (!home.startsWith('/')) {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user && user->pw_dir ? QByteArray(user->pw_dir) : QByteArray();
+    }
+    return home.startsWith('/') ? home + "/.local/share" : QByteArray();
+}
+
+// The folders a trashing made, taken back when it fails.
+struct MadeFolders
+{
+    QList<QByteArray> folders;
+
+    void undo()
+    {
+        for (qsizetype i = folders.size() - 1; i >= 0; --i)
+            ::rmdir(folders.at(i).constData());
+        folders.clear();
+    }
+};
+
+// Makes the folder and its missing parents, private to the user (0700, the
+// mode of the XDG rules and the trash format). True when a folder (links
+// followed, as the user's own home may hold them) is there afterwards.
+bool makePrivateFolders(const QByteArray& path, MadeFolders& made, int& error)
+{
+    if (::mkdir(path.constData(), 0700) == 0) {
+        made.folders.append(path);
+        return true;
+    }
+    if (errno == EEXIST) {
+        struct stat st;
+        if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return true;
+        error = ENOTDIR;
+        return false;
+    }
+    if (errno != ENOENT || path == "/") {
+        error = errno;
+        return false;
+    }
+    if (!makePrivateFolders(parentOf(path), made, error))
+        return false;
+    if (::mkdir(path.constData(), 0700) == 0) {
+        made.folders.append(path);
+        return true;
+    }
+    error = errno;
+    return false;
+}
+
+// The device of the nearest folder of the path that exists.
+bool nearestDevice(QByteArray path, dev_t& device)
+{
+    struct stat st;
+    while (::stat(path.constData(), &st) != 0) {
+        if (path == "/")
+            return false;
+        path = parentOf(path);
+    }
+    device = st.st_dev;
+    return true;
+}
+
+// The topmost folder above `folder` on the same device: the mount point.
+QByteArray mountRoot(QByteArray folder, dev_t device)
+{
+    while (folder != "/") {
+        const QByteArray parent = parentOf(folder);
+        struct stat st;
+        if (::stat(parent.constData(), &st) != 0 || st.st_dev != device)
+            break;
+        folder = parent;
+    }
+    return folder;
+}
+
+// A folder of the user's that is no link: what a trash folder on a shared
+// volume must be.
+bool isOwnFolder(const QByteArray& path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+// The trash of a volume other than the home folder's: "$top/.Trash/$uid"
+// when the administrator prepared a sticky ".Trash", else "$top/.Trash-$uid".
+bool volumeTrash(const QByteArray& top, MadeFolders& made, QByteArray& trash, int& error)
+{
+    const QByteArray base = top == "/" ? QByteArray() : top;
+    const QByteArray uid = QByteArray::number(::getuid());
+    struct stat shared;
+    const QByteArray sharedPath = base + "/.Trash";
+    if (::lstat(sharedPath.constData(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)) {
+        trash = sharedPath + '/' + uid;
+        if (::mkdir(trash.constData(), 0700) == 0)
+            made.folders.append(trash);
+        if (isOwnFolder(trash))
+            return true;
+    }
+    trash = base + "/.Trash-" + uid;
+    if (::mkdir(trash.constData(), 0700) == 0)
+        made.folders.append(trash);
+    else if (errno != EEXIST)
+        error = errno;
+    if (isOwnFolder(trash))
+        return true;
+    if (error == 0)
+        error = EACCES;
+    return false;
+}
+
+QByteArray trashInfo(const QByteArray& originalPath)
+{
+    return "[Trash Info]\nPath=" + originalPath.toPercentEncoding("/") + "\nDeletionDate="
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() + '\n';
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+}
+
+bool FileSystem::moveToTrash(const Path& item, QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const QByteArray source = FileNameCodec::encode(item.toString());
+    struct stat itemStatus;
+    if (!source.startsWith('/') || ::lstat(source.constData(), &itemStatus) != 0)
+        return fail(QObject::tr("The item cannot be read: %1.").arg(qt_error_string(errno)));
+
+    MadeFolders made;
+    int error = 0;
+    QByteArray trash;
+    // The trash format names a home-trash item by its absolute path, one of
+    // another volume by its path below that volume's top.
+    QByteArray original = source;
+    const QByteArray home = dataHome();
+    dev_t homeDevice = 0;
+    if (home.isEmpty() || !nearestDevice(home, homeDevice))
+        return fail(QObject::tr("No home folder is known for the trash."));
+    if (itemStatus.st_dev == homeDevice) {
+        trash = home + "/Trash";
+        if (!makePrivateFolders(trash, made, error)) {
+            made.undo();
+            return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2.").arg(text(trash), qt_error_string(error)));
+        }
+    } else {
+        const QByteArray top = mountRoot(parentOf(source), itemStatus.st_dev);
+        if (!volumeTrash(top, made, trash, error)) {
+            made.undo();
+            return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2.").arg(text(trash), qt_error_string(error)));
+        }
+        original = source.mid(top == "/" ? 1 : top.size() + 1);
+    }
+    const QByteArray files = trash + "/files";
+    const QByteArray info = trash + "/info";
+    if (!makePrivateFolders(files, made, error) || !makePrivateFolders(info, made, error)) {
+        made.undo();
+        return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2.").arg(text(trash), qt_error_string(error)));
+    }
+
+    // The info file first, taken exclusively: it reserves the name in both folders.
+    const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+    const QByteArray content = trashInfo(original);
+    for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
+        const QByteArray candidate = attempt == 1 ? name : name + '.' + QByteArray::number(attempt);
+        const QByteArray infoFile = info + '/' + candidate + ".trashinfo";
+        const int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            error = errno;
+            made.undo();
+            return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2.")
+                            .arg(text(trash), qt_error_string(error)));
+        }
+        const bool written = writeAll(fd, content);
+        error = errno;
+        if (::close(fd) != 0 && written)
+            error = errno;
+        const QByteArray target = files + '/' + candidate;
+        if (written && FileSystem::moveItem(item, Path::fromString(FileNameCodec::decode(target), item.isDir())))
+            return true;
+        if (written)
+            error = errno;
+        ::unlink(infoFile.constData());
+        // A leftover of an earlier trashing holds the name in "files".
+        if (written && error == EEXIST)
+            continue;
+        made.undo();
+        return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2.")
+                        .arg(text(trash), qt_error_string(error)));
+    }
+    made.undo();
+    return fail(QObject::tr("The trash folder \"%1\" has no free name for the item.").arg(text(trash)));
+}
+
+}

@@ -1,0 +1,102 @@
+#include "gui/tools/replacetextjob.h"
+
+#include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
+#include "gui/tools/replacetexttask.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <sys/stat.h>
+
+namespace OB {
+
+namespace {
+
+// The whole file, or a null array when it cannot be read to its end.
+QByteArray readWhole(const Path& file)
+{
+    struct stat status;
+    const FileHandle handle = FileHandle::openRegularFile(FileNameCodec::encode(file.toString()), &status);
+    if (!handle.isValid())
+        return QByteArray();
+    QByteArray content(qsizetype(status.st_size), Qt::Uninitialized);
+    const qint64 count = handle.read(content.data(), content.size());
+    if (count != content.size())
+        return QByteArray();
+    char extra;
+    // Grown since it was looked at: the content read is not the whole file.
+    if (handle.read(&extra, 1) != 0)
+        return QByteArray();
+    return content.isNull() ? QByteArray("") : content;
+}
+
+}
+
+ReplaceTextJob::ReplaceTextJob(ReplaceTextTask* task, const PathInfo& file)
+    : AbstractJob(task)
+    , m_task(task)
+    , m_file(file)
+{
+    setWeight(qMax<qint64>(file.size, 1));
+}
+
+void ReplaceTextJob::execute()
+{
+    m_task->setCurrentItem(m_file.path);
+    const QByteArray content = readWhole(m_file.path);
+    if (content.isNull()) {
+        m_task->addFailure(m_file.path, ReplaceTextTask::tr("The file cannot be read."));
+        return;
+    }
+    bool found = false;
+    QString reason;
+    const QByteArray result = replaced(content, m_task->before(), m_task->after(), found, reason);
+    if (!reason.isEmpty()) {
+        m_task->addFailure(m_file.path, reason);
+        return;
+    }
+    if (!found)
+        return;
+    switch (FileSystem::replaceFileContent(m_file.path, result)) {
+    case ErrorCode::Success:
+        return;
+    case ErrorCode::Refused:
+        m_task->addFailure(m_file.path, ReplaceTextTask::tr("The file has further names (hard links), or its "
+                                                            "owner or folder does not allow it to be replaced."));
+        return;
+    default:
+        m_task->addFailure(m_file.path, ReplaceTextTask::tr("The file cannot be written."));
+        return;
+    }
+}
+
+QByteArray ReplaceTextJob::replaced(const QByteArray& content, const QString& before, const QString& after,
+                                    bool& found, QString& reason)
+{
+    found = false;
+    const QStringConverter::Encoding encoding =
+        QStringConverter::encodingForData(content).value_or(QStringConverter::Utf8);
+    // The mark is read as a character, so that it is written back where it was.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+    QString decoded = decoder.decode(content);
+    if (decoder.hasError()) {
+        reason = ReplaceTextTask::tr("The file is no text in the encoding it names.");
+        return QByteArray();
+    }
+    if (before.isEmpty() || !decoded.contains(before, Qt::CaseSensitive))
+        return content;
+    found = true;
+    decoded.replace(before, after, Qt::CaseSensitive);
+    QStringEncoder encoder(encoding);
+    const QByteArray encoded = encoder.encode(decoded);
+    if (encoder.hasError()) {
+        found = false;
+        reason = ReplaceTextTask::tr("The new text cannot be written in the file's encoding.");
+        return QByteArray();
+    }
+    return encoded;
+}
+
+}

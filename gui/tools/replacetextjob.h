@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/paths/pathinfo.h"
+#include "core/tasks/abstractjob.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace OB {
+
+class ReplaceTextTask;
+
+// Replaces the task's text in one file; weighs the file's size.
+class ReplaceTextJob : public AbstractJob
+{
+public:
+    ReplaceTextJob(ReplaceTextTask* task, const PathInfo& file);
+
+    void execute() override;
+
+    // The content with every occurrence replaced, in the encoding its
+    // byte-order mark names (UTF-8 without one), the mark kept. Empty with
+    // `reason` set when the content is not text of that encoding; `found`
+    // tells whether anything was replaced.
+    static QByteArray replaced(const QByteArray& content, const QString& before, const QString& after, bool& found,
+                               QString& reason);
+
+private:
+    ReplaceTextTask* m_task;
+    PathInfo m_file;
+};
+
+}

@@ -1,0 +1,223 @@
+#include "gui/viewers/textfileformat.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace OB {
+
+namespace {
+
+using Encoding = TextFileFormat::Encoding;
+
+struct ByteOrderMark
+{
+    QByteArrayView bytes;
+    Encoding encoding;
+};
+
+// The UTF-32 little-endian mark begins like the UTF-16 one, so it comes first.
+const ByteOrderMark byteOrderMarks[] = {
+    {QByteArrayView("\xff\xfe\x00\x00", 4), Encoding::Utf32LE},
+    {QByteArrayView("\x00\x00\xfe\xff", 4), Encoding::Utf32BE},
+    {QByteArrayView("\xef\xbb\xbf", 3), Encoding::Utf8},
+    {QByteArrayView("\xff\xfe", 2), Encoding::Utf16LE},
+    {QByteArrayView("\xfe\xff", 2), Encoding::Utf16BE},
+};
+
+QStringConverter::Encoding converterEncoding(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringConverter::Utf8;
+    case Encoding::Utf16LE:
+        return QStringConverter::Utf16LE;
+    case Encoding::Utf16BE:
+        return QStringConverter::Utf16BE;
+    case Encoding::Utf32LE:
+        return QStringConverter::Utf32LE;
+    case Encoding::Utf32BE:
+        return QStringConverter::Utf32BE;
+    case Encoding::Latin1:
+        break;
+    }
+    return QStringConverter::Latin1;
+}
+
+// A U+FEFF at the start of the text is a character like any other: the mark
+// of the file is read and written apart.
+constexpr QStringConverter::Flags converterFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+// The characters QTextDocument ends a line at, besides CR and LF.
+bool endsLineInDocument(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
+std::optional<QChar> firstUnencodable(const QString& text, Encoding encoding)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (encoding == Encoding::Latin1) {
+            if (c.unicode() > 0xFF)
+                return c;
+        } else if (c.isHighSurrogate() ? i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate()
+                                       : c.isLowSurrogate() && (i == 0 || !text.at(i - 1).isHighSurrogate())) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+}
+
+TextFileFormat::Decoded TextFileFormat::decode(const QByteArray& bytes, bool complete)
+{
+    encoding = Encoding::Utf8;
+    byteOrderMark = false;
+    lineEnd = LineEnd::Lf;
+    QByteArrayView body(bytes);
+    for (const ByteOrderMark& mark : byteOrderMarks) {
+        if (body.startsWith(mark.bytes)) {
+            encoding = mark.encoding;
+            byteOrderMark = true;
+            body = body.sliced(mark.bytes.size());
+            break;
+        }
+    }
+
+    Decoded decoded;
+    // A cut file keeps the piece of a character at its end for a next read
+    // that never comes, instead of calling it an error.
+    QStringDecoder decoder(converterEncoding(encoding),
+                           complete ? converterFlags : QStringConverter::Flag::ConvertInitialBom);
+    decoded.text = decoder.decode(body);
+    // Whole only if writing it gives the same bytes: the decoders of UTF-16
+    // and UTF-32 let some faults pass silently.
+    const bool whole = complete ? QByteArray(QStringEncoder(converterEncoding(encoding), converterFlags).encode(decoded.text)) == body
+                                : !decoder.hasError();
+    if (!whole) {
+        if (byteOrderMark) {
+            decoded.problem = Problem::Undecodable;
+        } else {
+            // Every byte is a character in Latin-1, so nothing is lost.
+            encoding = Encoding::Latin1;
+            decoded.text = QStringDecoder(QStringConverter::Latin1, converterFlags).decode(body);
+            decoded.problem = Problem::NotUtf8;
+        }
+    }
+
+    bool crlf = false;
+    bool cr = false;
+    bool lf = false;
+    bool otherEnds = false;
+    const QString& text = decoded.text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        bool* seen = nullptr;
+        LineEnd kind = LineEnd::Lf;
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            seen = &crlf;
+            kind = LineEnd::CrLf;
+            ++i;
+        } else if (c == u'\r') {
+            seen = &cr;
+            kind = LineEnd::Cr;
+        } else if (c == u'\n') {
+            seen = &lf;
+        } else if (endsLineInDocument(c)) {
+            otherEnds = true;
+        }
+        if (seen && !crlf && !cr && !lf)
+            lineEnd = kind;
+        if (seen)
+            *seen = true;
+    }
+    if (decoded.problem == Problem::None && int(crlf) + int(cr) + int(lf) > 1)
+        decoded.problem = Problem::MixedLineEnds;
+    else if (decoded.problem == Problem::None && otherEnds)
+        decoded.problem = Problem::LineEndCharacters;
+    return decoded;
+}
+
+std::optional<QByteArray> TextFileFormat::encode(const QString& documentText, QChar* unencodable) const
+{
+    QString text = documentText;
+    const QString end = lineEnd == LineEnd::CrLf ? QStringLiteral("\r\n")
+                        : lineEnd == LineEnd::Cr ? QStringLiteral("\r")
+                                                 : QStringLiteral("\n");
+    text.replace(QChar::ParagraphSeparator, end);
+    if (const std::optional<QChar> bad = firstUnencodable(text, encoding)) {
+        if (unencodable)
+            *unencodable = *bad;
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    if (byteOrderMark) {
+        for (const ByteOrderMark& mark : byteOrderMarks) {
+            if (mark.encoding == encoding) {
+                bytes = mark.bytes.toByteArray();
+                break;
+            }
+        }
+    }
+    bytes += QByteArray(QStringEncoder(converterEncoding(encoding), converterFlags).encode(text));
+    return bytes;
+}
+
+QString TextFileFormat::encodingName() const
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE:
+        return QStringLiteral("UTF-16");
+    case Encoding::Utf32LE:
+    case Encoding::Utf32BE:
+        return QStringLiteral("UTF-32");
+    case Encoding::Latin1:
+        break;
+    }
+    return QStringLiteral("Latin-1 (ISO 8859-1)");
+}
+
+QString TextFileFormat::lineEndText() const
+{
+    switch (lineEnd) {
+    case LineEnd::CrLf:
+        return QStringLiteral("CR LF");
+    case LineEnd::Cr:
+        return QStringLiteral("CR");
+    case LineEnd::Lf:
+        break;
+    }
+    return QStringLiteral("LF");
+}
+
+QString TextFileFormat::problemText(Problem problem) const
+{
+    switch (problem) {
+    case Problem::None:
+        break;
+    case Problem::NotUtf8:
+        return tr("This file is not valid UTF-8 text. It is shown as %1 and read-only, so that no byte of it "
+                  "changes unseen.")
+            .arg(encodingName());
+    case Problem::Undecodable:
+        return tr("This file is not valid %1 text. It is shown read-only: saving it would change the bytes that "
+                  "could not be read.")
+            .arg(encodingName());
+    case Problem::MixedLineEnds:
+        return tr("This file ends its lines in more than one way. It is shown read-only: saving it would end every "
+                  "line with %1.")
+            .arg(lineEndText());
+    case Problem::LineEndCharacters:
+        return tr("This file holds characters that the editor takes for line ends. It is shown read-only: saving "
+                  "it would write them as %1.")
+            .arg(lineEndText());
+    }
+    return QString();
+}
+
+}
