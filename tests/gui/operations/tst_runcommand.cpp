@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -74,13 +75,21 @@ private:
     }
 
     // Acts on the parameters dialog once it is up, from inside its own loop.
+    // Acts on the dialog once it is the active window, as the user meets it. A
+    // check that fails in `act` closes the dialog, so that the run it holds
+    // up ends and the failure is reported.
     void whenParametersAsked(std::function<void(CommandParametersDialog*)> act)
     {
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [timer, act] {
-            if (auto* dialog = qobject_cast<CommandParametersDialog*>(QApplication::activeModalWidget())) {
+            auto* dialog = qobject_cast<CommandParametersDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isActiveWindow()) {
                 timer->stop();
                 timer->deleteLater();
+                const auto closeUnanswered = qScopeGuard([dialog] {
+                    if (dialog->isVisible())
+                        dialog->reject();
+                });
                 act(dialog);
             }
         });
@@ -263,10 +272,12 @@ private slots:
         QStringList initial;
         whenParametersAsked([&](CommandParametersDialog* dialog) {
             labels = rowLabels(dialog);
-            for (OB::LineComboBox* field : fields(dialog)) {
+            for (OB::LineComboBox* field : fields(dialog))
                 initial.append(field->currentText());
-                QCOMPARE(field->lineEdit()->selectedText(), field->currentText());
-            }
+            // The first answer is ready to be typed over. The others lost their
+            // selection to it: a window system has one selection of text.
+            QVERIFY(fields(dialog).at(0)->lineEdit()->hasFocus());
+            QCOMPARE(fields(dialog).at(0)->lineEdit()->selectedText(), QStringLiteral("800x600"));
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Command parameters"));
             fields(dialog).at(1)->setEditText(QStringLiteral("out b.png"));
             dialog->accept();
