@@ -907,41 +907,6 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     return ErrorCode::Success;
 }
 
-ErrorCode FileSystem::replaceFileContent(const Path& file, const QByteArray& content)
-{
-    const QString resolved = resolvedPath(file.toString());
-    if (resolved.isEmpty())
-        return ErrorCode::Failed;
-    const QByteArray resolvedText = enc(resolved);
-    struct stat old;
-    if (::lstat(resolvedText.constData(), &old) != 0 || !S_ISREG(old.st_mode))
-        return ErrorCode::Failed;
-    if (old.st_nlink > 1)
-        return ErrorCode::Refused;
-
-    const Path target = Path::fromString(resolved, false);
-    QString tempName;
-    FileHandle out = createUniqueFile(target.parent(), QStringLiteral(".ombrix-replace-{}"), 0600, &tempName);
-    if (!out.isValid())
-        return ErrorCode::Refused;
-    const QByteArray outText = enc(target.parent().childFile(tempName).toString());
-    const auto discard = [&](ErrorCode code) {
-        out.close();
-        ::unlink(outText.constData());
-        return code;
-    };
-    if (!out.writeAll(content.constData(), content.size()))
-        return discard(ErrorCode::Failed);
-    // The owner before the mode: a change of owner clears the set-id bits.
-    if (::fchown(out.fd(), old.st_uid, old.st_gid) != 0)
-        return discard(ErrorCode::Refused);
-    if (::fchmod(out.fd(), old.st_mode & 07777) != 0 || ::fsync(out.fd()) != 0 || !out.close())
-        return discard(ErrorCode::Failed);
-    if (::rename(outText.constData(), resolvedText.constData()) != 0)
-        return discard(ErrorCode::Failed);
-    return ErrorCode::Success;
-}
-
 ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool overwrite)
 {
     const QByteArray sourceText = enc(source.path.toString());

@@ -132,14 +132,6 @@ public:
     // old target untouched.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
                               const CopyProgress& progress);
-    // Writes new content over a regular file so that the file is at every
-    // moment the old one or the new one, whole: the content goes to a file
-    // beside it that gets the old one's owner, group and mode and is then
-    // renamed over it. A link is followed and stays the link it was. Refused
-    // when the file has further names (hard links), which the new file would
-    // part from, or when its owner cannot be kept; Failed for anything else.
-    // The old file is untouched unless Success comes back.
-    static ErrorCode replaceFileContent(const Path& file, const QByteArray& content);
     // Recreates the link's text at the target with the link's own times. An
     // existing target makes the call fail, unless `overwrite` is set and it is
     // no folder: the link is then made beside it and renamed over it, so the

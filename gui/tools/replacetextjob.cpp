@@ -63,8 +63,7 @@ void ReplaceTextJob::execute()
     case ErrorCode::Success:
         return;
     case ErrorCode::Refused:
-        m_task->addFailure(m_file.path, ReplaceTextTask::tr("The file has further names (hard links), or its "
-                                                            "owner or folder does not allow it to be replaced."));
+        m_task->addFailure(m_file.path, ReplaceTextTask::tr("The file may not be written, or no room is left."));
         return;
     default:
         m_task->addFailure(m_file.path, ReplaceTextTask::tr("The file cannot be written."));

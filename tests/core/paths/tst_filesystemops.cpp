@@ -142,18 +142,6 @@ OB_UNPRIVILEGED_PIECE(makeUniqueDirFails, args)
     return FileSystem::makeUniqueDir(dirPath(args.at(0)), QStringLiteral("d")).isNull() ? 1 : 0;
 }
 
-// Replaces the content of a file with twice the bytes that the file size
-// limit lets this process write: the system stops it in the middle.
-OB_UNPRIVILEGED_PIECE(replaceBeyondSizeLimit, args)
-{
-    const qint64 limit = args.at(1).toLongLong();
-    const rlimit fileSize{rlim_t(limit), rlim_t(limit)};
-    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
-        return 2;
-    FileSystem::replaceFileContent(filePath(args.at(0)), QByteArray(2 * limit, 'n'));
-    return 0;
-}
-
 enum class Standing { File, Nothing, Link, HardLink, Folder, DanglingLink, Fifo };
 Q_DECLARE_METATYPE(Standing)
 
@@ -681,58 +669,6 @@ private slots:
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("b"))),
                  (QStringList{QStringLiteral("dangling"), QStringLiteral("file"), QStringLiteral("folder"),
                               QStringLiteral("rel")}));
-    }
-
-    // --- replaceFileContent ----------------------------------------------------
-
-    // The new content takes the file's place with the file's owner, group
-    // and mode; through a link it reaches the file and the link stays; a
-    // file with a second name is refused, since the new file would part
-    // the names.
-    void replacedContentKeepsTheFile()
-    {
-        TempTree tree;
-        QVERIFY(tree.makeFile(QStringLiteral("owned"), "old", 0640));
-        QCOMPARE(::chown(QFile::encodeName(tree.path(QStringLiteral("owned"))).constData(), OB::Test::unprivilegedUid,
-                         OB::Test::unprivilegedGid),
-                 0);
-        QCOMPARE(FileSystem::replaceFileContent(filePath(tree.path(QStringLiteral("owned"))), "new"), ErrorCode::Success);
-        QCOMPARE(tree.read(QStringLiteral("owned")), QByteArray("new"));
-        const struct stat owned = statOf(tree.path(QStringLiteral("owned")));
-        QCOMPARE(owned.st_mode & 07777, mode_t(0640));
-        QCOMPARE(owned.st_uid, uid_t(OB::Test::unprivilegedUid));
-        QCOMPARE(owned.st_gid, gid_t(OB::Test::unprivilegedGid));
-
-        QVERIFY(tree.makeFile(QStringLiteral("target"), "old"));
-        QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("target")));
-        QCOMPARE(FileSystem::replaceFileContent(filePath(tree.path(QStringLiteral("link"))), "new"), ErrorCode::Success);
-        QVERIFY(FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("link")))).isSymLink());
-        QCOMPARE(tree.read(QStringLiteral("target")), QByteArray("new"));
-
-        QVERIFY(tree.makeFile(QStringLiteral("named"), "old"));
-        QCOMPARE(::link(QFile::encodeName(tree.path(QStringLiteral("named"))).constData(),
-                        QFile::encodeName(tree.path(QStringLiteral("second name"))).constData()),
-                 0);
-        QCOMPARE(FileSystem::replaceFileContent(filePath(tree.path(QStringLiteral("named"))), "new"), ErrorCode::Refused);
-        QCOMPARE(tree.read(QStringLiteral("named")), QByteArray("old"));
-        QCOMPARE(TempTree::entryNames(tree.root()),
-                 (QStringList{QStringLiteral("link"), QStringLiteral("named"), QStringLiteral("owned"),
-                              QStringLiteral("second name"), QStringLiteral("target")}));
-    }
-
-    // A process stopped in the middle of writing the new content leaves the
-    // old file whole.
-    void replacingStoppedMidwayLeavesTheOldFile()
-    {
-        TempTree tree;
-        QVERIFY(tree.makeDir(QStringLiteral("shared"), 0777));
-        const QByteArray old(64 * 1024, 'o');
-        QVERIFY(tree.makeFile(QStringLiteral("shared/file"), old, 0666));
-        // Killed by the size limit, not ended on its own.
-        QCOMPARE(OB::Test::runUnprivileged("replaceBeyondSizeLimit",
-                                           {tree.path(QStringLiteral("shared/file")), QString::number(96 * 1024)}),
-                 -1);
-        QCOMPARE(tree.read(QStringLiteral("shared/file")), old);
     }
 
     // --- moving ---------------------------------------------------------------

@@ -20,8 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -76,13 +76,21 @@ private:
     }
 
     // Acts on the parameters dialog once it is up, from inside its own loop.
+    // Acts on the dialog once it is the active window, as the user meets it. A
+    // check that fails in `act` closes the dialog, so that the run it holds
+    // up ends and the failure is reported.
     void whenParametersAsked(std::function<void(CommandParametersDialog*)> act)
     {
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [timer, act] {
-            if (auto* dialog = qobject_cast<CommandParametersDialog*>(QApplication::activeModalWidget())) {
+            auto* dialog = qobject_cast<CommandParametersDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isActiveWindow()) {
                 timer->stop();
                 timer->deleteLater();
+                const auto closeUnanswered = qScopeGuard([dialog] {
+                    if (dialog->isVisible())
+                        dialog->reject();
+                });
                 act(dialog);
             }
         });
@@ -270,22 +278,13 @@ private slots:
         QStringList labels;
         QStringList initial;
         whenParametersAsked([&](CommandParametersDialog* dialog) {
-            // A failed check must not leave the command waiting for the dialog.
-            const auto close = qScopeGuard([dialog] {
-                if (dialog->isVisible())
-                    dialog->reject();
-            });
             labels = rowLabels(dialog);
             for (OB::LineComboBox* field : fields(dialog))
                 initial.append(field->currentText());
-            // Typing replaces the text of the field that has the focus. Only
-            // that one keeps a selection once the window is active: the
-            // toolkit clears the others' then (each gets its text selected
-            // again when tabbed into).
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
-            OB::LineComboBox* first = fields(dialog).value(0);
-            QVERIFY(first && first->hasFocus());
-            QCOMPARE(first->lineEdit()->selectedText(), first->currentText());
+            // The first answer is ready to be typed over. The others lost their
+            // selection to it: a window system has one selection of text.
+            QVERIFY(fields(dialog).at(0)->lineEdit()->hasFocus());
+            QCOMPARE(fields(dialog).at(0)->lineEdit()->selectedText(), QStringLiteral("800x600"));
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Command parameters"));
             fields(dialog).at(1)->setEditText(QStringLiteral("out b.png"));
             dialog->accept();

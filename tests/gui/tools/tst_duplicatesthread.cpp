@@ -318,7 +318,7 @@ private slots:
                 paths.append(dir(name));
             }
         }
-        const Run run = search(paths);
+        const DuplicatesRun run = search(paths);
         QVERIFY(run.ended);
         QList<QStringList> found = groupsOf(run.results, root());
         if (hardLink) {

@@ -179,9 +179,8 @@ private slots:
             QVERIFY(!textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
             QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
             const QString listed = answerer.seen().value(0).text;
-            QVERIFY2(listed.startsWith(QStringLiteral("The text could not be replaced in 2 file(s):")), qPrintable(listed));
+            QVERIFY2(listed.startsWith(QStringLiteral("The text could not be replaced in 1 file(s):")), qPrintable(listed));
             QVERIFY2(listed.contains(m_tree->path(QStringLiteral("bad.txt"))), qPrintable(listed));
-            QVERIFY2(listed.contains(m_tree->path(QStringLiteral("hard.txt"))), qPrintable(listed));
         }
         QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
         QCOMPARE(m_tree->read(QStringLiteral("a.txt")), QByteArray("1 two 1\n"));
@@ -192,7 +191,9 @@ private slots:
         QCOMPARE(QFile::permissions(m_tree->path(QStringLiteral("bom8.txt"))),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
         QCOMPARE(m_tree->read(QStringLiteral("bom16.txt")), QByteArray("\xFF\xFE" "1\0\n\0", 6));
-        QCOMPARE(m_tree->read(QStringLiteral("hard.txt")), QByteArray("one\n"));
+        // Rewritten in place: its two names stay one file.
+        QCOMPARE(m_tree->read(QStringLiteral("hard.txt")), QByteArray("1\n"));
+        QCOMPARE(m_tree->read(QStringLiteral("hard.second")), QByteArray("1\n"));
         QVERIFY(QFileInfo(m_tree->path(QStringLiteral("linked.txt"))).isSymLink());
         QCOMPARE(m_tree->read(QStringLiteral("target.dat")), QByteArray("1\n"));
         // The counts stay those of the search.

@@ -7,6 +7,7 @@
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
 #include "messagelog.h"
+#include "pngtesting.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
@@ -16,12 +17,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QThreadPool>
-#include <QtEndian>
 
 #include <memory>
 
 using OB::ImageUtils;
 using OB::Path;
+using OB::Test::blackPng;
 
 namespace {
 
@@ -37,43 +38,6 @@ QPixmap previewOnPool(const Path& path, const QSize& size, double dpr)
     QThreadPool::globalInstance()->start([&] { preview = ImageUtils::loadImagePreview(path, size, dpr); });
     QThreadPool::globalInstance()->waitForDone();
     return preview;
-}
-
-quint32 crc32(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : data) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian(quint32(data.size()), chunk.data());
-    const QByteArray body = type + data;
-    QByteArray crc(4, '\0');
-    qToBigEndian(crc32(body), crc.data());
-    return chunk + body + crc;
-}
-
-// A complete black-and-white PNG of the size, all black: a few hundred
-// kilobytes even for a huge picture.
-QByteArray blackPng(int width, int height)
-{
-    QByteArray header(13, '\0');
-    qToBigEndian(quint32(width), header.data());
-    qToBigEndian(quint32(height), header.data() + 4);
-    header[8] = 1; // bits per pixel
-    header[9] = 0; // grey
-    const QByteArray raw(qsizetype(height) * (1 + (width + 7) / 8), '\0');
-    // qCompress puts the length before the zlib stream.
-    const QByteArray stream = qCompress(raw, 1).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", stream)
-           + pngChunk("IEND", QByteArray());
 }
 
 QStringList temporaryEntries()
