@@ -7,11 +7,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -946,28 +944,6 @@ bool FileSystem::moveItem(const Path& source, const Path& target)
     if (source.isNull() || target.isNull())
         return false;
     return renameNoReplace(enc(source.toString()), enc(target.toString()));
-}
-
-bool FileSystem::writeWholeFile(const QString& path, const QByteArray& data, QString* error)
-{
-    struct stat status;
-    const bool plain = ::stat(enc(path).constData(), &status) != 0 || S_ISREG(status.st_mode);
-    if (!plain) {
-        QFile file(path);
-        const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
-        file.close();
-        if (error)
-            *error = file.errorString();
-        return written && file.error() == QFileDevice::NoError;
-    }
-    // The commit does not see a failure of the last flush of buffered data:
-    // that one is checked here, and the new file is given up without a commit.
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush() && file.commit();
-    if (error)
-        *error = file.errorString();
-    return written;
 }
 
 bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool overwrite)

@@ -139,12 +139,6 @@ public:
     static ErrorCode copySymLink(const PathInfo& source, const Path& target, bool overwrite);
     // A rename; never replaces an existing target.
     static bool moveItem(const Path& source, const Path& target);
-    // Writes the file whole or not at all: the data goes to a new file beside
-    // it, which replaces the old one once complete, so a failure (a full
-    // disk) leaves the old file as it was. What is no plain file (a device)
-    // cannot be replaced and is written directly. Every write and the close
-    // are checked; `error` gets the reason of a failure.
-    static bool writeWholeFile(const QString& path, const QByteArray& data, QString* error = nullptr);
     // Moves the source into place, making the target's folder when missing.
     // An item already at the target is replaced when `overwrite` is set: it is
     // set aside first and deleted only once the source took its place; when the

@@ -262,14 +262,18 @@ void PreferencesDialog::doExportPreferences(const QString& fileName)
             object.insert(key, QJsonValue::fromVariant(settings->value(key)));
     }
 
-    QString error;
-    const bool written =
-        FileSystem::writeWholeFile(fileName, QJsonDocument(object).toJson(QJsonDocument::Indented), &error);
+    // Written beside and put in place whole, so that a failure (a full disk)
+    // leaves an earlier export as it was.
+    const ErrorCode written = FileSystem::replaceFileContent(Path::fromString(fileName, false),
+                                                            QJsonDocument(object).toJson(QJsonDocument::Indented));
     setExportFolder(fileName);
-    if (written)
+    if (written == ErrorCode::Success) {
         WidgetUtils::information(this, tr("Preferences have been exported to\"%1\".").arg(fileName));
-    else
-        WidgetUtils::warning(this, tr("Preferences could not be exported to \"%1\": %2").arg(fileName, error));
+    } else {
+        const QString reason = written == ErrorCode::Refused ? tr("the file may not be written, or no room is left.")
+                                                             : tr("the file cannot be written.");
+        WidgetUtils::warning(this, tr("Preferences could not be exported to \"%1\": %2").arg(fileName, reason));
+    }
     WidgetUtils::activateWindow(this);
 }
 
