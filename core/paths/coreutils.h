@@ -177,10 +177,11 @@ public:
     // positional parameter in a line before the command, and each "$1"
     // becomes a quoted expansion of it that fits its place: bare, inside
     // double quotes or inside single quotes, the path is one word of data.
-    // For the toolkit's command splitting the path is put in as one word; a
-    // null text when the name holds bytes that are not UTF-8, which the
-    // toolkit's process arguments would change. Without an item, "$1" is
-    // dropped.
+    // For the toolkit's command splitting the line is split first and the
+    // path put into the word that holds "$1", so that it stays within that
+    // one word; the line is then written again from its words. A null text
+    // when the name holds bytes that are not UTF-8, which the toolkit's
+    // process arguments would change. Without an item, "$1" is dropped.
     static QString preEvaluateCommand(QString command, const Path& item,
                                       CommandReader reader = CommandReader::Shell);
     // One word of a POSIX shell's command line: bare when every character is

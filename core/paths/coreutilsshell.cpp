@@ -2,6 +2,8 @@
 
 #include "core/paths/filenamecodec.h"
 
+#include <QProcess>
+
 #include <vector>
 
 namespace OB {
@@ -180,7 +182,13 @@ QString CoreUtils::preEvaluateCommand(QString command, const Path& item, Command
     // The toolkit's process arguments cannot carry such bytes unchanged.
     if (FileNameCodec::hasRawBytes(path))
         return QString();
-    return command.replace(placeholder, splitCommandWord(path));
+    // Put in by position once the line is split, as the shell's positional
+    // parameter is: whatever quotes stand around "$1" ("$1", x"$1"y), the path
+    // becomes part of that one word and never ends or adds one.
+    QStringList words = QProcess::splitCommand(command);
+    for (QString& word : words)
+        word = splitCommandWord(word.replace(placeholder, path));
+    return words.join(QLatin1Char(' '));
 }
 
 }

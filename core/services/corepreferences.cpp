@@ -4,6 +4,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
 #include "core/services/logger.h"
+#include "core/services/preferencekeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,10 +137,18 @@ CorePreferences::CorePreferences(QObject* parent)
     , m_writableArchiveExtensions(writableArchiveExtensions())
     , m_allImageExtensions(imageExtensions())
 {
+    PreferenceKeys::declare(dateFormatKey, &PreferenceKeys::holds<QString>);
+    PreferenceKeys::declare(timeFormatKey, &PreferenceKeys::holds<QString>);
+    PreferenceKeys::declare(disabledArchiveFormatsKey, &PreferenceKeys::holdsTexts);
+    PreferenceKeys::declare(disabledImageFormatsKey, &PreferenceKeys::holdsTexts);
 }
 
-// Deleting the temporary folder is the member deleter's work.
-CorePreferences::~CorePreferences() = default;
+// Deleting the temporary folder is the member deleter's work, unless it is to stay.
+CorePreferences::~CorePreferences()
+{
+    if (m_keepTemporaryDir)
+        m_temporaryDir.setPath(Path());
+}
 
 CorePreferences* CorePreferences::self()
 {
@@ -348,6 +357,13 @@ std::unique_ptr<DirLock> CorePreferences::takeTemporaryDirLock()
     CorePreferences* p = self();
     QMutexLocker locker(&p->m_temporaryDirMutex);
     return std::move(p->m_temporaryDirLock);
+}
+
+void CorePreferences::keepTemporaryDir()
+{
+    CorePreferences* p = self();
+    QMutexLocker locker(&p->m_temporaryDirMutex);
+    p->m_keepTemporaryDir = true;
 }
 
 void CorePreferences::loadEnabledArchivedFormats()

@@ -109,6 +109,10 @@ public:
     // then on; null when it was handed out already or could not be taken.
     // Until then the core preferences hold it.
     static std::unique_ptr<DirLock> takeTemporaryDirLock();
+    // Leaves this instance's folder in place at the end of the run, for what
+    // it holds that could not be put elsewhere; the next start's clean-up
+    // looks at it as at any folder of an ended instance.
+    static void keepTemporaryDir();
 
     static void loadEnabledArchivedFormats();
     static void saveEnabledArchivedFormats();
@@ -155,6 +159,7 @@ private:
     QString m_effectiveCustomTimeFormat;
     QMutex m_temporaryDirMutex;
     ScopedItemDeleter m_temporaryDir;
+    bool m_keepTemporaryDir = false;
     // Released before the folder goes.
     std::unique_ptr<DirLock> m_temporaryDirLock;
     const QStringList m_allArchiveExtensions;

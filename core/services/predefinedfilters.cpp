@@ -1,6 +1,7 @@
 #include "core/services/predefinedfilters.h"
 
 #include "core/services/coreobjects.h"
+#include "core/services/preferencekeys.h"
 
 #include <QVariantList>
 
@@ -17,6 +18,8 @@ const QString settingsKey = QStringLiteral("Preferences/Filters");
 PredefinedFilters::PredefinedFilters(QObject* parent)
     : QObject(parent)
 {
+    PreferenceKeys::declare(settingsKey,
+                            [](const QVariant& value) { return value.typeId() == QMetaType::QVariantList; });
 }
 
 const PredefinedFilter& PredefinedFilters::filter(const QString& name) const

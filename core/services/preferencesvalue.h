@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/coreobjects.h"
+#include "core/services/preferencekeys.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -19,7 +20,8 @@ namespace OB {
 // The store holds the key only while the value differs from the default, so
 // that a changed default reaches every user who never touched the setting.
 //
-// Preferences are static objects: construction never touches the store. They
+// Preferences are static objects: construction never touches the store; it
+// declares the key and its type (PreferenceKeys). They
 // are loaded and changed on the GUI thread; task and worker threads may read
 // them at the same time, so the value is guarded by a mutex and handed out as
 // a copy.
@@ -32,6 +34,7 @@ public:
         , m_defaultValue(defaultValue)
         , m_value(defaultValue)
     {
+        PreferenceKeys::declare(key, &PreferenceKeys::holds<S>);
     }
 
     PreferencesValue(const PreferencesValue&) = delete;

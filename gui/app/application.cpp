@@ -9,6 +9,7 @@
 #include "core/services/translator.h"
 #include "gui/app/archiveupdater.h"
 #include "gui/app/helpmanager.h"
+#include "gui/app/mainwindow.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/app/versionupdater.h"
 #include "gui/dirlist/listview.h"
@@ -34,6 +35,7 @@
 #include <QSettings>
 #include <QShortcutEvent>
 #include <QSysInfo>
+#include <QTimer>
 #include <QUuid>
 #include <QWheelEvent>
 
@@ -135,8 +137,11 @@ void Application::initialize()
     Services& shared = services();
     m_coreObjects = std::make_unique<CoreObjects>(nullptr);
     // Before this instance's folder exists, which createLockFile makes.
-    cleanupStaleTempDirs();
+    const ArchiveUpdater::KeptCopies kept = cleanupStaleTempDirs();
     createLockFile();
+    // Said once the main window is up (the first events after it is shown).
+    if (!kept.isEmpty())
+        QTimer::singleShot(0, this, [kept] { ArchiveUpdater::showKeptCopies(kept, MainWindow::instance()); });
     m_iconProvider = std::make_unique<IconProvider>();
     m_preferences = std::make_unique<Preferences>(nullptr);
     Preferences::load();
@@ -410,11 +415,12 @@ bool Application::handleAmbiguousShortcut(const QShortcutEvent* event)
     return true;
 }
 
-void Application::cleanupStaleTempDirs()
+ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs()
 {
+    ArchiveUpdater::KeptCopies kept;
     const Path common = CorePreferences::commonTemporaryDir();
     if (common.isNull())
-        return;
+        return kept;
     // Only the kinds: a dead instance's folder may hold many items, a live one's is left alone anyway.
     const PathInfos entries = FileSystem::getChildPathKinds(common);
     for (const PathInfo& entry : entries) {
@@ -424,11 +430,17 @@ void Application::cleanupStaleTempDirs()
         const Path& dir = entry.path;
         if (!DirLock::isFree(dir))
             continue;
-        if (FileSystem::forceDeleteDir(dir.toString()))
+        // Edits that an instance which ended abruptly never wrote back are the user's work.
+        bool complete = true;
+        kept += ArchiveUpdater::keepUnwrittenCopies(dir, &complete);
+        if (!complete)
+            qWarning() << "keeping stale temporary folder with unsaved archive edits" << dir.toString();
+        else if (FileSystem::forceDeleteDir(dir.toString()))
             qInfo() << "deleted stale temporary folder" << dir.toString();
         else
             qWarning() << "cannot delete stale temporary folder" << dir.toString();
     }
+    return kept;
 }
 
 void Application::createLockFile()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paths/dirlock.h"
+#include "gui/app/archiveupdater.h"
 
 #include <QApplication>
 
@@ -76,8 +77,11 @@ public:
     static void setCharacterTypeLocale();
 
     // Deletes the temporary folders of instances that no longer run. A folder
-    // whose lock a running instance holds, and a hidden one, stays.
-    static void cleanupStaleTempDirs();
+    // whose lock a running instance holds, and a hidden one, stays. Edited
+    // copies of archive members that such an instance never wrote back are
+    // kept first (a folder whose copies cannot be kept stays); the answer
+    // says where they are.
+    static ArchiveUpdater::KeptCopies cleanupStaleTempDirs();
     // Holds the lock of this instance's temporary folder, made when missing.
     void createLockFile();
 

@@ -92,8 +92,7 @@ void CrashReporting::createCrashLogFile()
     // A build without the maker's service sends nothing anywhere.
     if (CoreUtils::hasWebService())
         sendCrashReport();
-    WidgetUtils::information(MainWindow::instance(),
-                             messageText(CoreUtils::reportIssuesUrl()));
+    WidgetUtils::informationWithLinks(MainWindow::instance(), messageText(CoreUtils::reportIssuesUrl()));
 }
 
 void CrashReporting::removeCrashLogFile()

@@ -801,7 +801,7 @@ void MainActions::reportIssue()
                              .toString();
     const QString link =
         QStringLiteral("<a href='%1'>%2</a>").arg(tracker.toString().toHtmlEscaped(), site.toHtmlEscaped());
-    WidgetUtils::information(
+    WidgetUtils::informationWithLinks(
         m_mainWindow,
         tr("The current reporting service on %1 is temporarily unavailable because its policy was changed by the "
            "provider and does not allow reporting issues by users without being logged-in. Until this is fixed, "

@@ -3,6 +3,7 @@
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
+#include "core/services/preferencekeys.h"
 #include "core/services/texts.h"
 #include "cpputils/qtut.h"
 
@@ -232,6 +233,7 @@ void ShortcutManager::initShortcut(Shortcut& shortcut, const QList<QKeySequence>
     shortcut.id = id;
     shortcut.text = std::move(text);
     m_shortcuts.append(&shortcut);
+    PreferenceKeys::declare(settingsKey(shortcut), &PreferenceKeys::holdsTexts);
 }
 
 bool ShortcutManager::isReserved(QKeySequence sequence) const

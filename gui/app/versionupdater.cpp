@@ -490,7 +490,7 @@ void VersionUpdater::addIgnoredVersion(const QString& version)
 
 void VersionUpdater::showErrorMessageBox(const QString& text)
 {
-    WidgetUtils::warning(mainWindow(), title(), text, QMessageBox::Ok, QMessageBox::NoButton);
+    WidgetUtils::warningWithLinks(mainWindow(), title(), text);
 }
 
 void VersionUpdater::showErrorMessageBoxWithDownloadPage(const QString& text)

@@ -166,7 +166,8 @@ void BaseDirListView::setDragRunner(DragRunner runner)
 Qt::DropAction BaseDirListView::startDrag()
 {
     const int index = indexAt(mousePressPosition());
-    if (!model() || index < 0)
+    // The ".." row stands for the folder shown, which is no item to take away.
+    if (!model() || index < 0 || index < model()->firstSelectableRow())
         return Qt::IgnoreAction;
     // Pressing an unselected item must not drag a selection it is not part of.
     if (model()->hasSelection() && !model()->item(index).isSelected())

@@ -439,16 +439,16 @@ Path DirListView::dropTarget(int index) const
 void DirListView::dropEvent(QDropEvent* event)
 {
     const Qt::DropAction action = event->proposedAction();
-    bool started = false;
+    Qt::DropAction done = Qt::IgnoreAction;
     if (action == Qt::CopyAction || action == Qt::MoveAction) {
         const Path target = dropTarget(indexAt(event->position().toPoint()));
-        started = Operations::dropOrPasteItems(event->mimeData(), target, action == Qt::MoveAction, true, false,
-                                               window());
+        done = Operations::dropOrPasteItems(event->mimeData(), target, action == Qt::MoveAction, true, false,
+                                            window());
     }
-    // A source deletes its originals after an accepted move: accept only
-    // what really started.
-    if (started) {
-        event->acceptProposedAction();
+    // A source deletes its originals after an accepted move: the source
+    // hears only what was really done.
+    if (done != Qt::IgnoreAction) {
+        Operations::acceptDrop(event, done);
     } else {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();

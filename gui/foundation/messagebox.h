@@ -28,9 +28,9 @@ public:
     static int execPlain(MessageBoxType type, QWidget* parent, const QString& title, const QString& text,
                          const QList<std::pair<QString, QString>>& details = {});
 
-    // An empty text hides the text area. Texts that carry names from outside
-    // (file names, messages of tasks) are shown as plain text.
-    void setText(const QString& text, Qt::TextFormat format = Qt::AutoText);
+    // An empty text hides the text area. Plain text unless said otherwise:
+    // texts carry names from outside (file names, messages of tasks).
+    void setText(const QString& text, Qt::TextFormat format = Qt::PlainText);
     // Once per box: one row per pair of label and value.
     void setDetails(const QList<std::pair<QString, QString>>& details);
     void setDetail(const QString& label, const QString& value);

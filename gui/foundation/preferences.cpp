@@ -6,6 +6,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/logger.h"
+#include "core/services/preferencekeys.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/foundation/desktopentry.h"
 #include "gui/foundation/iconprovider.h"
@@ -237,6 +238,14 @@ Preferences::Preferences(QObject* parent)
     m_defaultFont = QApplication::font();
     m_defaultFont.setPointSizeF(m_defaultFont.pointSizeF() + 2);
     language.setDefaultValue(defaultLanguage(QLocale::system().name()));
+    const PreferenceKeys::Check font = [](const QVariant& value) {
+        QFont parsed;
+        return value.typeId() == QMetaType::QFont
+               || (value.typeId() == QMetaType::QString && parsed.fromString(value.toString()));
+    };
+    PreferenceKeys::declare(applicationFontKey, font);
+    PreferenceKeys::declare(fixedWidthFontKey, font);
+    PreferenceKeys::declare(thumbnailedDirsKey, &PreferenceKeys::holdsTexts);
 }
 
 Preferences::~Preferences()

@@ -72,28 +72,41 @@ QString applicationTitle()
     return QCoreApplication::applicationName();
 }
 
-// The common set-up of every box; the caller adds buttons and runs it.
-QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+// The common set-up of every box; the caller adds buttons and runs it. The
+// text is plain unless said otherwise: it carries names and typed text, and
+// a file named "<b>x</b>" is shown as it is named.
+QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                     Qt::TextFormat format = Qt::PlainText)
 {
     auto* box = new QMessageBox(parent);
     box->setIcon(icon);
     box->setWindowModality(Qt::WindowModal);
     box->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     box->setWindowTitle(title);
+    box->setTextFormat(format);
     box->setText(text);
     return box;
 }
 
 QMessageBox::StandardButton execStandard(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                          const QString& text, QMessageBox::StandardButtons buttons,
-                                         QMessageBox::StandardButton defaultButton)
+                                         QMessageBox::StandardButton defaultButton,
+                                         Qt::TextFormat format = Qt::PlainText)
 {
-    std::unique_ptr<QMessageBox> box(makeBox(parent, icon, title, text));
+    std::unique_ptr<QMessageBox> box(makeBox(parent, icon, title, text, format));
     box->setStandardButtons(buttons);
     box->setDefaultButton(defaultButton);
     WidgetUtils::decapitalizeMessageBoxLabel(box.get());
     box->exec();
     return box->standardButton(box->clickedButton());
+}
+
+void execInformation(QWidget* parent, const QString& title, const QString& text, Qt::TextFormat format)
+{
+    std::unique_ptr<QMessageBox> box(makeBox(parent, QMessageBox::Information, title, text, format));
+    box->addButton(Texts::get(Texts::Id::Ok), QMessageBox::AcceptRole);
+    WidgetUtils::decapitalizeMessageBoxLabel(box.get());
+    box->exec();
 }
 
 bool execYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -147,15 +160,17 @@ int WidgetUtils::question(QWidget* parent, const QString& text, const std::funct
 
 void WidgetUtils::information(QWidget* parent, const QString& title, const QString& text)
 {
-    std::unique_ptr<QMessageBox> box(makeBox(parent, QMessageBox::Information, title, text));
-    box->addButton(Texts::get(Texts::Id::Ok), QMessageBox::AcceptRole);
-    decapitalizeMessageBoxLabel(box.get());
-    box->exec();
+    execInformation(parent, title, text, Qt::PlainText);
 }
 
 void WidgetUtils::information(QWidget* parent, const QString& text)
 {
     information(parent, applicationTitle(), text);
+}
+
+void WidgetUtils::informationWithLinks(QWidget* parent, const QString& text)
+{
+    execInformation(parent, applicationTitle(), text, Qt::RichText);
 }
 
 QMessageBox::StandardButton WidgetUtils::warning(QWidget* parent, const QString& title, const QString& text,
@@ -168,6 +183,11 @@ QMessageBox::StandardButton WidgetUtils::warning(QWidget* parent, const QString&
 QMessageBox::StandardButton WidgetUtils::warning(QWidget* parent, const QString& text)
 {
     return warning(parent, applicationTitle(), text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void WidgetUtils::warningWithLinks(QWidget* parent, const QString& title, const QString& text)
+{
+    execStandard(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton, Qt::RichText);
 }
 
 bool WidgetUtils::yesNoWarning(QWidget* parent, const QString& title, const QString& text, bool yesIsDefault)

@@ -35,6 +35,9 @@ public:
     static void clearLayout(QWidget* widget);
 
     // --- Message boxes: window-modal; without a title the application's name. ---
+    // Their texts are plain text (they carry names and typed text), except
+    // for the boxes "with links", whose markup the program writes itself and
+    // in which every outside value must be escaped.
     static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton);
@@ -55,6 +58,8 @@ public:
                                                QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton defaultButton);
     static QMessageBox::StandardButton warning(QWidget* parent, const QString& text);
+    static void informationWithLinks(QWidget* parent, const QString& text);
+    static void warningWithLinks(QWidget* parent, const QString& title, const QString& text);
     static bool yesNoWarning(QWidget* parent, const QString& title, const QString& text, bool yesIsDefault);
     // Returns at once with the open box, which deletes itself when closed.
     static QMessageBox* openYesNoMessageBox(QWidget* parent, const QString& title, const QString& text,

@@ -31,6 +31,19 @@ namespace {
 
 const QString linkNameHistoryKey = QStringLiteral("LinkName");
 
+// The link would stand in the target's own place: the same entry of the same
+// folder, however either is reached (an alias of the folder, a bind mount).
+bool takesTargetsPlace(const Path& link, const Path& target)
+{
+    const auto folderOf = [](const Path& item) {
+        return FileSystem::identity(FileSystem::resolvedPath(item.parent().toString()));
+    };
+    const FileSystem::Identity folder = folderOf(link);
+    if (folder.isNull() || !(folder == folderOf(target)))
+        return false;
+    return link.name() == target.name() || FileSystem::isSameItem(link.toString(), target.toString());
+}
+
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
 {
     auto* layout = new QHBoxLayout();
@@ -133,6 +146,7 @@ void CreateLinkDialog::onInSourceDirButtonClicked()
 
 void CreateLinkDialog::accept()
 {
+    m_replacesExisting = false;
     m_linkName = m_nameBox->currentText().trimmed();
     // Also refuses blanks, "." and "..": joined to the folder they name the
     // folder itself or its parent, which the overwrite below would delete.
@@ -142,7 +156,7 @@ void CreateLinkDialog::accept()
     if (m_linkFolder.isNull())
         return;
     const Path link = linkPath();
-    if (link.toString() == m_target.toString()) {
+    if (link.toString() == m_target.toString() || takesTargetsPlace(link, m_target)) {
         WidgetUtils::warning(this, tr("Link cannot point to itself. You need to choose a different name."));
         return;
     }
@@ -158,10 +172,9 @@ void CreateLinkDialog::accept()
         }
         if (!WidgetUtils::yesNoQuestion(this, tr("Item already exists. Do you want to overwrite it?"), true))
             return;
-        if (!FileSystem::forceDeletePath(linkText)) {
-            WidgetUtils::warning(this, tr("Item cannot be overwritten."));
-            return;
-        }
+        // Nothing is deleted here: the new link takes the item's place only
+        // once it exists, so a link that cannot be made leaves the item.
+        m_replacesExisting = true;
     }
     m_nameBox->saveHistory();
     QDialog::accept();

@@ -15,7 +15,8 @@ class PathLineEdit;
 class PushButton;
 
 // Asks for the name and folder of a new symbolic link to an item. It creates
-// nothing; the caller reads the answer after acceptance.
+// and deletes nothing; the caller reads the answer after acceptance and makes
+// the link (Operations::createLink).
 class CreateLinkDialog : public BaseTaskDialog
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     QString targetPath() const { return m_targetText; }
     // The link to create.
     Path linkPath() const;
+    // The user agreed to replace the item that stands at the link's place.
+    bool replacesExisting() const { return m_replacesExisting; }
 
 public slots:
     void updateControls();
@@ -44,6 +47,7 @@ private:
     QString m_targetText;
     Path m_linkFolder;
     QString m_linkName;
+    bool m_replacesExisting = false;
 };
 
 }

@@ -9,6 +9,7 @@
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
 #include "core/services/texts.h"
+#include "core/tasks/taskoutcome.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
 #include "gui/foundation/messagebox.h"
@@ -25,8 +26,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
-
-#include <atomic>
 
 namespace OB {
 
@@ -118,23 +117,14 @@ public:
         : m_archive(archive)
         , m_aside(aside)
     {
-        // Noted on the task's thread, so that the outcome is known however the
-        // end reaches this thread.
-        QtUt::connect(
-            task, &AbstractTask::statusChanged, this,
-            [this](const TaskInfo& info) { m_finishedCleanly = info.finishedCleanly(); }, Qt::DirectConnection);
-        QtUt::connect(task, &AbstractTask::finished, this, &ReplacedArchiveKeeper::settle);
         // A task deleted before it ran (the program closed) made nothing.
-        QtUt::connect(task, &QObject::destroyed, this, &ReplacedArchiveKeeper::settle);
+        TaskOutcome::whenEnded(task, this, [this](const TaskInfo& last) { settle(last.finishedCleanly()); });
     }
 
 private:
-    void settle()
+    void settle(bool finishedCleanly)
     {
-        if (m_settled)
-            return;
-        m_settled = true;
-        if (m_finishedCleanly)
+        if (finishedCleanly)
             FileSystem::forceDeletePath(m_aside.toString());
         else
             FileSystem::forceMoveItem(m_aside, m_archive, true);
@@ -143,8 +133,6 @@ private:
 
     Path m_archive;
     Path m_aside;
-    std::atomic<bool> m_finishedCleanly = false;
-    bool m_settled = false;
 };
 
 // The hidden free name beside the archive that it is moved to; null when that fails.
@@ -296,6 +284,15 @@ Path Operations::ensureTargetDirExists(const QString& text, QWidget* parent)
         return Path();
     }
     return parsed.path;
+}
+
+bool Operations::createLink(const Path& link, const QString& target, bool replaceExisting, QWidget* parent)
+{
+    const bool made =
+        replaceExisting ? FileSystem::replaceSymLink(link, target) : FileSystem::makeSymLink(link, target);
+    if (!made)
+        WidgetUtils::warning(parent, tr("Creating of shortcut failed."));
+    return made;
 }
 
 // --- Navigation and path entry ---

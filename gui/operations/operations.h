@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class QDropEvent;
 class QMimeData;
 class QPoint;
 class QWidget;
@@ -80,10 +81,15 @@ public:
     // Clipboard and drag and drop.
     static void cutCopyItemsToClipboard(Paths paths, bool cut, QWidget* parent);
     static void pasteItemsFromClipboard(const Path& targetDir, QWidget* parent);
-    // True only when a task was started: a drop the user canceled, or one
-    // with nothing to transfer, must not be accepted by the view.
-    static bool dropOrPasteItems(const QMimeData* mimeData, const Path& targetDir, bool move, bool ask, bool paste,
-                                 QWidget* parent);
+    // What the source of a drop is to be told was done: Ignore when no task
+    // was started (canceled, or nothing to transfer), otherwise Copy, also
+    // for a move. This program moves the items itself, deleting each only
+    // once it is copied; a source told "moved" deletes its originals at once.
+    static Qt::DropAction dropOrPasteItems(const QMimeData* mimeData, const Path& targetDir, bool move, bool ask,
+                                           bool paste, QWidget* parent);
+    // Accepts the drop and tells the source what was done; a source that did
+    // not offer that action hears that nothing was done.
+    static void acceptDrop(QDropEvent* event, Qt::DropAction done);
     static void copyPathToClipboard(const Path& path);
     static void openCopyPathsDialog(const Path& baseDir, const Paths& paths, QWidget* parent);
 
@@ -109,6 +115,10 @@ public:
     static void doCompressItems(const PathInfos& items, Path archivePath, const CompressOptions& options,
                                 QWidget* parent);
     static void doExtractItems(const Path& archive, const Path& targetDir, QWidget* parent);
+    // A new symbolic link, or one that takes the place of the item there once
+    // it exists: when it cannot be made, the item stays as it was. Failure is
+    // shown.
+    static bool createLink(const Path& link, const QString& target, bool replaceExisting, QWidget* parent);
     // One item: its base name; several: the source folder's name, else "archive".
     static QString defaultArchiveName(const PathInfos& items, const Path& sourceDir);
     // Warns when tasks cannot write into the archive that holds the path.

@@ -20,6 +20,7 @@
 #include "gui/operations/mainarchivercallback.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -147,22 +148,22 @@ void Operations::pasteItemsFromClipboard(const Path& targetDir, QWidget* parent)
     dropOrPasteItems(data, targetDir, readDropEffect(data) == dropEffectMove, false, true, parent);
 }
 
-bool Operations::dropOrPasteItems(const QMimeData* mimeData, const Path& targetDir, bool move, bool ask, bool paste,
-                                  QWidget* parent)
+Qt::DropAction Operations::dropOrPasteItems(const QMimeData* mimeData, const Path& targetDir, bool move, bool ask,
+                                            bool paste, QWidget* parent)
 {
     if (parent)
         WidgetUtils::activateWindow(parent->window());
     if (!mimeData || !mimeData->hasUrls() || targetDir.isNull())
-        return false;
+        return Qt::IgnoreAction;
     // The clipboard may change while a question is open: the URLs are taken now.
     const PathInfos items = urlsToPathInfos(mimeData->urls(), parent);
     if (items.isEmpty())
-        return false;
+        return Qt::IgnoreAction;
     if (ask && Preferences::askBeforeDrop.value()) {
         switch (askDrop(items, targetDir, move, parent)) {
         case DropAnswer::Cancel:
             // The source must not delete its originals for a move that never happened.
-            return false;
+            return Qt::IgnoreAction;
         case DropAnswer::Copy:
             move = false;
             break;
@@ -172,10 +173,18 @@ bool Operations::dropOrPasteItems(const QMimeData* mimeData, const Path& targetD
         }
     }
     if (targetDir.isArchived() && !checkWritableArchivedDir(targetDir, parent))
-        return false;
+        return Qt::IgnoreAction;
     doCopyMoveItems(items, QString(), targetDir, move ? TransferItemsTask::Move : TransferItemsTask::Copy, paste,
                     true, parent);
-    return true;
+    return Qt::CopyAction;
+}
+
+void Operations::acceptDrop(QDropEvent* event, Qt::DropAction done)
+{
+    // The event would keep the source's own proposal (a move) for an action
+    // the source did not offer.
+    event->setDropAction((event->possibleActions() & done) ? done : Qt::IgnoreAction);
+    event->accept();
 }
 
 QStringList Operations::urlsToStrings(const QList<QUrl>& urls, QWidget* parent)

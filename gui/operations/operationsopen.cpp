@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <cstdlib>
@@ -66,6 +67,11 @@ QString extractTitle()
     return Operations::tr("Extract file");
 }
 
+bool inheritsAny(const QMimeType& type, const QStringList& names)
+{
+    return std::any_of(names.cbegin(), names.cend(), [&type](const QString& name) { return type.inherits(name); });
+}
+
 // The kinds of file that are programs of their own; any other file, even with
 // the exec bit (which some file systems set on everything), is a document.
 bool isProgramType(const QMimeType& type)
@@ -74,11 +80,27 @@ bool isProgramType(const QMimeType& type)
         QStringLiteral("application/x-executable"), QStringLiteral("application/x-pie-executable"),
         QStringLiteral("application/x-sharedlib"),  QStringLiteral("application/x-shellscript"),
     };
-    for (const QString& program : programs) {
-        if (type.inherits(program))
-            return true;
-    }
-    return false;
+    return inheritsAny(type, programs);
+}
+
+// Files the desktop starts programs from when it opens them: launchers,
+// foreign programs and runnable archives.
+bool isLauncherType(const QMimeType& type)
+{
+    static const QStringList launchers = {
+        QStringLiteral("application/x-desktop"),         QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),      QStringLiteral("application/x-msi"),
+        QStringLiteral("application/x-java-archive"),    QStringLiteral("application/x-java-jnlp-file"),
+        QStringLiteral("application/vnd.appimage"),      QStringLiteral("application/x-iso9660-appimage"),
+    };
+    return inheritsAny(type, launchers);
+}
+
+// A member that may start something when the desktop opens it: a launcher,
+// or a file that carried the exec bit and is no known kind of document.
+bool mayStartPrograms(const Path& file, const QMimeType& type)
+{
+    return isLauncherType(type) || (FileSystem::isExecutable(file) && (!type.isValid() || type.isDefault()));
 }
 
 QString realPath(const QString& path)
@@ -115,13 +137,16 @@ Path localCopy(const Path& file, QWidget* parent)
 
 enum class ProgramAnswer { Run, Open, Cancel };
 
-ProgramAnswer askRunExtractedProgram(const Path& file, QWidget* parent)
+// A program may be run or opened as a document; any other member that may
+// start something may only be opened.
+ProgramAnswer askAboutExtractedProgram(const Path& file, bool program, QWidget* parent)
 {
     MessageBox box(MessageBox::Question, parent);
     box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(QCoreApplication::applicationName());
-    box.setText(Operations::tr("The file extracted from the archive is a program. Do you want to run it?"),
-                Qt::PlainText);
+    box.setText(program ? Operations::tr("The file extracted from the archive is a program. Do you want to run it?")
+                        : Operations::tr("The file extracted from the archive may start a program when it is "
+                                         "opened. Do you want to open it?"));
     box.setDetail(Texts::get(Texts::Id::File), FileNameCodec::displayText(file.name()));
     ProgramAnswer answer = ProgramAnswer::Cancel;
     auto* row = new QHBoxLayout;
@@ -135,7 +160,8 @@ ProgramAnswer askRunExtractedProgram(const Path& file, QWidget* parent)
         return button;
     };
     row->addStretch();
-    addButton(Operations::tr("Run"), ProgramAnswer::Run);
+    if (program)
+        addButton(Operations::tr("Run"), ProgramAnswer::Run);
     addButton(Texts::get(Texts::Id::Open), ProgramAnswer::Open);
     QPushButton* cancel = addButton(Texts::get(Texts::Id::Cancel), ProgramAnswer::Cancel);
     cancel->setDefault(true);
@@ -226,9 +252,9 @@ void Operations::openFile(Path file, QWidget* parent)
     if (file.isNull())
         return;
 
-    if (FileSystem::isExecutable(file)
-        && isProgramType(QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault))) {
-        const ProgramAnswer answer = extracted ? askRunExtractedProgram(file, parent) : ProgramAnswer::Run;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+    if (FileSystem::isExecutable(file) && isProgramType(type)) {
+        const ProgramAnswer answer = extracted ? askAboutExtractedProgram(file, true, parent) : ProgramAnswer::Run;
         if (answer == ProgramAnswer::Cancel)
             return;
         if (answer == ProgramAnswer::Run) {
@@ -240,6 +266,9 @@ void Operations::openFile(Path file, QWidget* parent)
                 warn(parent, tr("Running \"%1\" failed.").arg(FileNameCodec::displayText(file.name())));
             return;
         }
+    } else if (extracted && mayStartPrograms(file, type)
+               && askAboutExtractedProgram(file, false, parent) != ProgramAnswer::Open) {
+        return;
     }
 
     QString why;

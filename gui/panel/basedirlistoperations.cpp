@@ -135,15 +135,15 @@ void BaseDirListOperations::createLink()
 {
     auto* dialog = new CreateLinkDialog(m_view->currentPath(), suggestedTargetDir(), parentWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QtUt::connect(dialog, &QDialog::accepted, this,
-                  [this, dialog] { doCreateLink(dialog->linkPath(), dialog->targetPath()); });
+    QtUt::connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        doCreateLink(dialog->linkPath(), dialog->targetPath(), dialog->replacesExisting());
+    });
     dialog->open();
 }
 
-void BaseDirListOperations::doCreateLink(const Path& linkPath, const QString& targetPath)
+void BaseDirListOperations::doCreateLink(const Path& linkPath, const QString& targetPath, bool replaceExisting)
 {
-    if (!FileSystem::makeSymLink(linkPath, targetPath))
-        WidgetUtils::warning(parentWindow(), tr("Creating of shortcut failed."));
+    Operations::createLink(linkPath, targetPath, replaceExisting, parentWindow());
 }
 
 void BaseDirListOperations::goToLinkTarget()

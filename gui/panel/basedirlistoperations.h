@@ -65,7 +65,7 @@ public:
     // After the confirmation: asks about what cannot go to the trash, then
     // starts the task.
     void doDeleteItems(const Paths& paths, bool toTrash);
-    void doCreateLink(const Path& linkPath, const QString& targetPath);
+    void doCreateLink(const Path& linkPath, const QString& targetPath, bool replaceExisting = false);
 
 protected:
     // The current item's link target, or the item itself; null when there is

@@ -245,12 +245,13 @@ bool DirPathDropTarget::eventFilter(QObject* watched, QEvent* event)
         const Qt::DropAction action = drop->dropAction();
         if (action != Qt::CopyAction && action != Qt::MoveAction)
             return true;
-        if (Operations::dropOrPasteItems(drop->mimeData(), m_path, action == Qt::MoveAction, true, false,
-                                         widget->window())) {
-            drop->acceptProposedAction();
-            return true;
-        }
-        return false;
+        const Qt::DropAction done = Operations::dropOrPasteItems(drop->mimeData(), m_path,
+                                                                 action == Qt::MoveAction, true, false,
+                                                                 widget->window());
+        if (done == Qt::IgnoreAction)
+            return false;
+        Operations::acceptDrop(drop, done);
+        return true;
     }
     default:
         return QObject::eventFilter(watched, event);

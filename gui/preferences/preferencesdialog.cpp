@@ -1,8 +1,10 @@
 #include "gui/preferences/preferencesdialog.h"
 
 #include "core/paths/coreutils.h"
+#include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/preferencekeys.h"
 #include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
@@ -61,6 +63,19 @@ void saveShortcuts()
 bool visibleTo(const QWidget* widget, const QWidget* window)
 {
     return widget && widget->isVisibleTo(window);
+}
+
+// Settings keys for a message: the first few, then how many more.
+QString keyList(const QStringList& keys)
+{
+    constexpr int shown = 8;
+    QStringList quoted;
+    for (const QString& key : keys.mid(0, shown))
+        quoted.append(QLatin1Char('"') + key + QLatin1Char('"'));
+    QString text = quoted.join(QStringLiteral(", "));
+    if (keys.size() > shown)
+        text += QLatin1Char(' ') + PreferencesDialog::tr("and %n more", nullptr, int(keys.size() - shown));
+    return text;
 }
 
 }
@@ -247,13 +262,18 @@ void PreferencesDialog::doExportPreferences(const QString& fileName)
             object.insert(key, QJsonValue::fromVariant(settings->value(key)));
     }
 
-    QFile file(fileName);
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (opened)
-        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    // Written beside and put in place whole, so that a failure (a full disk)
+    // leaves an earlier export as it was.
+    const ErrorCode written = FileSystem::replaceFileContent(Path::fromString(fileName, false),
+                                                            QJsonDocument(object).toJson(QJsonDocument::Indented));
     setExportFolder(fileName);
-    if (opened)
+    if (written == ErrorCode::Success) {
         WidgetUtils::information(this, tr("Preferences have been exported to\"%1\".").arg(fileName));
+    } else {
+        const QString reason = written == ErrorCode::Refused ? tr("the file may not be written, or no room is left.")
+                                                             : tr("the file cannot be written.");
+        WidgetUtils::warning(this, tr("Preferences could not be exported to \"%1\": %2").arg(fileName, reason));
+    }
     WidgetUtils::activateWindow(this);
 }
 
@@ -266,20 +286,42 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
 {
     if (fileName.isEmpty())
         return;
+    setExportFolder(fileName);
     QFile file(fileName);
-    bool parsed = false;
-    QJsonObject object;
-    if (file.open(QIODevice::ReadOnly)) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-        parsed = error.error == QJsonParseError::NoError;
-        object = document.object();
+    if (!file.open(QIODevice::ReadOnly)) {
+        WidgetUtils::warning(this,
+                             tr("Preferences could not be read from \"%1\": %2").arg(fileName, file.errorString()));
+        WidgetUtils::activateWindow(this);
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        const QString reason = error.error != QJsonParseError::NoError
+                                   ? tr("it is not valid JSON (%1).").arg(error.errorString())
+                                   : tr("it does not hold a JSON object.");
+        WidgetUtils::warning(this, tr("\"%1\" is no preferences file: %2").arg(fileName, reason));
+        WidgetUtils::activateWindow(this);
+        return;
     }
 
+    // Only what an export writes, each value of its preference's type: other
+    // keys (user commands, bookmarks) would run or show things the user never
+    // chose in the preferences.
     saveShortcuts();
     QSettings* settings = CoreObjects::settings();
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        settings->setValue(it.key(), it.value().toVariant());
+    const QJsonObject object = document.object();
+    QStringList taken;
+    QStringList ignored;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QVariant value = it.value().toVariant();
+        if (it.key().startsWith(settingsPrefix) && PreferenceKeys::accepts(it.key(), value)) {
+            settings->setValue(it.key(), value);
+            taken.append(it.key());
+        } else {
+            ignored.append(it.key());
+        }
+    }
 
     CorePreferences::load();
     Preferences::load();
@@ -291,9 +333,12 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
         imageViewer->load();
     initializePages();
 
-    setExportFolder(fileName);
-    if (parsed)
-        WidgetUtils::information(this, tr("Preferences have been imported."));
+    QString text = tr("Preferences have been imported.") + QStringLiteral("\n\n")
+                   + tr("Taken: %n preference(s)", nullptr, int(taken.size()));
+    text += taken.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + keyList(taken) + QLatin1Char('.');
+    if (!ignored.isEmpty())
+        text += QLatin1Char('\n') + tr("Ignored, as no preference or not of its type: %1.").arg(keyList(ignored));
+    WidgetUtils::information(this, text);
     WidgetUtils::activateWindow(this);
 }
 

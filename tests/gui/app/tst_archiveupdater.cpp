@@ -1,5 +1,7 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/services/corepreferences.h"
+#include "gui/app/application.h"
 #include "gui/app/archiveupdater.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
@@ -8,10 +10,14 @@
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "smallvolume.h"
 #include "temptree.h"
+#include "testfiles.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSet>
 #include <QTimer>
@@ -44,10 +50,12 @@ private:
     }
 
     // The member as the archive holds it now.
-    QByteArray archived(const QString& name) const
+    QByteArray archived(const QString& name, const QString& archive = QString()) const
     {
         QByteArray output;
-        if (OB::Test::runArchiver({"x", "-so", file("pack.zip"), name}, m_dir->root(), &output) != 0)
+        if (OB::Test::runArchiver({"x", "-so", archive.isEmpty() ? file("pack.zip") : archive, name}, m_dir->root(),
+                                  &output)
+            != 0)
             return "(cannot extract)";
         return output;
     }
@@ -68,6 +76,16 @@ private:
         updater.checkFiles();
         [&] { QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n'))); }();
         return answerer.seen();
+    }
+
+    // Every file below the kept-edits folder.
+    static QStringList keptFiles()
+    {
+        QStringList files;
+        QDirIterator it(ArchiveUpdater::keptCopiesDir().toString(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
     }
 
     static bool waitForTasks()
@@ -214,6 +232,107 @@ private slots:
         // Said once for the change; the copy stays.
         QVERIFY(check(updater, {}).isEmpty());
         QVERIFY(QFile::exists(copyOf("c.txt").toString()));
+    }
+
+    // An edit counts as written back only once its task has finished
+    // cleanly: a failed one is offered again, and at the end of the run the
+    // copy is listed and kept where the user can find it.
+    void failedWriteBackIsOfferedAgainAndKeptAtExit_data()
+    {
+        QTest::addColumn<QString>("atExit");
+        QTest::newRow("keep") << "Keep";
+        QTest::newRow("delete") << "Delete";
+    }
+
+    void failedWriteBackIsOfferedAgainAndKeptAtExit()
+    {
+        QFETCH(QString, atExit);
+        OB::Test::SmallVolume volume;
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        const QString pack = volume.path(QStringLiteral("pack.zip"));
+        QVERIFY(QFile::copy(file("pack.zip"), pack));
+        const Path root = Path::archiveRoot(Path::fromString(pack, false));
+        ArchiveUpdater updater(nullptr);
+        updater.registerFile(root.childFile("a.txt"), copyOf("a.txt"));
+        QVERIFY(write(copyOf("a.txt"), "edited a.txt"));
+        // Nothing, root included, can change the archive now.
+        QVERIFY(volume.remountReadOnly());
+
+        // Yes, and the task reports its failure.
+        const QList<OB::Test::SeenModal> first = check(updater, {"Yes", "OK"});
+        QCOMPARE(first.size(), 2);
+        QVERIFY2(first.last().text.startsWith(QStringLiteral("Archiver failed.")), qPrintable(first.last().text));
+        QVERIFY(waitForTasks());
+        QCOMPARE(archived("a.txt", pack), QByteArray("old a.txt"));
+
+        const QList<OB::Test::SeenModal> again = check(updater, {"No"});
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(again.first().text.section('\n', 0, 0),
+                 QStringLiteral("The changed file extracted from the archive could not be written back into it. Do "
+                                "you want to try again?"));
+        QVERIFY(check(updater, {}).isEmpty());
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(atExit));
+        updater.checkBeforeExit();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 1);
+        const QString asked = answerer.seen().first().text;
+        QVERIFY2(asked.contains(QStringLiteral("\npack.zip: a.txt\n")), qPrintable(asked));
+        QVERIFY2(asked.contains(ArchiveUpdater::keptCopiesDir().toNativePath()), qPrintable(asked));
+        QCOMPARE(answerer.seen().first().buttons, (QStringList{"Keep", "Delete"}));
+        const QStringList kept = keptFiles();
+        if (atExit == QLatin1String("Keep")) {
+            QCOMPARE(kept.size(), 1);
+            QVERIFY2(kept.first().contains(QStringLiteral("/pack.zip ")), qPrintable(kept.first()));
+            QCOMPARE(OB::Test::readFile(kept.first()), QByteArray("edited a.txt"));
+        } else {
+            QVERIFY(kept.isEmpty());
+        }
+    }
+
+    // A run that ends without its exit check (a crash): the next start keeps
+    // the copies never written back, says where, and drops the rest.
+    void unwrittenCopiesOutliveACrash()
+    {
+        const Path instance = OB::CorePreferences::temporaryDir();
+        QVERIFY(!instance.isNull());
+        const Path changed = instance.childDir("111111").childFile("a.txt");
+        const Path unchanged = instance.childDir("222222").childFile("b.txt");
+        const Path written = instance.childDir("333333").childFile("c.txt");
+        for (const Path& copy : {changed, unchanged, written}) {
+            QVERIFY(OB::FileSystem::makeDir(copy.parent().toString()));
+            QVERIFY(write(copy, "old"));
+        }
+        {
+            ArchiveUpdater updater(nullptr);
+            updater.registerFile(member("a.txt"), changed);
+            updater.registerFile(member("b.txt"), unchanged);
+            updater.registerFile(member("c.txt"), written);
+            QVERIFY(write(changed, "edited a"));
+            QVERIFY(write(written, "edited c"));
+            QCOMPARE(check(updater, {"No", "Yes"}).size(), 2);
+            QVERIFY(waitForTasks());
+            QCOMPARE(archived("c.txt"), QByteArray("edited c"));
+        }
+        // The lock goes with the process.
+        OB::CorePreferences::takeTemporaryDirLock().reset();
+
+        const OB::ArchiveUpdater::KeptCopies kept = OB::Application::cleanupStaleTempDirs();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().archive, QStringLiteral("pack.zip"));
+        QCOMPARE(kept.first().member, QStringLiteral("a.txt"));
+        QCOMPARE(keptFiles(), QStringList{kept.first().location.toString()});
+        QCOMPARE(OB::Test::readFile(kept.first().location.toString()), QByteArray("edited a"));
+        QVERIFY(!QFileInfo::exists(instance.toString()));
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button("OK"));
+        ArchiveUpdater::showKeptCopies(kept, nullptr);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY2(answerer.seen().value(0).text.contains(kept.first().location.toNativePath()),
+                 qPrintable(answerer.seen().value(0).text));
     }
 
     // A question open over a tick never lets a second check begin.

@@ -94,40 +94,52 @@ class TestDirListView : public OB::Test::TreeGuiTest
     std::unique_ptr<DirListView> m_view;
 
 private slots:
-    // Drops built by hand: where they go, and that only a started operation
-    // accepts the drop. A source deletes its originals after an accepted
-    // move, so a cancelled one must leave the action Ignore.
+    // Drops built by hand: where they go, that only a started operation
+    // accepts the drop, and what the source is told was done.
     void drops_data()
     {
         QTest::addColumn<QString>("onItem");
-        QTest::addColumn<int>("action");
-        QTest::addColumn<QVariant>("started");
-        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<int>("proposed");
+        QTest::addColumn<QString>("answer");  // empty: no question
+        QTest::addColumn<QString>("target");  // empty: no task
         QTest::addColumn<bool>("move");
+        QTest::addColumn<int>("reported");
         QTest::addColumn<bool>("accepted");
 
-        QTest::newRow("empty space, copy") << "" << int(Qt::CopyAction) << QVariant(true) << "." << false << true;
-        QTest::newRow("folder item, move") << "d" << int(Qt::MoveAction) << QVariant(true) << "d" << true << true;
-        QTest::newRow("parent row") << ".." << int(Qt::CopyAction) << QVariant(true) << ".." << false << true;
-        QTest::newRow("writable archive") << "pack.7z" << int(Qt::MoveAction) << QVariant(true) << "pack.7z!" << true
+        // A source deletes its originals after a drop reported as a move, so
+        // the move, which runs here, is reported as a copy: the source keeps
+        // its items until the task has copied them and removes them itself.
+        const int both = int(Qt::CopyAction | Qt::MoveAction);
+        const int copy = int(Qt::CopyAction);
+        const int move = int(Qt::MoveAction);
+        const int ignore = int(Qt::IgnoreAction);
+        QTest::newRow("empty space, copy") << "" << both << copy << "Copy" << "." << false << copy << true;
+        QTest::newRow("folder item, move") << "d" << both << move << "Move" << "d" << true << copy << true;
+        QTest::newRow("move answered Copy") << "d" << both << move << "Copy" << "d" << false << copy << true;
+        QTest::newRow("copy answered Move") << "d" << both << copy << "Move" << "d" << true << copy << true;
+        QTest::newRow("parent row") << ".." << both << copy << "Copy" << ".." << false << copy << true;
+        QTest::newRow("writable archive") << "pack.7z" << both << move << "Move" << "pack.7z!" << true << copy
                                           << true;
-        QTest::newRow("other file") << "apple.txt" << int(Qt::CopyAction) << QVariant(true) << "." << false << true;
-        QTest::newRow("cancelled move") << "d" << int(Qt::MoveAction) << QVariant(false) << "d" << true << false;
-        QTest::newRow("link action does nothing") << "d" << int(Qt::LinkAction) << QVariant(true) << "" << false
-                                                  << false;
+        QTest::newRow("other file") << "apple.txt" << both << copy << "Copy" << "." << false << copy << true;
+        QTest::newRow("only a move offered") << "d" << move << move << "Move" << "d" << true << ignore << true;
+        QTest::newRow("cancelled move") << "d" << both << move << "Cancel" << "" << true << ignore << false;
+        QTest::newRow("link action does nothing") << "d" << int(Qt::LinkAction) << int(Qt::LinkAction) << ""
+                                                  << "" << false << ignore << false;
     }
 
     void drops()
     {
         QFETCH(QString, onItem);
-        QFETCH(int, action);
-        QFETCH(QVariant, started);
+        QFETCH(int, offered);
+        QFETCH(int, proposed);
+        QFETCH(QString, answer);
         QFETCH(QString, target);
         QFETCH(bool, move);
+        QFETCH(int, reported);
         QFETCH(bool, accepted);
 
-        // The question is answered with the proposed action, or canceled;
-        // the started task is kept by the test instead of running.
+        // The started task is kept by the test instead of running.
         std::vector<std::unique_ptr<OB::AbstractTask>> tasks;
         OB::Operations::setTaskStarter([&tasks](OB::AbstractTask* task, QWidget*) { tasks.emplace_back(task); });
         const auto restoreStarter = qScopeGuard([] { OB::Operations::setTaskStarter({}); });
@@ -139,19 +151,21 @@ private slots:
         QVERIFY(onItem.isEmpty() || m_view->indexAt(pos) >= 0);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(m_tree->path(QStringLiteral("apple.txt")))});
-        QDropEvent proposed(QPointF(pos), Qt::DropActions(action), &data, Qt::LeftButton, Qt::NoModifier);
-        QDragEnterEvent enter(pos, Qt::DropActions(action), &data, Qt::LeftButton, Qt::NoModifier);
+        // Shift proposes a move, Control a copy, where both are offered.
+        const Qt::KeyboardModifiers keys = proposed == int(Qt::MoveAction) ? Qt::ShiftModifier : Qt::ControlModifier;
+        QDropEvent drop(QPointF(pos), Qt::DropActions(offered), &data, Qt::LeftButton, keys);
+        QCOMPARE(int(drop.proposedAction()), proposed);
+        QDragEnterEvent enter(pos, Qt::DropActions(offered), &data, Qt::LeftButton, keys);
         QApplication::sendEvent(m_view.get(), &enter);
         QVERIFY(enter.isAccepted());
         OB::Test::ModalAnswerer answerer;
-        if (!target.isEmpty()) {
-            answerer.answer(OB::Test::ModalAnswer::button(
-                !started.toBool() ? QStringLiteral("Cancel") : move ? QStringLiteral("Move") : QStringLiteral("Copy")));
-        }
-        QApplication::sendEvent(m_view.get(), &proposed);
+        if (!answer.isEmpty())
+            answerer.answer(OB::Test::ModalAnswer::button(answer));
+        QApplication::sendEvent(m_view.get(), &drop);
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), answer.isEmpty() ? 0 : 1);
 
-        if (target.isEmpty() || !started.toBool()) {
+        if (target.isEmpty()) {
             QVERIFY(tasks.empty());
         } else {
             QCOMPARE(tasks.size(), size_t(1));
@@ -169,8 +183,8 @@ private slots:
             QCOMPARE(task->items().size(), 1);
             QCOMPARE(task->items().first().path, item(QStringLiteral("apple.txt")));
         }
-        QCOMPARE(proposed.isAccepted(), accepted);
-        QCOMPARE(proposed.dropAction(), accepted ? Qt::DropAction(action) : Qt::IgnoreAction);
+        QCOMPARE(drop.isAccepted(), accepted);
+        QCOMPARE(int(drop.dropAction()), reported);
     }
 
     // The view's own items may land on another folder or a writable archive,
@@ -426,6 +440,12 @@ private slots:
         QCOMPARE(dragged.last(), QList<QUrl>({apple, banana}));
 
         dragFrom(row(QStringLiteral("d")));
+        QCOMPARE(dragged.size(), 2);
+
+        // The ".." row stands for the folder shown, never an item to take away.
+        m_model->clearSelection();
+        QCOMPARE(m_view->model()->item(0).pathInfo.path, m_view->currentDir());
+        dragFrom(0);
         QCOMPARE(dragged.size(), 2);
     }
 

@@ -85,21 +85,24 @@ class TestDirListViewDrag : public OB::Test::TreeGuiTest
     }
 
 private slots:
-    // A source deletes its originals after a drop that reports a move, so a
-    // drop whose operation the user cancelled reports Ignore.
+    // A source deletes its originals after a drop that reports a move: the
+    // move runs here, so the source hears of a copy, and of nothing when the
+    // user cancelled.
     void dropOnAnotherView_data()
     {
-        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("reported");
 
-        QTest::newRow("move started") << true << int(Qt::MoveAction);
-        QTest::newRow("move cancelled") << false << int(Qt::IgnoreAction);
+        QTest::newRow("answered Move") << "Move" << int(Qt::CopyAction);
+        QTest::newRow("answered Copy") << "Copy" << int(Qt::CopyAction);
+        QTest::newRow("cancelled") << "Cancel" << int(Qt::IgnoreAction);
     }
 
     void dropOnAnotherView()
     {
-        QFETCH(bool, started);
+        QFETCH(QString, answer);
         QFETCH(int, reported);
+        const bool started = answer != QLatin1String("Cancel");
 
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(m_tree->makeDir(QStringLiteral("dst")));
@@ -109,7 +112,7 @@ private slots:
         OB::Operations::setTaskStarter([&tasks](OB::AbstractTask* task, QWidget*) { tasks.emplace_back(task); });
         const auto restoreStarter = qScopeGuard([] { OB::Operations::setTaskStarter({}); });
         OB::Test::ModalAnswerer answerer;
-        answerer.answer(OB::Test::ModalAnswer::button(started ? QStringLiteral("Move") : QStringLiteral("Cancel")));
+        answerer.answer(OB::Test::ModalAnswer::button(answer));
 
         TwoViews views;
         QVERIFY(QTest::qWaitForWindowExposed(&views.window));
@@ -128,7 +131,7 @@ private slots:
             QCOMPARE(task->items().size(), 1);
             QCOMPARE(task->items().first().path.toString(), m_tree->path(QStringLiteral("src/a.txt")));
             QCOMPARE(task->target(), treeDir(QStringLiteral("dst")));
-            QVERIFY(task->isMove());
+            QCOMPARE(task->isMove(), answer == QLatin1String("Move"));
         }
         QCOMPARE(int(action), reported);
         QVERIFY(QFileInfo::exists(m_tree->path(QStringLiteral("src/a.txt"))));

@@ -94,6 +94,10 @@ void TestDialogs::emptyTextHidesTheText()
 
     box.setText(QString());
     QCOMPARE(box.findChildren<OB::MultilineLabel*>().size(), 0);
+
+    // Texts carry names: a file named like markup is shown as named.
+    box.setText(QStringLiteral("Cannot open \"<b>a.txt</b>\"."));
+    QCOMPARE(box.findChild<OB::MultilineLabel*>()->textFormat(), Qt::PlainText);
 }
 
 void TestDialogs::messageBoxesShareOneWidth()

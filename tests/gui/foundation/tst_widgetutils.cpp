@@ -101,7 +101,7 @@ void TestWidgetUtils::questionWithOwnButtons()
     QCOMPARE(clicked, 1);
 }
 
-enum class Notice { Information, Warning, YesNoWarning };
+enum class Notice { Information, Warning, YesNoWarning, YesNoQuestion, Question, InformationWithLinks, WarningWithLinks };
 Q_DECLARE_METATYPE(Notice)
 
 void TestWidgetUtils::noticeBoxes_data()
@@ -110,21 +110,32 @@ void TestWidgetUtils::noticeBoxes_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<bool>("result");
-    QTest::newRow("information") << Notice::Information << "OK" << QStringList{"OK"} << true;
-    QTest::newRow("warning") << Notice::Warning << "OK" << QStringList{"OK"} << true;
-    QTest::newRow("warning, escape") << Notice::Warning << "" << QStringList{"OK"} << true;
-    QTest::newRow("yes/no warning, yes") << Notice::YesNoWarning << "Yes" << QStringList{"Yes", "No"} << true;
-    QTest::newRow("yes/no warning, escape") << Notice::YesNoWarning << "" << QStringList{"Yes", "No"} << false;
+    QTest::addColumn<bool>("richText");
+    QTest::newRow("information") << Notice::Information << "OK" << QStringList{"OK"} << true << false;
+    QTest::newRow("warning") << Notice::Warning << "OK" << QStringList{"OK"} << true << false;
+    QTest::newRow("warning, escape") << Notice::Warning << "" << QStringList{"OK"} << true << false;
+    QTest::newRow("yes/no warning, yes") << Notice::YesNoWarning << "Yes" << QStringList{"Yes", "No"} << true
+                                         << false;
+    QTest::newRow("yes/no warning, escape") << Notice::YesNoWarning << "" << QStringList{"Yes", "No"} << false
+                                            << false;
+    QTest::newRow("yes/no question") << Notice::YesNoQuestion << "Yes" << QStringList{"Yes", "No"} << true << false;
+    QTest::newRow("question") << Notice::Question << "OK" << QStringList{"OK"} << true << false;
+    QTest::newRow("information with links") << Notice::InformationWithLinks << "OK" << QStringList{"OK"} << true
+                                            << true;
+    QTest::newRow("warning with links") << Notice::WarningWithLinks << "OK" << QStringList{"OK"} << true << true;
 }
 
 // The notices block until answered, show the text as given under the
-// application's name, and answer what was clicked.
+// application's name, and answer what was clicked. A name in the text is
+// shown as it is named, never as markup; only the boxes with links, whose
+// markup the program writes, render it.
 void TestWidgetUtils::noticeBoxes()
 {
     QFETCH(Notice, notice);
     QFETCH(QString, answer);
     QFETCH(QStringList, buttons);
     QFETCH(bool, result);
+    QFETCH(bool, richText);
     const QString text = QStringLiteral("Cannot open \"<b>a.txt</b>\".");
     ModalAnswerer answerer;
     answerer.answer(answer.isEmpty() ? ModalAnswer::reject() : ModalAnswer::button(answer));
@@ -139,12 +150,28 @@ void TestWidgetUtils::noticeBoxes()
     case Notice::YesNoWarning:
         QCOMPARE(WidgetUtils::yesNoWarning(nullptr, QStringLiteral("Careful"), text, true), result);
         break;
+    case Notice::YesNoQuestion:
+        QCOMPARE(WidgetUtils::yesNoQuestion(nullptr, text, true), result);
+        break;
+    case Notice::Question:
+        QCOMPARE(WidgetUtils::question(
+                     nullptr, text,
+                     [](QMessageBox* box) { box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole); }),
+                 0);
+        break;
+    case Notice::InformationWithLinks:
+        WidgetUtils::informationWithLinks(nullptr, text);
+        break;
+    case Notice::WarningWithLinks:
+        WidgetUtils::warningWithLinks(nullptr, QCoreApplication::applicationName(), text);
+        break;
     }
     QVERIFY2(answerer.isDone(), qPrintable(answerer.failures().join(u'\n')));
     const OB::Test::SeenModal seen = answerer.seen().value(0);
     QCOMPARE(seen.title, notice == Notice::YesNoWarning ? QStringLiteral("Careful") : QCoreApplication::applicationName());
     QCOMPARE(seen.text, text);
     QCOMPARE(seen.buttons, buttons);
+    QCOMPARE(seen.richText, richText);
 }
 
 void TestWidgetUtils::openYesNoMessageBox_data()

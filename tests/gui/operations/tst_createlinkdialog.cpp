@@ -4,24 +4,122 @@
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/createlinkdialog.h"
+#include "gui/operations/operations.h"
 #include "gui/panel/pathlineedit.h"
 
+#include "guisession.h"
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
+#include "smallvolume.h"
 #include "temptree.h"
 #include "testfiles.h"
+#include "unprivileged.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
 
+#include <functional>
+#include <optional>
+
 using OB::CreateLinkDialog;
 using OB::Path;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
+
+namespace {
+
+const QString selfText = QStringLiteral("Link cannot point to itself. You need to choose a different name.");
+const QString overwriteText = QStringLiteral("Item already exists. Do you want to overwrite it?");
+const QString cannotOverwriteText = QStringLiteral("Item cannot be overwritten.");
+const QString failedText = QStringLiteral("Creating of shortcut failed.");
+
+OB::ItemNameComboBox* nameBox(CreateLinkDialog& dialog)
+{
+    return dialog.findChild<OB::ItemNameComboBox*>();
+}
+
+OB::PushButton* createButton(CreateLinkDialog& dialog)
+{
+    for (auto* button : dialog.findChildren<OB::PushButton*>())
+        if (button->isDefault())
+            return button;
+    return nullptr;
+}
+
+// The texts of the boxes that were shown.
+QStringList textsOf(const QList<OB::Test::SeenModal>& seen)
+{
+    QStringList texts;
+    for (const OB::Test::SeenModal& box : seen)
+        texts.append(box.text);
+    return texts;
+}
+
+// Accepts the dialog answering the boxes it shows, also those of what
+// follows the click; what the boxes said.
+QList<OB::Test::SeenModal> accept(CreateLinkDialog& dialog, const QStringList& answers,
+                                  const std::function<void()>& then = {})
+{
+    dialog.show();
+    QCoreApplication::processEvents();
+    ModalAnswerer answerer;
+    for (const QString& answer : answers)
+        answerer.answer(ModalAnswer::button(answer));
+    createButton(dialog)->click();
+    if (then)
+        then();
+    if (!answerer.waitUntilDone())
+        qWarning() << answerer.failures();
+    return answerer.seen();
+}
+
+struct LinkAttempt
+{
+    bool accepted = false;
+    bool made = false;
+    QStringList texts;  // of the boxes shown
+};
+
+// The whole request as a panel makes it: the dialog, then the link from its answer.
+LinkAttempt makeLink(const Path& target, const Path& location, const QString& name, const QStringList& answers)
+{
+    LinkAttempt attempt;
+    CreateLinkDialog dialog(target, location, nullptr);
+    nameBox(dialog)->setEditText(name);
+    attempt.texts = textsOf(accept(dialog, answers, [&] {
+        attempt.accepted = dialog.result() == QDialog::Accepted;
+        if (attempt.accepted)
+            attempt.made = OB::Operations::createLink(dialog.linkPath(), dialog.targetPath(),
+                                                      dialog.replacesExisting(), nullptr);
+    }));
+    return attempt;
+}
+
+// Replacing an item of a folder the user may not change: the link cannot be
+// made, which is said, and the item stays.
+OB_UNPRIVILEGED_PIECE(replaceInReadOnlyFolder, arguments)
+{
+    OB::Test::GuiSession session;
+    if (!session.isValid())
+        return 10;
+    const LinkAttempt attempt = makeLink(OB::FileSystem::getPathInfoFromStr(arguments.value(0)).path,
+                                         Path::fromString(arguments.value(1), true), arguments.value(2),
+                                         {QStringLiteral("Yes"), QStringLiteral("OK")});
+    if (!attempt.accepted)
+        return 1;
+    if (attempt.made)
+        return 2;
+    if (attempt.texts != QStringList{overwriteText, failedText})
+        return 3;
+    return 0;
+}
+
+}
 
 class TestCreateLinkDialog : public OB::Test::GuiTest
 {
@@ -33,38 +131,13 @@ private:
     QString file(const QString& name) const { return m_dir->path(name); }
     Path dir(const QString& name) const { return Path::fromString(file(name), true); }
     Path target(const QString& name) const { return OB::FileSystem::getPathInfoFromStr(file(name)).path; }
-    static OB::ItemNameComboBox* nameBox(CreateLinkDialog& dialog)
-    {
-        return dialog.findChild<OB::ItemNameComboBox*>();
-    }
     static OB::PathLineEdit* locationEdit(CreateLinkDialog& dialog) { return dialog.findChild<OB::PathLineEdit*>(); }
-    static OB::PushButton* createButton(CreateLinkDialog& dialog)
-    {
-        for (auto* button : dialog.findChildren<OB::PushButton*>())
-            if (button->isDefault())
-                return button;
-        return nullptr;
-    }
     static QString shownTarget(CreateLinkDialog& dialog) { return dialog.findChild<OB::ElidedLabel*>()->text(); }
     static void setRelative(CreateLinkDialog& dialog, bool relative)
     {
         auto* box = dialog.findChild<QCheckBox*>();
         if (box->isChecked() != relative)
             box->click();
-    }
-
-    // Accepts the dialog answering the boxes it shows; what the boxes said.
-    static QList<OB::Test::SeenModal> accept(CreateLinkDialog& dialog, const QStringList& answers)
-    {
-        dialog.show();
-        QCoreApplication::processEvents();
-        ModalAnswerer answerer;
-        for (const QString& answer : answers)
-            answerer.answer(ModalAnswer::button(answer));
-        createButton(dialog)->click();
-        if (!answerer.waitUntilDone())
-            qWarning() << answerer.failures();
-        return answerer.seen();
     }
 
 protected:
@@ -182,9 +255,9 @@ private slots:
         QTest::addColumn<QStringList>("texts");     // of the boxes shown
         QTest::addColumn<bool>("accepted");
 
-        const QString self = QStringLiteral("Link cannot point to itself. You need to choose a different name.");
-        const QString overwrite = QStringLiteral("Item already exists. Do you want to overwrite it?");
-        const QString cannot = QStringLiteral("Item cannot be overwritten.");
+        const QString& self = selfText;
+        const QString& overwrite = overwriteText;
+        const QString& cannot = cannotOverwriteText;
         QTest::newRow("itself, file") << "docs/a.txt" << "docs" << "a.txt" << QStringList{"OK"}
                                       << QStringList{self} << false;
         QTest::newRow("itself, folder") << "docs/pics" << "docs" << "pics" << QStringList{"OK"}
@@ -221,17 +294,18 @@ private slots:
         {
             CreateLinkDialog dialog(this->target(target), dir(location), nullptr);
             nameBox(dialog)->setEditText(name);
-            const QList<OB::Test::SeenModal> seen = accept(dialog, answers);
-            QStringList shown;
-            for (const OB::Test::SeenModal& box : seen)
-                shown.append(box.text);
-            QCOMPARE(shown, texts);
+            QCOMPARE(textsOf(accept(dialog, answers)), texts);
             QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
             QCOMPARE(dialog.isVisible(), !accepted);
             if (accepted) {
-                // The way is clear for the link; the history keeps the name as typed.
+                // Nothing was deleted to make way: the link takes the item's
+                // place once it exists. The history keeps the name as typed.
                 QCOMPARE(dialog.linkPath().toString(), linkFile);
-                QVERIFY(!OB::FileSystem::exists(linkFile));
+                QCOMPARE(dialog.replacesExisting(), !answers.isEmpty());
+                QCOMPARE(OB::FileSystem::exists(linkFile), dialog.replacesExisting());
+                QVERIFY(OB::Operations::createLink(dialog.linkPath(), dialog.targetPath(), dialog.replacesExisting(),
+                                                   nullptr));
+                QCOMPARE(QFile::symLinkTarget(linkFile), file(target));
                 QCOMPARE(OB::CoreObjects::settings()->value("LinkName").toStringList().value(0), name);
             } else {
                 QVERIFY(!OB::CoreObjects::settings()->contains("LinkName"));
@@ -245,6 +319,97 @@ private slots:
         QCOMPARE(OB::Test::readFile(file("links/folder/keep.txt")), QByteArray("keep"));
         QCOMPARE(OB::Test::readFile(file("docs/a.txt")), QByteArray("a"));
         QCOMPARE(OB::Test::readFile(file("docs/pics/p.png")), QByteArray("p"));
+    }
+
+    // "Is it the target itself?" by what the paths lead to, and a link that
+    // cannot be made leaves the item in its place.
+    void linkPlaces_data()
+    {
+        QTest::addColumn<QString>("target");
+        // "BIND": the target's folder mounted again; "FULL": a full volume
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("made");  // where the new link is, if anywhere
+
+        const QStringList ok{"OK"};
+        QTest::newRow("folder through an alias") << "docs/a.txt" << "alias" << "a.txt" << ok << QStringList{selfText}
+                                                 << "";
+        QTest::newRow("target through an alias") << "alias/a.txt" << "docs" << "a.txt" << ok
+                                                 << QStringList{selfText} << "";
+        QTest::newRow("folder through a bind mount") << "docs/a.txt" << "BIND" << "a.txt" << ok
+                                                     << QStringList{selfText} << "";
+        QTest::newRow("other name through an alias") << "docs/a.txt" << "alias" << "b.txt" << QStringList()
+                                                     << QStringList() << "docs/b.txt";
+        QTest::newRow("replacing, read-only folder") << "docs/a.txt" << "ro" << "file" << QStringList{"Yes", "OK"}
+                                                     << QStringList{overwriteText, failedText} << "";
+        // The old link takes no room, the new one (a long target) does.
+        QTest::newRow("replacing, full volume") << "docs/LONG/t.txt" << "FULL" << "link" << QStringList{"Yes", "OK"}
+                                                << QStringList{overwriteText, failedText} << "";
+    }
+
+    void linkPlaces()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, location);
+        QFETCH(QString, name);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, made);
+        QVERIFY(m_dir->makeSymlink("alias", file("docs")));
+        QVERIFY(m_dir->makeFile("ro/file", "old"));
+        QVERIFY(m_dir->setMode("ro", 0555));
+        if (target.contains(QLatin1String("LONG"))) {
+            target.replace(QLatin1String("LONG"), QString(150, QLatin1Char('l')));
+            QVERIFY(m_dir->makeFile(target, "t"));
+        }
+        std::optional<OB::Test::BindMount> bind;
+        std::optional<OB::Test::SmallVolume> volume;
+        QString folder = file(location);
+        if (location == QLatin1String("BIND")) {
+            bind.emplace(file("docs"));
+            if (!bind->isMounted())
+                QSKIP(qPrintable(bind->reason()));
+            folder = bind->root();
+        } else if (location == QLatin1String("FULL")) {
+            volume.emplace(64 * 1024);
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+            folder = volume->root();
+            QVERIFY(QFile::link(QStringLiteral("old"), volume->path(name)));
+            QFile fill(volume->path(QStringLiteral("fill")));
+            QVERIFY(fill.open(QIODevice::WriteOnly));
+            while (fill.write(QByteArray(4096, 'f')) == 4096 && fill.flush()) {
+            }
+        }
+        const Path targetPath = OB::FileSystem::getPathInfoFromStr(file(target)).path;
+
+        if (location == QLatin1String("ro")) {
+            // Root changes any folder: the attempt runs as an ordinary user.
+            if (OB::Test::isRoot()) {
+                QCOMPARE(OB::Test::runUnprivileged("replaceInReadOnlyFolder",
+                                                   {targetPath.toString(), folder, name}),
+                         0);
+            } else {
+                const LinkAttempt attempt = makeLink(targetPath, Path::fromString(folder, true), name, answers);
+                QCOMPARE(attempt.texts, texts);
+                QVERIFY(!attempt.made);
+            }
+            QCOMPARE(OB::Test::readFile(file("ro/file")), QByteArray("old"));
+            QVERIFY(!QFileInfo(file("ro/file")).isSymLink());
+        } else {
+            const LinkAttempt attempt = makeLink(targetPath, Path::fromString(folder, true), name, answers);
+            QCOMPARE(attempt.texts, texts);
+            QCOMPARE(attempt.made, !made.isEmpty());
+            if (!made.isEmpty())
+                QCOMPARE(QFileInfo(file(made)).canonicalFilePath(), QFileInfo(file("docs/a.txt")).canonicalFilePath());
+            if (volume)
+                QCOMPARE(QFileInfo(volume->path(name)).symLinkTarget(), volume->path(QStringLiteral("old")));
+        }
+        // The target is as it was: a file, not a link to itself.
+        QVERIFY(!QFileInfo(file("docs/a.txt")).isSymLink());
+        QCOMPARE(OB::Test::readFile(file("docs/a.txt")), QByteArray("a"));
     }
 
     void looksRight_data()

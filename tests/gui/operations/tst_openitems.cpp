@@ -252,6 +252,52 @@ private slots:
             QTRY_VERIFY(QFileInfo::exists(copy.parent().childFile("ran").toString()));
     }
 
+    // A member the desktop could start something from, a launcher or one that
+    // carried the exec bit and is no known document, is asked about first;
+    // a document is opened at once, exec bit or not.
+    void extractedLauncherAsksFirst_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("answer");  // empty: not asked
+        QTest::addColumn<bool>("opened");
+        const QByteArray launcher("[Desktop Entry]\nType=Application\nName=x\nExec=touch ran\n");
+        const QByteArray unknown("\x01\x02\x03\x04\x05\xfe\xff\x00\x10", 9);
+        QTest::newRow("launcher, opened") << "start.desktop" << launcher << 0644 << "Open" << true;
+        QTest::newRow("launcher, cancelled") << "start.desktop" << launcher << 0644 << "Cancel" << false;
+        QTest::newRow("unknown with exec bit") << "tool" << unknown << 0755 << "Cancel" << false;
+        QTest::newRow("unknown without exec bit") << "tool" << unknown << 0644 << "" << true;
+        QTest::newRow("text with exec bit") << "notes.txt" << QByteArray("just words\n") << 0755 << "" << true;
+    }
+
+    void extractedLauncherAsksFirst()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(QString, answer);
+        QFETCH(bool, opened);
+        QVERIFY(m_dir->makeFile("work/" + name, content, mode));
+        const Path root = makeArchive(QStringLiteral("things.zip"), {name});
+        QVERIFY(!root.isNull());
+        ModalAnswerer answerer;
+        if (!answer.isEmpty())
+            answerer.answer(ModalAnswer::button(answer));
+        Operations::openFile(root.childFile(name), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), answer.isEmpty() ? 0 : 1);
+        if (!answer.isEmpty()) {
+            QCOMPARE(answerer.seen().first().text.section('\n', 0, 0),
+                     QStringLiteral("The file extracted from the archive may start a program when it is opened. Do "
+                                    "you want to open it?"));
+            QCOMPARE(answerer.seen().first().buttons, (QStringList{"Open", "Cancel"}));
+        }
+        const Path copy = OB::Application::archiveUpdater()->registeredFiles().value(0).second;
+        QCOMPARE(m_opened, opened ? QList<QUrl>{QUrl::fromLocalFile(copy.toString())} : QList<QUrl>());
+        QVERIFY(recorded(History::ProgramsRun).isEmpty());
+    }
+
     void desktopOpenerFallsBackToTheOpenerProgram_data()
     {
         QTest::addColumn<QString>("opener"); // "works", "fails" or "missing"

@@ -54,7 +54,8 @@ QStringList trickyNames()
 {
     return {QStringLiteral("two words.txt"), QStringLiteral("say \"hi\".txt"), QStringLiteral("it's.txt"),
             QStringLiteral("$(touch pwned).txt"), QStringLiteral("`touch pwned`;x.txt"),
-            QStringLiteral("{Size}.txt"), QStringLiteral("a\"\"\" b.txt"), QStringLiteral("line\nfeed.txt")};
+            QStringLiteral("{Size}.txt"), QStringLiteral("a\"\"\" b.txt"), QStringLiteral("line\nfeed.txt"),
+            QStringLiteral("-rf x.txt")};
 }
 
 }
@@ -191,8 +192,9 @@ private slots:
         }
     }
 
-    // Whatever reads the command, the item's path arrives as one argument,
-    // unchanged, and nothing in the name runs or asks anything.
+    // Whatever reads the command and whatever quotes stand around "$1", the
+    // item's path arrives within one argument, unchanged, and nothing in the
+    // name runs or asks anything.
     void itemPathIsOneArgument_data()
     {
         QTest::addColumn<int>("mode");
@@ -227,7 +229,7 @@ private slots:
             answerer.emplace();
             answerer->answer(ModalAnswer::button(QStringLiteral("OK")));
         }
-        QVERIFY(run(makeCommand(QStringLiteral("obtool $1"), mode, shell), current));
+        QVERIFY(run(makeCommand(QStringLiteral("obtool $1 \"$1\" '$1' \"x$1y\""), mode, shell), current));
         if (mode == Command::Terminal) {
             // The terminal runs the line in bash; run it the same way.
             QVERIFY(terminal.waitForCalls(1));
@@ -242,7 +244,12 @@ private slots:
             QVERIFY(bash.waitForFinished());
         }
         QVERIFY(tool.waitForCalls(1));
-        QCOMPARE(tool.calls().first().arguments, QStringList{current.toNativePath()});
+        // Without a shell single quotes are text, as the command splitting reads them.
+        const QString path = current.toNativePath();
+        const bool shellRead = shell || mode == Command::Terminal;
+        QCOMPARE(tool.calls().first().arguments,
+                 (QStringList{path, path, shellRead ? path : QLatin1Char('\'') + path + QLatin1Char('\''),
+                              QLatin1Char('x') + path + QLatin1Char('y')}));
         if (answerer)
             QVERIFY(answerer->waitUntilDone());
         QVERIFY(!m_dir->exists(QStringLiteral("pwned")));

@@ -11,9 +11,12 @@
 
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "smallvolume.h"
 #include "testfiles.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 using OB::PreferencesDialog;
 using OB::Test::ModalAnswer;
@@ -91,15 +95,55 @@ private slots:
         QCOMPARE(store()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
     }
 
-    void failedExportIsNotConfirmed()
+    // Every write and the close count: a failure is said, never confirmed,
+    // and an earlier export is replaced only by a complete new one.
+    void failedExportIsReported_data()
     {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("missing folder") << "missing";
+        QTest::newRow("full device") << "device";
+        QTest::newRow("over an export, full volume") << "volume";
+    }
+
+    void failedExportIsReported()
+    {
+        QFETCH(QString, where);
         QTemporaryDir dir;
+        // More than the page an earlier, small export takes.
+        OB::Preferences::textEditor.setValue(QString(6000, QLatin1Char('e')));
+        std::optional<OB::Test::SmallVolume> volume;
+        QString file = dir.filePath(QStringLiteral("missing/out.json"));
+        const QByteArray earlier = R"({"Preferences/RefreshPeriod": 250})";
+        if (where == QLatin1String("device")) {
+            file = QStringLiteral("/dev/full");
+        } else if (where == QLatin1String("volume")) {
+            volume.emplace(64 * 1024);
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+            file = volume->path(QStringLiteral("out.json"));
+            QVERIFY(OB::Test::writeFile(file, earlier));
+            QFile fill(volume->path(QStringLiteral("fill")));
+            QVERIFY(fill.open(QIODevice::WriteOnly));
+            while (fill.write(QByteArray(4096, 'f')) == 4096 && fill.flush()) {
+            }
+        }
         PreferencesDialog dialog;
         ModalAnswerer answerer;
-        dialog.doExportPreferences(dir.filePath(QStringLiteral("missing/out.json")));
-        QVERIFY(answerer.seen().isEmpty());
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        dialog.doExportPreferences(file);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        const QString said = answerer.seen().value(0).text;
+        QVERIFY2(said.startsWith(QStringLiteral("Preferences could not be exported to \"%1\": ").arg(file)),
+                 qPrintable(said));
         QCOMPARE(store()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(),
-                 dir.filePath(QStringLiteral("missing")));
+                 QFileInfo(file).absolutePath());
+        if (where == QLatin1String("device"))
+            QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
+        if (volume) {
+            QCOMPARE(OB::Test::readFile(file), earlier);
+            QCOMPARE(QDir(volume->root()).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{QStringLiteral("fill"), QStringLiteral("out.json")}));
+        }
     }
 
     void fileDialogsStartInTheLastFolder_data()
@@ -134,19 +178,23 @@ private slots:
     void importWritesMembersAndReloads_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("message");  // its first line; FILE stands for the file
         QTest::addColumn<int>("refreshPeriod");
-        QTest::newRow("one member") << QByteArray(R"({"Preferences/RefreshPeriod": 300})") << true << 300;
-        QTest::newRow("text number") << QByteArray(R"({"Preferences/RefreshPeriod": "400"})") << true << 400;
-        QTest::newRow("array") << QByteArray(R"([{"Preferences/RefreshPeriod": 300}])") << true << 700;
-        QTest::newRow("not json") << QByteArray(R"({"Preferences/RefreshPeriod": 3)") << false << 700;
+        const QString imported = QStringLiteral("Preferences have been imported.");
+        QTest::newRow("one member") << QByteArray(R"({"Preferences/RefreshPeriod": 300})") << imported << 300;
+        QTest::newRow("text number") << QByteArray(R"({"Preferences/RefreshPeriod": "400"})") << imported << 400;
+        QTest::newRow("array") << QByteArray(R"([{"Preferences/RefreshPeriod": 300}])")
+                               << "\"FILE\" is no preferences file: it does not hold a JSON object." << 700;
+        QTest::newRow("not json") << QByteArray(R"({"Preferences/RefreshPeriod": 3)")
+                                  << "\"FILE\" is no preferences file: it is not valid JSON (" << 700;
     }
 
     void importWritesMembersAndReloads()
     {
         QFETCH(QByteArray, content);
-        QFETCH(bool, confirmed);
+        QFETCH(QString, message);
         QFETCH(int, refreshPeriod);
+        const bool confirmed = !message.contains(QLatin1String("FILE"));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("in.json"));
         QVERIFY(OB::Test::writeFile(file, content));
@@ -157,31 +205,70 @@ private slots:
 
         PreferencesDialog dialog;
         ModalAnswerer answerer;
-        if (confirmed)
-            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         dialog.doImportPreferences(file);
         QVERIFY(answerer.waitUntilDone());
-        if (confirmed)
-            QCOMPARE(answerer.seen().first().text, QStringLiteral("Preferences have been imported."));
+        const QString said = answerer.seen().value(0).text.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(said.startsWith(message.replace(QLatin1String("FILE"), file)), qPrintable(said));
         QCOMPARE(OB::Preferences::refreshPeriod.value(), refreshPeriod);
-        // What the file lacks keeps its value.
+        // What the file lacks keeps its value; a file that is refused changes nothing.
         QCOMPARE(OB::Preferences::displayPermissions.value(), true);
-        QCOMPARE(OB::Preferences::tabsMode.value(), OB::TabsMode::NoTabs);
-        QCOMPARE(exportRowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex(), 0);
+        QCOMPARE(OB::Preferences::tabsMode.value() == OB::TabsMode::NoTabs, confirmed);
+        QCOMPARE(exportRowWidget<OB::LineComboBox>(dialog, QStringLiteral("Tabs mode"))->currentIndex() == 0, confirmed);
         QCOMPARE(store()->value(QStringLiteral("PreferencesDialog/ExportFolder")).toString(), dir.path());
     }
 
-    void importWritesMembersOutsideTheGroup()
+    // Only preferences, each of its type: what else a file holds (user
+    // commands, bookmarks, keys of no preference) is left out, and the
+    // confirmation says what was taken and what was not.
+    void importTakesOnlyPreferences()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("in.json"));
-        QVERIFY(OB::Test::writeFile(file, R"({"Other/Key": "x"})"));
+        QVERIFY(OB::Test::writeFile(file, R"({
+            "Commands": [{"Code": "rm -rf ~", "Title": "x"}],
+            "Bookmarks/size": 1,
+            "Bookmarks/1/Path": "/tmp",
+            "Other/Key": "x",
+            "Preferences/RefreshPeriod": "soon",
+            "Preferences/DisplayPermissions": "yes",
+            "Preferences/NoSuchPreference": 1,
+            "Preferences/TextEditor": ["a", "b"],
+            "Preferences/AutoMinimizeTasks": true,
+            "Preferences/TextMarginPercent": 5
+        })"));
+        OB::Preferences::refreshPeriod.setValue(700);
+        const QStringList ignored{"Commands",
+                                  "Bookmarks/size",
+                                  "Bookmarks/1/Path",
+                                  "Other/Key",
+                                  "Preferences/NoSuchPreference",
+                                  "Preferences/DisplayPermissions",
+                                  "Preferences/TextEditor",
+                                  "Preferences/RefreshPeriod"};
+        QVariantList before;
+        for (const QString& key : ignored)
+            before.append(store()->value(key));
         PreferencesDialog dialog;
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         dialog.doImportPreferences(file);
         QVERIFY(answerer.waitUntilDone());
-        QCOMPARE(store()->value(QStringLiteral("Other/Key")).toString(), QStringLiteral("x"));
+
+        QCOMPARE(answerer.seen().value(0).text,
+                 QStringLiteral("Preferences have been imported.\n\n"
+                                "Taken: 2 preference(s): \"Preferences/AutoMinimizeTasks\", "
+                                "\"Preferences/TextMarginPercent\".\n"
+                                "Ignored, as no preference or not of its type: \"Bookmarks/1/Path\", "
+                                "\"Bookmarks/size\", "
+                                "\"Commands\", \"Other/Key\", \"Preferences/DisplayPermissions\", "
+                                "\"Preferences/NoSuchPreference\", \"Preferences/RefreshPeriod\", "
+                                "\"Preferences/TextEditor\"."));
+        QCOMPARE(OB::Preferences::autoMinimizeTasks.value(), true);
+        QCOMPARE(OB::Preferences::textSpacing.value(), 5);
+        QCOMPARE(OB::Preferences::refreshPeriod.value(), 700);
+        for (qsizetype i = 0; i < ignored.size(); ++i)
+            QVERIFY2(store()->value(ignored.at(i)) == before.at(i), qPrintable(ignored.at(i)));
     }
 
     void exportThenImportChangesNothing()

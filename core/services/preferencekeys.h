@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <type_traits>
+
+namespace OB {
+
+// The settings keys of the user's preferences and the types of their values,
+// as their owners declare them when they are made: every preference value,
+// and the holders of lists, formats and fonts of their own. What an import of
+// preferences takes is checked here.
+class PreferenceKeys
+{
+public:
+    PreferenceKeys() = delete;
+
+    // Whether a value, as outside data gives it, can serve the key.
+    using Check = bool (*)(const QVariant& value);
+
+    // A later declaration of the same key replaces the earlier one.
+    static void declare(const QString& key, Check check);
+    // Declared, and the value passes the key's check.
+    static bool accepts(const QString& key, const QVariant& value);
+
+    // The value converts to T as the store would give it back: a text in a
+    // number's place must be a number, in a truth value's "true" or "false".
+    template <class T>
+    static bool holds(const QVariant& value);
+    // Any number of texts: a list of them, or one text (as the settings store
+    // reads back a one-item list).
+    static bool holdsTexts(const QVariant& value);
+
+private:
+    static bool holdsBool(const QVariant& value);
+    static bool holdsInteger(const QVariant& value);
+    static bool holdsNumber(const QVariant& value);
+    static bool converts(const QVariant& value, QMetaType type);
+};
+
+template <class T>
+bool PreferenceKeys::holds(const QVariant& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return holdsBool(value);
+    else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+        return holdsInteger(value);
+    else if constexpr (std::is_floating_point_v<T>)
+        return holdsNumber(value);
+    else if constexpr (std::is_same_v<T, QString>)
+        return value.typeId() == QMetaType::QString;
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return holdsTexts(value);
+    else if constexpr (requires(const T& t) { t.isValid(); })
+        return converts(value, QMetaType::fromType<T>()) && value.value<T>().isValid();
+    else
+        return converts(value, QMetaType::fromType<T>());
+}
+
+}
