@@ -20,6 +20,9 @@ namespace OB::Test {
 
 void GuiTest::init()
 {
+    // A function whose set-up skipped has no clean-up call: its session goes
+    // here, before the next one is made.
+    m_session.reset();
     m_session = std::make_unique<GuiSession>(sessionHasPreferences());
     QVERIFY(m_session->isValid());
     initFunction();
