@@ -225,6 +225,7 @@ void MoveItemsJob::announceMoved(const Path& source, const Path& target, bool re
         releaseRenames();
     } else {
         broadcaster->addRemovedPath(source);
+        broadcaster->addCreatedPath(target);
     }
     task()->setSuccessfullTarget(target);
 }

@@ -122,8 +122,6 @@ private slots:
         QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(contentOf(m_tree->path(QStringLiteral("right/apple.txt"))), QByteArray("apple"));
-        QEXPECT_FAIL("", "only a rename holds the panels' refreshing back and resumes it at its end: "
-                         "a copy is listed at the next poll", Continue);
         QTRY_VERIFY(m_right->listModel()->findItemByName(QStringLiteral("apple.txt")) >= 0);
     }
 

@@ -558,6 +558,43 @@ private slots:
         QCOMPARE(announced, renamed);
     }
 
+    // Every kind of transfer names the folders it made items in, so that
+    // views of them list them at once.
+    void newItemsNameTheirFolders_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::newRow("copy") << Type::Copy;
+        QTest::newRow("move") << Type::Move;
+        QTest::newRow("compress") << Type::Compress;
+        QTest::newRow("extract") << Type::Extract;
+    }
+
+    void newItemsNameTheirFolders()
+    {
+        QFETCH(Type, type);
+        TempTree tree;
+        QVERIFY(build(tree, {"s/d/a", "t/"}));
+        const Path archiveRoot = Path::archiveRoot(Path(tree.path("x.zip")));
+        if (type == Type::Extract)
+            QVERIFY(makeArchive(tree.path("x.zip"), tree.path("s"), {"d"}));
+        Paths named;
+        QObject receiver;
+        connect(CoreObjects::broadcast(), &Broadcast::itemsCreatedIn, &receiver,
+                [&named](const Paths& dirs) { named += dirs; });
+        const bool compress = type == Type::Compress;
+        auto* task = new TransferItemsTask(type, type == Type::Extract ? archiveRoot : Path(),
+                                           type == Type::Extract ? PathInfos() : selection({tree.path("s/d")}),
+                                           QString(), compress ? archiveRoot : dirPath(tree.path("t")), false);
+        QVERIFY(runsToTheEnd(task));
+        if (compress) {
+            QVERIFY2(named.contains(archiveRoot.childDir("d")), qPrintable(archiveRoot.toString()));
+            QVERIFY(named.contains(dirPath(tree.root())));
+        } else {
+            QVERIFY(QFile::exists(tree.path("t/d/a")));
+            QVERIFY(named.contains(dirPath(tree.path("t"))));
+        }
+    }
+
     // Whole tasks run to their end with the real jobs.
     void transfers_data()
     {
