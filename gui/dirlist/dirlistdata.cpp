@@ -53,6 +53,7 @@ DirListData::DirListData(QObject* parent)
     QtUt::connect(worker, &DirListDataWorker::archiveContentsChanged, this, &DirListData::onArchiveContentsChanged);
     QtUt::connect(worker, &DirListDataWorker::contentsUnchanged, this, &DirListData::onContentsUnchanged);
     QtUt::connect(Preferences::instance(), &Preferences::refreshPeriodChanged, this, &DirListData::scheduleRefresh);
+    QtUt::connect(CoreObjects::broadcast(), &Broadcast::itemsCreatedIn, this, &DirListData::onItemsCreatedIn);
 }
 
 DirListData::~DirListData()
@@ -218,7 +219,7 @@ void DirListData::onDirContentsChanged(int id, const Path& dir, const PathInfos&
         m_lastRawListing = raw;
         createItems(dir, sorted);
     }
-    scheduleRefresh();
+    onRefreshAnswered();
 }
 
 void DirListData::onArchiveContentsChanged(int id, const Path& dir, const PathInfos& infos,
@@ -229,24 +230,56 @@ void DirListData::onArchiveContentsChanged(int id, const Path& dir, const PathIn
         m_lastRawListing.clear();
         createItems(dir, infos);
     }
-    scheduleRefresh();
+    onRefreshAnswered();
 }
 
 void DirListData::onContentsUnchanged()
 {
-    scheduleRefresh();
+    onRefreshAnswered();
 }
 
 // --- Polling -------------------------------------------------------------------
 
 void DirListData::requestRefresh()
 {
+    sendRefreshRequest();
+}
+
+bool DirListData::sendRefreshRequest()
+{
     if (CoreObjects::broadcast()->isRefreshingBlocked() || m_currentDir.isNull())
-        return;
+        return false;
+    ++m_refreshesOut;
     if (m_currentDir.isArchived())
         emit archiveRefreshRequested(m_requestId, m_currentDir, m_cachedArchive);
     else
         emit dirRefreshRequested(m_requestId, m_currentDir, m_lastRawListing);
+    return true;
+}
+
+void DirListData::onItemsCreatedIn(const Paths& dirs)
+{
+    if (m_currentDir.isNull() || !dirs.contains(m_currentDir))
+        return;
+    // One listing at a time: a task that makes items all along asks again
+    // and again, faster than a big folder is listed.
+    if (m_refreshesOut > 0)
+        m_refreshWanted = true;
+    else
+        sendRefreshRequest();
+}
+
+void DirListData::onRefreshAnswered()
+{
+    if (m_refreshesOut > 0)
+        --m_refreshesOut;
+    if (m_refreshesOut == 0 && m_refreshWanted) {
+        m_refreshWanted = false;
+        // The answer to this one re-arms polling.
+        if (sendRefreshRequest())
+            return;
+    }
+    scheduleRefresh();
 }
 
 void DirListData::cancelPendingRefresh()

@@ -41,6 +41,9 @@ public:
     void reload();
     // Asks the worker now, unless refreshing is blocked by a running task.
     void requestRefresh();
+    // Tasks made items in these folders: the shown one is listed again at
+    // once, or as soon as the listing on its way has come back.
+    void onItemsCreatedIn(const OB::Paths& dirs);
     // Answers to every request made so far become stale.
     void cancelPendingRefresh();
     // The next poll one refresh period from now; none for a period of 0 or less.
@@ -95,6 +98,9 @@ private:
     void doCreateItems(const Path& dir, const PathInfos& infos);
     bool showsBaseItem(const Path& dir) const;
     void initDirContentInfoCollector();
+    // True when a request went out.
+    bool sendRefreshRequest();
+    void onRefreshAnswered();
 
     Path m_currentDir;
     QList<DirListItem> m_items;
@@ -107,6 +113,10 @@ private:
     // The local folder as the file system returned it, its own info first;
     // the worker compares the next listing with it.
     PathInfos m_lastRawListing;
+    // Requests the worker has not answered yet, and whether another one is
+    // due once they are answered.
+    int m_refreshesOut = 0;
+    bool m_refreshWanted = false;
 };
 
 }

@@ -317,6 +317,39 @@ private slots:
         QTRY_VERIFY(isPolling(data));
     }
 
+    // Items that a task made in the shown folder are listed at once, not at
+    // the next poll (here there is none); news about another folder asks
+    // nothing. One listing is on its way at a time: news that comes
+    // meanwhile asks once more when it is back.
+    void itemsCreatedInTheShownFolder()
+    {
+        Preferences::setRefreshPeriod(0);
+        QVERIFY(m_tree->makeDir(QStringLiteral("d")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("other")));
+        const Path dir = treeDir(QStringLiteral("d"));
+        DirListData data(nullptr);
+        QCOMPARE(data.load(dir).code, Result::Success);
+        QSignalSpy requests(&data, &DirListData::dirRefreshRequested);
+        OB::Broadcast* broadcast = CoreObjects::broadcast();
+
+        broadcast->signalItemsCreatedIn({treeDir(QStringLiteral("other"))});
+        QCOMPARE(requests.size(), 0);
+
+        QVERIFY(m_tree->makeFile(QStringLiteral("d/new")));
+        broadcast->signalItemsCreatedIn({treeDir(QStringLiteral("other")), dir});
+        QCOMPARE(requests.size(), 1);
+        broadcast->signalItemsCreatedIn({dir});
+        broadcast->signalItemsCreatedIn({dir});
+        QCOMPARE(requests.size(), 1);
+        QTRY_VERIFY(data.findRow(dir.childFile(QStringLiteral("new"))) > 0);
+        QTRY_COMPARE(requests.size(), 2);
+        // Nothing is left waiting: later news is listed too.
+        QVERIFY(m_tree->makeFile(QStringLiteral("d/newer")));
+        broadcast->signalItemsCreatedIn({dir});
+        QTRY_VERIFY(data.findRow(dir.childFile(QStringLiteral("newer"))) > 0);
+        QVERIFY(!isPolling(data));
+    }
+
     // The shown folder vanished: the next poll moves the listing to its parent.
     void vanishedFolder()
     {
