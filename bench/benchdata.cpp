@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -154,15 +155,6 @@ bool BenchData::makeFolderTree(const QString& dir, int count, int matchEvery)
     return true;
 }
 
-bool BenchData::writeNameList(const QString& dir, const QString& listFile)
-{
-    QByteArray lines;
-    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString& name : names)
-        lines += QFile::encodeName(name) + '\n';
-    return writeFile(listFile, lines);
-}
-
 bool BenchData::makeBigFile(const QString& file, qint64 size, unsigned seed)
 {
     // A block of random words repeated with a changing counter: incompressible
@@ -201,6 +193,46 @@ bool BenchData::makeTree(const QString& dir, int items, int maxFileSize)
             if (!writeFile(sub + QLatin1Char('/') + nameOf(i), content.left(size)))
                 return false;
         }
+    }
+    return true;
+}
+
+bool BenchData::varyModesAndTimes(const QString& dir)
+{
+    static const mode_t fileModes[] = {0644, 0600, 0640, 0755, 0444, 0664};
+    // From ten years back, in steps that leave no two neighbours alike.
+    const qint64 past = QDateTime::currentSecsSinceEpoch() - 10 * 365 * 86400;
+    int i = 0;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QByteArray path = QFile::encodeName(it.next());
+        const timespec times[2] = {{time_t(past), 0}, {time_t(past + qint64(i) * 7919), 0}};
+        if (::chmod(path.constData(), fileModes[i % 6]) != 0
+            || ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        ++i;
+    }
+    return i > 0;
+}
+
+const QStringList& BenchData::knownExtensions()
+{
+    static const QStringList list = QStringLiteral(
+        "pdf png jpg gif svg bmp tiff webp mp3 ogg flac wav mp4 mkv avi webm zip tar gz bz2 xz 7z rar iso deb "
+        "rpm html css js json xml yaml csv odt ods odp doc docx xls xlsx ppt pptx rtf epub c cpp h py rb pl sh "
+        "java go rs sql md tex ttf otf ics vcf torrent desktop ps dvi")
+                                        .split(QLatin1Char(' '));
+    return list;
+}
+
+bool BenchData::makeTypedFiles(const QString& dir, int count, bool distinct)
+{
+    if (!QDir().mkpath(dir) || count > knownExtensions().size())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QString extension = distinct ? knownExtensions().at(i) : QStringLiteral("txt");
+        if (!writeFile(dir + QStringLiteral("/row %1.%2").arg(i).arg(extension), {}))
+            return false;
     }
     return true;
 }
