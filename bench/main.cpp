@@ -561,6 +561,21 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
         0, QStringLiteral("term"), set(QStringLiteral("bookmarks"), QString::number(sizes.bookmarks)));
     bookmarkKey.extraMs = 20;
     cases << bookmarkKey;
+    // A path typed inside an archive of as many entries, its listing not yet
+    // cached: the GUI thread's longest wait, the bare listing for scale.
+    const QString entriesArchive = root + QStringLiteral("/entries.7z");
+    BenchCase archiveKey = keystroke(QStringLiteral("archivekey"),
+                                     QStringLiteral("GUI wait: path key inside an archive of %1 entries (limit 100 ms)")
+                                         .arg(grouped(sizes.listFiles)),
+                                     0, QStringLiteral("archive"), set(QStringLiteral("file"), entriesArchive));
+    archiveKey.noRatio = QStringLiteral("the longest GUI wait, a listing for scale");
+    archiveKey.prepare = [=] {
+        return makeEntries()
+            && (QFileInfo::exists(entriesArchive)
+                || BenchRunner::runTool({QStringLiteral("7z"), QStringLiteral("a"), QStringLiteral("-bd"),
+                                         QStringLiteral("-mx=0"), entriesArchive, entries}).ok());
+    };
+    cases << archiveKey;
 
     // The model of a panel showing the flat folder: the user's keystrokes,
     // selections and paints; and a folder with subfolders among its files,

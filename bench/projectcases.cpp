@@ -43,6 +43,7 @@
 #include "gui/panel/finddirdialog.h"
 #include "gui/panel/finddirworker.h"
 #include "gui/panel/pathcompleter.h"
+#include "gui/panel/pathcompletermodel.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/placestoolbar.h"
 #include "gui/panel/selectioninfowidget.h"
@@ -631,29 +632,33 @@ void addBookmarksAndHistory(const Path& dir, int count)
 
 // One keystroke in a path edit, from the key to the popup's rows. With "mode"
 // of "path" the path of the folder "dir" is typed ("<dir>/P", then "h"); with
-// "term" a name ("p", then "h") while "dir" is the active folder; with "bare"
-// the folder is only listed. "bookmarks" adds that many bookmarks and as many
-// items to each history list the completion reads. The kernel counts how
-// often the keystroke opened the folder.
+// "term" a name ("p", then "h") while "dir" is the active folder; with
+// "archive" the path of that folder inside the archive "file" made of it; with
+// "bare" the folder is only listed. "bookmarks" adds that many bookmarks and
+// as many items to each history list the completion reads. The kernel counts
+// how often the second keystroke opened the folder. Both keys wait for their
+// rows, which come from a listing off the GUI thread; the GUI thread's
+// longest wait meanwhile is judged, and is the figure of "archive".
 qint64 completionKeystroke(const ProjectCases::Options& options)
 {
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
     const QString mode = options.value(QStringLiteral("mode"));
-    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
-    FolderOpenCounter opened(options.value(QStringLiteral("dir")));
+    const bool archived = mode == QLatin1String("archive");
+    const Path dir = archived ? Path::archiveRoot(Path(options.value(QStringLiteral("file"))))
+                                    .childDir(QFileInfo(options.value(QStringLiteral("dir"))).fileName())
+                              : dirPathOf(options.value(QStringLiteral("dir")));
+    FolderOpenCounter opened(archived ? options.value(QStringLiteral("file")) : options.value(QStringLiteral("dir")));
     if (!opened.isValid())
         return fail("cannot watch the folder");
 
-    QElapsedTimer timer;
-    qint64 elapsed = 0;
-    int listings = 0;
     if (mode == QLatin1String("bare")) {
         // As the keystroke, after a first one that met what a process does once.
         FileSystem::getChildPathInfos(dir);
         opened.take();
-        timer.start();
+        WorkTimer timer;
         const PathInfos infos = FileSystem::getChildPathInfos(dir);
-        elapsed = timer.nsecsElapsed();
-        listings = opened.take();
+        const qint64 elapsed = timer.nsecsElapsed();
+        const int listings = opened.take();
         if (infos.isEmpty())
             return fail("cannot list the folder");
         // The count proves the probe: a listing is one opening.
@@ -661,37 +666,60 @@ qint64 completionKeystroke(const ProjectCases::Options& options)
             return fail("the folder's openings are not counted", QString::number(listings));
         return elapsed;
     }
-    if (mode != QLatin1String("path") && mode != QLatin1String("term"))
+    if (mode != QLatin1String("path") && mode != QLatin1String("term") && !archived)
         return fail("unknown mode", mode);
 
     addBookmarksAndHistory(dir, options.value(QStringLiteral("bookmarks")).toInt());
     // The active panel shows the folder, whose names a term completes.
     ProgramWindow window;
-    if (!window.open(dir))
+    if (!archived && !window.open(dir))
         return fail("the main window cannot show the folder");
     PathLineEdit edit(nullptr);
     edit.resize(600, edit.sizeHint().height());
     edit.show();
-    edit.setText(mode == QLatin1String("path") ? dir.asString() : QString());
+    edit.setText(mode == QLatin1String("term") ? QString() : dir.asString());
+    PathCompleterModel* model = edit.completer()->model();
+    QStringList rows;
     auto type = [&](Qt::Key key, const QString& text) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(&edit, &press);
+        return GuiRunner::run(
+            [&] {
+                rows.clear();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+                QApplication::sendEvent(&edit, &press);
+                return true;
+            },
+            [&] {
+                if (model->isWaitingForListing() || model->rowCount() == 0)
+                    return false;
+                for (int row = 0; row < model->rowCount(); ++row)
+                    rows << model->path(row).name();
+                return true;
+            },
+            600000);
     };
-    // The first key also meets the first showing of the popup.
-    type(Qt::Key_P, mode == QLatin1String("path") ? QStringLiteral("P") : QStringLiteral("p"));
+    // The first key also meets the first showing of the popup and the first listing.
+    const GuiRunner::Run first = type(Qt::Key_P, mode == QLatin1String("term") ? QStringLiteral("p") : QStringLiteral("P"));
+    if (!first.ok)
+        return fail("the first keystroke offered nothing");
     opened.take();
-    timer.start();
-    type(Qt::Key_H, QStringLiteral("h"));
-    elapsed = timer.nsecsElapsed();
-    listings = opened.take();
-    const int rows = edit.completer()->model()->rowCount();
-    if (rows == 0 || !edit.completer()->popup()->isVisible())
+    const GuiRunner::Run second = type(Qt::Key_H, QStringLiteral("h"));
+    const int listings = opened.take();
+    if (!second.ok || !edit.completer()->popup()->isVisible())
         return fail("the keystroke offered nothing");
-    std::fprintf(stderr, "%s completion: %d rows, the folder listed %d time(s) by the keystroke\n",
-                 qPrintable(mode), rows, listings);
+    // Every row offered for a typed path holds the typed letters.
+    if (mode != QLatin1String("term")
+        && std::any_of(rows.cbegin(), rows.cend(), [](const QString& name) { return !name.contains(QLatin1String("Ph"), Qt::CaseInsensitive); }))
+        return fail("a row does not match the typed text");
+    const qint64 longest = std::max(first.largestStallNs, second.largestStallNs);
+    std::fprintf(stderr,
+                 "%s completion: %lld rows; first key %.1f ms, second %.1f ms to the rows; the folder listed %d "
+                 "time(s) by the second; longest GUI wait %.1f ms\n",
+                 qPrintable(mode), static_cast<long long>(rows.size()), first.elapsedNs / 1e6, second.elapsedNs / 1e6,
+                 listings, longest / 1e6);
     if (listings > 1)
         std::fprintf(stderr, "MISSED: one keystroke listed the folder %d times (limit once)\n", listings);
-    return elapsed;
+    reportGuiWait(longest, longestGuiWaitNs);
+    return archived ? longest : second.elapsedNs;
 }
 
 // --- Directory list model ---
@@ -2047,6 +2075,7 @@ const CaseTable& cases()
         {QStringLiteral("pathkey"), completionKeystroke},
         {QStringLiteral("termkey"), completionKeystroke},
         {QStringLiteral("bookmarkkey"), completionKeystroke},
+        {QStringLiteral("archivekey"), completionKeystroke},
         {QStringLiteral("quickfilter"), quickFilterKeystroke},
         {QStringLiteral("filtercount"), countFilterCandidates},
         {QStringLiteral("panelopen"), openPanel},
