@@ -619,6 +619,24 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     };
     cases << dirSizes;
 
+    // Ten thousand subfolders among the entries, their sizes arriving while
+    // the rows are sorted by size: the GUI thread's longest wait.
+    const QString manyFolders = root + QStringLiteral("/many-folders");
+    const int manySubfolders = sizes.listFiles / 10;
+    BenchCase dirSizeStall = panelCase(QStringLiteral("dirsizestall"),
+                                       QStringLiteral("GUI wait: %1 folder sizes in %2 rows (limit 100 ms)")
+                                           .arg(grouped(manySubfolders), grouped(sizes.listFiles)),
+                                       QStringLiteral("one pass"), 0,
+                                       set(QStringLiteral("dir"), manyFolders) + set(QStringLiteral("mode"), QStringLiteral("stall")),
+                                       set(QStringLiteral("dir"), manyFolders) + set(QStringLiteral("mode"), QStringLiteral("once")));
+    dirSizeStall.noRatio = QStringLiteral("the longest GUI wait, one pass over all rows for scale");
+    dirSizeStall.prepare = [=] {
+        return QFileInfo::exists(manyFolders)
+            || (BenchData::makeFlatFolder(manyFolders, sizes.listFiles - manySubfolders)
+                && BenchData::makeSubfolders(manyFolders, manySubfolders));
+    };
+    cases << dirSizeStall;
+
     cases << panelCase(QStringLiteral("selectall"),
                        QStringLiteral("select all, invert, %1 rows (limit 20 ms)").arg(grouped(sizes.listFiles)),
                        QStringLiteral("bare marks"), 0, flatOptions,
@@ -807,6 +825,9 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                        QStringLiteral("GUI wait: sort %1 rows by size, to the paint (limit 100 ms)").arg(mixedTitle),
                        QStringLiteral("bare sort"), QStringLiteral("the longest GUI wait, the bare sort for scale"),
                        QStringList{QStringLiteral("sortstall")} + mixedOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
+    cases << mixedCase(QStringLiteral("prefstall"),
+                       QStringLiteral("GUI wait: a preference change, two panels of %1 entries (limit 100 ms)").arg(mixedTitle),
+                       QStringLiteral("listing"), QStringLiteral("the longest GUI wait, a listing for scale"), mixedListing);
     cases << mixedCase(QStringLiteral("filterpaint"),
                        QStringLiteral("quick-filter key to the paint, %1 rows (limit 100 ms)").arg(mixedTitle),
                        QStringLiteral("bare names"), QStringLiteral("the longest key to paint, the bare filtering for scale"),

@@ -886,10 +886,13 @@ qint64 countFilterCandidates(const ProjectCases::Options& options)
 // The sizes of all subfolders of a big folder arrive one by one from the
 // folder-size collector while the panel shows it sorted by size. The time is
 // until every size is shown; the passes over all rows (each one filter and
-// sort) are counted. With "mode" of "once", a single pass over the same rows.
+// sort) are counted and the GUI thread's longest wait is judged. With "mode"
+// of "once", a single pass over the same rows; with "stall", the figure is
+// the longest wait.
 qint64 folderSizesArrive(const ProjectCases::Options& options)
 {
     constexpr int mostPasses = 10;
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
     return onPanel(options, [&](DirListModel& model) -> qint64 {
         model.setSorting(1, Qt::DescendingOrder);
         int passes = 0;
@@ -926,11 +929,20 @@ qint64 folderSizesArrive(const ProjectCases::Options& options)
             [&allShown] { return allShown; }, 600000);
         if (!run.ok)
             return fail("not every size arrived");
+        // Each subfolder holds one file of its own: the biggest come first.
+        for (int row = model.firstSelectableRow(); row + 1 < model.itemCount(); ++row) {
+            const DirListItem& item = model.item(row);
+            const DirListItem& next = model.item(row + 1);
+            if (item.pathInfo.path.isDir() && next.pathInfo.path.isDir()
+                && item.contentInfo.totalSize < next.contentInfo.totalSize)
+                return fail("the rows are not sorted by the sizes that came");
+        }
         std::fprintf(stderr, "%d folder sizes in %d rows: %d passes over all rows, longest GUI wait %.1f ms\n", folders,
                      model.itemCount(), passes, run.largestStallNs / 1e6);
         if (passes > mostPasses)
             std::fprintf(stderr, "MISSED: %d passes (limit %d)\n", passes, mostPasses);
-        return run.elapsedNs;
+        reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+        return options.value(QStringLiteral("mode")) == QLatin1String("stall") ? run.largestStallNs : run.elapsedNs;
     });
 }
 
@@ -1882,6 +1894,42 @@ qint64 pollStall(const ProjectCases::Options& options)
     return run.largestStallNs;
 }
 
+// Both panels of the program's window show a big folder when a preference
+// changes (the alternating row background, as the preferences dialog sets
+// it): the GUI thread's longest wait until both have painted and a second
+// more has passed for what comes after the change.
+qint64 preferenceChangeStall(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
+    ProgramWindow window;
+    DirListPanel* right = window.window().rightPanel();
+    if (!window.open(dir) || !right || !right->listView()->goToDir(dir))
+        return fail("the panels cannot show the folder");
+    waitFor([] { return false; }, 300);
+    const int rows = window.panel().listModel()->itemCount();
+    PaintWatch left(window.panel().listView()->body(), [] { return true; });
+    PaintWatch other(right->listView()->body(), [] { return true; });
+    QElapsedTimer since;
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            left.rearm();
+            other.rearm();
+            Preferences::setAlternatingBackground(!Preferences::alternatingBackground.value());
+            since.start();
+            return true;
+        },
+        [&] { return left.painted() && other.painted() && since.elapsed() > 1000; }, 600000);
+    if (!run.ok)
+        return fail("the panels were not painted after the change");
+    if (window.panel().listModel()->itemCount() != rows || right->listModel()->itemCount() != rows)
+        return fail("the rows changed");
+    std::fprintf(stderr, "two panels of %d rows followed a preference change; longest GUI wait %.1f ms\n", rows,
+                 run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return run.largestStallNs;
+}
+
 // A click on the size column of a panel showing a big folder: the longest
 // wait of the GUI thread until the sorted rows are painted. With "mode" of
 // "bare", the same items' sizes sorted alone.
@@ -2080,6 +2128,7 @@ const CaseTable& cases()
         {QStringLiteral("filtercount"), countFilterCandidates},
         {QStringLiteral("panelopen"), openPanel},
         {QStringLiteral("dirsizes"), folderSizesArrive},
+        {QStringLiteral("dirsizestall"), folderSizesArrive},
         {QStringLiteral("selectall"), selectAllAndInvert},
         {QStringLiteral("selectchange"), markRowByRow},
         {QStringLiteral("actionstates"), markRowWithActions},
@@ -2100,6 +2149,7 @@ const CaseTable& cases()
         {QStringLiteral("folderpaint"), openFolderToPaint},
         {QStringLiteral("pollstall"), pollStall},
         {QStringLiteral("sortstall"), sortBySizeStall},
+        {QStringLiteral("prefstall"), preferenceChangeStall},
         {QStringLiteral("filterpaint"), quickFilterToPaint},
         {QStringLiteral("itemmemory"), memoryPerItem},
         {QStringLiteral("startpaint"), startToFirstPaint},

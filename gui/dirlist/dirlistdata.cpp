@@ -145,6 +145,8 @@ void DirListData::doCreateItems(const Path& dir, const PathInfos& infos)
 {
     const bool sameDir = dir == m_currentDir;
     m_currentDir = dir;
+    m_ownInfo = infos.isEmpty() ? PathInfo() : infos.first();
+    m_numericOrder = CorePreferences::naturalNumericSorting.value();
     QList<DirListItem> old = std::exchange(m_items, QList<DirListItem>());
     ++m_generation;
 
@@ -207,6 +209,24 @@ void DirListData::createItems(const Path& dir, const PathInfos& infos)
         emit dirChanged();
     else
         emit dataChanged();
+}
+
+void DirListData::followPreferences()
+{
+    if (m_currentDir.isNull())
+        return;
+    const bool numericOrder = CorePreferences::naturalNumericSorting.value();
+    if (showsBaseItem(m_currentDir) != hasBaseItem() || numericOrder != m_numericOrder) {
+        PathInfos infos;
+        infos.reserve(m_items.size() + 1);
+        infos.append(m_ownInfo);
+        for (qsizetype row = hasBaseItem() ? 1 : 0; row < m_items.size(); ++row)
+            infos.append(m_items.at(row).pathInfo);
+        if (numericOrder != m_numericOrder)
+            CoreUtils::sortByName(infos);
+        doCreateItems(m_currentDir, infos);
+    }
+    requestRefresh();
 }
 
 // --- Worker answers ---------------------------------------------------------------
@@ -282,6 +302,25 @@ bool DirListData::hasBaseItem() const
 
 int DirListData::findRow(const Path& path) const
 {
+    if (path.isDir()) {
+        if (m_folderRows.isEmpty() || m_folderRowsGeneration != m_generation) {
+            m_folderRows.clear();
+            // The first row of a name wins, as a search from the top finds it.
+            for (qsizetype row = m_items.size() - 1; row >= 0; --row) {
+                if (row >= 8)
+                    __builtin_prefetch(m_items.at(row - 8).pathInfo.path.node());
+                const Path& item = m_items.at(row).pathInfo.path;
+                if (item.isDir())
+                    m_folderRows.insert(item.name(), int(row));
+            }
+            m_folderRowsGeneration = m_generation;
+        }
+        // The folder's rows are its subfolders and itself: a name tells the
+        // row, unless the folder and a subfolder share one.
+        const int row = m_folderRows.value(path.name(), -1);
+        if (row >= 0 && m_items.at(row).pathInfo.path == path)
+            return row;
+    }
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (m_items.at(row).pathInfo.path == path)
             return int(row);
@@ -376,6 +415,7 @@ bool DirListData::applyPathMapping(const PathMapping& mapping)
     }
     if (itemsChanged) {
         ++m_generation;
+        m_numericOrder = CorePreferences::naturalNumericSorting.value();
         std::sort(m_items.begin(), m_items.end(),
                   DirListItemComparer(0, Qt::AscendingOrder, CorePreferences::naturalNumericSorting.value(),
                                       m_currentDir));
