@@ -402,6 +402,25 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     cases << extractZip;
 
 
+    // A folder made inside the 50 MB zip (a copy of it each run) and a step
+    // back into a folder of the archive of 100,000 entries after it changed:
+    // the GUI thread's longest wait against the archiver's listing.
+    const QString mkdirZip = root + QStringLiteral("/mkdir.zip");
+    BenchCase archiveMkdir = toolCase(QStringLiteral("archivemkdir"),
+                                      QStringLiteral("GUI wait: make a folder inside a 50 MB zip (limit 100 ms)"),
+                                      QStringLiteral("7z l -slt"), 0,
+                                      set(QStringLiteral("file"), mkdirZip) + set(QStringLiteral("mode"), QStringLiteral("mkdir")),
+                                      {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), bigZip});
+    archiveMkdir.toolStartUp = {QStringLiteral("7z")};
+    archiveMkdir.noRatio = QStringLiteral("the longest GUI wait, the archiver's listing for scale");
+    archiveMkdir.prepare = targetZip.prepare;
+    archiveMkdir.beforeRun = [=] {
+        QFile::remove(mkdirZip);
+        return QFile::copy(bigZip, mkdirZip) && settled();
+    };
+    guiWait(archiveMkdir);
+    cases << archiveMkdir;
+
     BenchCase poll = referenceCase(QStringLiteral("poll"),
                                    QStringLiteral("poll an unchanged folder of %1 files").arg(grouped(sizes.listFiles)),
                                    QStringLiteral("listing"), 1.5, set(QStringLiteral("dir"), flat),
@@ -576,6 +595,21 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                                          QStringLiteral("-mx=0"), entriesArchive, entries}).ok());
     };
     cases << archiveKey;
+    BenchCase archiveBack = toolCase(QStringLiteral("archiveback"),
+                                     QStringLiteral("GUI wait: back into an archive of %1 entries that changed (limit 100 ms)")
+                                         .arg(grouped(sizes.listFiles)),
+                                     QStringLiteral("7z l -slt"), 0,
+                                     set(QStringLiteral("file"), entriesArchive) + set(QStringLiteral("dir"), QStringLiteral("entries"))
+                                         + set(QStringLiteral("mode"), QStringLiteral("back")),
+                                     {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), entriesArchive});
+    archiveBack.toolStartUp = {QStringLiteral("7z")};
+    archiveBack.noRatio = QStringLiteral("the longest GUI wait, the archiver's listing for scale");
+    archiveBack.prepare = archiveKey.prepare;
+    archiveBack.clock = BenchCase::Clock::Work;
+    archiveBack.check = [](const QString& answer) {
+        return answer == QLatin1String("done") ? QString() : QStringLiteral("the work was not done: ") + answer;
+    };
+    cases << archiveBack;
 
     // The model of a panel showing the flat folder: the user's keystrokes,
     // selections and paints; and a folder with subfolders among its files,
@@ -827,6 +861,9 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                        QStringList{QStringLiteral("sortstall")} + mixedOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
     cases << mixedCase(QStringLiteral("prefstall"),
                        QStringLiteral("GUI wait: a preference change, two panels of %1 entries (limit 100 ms)").arg(mixedTitle),
+                       QStringLiteral("listing"), QStringLiteral("the longest GUI wait, a listing for scale"), mixedListing);
+    cases << mixedCase(QStringLiteral("thumbhover"),
+                       QStringLiteral("GUI wait: mouse moves over thumbnails of %1 entries (limit 100 ms)").arg(mixedTitle),
                        QStringLiteral("listing"), QStringLiteral("the longest GUI wait, a listing for scale"), mixedListing);
     cases << mixedCase(QStringLiteral("filterpaint"),
                        QStringLiteral("quick-filter key to the paint, %1 rows (limit 100 ms)").arg(mixedTitle),

@@ -39,6 +39,7 @@
 #include "gui/operations/renamepreviewmodel.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirlistcontextmenuhandler.h"
+#include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/finddirdialog.h"
 #include "gui/panel/finddirworker.h"
@@ -1930,6 +1931,108 @@ qint64 preferenceChangeStall(const ProjectCases::Options& options)
     return run.largestStallNs;
 }
 
+// The mouse moves over a panel in thumbnail mode that shows a big folder: a
+// move to each visible cell's picture in turn, one per turn of the event
+// loop, and the tool tip that a rest over every tenth asks for. The figure
+// is the GUI thread's longest wait.
+qint64 thumbnailHoverStall(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    constexpr int moves = 300;
+    ShownPanel shown;
+    DirListView* view = shown.panel().listView();
+    view->setViewMode(ViewMode::Thumbnails);
+    if (!view->goToDir(dirPathOf(options.value(QStringLiteral("dir")))) || shown.model().itemCount() <= 1)
+        return fail("cannot open the folder");
+    waitFor([] { return false; }, 300);
+    const int first = view->firstVisibleIndex();
+    const int visible = view->body()->fullyVisibleRowCount() * view->itemsPerRow();
+    if (visible < 2)
+        return fail("no thumbnails in sight");
+    int done = 0;
+    int tips = 0;
+    std::function<void()> move = [&] {
+        const int index = first + done % visible;
+        const QRect cell = view->cellRect(index);
+        const QPoint at(cell.center().x(), cell.top() + Preferences::thumbnailMargin() + Preferences::thumbnailHeight() / 2);
+        QMouseEvent event(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+        if (done % 10 == 9) {
+            QHelpEvent tip(QEvent::ToolTip, at, view->mapToGlobal(at));
+            QCoreApplication::sendEvent(view, &tip);
+            ++tips;
+        }
+        if (++done < moves)
+            QTimer::singleShot(0, view, move);
+    };
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            move();
+            return true;
+        },
+        [&] { return done == moves; }, 600000);
+    if (!run.ok)
+        return fail("the moves did not end");
+    std::fprintf(stderr, "%d moves and %d tool tips over %d thumbnails of %d rows: longest GUI wait %.1f ms\n", done,
+                 tips, visible, shown.model().itemCount(), run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return run.largestStallNs;
+}
+
+// Inside an archive: with "mode" of "mkdir" a shown panel in the archive
+// "file" makes a folder there, as the make-folder dialog's acceptance does, to
+// the row of the new folder; with "back" the panel goes back into the folder
+// "dir" of the archive after the archive changed (its listing must be read
+// again). The figure is the GUI thread's longest wait.
+qint64 archiveFolderStall(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    const QString file = options.value(QStringLiteral("file"));
+    const Path root = Path::archiveRoot(Path(file));
+    const bool mkdir = options.value(QStringLiteral("mode")) == QLatin1String("mkdir");
+    ShownPanel shown;
+    DirListView* view = shown.panel().listView();
+    const Path inside = mkdir ? root : root.childDir(options.value(QStringLiteral("dir")));
+    if (!view->goToDir(inside))
+        return fail("cannot open the folder inside the archive");
+    GuiRunner::Run run;
+    if (mkdir) {
+        const Path made = root.childDir(QStringLiteral("made here"));
+        run = GuiRunner::run(
+            [&] {
+                shown.panel().operations()->doMakeDir(made);
+                return true;
+            },
+            [&] { return shown.model().findItemByName(QStringLiteral("made here")) >= 0; }, 600000);
+        if (!run.ok)
+            return fail("the new folder does not show");
+    } else {
+        if (!view->goToDir(dirPathOf(QFileInfo(file).absolutePath())))
+            return fail("cannot leave the archive");
+        // The archive changed since its listing was read.
+        const QDateTime later = QFileInfo(file).lastModified().addSecs(60);
+        QFile archive(file);
+        if (!archive.open(QIODevice::ReadWrite) || !archive.setFileTime(later, QFileDevice::FileModificationTime))
+            return fail("cannot touch the archive");
+        archive.close();
+        bool back = false;
+        run = GuiRunner::run(
+            [&] {
+                back = view->goBackward();
+                return true;
+            },
+            [&] { return back && view->currentDir() == inside; }, 600000);
+        if (!run.ok)
+            return fail("going back did not reach the folder inside the archive");
+    }
+    std::fprintf(stderr, "%s inside the archive: %d rows after %.1f ms; longest GUI wait %.1f ms\n",
+                 mkdir ? "made a folder" : "went back", shown.model().itemCount(), run.elapsedNs / 1e6,
+                 run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    answer(QStringLiteral("done"));
+    return run.largestStallNs;
+}
+
 // A click on the size column of a panel showing a big folder: the longest
 // wait of the GUI thread until the sorted rows are painted. With "mode" of
 // "bare", the same items' sizes sorted alone.
@@ -2149,6 +2252,9 @@ const CaseTable& cases()
         {QStringLiteral("folderpaint"), openFolderToPaint},
         {QStringLiteral("pollstall"), pollStall},
         {QStringLiteral("sortstall"), sortBySizeStall},
+        {QStringLiteral("archivemkdir"), archiveFolderStall},
+        {QStringLiteral("archiveback"), archiveFolderStall},
+        {QStringLiteral("thumbhover"), thumbnailHoverStall},
         {QStringLiteral("prefstall"), preferenceChangeStall},
         {QStringLiteral("filterpaint"), quickFilterToPaint},
         {QStringLiteral("itemmemory"), memoryPerItem},

@@ -12,6 +12,7 @@
 #include "cpputils/qtut.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistdataworker.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/dirlist/dirlistitemcomparer.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/mainarchivercallback.h"
@@ -95,8 +96,10 @@ Result DirListData::loadArchived(const Path& dir)
     CachedArchive archive = m_cachedArchive;
     const bool read = root != m_cachedArchive.archiveRoot() || m_cachedArchive.needsRefresh();
     if (read) {
+        // The archiver runs off the GUI thread, which keeps painting meanwhile.
         MainArchiverCallback callback(MainWindow::instance(), QString());
-        archive = CoreObjects::archiveManager()->getOrLoadArchive(root, &callback);
+        archive = OffThreadWait::result<CachedArchive>(
+            [&] { return CoreObjects::archiveManager()->getOrLoadArchive(root, &callback); });
         if (!archive.isValid())
             return archive.status();
     }

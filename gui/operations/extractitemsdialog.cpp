@@ -16,6 +16,7 @@
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/messagebox.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/mainarchivercallback.h"
@@ -137,7 +138,8 @@ ExtractItemsDialog::Summary ExtractItemsDialog::summarize(const ArchiveItems& it
 void ExtractItemsDialog::loadArchiveInfo()
 {
     MainArchiverCallback callback(this, QString());
-    const CachedArchive listing = CoreObjects::archiveManager()->getOrLoadArchive(m_archive, &callback);
+    const CachedArchive listing = OffThreadWait::result<CachedArchive>(
+        [&] { return CoreObjects::archiveManager()->getOrLoadArchive(m_archive, &callback); });
     const Summary summary = summarize(listing.archiveItems());
     m_itemsLabel->setText(summary.items);
     m_contentLabel->setText(summary.content);

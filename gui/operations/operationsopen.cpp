@@ -13,6 +13,7 @@
 #include "gui/app/application.h"
 #include "gui/app/archiveupdater.h"
 #include "gui/foundation/messagebox.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/widgetutils.h"
@@ -340,7 +341,8 @@ bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QW
     Result result;
     {
         ScopedCursorOverride cursor(Qt::WaitCursor);
-        result = ArchiveUtils::extractFile(archivedFile, targetDir, &callback);
+        result = OffThreadWait::result<Result>(
+            [&] { return ArchiveUtils::extractFile(archivedFile, targetDir, &callback); });
     }
     if (result.isOk())
         return true;
