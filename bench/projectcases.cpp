@@ -1760,13 +1760,17 @@ private:
     qint64 m_endNs = -1;
 };
 
-// Handles events until `done` or the time is up.
+// Handles events until `done` or the time is up, waiting for them rather
+// than spinning (a tick each millisecond asks `done` again), so that the
+// program's own threads keep the processor.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 600000)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer tick;
+    tick.start(1);
     while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
