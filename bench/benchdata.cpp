@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -213,6 +214,60 @@ bool BenchData::varyModesAndTimes(const QString& dir)
         ++i;
     }
     return i > 0;
+}
+
+namespace {
+
+// The folder of the i-th file of a tree of folders of one hundred items.
+QString treeFolder(const QString& dir, int i)
+{
+    return dir + QStringLiteral("/folder %1").arg(i / 99);
+}
+
+}
+
+bool BenchData::makeTextTree(const QString& dir, int files, int matchEvery)
+{
+    static const char* const words[] = {"alpha", "beta", "gamma", "delta", "report", "notes", "draft", "final",
+                                        "summary", "budget", "meeting", "plan"};
+    std::mt19937 random(23);
+    for (int i = 0; i < files; ++i) {
+        const QString folder = treeFolder(dir, i);
+        if (i % 99 == 0 && !QDir().mkpath(folder))
+            return false;
+        QByteArray text;
+        for (int line = 0; line < 6; ++line) {
+            for (int word = 0; word < 8; ++word) {
+                text += words[random() % 12];
+                text += word == 7 ? '\n' : ' ';
+            }
+            if (line == 3 && i % matchEvery == 0)
+                text += "the needle is here\n";
+        }
+        if (!writeFile(folder + QStringLiteral("/text %1.txt").arg(i), text))
+            return false;
+    }
+    return true;
+}
+
+bool BenchData::makeDuplicatesTree(const QString& dir, int files)
+{
+    static const int sizes[] = {1024, 2048, 4096, 8192};
+    for (int i = 0; i < files; ++i) {
+        const QString folder = treeFolder(dir, i);
+        if (i % 99 == 0 && !QDir().mkpath(folder))
+            return false;
+        const int size = sizes[i % 4];
+        std::mt19937 random(unsigned(i % 50 == 49 ? i - 4 : i));
+        QByteArray content(size, Qt::Uninitialized);
+        for (int at = 0; at < size; at += 4) {
+            const quint32 word = random();
+            std::memcpy(content.data() + at, &word, 4);
+        }
+        if (!writeFile(folder + QStringLiteral("/file %1.bin").arg(i), content))
+            return false;
+    }
+    return true;
 }
 
 const QStringList& BenchData::knownExtensions()

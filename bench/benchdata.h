@@ -52,6 +52,13 @@ public:
     // A tree of `count` empty folders, ten in each, named "folder N", every
     // `matchEvery`-th one "match N" instead.
     static bool makeFolderTree(const QString& dir, int count, int matchEvery);
+    // `files` text files of a few lines of words in folders of one hundred
+    // items; every `matchEvery`-th holds the word "needle" once.
+    static bool makeTextTree(const QString& dir, int files, int matchEvery);
+    // `files` files in folders of one hundred items, of four sizes from 1 to
+    // 8 KiB with content of their own, but every 50th a copy of the one four
+    // before it (of its size).
+    static bool makeDuplicatesTree(const QString& dir, int files);
     // Extensions the desktop knows, each with a type of its own.
     static const QStringList& knownExtensions();
     // `count` empty files "row N.<extension>", each with another known

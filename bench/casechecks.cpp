@@ -117,6 +117,35 @@ QString sameTree(const QString& source, const QString& target, bool modesAndTime
     return QString();
 }
 
+QString duplicatesAnswer(qint64 files, qint64 groups)
+{
+    return QStringLiteral("%1 files in %2 groups").arg(files).arg(groups);
+}
+
+QString duplicatesAnswerOf(const QString& dir)
+{
+    QHash<QByteArray, int> copies;
+    const QMap<QString, qint64> shape = treeShape(dir);
+    for (auto it = shape.cbegin(); it != shape.cend(); ++it) {
+        if (it.value() < 0)
+            continue;
+        QFile file(dir + QLatin1Char('/') + it.key());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray content = file.readAll();
+        ++copies[QByteArray::number(content.size()) + ':' + QCryptographicHash::hash(content, QCryptographicHash::Md5)];
+    }
+    qint64 files = 0;
+    qint64 groups = 0;
+    for (const int count : std::as_const(copies)) {
+        if (count > 1) {
+            files += count;
+            ++groups;
+        }
+    }
+    return duplicatesAnswer(files, groups);
+}
+
 QString contentAnswerOf(const QString& dir)
 {
     qint64 dirs = 1;

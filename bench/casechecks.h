@@ -38,6 +38,10 @@ QString sameTree(const QString& source, const QString& target, bool modesAndTime
 QString contentAnswerOf(const QString& dir);
 // The answers of a listing and of a count of a tree's content.
 QString listingAnswer(qint64 entries, qint64 bytes);
+// The answer of a search for duplicates: files in groups, and groups.
+QString duplicatesAnswer(qint64 files, qint64 groups);
+// The answer a right search for duplicates by content over the tree gives.
+QString duplicatesAnswerOf(const QString& dir);
 // The answer a right listing of the folder gives.
 QString listingAnswerOf(const QString& dir);
 QString contentAnswer(qint64 dirs, qint64 files, qint64 symlinks, qint64 bytes);

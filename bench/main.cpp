@@ -8,6 +8,7 @@
 #include "corecases.h"
 #include "guirunner.h"
 #include "projectcases.h"
+#include "toolcases.h"
 #include "worktimer.h"
 
 #include "core/services/core.h"
@@ -79,6 +80,8 @@ QString programFor(const QString& id)
 {
     if (CoreCases::supports(id))
         return QCoreApplication::applicationDirPath() + QStringLiteral("/ombrix-bench-core");
+    if (ToolCases::supports(id))
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/ombrix-bench-tools");
     return QCoreApplication::applicationFilePath();
 }
 
@@ -462,6 +465,49 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     };
     guiWait(openMember);
     cases << openMember;
+
+    // The search and duplicates tools over trees of as many files.
+    const QString texts = root + QStringLiteral("/texts");
+    constexpr int textMatchEvery = 97;
+    auto makeTexts = [=] { return QFileInfo::exists(texts) || BenchData::makeTextTree(texts, sizes.treeItems, textMatchEvery); };
+    BenchCase findFiles = toolCase(QStringLiteral("findfiles"),
+                                   QStringLiteral("find files by name in a tree of %1 files").arg(grouped(sizes.treeItems)),
+                                   QStringLiteral("find -name"), 1.5,
+                                   set(QStringLiteral("dir"), texts) + set(QStringLiteral("name"), QStringLiteral("*7.txt")),
+                                   {QStringLiteral("find"), texts, QStringLiteral("-name"), QStringLiteral("*7.txt")});
+    findFiles.prepare = makeTexts;
+    findFiles.check = answerIs(expectedOnce([=] {
+        qint64 found = 0;
+        for (const QString& name : treeShape(texts).keys())
+            found += name.endsWith(QLatin1String("7.txt")) ? 1 : 0;
+        return QStringLiteral("%1 files").arg(found);
+    }));
+    findFiles.warmUp = true;
+    cases << findFiles;
+
+    BenchCase findText = toolCase(QStringLiteral("findtext"),
+                                  QStringLiteral("find text in a tree of %1 files").arg(grouped(sizes.treeItems)),
+                                  QStringLiteral("grep -rl"), 2.0,
+                                  set(QStringLiteral("dir"), texts) + set(QStringLiteral("text"), QStringLiteral("needle")),
+                                  {QStringLiteral("grep"), QStringLiteral("-rl"), QStringLiteral("needle"), texts});
+    findText.prepare = makeTexts;
+    findText.check = answerIs([=] {
+        return QStringLiteral("%1 files").arg((sizes.treeItems + textMatchEvery - 1) / textMatchEvery);
+    });
+    findText.warmUp = true;
+    cases << findText;
+
+    const QString sameSizes = root + QStringLiteral("/same-sizes");
+    BenchCase duplicates = toolCase(QStringLiteral("duplicates"),
+                                    QStringLiteral("duplicates by content, %1 files of 4 sizes").arg(grouped(sizes.treeItems)),
+                                    QStringLiteral("md5sum"), 2.0, set(QStringLiteral("dir"), sameSizes),
+                                    {QStringLiteral("sh"), QStringLiteral("-c"),
+                                     QStringLiteral("find \"$0\" -type f -print0 | xargs -0 md5sum"), sameSizes});
+    duplicates.toolStartUp = {QStringLiteral("md5sum"), QStringLiteral("--version")};
+    duplicates.prepare = [=] { return QFileInfo::exists(sameSizes) || BenchData::makeDuplicatesTree(sameSizes, sizes.treeItems); };
+    duplicates.check = answerIs(expectedOnce([=] { return duplicatesAnswerOf(sameSizes); }));
+    duplicates.warmUp = true;
+    cases << duplicates;
 
     const QString counted = root + QStringLiteral("/counted");
     BenchCase content = toolCase(QStringLiteral("content"),
@@ -1105,7 +1151,7 @@ int runSuite(const QCommandLineParser& parser)
             results.append(json);
             continue;
         }
-        if (!ProjectCases::supports(c.id) && !CoreCases::supports(c.id)) {
+        if (!ProjectCases::supports(c.id) && !CoreCases::supports(c.id) && !ToolCases::supports(c.id)) {
             std::printf("%-44s not measured: the project's side is missing\n", qPrintable(c.title));
             json.insert(QStringLiteral("error"), QStringLiteral("not measured"));
             results.append(json);
@@ -1135,7 +1181,7 @@ int runSuite(const QCommandLineParser& parser)
                 if (project.overlaps(tool))
                     line += QStringLiteral(" not telling");
             }
-            const qint64 ownStartUp = CoreCases::supports(c.id) ? coreStartUp : guiStartUp;
+            const qint64 ownStartUp = CoreCases::supports(c.id) || ToolCases::supports(c.id) ? coreStartUp : guiStartUp;
             if (c.clock == BenchCase::Clock::Process && !c.toolStartUp.isEmpty()) {
                 const qint64 toolStartUp = startUpCost([&c] { return BenchRunner::runTool(c.toolStartUp); }, repeat);
                 line += QStringLiteral("  start-up %1 / %2 ms").arg(msText(ownStartUp), msText(toolStartUp));
