@@ -509,6 +509,17 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     duplicates.warmUp = true;
     cases << duplicates;
 
+    const int duplicateRows = std::min(60000, sizes.treeItems);
+    BenchCase dupRemove = referenceCase(QStringLiteral("dupremove"),
+                                        QStringLiteral("GUI wait: remove %1 of %2 duplicate rows (limit 100 ms)")
+                                            .arg(grouped(duplicateRows / 10), grouped(duplicateRows)),
+                                        QStringLiteral("a tenth"), 0, set(QStringLiteral("rows"), QString::number(duplicateRows)),
+                                        QStringList{QStringLiteral("dupremove")}
+                                            + set(QStringLiteral("rows"), QString::number(duplicateRows / 10)));
+    dupRemove.noRatio = QStringLiteral("the longest GUI wait, a tenth of the rows for scale");
+    dupRemove.warmUp = true;
+    cases << dupRemove;
+
     const QString counted = root + QStringLiteral("/counted");
     BenchCase content = toolCase(QStringLiteral("content"),
                                  QStringLiteral("content of a tree of %1 items").arg(grouped(sizes.treeItems)),

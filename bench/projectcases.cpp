@@ -50,6 +50,7 @@
 #include "gui/panel/selectioninfowidget.h"
 #include "gui/panel/tabbutton.h"
 #include "gui/preferences/filtermodel.h"
+#include "gui/tools/duplicatesmodel.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
 
@@ -2037,6 +2038,49 @@ qint64 archiveFolderStall(const ProjectCases::Options& options)
     return run.largestStallNs;
 }
 
+// "rows" rows of duplicates in groups of three, as the duplicates window
+// lists them, lose a tenth of their files at once (deleted from the window):
+// a third of those from groups that keep two files, two thirds two of a
+// group, which sets its last file aside. The figure is the GUI thread's longest wait.
+qint64 removeDuplicateRows(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    const int rows = options.value(QStringLiteral("rows")).toInt();
+    const int groups = rows / 3;
+    DuplicatesResults results;
+    results.reserve(rows);
+    for (int group = 0; group < groups; ++group) {
+        for (int copy = 0; copy < 3; ++copy) {
+            const Path file = Path::fromString(
+                QStringLiteral("/srv/photos/folder %1/photo %2-%3.jpg").arg(group % 97).arg(group).arg(copy), false);
+            results.append(DuplicatesResult{PathInfo(file, 1000 + group, 1700000000, 0100644), group});
+        }
+    }
+    DuplicatesModel model(nullptr);
+    model.addResults(results);
+    Paths removed;
+    const int touched = rows / 15;
+    for (int group = 0; group < touched; ++group) {
+        removed.append(results.at(group * 3).pathInfo.path);
+        if (group % 2 == 1)
+            removed.append(results.at(group * 3 + 1).pathInfo.path);
+    }
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            model.removeItems(removed);
+            return true;
+        },
+        [] { return true; }, 600000);
+    const int gone = (touched + 1) / 2 + touched / 2 * 3;
+    if (!run.ok || model.itemCount() != groups * 3 - gone || model.setAsideItems().size() != touched / 2)
+        return fail("the rows left are wrong", QString::number(model.itemCount()));
+    std::fprintf(stderr, "%lld of %d rows removed: longest GUI wait %.1f ms\n", static_cast<long long>(removed.size()),
+                 rows, run.largestStallNs / 1e6);
+    if (rows >= 60000)
+        reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return run.largestStallNs;
+}
+
 // A click on the size column of a panel showing a big folder: the longest
 // wait of the GUI thread until the sorted rows are painted. With "mode" of
 // "bare", the same items' sizes sorted alone.
@@ -2256,6 +2300,7 @@ const CaseTable& cases()
         {QStringLiteral("folderpaint"), openFolderToPaint},
         {QStringLiteral("pollstall"), pollStall},
         {QStringLiteral("sortstall"), sortBySizeStall},
+        {QStringLiteral("dupremove"), removeDuplicateRows},
         {QStringLiteral("archivemkdir"), archiveFolderStall},
         {QStringLiteral("archiveback"), archiveFolderStall},
         {QStringLiteral("thumbhover"), thumbnailHoverStall},

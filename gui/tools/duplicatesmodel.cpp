@@ -2,6 +2,7 @@
 
 #include "core/paths/comparers.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/pathcover.h"
 #include "core/services/corepreferences.h"
 #include "core/services/texts.h"
 #include "gui/foundation/preferences.h"
@@ -77,8 +78,7 @@ void DuplicatesModel::removeItems(const Paths& paths)
 {
     if (paths.isEmpty())
         return;
-    for (const Path& path : paths)
-        removeChildrenOf(path);
+    removeCovered(PathCover(paths));
     updateData();
     updateSelectionTotals();
     emit rowsChanged();
@@ -160,34 +160,75 @@ int DuplicatesModel::findBucketLastRow(int row) const
 
 bool DuplicatesModel::removeChildrenOf(const Path& path)
 {
-    const auto covers = [&path](const Path& item) { return item == path || item.isChildOf(path); };
+    removeCovered(PathCover({path}));
+    return true;
+}
+
+void DuplicatesModel::removeCovered(const PathCover& cover)
+{
+    // As if each path went in turn, in one pass over the rows: a path takes
+    // the set-aside files it covers, then its rows in row order, and a group
+    // that falls to one row sets that row aside (even a row the same path
+    // covers), where only a later path takes it.
     for (auto it = m_setAside.begin(); it != m_setAside.end();) {
-        const Path& aside = it->pathInfo.path;
-        if (path.isDir() ? aside.isChildOf(path) : aside == path)
+        if (cover.covers(it->pathInfo.path))
             it = m_setAside.erase(it);
         else
             ++it;
     }
 
-    int row = 0;
-    while (row < m_rows.size()) {
-        if (!covers(m_rows.at(row).pathInfo.path)) {
-            ++row;
+    struct Covered
+    {
+        int row;
+        qsizetype first;  // the first path that covers the row
+    };
+    QList<DuplicatesItem> kept;
+    kept.reserve(m_rows.size());
+    QList<Covered> covered;
+    for (int begin = 0; begin < m_rows.size();) {
+        int end = begin + 1;
+        while (end < m_rows.size() && m_rows.at(end).bucketId == m_rows.at(begin).bucketId)
+            ++end;
+        covered.clear();
+        for (int row = begin; row < end; ++row) {
+            if (!cover.covers(m_rows.at(row).pathInfo.path))
+                continue;
+            covered.append(Covered{row, cover.coveringPaths(m_rows.at(row).pathInfo.path).constFirst()});
+        }
+        if (covered.isEmpty()) {
+            for (int row = begin; row < end; ++row)
+                kept.append(std::move(m_rows[row]));
+            begin = end;
             continue;
         }
-        const int first = findBucketFirstRow(row);
-        const bool pair = findBucketLastRow(row) == first + 1;
-        setItemSelected(row, false);
-        m_rows.removeAt(row);
-        if (pair) {
-            // The group's last file waits for another duplicate of it.
-            setItemSelected(first, false);
-            m_setAside.insert(m_rows.at(first).bucketId, m_rows.at(first));
-            m_rows.removeAt(first);
-            row = first;
+        // The rows go path by path, each path's in row order.
+        std::stable_sort(covered.begin(), covered.end(),
+                         [](const Covered& a, const Covered& b) { return a.first < b.first; });
+        QList<bool> gone(end - begin, false);
+        int alive = end - begin;
+        for (const Covered& c : std::as_const(covered)) {
+            setItemSelected(c.row, false);
+            gone[c.row - begin] = true;
+            if (alive-- != 2)
+                continue;
+            // The group's last row: set aside, unless a later path covers it.
+            int last = begin;
+            while (gone.at(last - begin))
+                ++last;
+            setItemSelected(last, false);
+            gone[last - begin] = true;
+            const QList<qsizetype> paths = cover.coveringPaths(m_rows.at(last).pathInfo.path);
+            if (paths.isEmpty() || paths.last() <= c.first)
+                m_setAside.insert(m_rows.at(last).bucketId, m_rows.at(last));
+            break;
         }
+        for (int row = begin; row < end; ++row) {
+            if (!gone.at(row - begin))
+                kept.append(std::move(m_rows[row]));
+        }
+        begin = end;
     }
-    return true;
+    m_rows = std::move(kept);
 }
 
 void DuplicatesModel::updateData()

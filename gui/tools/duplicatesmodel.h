@@ -9,6 +9,8 @@
 
 namespace OB {
 
+class PathCover;
+
 // The rows of the duplicates window: the reported files grouped by their
 // bucket id, numbered within each group and shaded group by group. A group
 // that deletions shrink to one file leaves the list; its last file is set
@@ -52,6 +54,9 @@ public:
     const QHash<int, DuplicatesItem>& setAsideItems() const { return m_setAside; }
 
 private:
+    // The rows of the covered paths go, in one pass over all rows.
+    void removeCovered(const PathCover& cover);
+
     QHash<int, DuplicatesItem> m_setAside;
     QList<DuplicatesItem> m_rows;
     bool m_sortBySize = false;
