@@ -59,6 +59,18 @@ DirListData::DirListData(QObject* parent)
 DirListData::~DirListData()
 {
     m_refreshTimer.stop();
+    if (CoreObjects::instance())
+        keepArchive(CachedArchive());
+}
+
+void DirListData::keepArchive(const CachedArchive& archive)
+{
+    const Path previous = m_cachedArchive.archiveRoot();
+    m_cachedArchive = archive;
+    // Another archive now, or none: the one left goes from the cache, unless
+    // another listing shows it too.
+    if (!previous.isNull() && previous != m_cachedArchive.archiveRoot())
+        CoreObjects::archiveManager()->releaseUnused(previous);
 }
 
 // --- Loading -----------------------------------------------------------------
@@ -112,7 +124,7 @@ Result DirListData::loadArchived(const Path& dir)
         return Result(Result::PathDoesNotExist);
     CoreUtils::sortByName(infos);
     const bool duplicates = CoreUtils::filterOffDuplicateNames(infos);
-    m_cachedArchive = archive;
+    keepArchive(archive);
     m_lastRawListing.clear();
     doCreateItems(dir, infos);
     return duplicates ? Result(Result::DuplicateItems) : Result();
@@ -128,7 +140,7 @@ Result DirListData::loadLocal(const Path& dir)
         return Result(code == ErrorCode::Refused ? Result::AccessDenied : Result::UnknownError);
     }
     // Only now: a failed step out of an archive leaves the listing inside it, still polled.
-    m_cachedArchive = CachedArchive();
+    keepArchive(CachedArchive());
     m_lastRawListing = listing;
     PathInfos sorted = listing;
     CoreUtils::sortByName(sorted);
@@ -237,7 +249,7 @@ void DirListData::followPreferences()
 void DirListData::onDirContentsChanged(int id, const Path& dir, const PathInfos& sorted, const PathInfos& raw)
 {
     if (id == m_requestId && !sorted.isEmpty()) {
-        m_cachedArchive = CachedArchive();
+        keepArchive(CachedArchive());
         m_lastRawListing = raw;
         createItems(dir, sorted);
     }
@@ -248,7 +260,7 @@ void DirListData::onArchiveContentsChanged(int id, const Path& dir, const PathIn
                                            const CachedArchive& archive)
 {
     if (id == m_requestId && !infos.isEmpty()) {
-        m_cachedArchive = archive;
+        keepArchive(archive);
         m_lastRawListing.clear();
         createItems(dir, infos);
     }

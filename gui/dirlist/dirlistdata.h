@@ -105,6 +105,9 @@ private:
     void doCreateItems(const Path& dir, const PathInfos& infos);
     bool showsBaseItem(const Path& dir) const;
     void initDirContentInfoCollector();
+    // Shows from now on the listing of that archive (or none): the listing
+    // of an archive left is released from the cache unless held elsewhere.
+    void keepArchive(const CachedArchive& archive);
 
     Path m_currentDir;
     QList<DirListItem> m_items;
