@@ -2149,20 +2149,39 @@ qint64 quickFilterToPaint(const ProjectCases::Options& options)
 
 // The memory a panel's listing holds per item: the peak after loading the
 // folder above the size before, over the entries. The time is the load's.
+// First the listing alone is made and dropped, its peak above the size
+// before noted: the panel's may be at most twice that (the memory the listing
+// had is used again, so the panel's peak is its own).
 qint64 memoryPerItem(const ProjectCases::Options& options)
 {
     constexpr qint64 limitBytes = 1024;
-    PanelModel panel;
+    constexpr double limitRatio = 2.0;
+    const QString dir = options.value(QStringLiteral("dir"));
     const qint64 beforeKib = BenchRunner::ownResidentKib();
+    qint64 listingKib = 0;
+    {
+        ErrorCode code = ErrorCode::Success;
+        const PathInfos listing = FileSystem::loadUnsortedDirContents(dirPathOf(dir), code, 0);
+        if (code != ErrorCode::Success || listing.size() <= 1)
+            return fail("cannot list the folder");
+        listingKib = BenchRunner::ownPeakKib() - beforeKib;
+    }
+    PanelModel panel;
     WorkTimer timer;
-    if (!panel.open(options.value(QStringLiteral("dir"))))
+    if (!panel.open(dir))
         return fail("cannot list the folder");
     const qint64 elapsed = timer.nsecsElapsed();
     const int entries = panel.model().itemCount();
-    const qint64 perItem = (BenchRunner::ownPeakKib() - beforeKib) * 1024 / entries;
-    std::fprintf(stderr, "%d entries: %lld bytes per item at the peak\n", entries, static_cast<long long>(perItem));
+    const qint64 panelKib = BenchRunner::ownPeakKib() - beforeKib;
+    const qint64 perItem = panelKib * 1024 / entries;
+    const double ratio = listingKib > 0 ? double(panelKib) / double(listingKib) : 0;
+    std::fprintf(stderr, "%d entries: %lld bytes per item at the peak; %lld MiB, the listing alone %lld MiB (%.2f times)\n",
+                 entries, static_cast<long long>(perItem), static_cast<long long>(panelKib / 1024),
+                 static_cast<long long>(listingKib / 1024), ratio);
     if (perItem > limitBytes)
         std::fprintf(stderr, "MISSED: %lld bytes per listed item (limit 1 KiB)\n", static_cast<long long>(perItem));
+    if (ratio > limitRatio)
+        std::fprintf(stderr, "MISSED: the panel holds %.2f times the listing's memory (limit 2)\n", ratio);
     return elapsed;
 }
 
