@@ -662,10 +662,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     archiveBack.toolStartUp = {QStringLiteral("7z")};
     archiveBack.noRatio = QStringLiteral("the longest GUI wait, the archiver's listing for scale");
     archiveBack.prepare = archiveKey.prepare;
-    archiveBack.clock = BenchCase::Clock::Work;
-    archiveBack.check = [](const QString& answer) {
-        return answer == QLatin1String("done") ? QString() : QStringLiteral("the work was not done: ") + answer;
-    };
+    guiWait(archiveBack);
     cases << archiveBack;
 
     // The model of a panel showing the flat folder: the user's keystrokes,

@@ -12,8 +12,8 @@
 #include "cpputils/qtut.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistdataworker.h"
-#include "gui/foundation/offthreadwait.h"
 #include "gui/dirlist/dirlistitemcomparer.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/mainarchivercallback.h"
 
