@@ -105,29 +105,39 @@ Result DirListData::doLoad(const Path& dir)
 Result DirListData::loadArchived(const Path& dir)
 {
     const Path root = dir.archiveRoot();
-    CachedArchive archive = m_cachedArchive;
     const bool read = root != m_cachedArchive.archiveRoot() || m_cachedArchive.needsRefresh();
-    if (read) {
-        // The archiver runs off the GUI thread, which keeps painting meanwhile.
-        MainArchiverCallback callback(MainWindow::instance(), QString());
-        archive = OffThreadWait::result<CachedArchive>(
-            [&] { return CoreObjects::archiveManager()->getOrLoadArchive(root, &callback); });
-        if (!archive.isValid())
-            return archive.status();
-    }
     if (!read && dir == m_currentDir)
         return Result();
 
-    PathInfos infos = archive.getChildPathInfos(dir, true);
+    // The archiver, and the folder's records taken from the listing in name
+    // order, off the GUI thread, which keeps painting meanwhile.
+    struct Listed
+    {
+        CachedArchive archive;
+        PathInfos infos;
+        bool duplicates = false;
+    };
+    MainArchiverCallback callback(MainWindow::instance(), QString());
+    const CachedArchive cached = m_cachedArchive;
+    const Listed listed = OffThreadWait::result<Listed>([&] {
+        Listed result;
+        result.archive = read ? CoreObjects::archiveManager()->getOrLoadArchive(root, &callback) : cached;
+        if (!result.archive.isValid())
+            return result;
+        result.infos = result.archive.getChildPathInfos(dir, true);
+        CoreUtils::sortByName(result.infos);
+        result.duplicates = CoreUtils::filterOffDuplicateNames(result.infos);
+        return result;
+    });
+    if (!listed.archive.isValid())
+        return listed.archive.status();
     // Not in the archive: the listing stays with the folder and the archive it shows.
-    if (infos.isEmpty())
+    if (listed.infos.isEmpty())
         return Result(Result::PathDoesNotExist);
-    CoreUtils::sortByName(infos);
-    const bool duplicates = CoreUtils::filterOffDuplicateNames(infos);
-    keepArchive(archive);
+    keepArchive(listed.archive);
     m_lastRawListing.clear();
-    doCreateItems(dir, infos);
-    return duplicates ? Result(Result::DuplicateItems) : Result();
+    doCreateItems(dir, listed.infos);
+    return listed.duplicates ? Result(Result::DuplicateItems) : Result();
 }
 
 Result DirListData::loadLocal(const Path& dir)
