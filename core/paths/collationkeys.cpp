@@ -44,7 +44,7 @@ int CollationKeys::add(const QString& text)
         m_keys.push_back(m_collator.sortKey(text));
     } else {
         m_texts.push_back(text);
-        m_prefixes.emplace_back(packed(text, 0), packed(text, 4));
+        m_prefixes.push_back({packed(text, 0), packed(text, 4), packed(text, 8), packed(text, 12)});
     }
     return id;
 }
@@ -79,11 +79,12 @@ int CollationKeys::compare(int a, int b) const
         const auto& pb = m_prefixes[size_t(b)];
         if (pa != pb)
             return pa < pb ? -1 : 1;
+        constexpr qsizetype packedUnits = 16;
         const QString& ta = m_texts[size_t(a)];
         const QString& tb = m_texts[size_t(b)];
-        if (ta.size() <= 8 || tb.size() <= 8)
-            return int(ta.size() > 8) - int(tb.size() > 8);
-        return QStringView(ta).mid(8).compare(QStringView(tb).mid(8), Qt::CaseSensitive);
+        if (ta.size() <= packedUnits || tb.size() <= packedUnits)
+            return int(ta.size() > packedUnits) - int(tb.size() > packedUnits);
+        return QStringView(ta).mid(packedUnits).compare(QStringView(tb).mid(packedUnits), Qt::CaseSensitive);
     }
     return QStringView(m_texts[size_t(a)]).compare(QStringView(m_texts[size_t(b)]), m_caseSensitivity);
 }

@@ -30,6 +30,8 @@ PathCompleter::PathCompleter(PathCompletionScope scope, bool offerSearch, QLineE
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setTextElideMode(Qt::ElideMiddle);
+    // One line each: thousands of rows are laid out without measuring each.
+    m_view->setUniformItemSizes(true);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->verticalScrollBar()->setAutoFillBackground(true);
     m_view->verticalScrollBar()->setBackgroundRole(QPalette::Base);

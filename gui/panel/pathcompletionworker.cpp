@@ -5,11 +5,13 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/pathparser.h"
 #include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -68,6 +70,15 @@ void PathCompletionWorker::list(int id, const QString& folderText, const QString
         if (archive.isValid())
             children = archive.getChildPathInfos(folder, false);
     }
+    // Only what completion may offer: folders, programs and archives (of any
+    // format; which are enabled is asked at each key). A big folder of files
+    // hands over its folders alone.
+    const QStringList& archives = CorePreferences::allArchiveExtensions();
+    const QSet<QString> archiveExtensions(archives.cbegin(), archives.cend());
+    children.removeIf([&archiveExtensions](const PathInfo& info) {
+        return !info.path.isDir() && !info.isExecutable()
+            && !archiveExtensions.contains(info.path.fileExtension().toLower());
+    });
     emit listed(id, folderText, folder, children, stamp);
 }
 
