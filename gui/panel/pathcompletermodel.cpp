@@ -8,9 +8,9 @@
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
+#include "cpputils/qtut.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
-#include "cpputils/qtut.h"
 
 #include <QDir>
 

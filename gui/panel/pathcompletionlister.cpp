@@ -5,7 +5,6 @@
 #include "gui/panel/pathcompletionworker.h"
 
 #include <QMetaObject>
-#include <QThread>
 
 namespace OB {
 
