@@ -14,6 +14,7 @@
 #include "gui/app/application.h"
 #include "gui/app/archiveupdater.h"
 #include "gui/foundation/messagebox.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/texteditorlauncher.h"
@@ -392,7 +393,8 @@ bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QW
     Result result;
     {
         ScopedCursorOverride cursor(Qt::WaitCursor);
-        result = ArchiveUtils::extractFile(archivedFile, targetDir, &callback);
+        result = OffThreadWait::result<Result>(
+            [&] { return ArchiveUtils::extractFile(archivedFile, targetDir, &callback); });
     }
     if (result.isOk())
         return true;

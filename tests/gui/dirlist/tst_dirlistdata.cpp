@@ -5,6 +5,7 @@
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/dirinfocollector.h"
+#include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "gui/foundation/preferences.h"
 
@@ -421,6 +422,32 @@ private slots:
         data.item(1).icon = icon;
         QCOMPARE(data.load(b).code, Result::Success);
         QCOMPARE(data.item(1).icon.cacheKey(), icon.cacheKey());
+    }
+
+    // The cache keeps an archive's listing while a listing shows the
+    // archive, and lets it go when the last one leaves it.
+    void archiveListingGoesWithTheLastListingOfIt()
+    {
+        const Path root = makeBoxArchive();
+        QVERIFY(!root.isNull());
+        const QString key = root.archiveFile().toString();
+        OB::ArchiveManager* cache = OB::CoreObjects::archiveManager();
+        DirListData first(nullptr);
+        auto second = std::make_unique<DirListData>(nullptr);
+        QCOMPARE(first.load(root.childDir(QStringLiteral("a"))).code, Result::Success);
+        QCOMPARE(second->load(root.childDir(QStringLiteral("b"))).code, Result::Success);
+        QVERIFY(!cache->getCachedArchive(key).isNull());
+
+        QCOMPARE(first.load(dirPath(m_tree->root())).code, Result::Success);
+        QVERIFY(!cache->getCachedArchive(key).isNull());
+        second.reset();
+        QVERIFY(cache->getCachedArchive(key).isNull());
+
+        // Back into the archive: listed again.
+        QCOMPARE(first.load(root.childDir(QStringLiteral("a"))).code, Result::Success);
+        QCOMPARE(namesOf(first.items()), (QStringList{"a", "x"}));
+        QCOMPARE(first.load(dirPath(m_tree->root())).code, Result::Success);
+        QVERIFY(cache->getCachedArchive(key).isNull());
     }
 
     void folderAbsentFromArchive()

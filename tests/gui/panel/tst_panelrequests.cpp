@@ -170,13 +170,14 @@ private slots:
         QVERIFY(m_right->listView()->goToDir(Path::fromString(volume.root(), true)));
         select({QStringLiteral("a-small.bin"), QStringLiteral("b-big.bin")});
 
+        m_left->operations()->moveItemsTo();
+        QVERIFY(acceptCopyMoveDialog());
+        // The task's questions wait in the event queue until the answerer runs.
         ModalAnswerer answerer;
         // Asked first whether to go on without room for all of it.
         answerer.answer(ModalAnswer::button(QStringLiteral("Yes")));
         // Then told that the drive is full: the move stops there.
         answerer.answer(ModalAnswer::reject());
-        m_left->operations()->moveItemsTo();
-        QVERIFY(acceptCopyMoveDialog());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
 
