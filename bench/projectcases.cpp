@@ -500,7 +500,7 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
     };
     // Answers come one by one; a view paints once for those at hand.
     bool paintPending = false;
-    QObject::connect(&provider, &ThumbnailProvider::thumbnailReady, &provider, [&] {
+    const auto schedulePaint = [&] {
         if (paintPending)
             return;
         paintPending = true;
@@ -508,7 +508,9 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
             paintPending = false;
             paint();
         });
-    });
+    };
+    QObject::connect(&provider, &ThumbnailProvider::thumbnailReady, &provider, schedulePaint);
+    QObject::connect(&provider, &ThumbnailProvider::askAgain, &provider, schedulePaint);
 
     const qint64 idleKib = BenchRunner::ownResidentKib();
     const GuiRunner::Run run = GuiRunner::run(

@@ -46,10 +46,12 @@ BaseDirListView::BaseDirListView(bool footer, QWidget* parent) : SelectableListV
     if (Bookmarks* bookmarks = CoreObjects::bookmarks())
         connect(bookmarks, &Bookmarks::changed, this, [this] { update(); });
     if (ThumbnailProvider* thumbnails = ThumbnailProvider::instance()) {
-        connect(thumbnails, &ThumbnailProvider::thumbnailReady, this, [this] {
+        const auto paintThumbnails = [this] {
             if (viewMode() == ViewMode::Thumbnails)
                 body()->update();
-        });
+        };
+        connect(thumbnails, &ThumbnailProvider::thumbnailReady, this, paintThumbnails);
+        connect(thumbnails, &ThumbnailProvider::askAgain, this, paintThumbnails);
     }
     m_repaintTimer.start(repaintPeriodMs, this);
 }

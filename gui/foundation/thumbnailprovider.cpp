@@ -16,6 +16,9 @@ namespace {
 
 constexpr int minimumCacheLimit = 100;
 constexpr int expiryIntervalMs = 60000;
+// Long enough for a pool thread that has just answered to be free again,
+// short enough that a screen of thumbnails on one thread is not seen waiting.
+constexpr int askAgainDelayMs = 20;
 
 bool reaches(const QSize& have, const QSize& wanted)
 {
@@ -117,6 +120,8 @@ bool ThumbnailProvider::scheduleLoad(const PathInfo& info, const QSize& size, do
     if (pool->tryStart(loader))
         return true;
     delete loader;
+    if (!m_askAgainTimer.isActive())
+        m_askAgainTimer.start(askAgainDelayMs, this);
     return false;
 }
 
@@ -181,10 +186,14 @@ void ThumbnailProvider::cleanOldItems()
 
 void ThumbnailProvider::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_expiryTimer.timerId())
+    if (event->timerId() == m_expiryTimer.timerId()) {
         cleanOldItems();
-    else
+    } else if (event->timerId() == m_askAgainTimer.timerId()) {
+        m_askAgainTimer.stop();
+        emit askAgain();
+    } else {
         QObject::timerEvent(event);
+    }
 }
 
 qint64 ThumbnailProvider::now() const

@@ -69,6 +69,11 @@ public:
 
 signals:
     void thumbnailReady(const OB::PathInfo& info, const QPixmap& pixmap, const QSize& size);
+    // A little after a `tryOnly` load was refused for want of a free pool
+    // thread: whoever asked paints again to ask again. Without it a load
+    // refused while the last answer's thread was still ending would never be
+    // asked for again, and its thumbnail would wait for the next repaint.
+    void askAgain();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -90,6 +95,7 @@ private:
     int m_squeezeSize = 0;
     int m_recentBound = 0;
     QBasicTimer m_expiryTimer;
+    QBasicTimer m_askAgainTimer;
     Clock m_clock;
     // Set while the provider goes: loads still queued skip their work.
     std::atomic<bool> m_closing = false;

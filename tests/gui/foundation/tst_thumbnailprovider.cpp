@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 using OB::Path;
@@ -266,6 +267,32 @@ private slots:
         QCOMPARE(ThumbnailProvider::getThumbnailAsync(itemInfo(1), QSize(32, 32), 1.0, current, true).cacheKey(),
                  current.cacheKey());
         QVERIFY(entries().isEmpty());
+    }
+
+    // A view that paints on each answer, with one pool thread: loads refused
+    // while that thread was busy are asked for again once it is free,
+    // although no answer comes to cause a paint.
+    void refusedLoadsAreAskedForAgain()
+    {
+        const QSize size(16, 16);
+        QList<PathInfo> infos;
+        for (int i = 0; i < 3; ++i)
+            infos.append(imageFile(QStringLiteral("r%1.png").arg(i), QSize(40, 40)));
+        QList<QPixmap> shown(infos.size());
+        const auto paint = [&] {
+            for (qsizetype i = 0; i < infos.size(); ++i)
+                shown[i] = ThumbnailProvider::getThumbnailAsync(infos.at(i), size, 1.0, shown.at(i), true);
+        };
+        QObject view;
+        connect(m_provider.get(), &ThumbnailProvider::thumbnailReady, &view, paint);
+        connect(m_provider.get(), &ThumbnailProvider::askAgain, &view, paint);
+        PoolBlocker blocker;
+        paint();
+        QVERIFY(entries().isEmpty());
+        blocker.release();
+        QTRY_VERIFY(std::all_of(shown.cbegin(), shown.cend(), [&](const QPixmap& pixmap) {
+            return pixmap.width() >= size.width() || pixmap.height() >= size.height();
+        }));
     }
 
     void smallLimitIsRaised()
