@@ -1,9 +1,9 @@
 #include "corecases.h"
 
 #include "core/paths/checksumthread.h"
-#include "core/paths/coreutils.h"
 #include "core/paths/filecomparer.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/namesorting.h"
 #include "core/services/coreobjects.h"
 #include "core/services/dirinfocollector.h"
 #include "core/tasks/archives/archiveutils.h"
@@ -42,7 +42,7 @@ qint64 sortNames(const CaseOptions& options)
     if (infos.isEmpty())
         return -1;
     WorkTimer timer;
-    CoreUtils::sortByName(infos, true);
+    NameSorting::sortByName(infos, true);
     return timer.nsecsElapsed();
 }
 

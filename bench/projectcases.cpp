@@ -1,7 +1,9 @@
 #include "projectcases.h"
 
-#include "core/paths/coreutils.h"
+#include "applicationservices.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/namesorting.h"
+#include "core/paths/textmatching.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
@@ -15,23 +17,23 @@
 #include "gui/app/helpmanager.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
-#include "gui/app/workspace.h"
 #include "gui/app/shortcutmanager.h"
+#include "gui/app/workspace.h"
 #include "gui/dirlist/dirlistdata.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/dirlistview.h"
 #include "gui/dirlist/listbodywidget.h"
 #include "gui/dirlist/listmodel.h"
-#include "gui/dirlist/dirlistview.h"
 #include "gui/dirlist/listview.h"
-#include "gui/foundation/editablecombobox.h"
-#include "gui/foundation/toolbar.h"
 #include "gui/foundation/action.h"
+#include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
+#include "gui/foundation/toolbar.h"
 #include "gui/operations/copypathdialog.h"
 #include "gui/operations/extractitemsdialog.h"
 #include "gui/operations/operations.h"
@@ -50,7 +52,6 @@
 #include "gui/preferences/filtermodel.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
-#include "applicationservices.h"
 // Tells the main window which panels and folder a case uses.
 #include "fakemainwindow.h"
 
@@ -555,7 +556,7 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
     const CoreObjects core(nullptr);
     IconProvider icons;
     PathInfos photos = FileSystem::getChildPathInfos(dirPathOf(options.value(QStringLiteral("dir"))));
-    CoreUtils::sortByName(photos, true);
+    NameSorting::sortByName(photos, true);
     if (QString::number(photos.size()) != options.value(QStringLiteral("photos")))
         return fail("the folder does not hold the photos");
 
@@ -857,7 +858,7 @@ qint64 quickFilterKeystroke(const ProjectCases::Options& options)
                         return true;
                     }
                     shown.clear();
-                    const QRegularExpression expression = CoreUtils::quickFilterRegExp(text);
+                    const QRegularExpression expression = TextMatching::quickFilterRegExp(text);
                     for (int row = 0; row < names.size(); ++row) {
                         if (text.isEmpty() || expression.match(names.at(row)).hasMatch())
                             shown.append(row);

@@ -1,7 +1,6 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/attributeutils.h"
 
 #include "core/paths/filenamecodec.h"
-#include "core/services/corepreferences.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -43,7 +42,22 @@ QString groupName(gid_t gid)
 
 }
 
-void CoreUtils::commonOwnerAndGroup(const PathInfos& infos, QString& owner, QString& group)
+QString AttributeUtils::attributesText(const PathInfo& info)
+{
+    static const struct {
+        quint16 bit;
+        char letter;
+    } bits[] = {{0400, 'r'}, {0200, 'w'}, {0100, 'x'}, {040, 'r'}, {020, 'w'},
+                {010, 'x'},  {04, 'r'},   {02, 'w'},   {01, 'x'}};
+    QString text;
+    text.reserve(10);
+    text += info.path.isDir() ? QLatin1Char('d') : QLatin1Char('-');
+    for (const auto& b : bits)
+        text += (info.mode & b.bit) ? QLatin1Char(b.letter) : QLatin1Char('-');
+    return text;
+}
+
+void AttributeUtils::commonOwnerAndGroup(const PathInfos& infos, QString& owner, QString& group)
 {
     bool first = true;
     for (const PathInfo& info : infos) {
@@ -67,13 +81,13 @@ void CoreUtils::commonOwnerAndGroup(const PathInfos& infos, QString& owner, QStr
     }
 }
 
-QString CoreUtils::commonAttributes(const PathInfos& infos)
+QString AttributeUtils::commonAttributes(const PathInfos& infos)
 {
     if (infos.isEmpty())
         return QString();
-    const QString first = CorePreferences::formatAttributesLong(infos.first());
+    const QString first = attributesText(infos.first());
     for (const PathInfo& info : infos) {
-        if (CorePreferences::formatAttributesLong(info) != first)
+        if (attributesText(info) != first)
             return QString();
     }
     return first;

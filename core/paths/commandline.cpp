@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/commandline.h"
 
 #include "core/paths/filenamecodec.h"
 
@@ -20,7 +20,7 @@ namespace {
 QString positionalParameterLine(const QString& text)
 {
     if (!FileNameCodec::hasRawBytes(text))
-        return QStringLiteral("set -- ") + CoreUtils::shellWord(text) + QLatin1Char('\n');
+        return QStringLiteral("set -- ") + CommandLine::shellWord(text) + QLatin1Char('\n');
     QString format;
     const QByteArray bytes = FileNameCodec::encode(text);
     for (const char c : bytes) {
@@ -133,7 +133,7 @@ QString withPositionalParameter(const QString& command)
 
 }
 
-QString CoreUtils::shellWord(const QString& text)
+QString CommandLine::shellWord(const QString& text)
 {
     static const QString safe = QStringLiteral("/._-+,:@%=");
     bool plain = !text.isEmpty();
@@ -150,7 +150,7 @@ QString CoreUtils::shellWord(const QString& text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-QString CoreUtils::splitCommandWord(const QString& text)
+QString CommandLine::splitCommandWord(const QString& text)
 {
     bool quote = false;
     for (const QChar c : text) {
@@ -166,7 +166,7 @@ QString CoreUtils::splitCommandWord(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString CoreUtils::preEvaluateCommand(QString command, const Path& item, CommandReader reader)
+QString CommandLine::preEvaluateCommand(QString command, const Path& item, CommandReader reader)
 {
     const QString placeholder = QStringLiteral("$1");
     if (!command.contains(placeholder))

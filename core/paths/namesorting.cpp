@@ -1,8 +1,8 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/namesorting.h"
 
 #include "core/paths/collationkeys.h"
 #include "core/paths/comparers.h"
-#include "core/services/corepreferences.h"
+#include "core/paths/nameutils.h"
 
 #include <QCollator>
 
@@ -67,7 +67,7 @@ void sortByPathKeyed(List& list, bool numericMode)
         QStringView base;
         QStringView ext;
         if (path.isFile())
-            CoreUtils::splitName(chain.front()->name, true, base, ext);
+            NameSorting::splitName(chain.front()->name, true, base, ext);
         // A file's name with an extension is only ever compared split.
         const auto wholeEnd = ext.isEmpty() ? chain.rend() : chain.rend() - 1;
         for (auto it = chain.rbegin(); it != wholeEnd; ++it) {
@@ -141,9 +141,9 @@ void sortByTextQuick(List& list)
 
 }
 
-void CoreUtils::splitName(QStringView name, bool isFile, QStringView& base, QStringView& ext)
+void NameSorting::splitName(QStringView name, bool isFile, QStringView& base, QStringView& ext)
 {
-    const qsizetype dot = isFile ? extensionDot(name) : -1;
+    const qsizetype dot = isFile ? NameUtils::extensionDot(name) : -1;
     if (dot < 0) {
         base = name;
         ext = QStringView();
@@ -153,7 +153,7 @@ void CoreUtils::splitName(QStringView name, bool isFile, QStringView& base, QStr
     }
 }
 
-int CoreUtils::compareNames(QStringView name1, bool isFile1, QStringView name2, bool isFile2,
+int NameSorting::compareNames(QStringView name1, bool isFile1, QStringView name2, bool isFile2,
                             const QCollator& collator)
 {
     QStringView base1;
@@ -168,7 +168,7 @@ int CoreUtils::compareNames(QStringView name1, bool isFile1, QStringView name2, 
     return collator.compare(ext1, ext2);
 }
 
-int CoreUtils::compareNames(const Path& a, const Path& b, const QCollator& collator)
+int NameSorting::compareNames(const Path& a, const Path& b, const QCollator& collator)
 {
     const Path::PathData* na = a.node();
     const Path::PathData* nb = b.node();
@@ -176,33 +176,17 @@ int CoreUtils::compareNames(const Path& a, const Path& b, const QCollator& colla
                         nb ? QStringView(nb->name) : QStringView(), b.isFile(), collator);
 }
 
-// Read at every call, so a changed preference applies to the next sort.
-void CoreUtils::sortByPath(Paths& paths)
-{
-    sortByPath(paths, CorePreferences::naturalNumericSorting.value());
-}
-
-void CoreUtils::sortByPath(PathInfos& infos)
-{
-    sortByPath(infos, CorePreferences::naturalNumericSorting.value());
-}
-
-void CoreUtils::sortByName(PathInfos& infos)
-{
-    sortByName(infos, CorePreferences::naturalNumericSorting.value());
-}
-
-void CoreUtils::sortByPath(Paths& paths, bool numericMode)
+void NameSorting::sortByPath(Paths& paths, bool numericMode)
 {
     sortByPathKeyed(paths, numericMode);
 }
 
-void CoreUtils::sortByPath(PathInfos& infos, bool numericMode)
+void NameSorting::sortByPath(PathInfos& infos, bool numericMode)
 {
     sortByPathKeyed(infos, numericMode);
 }
 
-void CoreUtils::sortByName(PathInfos& infos, bool numericMode)
+void NameSorting::sortByName(PathInfos& infos, bool numericMode)
 {
     if (infos.size() < 2)
         return;
@@ -225,7 +209,7 @@ void CoreUtils::sortByName(PathInfos& infos, bool numericMode)
         const Path::PathData* n = path.node();
         QStringView base;
         QStringView ext;
-        CoreUtils::splitName(n ? QStringView(n->name) : QStringView(), path.isFile(), base, ext);
+        NameSorting::splitName(n ? QStringView(n->name) : QStringView(), path.isFile(), base, ext);
         const bool whole = n && base.size() == n->name.size();
         entries.push_back(Entry{i, path.depth(), path.isDir(), whole ? keys.add(n->name) : keys.add(rawText(base)),
                                 ext.isEmpty() ? keys.emptyId() : keys.addShared(rawText(ext))});
@@ -248,17 +232,17 @@ void CoreUtils::sortByName(PathInfos& infos, bool numericMode)
     applyOrder(infos, order);
 }
 
-void CoreUtils::sortByPathQuick(Paths& paths)
+void NameSorting::sortByPathQuick(Paths& paths)
 {
     sortByTextQuick(paths);
 }
 
-void CoreUtils::sortByPathQuick(PathInfos& infos)
+void NameSorting::sortByPathQuick(PathInfos& infos)
 {
     sortByTextQuick(infos);
 }
 
-void CoreUtils::sortByNameQuick(PathInfos& infos)
+void NameSorting::sortByNameQuick(PathInfos& infos)
 {
     const QuickNameComparer comparer;
     std::sort(infos.begin(), infos.end(),

@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/passwordmasking.h"
 
 #include <QRandomGenerator>
 
@@ -33,12 +33,12 @@ QByteArray xorByteArray(const QByteArray& data)
 
 }
 
-QByteArray CoreUtils::obfuscatePassword(const QByteArray& password)
+QByteArray PasswordMasking::obfuscatePassword(const QByteArray& password)
 {
     return xorByteArray(password);
 }
 
-QByteArray CoreUtils::deobfuscatePassword(const QByteArray& masked)
+QByteArray PasswordMasking::deobfuscatePassword(const QByteArray& masked)
 {
     return xorByteArray(masked);
 }

@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/processutils.h"
 
 #include <QProcess>
 
@@ -10,7 +10,7 @@ constexpr int processTimeoutMs = 30000;
 
 }
 
-QByteArray CoreUtils::readProcessStdOut(const QString& program, const QStringList& arguments)
+QByteArray ProcessUtils::readProcessStdOut(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments, QIODevice::ReadWrite);
@@ -26,7 +26,7 @@ QByteArray CoreUtils::readProcessStdOut(const QString& program, const QStringLis
     return process.readAllStandardOutput();
 }
 
-bool CoreUtils::commandExists(const QString& name)
+bool ProcessUtils::commandExists(const QString& name)
 {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -36,7 +36,7 @@ bool CoreUtils::commandExists(const QString& name)
         && process.exitCode() == 0;
 }
 
-QString CoreUtils::findExistingCommand(const QStringList& names)
+QString ProcessUtils::findExistingCommand(const QStringList& names)
 {
     for (const QString& name : names) {
         if (commandExists(name))

@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/serviceaddresses.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -42,7 +42,7 @@ bool isMailAddress(const QString& text)
 
 }
 
-QUrl CoreUtils::homePageUrl()
+QUrl ServiceAddresses::homePageUrl()
 {
     const QUrl test(testOverride("OMBRIX_TEST_HOME_PAGE_URL"), QUrl::StrictMode);
     if (isHomePage(test))
@@ -51,17 +51,17 @@ QUrl CoreUtils::homePageUrl()
     return QUrl(QStringLiteral(OB_HOME_PAGE_URL));
 }
 
-bool CoreUtils::hasWebService()
+bool ServiceAddresses::hasWebService()
 {
     return !homePageUrl().isEmpty();
 }
 
-QString CoreUtils::serviceCaCertificatesFile()
+QString ServiceAddresses::serviceCaCertificatesFile()
 {
     return testOverride("OMBRIX_TEST_CA_FILE");
 }
 
-QString CoreUtils::organizationDomain()
+QString ServiceAddresses::organizationDomain()
 {
     // A host with an optional port, nothing more.
     const QString test = testOverride("OMBRIX_TEST_ORGANIZATION_DOMAIN");
@@ -72,7 +72,7 @@ QString CoreUtils::organizationDomain()
     return QStringLiteral(OB_ORGANIZATION_DOMAIN);
 }
 
-QUrl CoreUtils::reportIssuesUrl()
+QUrl ServiceAddresses::reportIssuesUrl()
 {
     const QUrl test(testOverride("OMBRIX_TEST_REPORT_ISSUES_URL"), QUrl::StrictMode);
     if (isWebPage(test))
@@ -80,13 +80,13 @@ QUrl CoreUtils::reportIssuesUrl()
     return QUrl(QStringLiteral(OB_REPORT_ISSUES_URL));
 }
 
-QString CoreUtils::supportEmail()
+QString ServiceAddresses::supportEmail()
 {
     const QString test = testOverride("OMBRIX_TEST_SUPPORT_EMAIL");
     return isMailAddress(test) ? test : QStringLiteral(OB_SUPPORT_EMAIL);
 }
 
-QString CoreUtils::emailHtmlElement()
+QString ServiceAddresses::emailHtmlElement()
 {
     const QString address = supportEmail().toHtmlEscaped();
     if (address.isEmpty())
@@ -94,7 +94,7 @@ QString CoreUtils::emailHtmlElement()
     return QStringLiteral("<a class=\"text-reset\" href=\"mailto:%1\">%1</a>").arg(address);
 }
 
-QString CoreUtils::connectionErrorReport(QString message, const QString& detail)
+QString ServiceAddresses::connectionErrorReport(QString message, const QString& detail)
 {
     if (detail.isEmpty())
         return message;

@@ -1,6 +1,6 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/textmatching.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 
 #include <QRegularExpression>
 
@@ -25,7 +25,7 @@ bool startsWord(QChar previous, QChar current)
 
 }
 
-bool CoreUtils::wordStartMatch(const QString& text, const QString& term)
+bool TextMatching::wordStartMatch(const QString& text, const QString& term)
 {
     qsizetype from = 0;
     while (true) {
@@ -56,7 +56,7 @@ bool CoreUtils::wordStartMatch(const QString& text, const QString& term)
     }
 }
 
-QRegularExpression CoreUtils::quickFilterRegExp(QString text)
+QRegularExpression TextMatching::quickFilterRegExp(QString text)
 {
     if (!text.endsWith(QLatin1Char('*')))
         text = QLatin1Char('*') + text + QLatin1Char('*');
@@ -64,7 +64,7 @@ QRegularExpression CoreUtils::quickFilterRegExp(QString text)
                               QRegularExpression::CaseInsensitiveOption);
 }
 
-QString CoreUtils::quickFilterToolTip(QString text)
+QString TextMatching::quickFilterToolTip(QString text)
 {
     if (text.isEmpty())
         return QString();
@@ -78,7 +78,7 @@ QString CoreUtils::quickFilterToolTip(QString text)
     return sentence + QLatin1Char('\n') + Texts::get(Texts::Id::ClickToCancel);
 }
 
-QRegularExpression CoreUtils::createRegularExpression(const TextSearchParams& params)
+QRegularExpression TextMatching::createRegularExpression(const TextSearchParams& params)
 {
     QString pattern = params.regularExpression ? params.text : QRegularExpression::escape(params.text);
     if (params.wholeWords)
@@ -87,7 +87,7 @@ QRegularExpression CoreUtils::createRegularExpression(const TextSearchParams& pa
                                                             : QRegularExpression::CaseInsensitiveOption);
 }
 
-QString CoreUtils::escapeBrackets(QString text)
+QString TextMatching::escapeBrackets(QString text)
 {
     return text.replace(QLatin1Char('['), QStringLiteral("\\["))
         .replace(QLatin1Char(']'), QStringLiteral("\\]"));

@@ -1,6 +1,7 @@
 #include "core/services/contentinfoworker.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/dircontentutils.h"
+#include "core/paths/reportthrottle.h"
 #include "core/paths/treewalk.h"
 
 #include <QThread>
@@ -33,7 +34,7 @@ bool ContentInfoWorker::isStopped() const
 
 void ContentInfoWorker::reportThrottled()
 {
-    if (m_timer.elapsed() > CoreUtils::reportDelayMilliseconds()) {
+    if (m_timer.elapsed() > ReportThrottle::delayMilliseconds()) {
         emit progress(m_info);
         m_timer.start();
     }
@@ -53,7 +54,7 @@ void ContentInfoWorker::updateRecursive(const PathInfo& item)
     walk.item = [this](const PathInfo& child, int) {
         if (isStopped())
             return false;
-        m_info.add(CoreUtils::getContentInfo({child}));
+        m_info.add(DirContentUtils::getContentInfo({child}));
         reportThrottled();
         return true;
     };

@@ -1,6 +1,6 @@
 #include "core/services/dirinfocollectingworker.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/dircontentutils.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/treewalk.h"
 #include "core/services/coreobjects.h"
@@ -61,7 +61,7 @@ void DirInfoCollectingWorker::collect(const PathInfo& dir, bool isBaseDir)
 DirContentInfo DirInfoCollectingWorker::collectDirContentInfo(const PathInfo& info, int depth)
 {
     if (!info.path.isDir())
-        return CoreUtils::getContentInfo({info});
+        return DirContentUtils::getContentInfo({info});
 
     // The content of each folder on the way down: the folder itself and the
     // items done so far.
@@ -81,7 +81,7 @@ DirContentInfo DirInfoCollectingWorker::collectDirContentInfo(const PathInfo& in
 
     TreeWalk walk;
     walk.entered = [&](const PathInfo& dir, int, ErrorCode listing) {
-        open.push_back(CoreUtils::getContentInfo({dir}));
+        open.push_back(DirContentUtils::getContentInfo({dir}));
         if (listing != ErrorCode::Success)
             open.back().status = DirContentInfo::Error;
         return true;
@@ -91,8 +91,8 @@ DirContentInfo DirInfoCollectingWorker::collectDirContentInfo(const PathInfo& in
             return true;
         // A link to a folder is counted as a folder, never entered.
         if (child.path.isDir())
-            return finish(child, level, CoreUtils::getContentInfo({child}));
-        open.back().add(CoreUtils::getContentInfo({child}));
+            return finish(child, level, DirContentUtils::getContentInfo({child}));
+        open.back().add(DirContentUtils::getContentInfo({child}));
         return !shouldStop();
     };
     walk.left = [&](const PathInfo& dir, int level) {
@@ -101,7 +101,7 @@ DirContentInfo DirInfoCollectingWorker::collectDirContentInfo(const PathInfo& in
         return finish(dir, level, done);
     };
     if (!info.isRealDir()) {
-        finish(info, depth, CoreUtils::getContentInfo({info}));
+        finish(info, depth, DirContentUtils::getContentInfo({info}));
         return result;
     }
     return walk.walk(info, depth) ? result : DirContentInfo();
@@ -122,7 +122,7 @@ void DirInfoCollectingWorker::collectArchivedDirContentInfo(const PathInfo& dir,
 
     DirContentInfo result;
     if (isBaseDir) {
-        result = CoreUtils::getContentInfo({archive.getPathInfo(dir.path)});
+        result = DirContentUtils::getContentInfo({archive.getPathInfo(dir.path)});
         const PathInfos children = archive.getChildPathInfos(dir.path, false);
         for (const PathInfo& child : children) {
             if (child.isRealDir()) {
@@ -130,7 +130,7 @@ void DirInfoCollectingWorker::collectArchivedDirContentInfo(const PathInfo& dir,
                 emit collected(child.path, content);
                 result.add(content);
             } else {
-                result.add(CoreUtils::getContentInfo({child}));
+                result.add(DirContentUtils::getContentInfo({child}));
             }
         }
     } else {

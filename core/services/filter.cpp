@@ -1,6 +1,6 @@
-#include "core/paths/filter.h"
+#include "core/services/filter.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/timeutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/predefinedfilters.h"
 
@@ -48,7 +48,7 @@ bool Filter::matchDate(const PathInfo& info) const
 {
     if (m_dates.isEmpty())
         return true;
-    const QDateTime time = CoreUtils::timestampToDateTime(info.timestamp);
+    const QDateTime time = TimeUtils::timestampToDateTime(info.timestamp);
     return time.isValid() && m_dates.contains(time.date());
 }
 

@@ -1,6 +1,6 @@
 #include "core/services/taskbroadcast.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/reportthrottle.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/stopwatch.h"
@@ -53,7 +53,7 @@ void TaskBroadcast::flushByTimer()
         m_flushTimerStart = m_clock();
         return;
     }
-    if (m_clock() - m_flushTimerStart > CoreUtils::reportDelayMilliseconds())
+    if (m_clock() - m_flushTimerStart > ReportThrottle::delayMilliseconds())
         flush();
 }
 

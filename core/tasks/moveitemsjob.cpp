@@ -1,12 +1,12 @@
 #include "core/tasks/moveitemsjob.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
 #include "core/services/taskbroadcast.h"
-#include "core/services/texts.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferutils.h"
@@ -109,7 +109,7 @@ bool MoveItemsJob::moveItem(TransferInfo info)
         if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
             return false;
         if (info.rename)
-            info.target = CoreUtils::getClonedPath(info.target);
+            info.target = ClonedPaths::getClonedPath(info.target);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "gui/app/application.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
@@ -177,7 +177,7 @@ void Application::initialize()
         settings->setValue(uuidKey, shared.uuid);
     }
 
-    const QString configDir = CoreUtils::configDir();
+    const QString configDir = PathUtils::configDir();
     QDir().mkpath(configDir);
     Commands::load();
 

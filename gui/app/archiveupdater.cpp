@@ -2,8 +2,8 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/tasks/taskinfo.h"
 #include "core/tasks/taskoutcome.h"
 #include "core/tasks/transferitemstask.h"

@@ -1,8 +1,9 @@
 #include "gui/app/crashreporting.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/serviceaddresses.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/webservice.h"
@@ -35,7 +36,7 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 QString markerPath()
 {
-    return CoreUtils::configDir() + QStringLiteral("/lock");
+    return PathUtils::configDir() + QStringLiteral("/lock");
 }
 
 // The one marker lock of the process; released at the orderly end of the
@@ -90,9 +91,9 @@ void CrashReporting::createCrashLogFile()
     if (!leftBehind)
         return;
     // A build without the maker's service sends nothing anywhere.
-    if (CoreUtils::hasWebService())
+    if (ServiceAddresses::hasWebService())
         sendCrashReport();
-    WidgetUtils::informationWithLinks(MainWindow::instance(), messageText(CoreUtils::reportIssuesUrl()));
+    WidgetUtils::informationWithLinks(MainWindow::instance(), messageText(ServiceAddresses::reportIssuesUrl()));
 }
 
 void CrashReporting::removeCrashLogFile()
@@ -117,7 +118,7 @@ bool CrashReporting::holdsCrashLogFile()
 
 QString CrashReporting::messageText(const QUrl& issueTracker)
 {
-    const QString mail = CoreUtils::emailHtmlElement();
+    const QString mail = ServiceAddresses::emailHtmlElement();
     const QString tracker = issueTracker.toString().toHtmlEscaped();
     // Each text whole, for its translation; the places to report to are
     // those this build knows.

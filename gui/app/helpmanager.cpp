@@ -1,6 +1,6 @@
 #include "gui/app/helpmanager.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/serviceaddresses.h"
 #include "cpputils/qtut.h"
 #include "gui/app/webservice.h"
 
@@ -66,7 +66,7 @@ QString HelpManager::findContext(const QWidget* widget)
 
 bool HelpManager::hasHelpSite()
 {
-    return CoreUtils::hasWebService();
+    return ServiceAddresses::hasWebService();
 }
 
 QString HelpManager::noHelpSiteText()

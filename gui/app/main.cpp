@@ -1,7 +1,8 @@
 // The program's entry point: start-up, the event loop and the orderly end.
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/serviceaddresses.h"
 #include "core/services/core.h"
 #include "gui/app/application.h"
 #include "gui/app/crashreporting.h"
@@ -48,7 +49,7 @@ int doMain(int argc, char** argv)
 
     // These select the settings store read next.
     QCoreApplication::setOrganizationName(QStringLiteral("Ombrix"));
-    QCoreApplication::setOrganizationDomain(OB::CoreUtils::organizationDomain());
+    QCoreApplication::setOrganizationDomain(OB::ServiceAddresses::organizationDomain());
     QCoreApplication::setApplicationVersion(QStringLiteral("0.9.9.15"));
     QCoreApplication::setApplicationName(QStringLiteral("Ombrix"));
 
@@ -66,7 +67,7 @@ int doMain(int argc, char** argv)
     parser.process(application);
 
     if (parser.isSet(reset)) {
-        OB::FileSystem::forceDeleteDir(OB::CoreUtils::configDir());
+        OB::FileSystem::forceDeleteDir(OB::PathUtils::configDir());
         QSettings().clear();
         qInfo() << "All settings have been reset.";
     }

@@ -1,10 +1,10 @@
 #include "gui/app/shortcutmanager.h"
 
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "core/services/preferencekeys.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "gui/app/webservice.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/serviceaddresses.h"
 
 #include <QSslConfiguration>
 
@@ -8,7 +8,7 @@ namespace OB {
 
 QUrl WebService::pageUrl(const QString& path, const QString& fragment)
 {
-    QUrl url = CoreUtils::homePageUrl();
+    QUrl url = ServiceAddresses::homePageUrl();
     if (url.isEmpty())
         return QUrl();
     url.setPath(path, QUrl::DecodedMode);
@@ -49,11 +49,11 @@ QUrl WebService::crashReportUrl()
 
 QUrl WebService::programFileUrl(const QString& installerPath)
 {
-    if (CoreUtils::organizationDomain().isEmpty())
+    if (ServiceAddresses::organizationDomain().isEmpty())
         return QUrl();
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setAuthority(CoreUtils::organizationDomain());
+    url.setAuthority(ServiceAddresses::organizationDomain());
     url.setPath(installerPath.startsWith(QLatin1Char('/')) ? installerPath : QLatin1Char('/') + installerPath,
                 QUrl::DecodedMode);
     return url;
@@ -63,7 +63,7 @@ QNetworkRequest WebService::request(const QUrl& url)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
-    const QString caFile = CoreUtils::serviceCaCertificatesFile();
+    const QString caFile = ServiceAddresses::serviceCaCertificatesFile();
     if (!caFile.isEmpty()) {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.addCaCertificates(caFile);

@@ -1,11 +1,11 @@
 #include "gui/dirlist/basedirlistview.h"
 
-#include "core/paths/filter.h"
 #include "core/paths/pathmapping.h"
 #include "core/services/bookmarks.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/filter.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistmodel.h"
 #include "gui/dirlist/listbodywidget.h"

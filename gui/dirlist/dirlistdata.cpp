@@ -1,13 +1,14 @@
 #include "gui/dirlist/dirlistdata.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/pathmapping.h"
+#include "core/paths/pathutils.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/dirinfocollector.h"
 #include "core/services/driveswatcher.h"
+#include "core/services/preferredsorting.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "cpputils/qtut.h"
 #include "gui/app/mainwindow.h"
@@ -107,8 +108,8 @@ Result DirListData::loadArchived(const Path& dir)
     // Not in the archive: the listing stays with the folder and the archive it shows.
     if (infos.isEmpty())
         return Result(Result::PathDoesNotExist);
-    CoreUtils::sortByName(infos);
-    const bool duplicates = CoreUtils::filterOffDuplicateNames(infos);
+    PreferredSorting::sortByName(infos);
+    const bool duplicates = PathUtils::filterOffDuplicateNames(infos);
     m_cachedArchive = archive;
     m_lastRawListing.clear();
     doCreateItems(dir, infos);
@@ -128,7 +129,7 @@ Result DirListData::loadLocal(const Path& dir)
     m_cachedArchive = CachedArchive();
     m_lastRawListing = listing;
     PathInfos sorted = listing;
-    CoreUtils::sortByName(sorted);
+    PreferredSorting::sortByName(sorted);
     doCreateItems(dir, sorted);
     return Result();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/paths/filter.h"
 #include "core/paths/path.h"
 #include "core/paths/result.h"
+#include "core/services/filter.h"
 #include "gui/dirlist/basedirlistmodel.h"
 #include "gui/dirlist/dirlistdata.h"
 

@@ -1,6 +1,7 @@
 #include "gui/dirlist/dirlistview.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/textmatching.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
@@ -239,7 +240,7 @@ void DirListView::applyQuickFilter(const QString& text)
     };
     if (choose([&](const QString& name) { return name.startsWith(term, Qt::CaseInsensitive); }))
         return;
-    choose([&](const QString& name) { return CoreUtils::wordStartMatch(name, term); });
+    choose([&](const QString& name) { return TextMatching::wordStartMatch(name, term); });
 }
 
 void DirListView::collectDirInfo()
@@ -342,7 +343,7 @@ bool DirListView::handleNavigationKey(QKeyEvent* event)
         if (!hasCurrentIndex() || currentPath() == currentDir())
             return true;
         const PathInfo info = currentItem().pathInfo;
-        if (CoreUtils::isFollowableLink(info)) {
+        if (PathUtils::isFollowableLink(info)) {
             const PathInfo target = Operations::getLinkTarget(info, window());
             if (!target.path.isNull())
                 goToItem(target.path, ScrollToCenter);

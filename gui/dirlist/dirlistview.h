@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/paths/filter.h"
 #include "core/paths/path.h"
+#include "core/services/filter.h"
 #include "gui/dirlist/basedirlistview.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "gui/foundation/preferencesutils.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/linetoolbutton.h"

@@ -1,10 +1,10 @@
 #include "gui/foundation/themecombobox.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
-#include "core/services/texts.h"
 
 #include <QDir>
 #include <QFileDialog>

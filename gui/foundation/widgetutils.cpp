@@ -1,6 +1,6 @@
 #include "gui/foundation/widgetutils.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/helpmanager.h"

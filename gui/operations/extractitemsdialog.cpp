@@ -1,11 +1,12 @@
 #include "gui/operations/extractitemsdialog.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/dircontentutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "cpputils/qtut.h"
@@ -34,7 +35,7 @@ namespace {
 
 QString formattedPath(const Path& path)
 {
-    return CoreUtils::denormalizedUnicode(path.toFormattedPath());
+    return NameUtils::denormalizedUnicode(path.toFormattedPath());
 }
 
 LineLabel* summaryLabel(QWidget* parent)
@@ -129,8 +130,8 @@ ExtractItemsDialog::Summary ExtractItemsDialog::summarize(const ArchiveItems& it
             ++files;
     }
     Summary summary;
-    summary.items = CoreUtils::formatDirContent(int(topLevelDirs.size()), topLevelFiles, 0, QString());
-    summary.content = CoreUtils::formatDirContent(int(dirs.size()), files, 0, QString());
+    summary.items = DirContentUtils::formatDirContent(int(topLevelDirs.size()), topLevelFiles, 0, QString());
+    summary.content = DirContentUtils::formatDirContent(int(dirs.size()), files, 0, QString());
     summary.size = CorePreferences::formatSize(totalSize);
     return summary;
 }

@@ -1,6 +1,6 @@
 #include "gui/operations/mainarchivercallback.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/passwordmasking.h"
 #include "gui/foundation/commondialogs.h"
 #include "gui/foundation/scopedcursoroverride.h"
 
@@ -38,7 +38,7 @@ QByteArray MainArchiverCallback::getPassword(const Path& archive)
     }
     QByteArray clear = dialog->textValue().toUtf8();
     dialog->setTextValue(QString());
-    const QByteArray masked = CoreUtils::obfuscatePassword(clear);
+    const QByteArray masked = PasswordMasking::obfuscatePassword(clear);
     clear.fill('\0');
     return masked;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/paths/coreutils.h"
 #include "core/paths/dircontentinfo.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
-#include "core/paths/pathparser.h"
+#include "core/paths/textsearchparams.h"
+#include "core/tasks/archives/pathparser.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/transferitemstask.h"
 
@@ -136,7 +136,7 @@ public:
     static void setDesktopOpener(DesktopOpener opener);
     static void openWithDialog(Path item, QWidget* parent);
     static void viewImage(const Path& image, const Paths& images, QWidget* parent);
-    static void viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search);
+    static void viewFile(Path file, QWidget* parent, const TextSearchParams& search);
     static void editText(const Path& file, const Path& workingDir, QWidget* parent);
     static void editBookmark(const Path& folder, QWidget* parent);
     static Dialog* showBookmarkPreferences(QWidget* parent);

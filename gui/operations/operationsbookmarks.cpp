@@ -2,9 +2,9 @@
 
 #include "gui/operations/operations.h"
 
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/widgetutils.h"

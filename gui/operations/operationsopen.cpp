@@ -1,15 +1,16 @@
 // Opening, viewing and editing items, and the temporary copies of archived files they work on.
 
+#include "core/paths/textsearchparams.h"
 #include "gui/operations/operations.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/fileassociations.h"
 #include "core/services/history.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "gui/app/application.h"
 #include "gui/app/archiveupdater.h"
@@ -50,7 +51,6 @@ Operations::DesktopOpener& desktopOpener()
     static Operations::DesktopOpener opener;
     return opener;
 }
-
 
 void warn(QWidget* parent, const QString& text, const QList<std::pair<QString, QString>>& details = {})
 {
@@ -304,7 +304,7 @@ void Operations::openWith(const QString& commandLine, Path file, QWidget* parent
     }
 }
 
-void Operations::viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search)
+void Operations::viewFile(Path file, QWidget* parent, const TextSearchParams& search)
 {
     if (!checkFileReadPermissions(file, parent))
         return;

@@ -2,8 +2,8 @@
 
 #include "gui/operations/operations.h"
 
+#include "core/paths/texts.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
 #include "gui/app/application.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"

@@ -1,6 +1,6 @@
 #include "gui/panel/basedirlistactions.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/basedirlistview.h"

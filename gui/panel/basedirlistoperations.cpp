@@ -1,11 +1,12 @@
 #include "gui/panel/basedirlistoperations.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "core/paths/pathparser.h"
+#include "core/paths/texts.h"
+#include "core/paths/textsearchparams.h"
 #include "core/services/corepreferences.h"
+#include "core/services/driveutils.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
+#include "core/tasks/archives/pathparser.h"
 #include "core/tasks/deleteitemstask.h"
 #include "cpputils/qtut.h"
 #include "gui/app/application.h"
@@ -174,7 +175,7 @@ void BaseDirListOperations::viewFile()
     if (path.isNull())
         return;
     if (!CorePreferences::hasImageExtension(path)) {
-        Operations::viewFile(path, parentWindow(), CoreUtils::TextSearchParams());
+        Operations::viewFile(path, parentWindow(), TextSearchParams());
         return;
     }
     // The images to page through, in the list's order: the selected ones when
@@ -271,7 +272,7 @@ void BaseDirListOperations::doDeleteItems(const Paths& paths, bool toTrash)
         for (const Path& drive : std::as_const(drives)) {
             if (ShellUtils::trashExistsOnDrive(drive.toString()))
                 continue;
-            const QString text = Texts::get(Texts::Id::TrashNotAvailableOnDrive).arg(CoreUtils::getDriveName(drive))
+            const QString text = Texts::get(Texts::Id::TrashNotAvailableOnDrive).arg(DriveUtils::getDriveName(drive))
                 + QLatin1Char(' ') + tr("The selected items from this drive will be permanently deleted.")
                 + QLatin1Char(' ') + continueText;
             if (!ask(text))

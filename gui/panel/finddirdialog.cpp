@@ -1,6 +1,6 @@
 #include "gui/panel/finddirdialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/listview.h"

@@ -1,7 +1,9 @@
 #include "gui/panel/finddirworker.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/namesorting.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/reportthrottle.h"
 #include "core/paths/treewalk.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
@@ -21,7 +23,7 @@ bool interrupted()
 
 FindDirWorker::FindDirWorker(const QString& text)
     : m_matcher(text)
-    , m_searchDirs(CoreUtils::getDefaultSearchDirs())
+    , m_searchDirs(PathUtils::getDefaultSearchDirs())
 {
     for (const Bookmark& bookmark : CoreObjects::bookmarks()->items())
         m_bookmarkRoots.append(bookmark.path);
@@ -37,8 +39,8 @@ void FindDirWorker::start()
 {
     m_sinceReport.start();
     Paths roots = m_bookmarkRoots;
-    CoreUtils::sortByPathQuick(roots);
-    CoreUtils::removeChildPaths(roots);
+    NameSorting::sortByPathQuick(roots);
+    PathUtils::removeChildPaths(roots);
 
     bool stopped = false;
     for (const Path& root : std::as_const(roots)) {
@@ -86,7 +88,7 @@ bool FindDirWorker::checkDir(const PathInfo& top)
 
 void FindDirWorker::reportProgress(const Path& path, bool force)
 {
-    if (!force && m_sinceReport.elapsed() <= CoreUtils::reportDelayMilliseconds())
+    if (!force && m_sinceReport.elapsed() <= ReportThrottle::delayMilliseconds())
         return;
     emit progress(path, m_found);
     m_found.clear();

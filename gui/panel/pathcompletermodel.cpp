@@ -1,9 +1,10 @@
 #include "pathcompletermodel.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/pathmatcher.h"
-#include "core/paths/pathparser.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/textmatching.h"
+#include "core/services/archivepaths.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
@@ -11,6 +12,7 @@
 #include "core/services/history.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/archives/pathparser.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/mainarchivercallback.h"
@@ -77,7 +79,7 @@ void PathCompleterModel::updateCompletion(QString text, bool historyPreferred)
 {
     m_searchOffered.clear();
     m_namePart.clear();
-    text = CoreUtils::sanitizePath(text);
+    text = PathUtils::sanitizePath(text);
 
     beginResetModel();
     m_rows.clear();
@@ -85,7 +87,7 @@ void PathCompleterModel::updateCompletion(QString text, bool historyPreferred)
 
     const Path current = currentDir();
     if (text == QLatin1String("~")) {
-        appendPath(CoreUtils::getFallbackDir(), QString());
+        appendPath(PathUtils::getFallbackDir(), QString());
     } else if (text == QLatin1String(".")) {
         if (!current.isNull())
             appendPath(current, QString());
@@ -133,7 +135,7 @@ PathInfos PathCompleterModel::listFolder(const Path& dir, const QString& archive
 {
     if (!dir.isArchived())
         return FileSystem::getChildPathInfos(dir);
-    const PathInfo archiveFile = CoreUtils::getArchiveFileForArchivedItem(archiveText);
+    const PathInfo archiveFile = ArchivePaths::getArchiveFileForArchivedItem(archiveText);
     if (archiveFile.path.isNull())
         return PathInfos();
     MainArchiverCallback callback(QApplication::activeWindow(), QString());
@@ -148,7 +150,7 @@ void PathCompleterModel::doPathCompletion(const QString& text)
     const int i = text.lastIndexOf(Path::separator());
     if (i < 0)
         return;
-    const QString folderText = CoreUtils::normalizePath(text.left(i + 1), Path());
+    const QString folderText = PathUtils::normalizePath(text.left(i + 1), Path());
     if (folderText.isEmpty())
         return;
     const ParseResult parsed = Operations::parsePath(folderText, QApplication::activeWindow());
@@ -166,7 +168,7 @@ void PathCompleterModel::addPathInfos(const PathInfos& infos, const QString& nam
 {
     QString pattern = name;
     pattern.replace(QLatin1Char(' '), QLatin1Char('*'));
-    addPathInfos(infos, CoreUtils::quickFilterRegExp(pattern), allowArchives);
+    addPathInfos(infos, TextMatching::quickFilterRegExp(pattern), allowArchives);
 }
 
 void PathCompleterModel::addPathInfos(const PathInfos& infos, const QRegularExpression& filter, bool allowArchives)

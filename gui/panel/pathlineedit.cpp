@@ -1,6 +1,6 @@
 #include "pathlineedit.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/nameutils.h"
 #include "pathcompleter.h"
 
 #include <QDir>
@@ -61,12 +61,12 @@ void PathLineEdit::setText(const QString& text)
 
 Path PathLineEdit::path() const
 {
-    return Path::fromString(CoreUtils::normalizedUnicode(text()), !m_acceptFiles);
+    return Path::fromString(NameUtils::normalizedUnicode(text()), !m_acceptFiles);
 }
 
 void PathLineEdit::setPath(const Path& path)
 {
-    setText(CoreUtils::denormalizedUnicode(path.toFormattedPath()));
+    setText(NameUtils::denormalizedUnicode(path.toFormattedPath()));
 }
 
 void PathLineEdit::showPopup()

@@ -1,11 +1,11 @@
 #include "gui/panel/placestoolbar.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/objectutils.h"
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/preferences.h"
@@ -87,7 +87,7 @@ PlacesToolButton* PlacesToolBar::addButton(const QString& text, const Path& path
 {
     PlacesToolButton* button = type == DriveType ? static_cast<PlacesToolButton*>(new DriveButton(text, path, nullptr))
                                              : new BookmarkButton(text, path, nullptr);
-    CoreUtils::setPathToObjectProperty(button, path);
+    ObjectUtils::setPathToObjectProperty(button, path);
     button->installEventFilter(this);
     PathButtonDragHandler::registerButton(button);
     new DirPathDropTarget(button, path);
@@ -120,11 +120,11 @@ bool PlacesToolBar::eventFilter(QObject* watched, QEvent* event)
         return ToolBar::eventFilter(watched, event);
     if (event->type() == QEvent::ContextMenu) {
         openContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos(),
-                        CoreUtils::dirPathFromObjectProperty(watched));
+                        ObjectUtils::dirPathFromObjectProperty(watched));
         return true;
     }
     if (event->type() == QEvent::ToolTip) {
-        showTooltip(static_cast<QHelpEvent*>(event)->globalPos(), CoreUtils::dirPathFromObjectProperty(watched));
+        showTooltip(static_cast<QHelpEvent*>(event)->globalPos(), ObjectUtils::dirPathFromObjectProperty(watched));
         return true;
     }
     return ToolBar::eventFilter(watched, event);

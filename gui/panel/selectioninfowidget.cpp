@@ -1,7 +1,7 @@
 #include "gui/panel/selectioninfowidget.h"
 
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/dirlist/basedirlistmodel.h"
 #include "gui/dirlist/dirlistitem.h"

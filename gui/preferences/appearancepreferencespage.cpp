@@ -1,7 +1,7 @@
 #include "gui/preferences/appearancepreferencespage.h"
 
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/formlabel.h"

@@ -1,9 +1,9 @@
 #include "gui/preferences/bookmarkeditdialog.h"
 
 #include "core/paths/filenamecodec.h"
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"

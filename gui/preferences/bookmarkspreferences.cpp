@@ -1,8 +1,8 @@
 #include "gui/preferences/bookmarkspreferences.h"
 
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/listview.h"

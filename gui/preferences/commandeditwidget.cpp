@@ -1,7 +1,7 @@
 #include "gui/preferences/commandeditwidget.h"
 
+#include "core/paths/texts.h"
 #include "core/services/commands.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/box.h"
 #include "gui/foundation/keyshortcutedit.h"

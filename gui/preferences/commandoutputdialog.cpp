@@ -1,7 +1,7 @@
 #include "gui/preferences/commandoutputdialog.h"
 
+#include "core/paths/texts.h"
 #include "core/services/detachableprocess.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/preferences.h"

@@ -1,8 +1,8 @@
 #include "gui/preferences/filterdialog.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -113,7 +113,7 @@ void FilterDialog::updateListView()
                 row = m_model->findExtension(path.fileExtension());
                 break;
             case 1:
-                row = m_model->findDate(CoreUtils::timestampToDateTime(current.pathInfo.timestamp).date());
+                row = m_model->findDate(TimeUtils::timestampToDateTime(current.pathInfo.timestamp).date());
                 break;
             case 2:
                 row = m_model->findFirstPredefinedFilter(path);

@@ -1,11 +1,11 @@
 #include "gui/preferences/filtermodel.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/texts.h"
 #include "core/services/workerthread.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -109,7 +109,7 @@ QList<FilterModelItem> FilterModel::makeCandidates(const PathInfos& items, const
         if (info.path.isFile()) {
             ++extensions[info.path.fileExtension().toLower()];
             // An item without a time counts under the invalid day, which no candidate shows.
-            ++days[CoreUtils::timestampToDateTime(info.timestamp).date().toJulianDay()];
+            ++days[TimeUtils::timestampToDateTime(info.timestamp).date().toJulianDay()];
         }
         for (const PredefinedFilter& filter : filters) {
             if (filter.hasMatch(info.path))

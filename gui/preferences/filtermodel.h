@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/paths/filter.h"
 #include "core/paths/pathinfo.h"
+#include "core/services/filter.h"
 #include "core/services/predefinedfilter.h"
 #include "gui/dirlist/listmodel.h"
 

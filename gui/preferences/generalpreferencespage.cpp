@@ -1,9 +1,9 @@
 #include "gui/preferences/generalpreferencespage.h"
 #include "gui/preferences/clearhistorydialog.h"
 
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/buttoniconupdater.h"
 #include "gui/foundation/checkbox.h"

@@ -1,8 +1,8 @@
 #include "gui/preferences/predefinedfilterspreferences.h"
 
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/formlabel.h"

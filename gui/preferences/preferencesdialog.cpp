@@ -1,11 +1,11 @@
 #include "gui/preferences/preferencesdialog.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/objectutils.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/preferencekeys.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcutmanager.h"
@@ -163,10 +163,10 @@ void PreferencesDialog::addPage(PreferencesDialogPage* page)
 
 void PreferencesDialog::initializePages()
 {
-    CoreUtils::blockAllSignals(this, true);
+    ObjectUtils::blockAllSignals(this, true);
     for (PreferencesDialogPage* page : std::as_const(m_pages))
         page->initialize();
-    CoreUtils::blockAllSignals(this, false);
+    ObjectUtils::blockAllSignals(this, false);
 }
 
 void PreferencesDialog::updateFilter()

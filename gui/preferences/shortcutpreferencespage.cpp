@@ -1,6 +1,6 @@
 #include "gui/preferences/shortcutpreferencespage.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcut.h"
 #include "gui/app/shortcutmanager.h"

@@ -1,13 +1,17 @@
 #include "gui/tasks/iteminfo.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/attributeutils.h"
+#include "core/paths/dircontentutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
+#include "core/paths/textutils.h"
+#include "core/paths/timeutils.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/viewers/imageutils.h"
@@ -101,7 +105,7 @@ ItemInfo::ItemInfo(const Path& path, const PathInfo& pathInfo, const DirContentI
     name = path.name();
     location = path.parent().toFormattedPath();
 
-    if (CoreUtils::isFollowableLink(pathInfo)) {
+    if (PathUtils::isFollowableLink(pathInfo)) {
         linkTarget = FileSystem::linkTarget(pathInfo);
         const PathInfo target = FileSystem::getPathInfoFromStr(FileSystem::absoluteLinkTarget(pathInfo));
         if (target.isNull())
@@ -116,9 +120,9 @@ ItemInfo::ItemInfo(const Path& path, const PathInfo& pathInfo, const DirContentI
 
     struct stat status;
     if (::lstat(FileNameCodec::encode(path.toString()).constData(), &status) == 0) {
-        modified = CoreUtils::timestampToDateTime(status.st_mtime);
-        accessed = CoreUtils::timestampToDateTime(status.st_atime);
-        CoreUtils::commonOwnerAndGroup({PathInfo(path, pathInfo.size, pathInfo.timestamp, pathInfo.mode)}, owner,
+        modified = TimeUtils::timestampToDateTime(status.st_mtime);
+        accessed = TimeUtils::timestampToDateTime(status.st_atime);
+        AttributeUtils::commonOwnerAndGroup({PathInfo(path, pathInfo.size, pathInfo.timestamp, pathInfo.mode)}, owner,
                                        group);
     }
 
@@ -188,7 +192,7 @@ QStringList ItemInfo::getInfos() const
     const Bookmark bookmark = CoreObjects::bookmarks()->findByPath(path);
     if (!bookmark.name.isEmpty()) {
         rows.append(
-            tableRow(text(Texts::Id::Bookmark), CoreUtils::textWithShortcut(bookmark.name, bookmark.shortcut)));
+            tableRow(text(Texts::Id::Bookmark), TextUtils::textWithShortcut(bookmark.name, bookmark.shortcut)));
         rows.append(tableRow(text(Texts::Id::Path), path.toFormattedPath()));
         if (pathInfo.path.isNull()) {
             rows.append(tableRow(text(Texts::Id::Status), text(Texts::Id::Unavailable)));
@@ -203,7 +207,7 @@ QStringList ItemInfo::getInfos() const
 
     const bool isFile = path.isFile();
     const bool isLink = pathInfo.isSymLink();
-    if (CoreUtils::isFollowableLink(pathInfo))
+    if (PathUtils::isFollowableLink(pathInfo))
         rows.append(tableRow(text(Texts::Id::LinkTarget), linkTarget));
     if (isFile)
         rows.append(tableRow(text(Texts::Id::Size), CorePreferences::formatSizeFull(size)));
@@ -217,11 +221,11 @@ QStringList ItemInfo::getInfos() const
         rows.append(tableRow(text(Texts::Id::Permissions), attributes));
     if (contentInfo.status == DirContentInfo::Complete) {
         rows.append(tableRow(text(Texts::Id::Content),
-                             CoreUtils::formatDirContent(contentInfo.dirs, contentInfo.files, contentInfo.symlinks,
+                             DirContentUtils::formatDirContent(contentInfo.dirs, contentInfo.files, contentInfo.symlinks,
                                                          QString())));
         rows.append(tableRow(text(Texts::Id::ContentSize), CorePreferences::formatSizeFull(contentInfo.totalSize)));
         rows.append(dateTimeTableRow(text(Texts::Id::ContentModified),
-                                     CoreUtils::timestampToDateTime(contentInfo.latestTime)));
+                                     TimeUtils::timestampToDateTime(contentInfo.latestTime)));
     } else if (contentInfo.status == DirContentInfo::Error) {
         rows.append(tableRow(text(Texts::Id::Content), text(Texts::Id::NotAvailable)));
     }

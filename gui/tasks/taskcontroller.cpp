@@ -1,8 +1,8 @@
 #include "gui/tasks/taskcontroller.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "core/services/workerthread.h"
 #include "core/tasks/abstracttask.h"
 #include "cpputils/qtut.h"
@@ -198,7 +198,7 @@ void TaskController::updateMinimizedProgressBar()
     m_minimizedProgressBar->setValue(int(std::lround(m_taskInfo.percent)));
     QString toolTip = QStringLiteral("%1 (%2)").arg(m_title, statusWord(m_taskInfo.status));
     if (m_taskInfo.percent > 0)
-        toolTip += QLatin1Char('\n') + CoreUtils::getTimeRemaining(m_taskInfo.percent, m_taskInfo.elapsed);
+        toolTip += QLatin1Char('\n') + TimeUtils::getTimeRemaining(m_taskInfo.percent, m_taskInfo.elapsed);
     m_minimizedProgressBar->setToolTip(toolTip);
 }
 

@@ -1,9 +1,9 @@
 #include "gui/tools/duplicatesthread.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/reportthrottle.h"
 #include "core/services/corepreferences.h"
 
 #include <QHashFunctions>
@@ -192,7 +192,7 @@ bool DuplicatesThread::checkHash(const PathInfo& file, const PathInfo& represent
 
 void DuplicatesThread::reportProgress(const Path& path, bool force)
 {
-    if (!force && m_timer.elapsed() <= CoreUtils::reportDelayMilliseconds())
+    if (!force && m_timer.elapsed() <= ReportThrottle::delayMilliseconds())
         return;
     emit progressReported(path, m_pending);
     m_pending.clear();

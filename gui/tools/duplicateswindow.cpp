@@ -1,8 +1,8 @@
 #include "gui/tools/duplicateswindow.h"
 
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistview.h"

@@ -1,10 +1,10 @@
 #include "gui/tools/finditemswindow.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcutmanager.h"
@@ -98,9 +98,9 @@ qint64 convertTextToTimestamp(const QString& text, bool isMaximum)
         return -1;
     if (isMaximum && time.time() == QTime(0, 0)) {
         const QDateTime nextDay(time.date().addDays(1), QTime(0, 0));
-        return CoreUtils::dateTimeToTimestamp(nextDay) - 1;
+        return TimeUtils::dateTimeToTimestamp(nextDay) - 1;
     }
-    return CoreUtils::dateTimeToTimestamp(time);
+    return TimeUtils::dateTimeToTimestamp(time);
 }
 
 FindItemsWindow::FindItemsWindow()
@@ -341,7 +341,7 @@ void FindItemsWindow::popupCalendar(LineEdit* edit)
     calendar->move(edit->mapToGlobal(QPoint(0, edit->height() - 1)));
     calendar->installEventFilter(this);
     const qint64 timestamp = convertTextToTimestamp(edit->text(), false);
-    calendar->setSelectedDate(timestamp >= 0 ? CoreUtils::timestampToDateTime(timestamp).date()
+    calendar->setSelectedDate(timestamp >= 0 ? TimeUtils::timestampToDateTime(timestamp).date()
                                              : QDate::currentDate());
     connect(calendar, &QCalendarWidget::activated, edit, [edit, calendar](QDate date) {
         edit->setText(CorePreferences::formatDate(date, false));

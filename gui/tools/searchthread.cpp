@@ -1,10 +1,13 @@
 #include "gui/tools/searchthread.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/reportthrottle.h"
+#include "core/paths/textmatching.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
+#include "core/services/preferredsorting.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -55,9 +58,9 @@ SearchThread::SearchThread(const SearchParams& params, QObject* parent)
       m_params(params),
       m_predefinedFilter(namedFilter(params.predefinedFilter)),
       m_nameFilter(),
-      m_expression(CoreUtils::createRegularExpression(params.textSearchParams))
+      m_expression(TextMatching::createRegularExpression(params.textSearchParams))
 {
-    m_params.namePattern = CoreUtils::normalizedUnicode(params.namePattern);
+    m_params.namePattern = NameUtils::normalizedUnicode(params.namePattern);
     m_nameFilter = NameFilter(m_params.namePattern, m_params.nameCaseSensitive);
 }
 
@@ -107,7 +110,7 @@ void SearchThread::searchDepthFirst()
 bool SearchThread::checkDirDepthFirst(const Path& folder)
 {
     PathInfos items = FileSystem::getChildPathInfos(folder, nullptr, 100);
-    CoreUtils::sortByName(items);
+    PreferredSorting::sortByName(items);
     for (const PathInfo& item : std::as_const(items)) {
         if (isInterruptionRequested())
             return false;
@@ -226,7 +229,7 @@ int SearchThread::checkTextMatch(const Path& file)
 
 void SearchThread::reportProgress(const Path& path, bool force)
 {
-    if (!force && m_timer.elapsed() <= CoreUtils::reportDelayMilliseconds())
+    if (!force && m_timer.elapsed() <= ReportThrottle::delayMilliseconds())
         return;
     emit progressReported(path, m_results);
     m_results.clear();

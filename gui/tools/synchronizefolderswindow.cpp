@@ -1,10 +1,10 @@
 #include "gui/tools/synchronizefolderswindow.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/textmatching.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/app/helpmanager.h"
@@ -387,7 +387,7 @@ void SynchronizeFoldersWindow::updateQuickFilterButton()
     m_quickFilterButton->setText(text);
     m_quickFilterButton->setDefault(true);
     m_quickFilterButton->setVisible(!text.isEmpty());
-    m_quickFilterButton->setToolTip(CoreUtils::quickFilterToolTip(text));
+    m_quickFilterButton->setToolTip(TextMatching::quickFilterToolTip(text));
 }
 
 bool SynchronizeFoldersWindow::handleQuickFilterKey(const QKeyEvent* event)

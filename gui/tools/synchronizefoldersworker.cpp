@@ -1,8 +1,9 @@
 #include "gui/tools/synchronizefoldersworker.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "core/services/texts.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/reportthrottle.h"
+#include "core/paths/texts.h"
 #include "core/tasks/issues.h"
 
 #include <QEventLoop>
@@ -56,7 +57,7 @@ void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<Synchr
     m_left = left;
     m_right = right;
     m_made.clear();
-    m_sameDrive = CoreUtils::isSameDrive(left.path, right.path);
+    m_sameDrive = PathUtils::isSameDrive(left.path, right.path);
     m_aborted.store(false, std::memory_order_seq_cst);
     m_done = 0;
     m_total = 0;
@@ -166,7 +167,7 @@ void SynchronizeFoldersWorker::execute(const QList<SynchronizeFoldersEntry>& ent
 
 void SynchronizeFoldersWorker::reportProgress(const SynchronizeFoldersEntry& entry)
 {
-    if (m_timer.elapsed() < CoreUtils::reportDelayMilliseconds())
+    if (m_timer.elapsed() < ReportThrottle::delayMilliseconds())
         return;
 
     QString text;

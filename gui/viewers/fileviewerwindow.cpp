@@ -2,9 +2,10 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
+#include "core/paths/textsearchparams.h"
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/helpmanager.h"
@@ -396,7 +397,7 @@ void FileViewerWindow::toggleFindAndReplacePanel()
     }
 }
 
-void FileViewerWindow::useSearch(const CoreUtils::TextSearchParams& params)
+void FileViewerWindow::useSearch(const TextSearchParams& params)
 {
     showFindAndReplacePanel();
     m_findBar->useSearch(params);

@@ -3,9 +3,9 @@
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/logger.h"
 #include "core/paths/scopeditemdeleter.h"
 #include "core/services/corepreferences.h"
-#include "core/services/logger.h"
 #include "core/tasks/archives/archiveutils.h"
 
 #include <QApplication>

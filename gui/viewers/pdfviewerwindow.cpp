@@ -1,7 +1,7 @@
 #include "gui/viewers/pdfviewerwindow.h"
 
+#include "core/paths/texts.h"
 #include "core/services/commands.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/app/helpmanager.h"
 #include "gui/foundation/action.h"

@@ -1,13 +1,14 @@
 #include "gui/viewers/transformimagesdialog.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/nameutils.h"
 #include "core/paths/temporaryfile.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
-#include "core/services/texts.h"
+#include "core/services/renameutils.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/editablecombobox.h"
@@ -309,7 +310,7 @@ void TransformImagesDialog::initialize()
     m_qualityEdit->setText(QString::number(s_params.quality));
     m_targetLocationEdit->setPath(m_hasCurrentImage ? m_currentImage.path.parent() : m_images.first().parent());
     if (m_singleNameBox)
-        m_singleNameBox->setEditText(CoreUtils::denormalizedUnicode(m_currentImage.path.name()));
+        m_singleNameBox->setEditText(NameUtils::denormalizedUnicode(m_currentImage.path.name()));
     updateFinalDimensions();
 }
 
@@ -482,7 +483,7 @@ void TransformImagesDialog::accept()
 
     const bool currentOnly = !m_hasImages || (m_hasCurrentImage && m_buttonGroup->checkedId() == 0);
     const Paths sources = currentOnly ? Paths{m_currentImage.path} : m_images;
-    const QStringList names = CoreUtils::renameItemsSimple(sources, name);
+    const QStringList names = RenameUtils::renameItemsSimple(sources, name);
     if (std::any_of(names.begin(), names.end(),
                     [](const QString& target) { return target.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); })) {
         WidgetUtils::warning(this, tr("Output to SVG is not allowed."));
@@ -551,7 +552,7 @@ void TransformImagesDialog::calculateFinalFileSize()
     if (!checkParameters())
         return;
     const Path folder = CorePreferences::temporaryDir();
-    const QString extension = CoreUtils::fileExtension(targetName());
+    const QString extension = NameUtils::fileExtension(targetName());
     const Path temporary = folder.childFile(
         FileSystem::generateUniqueName(folder, QStringLiteral("temp-image-{}.%1").arg(extension)));
     TemporaryFile keeper(temporary.toString());

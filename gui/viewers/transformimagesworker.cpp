@@ -1,8 +1,8 @@
 #include "gui/viewers/transformimagesworker.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/reportthrottle.h"
 #include "core/services/corepreferences.h"
 #include "gui/viewers/imageutils.h"
 
@@ -186,7 +186,7 @@ void TransformImagesWorker::execute()
 
 void TransformImagesWorker::reportProgress(const Path& source, qint64 done, qint64 total)
 {
-    if (m_reportTimer.elapsed() <= CoreUtils::reportDelayMilliseconds())
+    if (m_reportTimer.elapsed() <= ReportThrottle::delayMilliseconds())
         return;
     emit progressReported(tr("Transforming %1").arg(source.toNativePath()), done, total);
     m_reportTimer.restart();

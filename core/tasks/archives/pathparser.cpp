@@ -1,4 +1,4 @@
-#include "core/paths/pathparser.h"
+#include "core/tasks/archives/pathparser.h"
 
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"

@@ -1,7 +1,7 @@
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "gui/app/application.h"
 #include "gui/app/shortcutmanager.h"
 #include "gui/foundation/keyshortcutedit.h"

@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
 #include "gui/app/helpmanager.h"
 #include "gui/foundation/checkbox.h"
@@ -114,7 +114,7 @@ private:
     }
     static QString passwordOf(const OB::CompressOptions& options)
     {
-        return QString::fromUtf8(OB::CoreUtils::deobfuscatePassword(options.password));
+        return QString::fromUtf8(OB::PasswordMasking::deobfuscatePassword(options.password));
     }
 
 protected:

@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/objectutils.h"
 #include "core/paths/pathmapping.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
@@ -51,7 +51,7 @@ Path dir(const QString& text)
 
 Path pathOf(const QWidget* button)
 {
-    return OB::CoreUtils::dirPathFromObjectProperty(button);
+    return OB::ObjectUtils::dirPathFromObjectProperty(button);
 }
 
 }

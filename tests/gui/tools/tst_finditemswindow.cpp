@@ -1,6 +1,6 @@
 #include "gui/tools/finditemswindow.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/timeutils.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "gui/foundation/checkbox.h"
@@ -45,7 +45,7 @@ T* field(const QWidget& window, const char* name)
 
 qint64 localTime(int year, int month, int day, int hour)
 {
-    return OB::CoreUtils::dateTimeToTimestamp(QDateTime(QDate(year, month, day), QTime(hour, 0)));
+    return OB::TimeUtils::dateTimeToTimestamp(QDateTime(QDate(year, month, day), QTime(hour, 0)));
 }
 
 }
