@@ -6,7 +6,7 @@
 #include "core/paths/serviceaddresses.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
-#include "gui/app/webservice.h"
+#include "gui/foundation/webservice.h"
 #include "gui/foundation/widgetutils.h"
 
 #include <QCoreApplication>

@@ -11,9 +11,9 @@
 #include "core/services/preferredsorting.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "cpputils/qtut.h"
-#include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitemcomparer.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/mainarchivercallback.h"
 
@@ -96,7 +96,7 @@ Result DirListData::loadArchived(const Path& dir)
     CachedArchive archive = m_cachedArchive;
     const bool read = root != m_cachedArchive.archiveRoot() || m_cachedArchive.needsRefresh();
     if (read) {
-        MainArchiverCallback callback(MainWindow::instance(), QString());
+        MainArchiverCallback callback(Navigator::promptParent(), QString());
         archive = CoreObjects::archiveManager()->getOrLoadArchive(root, &callback);
         if (!archive.isValid())
             return archive.status();

@@ -14,9 +14,9 @@
 #include "core/tasks/clonedpaths.h"
 #include "core/tasks/taskoutcome.h"
 #include "cpputils/qtut.h"
-#include "gui/app/mainwindow.h"
 #include "gui/foundation/buttonbox.h"
 #include "gui/foundation/messagebox.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
@@ -305,7 +305,7 @@ void Operations::goToDrive(const Path& driveRoot, DirListPanel* panel)
         goToPath(parsed.pathInfo.path, panel);
         return;
     }
-    MessageBox::execPlain(MessageBox::Information, MainWindow::instance(), QString(),
+    MessageBox::execPlain(MessageBox::Information, Navigator::promptParent(), QString(),
                  tr("Drive \"%1\" is not available.").arg(FileNameCodec::displayText(driveRoot.toNativePath())));
 }
 
@@ -321,7 +321,7 @@ void Operations::goToBookmark(const QString& name, DirListPanel* panel)
     }
     const QString question = tr("Bookmarked folder \"%1\" does not exist.\n\nRemove bookmark \"%2\"?")
                                  .arg(FileNameCodec::displayText(bookmark.path.toNativePath()), name);
-    if (MessageBox::execPlain(MessageBox::Question, MainWindow::instance(), QString(), question) == QDialog::Accepted)
+    if (MessageBox::execPlain(MessageBox::Question, Navigator::promptParent(), QString(), question) == QDialog::Accepted)
         CoreObjects::bookmarks()->remove(bookmark.path);
 }
 

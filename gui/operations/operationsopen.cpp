@@ -12,8 +12,6 @@
 #include "core/services/history.h"
 #include "core/services/shellutils.h"
 #include "core/tasks/archives/archiveutils.h"
-#include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
@@ -22,6 +20,7 @@
 #include "gui/operations/execline.h"
 #include "gui/operations/mainarchivercallback.h"
 #include "gui/operations/openwithdialog.h"
+#include "gui/tasks/archiveupdater.h"
 #include "gui/viewers/fileviewerwindow.h"
 #include "gui/viewers/imageviewerwindow.h"
 #include "gui/viewers/pdfviewerwindow.h"
@@ -131,7 +130,7 @@ Path localCopy(const Path& file, QWidget* parent)
         return file;
     const Path copy = Operations::getArchiveTemporaryFile(file, parent);
     if (!copy.isNull())
-        Application::archiveUpdater()->registerFile(file, copy);
+        ArchiveUpdater::instance()->registerFile(file, copy);
     return copy;
 }
 

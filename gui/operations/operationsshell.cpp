@@ -3,8 +3,8 @@
 #include "gui/operations/operations.h"
 
 #include "core/paths/texts.h"
+#include "core/services/programfile.h"
 #include "core/services/shellutils.h"
-#include "gui/app/application.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/tasks/iteminfo.h"
@@ -79,7 +79,7 @@ bool Operations::restartApplication(QWidget* parent)
                 "manually."));
         return false;
     }
-    if (!QProcess::startDetached(Application::executablePath(), QStringList(), QString())) {
+    if (!QProcess::startDetached(ProgramFile::executablePath(), QStringList(), QString())) {
         warn(parent, QString(), tr("Failed to restart Ombrix."));
         return false;
     }

@@ -9,13 +9,11 @@
 #include "core/tasks/archives/pathparser.h"
 #include "core/tasks/deleteitemstask.h"
 #include "cpputils/qtut.h"
-#include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
-#include "gui/app/mainwindow.h"
 #include "gui/dirlist/basedirlistmodel.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/widgetutils.h"
@@ -23,6 +21,7 @@
 #include "gui/operations/deleteitemsdialog.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/tasks/archiveupdater.h"
 #include "gui/tasks/taskmanager.h"
 
 #include <memory>
@@ -118,10 +117,10 @@ void BaseDirListOperations::extractItems()
 
 Path BaseDirListOperations::suggestedTargetDir() const
 {
-    MainWindow* window = MainWindow::instance();
-    const DirListPanel* active = window ? window->activePanel() : nullptr;
+    const Navigator* navigator = Navigator::instance();
+    const DirListPanel* active = navigator ? navigator->activePanel() : nullptr;
     if ((active && active->listView() == m_view) || m_lastTargetDir.isNull()) {
-        const DirListPanel* other = window ? window->inactivePanel() : nullptr;
+        const DirListPanel* other = navigator ? navigator->inactivePanel() : nullptr;
         return other ? other->currentDir() : Path();
     }
     return m_lastTargetDir;
@@ -201,7 +200,7 @@ void BaseDirListOperations::editFile()
         const Path extracted = Operations::getArchiveTemporaryFile(file, parentWindow());
         if (extracted.isNull())
             return;
-        Application::archiveUpdater()->registerFile(file, extracted);
+        ArchiveUpdater::instance()->registerFile(file, extracted);
         file = extracted;
     } else if (!Operations::checkActualFileExists(file, parentWindow())) {
         return;

@@ -8,8 +8,8 @@
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
-#include "gui/app/mainwindow.h"
 #include "gui/foundation/buttoniconupdater.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
@@ -203,11 +203,11 @@ void DirButtonBox::openContextMenu(const Path& path)
 {
     QMenu menu(this);
     menu.addAction(Texts::get(Texts::Id::GoTo), this, [path] {
-        MainWindow* mainWindow = MainWindow::instance();
-        if (!mainWindow)
+        Navigator* navigator = Navigator::instance();
+        if (!navigator)
             return;
-        mainWindow->goToPath(path);
-        WidgetUtils::activateWindow(mainWindow);
+        navigator->goToPath(path);
+        WidgetUtils::activateWindow(navigator->promptWindow());
     });
     menu.addAction(Texts::get(Texts::Id::CopyPath), this, [path] { Operations::copyPathToClipboard(path); });
     menu.addAction(Texts::get(Texts::Id::Properties), this, [this, path] { Operations::showProperties({path}, window()); });

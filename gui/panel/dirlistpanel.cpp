@@ -18,8 +18,6 @@
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/pathparser.h"
 #include "cpputils/qtut.h"
-#include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
@@ -29,6 +27,7 @@
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/foundation/widgetscrollarea.h"
@@ -93,7 +92,7 @@ QString buttonText(const QString& text)
 
 }
 
-DirListPanel::DirListPanel(MainActions* actions, QWidget* parent)
+DirListPanel::DirListPanel(PanelMenuActions* actions, QWidget* parent)
     : QWidget(parent)
     , m_mainActions(actions)
     , m_model(new DirListModel(this))
@@ -234,7 +233,7 @@ bool DirListPanel::isActive() const
 
 void DirListPanel::setActive(bool active)
 {
-    ShortcutManager* manager = Application::shortcutManager();
+    ShortcutManager* manager = ShortcutManager::instance();
     const std::pair<Action*, const Shortcut*> bindings[] = {
         {m_changeLocationAction, manager ? &manager->m_changeLocation : nullptr},
         {m_goBackwardAction, manager ? &manager->m_goToPreviousLocation : nullptr},

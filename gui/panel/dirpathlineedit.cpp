@@ -1,7 +1,7 @@
 #include "dirpathlineedit.h"
 
 #include "core/paths/nameutils.h"
-#include "gui/app/helpmanager.h"
+#include "gui/foundation/helpmanager.h"
 #include "pathcompleter.h"
 #include "pathlineedit.h"
 

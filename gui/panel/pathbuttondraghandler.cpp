@@ -3,8 +3,8 @@
 #include "core/paths/objectutils.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "gui/app/mainwindow.h"
 #include "gui/foundation/linepushbutton.h"
+#include "gui/foundation/navigator.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/placestoolbar.h"
@@ -192,7 +192,7 @@ void PathButtonDragHandler::onRelease(const QPoint& globalPos)
 
 QWidget* PathButtonDragHandler::widgetAt(const QPoint& globalPos)
 {
-    MainWindow* window = MainWindow::instance();
+    QWidget* window = Navigator::promptParent();
     return window ? window->childAt(window->mapFromGlobal(globalPos)) : nullptr;
 }
 

@@ -13,7 +13,7 @@
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/pathparser.h"
-#include "gui/app/mainwindow.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/mainarchivercallback.h"
 #include "gui/operations/operations.h"
@@ -71,8 +71,8 @@ int PathCompleterModel::findPath(const Path& path) const
 
 Path PathCompleterModel::currentDir() const
 {
-    MainWindow* window = MainWindow::instance();
-    return window ? window->currentDir() : Path();
+    const Navigator* navigator = Navigator::instance();
+    return navigator ? navigator->currentDir() : Path();
 }
 
 void PathCompleterModel::updateCompletion(QString text, bool historyPreferred)

@@ -6,8 +6,8 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
-#include "gui/app/mainwindow.h"
 #include "gui/foundation/elidedlabel.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/spacing.h"
 #include "gui/operations/operations.h"
@@ -23,7 +23,7 @@
 
 namespace OB {
 
-PlacesToolBar::PlacesToolBar(MainWindow* mainWindow, QWidget* parent)
+PlacesToolBar::PlacesToolBar(Navigator* mainWindow, QWidget* parent)
     : ToolBar(parent)
     , m_mainWindow(mainWindow)
 {
@@ -148,7 +148,7 @@ std::unique_ptr<QMenu> PlacesToolBar::createContextMenu(const Path& path)
         return nullptr;
 
     auto menu = std::make_unique<QMenu>();
-    MainWindow* mainWindow = m_mainWindow;
+    Navigator* mainWindow = m_mainWindow;
     const auto entry = [&menu](const QString& text, auto effect) {
         QObject::connect(menu->addAction(text), &QAction::triggered, menu.get(), effect);
     };

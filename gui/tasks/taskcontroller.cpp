@@ -6,7 +6,7 @@
 #include "core/services/workerthread.h"
 #include "core/tasks/abstracttask.h"
 #include "cpputils/qtut.h"
-#include "gui/app/mainwindow.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/operations.h"
 #include "gui/tasks/issuehandler.h"
@@ -158,7 +158,7 @@ void TaskController::minimizeTask()
         m_progressDialog->deleteLater();
         m_progressDialog = nullptr;
     }
-    m_parentWidget = MainWindow::instance();
+    m_parentWidget = Navigator::promptParent();
     if (m_minimizedProgressBar) {
         m_minimizedProgressBar->show();
         updateMinimizedProgressBar();

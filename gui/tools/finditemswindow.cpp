@@ -6,8 +6,6 @@
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
-#include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
@@ -20,6 +18,7 @@
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
@@ -214,7 +213,7 @@ FindItemsWindow::FindItemsWindow()
     m_modifiedTo->installEventFilter(this);
 
     auto* thumbnails = new Action(this);
-    if (ShortcutManager* keys = Application::shortcutManager())
+    if (ShortcutManager* keys = ShortcutManager::instance())
         keys->bindShortcut(thumbnails, &keys->m_toggleThumbnailMode);
     connect(thumbnails, &QAction::triggered, m_view, &ListView::toggleViewMode);
 

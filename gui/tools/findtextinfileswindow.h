@@ -2,7 +2,7 @@
 
 #include "core/paths/path.h"
 #include "core/paths/textsearchparams.h"
-#include "gui/app/basemainwindow.h"
+#include "gui/foundation/basemainwindow.h"
 #include "gui/tools/replacetexttask.h"
 
 namespace OB {

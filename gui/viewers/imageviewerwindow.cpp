@@ -11,26 +11,25 @@
 #include "core/services/renameutils.h"
 #include "core/services/translator.h"
 #include "core/tasks/deleteitemstask.h"
-#include "gui/app/application.h"
-#include "gui/app/helpmanager.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/formwidget.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/messagedialogs.h"
 #include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
 #include "gui/operations/renameitemdialog.h"
+#include "gui/preferences/imageviewerpreferences.h"
 #include "gui/preferences/imageviewerpreferencespage.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/viewers/deleteimagedialog.h"
 #include "gui/viewers/imageview.h"
-#include "gui/viewers/imageviewerpreferences.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -45,7 +44,7 @@ namespace {
 
 ImageViewerPreferences* preferences()
 {
-    return Application::imageViewerPreferences();
+    return ImageViewerPreferences::instance();
 }
 
 QString onOff(const QString& name, bool on)
@@ -55,7 +54,7 @@ QString onOff(const QString& name, bool on)
 
 void bindTo(Action* action, Shortcut ShortcutManager::*entry)
 {
-    if (ShortcutManager* manager = Application::shortcutManager())
+    if (ShortcutManager* manager = ShortcutManager::instance())
         action->bindShortcut(&(manager->*entry));
 }
 

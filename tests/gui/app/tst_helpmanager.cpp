@@ -1,5 +1,5 @@
 #include "core/paths/serviceaddresses.h"
-#include "gui/app/helpmanager.h"
+#include "gui/foundation/helpmanager.h"
 
 #include "guitestmain.h"
 #include "scopedenvironmentvariable.h"

@@ -1,5 +1,5 @@
 #include "core/paths/serviceaddresses.h"
-#include "gui/app/webservice.h"
+#include "gui/foundation/webservice.h"
 
 #include "guitestmain.h"
 #include "loopbackhttpsserver.h"

@@ -3,8 +3,8 @@
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/keyshortcutedit.h"
+#include "gui/foundation/shortcutmanager.h"
 
 #include "guitestmain.h"
 #include "modalanswerer.h"

@@ -1,5 +1,5 @@
-#include "gui/app/helpmanager.h"
 #include "gui/app/mainwindow.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/panel/dirpathlineedit.h"
 #include "gui/panel/pathcompleter.h"
 #include "gui/panel/pathlineedit.h"

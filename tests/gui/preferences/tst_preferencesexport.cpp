@@ -2,10 +2,10 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "gui/app/application.h"
-#include "gui/app/shortcut.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcut.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/preferences/preferencesdialog.h"
 #include "gui/preferences/preferencesdialogpage.h"
 

@@ -1,4 +1,4 @@
-#include "gui/app/archiveupdater.h"
+#include "gui/tasks/archiveupdater.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
@@ -8,8 +8,8 @@
 #include "core/tasks/taskoutcome.h"
 #include "core/tasks/transferitemstask.h"
 #include "cpputils/qtut.h"
-#include "gui/app/mainwindow.h"
 #include "gui/foundation/messagebox.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/tasks/taskmanager.h"
 
@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimerEvent>
@@ -112,7 +113,7 @@ enum class ExitAnswer { Keep, Delete };
 
 ExitAnswer askKeepAtExit(const ArchiveUpdater::KeptCopies& copies)
 {
-    MessageBox box(MessageBox::Question, MainWindow::instance());
+    MessageBox box(MessageBox::Question, Navigator::promptParent());
     box.setWindowTitle(QCoreApplication::applicationName());
     box.setText(ArchiveUpdater::tr("These files extracted from archives were changed, but the changes are not in "
                                    "the archives:")
@@ -138,6 +139,23 @@ ExitAnswer askKeepAtExit(const ArchiveUpdater::KeptCopies& copies)
     return answer;
 }
 
+// Gone with the application object, whose child it is when made here.
+QPointer<ArchiveUpdater> s_archiveUpdater;
+
+}
+
+ArchiveUpdater* ArchiveUpdater::instance()
+{
+    if (!s_archiveUpdater)
+        s_archiveUpdater = new ArchiveUpdater(QCoreApplication::instance());
+    return s_archiveUpdater;
+}
+
+ArchiveUpdater* ArchiveUpdater::setInstance(ArchiveUpdater* updater)
+{
+    ArchiveUpdater* previous = s_archiveUpdater;
+    s_archiveUpdater = updater;
+    return previous;
 }
 
 ArchiveUpdater::ArchiveUpdater(QObject* parent) : QObject(parent)
@@ -219,7 +237,7 @@ void ArchiveUpdater::checkBeforeExit()
     if (!left.isEmpty()) {
         // They stay where they are, and the next start offers them again.
         CorePreferences::keepTemporaryDir();
-        MessageBox::execPlain(MessageBox::Warning, MainWindow::instance(), QString(),
+        MessageBox::execPlain(MessageBox::Warning, Navigator::promptParent(), QString(),
                               tr("These files could not be copied to \"%1\" and stay where they are:")
                                       .arg(FileNameCodec::displayText(keptCopiesDir().toNativePath()))
                                   + QStringLiteral("\n\n") + listOf(left, true));
@@ -252,7 +270,7 @@ void ArchiveUpdater::checkEntry(qsizetype index)
     const Entry entry = m_entries.at(index);
     const Path archive = entry.archivedPath.archiveFile();
 
-    MessageBox box(MessageBox::Question, MainWindow::instance());
+    MessageBox box(MessageBox::Question, Navigator::promptParent());
     box.setWindowTitle(QCoreApplication::applicationName());
     if (!CorePreferences::isWritableArchiveFormat(archive)) {
         // Nothing can be written back: say where the changes are kept, once per change.
@@ -297,7 +315,7 @@ void ArchiveUpdater::startWriteBack(qsizetype index)
     // Entries are never removed, so the index stays this entry's.
     TaskOutcome::whenEnded(task, this,
                            [this, index, sent](const TaskInfo& last) { onWriteBackEnded(index, sent, last); });
-    TaskManager::startTask(task, MainWindow::instance());
+    TaskManager::startTask(task, Navigator::promptParent());
 }
 
 void ArchiveUpdater::onWriteBackEnded(qsizetype index, const Stamp& sent, const TaskInfo& last)

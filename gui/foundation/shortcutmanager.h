@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/app/shortcut.h"
+#include "gui/foundation/shortcut.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -19,7 +19,8 @@ struct Bookmark;
 // The process-wide table of the key shortcuts of the program's commands, and
 // what a key sequence is already used for. One instance, made by the
 // application object once the settings store, the bookmarks and the user
-// commands exist, and deleted before them. GUI thread only.
+// commands exist, and deleted before them; instance() hands it out. GUI
+// thread only.
 //
 // The user's keys are read from the store when the table is built and written
 // back when it is destroyed; at run time they change only in memory.
@@ -30,6 +31,11 @@ class ShortcutManager : public QObject
 public:
     ShortcutManager();
     ~ShortcutManager() override;
+
+    // The process's table; null before its maker set one.
+    static ShortcutManager* instance();
+    // The table instance() hands out: the application object's, or a test's.
+    static void setInstance(ShortcutManager* manager);
 
     // The entries in table order, the order of every list the user sees.
     const QList<Shortcut*>& shortcuts() const { return m_shortcuts; }

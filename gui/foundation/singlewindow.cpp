@@ -1,4 +1,4 @@
-#include "gui/app/singlewindow.h"
+#include "gui/foundation/singlewindow.h"
 
 #include "gui/foundation/widgetutils.h"
 

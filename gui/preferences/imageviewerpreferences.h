@@ -6,8 +6,9 @@
 
 namespace OB {
 
-// The image viewer's settings: one instance, owned by the application object.
-// Writers change a value and then emit changed(); readers take the members.
+// The image viewer's settings: one instance, owned by the application object
+// and handed out by instance(). Writers change a value and then emit
+// changed(); readers take the members.
 class ImageViewerPreferences : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,12 @@ public:
     Q_ENUM(ImageOrder)
 
     ImageViewerPreferences();
+    ~ImageViewerPreferences() override;
+
+    // The process's settings; null before their maker set them.
+    static ImageViewerPreferences* instance();
+    // The settings instance() hands out: the application object's, or a test's.
+    static void setInstance(ImageViewerPreferences* preferences);
 
     // Reads every value from the store, then emits changed() once.
     void load();

@@ -1,4 +1,4 @@
-#include "gui/app/shortcut.h"
+#include "gui/foundation/shortcut.h"
 
 namespace OB {
 

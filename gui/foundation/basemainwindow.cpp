@@ -1,6 +1,6 @@
-#include "gui/app/basemainwindow.h"
+#include "gui/foundation/basemainwindow.h"
 
-#include "gui/app/helpmanager.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/spacing.h"
 
 #include <QVBoxLayout>

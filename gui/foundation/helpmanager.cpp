@@ -1,8 +1,8 @@
-#include "gui/app/helpmanager.h"
+#include "gui/foundation/helpmanager.h"
 
 #include "core/paths/serviceaddresses.h"
 #include "cpputils/qtut.h"
-#include "gui/app/webservice.h"
+#include "gui/foundation/webservice.h"
 
 #include <QApplication>
 #include <QDesktopServices>

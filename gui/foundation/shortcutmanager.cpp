@@ -1,4 +1,4 @@
-#include "gui/app/shortcutmanager.h"
+#include "gui/foundation/shortcutmanager.h"
 
 #include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
@@ -110,6 +110,18 @@ std::function<QString()> sharedText(Texts::Id id)
     return [id] { return Texts::get(id); };
 }
 
+ShortcutManager* s_shortcutManager = nullptr;
+
+}
+
+ShortcutManager* ShortcutManager::instance()
+{
+    return s_shortcutManager;
+}
+
+void ShortcutManager::setInstance(ShortcutManager* manager)
+{
+    s_shortcutManager = manager;
 }
 
 ShortcutManager::ShortcutManager()
@@ -223,6 +235,8 @@ ShortcutManager::ShortcutManager()
 
 ShortcutManager::~ShortcutManager()
 {
+    if (s_shortcutManager == this)
+        s_shortcutManager = nullptr;
     saveToSettings();
 }
 

@@ -1,8 +1,30 @@
-#include "imageviewerpreferences.h"
+#include "gui/preferences/imageviewerpreferences.h"
 
 namespace OB {
 
+namespace {
+
+ImageViewerPreferences* s_imageViewerPreferences = nullptr;
+
+}
+
 ImageViewerPreferences::ImageViewerPreferences() = default;
+
+ImageViewerPreferences::~ImageViewerPreferences()
+{
+    if (s_imageViewerPreferences == this)
+        s_imageViewerPreferences = nullptr;
+}
+
+ImageViewerPreferences* ImageViewerPreferences::instance()
+{
+    return s_imageViewerPreferences;
+}
+
+void ImageViewerPreferences::setInstance(ImageViewerPreferences* preferences)
+{
+    s_imageViewerPreferences = preferences;
+}
 
 template <class F>
 void ImageViewerPreferences::forEachValue(F&& f)

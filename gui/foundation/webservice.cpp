@@ -1,4 +1,4 @@
-#include "gui/app/webservice.h"
+#include "gui/foundation/webservice.h"
 
 #include "core/paths/serviceaddresses.h"
 

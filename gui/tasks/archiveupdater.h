@@ -28,6 +28,13 @@ class ArchiveUpdater : public QObject
 public:
     explicit ArchiveUpdater(QObject* parent);
 
+    // The process's updater, made on first use as a child of the application
+    // object.
+    static ArchiveUpdater* instance();
+    // The updater instance() hands out from now on (null: one made on the next
+    // use); returns the one it replaces.
+    static ArchiveUpdater* setInstance(ArchiveUpdater* updater);
+
     void registerFile(const Path& archivedPath, const Path& temporaryFile);
     // One look at every file registered before it began; a check that is
     // already running makes this a no-op. A file whose write-back still runs
