@@ -12,7 +12,7 @@
 
 #include "core/services/core.h"
 #include "gui/app/application.h"
-#include "gui/foundation/gui.h"
+#include "gui/app/gui.h"
 
 #include <QCommandLineParser>
 #include <QtPlugin>

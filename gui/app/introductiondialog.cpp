@@ -7,11 +7,11 @@
 #include "gui/foundation/iconlabel.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/multilinelabel.h"
-#include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/spacing.h"
-#include "gui/foundation/themecombobox.h"
 #include "gui/foundation/widthequalizer.h"
+#include "gui/preferences/preferencesutils.h"
+#include "gui/preferences/themecombobox.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

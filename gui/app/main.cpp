@@ -6,8 +6,8 @@
 #include "core/services/core.h"
 #include "gui/app/application.h"
 #include "gui/app/crashreporting.h"
+#include "gui/app/gui.h"
 #include "gui/app/mainwindow.h"
-#include "gui/foundation/gui.h"
 #include "gui/foundation/preferences.h"
 
 #include <QCommandLineParser>

@@ -13,9 +13,9 @@
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitemcomparer.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
-#include "gui/operations/mainarchivercallback.h"
 
 #include <QHash>
 #include <QTimerEvent>

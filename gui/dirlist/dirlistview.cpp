@@ -115,6 +115,20 @@ bool DirListView::goToPath(const Path& path)
     return setCurrentDir(path);
 }
 
+void DirListView::activatePath(Path path)
+{
+    const Path current = currentDir();
+    if (current.isNull())
+        return;
+    while (!path.isNull()) {
+        if (path.hasParent() && path.parent() == current) {
+            goToItem(path, ScrollIntoViewLeast);
+            return;
+        }
+        path = path.hasParent() ? path.parent() : Path();
+    }
+}
+
 bool DirListView::goToItem(const Path& item, ScrollMode mode)
 {
     updateNavigationPath();

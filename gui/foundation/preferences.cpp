@@ -8,7 +8,6 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/preferencekeys.h"
-#include "gui/dirlist/dirlistmodel.h"
 #include "gui/foundation/desktopentry.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/phantomstyle.h"
@@ -924,12 +923,12 @@ void Preferences::setSortingForFolder(const Path& folder, Sorting sorting)
     instance()->m_folderViewMemory.setSortingForFolder(folder, sorting);
 }
 
-void Preferences::processSortingForFolder(ListModel* model)
+void Preferences::processSortingForFolder(QObject* model)
 {
     if (sortingMode.value() != SortingMode::RememberForFolders)
         return;
-    if (const auto* dirModel = qobject_cast<DirListModel*>(model))
-        setSortingForFolder(dirModel->currentDir(), Sorting{dirModel->sortColumn(), dirModel->sortOrder()});
+    if (const auto* list = dynamic_cast<const FolderSortedList*>(model))
+        setSortingForFolder(list->sortedFolder(), list->currentSorting());
 }
 
 QString Preferences::sortingFileName()

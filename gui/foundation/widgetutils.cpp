@@ -9,10 +9,10 @@
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/preferencesdialogpage.h"
 #include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/windowsizepersistor.h"
-#include "gui/preferences/preferencesdialogpage.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

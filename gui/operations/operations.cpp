@@ -15,6 +15,7 @@
 #include "core/tasks/taskoutcome.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/navigator.h"
 #include "gui/foundation/pushbutton.h"
@@ -22,7 +23,6 @@
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowsizepersistor.h"
 #include "gui/operations/copymovedialog.h"
-#include "gui/operations/mainarchivercallback.h"
 #include "gui/tasks/taskmanager.h"
 
 #include <QCoreApplication>

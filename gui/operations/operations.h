@@ -64,7 +64,7 @@ public:
     static void goToItem(const Path& item);
     // Makes the item, or its nearest ancestor shown there, the current item of
     // the active panel; a null path or one outside the panel's folder does nothing.
-    static void activatePath(Path path);
+    static void activatePath(const Path& path);
     static void goToBookmark(const QString& name, DirListPanel* panel);
     static void goToDrive(const Path& driveRoot, DirListPanel* panel);
     static void openItem(const PathInfo& item, QWidget* parent);

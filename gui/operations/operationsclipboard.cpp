@@ -10,6 +10,7 @@
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "cpputils/qtut.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
@@ -17,7 +18,6 @@
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowsizepersistor.h"
 #include "gui/operations/copypathdialog.h"
-#include "gui/operations/mainarchivercallback.h"
 
 #include <QClipboard>
 #include <QDropEvent>

@@ -47,21 +47,10 @@ void Operations::goToPath(const Path& path, DirListPanel* panel)
     activateMainWindow();
 }
 
-void Operations::activatePath(Path path)
+void Operations::activatePath(const Path& path)
 {
-    DirListView* view = activeListView();
-    if (!view)
-        return;
-    const Path current = view->currentDir();
-    if (current.isNull())
-        return;
-    while (!path.isNull()) {
-        if (path.hasParent() && path.parent() == current) {
-            view->goToItem(path, ListView::ScrollIntoViewLeast);
-            return;
-        }
-        path = path.hasParent() ? path.parent() : Path();
-    }
+    if (DirListView* view = activeListView())
+        view->activatePath(path);
 }
 
 }

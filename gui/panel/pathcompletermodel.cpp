@@ -13,9 +13,9 @@
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/pathparser.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
-#include "gui/operations/mainarchivercallback.h"
 #include "gui/operations/operations.h"
 
 #include <QApplication>

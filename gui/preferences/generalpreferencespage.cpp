@@ -15,7 +15,6 @@
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
-#include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/texteditorlauncher.h"
 #include "gui/foundation/widgetutils.h"
@@ -23,6 +22,7 @@
 #include "gui/operations/operations.h"
 #include "gui/preferences/archivespreferencespage.h"
 #include "gui/preferences/imagefiletypespreferences.h"
+#include "gui/preferences/preferencesutils.h"
 #include "gui/preferences/shortcutpreferencespage.h"
 
 #include <QFileDialog>

@@ -12,9 +12,9 @@
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
+#include "gui/foundation/imageutils.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/thumbnailprovider.h"
-#include "gui/viewers/imageutils.h"
 
 #include <QBuffer>
 #include <QFile>

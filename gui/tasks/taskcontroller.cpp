@@ -6,9 +6,9 @@
 #include "core/services/workerthread.h"
 #include "core/tasks/abstracttask.h"
 #include "cpputils/qtut.h"
+#include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
-#include "gui/operations/operations.h"
 #include "gui/tasks/issuehandler.h"
 #include "gui/tasks/taskprogressdialog.h"
 
@@ -285,7 +285,11 @@ void TaskController::onTaskFinished()
     m_refreshBlocker.unblock();
     if (!m_minimizedByUser && m_task && m_task->isActiveTargetOnSuccess()) {
         const Path target = m_task->successfullTarget();
-        QTimer::singleShot(0, qApp, [target] { Operations::activatePath(target); });
+        QTimer::singleShot(0, qApp, [target] {
+            const Navigator* navigator = Navigator::instance();
+            if (DirListView* view = navigator ? navigator->activeListView() : nullptr)
+                view->activatePath(target);
+        });
     }
     deleteTask();
     if (m_minimizedProgressBar)

@@ -14,6 +14,7 @@
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/formwidget.h"
+#include "gui/foundation/imageutils.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
@@ -26,7 +27,6 @@
 #include "gui/foundation/widthequalizer.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/pathlineedit.h"
-#include "gui/viewers/imageutils.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/reportthrottle.h"
 #include "core/services/corepreferences.h"
-#include "gui/viewers/imageutils.h"
+#include "gui/foundation/imageutils.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/scopedcursoroverride.h"
-#include "gui/operations/mainarchivercallback.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"

@@ -3,7 +3,7 @@
 #include "core/paths/objectutils.h"
 #include "core/services/coreobjects.h"
 #include "gui/foundation/formwidget.h"
-#include "gui/preferences/preferencesdialogpage.h"
+#include "gui/foundation/preferencesdialogpage.h"
 
 #include <QSettings>
 #include <QVBoxLayout>

@@ -11,12 +11,12 @@
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/preferencesdialogpage.h"
 #include "gui/foundation/shortcut.h"
 #include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/verticalscrollarea.h"
 #include "gui/preferences/clearhistorydialog.h"
 #include "gui/preferences/preferencesdialog.h"
-#include "gui/preferences/preferencesdialogpage.h"
 
 #include "fakeprogram.h"
 #include "guitestmain.h"

@@ -4,10 +4,10 @@
 #include "gui/app/application.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/preferencesdialogpage.h"
 #include "gui/foundation/shortcut.h"
 #include "gui/foundation/shortcutmanager.h"
 #include "gui/preferences/preferencesdialog.h"
-#include "gui/preferences/preferencesdialogpage.h"
 
 #include "guitestmain.h"
 #include "modalanswerer.h"

@@ -6,7 +6,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
 #include "core/tasks/archives/pathparser.h"
-#include "gui/viewers/imageutils.h"
+#include "gui/foundation/imageutils.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"

@@ -1,5 +1,5 @@
+#include "gui/foundation/imageutils.h"
 #include "gui/viewers/animatedrasterimage.h"
-#include "gui/viewers/imageutils.h"
 #include "gui/viewers/imageview.h"
 #include "gui/viewers/rasterimage.h"
 #include "gui/viewers/svgimage.h"

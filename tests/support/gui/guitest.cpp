@@ -6,7 +6,7 @@
 #include "unprivileged.h"
 
 #include "core/services/core.h"
-#include "gui/foundation/gui.h"
+#include "gui/app/gui.h"
 
 #include <QApplication>
 #include <QFontDatabase>

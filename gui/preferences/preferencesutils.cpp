@@ -1,4 +1,4 @@
-#include "gui/foundation/preferencesutils.h"
+#include "gui/preferences/preferencesutils.h"
 
 #include "core/paths/texts.h"
 #include "core/services/translator.h"
@@ -6,10 +6,10 @@
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/spacing.h"
-#include "gui/foundation/themecombobox.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/operations/operations.h"
+#include "gui/preferences/themecombobox.h"
 
 #include <QApplication>
 #include <QCoreApplication>

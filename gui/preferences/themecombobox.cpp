@@ -1,4 +1,4 @@
-#include "gui/foundation/themecombobox.h"
+#include "gui/preferences/themecombobox.h"
 
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"

@@ -1,4 +1,4 @@
-#include "gui/operations/mainarchivercallback.h"
+#include "gui/foundation/mainarchivercallback.h"
 
 #include "core/paths/passwordmasking.h"
 #include "gui/foundation/commondialogs.h"

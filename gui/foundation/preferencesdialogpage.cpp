@@ -1,4 +1,4 @@
-#include "gui/preferences/preferencesdialogpage.h"
+#include "gui/foundation/preferencesdialogpage.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "gui/foundation/gui.h"
+#include "gui/app/gui.h"
 
 #include "core/tasks/issues.h"
 #include "gui/tools/duplicatesresults.h"
