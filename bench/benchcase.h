@@ -12,8 +12,9 @@ namespace OB::Bench {
 struct BenchCase
 {
     // How both sides are timed: as whole processes, from the start of the
-    // process to the end of its work, or the work alone inside the process
-    // (for cases against the project's own steps, where both sides start alike).
+    // process to its exit, or the work alone inside the process (for cases
+    // against the project's own steps, where both sides start alike, and for
+    // the GUI thread's longest wait).
     enum class Clock { Process, Work };
 
     QString id;                           // the project's case, see ProjectCases
@@ -33,6 +34,11 @@ struct BenchCase
     std::function<bool()> prepare;        // once, before the first run
     std::function<bool()> beforeRun;      // untimed, before every run of either side
     std::function<bool()> afterRun;       // untimed, after every run of either side
+    // Untimed, after the process of a run of the project's side (of the
+    // reference case) ended: whether its answer and what it left are right;
+    // empty when they are, else why not.
+    std::function<QString(const QString& answer)> check;
+    std::function<QString(const QString& answer)> referenceCheck;
     bool warmUp = false;                  // read-only work: one untimed run of each side first
     QString unavailable;                  // why the case cannot run on this machine
 };

@@ -4,10 +4,12 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -154,15 +156,6 @@ bool BenchData::makeFolderTree(const QString& dir, int count, int matchEvery)
     return true;
 }
 
-bool BenchData::writeNameList(const QString& dir, const QString& listFile)
-{
-    QByteArray lines;
-    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString& name : names)
-        lines += QFile::encodeName(name) + '\n';
-    return writeFile(listFile, lines);
-}
-
 bool BenchData::makeBigFile(const QString& file, qint64 size, unsigned seed)
 {
     // A block of random words repeated with a changing counter: incompressible
@@ -201,6 +194,100 @@ bool BenchData::makeTree(const QString& dir, int items, int maxFileSize)
             if (!writeFile(sub + QLatin1Char('/') + nameOf(i), content.left(size)))
                 return false;
         }
+    }
+    return true;
+}
+
+bool BenchData::varyModesAndTimes(const QString& dir)
+{
+    static const mode_t fileModes[] = {0644, 0600, 0640, 0755, 0444, 0664};
+    // From ten years back, in steps that leave no two neighbours alike.
+    const qint64 past = QDateTime::currentSecsSinceEpoch() - 10 * 365 * 86400;
+    int i = 0;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QByteArray path = QFile::encodeName(it.next());
+        const timespec times[2] = {{time_t(past), 0}, {time_t(past + qint64(i) * 7919), 0}};
+        if (::chmod(path.constData(), fileModes[i % 6]) != 0
+            || ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        ++i;
+    }
+    return i > 0;
+}
+
+namespace {
+
+// The folder of the i-th file of a tree of folders of one hundred items.
+QString treeFolder(const QString& dir, int i)
+{
+    return dir + QStringLiteral("/folder %1").arg(i / 99);
+}
+
+}
+
+bool BenchData::makeTextTree(const QString& dir, int files, int matchEvery)
+{
+    static const char* const words[] = {"alpha", "beta", "gamma", "delta", "report", "notes", "draft", "final",
+                                        "summary", "budget", "meeting", "plan"};
+    std::mt19937 random(23);
+    for (int i = 0; i < files; ++i) {
+        const QString folder = treeFolder(dir, i);
+        if (i % 99 == 0 && !QDir().mkpath(folder))
+            return false;
+        QByteArray text;
+        for (int line = 0; line < 6; ++line) {
+            for (int word = 0; word < 8; ++word) {
+                text += words[random() % 12];
+                text += word == 7 ? '\n' : ' ';
+            }
+            if (line == 3 && i % matchEvery == 0)
+                text += "the needle is here\n";
+        }
+        if (!writeFile(folder + QStringLiteral("/text %1.txt").arg(i), text))
+            return false;
+    }
+    return true;
+}
+
+bool BenchData::makeDuplicatesTree(const QString& dir, int files)
+{
+    static const int sizes[] = {1024, 2048, 4096, 8192};
+    for (int i = 0; i < files; ++i) {
+        const QString folder = treeFolder(dir, i);
+        if (i % 99 == 0 && !QDir().mkpath(folder))
+            return false;
+        const int size = sizes[i % 4];
+        std::mt19937 random(unsigned(i % 50 == 49 ? i - 4 : i));
+        QByteArray content(size, Qt::Uninitialized);
+        for (int at = 0; at < size; at += 4) {
+            const quint32 word = random();
+            std::memcpy(content.data() + at, &word, 4);
+        }
+        if (!writeFile(folder + QStringLiteral("/file %1.bin").arg(i), content))
+            return false;
+    }
+    return true;
+}
+
+const QStringList& BenchData::knownExtensions()
+{
+    static const QStringList list = QStringLiteral(
+        "pdf png jpg gif svg bmp tiff webp mp3 ogg flac wav mp4 mkv avi webm zip tar gz bz2 xz 7z rar iso deb "
+        "rpm html css js json xml yaml csv odt ods odp doc docx xls xlsx ppt pptx rtf epub c cpp h py rb pl sh "
+        "java go rs sql md tex ttf otf ics vcf torrent desktop ps dvi")
+                                        .split(QLatin1Char(' '));
+    return list;
+}
+
+bool BenchData::makeTypedFiles(const QString& dir, int count, bool distinct)
+{
+    if (!QDir().mkpath(dir) || count > knownExtensions().size())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QString extension = distinct ? knownExtensions().at(i) : QStringLiteral("txt");
+        if (!writeFile(dir + QStringLiteral("/row %1.%2").arg(i).arg(extension), {}))
+            return false;
     }
     return true;
 }

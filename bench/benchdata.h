@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace OB::Bench {
 
@@ -40,16 +41,29 @@ public:
     static bool makePhotos(const QString& dir, int count, int width, int height);
     // `count` folders of one file each in the folder, beside what it holds.
     static bool makeSubfolders(const QString& dir, int count);
-    // The names of a flat folder, one per line (input for `sort -V`).
-    static bool writeNameList(const QString& dir, const QString& listFile);
     // A file of `size` bytes of incompressible content; equal seeds give equal files.
     static bool makeBigFile(const QString& file, qint64 size, unsigned seed);
     // A tree of `items` items: folders of one hundred items each, files of
     // up to `maxFileSize` bytes.
     static bool makeTree(const QString& dir, int items, int maxFileSize);
+    // Gives the files of a tree permissions and modification times of many
+    // kinds, so that a copy that keeps neither shows.
+    static bool varyModesAndTimes(const QString& dir);
     // A tree of `count` empty folders, ten in each, named "folder N", every
     // `matchEvery`-th one "match N" instead.
     static bool makeFolderTree(const QString& dir, int count, int matchEvery);
+    // `files` text files of a few lines of words in folders of one hundred
+    // items; every `matchEvery`-th holds the word "needle" once.
+    static bool makeTextTree(const QString& dir, int files, int matchEvery);
+    // `files` files in folders of one hundred items, of four sizes from 1 to
+    // 8 KiB with content of their own, but every 50th a copy of the one four
+    // before it (of its size).
+    static bool makeDuplicatesTree(const QString& dir, int files);
+    // Extensions the desktop knows, each with a type of its own.
+    static const QStringList& knownExtensions();
+    // `count` empty files "row N.<extension>", each with another known
+    // extension when `distinct`, else all ".txt".
+    static bool makeTypedFiles(const QString& dir, int count, bool distinct);
     // Removes a folder and everything in it (preparation and cleaning only).
     static bool removeTree(const QString& dir);
 };

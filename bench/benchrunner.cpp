@@ -1,6 +1,6 @@
 #include "benchrunner.h"
 
-#include "worktimer.h"
+#include "casechecks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,8 +99,7 @@ QList<qint64> readFigures(const QString& resultFile)
     return figures;
 }
 
-// Runs `argv` through the launcher; its figures are wall time, peak memory
-// and start.
+// Runs `argv` through the launcher; its figures are wall time and peak memory.
 SpawnResult launchAndWait(const QString& resultFile, const QStringList& argv, QList<qint64>& figures)
 {
     // A small launcher starts the program, so that its peak memory is its
@@ -112,7 +111,7 @@ SpawnResult launchAndWait(const QString& resultFile, const QStringList& argv, QL
     SpawnResult spawned = spawnAndWait(launcher + argv);
     if (spawned.error.isEmpty()) {
         figures = readFigures(resultFile);
-        if (figures.size() != 3)
+        if (figures.size() != 2)
             spawned.error = QStringLiteral("%1 was not measured").arg(argv.value(0));
     }
     return spawned;
@@ -165,9 +164,8 @@ int BenchRunner::launch(const char* resultFile, char** argv)
     if (reaped < 0)
         return 126;
     const long long ns = (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
-    const long long started = start.tv_sec * 1000000000LL + start.tv_nsec;
-    char figures[96];
-    const int length = std::snprintf(figures, sizeof figures, "%lld %ld %lld", ns, usage.ru_maxrss, started);
+    char figures[64];
+    const int length = std::snprintf(figures, sizeof figures, "%lld %ld", ns, usage.ru_maxrss);
     const int fd = ::open(resultFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 || ::write(fd, figures, size_t(length)) != length || ::close(fd) != 0)
         return 126;
@@ -233,12 +231,12 @@ int BenchRunner::runChild(const QStringList& arguments, const CaseRun& run)
     const qint64 ns = run(id, options);
     if (ns < 0)
         return 1;
-    // A case that kept no end of its work ends now.
-    const qint64 end = WorkTimer::lastEnd() >= 0 ? WorkTimer::lastEnd() : monotonicNs();
     QFile result(resultFile);
-    if (!result.open(QIODevice::WriteOnly))
+    QFile answer(resultFile + QStringLiteral(".answer"));
+    if (!result.open(QIODevice::WriteOnly) || !answer.open(QIODevice::WriteOnly))
         return 2;
-    result.write(QByteArray::number(ns) + ' ' + QByteArray::number(ownPeakKib()) + ' ' + QByteArray::number(end));
+    result.write(QByteArray::number(ns) + ' ' + QByteArray::number(ownPeakKib()));
+    answer.write(caseAnswer().toUtf8());
     return 0;
 }
 
@@ -257,15 +255,18 @@ Measurement BenchRunner::runProject(const QString& program, const QStringList& a
     m.error = launchAndWait(scratch.filePath(QStringLiteral("figures")), argv, launched).error;
     if (!m.ok())
         return m;
-    // "<work ns> <peak KiB> <end of the work>", the peak with the programs the case ran.
+    // "<work ns> <peak KiB>", the peak with the programs the case ran.
     const QList<qint64> figures = readFigures(caseFile);
-    if (figures.size() != 3) {
+    if (figures.size() != 2) {
         m.error = QStringLiteral("the case wrote no time");
         return m;
     }
     m.workNs = figures.at(0);
     m.peakKib = figures.at(1);
-    m.processNs = figures.at(2) - launched.at(2);
+    m.processNs = launched.at(0);
+    QFile answer(caseFile + QStringLiteral(".answer"));
+    if (answer.open(QIODevice::ReadOnly))
+        m.answer = QString::fromUtf8(answer.readAll());
     return m;
 }
 

@@ -15,16 +15,33 @@
 #include "worktimer.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
 
 namespace OB::Bench {
 
 namespace {
+
+// One entry as getdents64 returns it.
+struct linux_dirent64
+{
+    quint64 d_ino;
+    qint64 d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[256];
+};
 
 qint64 listFolder(const CaseOptions& options)
 {
@@ -33,17 +50,78 @@ qint64 listFolder(const CaseOptions& options)
     ErrorCode code = ErrorCode::Success;
     const PathInfos infos = FileSystem::getChildPathInfos(dir, &code);
     const qint64 elapsed = timer.nsecsElapsed();
-    return code == ErrorCode::Success && !infos.isEmpty() ? elapsed : -1;
+    if (code != ErrorCode::Success)
+        return fail("cannot list the folder", dir.toString());
+    qint64 bytes = 0;
+    for (const PathInfo& info : infos)
+        bytes += info.path.isFile() ? info.size : 0;
+    answer(listingAnswer(infos.size(), bytes));
+    return elapsed;
 }
 
+// The floor of any listing: the kernel's directory entries and one status
+// of each, nothing kept.
+qint64 listFolderFloor(const CaseOptions& options)
+{
+    const QByteArray dir = QFile::encodeName(options.value(QStringLiteral("dir")));
+    WorkTimer timer;
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return fail("cannot open the folder", options.value(QStringLiteral("dir")));
+    alignas(linux_dirent64) char buffer[64 * 1024];
+    qint64 entries = 0;
+    qint64 bytes = 0;
+    for (;;) {
+        const long length = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        for (long at = 0; at < length;) {
+            const auto* entry = reinterpret_cast<const linux_dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            struct stat st;
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            ++entries;
+            bytes += S_ISREG(st.st_mode) ? st.st_size : 0;
+        }
+    }
+    ::close(fd);
+    const qint64 elapsed = timer.nsecsElapsed();
+    answer(listingAnswer(entries, bytes));
+    return elapsed;
+}
+
+// The names of the folder sorted in natural order; with "mode" of "bytes",
+// the same names sorted by their bytes with std::sort: the floor of any sort.
 qint64 sortNames(const CaseOptions& options)
 {
     PathInfos infos = FileSystem::getChildPathInfos(Path(options.value(QStringLiteral("dir"))));
     if (infos.isEmpty())
         return -1;
+    if (options.value(QStringLiteral("mode")) == QLatin1String("bytes")) {
+        std::vector<QByteArray> names;
+        names.reserve(size_t(infos.size()));
+        for (const PathInfo& info : std::as_const(infos))
+            names.push_back(QFile::encodeName(info.path.name()));
+        WorkTimer timer;
+        std::sort(names.begin(), names.end());
+        const qint64 elapsed = timer.nsecsElapsed();
+        answer(QString::number(names.size()));
+        return elapsed;
+    }
     WorkTimer timer;
     NameSorting::sortByName(infos, true);
-    return timer.nsecsElapsed();
+    const qint64 elapsed = timer.nsecsElapsed();
+    // Untimed: numbers inside names count by value ("IMG_9" before "IMG_10").
+    for (qsizetype i = 1; i < infos.size(); ++i) {
+        if (naturalLess(infos.at(i).path.name(), infos.at(i - 1).path.name()))
+            return fail("not in natural order", infos.at(i).path.name());
+    }
+    answer(QString::number(infos.size()));
+    return elapsed;
 }
 
 qint64 checksum(const CaseOptions& options)
@@ -56,7 +134,8 @@ qint64 checksum(const CaseOptions& options)
     thread.start();
     thread.wait();
     const qint64 elapsed = timer.nsecsElapsed();
-    return result.isEmpty() ? -1 : elapsed;
+    answer(result);
+    return elapsed;
 }
 
 qint64 compareFiles(const CaseOptions& options)
@@ -66,7 +145,38 @@ qint64 compareFiles(const CaseOptions& options)
     const int outcome = comparer.compareFiles(Path(options.value(QStringLiteral("file"))),
                                               Path(options.value(QStringLiteral("file2"))));
     const qint64 elapsed = timer.nsecsElapsed();
-    return outcome == FileComparer::Equal ? elapsed : -1;
+    answer(outcome == FileComparer::Equal ? QStringLiteral("equal") : QStringLiteral("different"));
+    return elapsed;
+}
+
+// The floor of any comparison: both files read once, side by side, in
+// blocks of a megabyte, and the blocks compared.
+qint64 readBothFiles(const CaseOptions& options)
+{
+    WorkTimer timer;
+    const int a = ::open(QFile::encodeName(options.value(QStringLiteral("file"))).constData(), O_RDONLY | O_CLOEXEC);
+    const int b = ::open(QFile::encodeName(options.value(QStringLiteral("file2"))).constData(), O_RDONLY | O_CLOEXEC);
+    if (a < 0 || b < 0)
+        return fail("cannot open the files");
+    constexpr size_t block = 1024 * 1024;
+    std::vector<char> first(block), second(block);
+    bool equal = true;
+    for (;;) {
+        const ssize_t readA = ::read(a, first.data(), block);
+        const ssize_t readB = ::read(b, second.data(), block);
+        if (readA != readB || readA < 0) {
+            equal = false;
+            break;
+        }
+        if (readA == 0)
+            break;
+        equal = equal && std::memcmp(first.data(), second.data(), size_t(readA)) == 0;
+    }
+    ::close(a);
+    ::close(b);
+    const qint64 elapsed = timer.nsecsElapsed();
+    answer(equal ? QStringLiteral("equal") : QStringLiteral("different"));
+    return elapsed;
 }
 
 // Copies or moves one item into a folder through the transfer task.
@@ -83,50 +193,27 @@ qint64 transfer(TransferItemsTask::Type type, const QString& source, const QStri
     return elapsed < 0 ? fail("the task failed", failure) : elapsed;
 }
 
-// A file or a whole folder; the copy must hold what the source holds.
+// A file or a whole folder; the benchmark checks the copy afterwards.
 qint64 copyItem(const CaseOptions& options)
 {
-    const QString source = options.value(QStringLiteral("source"));
-    const QString target = options.value(QStringLiteral("target")) + QLatin1Char('/') + QFileInfo(source).fileName();
-    const qint64 elapsed = transfer(TransferItemsTask::Copy, source, options.value(QStringLiteral("target")));
-    if (elapsed < 0)
-        return -1;
-    const bool same = QFileInfo(source).isDir()
-        ? !treeShape(source).isEmpty() && treeShape(target) == treeShape(source)
-        : QFileInfo(target).size() == QFileInfo(source).size() && samples(target) == samples(source);
-    return same ? elapsed : fail("the copy differs from its source", target);
+    return transfer(TransferItemsTask::Copy, options.value(QStringLiteral("source")),
+                    options.value(QStringLiteral("target")));
 }
 
 qint64 moveFile(const CaseOptions& options)
 {
-    const QString source = options.value(QStringLiteral("source"));
-    const QString target = options.value(QStringLiteral("target")) + QLatin1Char('/') + QFileInfo(source).fileName();
-    const qint64 size = QFileInfo(source).size();
-    const QByteArray pieces = samples(source);
-    const qint64 elapsed = transfer(TransferItemsTask::Move, source, options.value(QStringLiteral("target")));
-    if (elapsed < 0)
-        return -1;
-    if (QFileInfo::exists(source))
-        return fail("the moved file is still at its source", source);
-    if (pieces.isEmpty() || QFileInfo(target).size() != size || samples(target) != pieces)
-        return fail("the moved file differs from its source", target);
-    return elapsed;
+    return transfer(TransferItemsTask::Move, options.value(QStringLiteral("source")),
+                    options.value(QStringLiteral("target")));
 }
 
 qint64 deleteTree(const CaseOptions& options)
 {
     const QString source = options.value(QStringLiteral("source"));
-    if (!QFileInfo(source).isDir())
-        return fail("no tree to delete", source);
     const CoreObjects core(nullptr);
     QString failure;
     const qint64 elapsed =
         TaskDriver::run(std::make_unique<DeleteItemsTask>(Paths{dirPathOf(source)}, false), &failure);
-    if (elapsed < 0)
-        return fail("the task failed", failure);
-    if (QFileInfo::exists(source))
-        return fail("the tree is still there", source);
-    return elapsed;
+    return elapsed < 0 ? fail("the task failed", failure) : elapsed;
 }
 
 qint64 listArchive(const CaseOptions& options)
@@ -140,8 +227,7 @@ qint64 listArchive(const CaseOptions& options)
         return fail("the listing failed", listing.status().errorMessage());
     const qsizetype files = std::count_if(listing.archiveItems().cbegin(), listing.archiveItems().cend(),
                                           [](const ArchiveItem& item) { return !item.path.endsWith(QLatin1Char('/')); });
-    if (QString::number(files) != options.value(QStringLiteral("files")))
-        return fail("the listing has the wrong number of files", QString::number(files));
+    answer(QString::number(files));
     return elapsed;
 }
 
@@ -165,26 +251,9 @@ qint64 dirContent(const CaseOptions& options)
     collector.collectBaseDir(info);
     done.exec();
     const qint64 elapsed = timer.nsecsElapsed();
-
-    const QMap<QString, qint64> shape = treeShape(options.value(QStringLiteral("dir")));
-    DirContentInfo expected;
-    expected.dirs = 1;  // the folder counts itself
-    for (const qint64 size : shape) {
-        if (size == -1)
-            ++expected.dirs;
-        else if (size == -2)
-            ++expected.symlinks;
-        else if (size >= 0) {
-            ++expected.files;
-            expected.totalSize += size;
-        }
-    }
-    if (result.status != DirContentInfo::Complete || result.dirs != expected.dirs || result.files != expected.files
-        || result.symlinks != expected.symlinks || result.totalSize != expected.totalSize)
-        return fail("the content differs from the tree's",
-                    QStringLiteral("%1 folders %2 files %3 bytes, expected %4 %5 %6")
-                        .arg(result.dirs).arg(result.files).arg(result.totalSize)
-                        .arg(expected.dirs).arg(expected.files).arg(expected.totalSize));
+    if (result.status != DirContentInfo::Complete)
+        return fail("the count did not complete");
+    answer(contentAnswer(result.dirs, result.files, result.symlinks, result.totalSize));
     return elapsed;
 }
 
@@ -202,9 +271,11 @@ const CaseTable& cases()
     static const CaseTable table{
         {QStringLiteral("corestartup"), startUp},
         {QStringLiteral("list"), listFolder},
+        {QStringLiteral("listfloor"), listFolderFloor},
         {QStringLiteral("sort"), sortNames},
         {QStringLiteral("checksum"), checksum},
         {QStringLiteral("compare"), compareFiles},
+        {QStringLiteral("readboth"), readBothFiles},
         {QStringLiteral("copy"), copyItem},
         {QStringLiteral("copytree"), copyItem},
         {QStringLiteral("move"), moveFile},

@@ -29,7 +29,10 @@ void GuiStallProbe::start()
     m_clock.start();
     m_lastTickNs = 0;
     m_lastTickCpuNs = threadCpuNs();
-    m_timer.start(0, Qt::PreciseTimer, this);
+    // A tick every millisecond, not a 0 ms timer: the loop sleeps between
+    // ticks, so that a worker thread on the same processor is not starved
+    // by the probe (a 0 ms timer never lets the loop wait).
+    m_timer.start(1, Qt::PreciseTimer, this);
 }
 
 void GuiStallProbe::stop()
@@ -71,8 +74,10 @@ GuiRunner::Run GuiRunner::run(const std::function<bool()>& start, const std::fun
         startOk = start();
         started = true;
     });
+    // Waits for events (the probe's tick is one each millisecond) instead of
+    // spinning, which would take the processor from the work's own threads.
     while (!(started && (!startOk || finished())) && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     result.elapsedNs = clock.nsecsElapsed();
     probe.stop();
     result.largestStallNs = probe.largestGapNs();

@@ -9,7 +9,7 @@
 namespace OB::Bench {
 
 // How long the GUI thread could not turn its event loop: the largest gap
-// between two ticks of a 0 ms timer while the probe runs.
+// between two ticks of a 1 ms timer while the probe runs.
 class GuiStallProbe : public QObject
 {
 public:

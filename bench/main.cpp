@@ -8,6 +8,7 @@
 #include "corecases.h"
 #include "guirunner.h"
 #include "projectcases.h"
+#include "toolcases.h"
 #include "worktimer.h"
 
 #include "core/services/core.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +80,8 @@ QString programFor(const QString& id)
 {
     if (CoreCases::supports(id))
         return QCoreApplication::applicationDirPath() + QStringLiteral("/ombrix-bench-core");
+    if (ToolCases::supports(id))
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/ombrix-bench-tools");
     return QCoreApplication::applicationFilePath();
 }
 
@@ -129,7 +133,6 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                            const BenchSizes& sizes)
 {
     const QString flat = root + QStringLiteral("/flat");
-    const QString names = root + QStringLiteral("/names.txt");
     const QString big = root + QStringLiteral("/big.bin");
     const QString bigCopy = root + QStringLiteral("/big-equal.bin");
     const QString target = root + QStringLiteral("/target");
@@ -145,42 +148,72 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
         return true;
     };
     auto freshTarget = [=] { return BenchData::removeTree(target) && QDir().mkpath(target) && settled(); };
+    // Settings, bookmarks and history of one run never reach the next.
+    const QString config = root + QStringLiteral("/config");
+    auto freshConfig = [=] { return BenchData::removeTree(config); };
 
     QList<BenchCase> cases;
 
-    BenchCase list = toolCase(QStringLiteral("list"), QStringLiteral("list a folder of %1 files").arg(grouped(sizes.listFiles)),
-                              QStringLiteral("find"), 1.1, set(QStringLiteral("dir"), flat),
-                              {QStringLiteral("find"), flat, QStringLiteral("-maxdepth"), QStringLiteral("1"),
-                               QStringLiteral("-printf"), QStringLiteral("%s %T@ %m\\n")});
+    // What a right run leaves, worked out once and untimed, for the checks.
+    auto expectedOnce = [](std::function<QString()> work) {
+        auto cached = std::make_shared<std::optional<QString>>();
+        return [cached, work] {
+            if (!cached->has_value())
+                *cached = work();
+            return **cached;
+        };
+    };
+    auto answerIs = [](std::function<QString()> expected) {
+        return [expected](const QString& answer) {
+            const QString right = expected();
+            return answer == right ? QString() : QStringLiteral("answered \"%1\", expected \"%2\"").arg(answer, right);
+        };
+    };
+
+    // The listing against the floor of any listing, written here: the
+    // kernel's entries and one status of each. Both run in the core's driver.
+    BenchCase list = referenceCase(QStringLiteral("list"), QStringLiteral("list a folder of %1 files").arg(grouped(sizes.listFiles)),
+                                   QStringLiteral("getdents+fstatat"), 1.3, set(QStringLiteral("dir"), flat),
+                                   QStringList{QStringLiteral("listfloor")} + set(QStringLiteral("dir"), flat));
+    list.clock = BenchCase::Clock::Process;
     list.prepare = makeFlat;
+    list.check = list.referenceCheck = answerIs(expectedOnce([=] { return listingAnswerOf(flat); }));
     list.warmUp = true;
     list.memoryMatters = true;
     cases << list;
 
-    BenchCase sort = toolCase(QStringLiteral("sort"), QStringLiteral("sort %1 names, natural order").arg(grouped(sizes.listFiles)),
-                              QStringLiteral("sort -V"), 0, set(QStringLiteral("dir"), flat),
-                              {QStringLiteral("sort"), QStringLiteral("-V"), names});
-    // Not the same work: the tool reads and writes a file and orders by
-    // another rule; the figures are shown for scale only.
-    sort.noRatio = QStringLiteral("other work: a file in, a file out, another collation");
-    sort.prepare = [=] { return makeFlat() && BenchData::writeNameList(flat, names); };
+    // The natural order against std::sort by bytes of the same names; the
+    // GUI sorts again at every click on a column.
+    const QString count = QString::number(sizes.listFiles);
+    BenchCase sort = referenceCase(QStringLiteral("sort"), QStringLiteral("sort %1 names, natural order").arg(grouped(sizes.listFiles)),
+                                   QStringLiteral("std::sort"), 3.0, set(QStringLiteral("dir"), flat),
+                                   QStringList{QStringLiteral("sort")} + set(QStringLiteral("dir"), flat)
+                                       + set(QStringLiteral("mode"), QStringLiteral("bytes")));
+    sort.prepare = makeFlat;
+    sort.check = sort.referenceCheck = answerIs([count] { return count; });
     sort.warmUp = true;
     cases << sort;
 
     BenchCase checksum = toolCase(QStringLiteral("checksum"), QStringLiteral("SHA-256 of a %1 file").arg(bytesText(sizes.bigFile)),
-                                  QStringLiteral("sha256sum"), 1.0, set(QStringLiteral("file"), big),
-                                  {QStringLiteral("sha256sum"), big});
+                                  QStringLiteral("openssl dgst"), 1.05, set(QStringLiteral("file"), big),
+                                  {QStringLiteral("openssl"), QStringLiteral("dgst"), QStringLiteral("-sha256"), big});
+    checksum.toolStartUp = {QStringLiteral("openssl"), QStringLiteral("version")};
     checksum.prepare = makeBig;
+    checksum.check = answerIs(expectedOnce([=] { return sha256Of(big); }));
     checksum.warmUp = true;
     cases << checksum;
 
-    BenchCase compare = toolCase(QStringLiteral("compare"), QStringLiteral("compare two equal %1 files").arg(bytesText(sizes.bigFile)),
-                                 QStringLiteral("cmp"), 1.1,
-                                 set(QStringLiteral("file"), big) + set(QStringLiteral("file2"), bigCopy),
-                                 {QStringLiteral("cmp"), big, bigCopy});
+    // The comparison against both files read once, side by side.
+    const QStringList bothFiles = set(QStringLiteral("file"), big) + set(QStringLiteral("file2"), bigCopy);
+    BenchCase compare = referenceCase(QStringLiteral("compare"),
+                                      QStringLiteral("compare two equal %1 files").arg(bytesText(sizes.bigFile)),
+                                      QStringLiteral("reading both"), 1.1, bothFiles,
+                                      QStringList{QStringLiteral("readboth")} + bothFiles);
+    compare.clock = BenchCase::Clock::Process;
     compare.prepare = [=] {
         return makeBig() && (QFileInfo::exists(bigCopy) || BenchData::makeBigFile(bigCopy, sizes.bigFile, 7));
     };
+    compare.check = compare.referenceCheck = answerIs([] { return QStringLiteral("equal"); });
     compare.warmUp = true;
     cases << compare;
 
@@ -188,23 +221,28 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     // Folders hold one hundred items: ask for enough items to get the files.
     const int smallTreeItems = sizes.smallFiles + sizes.smallFiles / 99 + 1;
     BenchCase copy = toolCase(QStringLiteral("copy"), QStringLiteral("copy one %1 file").arg(bytesText(sizes.bigFile)),
-                              QStringLiteral("cp"), 1.05,
+                              QStringLiteral("cp"), 1.0,
                               set(QStringLiteral("source"), big) + set(QStringLiteral("target"), target),
                               {QStringLiteral("cp"), big, target + QLatin1Char('/')});
     copy.prepare = makeBig;
     copy.beforeRun = freshTarget;
+    copy.check = [=](const QString&) { return sameTree(big, target + QStringLiteral("/big.bin"), false); };
     cases << copy;
 
     // The project keeps modes and times of every copy: the tool is asked to
-    // do the same.
+    // do the same, and the check sees both kept (the tree has many of each).
     BenchCase copyTree = toolCase(QStringLiteral("copytree"),
                                   QStringLiteral("copy a tree of %1 small files").arg(grouped(sizes.smallFiles)),
                                   QStringLiteral("cp -r --preserve"), 1.2,
                                   set(QStringLiteral("source"), tree) + set(QStringLiteral("target"), target),
                                   {QStringLiteral("cp"), QStringLiteral("-r"), QStringLiteral("--preserve=mode,timestamps"),
                                    tree, target + QLatin1Char('/')});
-    copyTree.prepare = [=] { return QFileInfo::exists(tree) || BenchData::makeTree(tree, smallTreeItems, 4096); };
+    copyTree.prepare = [=] {
+        return QFileInfo::exists(tree)
+            || (BenchData::makeTree(tree, smallTreeItems, 4096) && BenchData::varyModesAndTimes(tree));
+    };
     copyTree.beforeRun = freshTarget;
+    copyTree.check = [=](const QString&) { return sameTree(tree, target + QStringLiteral("/small-files"), true); };
     cases << copyTree;
 
     // The same copy handed to the task monitor as the user starts it, against
@@ -216,6 +254,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                                         QStringList{QStringLiteral("copytree")} + copyTree.projectOptions);
     monitored.prepare = copyTree.prepare;
     monitored.beforeRun = freshTarget;
+    monitored.check = monitored.referenceCheck = copyTree.check;
     cases << monitored;
 
     const QString moving = root + QStringLiteral("/moving.bin");
@@ -225,8 +264,16 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                               QStringLiteral("mv"), 0,
                               set(QStringLiteral("source"), moving) + set(QStringLiteral("target"), otherRoot),
                               {QStringLiteral("mv"), moving, otherRoot + QLatin1Char('/')});
-    move.prepare = [=] { return BenchData::makeBigFile(moving, sizes.bigFile, 11); };
+    // The moved file is compared with a copy made once beside the source.
+    const QString movingCopy = root + QStringLiteral("/moving-copy.bin");
+    move.prepare = [=] {
+        return BenchData::makeBigFile(moving, sizes.bigFile, 11) && BenchData::makeBigFile(movingCopy, sizes.bigFile, 11);
+    };
     move.beforeRun = settled;
+    move.check = [=](const QString&) {
+        return QFileInfo::exists(moving) ? QStringLiteral("the moved file is still at its source")
+                                         : sameTree(movingCopy, moved, false);
+    };
     // Back to where it came from, untimed.
     move.afterRun = [=] {
         return QFileInfo::exists(moving)
@@ -244,6 +291,9 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     // seconds that vary from run to run and say nothing of either side.
     remove.beforeRun = [=] {
         return BenchData::removeTree(doomed) && BenchData::makeTree(doomed, sizes.treeItems, 0) && settled();
+    };
+    remove.check = [=](const QString&) {
+        return QFileInfo::exists(doomed) ? QStringLiteral("the tree is still there") : QString();
     };
     remove.afterRun = [=] { return !QFileInfo::exists(doomed); };
     cases << remove;
@@ -269,6 +319,9 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     staleOne.beforeRun = [=] {
         return makeStaleCommon() && BenchData::makeFlatFolder(staleBig, sizes.smallFiles) && settled();
     };
+    staleOne.check = [=](const QString&) {
+        return QDir(staleCommon).isEmpty() ? QString() : QStringLiteral("stale folders are left");
+    };
     staleOne.afterRun = [=] { return !QFileInfo::exists(staleBig); };
     cases << staleOne;
 
@@ -287,6 +340,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
         }
         return settled();
     };
+    staleMany.check = staleOne.check;
     staleMany.afterRun = [=] { return QDir(staleCommon).isEmpty(); };
     cases << staleMany;
 
@@ -294,7 +348,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     BenchCase archiveList = toolCase(QStringLiteral("archive"),
                                      QStringLiteral("list an archive of %1 entries").arg(grouped(sizes.listFiles)),
                                      QStringLiteral("7z l -slt"), 1.1,
-                                     set(QStringLiteral("file"), archive) + set(QStringLiteral("files"), QString::number(sizes.listFiles)),
+                                     set(QStringLiteral("file"), archive),
                                      {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), archive});
     // The archiver prints its help when called without a command.
     archiveList.toolStartUp = {QStringLiteral("7z")};
@@ -305,10 +359,18 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                 || BenchRunner::runTool({QStringLiteral("7z"), QStringLiteral("a"), QStringLiteral("-bd"),
                                          QStringLiteral("-mx=0"), archive, flat}).ok());
     };
+    archiveList.check = answerIs([count] { return count; });
     archiveList.warmUp = true;
     cases << archiveList;
 
-    // The GUI thread waits for the whole call: the line is that stall.
+    // The GUI-wait cases: the project's figure is the GUI thread's longest
+    // stall while it does the work, against the archiver's whole process.
+    const auto guiWait = [](BenchCase& c) {
+        c.clock = BenchCase::Clock::Work;
+        c.check = [](const QString& answer) {
+            return answer == QLatin1String("done") ? QString() : QStringLiteral("the work was not done: ") + answer;
+        };
+    };
     const QString bigZip = root + QStringLiteral("/target.zip");
     const QString zipSource = root + QStringLiteral("/zipsource");
     BenchCase targetZip = toolCase(QStringLiteral("targetzip"),
@@ -328,6 +390,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
             && BenchData::removeTree(zipSource);
     };
     targetZip.warmUp = true;
+    guiWait(targetZip);
     cases << targetZip;
 
     // The extract dialog lists the same zip on the GUI thread for its summary.
@@ -336,11 +399,30 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                                     QStringLiteral("7z l -slt"), 1.2, set(QStringLiteral("file"), bigZip),
                                     {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), bigZip});
     extractZip.toolStartUp = {QStringLiteral("7z")};
-    extractZip.noRatio = QStringLiteral("the dialog is made and shown too; the GUI wait goes to standard error");
     extractZip.prepare = targetZip.prepare;
     extractZip.warmUp = true;
+    guiWait(extractZip);
     cases << extractZip;
 
+
+    // A folder made inside the 50 MB zip (a copy of it each run) and a step
+    // back into a folder of the archive of 100,000 entries after it changed:
+    // the GUI thread's longest wait against the archiver's listing.
+    const QString mkdirZip = root + QStringLiteral("/mkdir.zip");
+    BenchCase archiveMkdir = toolCase(QStringLiteral("archivemkdir"),
+                                      QStringLiteral("GUI wait: make a folder inside a 50 MB zip (limit 100 ms)"),
+                                      QStringLiteral("7z l -slt"), 0,
+                                      set(QStringLiteral("file"), mkdirZip) + set(QStringLiteral("mode"), QStringLiteral("mkdir")),
+                                      {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), bigZip});
+    archiveMkdir.toolStartUp = {QStringLiteral("7z")};
+    archiveMkdir.noRatio = QStringLiteral("the longest GUI wait, the archiver's listing for scale");
+    archiveMkdir.prepare = targetZip.prepare;
+    archiveMkdir.beforeRun = [=] {
+        QFile::remove(mkdirZip);
+        return QFile::copy(bigZip, mkdirZip) && settled();
+    };
+    guiWait(archiveMkdir);
+    cases << archiveMkdir;
 
     BenchCase poll = referenceCase(QStringLiteral("poll"),
                                    QStringLiteral("poll an unchanged folder of %1 files").arg(grouped(sizes.listFiles)),
@@ -381,7 +463,62 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                    .ok()
             && BenchData::removeTree(source);
     };
+    guiWait(openMember);
     cases << openMember;
+
+    // The search and duplicates tools over trees of as many files.
+    const QString texts = root + QStringLiteral("/texts");
+    constexpr int textMatchEvery = 97;
+    auto makeTexts = [=] { return QFileInfo::exists(texts) || BenchData::makeTextTree(texts, sizes.treeItems, textMatchEvery); };
+    BenchCase findFiles = toolCase(QStringLiteral("findfiles"),
+                                   QStringLiteral("find files by name in a tree of %1 files").arg(grouped(sizes.treeItems)),
+                                   QStringLiteral("find -name"), 1.5,
+                                   set(QStringLiteral("dir"), texts) + set(QStringLiteral("name"), QStringLiteral("*7.txt")),
+                                   {QStringLiteral("find"), texts, QStringLiteral("-name"), QStringLiteral("*7.txt")});
+    findFiles.prepare = makeTexts;
+    findFiles.check = answerIs(expectedOnce([=] {
+        qint64 found = 0;
+        for (const QString& name : treeShape(texts).keys())
+            found += name.endsWith(QLatin1String("7.txt")) ? 1 : 0;
+        return QStringLiteral("%1 files").arg(found);
+    }));
+    findFiles.warmUp = true;
+    cases << findFiles;
+
+    BenchCase findText = toolCase(QStringLiteral("findtext"),
+                                  QStringLiteral("find text in a tree of %1 files").arg(grouped(sizes.treeItems)),
+                                  QStringLiteral("grep -rl"), 2.0,
+                                  set(QStringLiteral("dir"), texts) + set(QStringLiteral("text"), QStringLiteral("needle")),
+                                  {QStringLiteral("grep"), QStringLiteral("-rl"), QStringLiteral("needle"), texts});
+    findText.prepare = makeTexts;
+    findText.check = answerIs([=] {
+        return QStringLiteral("%1 files").arg((sizes.treeItems + textMatchEvery - 1) / textMatchEvery);
+    });
+    findText.warmUp = true;
+    cases << findText;
+
+    const QString sameSizes = root + QStringLiteral("/same-sizes");
+    BenchCase duplicates = toolCase(QStringLiteral("duplicates"),
+                                    QStringLiteral("duplicates by content, %1 files of 4 sizes").arg(grouped(sizes.treeItems)),
+                                    QStringLiteral("md5sum"), 2.0, set(QStringLiteral("dir"), sameSizes),
+                                    {QStringLiteral("sh"), QStringLiteral("-c"),
+                                     QStringLiteral("find \"$0\" -type f -print0 | xargs -0 md5sum"), sameSizes});
+    duplicates.toolStartUp = {QStringLiteral("md5sum"), QStringLiteral("--version")};
+    duplicates.prepare = [=] { return QFileInfo::exists(sameSizes) || BenchData::makeDuplicatesTree(sameSizes, sizes.treeItems); };
+    duplicates.check = answerIs(expectedOnce([=] { return duplicatesAnswerOf(sameSizes); }));
+    duplicates.warmUp = true;
+    cases << duplicates;
+
+    const int duplicateRows = std::min(60000, sizes.treeItems);
+    BenchCase dupRemove = referenceCase(QStringLiteral("dupremove"),
+                                        QStringLiteral("GUI wait: remove %1 of %2 duplicate rows (limit 100 ms)")
+                                            .arg(grouped(duplicateRows / 10), grouped(duplicateRows)),
+                                        QStringLiteral("a tenth"), 0, set(QStringLiteral("rows"), QString::number(duplicateRows)),
+                                        QStringList{QStringLiteral("dupremove")}
+                                            + set(QStringLiteral("rows"), QString::number(duplicateRows / 10)));
+    dupRemove.noRatio = QStringLiteral("the longest GUI wait, a tenth of the rows for scale");
+    dupRemove.warmUp = true;
+    cases << dupRemove;
 
     const QString counted = root + QStringLiteral("/counted");
     BenchCase content = toolCase(QStringLiteral("content"),
@@ -389,6 +526,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                                  QStringLiteral("du -s"), 1.3, set(QStringLiteral("dir"), counted),
                                  {QStringLiteral("du"), QStringLiteral("-s"), QStringLiteral("--apparent-size"), counted});
     content.prepare = [=] { return QFileInfo::exists(counted) || BenchData::makeTree(counted, sizes.treeItems, 1024); };
+    content.check = answerIs(expectedOnce([=] { return contentAnswerOf(counted); }));
     content.warmUp = true;
     cases << content;
 
@@ -411,14 +549,18 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
         !QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/Adwaita/index.theme")).isEmpty();
     const QString iconDir = root + QStringLiteral("/icons");
     const QString iconRows = QStringLiteral("60");
-    const QStringList iconOptions = set(QStringLiteral("dir"), iconDir) + set(QStringLiteral("theme"), iconTheme)
-        + set(QStringLiteral("rows"), iconRows);
-    BenchCase icons = referenceCase(QStringLiteral("icons"), QStringLiteral("first icons of %1 rows of new types").arg(iconRows),
-                                    QStringLiteral("one type"), 5.0,
-                                    iconOptions + set(QStringLiteral("extensions"), QStringLiteral("new")),
-                                    QStringList{QStringLiteral("icons")} + iconOptions
-                                        + set(QStringLiteral("extensions"), QStringLiteral("one")));
-    icons.prepare = [=] { return QDir().mkpath(iconDir); };
+    const QStringList iconOptions = set(QStringLiteral("theme"), iconTheme) + set(QStringLiteral("rows"), iconRows);
+    const QString newTypes = iconDir + QStringLiteral("/new types");
+    const QString oneType = iconDir + QStringLiteral("/one type");
+    BenchCase icons = referenceCase(QStringLiteral("icons"), QStringLiteral("exact icons of %1 rows of new types").arg(iconRows),
+                                    QStringLiteral("one type"), 5.0, iconOptions + set(QStringLiteral("dir"), newTypes),
+                                    QStringList{QStringLiteral("icons")} + iconOptions + set(QStringLiteral("dir"), oneType));
+    icons.prepare = [=] {
+        return QFileInfo::exists(iconDir)
+            || (BenchData::makeTypedFiles(newTypes, iconRows.toInt(), true)
+                && BenchData::makeTypedFiles(oneType, iconRows.toInt(), false));
+    };
+    icons.check = icons.referenceCheck = answerIs([=] { return QStringLiteral("%1 exact icons").arg(iconRows); });
     icons.warmUp = true;
     if (!hasIconTheme)
         icons.unavailable = QStringLiteral("no Adwaita icon theme");
@@ -479,6 +621,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                                     set(QStringLiteral("dir"), entries) + set(QStringLiteral("mode"), mode) + more,
                                     bareListing);
         c.prepare = makeEntries;
+        c.beforeRun = freshConfig;
         c.warmUp = true;
         return c;
     };
@@ -494,6 +637,33 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
         0, QStringLiteral("term"), set(QStringLiteral("bookmarks"), QString::number(sizes.bookmarks)));
     bookmarkKey.extraMs = 20;
     cases << bookmarkKey;
+    // A path typed inside an archive of as many entries, its listing not yet
+    // cached: the GUI thread's longest wait, the bare listing for scale.
+    const QString entriesArchive = root + QStringLiteral("/entries.7z");
+    BenchCase archiveKey = keystroke(QStringLiteral("archivekey"),
+                                     QStringLiteral("GUI wait: path key inside an archive of %1 entries (limit 100 ms)")
+                                         .arg(grouped(sizes.listFiles)),
+                                     0, QStringLiteral("archive"), set(QStringLiteral("file"), entriesArchive));
+    archiveKey.noRatio = QStringLiteral("the longest GUI wait, a listing for scale");
+    archiveKey.prepare = [=] {
+        return makeEntries()
+            && (QFileInfo::exists(entriesArchive)
+                || BenchRunner::runTool({QStringLiteral("7z"), QStringLiteral("a"), QStringLiteral("-bd"),
+                                         QStringLiteral("-mx=0"), entriesArchive, entries}).ok());
+    };
+    cases << archiveKey;
+    BenchCase archiveBack = toolCase(QStringLiteral("archiveback"),
+                                     QStringLiteral("GUI wait: back into an archive of %1 entries that changed (limit 100 ms)")
+                                         .arg(grouped(sizes.listFiles)),
+                                     QStringLiteral("7z l -slt"), 0,
+                                     set(QStringLiteral("file"), entriesArchive) + set(QStringLiteral("dir"), QStringLiteral("entries"))
+                                         + set(QStringLiteral("mode"), QStringLiteral("back")),
+                                     {QStringLiteral("7z"), QStringLiteral("l"), QStringLiteral("-slt"), entriesArchive});
+    archiveBack.toolStartUp = {QStringLiteral("7z")};
+    archiveBack.noRatio = QStringLiteral("the longest GUI wait, the archiver's listing for scale");
+    archiveBack.prepare = archiveKey.prepare;
+    guiWait(archiveBack);
+    cases << archiveBack;
 
     // The model of a panel showing the flat folder: the user's keystrokes,
     // selections and paints; and a folder with subfolders among its files,
@@ -536,6 +706,24 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                 && BenchData::makeSubfolders(withFolders, subfolders));
     };
     cases << dirSizes;
+
+    // Ten thousand subfolders among the entries, their sizes arriving while
+    // the rows are sorted by size: the GUI thread's longest wait.
+    const QString manyFolders = root + QStringLiteral("/many-folders");
+    const int manySubfolders = sizes.listFiles / 10;
+    BenchCase dirSizeStall = panelCase(QStringLiteral("dirsizestall"),
+                                       QStringLiteral("GUI wait: %1 folder sizes in %2 rows (limit 100 ms)")
+                                           .arg(grouped(manySubfolders), grouped(sizes.listFiles)),
+                                       QStringLiteral("one pass"), 0,
+                                       set(QStringLiteral("dir"), manyFolders) + set(QStringLiteral("mode"), QStringLiteral("stall")),
+                                       set(QStringLiteral("dir"), manyFolders) + set(QStringLiteral("mode"), QStringLiteral("once")));
+    dirSizeStall.noRatio = QStringLiteral("the longest GUI wait, one pass over all rows for scale");
+    dirSizeStall.prepare = [=] {
+        return QFileInfo::exists(manyFolders)
+            || (BenchData::makeFlatFolder(manyFolders, sizes.listFiles - manySubfolders)
+                && BenchData::makeSubfolders(manyFolders, manySubfolders));
+    };
+    cases << dirSizeStall;
 
     cases << panelCase(QStringLiteral("selectall"),
                        QStringLiteral("select all, invert, %1 rows (limit 20 ms)").arg(grouped(sizes.listFiles)),
@@ -617,6 +805,7 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                                      QStringLiteral("plain buttons"), 0, placesOptions,
                                      QStringList{QStringLiteral("places")} + placesOptions
                                          + set(QStringLiteral("mode"), QStringLiteral("bare")));
+    places.beforeRun = freshConfig;
     places.warmUp = true;
     cases << places;
 
@@ -697,14 +886,14 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     const QStringList mixedOptions = set(QStringLiteral("dir"), mixed);
     auto makeMixed = [=] { return QFileInfo::exists(mixed) || BenchData::makeMixedFolder(mixed, sizes.listFiles); };
     const QString mixedTitle = grouped(sizes.listFiles);
-    BenchCase folderPaint = toolCase(QStringLiteral("folderpaint"),
-                                     QStringLiteral("open a folder of %1 entries, to the first paint of its rows").arg(mixedTitle),
-                                     QStringLiteral("find"), 1.5, mixedOptions,
-                                     {QStringLiteral("find"), mixed, QStringLiteral("-maxdepth"), QStringLiteral("1"),
-                                      QStringLiteral("-printf"), QStringLiteral("%s %T@ %m\\n")});
-    // The request to the paint inside the program against the whole tool.
-    folderPaint.clock = BenchCase::Clock::Work;
+    // The request to the paint inside the program against the floor of the
+    // listing alone, timed inside its process too.
+    BenchCase folderPaint = referenceCase(QStringLiteral("folderpaint"),
+                                          QStringLiteral("open a folder of %1 entries, to the first paint of its rows").arg(mixedTitle),
+                                          QStringLiteral("getdents+fstatat"), 1.5, mixedOptions,
+                                          QStringList{QStringLiteral("listfloor")} + mixedOptions);
     folderPaint.prepare = makeMixed;
+    folderPaint.check = folderPaint.referenceCheck = answerIs(expectedOnce([=] { return listingAnswerOf(mixed); }));
     folderPaint.warmUp = true;
     cases << folderPaint;
 
@@ -724,6 +913,12 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
                        QStringLiteral("GUI wait: sort %1 rows by size, to the paint (limit 100 ms)").arg(mixedTitle),
                        QStringLiteral("bare sort"), QStringLiteral("the longest GUI wait, the bare sort for scale"),
                        QStringList{QStringLiteral("sortstall")} + mixedOptions + set(QStringLiteral("mode"), QStringLiteral("bare")));
+    cases << mixedCase(QStringLiteral("prefstall"),
+                       QStringLiteral("GUI wait: a preference change, two panels of %1 entries (limit 100 ms)").arg(mixedTitle),
+                       QStringLiteral("listing"), QStringLiteral("the longest GUI wait, a listing for scale"), mixedListing);
+    cases << mixedCase(QStringLiteral("thumbhover"),
+                       QStringLiteral("GUI wait: mouse moves over thumbnails of %1 entries (limit 100 ms)").arg(mixedTitle),
+                       QStringLiteral("listing"), QStringLiteral("the longest GUI wait, a listing for scale"), mixedListing);
     cases << mixedCase(QStringLiteral("filterpaint"),
                        QStringLiteral("quick-filter key to the paint, %1 rows (limit 100 ms)").arg(mixedTitle),
                        QStringLiteral("bare names"), QStringLiteral("the longest key to paint, the bare filtering for scale"),
@@ -735,23 +930,27 @@ QList<BenchCase> makeCases(const QString& root, const QString& otherRoot, const 
     itemMemory.memoryMatters = true;
     cases << itemMemory;
 
-    // The program's start with an empty configuration to the main window's
-    // first paint, against a start without the interface; both as processes.
-    const QString config = root + QStringLiteral("/config");
-    const QStringList programApplication = set(QStringLiteral("app"), QStringLiteral("program"));
+    // The program's start with an empty configuration to the first paints of
+    // both panels' rows, against a start without the interface; both as
+    // processes, to their exit. The panels open the home folder.
+    const QString home = root + QStringLiteral("/home");
+    const int homeFiles = 1000;
     BenchCase startPaint = referenceCase(QStringLiteral("startpaint"),
-                                         QStringLiteral("start with an empty configuration, to the first paint"),
-                                         QStringLiteral("--no-gui"), 0, programApplication,
-                                         QStringList{QStringLiteral("startpaint")} + programApplication
+                                         QStringLiteral("start with an empty configuration, to the panels' paint"),
+                                         QStringLiteral("--no-gui"), 0, set(QStringLiteral("home"), home),
+                                         QStringList{QStringLiteral("startpaint")}
                                              + set(QStringLiteral("mode"), QStringLiteral("nogui")));
     startPaint.clock = BenchCase::Clock::Process;
-    startPaint.beforeRun = [=] { return BenchData::removeTree(config); };
+    startPaint.prepare = [=] { return QFileInfo::exists(home) || BenchData::makeFlatFolder(home, homeFiles); };
+    startPaint.beforeRun = freshConfig;
+    startPaint.check = answerIs([=] { return QStringLiteral("%1 %1").arg(homeFiles); });
+    startPaint.referenceCheck = answerIs([] { return QStringLiteral("no interface"); });
     cases << startPaint;
 
     const QStringList events = set(QStringLiteral("events"), QStringLiteral("1000000"));
     BenchCase notify = referenceCase(QStringLiteral("notify"),
                                      QStringLiteral("10^6 mouse moves and timer events through the application"),
-                                     QStringLiteral("QApplication"), 1.03, programApplication + events,
+                                     QStringLiteral("QApplication"), 1.03, events,
                                      QStringList{QStringLiteral("notify")} + set(QStringLiteral("app"), QStringLiteral("plain"))
                                          + events);
     notify.warmUp = true;
@@ -779,11 +978,17 @@ Outcome measure(const BenchCase& c, int repeat)
     const QStringList projectArgs = QStringList{QStringLiteral("--child"), c.id} + c.projectOptions;
     const QStringList referenceArgs = QStringList{QStringLiteral("--child")} + c.referenceCase;
     auto once = [&](bool project) -> Measurement {
-        if (c.beforeRun && !c.beforeRun())
-            return Measurement{-1, -1, 0, QStringLiteral("cannot prepare the run")};
+        if (c.beforeRun && !c.beforeRun()) {
+            Measurement failed;
+            failed.error = QStringLiteral("cannot prepare the run");
+            return failed;
+        }
         Measurement m = project                   ? runCase(projectArgs)
             : c.referenceCase.isEmpty() ? BenchRunner::runTool(c.toolCommand)
                                         : runCase(referenceArgs);
+        const auto& check = project ? c.check : c.referenceCheck;
+        if (m.ok() && check && (project || !c.referenceCase.isEmpty()))
+            m.error = check(m.answer);
         if (c.afterRun && !c.afterRun() && m.ok())
             m.error = QStringLiteral("cannot clean up after the run");
         return m;
@@ -925,8 +1130,9 @@ int runSuite(const QCommandLineParser& parser)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 
     std::printf("Ombrix against the standard tools: %s size, %d run(s) of each side, data in %s\n"
-                "Both sides are timed as whole processes, from the start of the process to the end of its work;\n"
-                "against the project's own steps (the cases without a tool) the work alone is timed.\n"
+                "Both sides are timed as whole processes, from the start of the process to its exit, and their\n"
+                "results checked afterwards; against the project's own steps and floors the work alone is timed,\n"
+                "and a GUI wait is the GUI thread's longest stall.\n"
                 "Times are median [minimum-maximum]; \"not telling\" marks spreads that overlap.\n",
                 qPrintable(sizeName), repeat, qPrintable(root.path()));
     const auto projectStartUp = [repeat](const QString& id) {
@@ -934,7 +1140,7 @@ int runSuite(const QCommandLineParser& parser)
     };
     const qint64 guiStartUp = projectStartUp(QStringLiteral("startup"));
     const qint64 coreStartUp = projectStartUp(QStringLiteral("corestartup"));
-    std::printf("Start-up of the project's side (process, application object and core objects): %s ms for the\n"
+    std::printf("Start-up of the project's side (process, application object, services, exit): %s ms for the\n"
                 "core's cases (their own driver, a core application), %s ms for the others (a GUI application, offscreen)\n",
                 qPrintable(msText(coreStartUp)), qPrintable(msText(guiStartUp)));
     std::fflush(stdout);
@@ -953,7 +1159,7 @@ int runSuite(const QCommandLineParser& parser)
             results.append(json);
             continue;
         }
-        if (!ProjectCases::supports(c.id) && !CoreCases::supports(c.id)) {
+        if (!ProjectCases::supports(c.id) && !CoreCases::supports(c.id) && !ToolCases::supports(c.id)) {
             std::printf("%-44s not measured: the project's side is missing\n", qPrintable(c.title));
             json.insert(QStringLiteral("error"), QStringLiteral("not measured"));
             results.append(json);
@@ -983,7 +1189,7 @@ int runSuite(const QCommandLineParser& parser)
                 if (project.overlaps(tool))
                     line += QStringLiteral(" not telling");
             }
-            const qint64 ownStartUp = CoreCases::supports(c.id) ? coreStartUp : guiStartUp;
+            const qint64 ownStartUp = CoreCases::supports(c.id) || ToolCases::supports(c.id) ? coreStartUp : guiStartUp;
             if (c.clock == BenchCase::Clock::Process && !c.toolStartUp.isEmpty()) {
                 const qint64 toolStartUp = startUpCost([&c] { return BenchRunner::runTool(c.toolStartUp); }, repeat);
                 line += QStringLiteral("  start-up %1 / %2 ms").arg(msText(ownStartUp), msText(toolStartUp));
@@ -1040,16 +1246,27 @@ int main(int argc, char* argv[])
     const bool child = std::any_of(argv + 1, argv + argc, [](const char* arg) {
         return qstrcmp(arg, "--child") == 0 || qstrcmp(arg, "--gui-stall-check") == 0;
     });
-    // Cases about the program's own application object run under it, made
-    // as the program's entry point makes it.
-    const bool programApplication = child && std::any_of(argv + 1, argv + argc, [](const char* arg) {
-        return qstrcmp(arg, "app=program") == 0;
+    // The project's side runs under the program's own application object,
+    // made as the program's entry point makes it; only the reference of the
+    // application object's own cost runs under the toolkit's.
+    const bool plainApplication = std::any_of(argv + 1, argv + argc, [](const char* arg) {
+        return qstrcmp(arg, "app=plain") == 0;
     });
+    QCoreApplication::setOrganizationName(QStringLiteral("Ombrix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ombrix"));
     std::unique_ptr<QCoreApplication> app;
     if (child) {
+        // As the program logs: information to standard output (on /dev/null
+        // under the launcher), the rest to standard error.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            // The offscreen platform's own note says nothing about the case.
+            const bool aside = type == QtDebugMsg || type == QtInfoMsg
+                || message == QLatin1String("This plugin does not support propagateSizeHints()");
+            std::fprintf(aside ? stdout : stderr, "%s\n", qPrintable(message));
+        });
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (programApplication) {
+        if (!plainApplication) {
             OB::Core::registerMetaTypes();
             OB::Gui::registerMetaTypes();
             QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
@@ -1060,8 +1277,6 @@ int main(int argc, char* argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    QCoreApplication::setOrganizationName(QStringLiteral("Ombrix"));
-    QCoreApplication::setApplicationName(QStringLiteral("Ombrix"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Measures Ombrix against the standard tools on the same data."));

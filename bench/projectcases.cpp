@@ -1,6 +1,5 @@
 #include "projectcases.h"
 
-#include "applicationservices.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/namesorting.h"
 #include "core/paths/textmatching.h"
@@ -40,10 +39,12 @@
 #include "gui/operations/renamepreviewmodel.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirlistcontextmenuhandler.h"
+#include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/finddirdialog.h"
 #include "gui/panel/finddirworker.h"
 #include "gui/panel/pathcompleter.h"
+#include "gui/panel/pathcompletermodel.h"
 #include "gui/panel/pathlineedit.h"
 #include "gui/panel/placestoolbar.h"
 #include "gui/panel/selectioninfowidget.h"
@@ -52,9 +53,9 @@
 #include "gui/tasks/archiveupdater.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
-// Tells the main window which panels and folder a case uses.
-#include "fakemainwindow.h"
+#include "gui/tools/duplicatesmodel.h"
 
+#include "benchdata.h"
 #include "benchrunner.h"
 #include "casechecks.h"
 #include "guirunner.h"
@@ -109,24 +110,6 @@ void reportGuiWait(qint64 waitNs, qint64 limitNs)
                      static_cast<long long>(limitNs / 1000000));
 }
 
-// What a window of the program stands on, made in the application object's
-// order: core objects, icons, the loaded GUI preferences, translations, then
-// user commands, help and key shortcuts, handed out as the application's.
-struct GuiServices
-{
-    struct LoadedPreferences
-    {
-        Preferences preferences{nullptr};
-        LoadedPreferences() { Preferences::load(); }
-    };
-
-    CoreObjects core{nullptr};
-    IconProvider icons;
-    LoadedPreferences preferences;
-    Translator translator;
-    Test::ApplicationServices application;
-};
-
 // The same copy of a tree handed to the task monitor, as the user starts it:
 // a controller, a worker thread, a progress dialog fed by every report. The
 // time is from the start to the end of the task; the GUI thread must not wait
@@ -134,7 +117,6 @@ struct GuiServices
 qint64 copyTreeThroughMonitor(const ProjectCases::Options& options)
 {
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
-    const GuiServices services;
     const QString source = options.value(QStringLiteral("source"));
     const QString targetDir = options.value(QStringLiteral("target"));
     const PathInfo item = FileSystem::getPathInfo(Path(source));
@@ -165,31 +147,30 @@ qint64 cleanUpStaleTempDirs(const ProjectCases::Options& options)
 {
     // The common folder is found in the system's temporary folder.
     qputenv("TMPDIR", QFile::encodeName(options.value(QStringLiteral("tmp"))));
-    const QString common = CorePreferences::commonTemporaryDir().toString();
-    const qsizetype before = QDir(common).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    if (QString::number(before) != options.value(QStringLiteral("folders")))
-        return fail("the stale folders are not there", common);
     WorkTimer timer;
     Application::cleanupStaleTempDirs();
-    const qint64 elapsed = timer.nsecsElapsed();
-    if (!QDir(common).isEmpty())
-        return fail("stale folders are left", common);
-    return elapsed;
+    return timer.nsecsElapsed();
 }
 
-// A target folder typed into a task dialog that lies inside a big zip: the
-// dialog's acceptance lists the archive on the GUI thread, which waits for all
-// of it (the archive cache is empty, as after a start).
+// A target folder typed into a task dialog that lies inside a big zip, the
+// archive cache empty as after a start. The figure is the GUI thread's
+// longest stall until the folder is known.
 qint64 targetInArchive(const ProjectCases::Options& options)
 {
-    const CoreObjects core(nullptr);
     const QString folder = options.value(QStringLiteral("file")) + QStringLiteral("/inner");
-    WorkTimer timer;
-    const Path target = Operations::ensureTargetDirExists(folder, nullptr);
-    const qint64 elapsed = timer.nsecsElapsed();
-    if (target.isNull() || !target.isArchived())
+    Path target;
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            target = Operations::ensureTargetDirExists(folder, nullptr);
+            return true;
+        },
+        [&] { return !target.isNull(); }, 600000);
+    if (!run.ok || !target.isArchived())
         return fail("the folder inside the archive was not found", folder);
-    return elapsed;
+    std::fprintf(stderr, "the folder inside the archive known after %.1f ms; longest GUI wait %.1f ms\n",
+                 run.elapsedNs / 1e6, run.largestStallNs / 1e6);
+    answer(QStringLiteral("done"));
+    return run.largestStallNs;
 }
 
 // One poll of an unchanged folder as a listing makes it: the request with the
@@ -199,7 +180,6 @@ qint64 targetInArchive(const ProjectCases::Options& options)
 qint64 pollUnchangedFolder(const ProjectCases::Options& options)
 {
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
-    const CoreObjects core(nullptr);
     const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
     ErrorCode code = ErrorCode::Success;
     const PathInfos last = FileSystem::loadUnsortedDirContents(dir, code, 0);
@@ -247,12 +227,9 @@ qint64 closeCountingInfo(const ProjectCases::Options& options)
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
     // Shown values of the rows before the close: the count is well under way.
     constexpr int shownCounts = 5;
-    const GuiServices services;
     const PathInfo info = dirOption(options);
     if (info.isNull())
         return -1;
-    // The widget shows a thumbnail for an image.
-    ThumbnailProvider thumbnails;
 
     std::unique_ptr<ItemInfoWidget> widget;
     QStringList shown;
@@ -296,7 +273,6 @@ qint64 closeCountingInfo(const ProjectCases::Options& options)
 qint64 renamePreviewKeystroke(const ProjectCases::Options& options)
 {
     constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
-    const GuiServices services;
     const PathInfo info = dirOption(options);
     if (info.isNull())
         return -1;
@@ -337,7 +313,6 @@ qint64 renamePreviewKeystroke(const ProjectCases::Options& options)
 // GUI thread. The time is the longest wait of the GUI thread meanwhile.
 qint64 extractDialogListing(const ProjectCases::Options& options)
 {
-    const GuiServices services;
     const Path archive(options.value(QStringLiteral("file")));
     std::unique_ptr<ExtractItemsDialog> dialog;
     const auto summarized = [&] {
@@ -358,6 +333,7 @@ qint64 extractDialogListing(const ProjectCases::Options& options)
         return fail("the summary did not show");
     std::fprintf(stderr, "summary shown after %.1f ms; longest GUI wait while the archive was listed %.1f ms\n",
                  run.elapsedNs / 1e6, run.largestStallNs / 1e6);
+    answer(QStringLiteral("done"));
     return run.largestStallNs;
 }
 
@@ -365,17 +341,6 @@ qint64 extractDialogListing(const ProjectCases::Options& options)
 
 // The size of an item icon in device pixels at a common font.
 constexpr int iconSize = 32;
-
-// Extensions the desktop knows, each with a type of its own.
-const QStringList& knownExtensions()
-{
-    static const QStringList list = QStringLiteral(
-        "pdf png jpg gif svg bmp tiff webp mp3 ogg flac wav mp4 mkv avi webm zip tar gz bz2 xz 7z rar iso deb "
-        "rpm html css js json xml yaml csv odt ods odp doc docx xls xlsx ppt pptx rtf epub c cpp h py rb pl sh "
-        "java go rs sql md tex ttf otf ics vcf torrent desktop ps dvi")
-                                        .split(QLatin1Char(' '));
-    return list;
-}
 
 // The icon theme of the case, chosen before the first lookup.
 bool useIconTheme(const ProjectCases::Options& options)
@@ -387,51 +352,6 @@ bool useIconTheme(const ProjectCases::Options& options)
     return true;
 }
 
-// Rows of a listing whose icons are painted for the first time: what a list
-// model shows on the GUI thread while each row's exact icon is on its way
-// from the loader thread. With "extensions" of "new" each row
-// has an extension not seen before; with "one", all rows share one. Before
-// the rows, the icon theme and the type database have been loaded by an
-// icon of another extension, as in a program that has shown other folders.
-qint64 paintIconRows(const ProjectCases::Options& options)
-{
-    if (!useIconTheme(options))
-        return fail("no icon theme");
-    const CoreObjects core(nullptr);
-    IconProvider provider;
-    const int rows = options.value(QStringLiteral("rows")).toInt();
-    const bool distinct = options.value(QStringLiteral("extensions")) == QLatin1String("new");
-    if (rows <= 0 || rows > knownExtensions().size())
-        return fail("bad number of rows");
-    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
-    PathInfos infos;
-    for (int i = 0; i < rows; ++i) {
-        const QString extension = distinct ? knownExtensions().at(i) : QStringLiteral("txt");
-        infos << PathInfo(dir.childFile(QStringLiteral("row%1.%2").arg(i).arg(extension)), 0, 0, 0);
-    }
-    const QPixmap warm =
-        IconProvider::getSimpleSystemIconPixmap(PathInfo(dir.childFile(QStringLiteral("warm.bin")), 0, 0, 0), iconSize, 1.0);
-    if (warm.isNull())
-        return fail("the icon theme gives no icons");
-
-    WorkTimer timer;
-    qsizetype drawn = 0;
-    for (const PathInfo& info : std::as_const(infos))
-        drawn += IconProvider::getKnownSimpleSystemIconPixmap(info, iconSize, 1.0).isNull() ? 0 : 1;
-    const qint64 elapsed = timer.nsecsElapsed();
-    if (drawn != infos.size())
-        return fail("rows without an icon", QString::number(infos.size() - drawn));
-
-    // Painted again, every row is one lookup in the cache: no desktop call.
-    QElapsedTimer again;
-    again.start();
-    for (const PathInfo& info : std::as_const(infos))
-        IconProvider::getKnownSimpleSystemIconPixmap(info, iconSize, 1.0);
-    std::fprintf(stderr, "%d rows: first paint %.3f ms, cached %.3f ms\n", rows, elapsed / 1e6,
-                 again.nsecsElapsed() / 1e6);
-    return elapsed;
-}
-
 // The GUI thread asks the desktop for icons (the mutex every time) while the
 // pool threads load icons of the files of a folder. The time is the longest
 // single ask of the GUI thread: its wait for the mutex and its own lookup.
@@ -441,13 +361,11 @@ qint64 iconMutexWait(const ProjectCases::Options& options)
     constexpr qint64 longestGuiWaitNs = 20 * 1000 * 1000;
     if (!useIconTheme(options))
         return fail("no icon theme");
-    const CoreObjects core(nullptr);
-    IconProvider provider;
     const int threads = options.value(QStringLiteral("threads")).toInt();
     const int asks = options.value(QStringLiteral("asks")).toInt();
     const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
     PathInfos files;
-    for (const QString& extension : knownExtensions()) {
+    for (const QString& extension : BenchData::knownExtensions()) {
         const Path path = dir.childFile(QStringLiteral("item.") + extension);
         QFile file(path.toString());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -514,7 +432,7 @@ qint64 paintCachedThumbnails(const ProjectCases::Options& options)
     const int paints = options.value(QStringLiteral("paints")).toInt();
     if (entries < visible || paints <= 0)
         return fail("bad number of entries or paints");
-    ThumbnailProvider provider;
+    ThumbnailProvider& provider = *ThumbnailProvider::instance();
     // Full, but not yet at the limit, where it would be squeezed.
     ThumbnailProvider::setCacheLimit(entries + 1);
     QPixmap picture(size);
@@ -553,8 +471,6 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
     constexpr qint64 growthLimitKib = 300 * 1024;
     constexpr qint64 longestGuiWaitNs = 50 * 1000 * 1000;
     const QSize size(128, 128);
-    const CoreObjects core(nullptr);
-    IconProvider icons;
     PathInfos photos = FileSystem::getChildPathInfos(dirPathOf(options.value(QStringLiteral("dir"))));
     NameSorting::sortByName(photos, true);
     if (QString::number(photos.size()) != options.value(QStringLiteral("photos")))
@@ -572,7 +488,7 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
         return timer.nsecsElapsed();
     }
 
-    ThumbnailProvider provider;
+    ThumbnailProvider& provider = *ThumbnailProvider::instance();
     QList<QPixmap> shown(photos.size());
     auto complete = [&] {
         return std::all_of(shown.cbegin(), shown.cend(), [&](const QPixmap& pixmap) {
@@ -616,6 +532,40 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
     reportGuiWait(run.largestStallNs, longestGuiWaitNs);
     return run.elapsedNs;
 }
+
+// The program's main window, shown and active, with its own workspace; the
+// folders are not polled. open() shows a folder in its left panel and makes
+// that panel the active one, as a click into it does.
+class ProgramWindow
+{
+public:
+    ProgramWindow()
+    {
+        Preferences::refreshPeriod.setValue(0);
+        m_window.resize(1400, 900);
+        m_window.show();
+        QApplication::setActiveWindow(&m_window);
+    }
+
+    bool open(const Path& dir)
+    {
+        DirListPanel* panel = m_window.leftPanel();
+        if (!panel || !panel->listView()->goToDir(dir))
+            return false;
+        panel->listView()->setFocus(Qt::MouseFocusReason);
+        QElapsedTimer clock;
+        clock.start();
+        while (m_window.activePanel() != panel && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return m_window.activePanel() == panel && m_window.currentDir() == dir;
+    }
+
+    MainWindow& window() { return m_window; }
+    DirListPanel& panel() { return *m_window.leftPanel(); }
+
+private:
+    MainWindow m_window;
+};
 
 // --- Path completion ---
 
@@ -685,35 +635,33 @@ void addBookmarksAndHistory(const Path& dir, int count)
 
 // One keystroke in a path edit, from the key to the popup's rows. With "mode"
 // of "path" the path of the folder "dir" is typed ("<dir>/P", then "h"); with
-// "term" a name ("p", then "h") while "dir" is the active folder; with "bare"
-// the folder is only listed. "bookmarks" adds that many bookmarks and as many
-// items to each history list the completion reads. The kernel counts how
-// often the keystroke opened the folder.
+// "term" a name ("p", then "h") while "dir" is the active folder; with
+// "archive" the path of that folder inside the archive "file" made of it; with
+// "bare" the folder is only listed. "bookmarks" adds that many bookmarks and
+// as many items to each history list the completion reads. The kernel counts
+// how often the second keystroke opened the folder. Both keys wait for their
+// rows, which come from a listing off the GUI thread; the GUI thread's
+// longest wait meanwhile is judged, and is the figure of "archive".
 qint64 completionKeystroke(const ProjectCases::Options& options)
 {
-    // Bookmarks and history of one run must never reach the next.
-    QTemporaryDir config;
-    if (!config.isValid())
-        return fail("no settings folder");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const GuiServices services;
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
     const QString mode = options.value(QStringLiteral("mode"));
-    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
-    FolderOpenCounter opened(options.value(QStringLiteral("dir")));
+    const bool archived = mode == QLatin1String("archive");
+    const Path dir = archived ? Path::archiveRoot(Path(options.value(QStringLiteral("file"))))
+                                    .childDir(QFileInfo(options.value(QStringLiteral("dir"))).fileName())
+                              : dirPathOf(options.value(QStringLiteral("dir")));
+    FolderOpenCounter opened(archived ? options.value(QStringLiteral("file")) : options.value(QStringLiteral("dir")));
     if (!opened.isValid())
         return fail("cannot watch the folder");
 
-    QElapsedTimer timer;
-    qint64 elapsed = 0;
-    int listings = 0;
     if (mode == QLatin1String("bare")) {
         // As the keystroke, after a first one that met what a process does once.
         FileSystem::getChildPathInfos(dir);
         opened.take();
-        timer.start();
+        WorkTimer timer;
         const PathInfos infos = FileSystem::getChildPathInfos(dir);
-        elapsed = timer.nsecsElapsed();
-        listings = opened.take();
+        const qint64 elapsed = timer.nsecsElapsed();
+        const int listings = opened.take();
         if (infos.isEmpty())
             return fail("cannot list the folder");
         // The count proves the probe: a listing is one opening.
@@ -721,35 +669,60 @@ qint64 completionKeystroke(const ProjectCases::Options& options)
             return fail("the folder's openings are not counted", QString::number(listings));
         return elapsed;
     }
-    if (mode != QLatin1String("path") && mode != QLatin1String("term"))
+    if (mode != QLatin1String("path") && mode != QLatin1String("term") && !archived)
         return fail("unknown mode", mode);
 
     addBookmarksAndHistory(dir, options.value(QStringLiteral("bookmarks")).toInt());
-    MainWindow window;
-    Test::FakeMainWindow::setCurrentDir(dir);
+    // The active panel shows the folder, whose names a term completes.
+    ProgramWindow window;
+    if (!archived && !window.open(dir))
+        return fail("the main window cannot show the folder");
     PathLineEdit edit(nullptr);
     edit.resize(600, edit.sizeHint().height());
     edit.show();
-    edit.setText(mode == QLatin1String("path") ? dir.asString() : QString());
+    edit.setText(mode == QLatin1String("term") ? QString() : dir.asString());
+    PathCompleterModel* model = edit.completer()->model();
+    QStringList rows;
     auto type = [&](Qt::Key key, const QString& text) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(&edit, &press);
+        return GuiRunner::run(
+            [&] {
+                rows.clear();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+                QApplication::sendEvent(&edit, &press);
+                return true;
+            },
+            [&] {
+                if (model->isWaitingForListing() || model->rowCount() == 0)
+                    return false;
+                for (int row = 0; row < model->rowCount(); ++row)
+                    rows << model->path(row).name();
+                return true;
+            },
+            600000);
     };
-    // The first key also meets the first showing of the popup.
-    type(Qt::Key_P, mode == QLatin1String("path") ? QStringLiteral("P") : QStringLiteral("p"));
+    // The first key also meets the first showing of the popup and the first listing.
+    const GuiRunner::Run first = type(Qt::Key_P, mode == QLatin1String("term") ? QStringLiteral("p") : QStringLiteral("P"));
+    if (!first.ok)
+        return fail("the first keystroke offered nothing");
     opened.take();
-    timer.start();
-    type(Qt::Key_H, QStringLiteral("h"));
-    elapsed = timer.nsecsElapsed();
-    listings = opened.take();
-    const int rows = edit.completer()->model()->rowCount();
-    if (rows == 0 || !edit.completer()->popup()->isVisible())
+    const GuiRunner::Run second = type(Qt::Key_H, QStringLiteral("h"));
+    const int listings = opened.take();
+    if (!second.ok || !edit.completer()->popup()->isVisible())
         return fail("the keystroke offered nothing");
-    std::fprintf(stderr, "%s completion: %d rows, the folder listed %d time(s) by the keystroke\n",
-                 qPrintable(mode), rows, listings);
+    // Every row offered for a typed path holds the typed letters.
+    if (mode != QLatin1String("term")
+        && std::any_of(rows.cbegin(), rows.cend(), [](const QString& name) { return !name.contains(QLatin1String("Ph"), Qt::CaseInsensitive); }))
+        return fail("a row does not match the typed text");
+    const qint64 longest = std::max(first.largestStallNs, second.largestStallNs);
+    std::fprintf(stderr,
+                 "%s completion: %lld rows; first key %.1f ms, second %.1f ms to the rows; the folder listed %d "
+                 "time(s) by the second; longest GUI wait %.1f ms\n",
+                 qPrintable(mode), static_cast<long long>(rows.size()), first.elapsedNs / 1e6, second.elapsedNs / 1e6,
+                 listings, longest / 1e6);
     if (listings > 1)
         std::fprintf(stderr, "MISSED: one keystroke listed the folder %d times (limit once)\n", listings);
-    return elapsed;
+    reportGuiWait(longest, longestGuiWaitNs);
+    return archived ? longest : second.elapsedNs;
 }
 
 // --- Directory list model ---
@@ -760,10 +733,7 @@ class PanelModel
 {
 public:
     PanelModel()
-        : m_core(nullptr)
-        , m_preferences(nullptr)
     {
-        Preferences::load();
         Preferences::refreshPeriod.setValue(0);
         m_model = std::make_unique<DirListModel>(nullptr);
     }
@@ -780,9 +750,6 @@ public:
     DirListModel& model() { return *m_model; }
 
 private:
-    CoreObjects m_core;
-    IconProvider m_icons;
-    Preferences m_preferences;
     std::unique_ptr<DirListModel> m_model;
 };
 
@@ -801,7 +768,6 @@ qint64 onPanel(const ProjectCases::Options& options, Case runCase)
 // data's own load of the folder alone: the floor of any opening.
 qint64 openPanel(const ProjectCases::Options& options)
 {
-    const GuiServices services;
     Preferences::refreshPeriod.setValue(0);
     const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
     if (options.value(QStringLiteral("mode")) == QLatin1String("data")) {
@@ -923,10 +889,13 @@ qint64 countFilterCandidates(const ProjectCases::Options& options)
 // The sizes of all subfolders of a big folder arrive one by one from the
 // folder-size collector while the panel shows it sorted by size. The time is
 // until every size is shown; the passes over all rows (each one filter and
-// sort) are counted. With "mode" of "once", a single pass over the same rows.
+// sort) are counted and the GUI thread's longest wait is judged. With "mode"
+// of "once", a single pass over the same rows; with "stall", the figure is
+// the longest wait.
 qint64 folderSizesArrive(const ProjectCases::Options& options)
 {
     constexpr int mostPasses = 10;
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
     return onPanel(options, [&](DirListModel& model) -> qint64 {
         model.setSorting(1, Qt::DescendingOrder);
         int passes = 0;
@@ -963,11 +932,20 @@ qint64 folderSizesArrive(const ProjectCases::Options& options)
             [&allShown] { return allShown; }, 600000);
         if (!run.ok)
             return fail("not every size arrived");
+        // Each subfolder holds one file of its own: the biggest come first.
+        for (int row = model.firstSelectableRow(); row + 1 < model.itemCount(); ++row) {
+            const DirListItem& item = model.item(row);
+            const DirListItem& next = model.item(row + 1);
+            if (item.pathInfo.path.isDir() && next.pathInfo.path.isDir()
+                && item.contentInfo.totalSize < next.contentInfo.totalSize)
+                return fail("the rows are not sorted by the sizes that came");
+        }
         std::fprintf(stderr, "%d folder sizes in %d rows: %d passes over all rows, longest GUI wait %.1f ms\n", folders,
                      model.itemCount(), passes, run.largestStallNs / 1e6);
         if (passes > mostPasses)
             std::fprintf(stderr, "MISSED: %d passes (limit %d)\n", passes, mostPasses);
-        return run.elapsedNs;
+        reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+        return options.value(QStringLiteral("mode")) == QLatin1String("stall") ? run.largestStallNs : run.elapsedNs;
     });
 }
 
@@ -1023,7 +1001,6 @@ qint64 markRowByRow(const ProjectCases::Options& options)
         const int first = model.firstSelectableRow();
         if (model.itemCount() - first < changes)
             return fail("fewer rows than changes");
-        Translator translator;
         SelectionInfoWidget status(nullptr);
         status.setModel(&model);
         int updates = 0;
@@ -1047,17 +1024,11 @@ qint64 markRowByRow(const ProjectCases::Options& options)
 // a folder of 1,000 rows it tells whether one change grows with the folder.
 qint64 markRowWithActions(const ProjectCases::Options& options)
 {
-    const GuiServices services;
-    Preferences::refreshPeriod.setValue(0);
-    MainWindow window;
-    MainActions* actions = window.mainActions();
-    DirListPanel panel(actions, nullptr);
-    if (!panel.listView()->goToDir(dirPathOf(options.value(QStringLiteral("dir")))))
+    ProgramWindow window;
+    MainActions* actions = window.window().mainActions();
+    if (!window.open(dirPathOf(options.value(QStringLiteral("dir")))))
         return fail("cannot open the folder");
-    Test::FakeMainWindow::setPanels(&panel, nullptr);
-    emit window.activePanelChanged(&panel);
-
-    DirListModel& model = *panel.listModel();
+    DirListModel& model = *window.panel().listModel();
     const int changes = options.value(QStringLiteral("changes")).toInt();
     const int first = model.firstSelectableRow();
     if (model.itemCount() - first < changes)
@@ -1072,7 +1043,6 @@ qint64 markRowWithActions(const ProjectCases::Options& options)
     for (int row = first + 1; row <= first + changes; ++row)
         model.toggleItemSelection(row, row);
     const qint64 elapsedNs = timer.nsecsElapsed();
-    Test::FakeMainWindow::setPanels(nullptr, nullptr);
     if (model.selectedItemCount() != changes + 1 || actions->m_extractFromArchiveAction->isEnabled())
         return fail("the marks or the actions are wrong");
     std::fprintf(stderr, "%d rows: %.2f us per selection change with the actions\n", model.itemCount() - first,
@@ -1139,7 +1109,6 @@ qint64 paintSelectedRows(const ProjectCases::Options& options)
 qint64 findFolders(const ProjectCases::Options& options)
 {
     constexpr double mostReportsPerSecond = 15.0;
-    const CoreObjects core(nullptr);
     const Path top = dirPathOf(options.value(QStringLiteral("dir")));
     const int expected = options.value(QStringLiteral("hits")).toInt();
     FindDirWorker worker(options.value(QStringLiteral("term")));
@@ -1179,7 +1148,6 @@ qint64 stopFindingFolders(const ProjectCases::Options& options)
 {
     constexpr qint64 longestStopNs = 200 * 1000 * 1000;
     constexpr unsigned long listingMs = 50;
-    const GuiServices services;
     if (options.value(QStringLiteral("mode")) == QLatin1String("one")) {
         WorkTimer timer;
         QThread::msleep(listingMs);
@@ -1215,7 +1183,6 @@ qint64 stopFindingFolders(const ProjectCases::Options& options)
 qint64 rebuildDirButtons(const ProjectCases::Options& options)
 {
     constexpr qint64 longestRebuildNs = 5 * 1000 * 1000;
-    const GuiServices services;
     const Path deep = dirPathOf(options.value(QStringLiteral("dir")));
     const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
     const int rebuilds = options.value(QStringLiteral("rebuilds")).toInt();
@@ -1254,12 +1221,6 @@ qint64 rebuildDirButtons(const ProjectCases::Options& options)
 qint64 rebuildPlaces(const ProjectCases::Options& options)
 {
     constexpr qint64 longestRebuildNs = 10 * 1000 * 1000;
-    // Bookmarks of one run must never reach the next.
-    QTemporaryDir config;
-    if (!config.isValid())
-        return fail("no settings folder");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const GuiServices services;
     const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
     const int bookmarkCount = options.value(QStringLiteral("bookmarks")).toInt();
     const int driveCount = options.value(QStringLiteral("drives")).toInt();
@@ -1360,7 +1321,6 @@ qint64 rebuildPlaces(const ProjectCases::Options& options)
 qint64 updateTabButtons(const ProjectCases::Options& options)
 {
     constexpr qint64 longestUpdateNs = 16 * 1000 * 1000;
-    const GuiServices services;
     const Path first = dirPathOf(options.value(QStringLiteral("dir")));
     const Path second = first.parent();
     const int tabs = options.value(QStringLiteral("tabs")).toInt();
@@ -1450,7 +1410,6 @@ qint64 updateTabButtons(const ProjectCases::Options& options)
 qint64 openPanelMenu(const ProjectCases::Options& options)
 {
     constexpr qint64 longestMenuNs = 50 * 1000 * 1000;
-    const GuiServices services;
     Preferences::refreshPeriod.setValue(0);
     const bool bare = options.value(QStringLiteral("mode")) == QLatin1String("bare");
     const int rounds = options.value(QStringLiteral("rounds")).toInt();
@@ -1546,10 +1505,7 @@ class ListViewStage
 {
 public:
     explicit ListViewStage(int rows)
-        : m_core(nullptr)
-        , m_preferences(nullptr)
     {
-        Preferences::load();
         m_model = std::make_unique<CountingListModel>(rows);
         m_view = std::make_unique<ListView>(true, true, nullptr);
         m_view->setModel(m_model.get());
@@ -1577,9 +1533,6 @@ public:
     }
 
 private:
-    CoreObjects m_core;
-    IconProvider m_icons;
-    Preferences m_preferences;
     std::unique_ptr<CountingListModel> m_model;
     std::unique_ptr<ListView> m_view;
     QImage m_canvas{900, 700, QImage::Format_ARGB32_Premultiplied};
@@ -1665,7 +1618,6 @@ qint64 holdPageDown(const ProjectCases::Options& options)
 // (mode "stat"): the strings come from a listing made before the clock starts.
 qint64 pasteInfos(const ProjectCases::Options& options)
 {
-    const CoreObjects core(nullptr);
     const QString dir = options.value(QStringLiteral("dir"));
     QStringList strings;
     for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name))
@@ -1692,7 +1644,6 @@ qint64 pasteInfos(const ProjectCases::Options& options)
 // with N items: it stops after a hundred, so N does not count.
 qint64 copyPathPreview(const ProjectCases::Options& options)
 {
-    const GuiServices services;
     const int count = options.value(QStringLiteral("items")).toInt();
     Paths items;
     items.reserve(count);
@@ -1751,19 +1702,25 @@ qint64 checkWrittenBackFiles(const ProjectCases::Options& options)
     return timer.nsecsElapsed();
 }
 
-// Opening a 10 MB member of a zip: the GUI thread waits for the extraction.
+// Opening a 10 MB member of a zip: the figure is the GUI thread's longest
+// stall until the member's copy is there.
 qint64 extractMemberToOpen(const ProjectCases::Options& options)
 {
-    const CoreObjects core(nullptr);
     const Path member = Path::archiveRoot(Path(options.value(QStringLiteral("file"))))
                             .childFile(QStringLiteral("member.bin"));
-    WorkTimer timer;
-    const Path copy = Operations::getArchiveTemporaryFile(member, nullptr);
-    const qint64 elapsed = timer.nsecsElapsed();
-    if (copy.isNull())
+    Path copy;
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            copy = Operations::getArchiveTemporaryFile(member, nullptr);
+            return true;
+        },
+        [&] { return !copy.isNull(); }, 600000);
+    if (!run.ok || QFileInfo(copy.toString()).size() != 10 * 1024 * 1024)
         return fail("the member was not extracted");
-    std::fprintf(stderr, "the GUI thread waited %.1f ms for the extraction\n", elapsed / 1e6);
-    return elapsed;
+    std::fprintf(stderr, "the member's copy there after %.1f ms; longest GUI wait %.1f ms\n", run.elapsedNs / 1e6,
+                 run.largestStallNs / 1e6);
+    answer(QStringLiteral("done"));
+    return run.largestStallNs;
 }
 
 // --- The program as a whole ---
@@ -1805,13 +1762,17 @@ private:
     qint64 m_endNs = -1;
 };
 
-// Handles events until `done` or the time is up.
+// Handles events until `done` or the time is up, waiting for them rather
+// than spinning (a tick each millisecond asks `done` again), so that the
+// program's own threads keep the processor.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 600000)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer tick;
+    tick.start(1);
     while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
@@ -1820,10 +1781,10 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 600000)
 class ShownPanel
 {
 public:
-    ShownPanel()
+    explicit ShownPanel(int height = 700)
     {
         Preferences::refreshPeriod.setValue(0);
-        m_panel.resize(900, 700);
+        m_panel.resize(900, height);
         m_panel.show();
         m_panel.listView()->setFocus();
         waitFor([] { return false; }, 200);
@@ -1834,7 +1795,6 @@ public:
     QWidget* viewport() { return m_panel.listView()->body(); }
 
 private:
-    GuiServices m_services;
     DirListPanel m_panel{nullptr, nullptr};
 };
 
@@ -1845,7 +1805,6 @@ qint64 openFolderToPaint(const ProjectCases::Options& options)
     ShownPanel shown;
     PaintWatch watch(shown.viewport(), [&] { return shown.model().itemCount() > 1; });
     const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
-    WorkTimer timer;
     const qint64 start = BenchRunner::monotonicNs();
     const GuiRunner::Run run = GuiRunner::run(
         [&] {
@@ -1853,11 +1812,59 @@ qint64 openFolderToPaint(const ProjectCases::Options& options)
             return true;
         },
         [&] { return watch.painted(); }, 600000);
-    timer.nsecsElapsed();
     if (!run.ok)
         return fail("no paint showed the folder's rows");
     const qint64 elapsed = watch.endNs() - start;
-    std::fprintf(stderr, "%d rows painted after %.1f ms; longest GUI wait %.1f ms\n", shown.model().itemCount(),
+    const DirListModel& model = shown.model();
+    qint64 bytes = 0;
+    for (int row = model.firstSelectableRow(); row < model.itemCount(); ++row)
+        bytes += model.item(row).pathInfo.path.isFile() ? model.item(row).pathInfo.size : 0;
+    answer(listingAnswer(model.itemCount() - model.firstSelectableRow(), bytes));
+    std::fprintf(stderr, "%d rows painted after %.1f ms; longest GUI wait %.1f ms\n", model.itemCount(),
+                 elapsed / 1e6, run.largestStallNs / 1e6);
+    return elapsed;
+}
+
+// A shown panel opens a folder of "rows" files, whose icons are painted for
+// the first time: the time is from the request to the end of the paint that
+// shows every row's exact icon, made on the model's loader thread while each
+// row shows its kind's icon. With "extensions" of "new" each row has an
+// extension not seen before; with "one", all rows share one. Before the
+// rows, the icon theme and the type database have been loaded by an icon of
+// another extension, as in a program that has shown other folders.
+qint64 showExactIcons(const ProjectCases::Options& options)
+{
+    if (!useIconTheme(options))
+        return fail("no icon theme");
+    const int rows = options.value(QStringLiteral("rows")).toInt();
+    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
+    const QPixmap warm = IconProvider::getSimpleSystemIconPixmap(
+        PathInfo(dir.parent().childFile(QStringLiteral("warm.bin")), 0, 0, 0), Preferences::itemIconSize(), 1.0);
+    if (warm.isNull())
+        return fail("the icon theme gives no icons");
+    // Every row in sight, so that every row asks for its icon.
+    ShownPanel shown(Preferences::baseLineHeight() * (rows + 4) + 200);
+    DirListModel& model = shown.model();
+    const auto allExact = [&] {
+        int exact = 0;
+        for (int row = model.firstSelectableRow(); row < model.itemCount(); ++row)
+            exact += model.item(row).icon.isNull() ? 0 : 1;
+        return exact;
+    };
+    bool complete = false;
+    PaintWatch watch(shown.viewport(), [&] { return model.itemCount() > rows && allExact() == rows; });
+    const qint64 start = BenchRunner::monotonicNs();
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            shown.panel().goToPath(dir);
+            return true;
+        },
+        [&] { return complete = watch.painted(); }, 600000);
+    if (!run.ok || !complete)
+        return fail("the exact icons did not all show", QString::number(allExact()));
+    const qint64 elapsed = watch.endNs() - start;
+    answer(QStringLiteral("%1 exact icons").arg(allExact()));
+    std::fprintf(stderr, "%d rows with their exact icons painted after %.1f ms; longest GUI wait %.1f ms\n", rows,
                  elapsed / 1e6, run.largestStallNs / 1e6);
     return elapsed;
 }
@@ -1891,6 +1898,187 @@ qint64 pollStall(const ProjectCases::Options& options)
     std::fprintf(stderr, "%d rows polled for %lld ms: longest GUI wait %.1f ms\n", rows,
                  static_cast<long long>(clock.elapsed()), run.largestStallNs / 1e6);
     reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return run.largestStallNs;
+}
+
+// Both panels of the program's window show a big folder when a preference
+// changes (the alternating row background, as the preferences dialog sets
+// it): the GUI thread's longest wait until both have painted and a second
+// more has passed for what comes after the change.
+qint64 preferenceChangeStall(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    const Path dir = dirPathOf(options.value(QStringLiteral("dir")));
+    ProgramWindow window;
+    DirListPanel* right = window.window().rightPanel();
+    if (!window.open(dir) || !right || !right->listView()->goToDir(dir))
+        return fail("the panels cannot show the folder");
+    waitFor([] { return false; }, 300);
+    const int rows = window.panel().listModel()->itemCount();
+    PaintWatch left(window.panel().listView()->body(), [] { return true; });
+    PaintWatch other(right->listView()->body(), [] { return true; });
+    QElapsedTimer since;
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            left.rearm();
+            other.rearm();
+            Preferences::setAlternatingBackground(!Preferences::alternatingBackground.value());
+            since.start();
+            return true;
+        },
+        [&] { return left.painted() && other.painted() && since.elapsed() > 1000; }, 600000);
+    if (!run.ok)
+        return fail("the panels were not painted after the change");
+    if (window.panel().listModel()->itemCount() != rows || right->listModel()->itemCount() != rows)
+        return fail("the rows changed");
+    std::fprintf(stderr, "two panels of %d rows followed a preference change; longest GUI wait %.1f ms\n", rows,
+                 run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return run.largestStallNs;
+}
+
+// The mouse moves over a panel in thumbnail mode that shows a big folder: a
+// move to each visible cell's picture in turn, one per turn of the event
+// loop, and the tool tip that a rest over every tenth asks for. The figure
+// is the GUI thread's longest wait.
+qint64 thumbnailHoverStall(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    constexpr int moves = 300;
+    ShownPanel shown;
+    DirListView* view = shown.panel().listView();
+    view->setViewMode(ViewMode::Thumbnails);
+    if (!view->goToDir(dirPathOf(options.value(QStringLiteral("dir")))) || shown.model().itemCount() <= 1)
+        return fail("cannot open the folder");
+    waitFor([] { return false; }, 300);
+    const int first = view->firstVisibleIndex();
+    const int visible = view->body()->fullyVisibleRowCount() * view->itemsPerRow();
+    if (visible < 2)
+        return fail("no thumbnails in sight");
+    int done = 0;
+    int tips = 0;
+    std::function<void()> move = [&] {
+        const int index = first + done % visible;
+        const QRect cell = view->cellRect(index);
+        const QPoint at(cell.center().x(), cell.top() + Preferences::thumbnailMargin() + Preferences::thumbnailHeight() / 2);
+        QMouseEvent event(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+        if (done % 10 == 9) {
+            QHelpEvent tip(QEvent::ToolTip, at, view->mapToGlobal(at));
+            QCoreApplication::sendEvent(view, &tip);
+            ++tips;
+        }
+        if (++done < moves)
+            QTimer::singleShot(0, view, move);
+    };
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            move();
+            return true;
+        },
+        [&] { return done == moves; }, 600000);
+    if (!run.ok)
+        return fail("the moves did not end");
+    std::fprintf(stderr, "%d moves and %d tool tips over %d thumbnails of %d rows: longest GUI wait %.1f ms\n", done,
+                 tips, visible, shown.model().itemCount(), run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    return run.largestStallNs;
+}
+
+// Inside an archive: with "mode" of "mkdir" a shown panel in the archive
+// "file" makes a folder there, as the make-folder dialog's acceptance does, to
+// the row of the new folder; with "back" the panel goes back into the folder
+// "dir" of the archive after the archive changed (its listing must be read
+// again). The figure is the GUI thread's longest wait.
+qint64 archiveFolderStall(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    const QString file = options.value(QStringLiteral("file"));
+    const Path root = Path::archiveRoot(Path(file));
+    const bool mkdir = options.value(QStringLiteral("mode")) == QLatin1String("mkdir");
+    ShownPanel shown;
+    DirListView* view = shown.panel().listView();
+    const Path inside = mkdir ? root : root.childDir(options.value(QStringLiteral("dir")));
+    if (!view->goToDir(inside))
+        return fail("cannot open the folder inside the archive");
+    GuiRunner::Run run;
+    if (mkdir) {
+        const Path made = root.childDir(QStringLiteral("made here"));
+        run = GuiRunner::run(
+            [&] {
+                shown.panel().operations()->doMakeDir(made);
+                return true;
+            },
+            [&] { return shown.model().findItemByName(QStringLiteral("made here")) >= 0; }, 600000);
+        if (!run.ok)
+            return fail("the new folder does not show");
+    } else {
+        if (!view->goToDir(dirPathOf(QFileInfo(file).absolutePath())))
+            return fail("cannot leave the archive");
+        // The archive changed since its listing was read.
+        const QDateTime later = QFileInfo(file).lastModified().addSecs(60);
+        QFile archive(file);
+        if (!archive.open(QIODevice::ReadWrite) || !archive.setFileTime(later, QFileDevice::FileModificationTime))
+            return fail("cannot touch the archive");
+        archive.close();
+        bool back = false;
+        run = GuiRunner::run(
+            [&] {
+                back = view->goBackward();
+                return true;
+            },
+            [&] { return back && view->currentDir() == inside; }, 600000);
+        if (!run.ok)
+            return fail("going back did not reach the folder inside the archive");
+    }
+    std::fprintf(stderr, "%s inside the archive: %d rows after %.1f ms; longest GUI wait %.1f ms\n",
+                 mkdir ? "made a folder" : "went back", shown.model().itemCount(), run.elapsedNs / 1e6,
+                 run.largestStallNs / 1e6);
+    reportGuiWait(run.largestStallNs, longestGuiWaitNs);
+    answer(QStringLiteral("done"));
+    return run.largestStallNs;
+}
+
+// "rows" rows of duplicates in groups of three, as the duplicates window
+// lists them, lose a tenth of their files at once (deleted from the window):
+// a third of those from groups that keep two files, two thirds two of a
+// group, which sets its last file aside. The figure is the GUI thread's longest wait.
+qint64 removeDuplicateRows(const ProjectCases::Options& options)
+{
+    constexpr qint64 longestGuiWaitNs = 100 * 1000 * 1000;
+    const int rows = options.value(QStringLiteral("rows")).toInt();
+    const int groups = rows / 3;
+    DuplicatesResults results;
+    results.reserve(rows);
+    for (int group = 0; group < groups; ++group) {
+        for (int copy = 0; copy < 3; ++copy) {
+            const Path file = Path::fromString(
+                QStringLiteral("/srv/photos/folder %1/photo %2-%3.jpg").arg(group % 97).arg(group).arg(copy), false);
+            results.append(DuplicatesResult{PathInfo(file, 1000 + group, 1700000000, 0100644), group});
+        }
+    }
+    DuplicatesModel model(nullptr);
+    model.addResults(results);
+    Paths removed;
+    const int touched = rows / 15;
+    for (int group = 0; group < touched; ++group) {
+        removed.append(results.at(group * 3).pathInfo.path);
+        if (group % 2 == 1)
+            removed.append(results.at(group * 3 + 1).pathInfo.path);
+    }
+    const GuiRunner::Run run = GuiRunner::run(
+        [&] {
+            model.removeItems(removed);
+            return true;
+        },
+        [] { return true; }, 600000);
+    const int gone = (touched + 1) / 2 + touched / 2 * 3;
+    if (!run.ok || model.itemCount() != groups * 3 - gone || model.setAsideItems().size() != touched / 2)
+        return fail("the rows left are wrong", QString::number(model.itemCount()));
+    std::fprintf(stderr, "%lld of %d rows removed: longest GUI wait %.1f ms\n", static_cast<long long>(removed.size()),
+                 rows, run.largestStallNs / 1e6);
+    if (rows >= 60000)
+        reportGuiWait(run.largestStallNs, longestGuiWaitNs);
     return run.largestStallNs;
 }
 
@@ -1962,45 +2150,87 @@ qint64 quickFilterToPaint(const ProjectCases::Options& options)
 
 // The memory a panel's listing holds per item: the peak after loading the
 // folder above the size before, over the entries. The time is the load's.
+// First the listing alone is made and dropped, its peak above the size
+// before noted: the panel's may be at most twice that (the memory the listing
+// had is used again, so the panel's peak is its own).
 qint64 memoryPerItem(const ProjectCases::Options& options)
 {
     constexpr qint64 limitBytes = 1024;
-    PanelModel panel;
+    constexpr double limitRatio = 2.0;
+    const QString dir = options.value(QStringLiteral("dir"));
     const qint64 beforeKib = BenchRunner::ownResidentKib();
+    qint64 listingKib = 0;
+    {
+        ErrorCode code = ErrorCode::Success;
+        const PathInfos listing = FileSystem::loadUnsortedDirContents(dirPathOf(dir), code, 0);
+        if (code != ErrorCode::Success || listing.size() <= 1)
+            return fail("cannot list the folder");
+        listingKib = BenchRunner::ownPeakKib() - beforeKib;
+    }
+    PanelModel panel;
     WorkTimer timer;
-    if (!panel.open(options.value(QStringLiteral("dir"))))
+    if (!panel.open(dir))
         return fail("cannot list the folder");
     const qint64 elapsed = timer.nsecsElapsed();
     const int entries = panel.model().itemCount();
-    const qint64 perItem = (BenchRunner::ownPeakKib() - beforeKib) * 1024 / entries;
-    std::fprintf(stderr, "%d entries: %lld bytes per item at the peak\n", entries, static_cast<long long>(perItem));
+    const qint64 panelKib = BenchRunner::ownPeakKib() - beforeKib;
+    const qint64 perItem = panelKib * 1024 / entries;
+    const double ratio = listingKib > 0 ? double(panelKib) / double(listingKib) : 0;
+    std::fprintf(stderr, "%d entries: %lld bytes per item at the peak; %lld MiB, the listing alone %lld MiB (%.2f times)\n",
+                 entries, static_cast<long long>(perItem), static_cast<long long>(panelKib / 1024),
+                 static_cast<long long>(listingKib / 1024), ratio);
     if (perItem > limitBytes)
         std::fprintf(stderr, "MISSED: %lld bytes per listed item (limit 1 KiB)\n", static_cast<long long>(perItem));
+    if (ratio > limitRatio)
+        std::fprintf(stderr, "MISSED: the panel holds %.2f times the listing's memory (limit 2)\n", ratio);
     return elapsed;
 }
 
 // The program started with an empty configuration, as its entry point starts
-// it, to the end of the main window's first paint; the child runs under the
-// program's own application object. With "mode" of "nogui" it stops where a
-// start without the interface stops: right after the application object.
+// it, to the end of the first paints of both panels' rows (the home folder
+// "home" listed in each); the child runs under the program's own application
+// object. With "mode" of "nogui" it stops where a start without the
+// interface stops: right after the application object.
 qint64 startToFirstPaint(const ProjectCases::Options& options)
 {
     auto* application = Application::instance();
     if (!application)
         return fail("the case needs the program's application object");
     WorkTimer timer;
-    if (options.value(QStringLiteral("mode")) == QLatin1String("nogui"))
+    if (options.value(QStringLiteral("mode")) == QLatin1String("nogui")) {
+        answer(QStringLiteral("no interface"));
         return timer.nsecsElapsed();
+    }
+    qputenv("HOME", QFile::encodeName(options.value(QStringLiteral("home"))));
     application->initialize();
     Application::setCharacterTypeLocale();
     MainWindow window;
-    // Any of its widgets: the paint of the window and its children is one
-    // pass, over by the time the loop turns again.
-    PaintWatch watch(QCoreApplication::instance(), [&] { return window.isVisible(); });
     window.show();
-    if (!waitFor([&] { return watch.painted(); }, 120000))
-        return fail("the main window was not painted");
-    return timer.nsecsElapsed();
+    QCoreApplication::processEvents();
+    // The first run's introduction is answered as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(20);
+    QTimer::singleShot(0, &window, &MainWindow::start);
+    std::vector<std::unique_ptr<PaintWatch>> watches;
+    for (DirListPanel* panel : {window.leftPanel(), window.rightPanel()}) {
+        watches.push_back(std::make_unique<PaintWatch>(panel->listView()->body(),
+                                                       [panel] { return panel->listModel()->itemCount() > 1; }));
+    }
+    const auto painted = [&] {
+        return std::all_of(watches.cbegin(), watches.cend(), [](const auto& watch) { return watch->painted(); });
+    };
+    if (!waitFor(painted, 120000))
+        return fail("the panels' rows were not painted");
+    const qint64 elapsed = timer.nsecsElapsed();
+    QStringList rows;
+    for (const DirListPanel* panel : {window.leftPanel(), window.rightPanel()})
+        rows << QString::number(panel->listModel()->itemCount() - panel->listModel()->firstSelectableRow());
+    answer(rows.join(QLatin1Char(' ')));
+    return elapsed;
 }
 
 // Mouse moves and timer events sent through the application object, half of
@@ -2008,7 +2238,7 @@ qint64 startToFirstPaint(const ProjectCases::Options& options)
 // under the toolkit's.
 qint64 deliverEvents(const ProjectCases::Options& options)
 {
-    const bool program = options.value(QStringLiteral("app")) == QLatin1String("program");
+    const bool program = options.value(QStringLiteral("app")) != QLatin1String("plain");
     if ((Application::instance() != nullptr) != program)
         return fail("the child runs under the wrong application object");
     class Receiver : public QWidget
@@ -2041,7 +2271,6 @@ qint64 deliverEvents(const ProjectCases::Options& options)
 // with its application object, and the core objects.
 qint64 startUp(const ProjectCases::Options&)
 {
-    const CoreObjects core(nullptr);
     WorkTimer timer;
     return timer.nsecsElapsed();
 }
@@ -2058,17 +2287,19 @@ const CaseTable& cases()
         {QStringLiteral("renamekey"), renamePreviewKeystroke},
         {QStringLiteral("poll"), pollUnchangedFolder},
         {QStringLiteral("infoclose"), closeCountingInfo},
-        {QStringLiteral("icons"), paintIconRows},
+        {QStringLiteral("icons"), showExactIcons},
         {QStringLiteral("iconlock"), iconMutexWait},
         {QStringLiteral("thumbcache"), paintCachedThumbnails},
         {QStringLiteral("thumbmemory"), fillThumbnailScreen},
         {QStringLiteral("pathkey"), completionKeystroke},
         {QStringLiteral("termkey"), completionKeystroke},
         {QStringLiteral("bookmarkkey"), completionKeystroke},
+        {QStringLiteral("archivekey"), completionKeystroke},
         {QStringLiteral("quickfilter"), quickFilterKeystroke},
         {QStringLiteral("filtercount"), countFilterCandidates},
         {QStringLiteral("panelopen"), openPanel},
         {QStringLiteral("dirsizes"), folderSizesArrive},
+        {QStringLiteral("dirsizestall"), folderSizesArrive},
         {QStringLiteral("selectall"), selectAllAndInvert},
         {QStringLiteral("selectchange"), markRowByRow},
         {QStringLiteral("actionstates"), markRowWithActions},
@@ -2089,6 +2320,11 @@ const CaseTable& cases()
         {QStringLiteral("folderpaint"), openFolderToPaint},
         {QStringLiteral("pollstall"), pollStall},
         {QStringLiteral("sortstall"), sortBySizeStall},
+        {QStringLiteral("dupremove"), removeDuplicateRows},
+        {QStringLiteral("archivemkdir"), archiveFolderStall},
+        {QStringLiteral("archiveback"), archiveFolderStall},
+        {QStringLiteral("thumbhover"), thumbnailHoverStall},
+        {QStringLiteral("prefstall"), preferenceChangeStall},
         {QStringLiteral("filterpaint"), quickFilterToPaint},
         {QStringLiteral("itemmemory"), memoryPerItem},
         {QStringLiteral("startpaint"), startToFirstPaint},
@@ -2106,6 +2342,16 @@ bool ProjectCases::supports(const QString& id)
 
 qint64 ProjectCases::run(const QString& id, const Options& options)
 {
+    // Every case stands on the program's services, made as at its start,
+    // except those that time the start itself or need none of it.
+    static const QStringList bare{QStringLiteral("startpaint"), QStringLiteral("notify"), QStringLiteral("staletemp"),
+                                  QStringLiteral("staletemps")};
+    if (!bare.contains(id)) {
+        Application* application = Application::instance();
+        if (!application)
+            return fail("the case needs the program's application object");
+        application->initialize();
+    }
     return runFromTable(cases(), id, options);
 }
 

@@ -7,8 +7,7 @@
 namespace OB::Bench {
 
 // The project's side of each case that needs the GUI, run in a child process
-// of the benchmark: the work is timed here, and its end is kept (WorkTimer)
-// for the figure of the whole process.
+// of the benchmark under the program's own application object.
 class ProjectCases
 {
 public:

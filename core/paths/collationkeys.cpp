@@ -7,6 +7,7 @@ CollationKeys::CollationKeys(const QCollator& collator)
     // The collator of the C locale compares code units, but its sort keys are
     // UTF-8 bytes, which order surrogate pairs differently: compare texts there.
     , m_useKeys(collator.locale().language() != QLocale::C)
+    , m_caseSensitivity(collator.caseSensitivity())
 {
     m_shared.insert(QString(), add(QString()));
 }
@@ -14,20 +15,37 @@ CollationKeys::CollationKeys(const QCollator& collator)
 void CollationKeys::reserve(qsizetype count)
 {
     m_empty.reserve(size_t(count));
-    if (m_useKeys)
+    if (m_useKeys) {
         m_keys.reserve(size_t(count));
-    else
+    } else {
         m_texts.reserve(size_t(count));
+        m_prefixes.reserve(size_t(count));
+    }
+}
+
+namespace {
+
+// Code units from `from` on, four to a number, the first one highest.
+quint64 packed(const QString& text, qsizetype from)
+{
+    quint64 value = 0;
+    for (qsizetype i = from; i < from + 4; ++i)
+        value = value << 16 | (i < text.size() ? text.at(i).unicode() : 0u);
+    return value;
+}
+
 }
 
 int CollationKeys::add(const QString& text)
 {
     const int id = int(m_empty.size());
     m_empty.push_back(text.isEmpty());
-    if (m_useKeys)
+    if (m_useKeys) {
         m_keys.push_back(m_collator.sortKey(text));
-    else
+    } else {
         m_texts.push_back(text);
+        m_prefixes.push_back({packed(text, 0), packed(text, 4), packed(text, 8), packed(text, 12)});
+    }
     return id;
 }
 
@@ -53,7 +71,22 @@ int CollationKeys::compare(int a, int b) const
         return int(bEmpty) - int(aEmpty);
     if (m_useKeys)
         return m_keys[size_t(a)].compare(m_keys[size_t(b)]);
-    return m_collator.compare(m_texts[size_t(a)], m_texts[size_t(b)]);
+    // What the collator of the C locale does, without its own checks at
+    // each of the many comparisons of a sort: code units in order, a text
+    // before a longer one that starts with it (no name holds a zero).
+    if (m_caseSensitivity == Qt::CaseSensitive) {
+        const auto& pa = m_prefixes[size_t(a)];
+        const auto& pb = m_prefixes[size_t(b)];
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+        constexpr qsizetype packedUnits = 16;
+        const QString& ta = m_texts[size_t(a)];
+        const QString& tb = m_texts[size_t(b)];
+        if (ta.size() <= packedUnits || tb.size() <= packedUnits)
+            return int(ta.size() > packedUnits) - int(tb.size() > packedUnits);
+        return QStringView(ta).mid(packedUnits).compare(QStringView(tb).mid(packedUnits), Qt::CaseSensitive);
+    }
+    return QStringView(m_texts[size_t(a)]).compare(QStringView(m_texts[size_t(b)]), m_caseSensitivity);
 }
 
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 namespace OB {
@@ -30,8 +31,13 @@ public:
 private:
     QCollator m_collator;
     bool m_useKeys;
+    Qt::CaseSensitivity m_caseSensitivity;
     std::vector<bool> m_empty;
     std::vector<QString> m_texts;          // without keys only
+    // Without keys and with case: the first sixteen code units of each
+    // text, four to a number, zeros after its end; most comparisons end
+    // there, without a look at the texts.
+    std::vector<std::array<quint64, 4>> m_prefixes;
     std::vector<QCollatorSortKey> m_keys;  // with keys only
     QHash<QString, int> m_shared;
 };

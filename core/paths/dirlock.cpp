@@ -3,6 +3,11 @@
 #include "core/paths/filenamecodec.h"
 
 #include <QLockFile>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,6 +45,20 @@ bool DirLock::isLocked() const
 
 bool DirLock::isFree(const Path& dir)
 {
+    // Taking a lock writes its file out to the disk, which is all the time
+    // a clean-up of many folders takes: where no file is, or the process it
+    // names has ended on this host, nobody holds the folder. Anything else
+    // is asked of the lock itself.
+    const QString file = dir.childFile(fileName()).toString();
+    struct stat status;
+    if (::lstat(FileNameCodec::encode(file).constData(), &status) != 0)
+        return errno == ENOENT;
+    qint64 pid = 0;
+    QString hostName;
+    QString application;
+    if (QLockFile(file).getLockInfo(&pid, &hostName, &application) && pid > 0 && hostName == QSysInfo::machineHostName()
+        && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return true;
     DirLock probe(dir);
     return probe.tryLock();
 }

@@ -31,8 +31,10 @@ public:
     // The lock file's path as the folder was named when the object was made.
     QString filePath() const { return m_filePath; }
 
-    // True when nobody holds the folder's lock: it is taken and released at
-    // once. A folder without the file counts as free.
+    // True when nobody holds the folder's lock. A folder without the file,
+    // and one whose file names a process of this host that has ended, counts
+    // as free without a lock taken; otherwise the lock is taken and released
+    // at once.
     static bool isFree(const Path& dir);
 
     static QString fileName();

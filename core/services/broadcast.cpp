@@ -17,6 +17,11 @@ void Broadcast::signalItemsRenamed(const PathMapping& mapping)
     emit itemsRenamed(mapping);
 }
 
+void Broadcast::signalItemsCreatedIn(const Paths& dirs)
+{
+    emit itemsCreatedIn(dirs);
+}
+
 void Broadcast::blockRefreshing()
 {
     ++m_refreshBlockCount;

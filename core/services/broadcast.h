@@ -7,7 +7,7 @@
 
 namespace OB {
 
-// Process-wide news about items that tasks removed or renamed, and whether
+// Process-wide news about items that tasks removed, renamed or made, and whether
 // refreshing of folder listings is currently held back by running tasks.
 // Lives on the GUI thread; tasks emit from their own threads, so receivers on
 // the GUI thread get queued copies.
@@ -20,6 +20,7 @@ public:
 
     void signalItemsRemoved(const OB::Paths& paths);
     void signalItemsRenamed(const OB::PathMapping& mapping);
+    void signalItemsCreatedIn(const OB::Paths& dirs);
 
     // A counter, so that several tasks can block at once; changed on the GUI
     // thread only.
@@ -30,6 +31,8 @@ public:
 signals:
     void itemsRemoved(const OB::Paths& paths);
     void itemsRenamed(const OB::PathMapping& mapping);
+    // Tasks made new items in these folders; each folder once.
+    void itemsCreatedIn(const OB::Paths& dirs);
     void refreshingResumed();
 
 private:

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 
 namespace OB {
@@ -84,6 +85,24 @@ bool ShellUtils::openTerminal(const QString& terminal, const QString& workingDir
     return process.detach();
 }
 
+namespace {
+
+// The watched programs still running. Kept for the whole process and never
+// deleted with it: a program still open when this one ends goes on running,
+// and deleting its process object would end it.
+QSet<QProcess*>& watchedPrograms()
+{
+    static auto* running = new QSet<QProcess*>;
+    return *running;
+}
+
+}
+
+int ShellUtils::watchedProgramCount()
+{
+    return int(watchedPrograms().size());
+}
+
 bool ShellUtils::startWatched(const QString& program, const QStringList& arguments, const QString& workingDir,
                               QObject* context, const FailureHandler& failed, QString* why)
 {
@@ -109,9 +128,11 @@ bool ShellUtils::startWatched(const QString& program, const QStringList& argumen
         FileSystem::forceDeleteFile(errors);
         return false;
     }
+    watchedPrograms().insert(process);
     QPointer<QObject> receiver(context);
     QObject::connect(process, &QProcess::finished, process,
                      [process, receiver, failed, errors, watched = context != nullptr](int code, QProcess::ExitStatus status) {
+                         watchedPrograms().remove(process);
                          process->deleteLater();
                          const QString output = readTail(errors);
                          FileSystem::forceDeleteFile(errors);

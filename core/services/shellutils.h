@@ -48,6 +48,8 @@ public:
     // `failed` runs on the thread of `context` (unless that is gone by then).
     static bool startWatched(const QString& program, const QStringList& arguments, const QString& workingDir,
                              QObject* context, const FailureHandler& failed, QString* why);
+    // How many programs started watched have not been seen ending yet.
+    static int watchedProgramCount();
 
     // The editor's command line (the program and its own arguments, split as
     // QProcess::splitCommand does; a whole text that names a file is that

@@ -47,6 +47,24 @@ void TaskBroadcast::addRenamedPaths(const Paths& from, const Paths& to)
     flushByTimer();
 }
 
+void TaskBroadcast::addCreatedPath(const Path& path)
+{
+    const Path dir = path.parent();
+    // Items come folder by folder: the last folder is the cheap check.
+    if (!dir.isNull() && (m_createdInDirs.isEmpty() || m_createdInDirs.constLast() != dir)
+        && !m_createdInSet.contains(dir)) {
+        m_createdInSet.insert(dir);
+        m_createdInDirs.append(dir);
+    }
+    flushByTimer();
+}
+
+void TaskBroadcast::addCreatedPaths(const Paths& paths)
+{
+    for (const Path& path : paths)
+        addCreatedPath(path);
+}
+
 void TaskBroadcast::flushByTimer()
 {
     if (m_flushTimerStart < 0) {
@@ -66,6 +84,11 @@ void TaskBroadcast::flush()
     if (!m_renamedPaths.isEmpty()) {
         target()->signalItemsRenamed(m_renamedPaths);
         m_renamedPaths.clear();
+    }
+    if (!m_createdInDirs.isEmpty()) {
+        target()->signalItemsCreatedIn(m_createdInDirs);
+        m_createdInDirs.clear();
+        m_createdInSet.clear();
     }
     m_flushTimerStart = m_clock();
 }

@@ -3,13 +3,16 @@
 #include "core/paths/path.h"
 #include "core/paths/pathmapping.h"
 
+#include <QSet>
+
 #include <functional>
 
 namespace OB {
 
 class Broadcast;
 
-// Collects, inside one task, the items it removed and renamed, and hands them
+// Collects, inside one task, the items it removed and renamed and the folders
+// it made items in, and hands them
 // to the process-wide broadcast in batches of at most one per report delay:
 // a task that deletes thousands of items must not flood the views with one
 // queued signal per item. Used on the task's thread only.
@@ -30,11 +33,15 @@ public:
     void addRenamedPath(const Path& from, const Path& to);
     // Pairs from[i] -> to[i]; both lists have the same length.
     void addRenamedPaths(const Paths& from, const Paths& to);
+    // New items: their folders are announced, each once per batch.
+    void addCreatedPath(const Path& path);
+    void addCreatedPaths(const Paths& paths);
 
     // Sends what was collected when more than the report delay passed since
     // the last send; the first call only starts the timer.
     void flushByTimer();
-    // Sends removals, then renames, and restarts the timer.
+    // Sends removals, then renames, then the folders with new items, and
+    // restarts the timer.
     void flush();
 
 private:
@@ -42,6 +49,8 @@ private:
 
     Paths m_removedPaths;
     PathMapping m_renamedPaths;
+    Paths m_createdInDirs;
+    QSet<Path> m_createdInSet;
     qint64 m_flushTimerStart = -1;  // -1: not started
     Broadcast* m_target = nullptr;
     Clock m_clock;

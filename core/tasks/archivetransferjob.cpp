@@ -2,6 +2,7 @@
 
 #include "core/paths/filesystem.h"
 #include "core/paths/scopeditemdeleter.h"
+#include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/archiveupdate.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -124,10 +125,12 @@ void ArchiveTransferJob::execute()
         targetArchiver.setPassword(options.password);
 
     callback.setProgressRange(renameRange);
-    if (!update.putInPlace(stored, TransferUtils::getTargets(items)))
+    const Paths targets = TransferUtils::getTargets(items);
+    if (!update.putInPlace(stored, targets))
         return undo();
     if (!update.finish())
         CoreTaskUtils::handleTaskFailed(task(), targetArchiver.status());
+    task()->broadcaster()->addCreatedPaths(targets);
 
     if (handlePauseOrAbort() && m_isMove) {
         callback.setProgressRange(deleteSourcesRange);

@@ -1,6 +1,7 @@
 #include "core/tasks/compressitemsjob.h"
 
 #include "core/paths/filesystem.h"
+#include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/archiveupdate.h"
 #include "core/tasks/coretaskutils.h"
@@ -150,6 +151,8 @@ void CompressItemsJob::execute()
         CoreTaskUtils::deleteItems(this, toDelete, incrementer);
     }
 
+    task()->broadcaster()->addCreatedPaths(added);
+    task()->broadcaster()->addCreatedPath(m_archiveFile);
     task()->setSuccessfullTarget(activeTarget);
 }
 

@@ -131,6 +131,7 @@ bool CopyItemsJob::doExecute(int& index)
     task()->setCurrentWeight(m_weightBefore + m_currentItemWeight);
     // Inside a staged folder the target is a temporary name.
     if (m_stagingDepth == 0) {
+        task()->broadcaster()->addCreatedPath(info.target);
         task()->setSuccessfullTarget(info.target);
         CoreObjects::history()->addPath(info.target, History::ItemsUsed);
     }

@@ -210,6 +210,7 @@ bool ExtractItemsJob::doMoveItem(const Path& from, const Path& to, ProgressIncre
     for (;;) {
         if (isContained(from, to) && FileSystem::forceMoveItem(from, to, true)) {
             incrementer.incrementProgress();
+            task()->broadcaster()->addCreatedPath(to);
             task()->setSuccessfullTarget(to);
             return true;
         }

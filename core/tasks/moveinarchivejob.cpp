@@ -86,6 +86,7 @@ void MoveInArchiveJob::execute()
         task()->broadcaster()->addRemovedPaths(emptied);
     } else {
         task()->broadcaster()->addRemovedPaths(sources + emptied);
+        task()->broadcaster()->addCreatedPaths(targets);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/tasks/moveitemsjob.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/logger.h"
 #include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
@@ -24,19 +25,30 @@ MoveItemsJob::MoveItemsJob(AbstractTask* task, const TransferInfos& infos)
 
 void MoveItemsJob::execute()
 {
+    m_holders = TransferUtils::findTargetHolders(m_infos);
+    m_states = QList<State>(m_infos.size(), State::Pending);
     int index = 0;
     while (index < m_infos.size() && handlePauseOrAbort())
         doExecute(index);
+    // Stopped while items wait: none is left under its temporary name when
+    // either of its names is free.
+    const QList<int> waiting = m_asidePaths.keys();
+    for (int item : waiting)
+        settleAside(item);
+    releaseRenames();
 }
 
 bool MoveItemsJob::doExecute(int& index)
 {
-    const TransferInfo& info = m_infos.at(index);
+    const int current = index;
+    const TransferInfo& info = m_infos.at(current);
     task()->setCurrentItem(info.source.path);
     ++index;
 
-    if (info.source.path == info.target)
+    if (info.source.path == info.target) {
+        m_states[current] = State::Stayed;
         return true;
+    }
 
     if (TransferUtils::isMergedDir(info)) {
         const Path source = info.source.path;
@@ -47,43 +59,68 @@ bool MoveItemsJob::doExecute(int& index)
             if (!handlePauseOrAbort())
                 return false;
         }
-        if (!allMoved)
-            return false;
         // Only an empty folder is removed; anything that appeared in it meanwhile keeps it.
-        FileSystem::removeDir(source);
-        return true;
+        if (allMoved && FileSystem::removeDir(source)) {
+            m_states[current] = State::Moved;
+            nameFreed(current);
+        } else {
+            nameKept(current);
+        }
+        return allMoved;
     }
 
-    return moveItem(info);
+    if (moveItem(current, info.source.path))
+        return true;
+    nameKept(current);
+    return false;
 }
 
-bool MoveItemsJob::moveItem(TransferInfo info)
+int MoveItemsJob::holderOfTarget(int index, const TransferInfo& info) const
 {
-    const bool isRename = info.source.path.parent() == info.target.parent();
+    const int holder = m_holders.at(index);
+    // A conflict answer that gave the item another name leaves the holder's name alone.
+    if (holder < 0 || info.target != m_infos.at(index).target)
+        return -1;
+    const State state = m_states.at(holder);
+    return state == State::Pending || state == State::Stayed ? holder : -1;
+}
+
+bool MoveItemsJob::moveItem(int index, const Path& from)
+{
+    TransferInfo info = m_infos.at(index);
+    const Path source = info.source.path;
+    const bool isRename = source.parent() == info.target.parent();
     for (;;) {
         if (!handlePauseOrAbort() || info.skip)
             return false;
 
         // An overwrite sets the old item aside, moves the source into place and
-        // deletes the old item only then; a failed move puts it back.
-        const bool replacing = info.overwrite && FileSystem::exists(info.target.toString());
-        const bool moved = replacing ? FileSystem::forceMoveItem(info.source.path, info.target, true)
-                                     : FileSystem::moveItem(info.source.path, info.target);
+        // deletes the old item only then; a failed move puts it back. An item
+        // of this job is never what is replaced.
+        const int holder = holderOfTarget(index, info);
+        const bool replacing = holder < 0 && info.overwrite && FileSystem::exists(info.target.toString());
+        const bool moved = replacing ? FileSystem::forceMoveItem(from, info.target, true)
+                                     : FileSystem::moveItem(from, info.target);
         if (moved) {
-            CoreObjects::history()->addPath(info.target, History::ItemsUsed);
-            TaskBroadcast* broadcaster = task()->broadcaster();
-            if (replacing)
-                broadcaster->addRemovedPath(info.target);
-            if (isRename)
-                broadcaster->addRenamedPath(info.source.path, info.target);
-            else
-                broadcaster->addRemovedPath(info.source.path);
-            task()->setSuccessfullTarget(info.target);
+            m_states[index] = State::Moved;
+            announceMoved(source, info.target, replacing);
+            if (from == source)
+                nameFreed(index);
             return true;
         }
 
         const PathInfo existing = FileSystem::getPathInfo(info.target);
-        if (existing.isNull() || replacing) {
+        if (!existing.isNull() && holder >= 0) {
+            // The item with the name comes later: wait for it beside the
+            // others. One that stays keeps its name, and this item its own.
+            if (m_states.at(holder) == State::Stayed || from != source) {
+                task()->addSkippedItems(1);
+                return false;
+            }
+            if (setAside(index, holder))
+                return true;
+        }
+        if (existing.isNull() || replacing || holder >= 0) {
             if (!testSolution(Solution::SkipCopyErrors)
                 && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
                 task()->addFailedItems(1);
@@ -94,7 +131,7 @@ bool MoveItemsJob::moveItem(TransferInfo info)
                 issue.message += QLatin1Char(' ');
                 if (FileSystem::isValidName(info.target.name())) {
                     issue.message += QObject::tr("It may currently be in use.");
-                    issue.addDetail(info.source.path);
+                    issue.addDetail(source);
                 } else {
                     issue.message += QObject::tr("Target name is not valid.");
                     issue.addDetail(Texts::get(Texts::Id::Target), info.target);
@@ -111,6 +148,95 @@ bool MoveItemsJob::moveItem(TransferInfo info)
         if (info.rename)
             info.target = ClonedPaths::getClonedPath(info.target);
     }
+}
+
+bool MoveItemsJob::setAside(int index, int holder)
+{
+    const Path aside =
+        FileSystem::renameToUniqueName(m_infos.at(index).source.path, QStringLiteral(".ombrix-renaming-{}"));
+    if (aside.isNull())
+        return false;
+    m_states[index] = State::Aside;
+    m_asidePaths.insert(index, aside);
+    m_waitingFor.insert(holder, index);
+    nameFreed(index);
+    return true;
+}
+
+void MoveItemsJob::nameFreed(int index)
+{
+    const auto waiting = m_waitingFor.constFind(index);
+    if (waiting == m_waitingFor.cend())
+        return;
+    const int item = waiting.value();
+    m_waitingFor.erase(waiting);
+    if (moveItem(item, m_asidePaths.value(item))) {
+        m_asidePaths.remove(item);
+        releaseRenames();
+    } else {
+        settleAside(item);
+    }
+}
+
+void MoveItemsJob::nameKept(int index)
+{
+    if (m_states.at(index) == State::Pending)
+        m_states[index] = State::Stayed;
+    const auto waiting = m_waitingFor.constFind(index);
+    if (waiting == m_waitingFor.cend())
+        return;
+    const int item = waiting.value();
+    m_waitingFor.erase(waiting);
+    // The name it waited for stays taken: it is left out.
+    task()->addSkippedItems(1);
+    settleAside(item);
+}
+
+void MoveItemsJob::settleAside(int index)
+{
+    if (!m_asidePaths.contains(index))
+        return;
+    const Path aside = m_asidePaths.take(index);
+    m_waitingFor.remove(m_holders.at(index));
+    const TransferInfo& info = m_infos.at(index);
+    if (FileSystem::moveItem(aside, info.target)) {
+        m_states[index] = State::Moved;
+        announceMoved(info.source.path, info.target, false);
+    } else {
+        m_states[index] = State::Stayed;
+        if (!FileSystem::moveItem(aside, info.source.path)) {
+            Logger::warning(QStringLiteral("%1 is left as %2: both its names are taken")
+                                .arg(info.source.path.toString(), aside.toString()));
+            task()->addFailedItems(1);
+        }
+    }
+    releaseRenames();
+}
+
+void MoveItemsJob::announceMoved(const Path& source, const Path& target, bool replaced)
+{
+    CoreObjects::history()->addPath(target, History::ItemsUsed);
+    TaskBroadcast* broadcaster = task()->broadcaster();
+    if (replaced)
+        broadcaster->addRemovedPath(target);
+    if (source.parent() == target.parent()) {
+        m_heldFrom.append(source);
+        m_heldTo.append(target);
+        releaseRenames();
+    } else {
+        broadcaster->addRemovedPath(source);
+        broadcaster->addCreatedPath(target);
+    }
+    task()->setSuccessfullTarget(target);
+}
+
+void MoveItemsJob::releaseRenames()
+{
+    if (!m_asidePaths.isEmpty() || m_heldFrom.isEmpty())
+        return;
+    task()->broadcaster()->addRenamedPaths(m_heldFrom, m_heldTo);
+    m_heldFrom.clear();
+    m_heldTo.clear();
 }
 
 }

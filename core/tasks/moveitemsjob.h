@@ -1,12 +1,22 @@
 #pragma once
 
+#include "core/paths/path.h"
 #include "core/tasks/abstractjob.h"
 #include "core/tasks/transferinfo.h"
+
+#include <QHash>
+#include <QList>
 
 namespace OB {
 
 // Moves items by renaming them: a move or a rename on one drive. A folder that
 // lands on an existing folder merges into it item by item.
+//
+// A name that another item of the job still has is never replaced: the item
+// waits until that one has left it, under a temporary name beside it when the
+// other comes later (names that go round in a cycle), and stays when the other
+// stays. Every step is one rename, so each item is whole under some name at
+// any moment.
 class MoveItemsJob : public AbstractJob
 {
 public:
@@ -15,10 +25,41 @@ public:
     void execute() override;
 
 private:
+    // Where the item of a transfer is while the job runs.
+    enum class State : quint8 {
+        Pending,  // not tried yet
+        Moved,    // at its target
+        Aside,    // under a temporary name until its target's name is free
+        Stayed,   // at its source
+    };
+
     bool doExecute(int& index);
-    bool moveItem(TransferInfo info);
+    // Moves the item from `from` (its source, or where it waits) to its target.
+    bool moveItem(int index, const Path& from);
+    // The transfer whose item has the name that this one's target takes and
+    // has not left it; -1 when there is none.
+    int holderOfTarget(int index, const TransferInfo& info) const;
+    bool setAside(int index, int holder);
+    // The item of `index` left its name: an item waiting for it takes it.
+    void nameFreed(int index);
+    // The item of `index` keeps its name: an item waiting for it goes back.
+    void nameKept(int index);
+    // An item that waits no more goes to its target when that is free, else
+    // back to its own name.
+    void settleAside(int index);
+    void announceMoved(const Path& source, const Path& target, bool replaced);
+    void releaseRenames();
 
     TransferInfos m_infos;
+    QList<int> m_holders;
+    QList<State> m_states;
+    QHash<int, Path> m_asidePaths;
+    // Holder -> the item set aside until the holder's name is free.
+    QHash<int, int> m_waitingFor;
+    // Renames held back while an item waits, so that a view applies the
+    // renames of a cycle together.
+    Paths m_heldFrom;
+    Paths m_heldTo;
 };
 
 }

@@ -207,6 +207,10 @@ bool TransferItemsTask::prepare()
     } else if (!TransferUtils::checkFileConflicts(this, infos)) {
         return false;
     }
+    if (m_type == Rename) {
+        addSkippedItems(TransferUtils::skipTransfersOntoStayingSources(infos));
+        TransferUtils::orderByFreedNames(infos);
+    }
 
     if (!m_target.isNull() && !m_target.isArchived() && !m_target.isUncPath() && m_type != Rename
         && !infos.isEmpty()) {
@@ -274,6 +278,8 @@ bool TransferItemsTask::prepareJobs(const TransferInfos& infos)
             // The archiver cannot ask while it runs: settle every conflict now.
             if (!CoreTaskUtils::handleAllIndividualConflicts(this, group))
                 return false;
+            if (m_type == Rename)
+                addSkippedItems(TransferUtils::skipTransfersOntoStayingSources(group));
         }
 
         if (!sourceArchived && !targetArchived) {
@@ -460,13 +466,14 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
             info.existingTarget = targetHash.value(info.target.name());
         }
         // Through a hard link or another mount of the same folder, the target
-        // can be the item itself under another path.
-        const bool sameItem = !samePath && isSameLocalItem(info);
+        // can be the item itself under another path. A rename looks at that
+        // once all names are known: another item of it may free the name.
+        const bool sameItem = !samePath && m_type != Rename && isSameLocalItem(info);
         if (samePath || sameItem) {
             if (m_cloneIfSame) {
                 info.target = ClonedPaths::getClonedPath(info.target);
                 info.existingTarget = PathInfo();
-            } else if (m_type != Rename || sameItem) {
+            } else if (m_type != Rename) {
                 reportOntoItself(itemPath);
                 return {};
             }
@@ -476,6 +483,23 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
         if (!isMove() && !itemPath.isArchived())
             CoreObjects::history()->addPath(itemPath, History::ItemsUsed);
         result.append(info);
+    }
+
+    if (m_type == Rename) {
+        // A name that another item of the rename gives up is no conflict: the
+        // jobs free it before it is taken.
+        const QList<int> holders = TransferUtils::findTargetHolders(result);
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            const int holder = holders.at(i);
+            if (holder >= 0 && result.at(holder).target != result.at(holder).source.path)
+                result[i].existingTarget = PathInfo();
+        }
+        for (const TransferInfo& info : std::as_const(result)) {
+            if (isSameLocalItem(info)) {
+                reportOntoItself(info.source.path);
+                return {};
+            }
+        }
     }
     return result;
 }

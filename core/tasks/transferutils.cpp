@@ -8,6 +8,7 @@
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -355,6 +356,123 @@ Paths getSourcesToDelete(const TransferInfos& infos)
     for (int i = 0; i < infos.size();)
         populateSourcesWithUnskippedChildren(infos, i, i, result);
     return result;
+}
+
+// --- Transfers onto names that others free ---
+
+bool isSameEntry(const Path& a, const Path& b)
+{
+    if (a.isNull() || b.isNull() || a.name() != b.name() || a.isArchived() != b.isArchived())
+        return false;
+    const Path folderA = a.parent();
+    const Path folderB = b.parent();
+    if (folderA == folderB)
+        return true;
+    return !a.isArchived() && FileSystem::isSameItem(folderA.toString(), folderB.toString());
+}
+
+QList<int> findTargetHolders(const TransferInfos& infos)
+{
+    QMultiHash<QString, int> sourcesByName;
+    sourcesByName.reserve(infos.size());
+    for (int i = 0; i < infos.size(); ++i)
+        sourcesByName.insert(infos.at(i).source.path.name(), i);
+    QList<int> holders(infos.size(), -1);
+    for (int i = 0; i < infos.size(); ++i) {
+        const Path& target = infos.at(i).target;
+        for (auto it = sourcesByName.constFind(target.name()); it != sourcesByName.cend() && it.key() == target.name();
+             ++it) {
+            if (it.value() != i && isSameEntry(target, infos.at(it.value()).source.path)) {
+                holders[i] = it.value();
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
+int skipTransfersOntoStayingSources(TransferInfos& infos)
+{
+    const QList<int> holders = findTargetHolders(infos);
+    QMultiHash<int, int> waiting;
+    QList<int> staying;
+    for (int i = 0; i < infos.size(); ++i) {
+        if (holders.at(i) >= 0)
+            waiting.insert(holders.at(i), i);
+        if (infos.at(i).skip)
+            staying.append(i);
+    }
+    int marked = 0;
+    while (!staying.isEmpty()) {
+        const int holder = staying.takeLast();
+        for (auto it = waiting.constFind(holder); it != waiting.cend() && it.key() == holder; ++it) {
+            TransferInfo& info = infos[it.value()];
+            if (info.skip)
+                continue;
+            info.skip = true;
+            ++marked;
+            staying.append(it.value());
+        }
+    }
+    return marked;
+}
+
+void orderByFreedNames(TransferInfos& infos)
+{
+    // Whole items, and runs of them from one folder: the jobs take the items
+    // of a folder together, so nothing moves out of its run.
+    QList<int> starts;
+    QList<int> runs;
+    QHash<int, int> itemOfStart;
+    int run = 0;
+    for (int i = 0; i < infos.size(); i = endOfItem(infos, i)) {
+        if (!starts.isEmpty() && infos.at(starts.constLast()).source.path.parent() != infos.at(i).source.path.parent())
+            ++run;
+        runs.append(run);
+        itemOfStart.insert(i, int(starts.size()));
+        starts.append(i);
+    }
+    starts.append(int(infos.size()));
+    const int itemCount = int(starts.size()) - 1;
+
+    const QList<int> holders = findTargetHolders(infos);
+    QList<int> waitsFor(itemCount, -1);
+    for (int item = 0; item < itemCount; ++item) {
+        const TransferInfo& info = infos.at(starts.at(item));
+        const int holder = itemOfStart.value(holders.at(starts.at(item)), -1);
+        if (holder >= 0 && !info.skip && !infos.at(starts.at(holder)).skip && runs.at(holder) == runs.at(item))
+            waitsFor[item] = holder;
+    }
+
+    QList<int> order;
+    order.reserve(itemCount);
+    QList<bool> placed(itemCount, false);
+    for (int first = 0; first < itemCount; ++first) {
+        if (placed.at(first))
+            continue;
+        // Along the items that hold the names wanted, to a free name or back.
+        QList<int> chain{first};
+        placed[first] = true;
+        int next = waitsFor.at(first);
+        while (next >= 0 && !placed.at(next)) {
+            chain.append(next);
+            placed[next] = true;
+            next = waitsFor.at(next);
+        }
+        const bool cycle = next == first && chain.size() > 1;
+        if (cycle)
+            order.append(first);
+        for (qsizetype k = chain.size() - 1; k >= (cycle ? 1 : 0); --k)
+            order.append(chain.at(k));
+    }
+
+    TransferInfos ordered;
+    ordered.reserve(infos.size());
+    for (int item : std::as_const(order)) {
+        for (int i = starts.at(item); i < starts.at(item + 1); ++i)
+            ordered.append(infos.at(i));
+    }
+    infos = ordered;
 }
 
 void generateTransferInfos(const Path& sourceBase, const Path& targetBase, const PathInfos& items,

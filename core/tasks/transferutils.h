@@ -4,6 +4,7 @@
 #include "core/paths/pathinfo.h"
 #include "core/tasks/transferinfo.h"
 
+#include <QList>
 #include <QtGlobal>
 
 namespace OB {
@@ -62,6 +63,25 @@ qint64 getConflictsSize(const TransferInfos& infos);
 // What a move by copying deletes afterwards, every item after everything
 // below it; a folder with anything skipped below it stays.
 Paths getSourcesToDelete(const TransferInfos& infos);
+
+// --- Transfers onto names that other transfers of the plan free ---
+
+// One name in one folder: the folders are compared by identity where their
+// local paths differ (another path to the same folder).
+bool isSameEntry(const Path& a, const Path& b);
+// For each transfer, the index of the other transfer whose source has the
+// name that its target takes, or -1.
+QList<int> findTargetHolders(const TransferInfos& infos);
+// A transfer onto the source of a skipped transfer would have to replace an
+// item of its own task: it is marked skip too, also along chains. Returns
+// how many it marked.
+int skipTransfersOntoStayingSources(TransferInfos& infos);
+// Puts every whole item (a transfer and everything planned below it) after
+// the one that frees the name it takes, among the items of one folder that
+// follow each other. A cycle starts with its first member in plan order,
+// which then has to wait under a temporary name; its other members follow
+// from the one that takes that member's name.
+void orderByFreedNames(TransferInfos& infos);
 
 // Appends the transfer of `items[index]` (pre-ordered infos), its target
 // rebased from `sourceBase` onto `targetBase`, then those of the items below

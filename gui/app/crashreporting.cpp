@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -29,10 +31,33 @@ namespace OB {
 
 namespace {
 
-// What the signal handler reads: set while no signal can find the marker held.
+// What the signal handler reads. While the marker changes hands (the file
+// appears or goes, but the lock has not told yet), a termination signal is
+// only noted, and the thread that changes it ends the process afterwards.
+enum MarkerState : int { Free, Changing, Held };
 char markerPathForSignal[PATH_MAX] = {};
-std::atomic<bool> markerHeld{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> markerState{Free};
+std::atomic<bool> endRequested{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+constexpr int terminationStatus = 1;
+
+void onTerminationSignal(int /*signal*/)
+{
+    if (CrashReporting::removeCrashLogFileFromSignalHandler())
+        std::_Exit(terminationStatus);
+}
+
+// The marker has changed hands: a termination signal that came meanwhile
+// ends the process now.
+void endWhenAsked()
+{
+    if (!endRequested.load())
+        return;
+    if (markerState.load() == Held)
+        ::unlink(markerPathForSignal);
+    std::_Exit(terminationStatus);
+}
 
 QString markerPath()
 {
@@ -83,11 +108,14 @@ void CrashReporting::createCrashLogFile()
         return;
     const bool leftBehind = FileSystem::exists(markerPath());
     // Taken at once, so that one abnormal end is reported once.
-    if (!lock.tryLock(0)) {
+    markerState.store(Changing);
+    const bool taken = lock.tryLock(0);
+    markerState.store(taken ? Held : Free);
+    endWhenAsked();
+    if (!taken) {
         qInfo() << "crash marker held by another instance";
         return;
     }
-    markerHeld = true;
     if (!leftBehind)
         return;
     // A build without the maker's service sends nothing anywhere.
@@ -101,19 +129,36 @@ void CrashReporting::removeCrashLogFile()
     QLockFile& lock = markerLock();
     if (!lock.isLocked())
         return;
-    markerHeld = false;
+    markerState.store(Changing);
     lock.unlock();
+    markerState.store(Free);
+    endWhenAsked();
 }
 
-void CrashReporting::removeCrashLogFileFromSignalHandler()
+bool CrashReporting::removeCrashLogFileFromSignalHandler()
 {
-    if (markerHeld)
+    int state = markerState.load();
+    if (state == Changing) {
+        // Noted before looking again: either this handler sees the change
+        // done, or the changing thread sees the note.
+        endRequested.store(true);
+        state = markerState.load();
+        if (state == Changing)
+            return false;
+    }
+    if (state == Held)
         ::unlink(markerPathForSignal);
+    return true;
+}
+
+void CrashReporting::installTerminationHandler()
+{
+    std::signal(SIGTERM, onTerminationSignal);
 }
 
 bool CrashReporting::holdsCrashLogFile()
 {
-    return markerHeld;
+    return markerState.load() == Held;
 }
 
 QString CrashReporting::messageText(const QUrl& issueTracker)

@@ -20,9 +20,14 @@ public:
     static void createCrashLogFile();
     // Releases the marker, which removes its file, when this process holds it.
     static void removeCrashLogFile();
-    // The same for a signal handler: no allocation, no lock, only the file's
-    // removal; the lock itself goes with the process.
-    static void removeCrashLogFileFromSignalHandler();
+    // The same for a signal handler that ends the process: no allocation, no
+    // lock, only the file's removal; the lock itself goes with the process.
+    // False while the marker is being taken or released: the thread doing
+    // that ends the process as soon as it knows whether the file is its own,
+    // and the handler must return.
+    static bool removeCrashLogFileFromSignalHandler();
+    // SIGTERM ends the process with status 1, leaving no marker behind.
+    static void installTerminationHandler();
 
     // Whether this process holds the marker.
     static bool holdsCrashLogFile();

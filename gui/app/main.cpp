@@ -16,9 +16,7 @@
 #include <QTimer>
 #include <QtPlugin>
 
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
 Q_IMPORT_PLUGIN(PhantomStylePlugin)
 
@@ -31,14 +29,6 @@ void messageHandler(QtMsgType type, const QMessageLogContext& /*context*/, const
     QTextStream stream(toStandardOutput ? stdout : stderr);
     stream << message << '\n';
     stream.flush();
-}
-
-// Only what is safe in a signal handler: the marker's path was settled when it
-// was taken.
-void signalHandler(int /*signal*/)
-{
-    OB::CrashReporting::removeCrashLogFileFromSignalHandler();
-    std::_Exit(1);
 }
 
 int doMain(int argc, char** argv)
@@ -91,7 +81,7 @@ int doMain(int argc, char** argv)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(messageHandler);
-    std::signal(SIGTERM, signalHandler);
+    OB::CrashReporting::installTerminationHandler();
     const int status = doMain(argc, argv);
     OB::CrashReporting::removeCrashLogFile();
     return status;

@@ -15,6 +15,7 @@
 #include "gui/dirlist/dirlistitemcomparer.h"
 #include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/navigator.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/preferences.h"
 
 #include <QHash>
@@ -54,11 +55,24 @@ DirListData::DirListData(QObject* parent)
     QtUt::connect(worker, &DirListDataWorker::archiveContentsChanged, this, &DirListData::onArchiveContentsChanged);
     QtUt::connect(worker, &DirListDataWorker::contentsUnchanged, this, &DirListData::onContentsUnchanged);
     QtUt::connect(Preferences::instance(), &Preferences::refreshPeriodChanged, this, &DirListData::scheduleRefresh);
+    QtUt::connect(CoreObjects::broadcast(), &Broadcast::itemsCreatedIn, this, &DirListData::onItemsCreatedIn);
 }
 
 DirListData::~DirListData()
 {
     m_refreshTimer.stop();
+    if (CoreObjects::instance())
+        keepArchive(CachedArchive());
+}
+
+void DirListData::keepArchive(const CachedArchive& archive)
+{
+    const Path previous = m_cachedArchive.archiveRoot();
+    m_cachedArchive = archive;
+    // Another archive now, or none: the one left goes from the cache, unless
+    // another listing shows it too.
+    if (!previous.isNull() && previous != m_cachedArchive.archiveRoot())
+        CoreObjects::archiveManager()->releaseUnused(previous);
 }
 
 // --- Loading -----------------------------------------------------------------
@@ -93,27 +107,39 @@ Result DirListData::doLoad(const Path& dir)
 Result DirListData::loadArchived(const Path& dir)
 {
     const Path root = dir.archiveRoot();
-    CachedArchive archive = m_cachedArchive;
     const bool read = root != m_cachedArchive.archiveRoot() || m_cachedArchive.needsRefresh();
-    if (read) {
-        MainArchiverCallback callback(Navigator::promptParent(), QString());
-        archive = CoreObjects::archiveManager()->getOrLoadArchive(root, &callback);
-        if (!archive.isValid())
-            return archive.status();
-    }
     if (!read && dir == m_currentDir)
         return Result();
 
-    PathInfos infos = archive.getChildPathInfos(dir, true);
+    // The archiver, and the folder's records taken from the listing in name
+    // order, off the GUI thread, which keeps painting meanwhile.
+    struct Listed
+    {
+        CachedArchive archive;
+        PathInfos infos;
+        bool duplicates = false;
+    };
+    MainArchiverCallback callback(Navigator::promptParent(), QString());
+    const CachedArchive cached = m_cachedArchive;
+    const Listed listed = OffThreadWait::result<Listed>([&] {
+        Listed result;
+        result.archive = read ? CoreObjects::archiveManager()->getOrLoadArchive(root, &callback) : cached;
+        if (!result.archive.isValid())
+            return result;
+        result.infos = result.archive.getChildPathInfos(dir, true);
+        PreferredSorting::sortByName(result.infos);
+        result.duplicates = PathUtils::filterOffDuplicateNames(result.infos);
+        return result;
+    });
+    if (!listed.archive.isValid())
+        return listed.archive.status();
     // Not in the archive: the listing stays with the folder and the archive it shows.
-    if (infos.isEmpty())
+    if (listed.infos.isEmpty())
         return Result(Result::PathDoesNotExist);
-    PreferredSorting::sortByName(infos);
-    const bool duplicates = PathUtils::filterOffDuplicateNames(infos);
-    m_cachedArchive = archive;
+    keepArchive(listed.archive);
     m_lastRawListing.clear();
-    doCreateItems(dir, infos);
-    return duplicates ? Result(Result::DuplicateItems) : Result();
+    doCreateItems(dir, listed.infos);
+    return listed.duplicates ? Result(Result::DuplicateItems) : Result();
 }
 
 Result DirListData::loadLocal(const Path& dir)
@@ -126,7 +152,7 @@ Result DirListData::loadLocal(const Path& dir)
         return Result(code == ErrorCode::Refused ? Result::AccessDenied : Result::UnknownError);
     }
     // Only now: a failed step out of an archive leaves the listing inside it, still polled.
-    m_cachedArchive = CachedArchive();
+    keepArchive(CachedArchive());
     m_lastRawListing = listing;
     PathInfos sorted = listing;
     PreferredSorting::sortByName(sorted);
@@ -146,6 +172,8 @@ void DirListData::doCreateItems(const Path& dir, const PathInfos& infos)
 {
     const bool sameDir = dir == m_currentDir;
     m_currentDir = dir;
+    m_ownInfo = infos.isEmpty() ? PathInfo() : infos.first();
+    m_numericOrder = CorePreferences::naturalNumericSorting.value();
     QList<DirListItem> old = std::exchange(m_items, QList<DirListItem>());
     ++m_generation;
 
@@ -210,44 +238,94 @@ void DirListData::createItems(const Path& dir, const PathInfos& infos)
         emit dataChanged();
 }
 
+void DirListData::followPreferences()
+{
+    if (m_currentDir.isNull())
+        return;
+    const bool numericOrder = CorePreferences::naturalNumericSorting.value();
+    if (showsBaseItem(m_currentDir) != hasBaseItem() || numericOrder != m_numericOrder) {
+        PathInfos infos;
+        infos.reserve(m_items.size() + 1);
+        infos.append(m_ownInfo);
+        for (qsizetype row = hasBaseItem() ? 1 : 0; row < m_items.size(); ++row)
+            infos.append(m_items.at(row).pathInfo);
+        if (numericOrder != m_numericOrder)
+            PreferredSorting::sortByName(infos);
+        doCreateItems(m_currentDir, infos);
+    }
+    requestRefresh();
+}
+
 // --- Worker answers ---------------------------------------------------------------
 
 void DirListData::onDirContentsChanged(int id, const Path& dir, const PathInfos& sorted, const PathInfos& raw)
 {
     if (id == m_requestId && !sorted.isEmpty()) {
-        m_cachedArchive = CachedArchive();
+        keepArchive(CachedArchive());
         m_lastRawListing = raw;
         createItems(dir, sorted);
     }
-    scheduleRefresh();
+    onRefreshAnswered();
 }
 
 void DirListData::onArchiveContentsChanged(int id, const Path& dir, const PathInfos& infos,
                                            const CachedArchive& archive)
 {
     if (id == m_requestId && !infos.isEmpty()) {
-        m_cachedArchive = archive;
+        keepArchive(archive);
         m_lastRawListing.clear();
         createItems(dir, infos);
     }
-    scheduleRefresh();
+    onRefreshAnswered();
 }
 
 void DirListData::onContentsUnchanged()
 {
-    scheduleRefresh();
+    onRefreshAnswered();
 }
 
 // --- Polling -------------------------------------------------------------------
 
 void DirListData::requestRefresh()
 {
+    sendRefreshRequest();
+}
+
+bool DirListData::sendRefreshRequest()
+{
     if (CoreObjects::broadcast()->isRefreshingBlocked() || m_currentDir.isNull())
-        return;
+        return false;
+    ++m_refreshesOut;
     if (m_currentDir.isArchived())
         emit archiveRefreshRequested(m_requestId, m_currentDir, m_cachedArchive);
     else
         emit dirRefreshRequested(m_requestId, m_currentDir, m_lastRawListing);
+    return true;
+}
+
+void DirListData::onItemsCreatedIn(const Paths& dirs)
+{
+    if (m_currentDir.isNull() || !dirs.contains(m_currentDir))
+        return;
+    // One listing at a time: a task that makes items all along asks again
+    // and again, faster than a big folder is listed.
+    if (m_refreshesOut > 0)
+        m_refreshWanted = true;
+    else
+        sendRefreshRequest();
+}
+
+void DirListData::onRefreshAnswered()
+{
+    if (m_refreshesOut > 0)
+        --m_refreshesOut;
+    if (m_refreshesOut == 0 && m_refreshWanted) {
+        m_refreshWanted = false;
+        // The answer to this one re-arms polling.
+        if (sendRefreshRequest())
+            return;
+    }
+    scheduleRefresh();
 }
 
 void DirListData::cancelPendingRefresh()
@@ -283,6 +361,25 @@ bool DirListData::hasBaseItem() const
 
 int DirListData::findRow(const Path& path) const
 {
+    if (path.isDir()) {
+        if (m_folderRows.isEmpty() || m_folderRowsGeneration != m_generation) {
+            m_folderRows.clear();
+            // The first row of a name wins, as a search from the top finds it.
+            for (qsizetype row = m_items.size() - 1; row >= 0; --row) {
+                if (row >= 8)
+                    __builtin_prefetch(m_items.at(row - 8).pathInfo.path.node());
+                const Path& item = m_items.at(row).pathInfo.path;
+                if (item.isDir())
+                    m_folderRows.insert(item.name(), int(row));
+            }
+            m_folderRowsGeneration = m_generation;
+        }
+        // The folder's rows are its subfolders and itself: a name tells the
+        // row, unless the folder and a subfolder share one.
+        const int row = m_folderRows.value(path.name(), -1);
+        if (row >= 0 && m_items.at(row).pathInfo.path == path)
+            return row;
+    }
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (m_items.at(row).pathInfo.path == path)
             return int(row);
@@ -377,6 +474,7 @@ bool DirListData::applyPathMapping(const PathMapping& mapping)
     }
     if (itemsChanged) {
         ++m_generation;
+        m_numericOrder = CorePreferences::naturalNumericSorting.value();
         std::sort(m_items.begin(), m_items.end(),
                   DirListItemComparer(0, Qt::AscendingOrder, CorePreferences::naturalNumericSorting.value(),
                                       m_currentDir));

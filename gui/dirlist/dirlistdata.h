@@ -8,6 +8,7 @@
 #include "gui/dirlist/dirlistitem.h"
 
 #include <QBasicTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -41,6 +42,9 @@ public:
     void reload();
     // Asks the worker now, unless refreshing is blocked by a running task.
     void requestRefresh();
+    // Tasks made items in these folders: the shown one is listed again at
+    // once, or as soon as the listing on its way has come back.
+    void onItemsCreatedIn(const OB::Paths& dirs);
     // Answers to every request made so far become stale.
     void cancelPendingRefresh();
     // The next poll one refresh period from now; none for a period of 0 or less.
@@ -55,11 +59,20 @@ public:
     // The listing of the archive the current folder lies in; empty for a local one.
     const CachedArchive& cachedArchive() const { return m_cachedArchive; }
     bool hasBaseItem() const;
+    // A folder through an index of the folder rows by name, made at the first
+    // search of a generation: a folder's sizes arrive one by one for
+    // thousands of rows.
     int findRow(const Path& path) const;
     // Grows whenever the items are replaced or reordered: row numbers taken
     // at another generation are stale. Changes of single items' state
     // (selection, folder sizes, pixmaps) keep it.
     quint64 generation() const { return m_generation; }
+
+    // The items follow changed preferences without a listing on this
+    // thread: made again from what was listed when the ".." row or the name
+    // order changes, and the folder is listed again off the GUI thread, as a
+    // poll lists it.
+    void followPreferences();
 
     void collectDirInfoForRow(int row);
     void collectDirInfoForSelection();
@@ -95,18 +108,35 @@ private:
     void doCreateItems(const Path& dir, const PathInfos& infos);
     bool showsBaseItem(const Path& dir) const;
     void initDirContentInfoCollector();
+    // True when a request went out.
+    bool sendRefreshRequest();
+    void onRefreshAnswered();
+    // Shows from now on the listing of that archive (or none): the listing
+    // of an archive left is released from the cache unless held elsewhere.
+    void keepArchive(const CachedArchive& archive);
 
     Path m_currentDir;
     QList<DirListItem> m_items;
     QBasicTimer m_refreshTimer;
     int m_requestId = 0;
     quint64 m_generation = 0;
+    mutable QHash<QString, int> m_folderRows;
+    // The generation the index was made at; none while it is empty.
+    mutable quint64 m_folderRowsGeneration = 0;
     QPointer<DirListDataWorker> m_worker;
     QPointer<DirInfoCollector> m_dirInfoCollector;
     CachedArchive m_cachedArchive;
+    // The folder's own info, as the listing gave it.
+    PathInfo m_ownInfo;
+    // Whether the names are in natural order, as the preference was at the listing.
+    bool m_numericOrder = false;
     // The local folder as the file system returned it, its own info first;
     // the worker compares the next listing with it.
     PathInfos m_lastRawListing;
+    // Requests the worker has not answered yet, and whether another one is
+    // due once they are answered.
+    int m_refreshesOut = 0;
+    bool m_refreshWanted = false;
 };
 
 }

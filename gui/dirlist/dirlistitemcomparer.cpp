@@ -7,6 +7,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <vector>
+
 namespace OB {
 
 namespace {
@@ -183,6 +186,51 @@ DirListItemIndexComparer::DirListItemIndexComparer(const DirListData& data, int 
     , m_ascending(order == Qt::AscendingOrder)
     , m_timeOption(currentTimeOption())
 {
+}
+
+void DirListItemIndexComparer::sort(QList<int>::iterator first, QList<int>::iterator last) const
+{
+    // What operator() reads of an item: its group, then its size or time
+    // (present ones first), then its index.
+    struct Key
+    {
+        bool folder;
+        bool present;
+        qint64 value;
+        int index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(last - first));
+    for (auto it = first; it != last; ++it) {
+        const DirListItem& item = m_data.item(*it);
+        Key key{sortsAsFolder(item), true, 0, *it};
+        if (m_column == 1) {
+            key.value = itemSize(item);
+            key.present = key.value >= 0;
+            key.value = key.present ? key.value : -1;
+        } else if (m_column == 2) {
+            key.value = itemTime(item, m_timeOption);
+            key.present = key.value > 0;
+        }
+        keys.push_back(key);
+    }
+    const bool byValue = m_column == 1 || m_column == 2;
+    const bool byIndex = m_column == 0;
+    std::sort(keys.begin(), keys.end(), [this, byValue, byIndex](const Key& a, const Key& b) {
+        if (a.folder != b.folder)
+            return a.folder;
+        if (byIndex)
+            return m_ascending ? a.index < b.index : a.index > b.index;
+        if (byValue) {
+            if (a.present != b.present)
+                return a.present;
+            if (const int c = compareValues(a.value, b.value, m_ascending))
+                return c < 0;
+        }
+        return a.index < b.index;
+    });
+    for (const Key& key : keys)
+        *first++ = key.index;
 }
 
 bool DirListItemIndexComparer::operator()(int a, int b) const

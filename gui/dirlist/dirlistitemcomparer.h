@@ -4,6 +4,7 @@
 #include "core/services/corepreferences.h"
 
 #include <QCollator>
+#include <QList>
 
 #include <memory>
 
@@ -49,6 +50,10 @@ public:
     DirListItemIndexComparer(const DirListData& data, int column, Qt::SortOrder order);
 
     bool operator()(int a, int b) const;
+    // Sorts the indices in this order, each item's key read once: a sort of a
+    // big listing compares small keys side by side instead of items spread
+    // over memory.
+    void sort(QList<int>::iterator first, QList<int>::iterator last) const;
 
 private:
     const DirListData& m_data;

@@ -11,8 +11,10 @@
 #include "gui/foundation/preferences.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -20,6 +22,9 @@
 namespace OB {
 
 namespace {
+
+// The pace of passes for item states that stream in, as progress reports are paced.
+constexpr qint64 statePassPeriodMs = 67;
 
 const QString& collectingText()
 {
@@ -79,7 +84,8 @@ DirListModel::DirListModel(QObject* parent)
 {
     QtUt::connect(&m_data, &DirListData::dataChanged, this, &DirListModel::onDataChanged);
     QtUt::connect(&m_data, &DirListData::dirChanged, this, &DirListModel::onDirChanged);
-    QtUt::connect(Preferences::instance(), &Preferences::changed, this, &DirListModel::reload);
+    QtUt::connect(Preferences::instance(), &Preferences::changed, this, &DirListModel::onPreferencesChanged);
+    m_iconTheme = QIcon::themeName();
 }
 
 DirListModel::~DirListModel() = default;
@@ -126,6 +132,18 @@ void DirListModel::reload()
     onDataChanged();
 }
 
+void DirListModel::onPreferencesChanged()
+{
+    if (QIcon::themeName() != m_iconTheme) {
+        m_iconTheme = QIcon::themeName();
+        m_data.resetCachedPixmaps();
+    }
+    m_data.followPreferences();
+    m_dataChangePending = false;
+    doFilterAndSort();
+    emit dirContentChanged();
+}
+
 void DirListModel::requestRefresh()
 {
     m_data.requestRefresh();
@@ -168,11 +186,13 @@ void DirListModel::onDataChanged()
         return;
     }
     // Only the state of items changed, such as folder sizes, which arrive one
-    // by one: the rows stay valid, and one computation serves all of a turn.
+    // by one: the rows stay valid, and one computation serves all that came
+    // meanwhile, at most one per report period while they stream in.
     if (m_dataChangePending)
         return;
     m_dataChangePending = true;
-    QMetaObject::invokeMethod(this, &DirListModel::applyPendingDataChange, Qt::QueuedConnection);
+    const qint64 since = m_lastStatePass.isValid() ? m_lastStatePass.elapsed() : statePassPeriodMs;
+    QTimer::singleShot(std::max<qint64>(0, statePassPeriodMs - since), this, &DirListModel::applyPendingDataChange);
 }
 
 void DirListModel::applyPendingDataChange()
@@ -180,6 +200,7 @@ void DirListModel::applyPendingDataChange()
     if (!m_dataChangePending)
         return;
     m_dataChangePending = false;
+    m_lastStatePass.start();
     doFilterAndSort();
     emit dirContentChanged();
 }
@@ -239,7 +260,7 @@ void DirListModel::doSort()
     // The ".." row stays first.
     const auto first = m_rows.begin() + (!m_rows.isEmpty() && m_rows.first() == 0 && m_data.hasBaseItem() ? 1 : 0);
     if (m_sortColumn == 1 || m_sortColumn == 2) {
-        std::sort(first, m_rows.end(), DirListItemIndexComparer(m_data, m_sortColumn, m_sortOrder));
+        DirListItemIndexComparer(m_data, m_sortColumn, m_sortOrder).sort(first, m_rows.end());
         return;
     }
     // By name the index order is the order (the listing is in name order),

@@ -7,6 +7,7 @@
 #include "gui/dirlist/dirlistdata.h"
 #include "gui/foundation/folderviewmemory.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -46,8 +47,7 @@ public:
 
     // Lists the folder again.
     void refresh();
-    // Lists the folder again and drops every cached icon and thumbnail: the
-    // preferences they were made for changed.
+    // Lists the folder again and drops every cached icon and thumbnail.
     void reload();
     void requestRefresh();
     // The listing follows renames made by tasks. Removed items leave with the
@@ -84,6 +84,10 @@ signals:
     void filterChanged();
 
 private:
+    // The rows follow changed preferences at once from what is listed; the
+    // folder is listed again off the GUI thread. Icons and thumbnails go only
+    // with the icon theme they were made in (a new size asks for them again).
+    void onPreferencesChanged();
     void onDirChanged();
     void onDataChanged();
     void applyPendingDataChange();
@@ -99,8 +103,12 @@ private:
     // The listing's generation the rows were computed from.
     quint64 m_rowsGeneration = 0;
     bool m_dataChangePending = false;
+    // When the last pass for changed item states ran.
+    QElapsedTimer m_lastStatePass;
     QString m_quickFilter;
     Filter m_filter;
+    // The icon theme the items' pixmaps were made in.
+    QString m_iconTheme;
 };
 
 }

@@ -4,7 +4,10 @@
 #include "gui/foundation/commondialogs.h"
 #include "gui/foundation/scopedcursoroverride.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
+#include <QMetaObject>
+#include <QThread>
 
 #include <memory>
 
@@ -22,6 +25,17 @@ bool MainArchiverCallback::isAborted() const
 }
 
 QByteArray MainArchiverCallback::getPassword(const Path& archive)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        return askPassword(archive);
+    QByteArray answer;
+    QMetaObject::invokeMethod(
+        application, [this, &archive, &answer] { answer = askPassword(archive); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+QByteArray MainArchiverCallback::askPassword(const Path& archive)
 {
     // One refusal answers every later question of the same operation.
     if (m_aborted)

@@ -8,8 +8,10 @@ class QWidget;
 
 namespace OB {
 
-// The archiver callback of archive access on the GUI thread: asks for a
-// password in a modal dialog over the parent and remembers a refusal.
+// The archiver callback of archive access for the GUI: asks for a password in
+// a modal dialog over the parent and remembers a refusal. Asked on another
+// thread (a step of the GUI's run there, OffThreadWait), it puts the question
+// on the GUI thread and waits for the answer.
 class MainArchiverCallback : public ArchiverCallback
 {
 public:
@@ -20,6 +22,8 @@ public:
     QByteArray getPassword(const Path& archive) override;
 
 private:
+    QByteArray askPassword(const Path& archive);
+
     QWidget* m_parent;
     // Replaces the password dialog's own title when not empty.
     QString m_title;

@@ -24,6 +24,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace OB {
 
@@ -152,9 +153,13 @@ void CreateLinkDialog::accept()
     // folder itself or its parent, which the overwrite below would delete.
     if (!Operations::checkValidName(m_linkName, true, this))
         return;
-    m_linkFolder = Operations::ensureTargetDirExists(m_locationEdit->text(), this);
-    if (m_linkFolder.isNull())
+    // The check waits for the disk with the event loop running: the dialog
+    // may be closed, and deleted, meanwhile.
+    const QPointer<CreateLinkDialog> self(this);
+    const Path linkFolder = Operations::ensureTargetDirExists(m_locationEdit->text(), this);
+    if (!self || linkFolder.isNull())
         return;
+    m_linkFolder = linkFolder;
     const Path link = linkPath();
     if (link.toString() == m_target.toString() || takesTargetsPlace(link, m_target)) {
         WidgetUtils::warning(this, tr("Link cannot point to itself. You need to choose a different name."));

@@ -18,6 +18,7 @@
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
@@ -26,6 +27,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -139,7 +141,8 @@ ExtractItemsDialog::Summary ExtractItemsDialog::summarize(const ArchiveItems& it
 void ExtractItemsDialog::loadArchiveInfo()
 {
     MainArchiverCallback callback(this, QString());
-    const CachedArchive listing = CoreObjects::archiveManager()->getOrLoadArchive(m_archive, &callback);
+    const CachedArchive listing = OffThreadWait::result<CachedArchive>(
+        [&] { return CoreObjects::archiveManager()->getOrLoadArchive(m_archive, &callback); });
     const Summary summary = summarize(listing.archiveItems());
     m_itemsLabel->setText(summary.items);
     m_contentLabel->setText(summary.content);
@@ -162,9 +165,13 @@ void ExtractItemsDialog::onInSourceDirButtonClicked()
 
 void ExtractItemsDialog::accept()
 {
-    m_targetDir = Operations::ensureTargetDirExists(m_targetEdit->text(), this);
-    if (m_targetDir.isNull())
+    // The check waits for the disk with the event loop running: the dialog
+    // may be closed, and deleted, meanwhile.
+    const QPointer<ExtractItemsDialog> self(this);
+    const Path targetDir = Operations::ensureTargetDirExists(m_targetEdit->text(), this);
+    if (!self || targetDir.isNull())
         return;
+    m_targetDir = targetDir;
     if (m_subfolderBox->isChecked()) {
         const Path subfolder = m_targetDir.childDir(m_archive.baseName());
         if (!FileSystem::makeDir(subfolder.toString())) {

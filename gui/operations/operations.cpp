@@ -18,6 +18,7 @@
 #include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/navigator.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
@@ -327,8 +328,9 @@ void Operations::goToBookmark(const QString& name, DirListPanel* panel)
 
 ParseResult Operations::parsePath(const QString& text, QWidget* parent)
 {
+    // An archive on the way is listed off the GUI thread, which keeps painting meanwhile.
     MainArchiverCallback callback(parent, QString());
-    return PathParser::parsePath(text, &callback);
+    return OffThreadWait::result<ParseResult>([&] { return PathParser::parsePath(text, &callback); });
 }
 
 PathInfo Operations::getPathInfo(const Path& path, QWidget* parent)

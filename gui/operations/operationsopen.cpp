@@ -14,6 +14,7 @@
 #include "core/tasks/archives/archiveutils.h"
 #include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/texteditorlauncher.h"
@@ -391,7 +392,8 @@ bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QW
     Result result;
     {
         ScopedCursorOverride cursor(Qt::WaitCursor);
-        result = ArchiveUtils::extractFile(archivedFile, targetDir, &callback);
+        result = OffThreadWait::result<Result>(
+            [&] { return ArchiveUtils::extractFile(archivedFile, targetDir, &callback); });
     }
     if (result.isOk())
         return true;

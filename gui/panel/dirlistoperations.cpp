@@ -15,6 +15,7 @@
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/newpathdialog.h"
@@ -203,8 +204,9 @@ void DirListOperations::doMakeDir(const Path& path)
         if (!FileSystem::makeDir(inStaging.toString()))
             return;
         MainArchiverCallback callback(parentWindow(), QString());
-        const Result result = ArchiveUtils::compressItems(folder.archiveFile(), {FileSystem::getPathInfo(inStaging)},
-                                                          staging, &callback);
+        const PathInfo made = FileSystem::getPathInfo(inStaging);
+        const Result result = OffThreadWait::result<Result>(
+            [&] { return ArchiveUtils::compressItems(folder.archiveFile(), {made}, staging, &callback); });
         if (!result.isOk())
             return;
     } else if (!makeDirOrReportErrors(folder, title, parentWindow())) {

@@ -1,7 +1,5 @@
 #include "pathcompleter.h"
 
-#include "gui/foundation/scopedcursoroverride.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
@@ -32,12 +30,15 @@ PathCompleter::PathCompleter(PathCompletionScope scope, bool offerSearch, QLineE
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setTextElideMode(Qt::ElideMiddle);
+    // One line each: thousands of rows are laid out without measuring each.
+    m_view->setUniformItemSizes(true);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->verticalScrollBar()->setAutoFillBackground(true);
     m_view->verticalScrollBar()->setBackgroundRole(QPalette::Base);
     m_view->setModel(m_model);
 
     connect(edit, &QLineEdit::textEdited, this, &PathCompleter::showPopup);
+    connect(m_model, &PathCompleterModel::completionArrived, this, &PathCompleter::onCompletionArrived);
     connect(m_view, &QListView::activated, this, &PathCompleter::onCurrentActivated);
     connect(m_view, &QListView::clicked, this, &PathCompleter::onCurrentActivated);
 
@@ -66,8 +67,19 @@ void PathCompleter::showPopup()
 {
     if (!m_edit)
         return;
-    ScopedCursorOverride busy(Qt::BusyCursor);
+    m_popupWanted = true;
     m_model->updateCompletion(m_edit->text(), m_historyPreferred);
+    showRows();
+}
+
+void PathCompleter::onCompletionArrived()
+{
+    if (m_popupWanted && m_edit)
+        showRows();
+}
+
+void PathCompleter::showRows()
+{
     const int rows = m_model->rowCount();
     if (rows == 0) {
         m_popup->hide();
@@ -107,6 +119,7 @@ void PathCompleter::complete()
 
 void PathCompleter::close()
 {
+    m_popupWanted = false;
     m_popup->close();
 }
 
@@ -159,6 +172,9 @@ void PathCompleter::onCurrentActivated()
 
 bool PathCompleter::eventFilter(QObject* watched, QEvent* event)
 {
+    // Closed by the toolkit too, on a click elsewhere: rows that come later stay out of sight.
+    if (watched == m_popup && event->type() == QEvent::Close)
+        m_popupWanted = false;
     if (watched == m_popup || watched == m_view)
         return filterPopupEvent(event);
     if (watched == m_edit)

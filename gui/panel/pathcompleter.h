@@ -11,9 +11,10 @@ class QWidget;
 namespace OB {
 
 // The completion popup of a path edit: rebuilt from the model at every edit
-// by the user, shown below the edit, and driven by filtering the events of
-// the edit and the popup, so that the edit keeps its cursor and focused look
-// while the popup is open.
+// by the user, and again when a folder listing the rows waited for comes;
+// shown below the edit, and driven by filtering the events of the edit and
+// the popup, so that the edit keeps its cursor and focused look while the
+// popup is open.
 class PathCompleter : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,9 @@ signals:
     void searchRequested(const QString& text);
 
 private:
+    // Shows the model's rows, or hides the popup when there are none.
+    void showRows();
+    void onCompletionArrived();
     void onCurrentActivated();
     void setCurrentRow(int row);
     bool filterPopupEvent(QEvent* event);
@@ -57,6 +61,9 @@ private:
     PathCompleterModel* m_model;
     const int m_maxVisibleItems = 10;
     bool m_historyPreferred = false;
+    // The user asked for the popup and has not closed it: rows that come
+    // later show in it.
+    bool m_popupWanted = false;
 };
 
 }

@@ -4,21 +4,15 @@
 #include "core/paths/pathmatcher.h"
 #include "core/paths/pathutils.h"
 #include "core/paths/textmatching.h"
-#include "core/services/archivepaths.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
-#include "core/tasks/archives/archivemanager.h"
-#include "core/tasks/archives/cachedarchive.h"
-#include "core/tasks/archives/pathparser.h"
-#include "gui/foundation/mainarchivercallback.h"
+#include "cpputils/qtut.h"
 #include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
-#include "gui/operations/operations.h"
 
-#include <QApplication>
 #include <QDir>
 
 namespace OB {
@@ -37,8 +31,9 @@ bool isHiddenSkipped(const PathInfo& info)
 }
 
 PathCompleterModel::PathCompleterModel(PathCompletionScope scope, bool offerSearch, QObject* parent)
-    : QAbstractListModel(parent), m_scope(scope), m_offerSearch(offerSearch)
+    : QAbstractListModel(parent), m_scope(scope), m_offerSearch(offerSearch), m_lister(new PathCompletionLister(this))
 {
+    QtUt::connect(m_lister, &PathCompletionLister::listed, this, &PathCompleterModel::onListed);
 }
 
 int PathCompleterModel::rowCount(const QModelIndex&) const
@@ -75,8 +70,24 @@ Path PathCompleterModel::currentDir() const
     return navigator ? navigator->currentDir() : Path();
 }
 
+bool PathCompleterModel::isWaitingForListing() const
+{
+    return m_lister->isWaiting();
+}
+
+void PathCompleterModel::onListed(const QString& folderText)
+{
+    if (!m_listedFolders.contains(folderText))
+        return;
+    updateCompletion(m_lastText, m_lastHistoryPreferred);
+    emit completionArrived();
+}
+
 void PathCompleterModel::updateCompletion(QString text, bool historyPreferred)
 {
+    m_lastText = text;
+    m_lastHistoryPreferred = historyPreferred;
+    m_listedFolders.clear();
     m_searchOffered.clear();
     m_namePart.clear();
     text = PathUtils::sanitizePath(text);
@@ -131,18 +142,10 @@ void PathCompleterModel::appendPath(const Path& path, QString text)
     m_keys.insert(key);
 }
 
-PathInfos PathCompleterModel::listFolder(const Path& dir, const QString& archiveText)
+const PathCompletionLister::Listing* PathCompleterModel::listFolder(const QString& folderText)
 {
-    if (!dir.isArchived())
-        return FileSystem::getChildPathInfos(dir);
-    const PathInfo archiveFile = ArchivePaths::getArchiveFileForArchivedItem(archiveText);
-    if (archiveFile.path.isNull())
-        return PathInfos();
-    MainArchiverCallback callback(QApplication::activeWindow(), QString());
-    const CachedArchive archive = CoreObjects::archiveManager()->getOrLoadArchive(archiveFile.path, &callback);
-    if (!archive.isValid())
-        return PathInfos();
-    return archive.getChildPathInfos(dir, false);
+    m_listedFolders.append(folderText);
+    return m_lister->listing(folderText);
 }
 
 void PathCompleterModel::doPathCompletion(const QString& text)
@@ -153,15 +156,13 @@ void PathCompleterModel::doPathCompletion(const QString& text)
     const QString folderText = PathUtils::normalizePath(text.left(i + 1), Path());
     if (folderText.isEmpty())
         return;
-    const ParseResult parsed = Operations::parsePath(folderText, QApplication::activeWindow());
-    const Path folder = parsed.pathInfo.path;
-    if (!parsed.result.isOk() || folder.isNull() || !folder.isDir())
+    const PathCompletionLister::Listing* listing = listFolder(folderText);
+    if (!listing || listing->folder.isNull())
         return;
     m_namePart = text.mid(i + 1);
-    const PathInfos children = listFolder(folder, folderText);
     if (m_namePart.isEmpty())
-        appendPath(folder, QString());
-    addPathInfos(children, m_namePart, true);
+        appendPath(listing->folder, QString());
+    addPathInfos(listing->children, m_namePart, true);
 }
 
 void PathCompleterModel::addPathInfos(const PathInfos& infos, const QString& name, bool allowArchives)
@@ -199,8 +200,10 @@ void PathCompleterModel::doTermCompletion(const QString& term)
     // Both passes share one listing of the active folder.
     PathInfos children;
     const Path current = currentDir();
-    if (!term.isEmpty() && !current.isNull())
-        children = listFolder(current, current.asString());
+    if (!term.isEmpty() && !current.isNull()) {
+        if (const PathCompletionLister::Listing* listing = listFolder(current.asString()))
+            children = listing->children;
+    }
 
     const WordStartTermMatcher wordStart(term);
     const ContainsTermMatcher contains(term);

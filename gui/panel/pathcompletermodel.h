@@ -2,17 +2,18 @@
 
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
+#include "gui/panel/pathcompletionlister.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace OB {
 
 class AbstractMatcher;
-class CachedArchive;
 
 // One row of the completion list. A null path marks the folder-search row.
 struct PathCompletion
@@ -28,7 +29,11 @@ enum class PathCompletionScope {
 
 // The rows offered for the text of a path edit. Every update rebuilds the
 // whole list in one model reset; the order in which the sources are asked is
-// the ranking, and the first row of a path wins over later ones.
+// the ranking, and the first row of a path wins over later ones. The folders
+// are listed off the GUI thread (PathCompletionLister): an update whose folder
+// is not listed yet offers what it has, and the rows are built again for the
+// same text when the listing comes (completionArrived()); a listing of a
+// folder the last text no longer names changes nothing.
 class PathCompleterModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -48,6 +53,12 @@ public:
     Path currentDir() const;
 
     void updateCompletion(QString text, bool historyPreferred);
+    // Whether a listing the rows wait for, or a check of one, is on its way.
+    bool isWaitingForListing() const;
+
+signals:
+    // The rows were built again for the last text, with a listing that came.
+    void completionArrived();
 
 private:
     void appendPath(const Path& path, QString text);
@@ -60,7 +71,9 @@ private:
     void addRecentDirsUsed(const AbstractMatcher& matcher);
     void addChildDirs(const AbstractMatcher& matcher, const PathInfos& children);
     void addRecentFiles(const AbstractMatcher& matcher);
-    PathInfos listFolder(const Path& dir, const QString& archiveText);
+    // The kept listing of the folder text; null while it is on its way.
+    const PathCompletionLister::Listing* listFolder(const QString& folderText);
+    void onListed(const QString& folderText);
 
     const PathCompletionScope m_scope;
     const bool m_offerSearch;
@@ -68,6 +81,11 @@ private:
     QSet<QString> m_keys;
     QString m_namePart;
     QString m_searchOffered;
+    PathCompletionLister* m_lister;
+    // The last update's text and choice, and the folders its rows came from.
+    QString m_lastText;
+    bool m_lastHistoryPreferred = false;
+    QStringList m_listedFolders;
 };
 
 }

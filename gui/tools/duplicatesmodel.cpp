@@ -2,6 +2,7 @@
 
 #include "core/paths/comparers.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/pathcover.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "gui/foundation/preferences.h"
@@ -78,8 +79,7 @@ void DuplicatesModel::removeItems(const Paths& paths)
 {
     if (paths.isEmpty())
         return;
-    for (const Path& path : paths)
-        removeChildrenOf(path);
+    removeCovered(paths);
     updateData();
     updateSelectionTotals();
     emit rowsChanged();
@@ -100,6 +100,7 @@ void DuplicatesModel::clear()
     m_rows.clear();
     m_setAside.clear();
     m_removed.clear();
+    m_removedCover = PathCover(Paths());
     emit rowsChanged();
 }
 
@@ -139,30 +140,6 @@ void DuplicatesModel::addResults(const DuplicatesResults& results)
     emit rowsChanged();
 }
 
-bool DuplicatesModel::isRemoved(const Path& path) const
-{
-    return std::any_of(m_removed.begin(), m_removed.end(),
-                       [&path](const Path& removed) { return path == removed || path.isChildOf(removed); });
-}
-
-void DuplicatesModel::setAsideLoneRows(const QList<int>& bucketIds)
-{
-    const QSet<int> touched(bucketIds.begin(), bucketIds.end());
-    // Last row first, so that the rows before keep their places.
-    QList<int> lone;
-    for (int row = 0; row < m_rows.size();) {
-        const int last = findBucketLastRow(row);
-        if (last == row && touched.contains(m_rows.at(row).bucketId))
-            lone.prepend(row);
-        row = last + 1;
-    }
-    for (const int row : std::as_const(lone)) {
-        setItemSelected(row, false);
-        const DuplicatesItem item = m_rows.takeAt(row);
-        m_setAside.insert(item.bucketId, item);
-    }
-}
-
 int DuplicatesModel::findRow(int bucketId, int index) const
 {
     for (int row = 0; row < m_rows.size(); ++row) {
@@ -189,37 +166,73 @@ int DuplicatesModel::findBucketLastRow(int row) const
     return row;
 }
 
+bool DuplicatesModel::isRemoved(const Path& path) const
+{
+    return m_removedCover.covers(path);
+}
+
+void DuplicatesModel::setAsideLoneRows(const QList<int>& bucketIds)
+{
+    const QSet<int> touched(bucketIds.begin(), bucketIds.end());
+    // Last row first, so that the rows before keep their places.
+    QList<int> lone;
+    for (int row = 0; row < m_rows.size();) {
+        const int last = findBucketLastRow(row);
+        if (last == row && touched.contains(m_rows.at(row).bucketId))
+            lone.prepend(row);
+        row = last + 1;
+    }
+    for (const int row : std::as_const(lone)) {
+        setItemSelected(row, false);
+        const DuplicatesItem item = m_rows.takeAt(row);
+        m_setAside.insert(item.bucketId, item);
+    }
+}
+
 bool DuplicatesModel::removeChildrenOf(const Path& path)
 {
-    const auto covers = [&path](const Path& item) { return item == path || item.isChildOf(path); };
-    m_removed.append(path);
+    removeCovered({path});
+    return true;
+}
 
-    int row = 0;
-    while (row < m_rows.size()) {
-        if (!covers(m_rows.at(row).pathInfo.path)) {
-            ++row;
-            continue;
-        }
-        const int first = findBucketFirstRow(row);
-        const bool pair = findBucketLastRow(row) == first + 1;
-        setItemSelected(row, false);
-        m_rows.removeAt(row);
-        if (pair) {
-            // The group's last file waits for another duplicate of it.
-            setItemSelected(first, false);
-            m_setAside.insert(m_rows.at(first).bucketId, m_rows.at(first));
-            m_rows.removeAt(first);
-            row = first;
-        }
-    }
-    // Last: the walk may have set aside a file that went with the same folder.
+void DuplicatesModel::removeCovered(const Paths& paths)
+{
+    // Remembered, so that a batch already on its way brings none of it back.
+    m_removed.append(paths);
+    m_removedCover = PathCover(m_removed);
+    const PathCover cover(paths);
     for (auto it = m_setAside.begin(); it != m_setAside.end();) {
-        if (covers(it->pathInfo.path))
+        if (cover.covers(it->pathInfo.path))
             it = m_setAside.erase(it);
         else
             ++it;
     }
-    return true;
+
+    QList<DuplicatesItem> kept;
+    kept.reserve(m_rows.size());
+    QList<int> left;
+    for (int begin = 0; begin < m_rows.size();) {
+        int end = begin + 1;
+        while (end < m_rows.size() && m_rows.at(end).bucketId == m_rows.at(begin).bucketId)
+            ++end;
+        left.clear();
+        for (int row = begin; row < end; ++row) {
+            if (cover.covers(m_rows.at(row).pathInfo.path))
+                setItemSelected(row, false);
+            else
+                left.append(row);
+        }
+        if (left.size() == 1 && end - begin > 1) {
+            // The group's last file waits for another duplicate of it.
+            setItemSelected(left.first(), false);
+            m_setAside.insert(m_rows.at(left.first()).bucketId, m_rows.at(left.first()));
+        } else {
+            for (const int row : std::as_const(left))
+                kept.append(std::move(m_rows[row]));
+        }
+        begin = end;
+    }
+    m_rows = std::move(kept);
 }
 
 void DuplicatesModel::updateData()

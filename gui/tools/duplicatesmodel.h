@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/pathcover.h"
 #include "gui/dirlist/basedirlistmodel.h"
 #include "gui/tools/duplicatesitem.h"
 #include "gui/tools/duplicatesresults.h"
@@ -9,13 +10,13 @@
 
 namespace OB {
 
+
 // The rows of the duplicates window: the reported files grouped by their
 // bucket id, numbered within each group and shaded group by group. A group
 // that deletions shrink to one file leaves the list; its last file is set
-// aside and comes back when the search reports another duplicate of it. A
-// removed file never comes back: neither set aside nor from a batch that was
-// on its way when it went. The rows are kept sorted as batches arrive and
-// never re-sorted by the view. GUI thread only.
+// aside and comes back when the search reports another duplicate of it. The
+// rows are kept sorted as batches arrive and never re-sorted by the view.
+// GUI thread only.
 class DuplicatesModel : public BaseDirListModel
 {
     Q_OBJECT
@@ -53,6 +54,10 @@ public:
     const QHash<int, DuplicatesItem>& setAsideItems() const { return m_setAside; }
 
 private:
+    // The rows of the covered paths go, in one pass over all rows.
+    // The rows of the paths and of what lies inside them go, in one pass
+    // over all rows; a group left with one row sets it aside.
+    void removeCovered(const Paths& paths);
     bool isRemoved(const Path& path) const;
     // A group of the given ids that is down to one row leaves the list.
     void setAsideLoneRows(const QList<int>& bucketIds);
@@ -60,6 +65,7 @@ private:
     QHash<int, DuplicatesItem> m_setAside;
     // Everything removed since the search began.
     Paths m_removed;
+    PathCover m_removedCover{Paths()};
     QList<DuplicatesItem> m_rows;
     bool m_sortBySize = false;
 };

@@ -38,7 +38,8 @@ bool headHash(const Path& path, qint64& hash)
     if (count < 0)
         return false;
     head.truncate(count);
-    hash = qint64(qHash(head, 0));
+    // Never negative: -1 and -2 mean "not yet read" and "unreadable".
+    hash = qint64(qHash(head, 0) & 0x7fffffffffffffffULL);
     return true;
 }
 
@@ -113,10 +114,22 @@ void DuplicatesThread::checkFile(const PathInfo& file)
     QList<Bucket>& buckets = m_buckets[key];
     qint64 fileHeadHash = -1;
     FileSystem::Identity fileIdentity;
-    for (Bucket& bucket : buckets) {
+    const bool byContent = m_mode == Content || m_mode == NameAndContent;
+    // By content, a group of one size holds as many buckets as contents:
+    // only those whose first bytes hash alike are candidates, found through
+    // an index instead of a pass over all of them.
+    QList<int>* candidates = nullptr;
+    if (byContent && !buckets.isEmpty()) {
+        hashHeads(key, buckets);
+        if (!headHash(file.path, fileHeadHash))
+            fileHeadHash = -2;  // unreadable: like no bucket's
+        candidates = &m_bucketsByHead[key][fileHeadHash];
+    }
+    const qsizetype count = candidates ? candidates->size() : buckets.size();
+    for (qsizetype i = 0; i < count; ++i) {
         if (isInterruptionRequested())
             return;
-        if (checkFilesInBucket(file, bucket, fileHeadHash, fileIdentity))
+        if (checkFilesInBucket(file, buckets[candidates ? candidates->at(i) : i], fileHeadHash, fileIdentity))
             return;
     }
     Bucket bucket;
@@ -124,7 +137,30 @@ void DuplicatesThread::checkFile(const PathInfo& file)
     bucket.headHash = fileHeadHash;
     bucket.files.append(file);
     bucket.identities.append(fileIdentity);
+    if (candidates)
+        candidates->append(int(buckets.size()));
     buckets.append(bucket);
+}
+
+void DuplicatesThread::hashHeads(qint64 key, QList<Bucket>& buckets)
+{
+    // Only the first bucket of a group may lack its hash: it was opened alone.
+    Bucket& first = buckets.first();
+    if (first.headHash != -1)
+        return;
+    const PathInfo* representative = existingMember(first);
+    if (!representative || !headHash(representative->path, first.headHash))
+        first.headHash = -2;
+    m_bucketsByHead[key][first.headHash].append(0);
+}
+
+const PathInfo* DuplicatesThread::existingMember(const Bucket& bucket) const
+{
+    for (const PathInfo& member : std::as_const(bucket.files)) {
+        if (FileSystem::exists(member.path.toString()))
+            return &member;
+    }
+    return nullptr;
 }
 
 bool DuplicatesThread::isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Identity& fileIdentity)
@@ -146,17 +182,16 @@ bool DuplicatesThread::isOtherNameOfMember(const PathInfo& file, Bucket& bucket,
 bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash,
                                           FileSystem::Identity& fileIdentity)
 {
-    const PathInfo* representative = nullptr;
-    for (const PathInfo& member : std::as_const(bucket.files)) {
-        if (FileSystem::exists(member.path.toString())) {
-            representative = &member;
-            break;
-        }
-    }
-    if (!representative)
+    // The members of a bucket share their name (by name) and their first
+    // bytes (by content): the cheap tests go first, the look at which member
+    // still exists only for a candidate.
+    if (m_mode != Content && file.path.name() != bucket.files.first().path.name())
         return false;
-
-    if (m_mode != Content && file.path.name() != representative->path.name())
+    if ((m_mode == Content || m_mode == NameAndContent) && fileHeadHash != -1 && bucket.headHash != -1
+        && fileHeadHash != bucket.headHash)
+        return false;
+    const PathInfo* representative = existingMember(bucket);
+    if (!representative)
         return false;
     // Placed already: the bucket holds it under its other name.
     if (isOtherNameOfMember(file, bucket, fileIdentity))

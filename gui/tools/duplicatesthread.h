@@ -67,6 +67,10 @@ private:
     // Whether the file is a member of the bucket under another name (a hard
     // link, or a bind mount's view of it): the same file, no duplicate.
     static bool isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Identity& fileIdentity);
+    // Gives the group's buckets their hashes and puts them into the index.
+    void hashHeads(qint64 key, QList<Bucket>& buckets);
+    // The first member of the bucket that still exists; null when none does.
+    const PathInfo* existingMember(const Bucket& bucket) const;
     bool checkHash(const PathInfo& file, const PathInfo& representative, Bucket& bucket, qint64& fileHeadHash);
     void reportProgress(const Path& path, bool force);
 
@@ -79,6 +83,9 @@ private:
     qint64 m_minimumSize;
     FileComparer m_comparer;
     QHash<qint64, QList<Bucket>> m_buckets;
+    // By content: the buckets of each group (their indices) by the hash of
+    // their first bytes (-2 when they could not be read).
+    QHash<qint64, QHash<qint64, QList<int>>> m_bucketsByHead;
     int m_nextBucketId = 0;
     // Every folder is searched once, however often the locations name it
     // (the same folder twice, one inside another, a link or a bind mount).

@@ -1,6 +1,7 @@
 #include "gui/tools/searchmodel.h"
 
 #include "core/paths/filenamecodec.h"
+#include "core/paths/pathcover.h"
 #include "core/paths/pathmapping.h"
 #include "core/paths/texts.h"
 #include "core/paths/timeutils.h"
@@ -47,19 +48,20 @@ void SearchModel::clear()
 
 bool SearchModel::removeChildrenOf(const Path& path)
 {
+    return removeCovered(PathCover({path}));
+}
+
+bool SearchModel::removeCovered(const PathCover& cover)
+{
     const qsizetype before = m_items.size();
-    m_items.removeIf([&path](const SearchModelItem& it) {
-        return it.pathInfo.path == path || it.pathInfo.path.isChildOf(path);
-    });
+    m_items.removeIf([&cover](const SearchModelItem& it) { return cover.covers(it.pathInfo.path); });
     return m_items.size() != before;
 }
 
 void SearchModel::removeItems(const Paths& paths)
 {
-    bool removed = false;
-    for (const Path& path : paths)
-        removed = removeChildrenOf(path) || removed;
-    if (!removed)
+    // One pass over the rows for all the paths.
+    if (paths.isEmpty() || !removeCovered(PathCover(paths)))
         return;
     updateSelectionTotals();
     emit rowsChanged();

@@ -8,6 +8,8 @@
 
 namespace OB {
 
+class PathCover;
+
 // One hit of a search as a row of the result list.
 class SearchModelItem : public DirListItem
 {
@@ -38,6 +40,8 @@ public:
     void clear();
     // Removes the item at the path and every item below it; true when rows went.
     bool removeChildrenOf(const Path& path);
+    // Whether any row went: those of the covered paths.
+    bool removeCovered(const PathCover& cover);
 
     int itemCount() const override { return int(m_items.size()); }
     int columnCount() const override;

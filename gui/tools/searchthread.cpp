@@ -1,5 +1,7 @@
 #include "gui/tools/searchthread.h"
 
+#include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/nameutils.h"
 #include "core/paths/reportthrottle.h"
@@ -16,6 +18,10 @@
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QTextStream>
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace OB {
 
@@ -45,6 +51,68 @@ private:
     const QThread& m_thread;
 };
 
+// The bytes a file read as UTF-8 must hold for a search for plain text to
+// match in it: empty where that cannot be told from bytes (an expression,
+// or letters of another script compared without case, which may fold onto
+// others). Lower case for a search without case.
+QByteArray literalBytes(const TextSearchParams& params)
+{
+    if (params.regularExpression || params.text.isEmpty() || params.text.contains(QChar::ReplacementCharacter))
+        return QByteArray();
+    QByteArray bytes = params.text.toUtf8();
+    if (params.caseSensitive)
+        return bytes;
+    for (const char c : std::as_const(bytes)) {
+        if (uchar(c) >= 0x80)
+            return QByteArray();
+    }
+    return bytes.toLower();
+}
+
+// False only when the regular file surely does not hold the bytes: read in
+// blocks into `buffer`, each after the end of the one before it, as long as
+// the bytes. Without case, a file with a byte outside ASCII, or a stream the
+// reader would take as UTF-16 or UTF-32 (a byte order mark), may hold them in
+// another form; a file that cannot be read here is left to the reading.
+bool mayHold(const Path& file, const QByteArray& literal, bool caseSensitive, QByteArray& buffer)
+{
+    constexpr qint64 blockSize = 256 * 1024;
+    struct stat status;
+    const FileHandle handle = FileHandle::openRegularFile(FileNameCodec::encode(file.toString()), &status);
+    if (!handle.isValid())
+        return true;
+    const qsizetype keep = literal.size() - 1;
+    buffer.resize(blockSize + keep);
+    qsizetype kept = 0;
+    // Up to the size the file had when it was opened.
+    for (qint64 left = status.st_size, first = 1; left > 0; left -= blockSize, first = 0) {
+        const qint64 count = handle.read(buffer.data() + kept, std::min(left, blockSize));
+        if (count < 0)
+            return true;
+        if (count == 0)
+            return false;
+        const QByteArrayView read(buffer.constData() + kept, count);
+        if (first
+            && (read.startsWith(QByteArrayView("\xFF\xFE", 2)) || read.startsWith(QByteArrayView("\xFE\xFF", 2))
+                || read.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4))))
+            return true;
+        if (!caseSensitive) {
+            for (char *c = buffer.data() + kept, *end = c + count; c != end; ++c) {
+                if (uchar(*c) >= 0x80)
+                    return true;
+                if (*c >= 'A' && *c <= 'Z')
+                    *c = char(*c + ('a' - 'A'));
+            }
+        }
+        const qsizetype length = kept + qsizetype(count);
+        if (QByteArrayView(buffer.constData(), length).indexOf(literal) >= 0)
+            return true;
+        kept = std::min(keep, length);
+        std::memmove(buffer.data(), buffer.constData() + length - kept, size_t(kept));
+    }
+    return false;
+}
+
 PredefinedFilter namedFilter(const QString& name)
 {
     const PredefinedFilters* filters = CoreObjects::predefinedFilters();
@@ -58,7 +126,8 @@ SearchThread::SearchThread(const SearchParams& params, QObject* parent)
       m_params(params),
       m_predefinedFilter(namedFilter(params.predefinedFilter)),
       m_nameFilter(),
-      m_expression(TextMatching::createRegularExpression(params.textSearchParams))
+      m_expression(TextMatching::createRegularExpression(params.textSearchParams)),
+      m_literal(literalBytes(params.textSearchParams))
 {
     m_params.namePattern = NameUtils::normalizedUnicode(params.namePattern);
     m_nameFilter = NameFilter(m_params.namePattern, m_params.nameCaseSensitive);
@@ -109,7 +178,9 @@ void SearchThread::searchDepthFirst()
 
 bool SearchThread::checkDirDepthFirst(const Path& folder)
 {
-    PathInfos items = FileSystem::getChildPathInfos(folder, nullptr, 100);
+    // The kinds alone, as the folder tells them: an item's status is read
+    // once its name matched, so a walk reads no more than find does.
+    PathInfos items = FileSystem::getChildPathKinds(folder, nullptr, 100);
     PreferredSorting::sortByName(items);
     for (const PathInfo& item : std::as_const(items)) {
         if (isInterruptionRequested())
@@ -127,8 +198,9 @@ bool SearchThread::checkItemDepthFirst(const PathInfo& item)
     const bool visible = CorePreferences::isItemVisible(item);
     if (!m_params.includeHidden && !visible)
         return true;
-    if (const int count = checkMatch(item); count > 0)
-        m_results.append(SearchResult{item, count});
+    PathInfo found = item;
+    if (const int count = checkMatch(found, false); count > 0)
+        m_results.append(SearchResult{found, count});
     if (item.path.isDir()) {
         if (!item.isSymLink() && m_params.searchSubfolders && (m_params.searchHiddenDirs || visible))
             return checkDirDepthFirst(item.path);
@@ -163,8 +235,9 @@ bool SearchThread::checkArchiveItem(const PathInfo& item, const CachedArchive& a
 {
     if (stopRequested(item.path))
         return false;
-    if (const int count = checkMatch(item); count > 0)
-        m_results.append(SearchResult{item, count});
+    PathInfo found = item;
+    if (const int count = checkMatch(found, true); count > 0)
+        m_results.append(SearchResult{found, count});
     if (item.path.isDir()) {
         for (const PathInfo& child : archive.getChildPathInfos(item.path, false)) {
             if (isInterruptionRequested() || !checkArchiveItem(child, archive))
@@ -174,10 +247,19 @@ bool SearchThread::checkArchiveItem(const PathInfo& item, const CachedArchive& a
     return true;
 }
 
-int SearchThread::checkMatch(const PathInfo& item)
+int SearchThread::checkMatch(PathInfo& item, bool statusRead)
 {
     const bool isFile = item.path.isFile();
     if ((isFile && !m_params.searchFiles) || (!isFile && !m_params.searchDirs))
+        return 0;
+    if (!m_nameFilter.hasMatch(item.path))
+        return 0;
+    if (m_predefinedFilter.isValid() && !m_predefinedFilter.hasMatch(item.path))
+        return 0;
+    // The status is read where a bound asks for it, else for a hit alone.
+    const bool bounded =
+        m_params.minSize >= 0 || m_params.maxSize >= 0 || m_params.minModified >= 0 || m_params.maxModified >= 0;
+    if (!statusRead && bounded && !readStatus(item))
         return 0;
     // A folder never passes a size bound.
     if (m_params.minSize >= 0 && (!isFile || item.size < m_params.minSize))
@@ -188,19 +270,32 @@ int SearchThread::checkMatch(const PathInfo& item)
         return 0;
     if (m_params.maxModified >= 0 && item.timestamp > m_params.maxModified)
         return 0;
-    if (!m_nameFilter.hasMatch(item.path))
+    const int count = m_params.textSearchParams.text.isEmpty() ? 1 : checkTextMatch(item.path);
+    if (count > 0 && !statusRead && !bounded && !readStatus(item))
         return 0;
-    if (m_predefinedFilter.isValid() && !m_predefinedFilter.hasMatch(item.path))
-        return 0;
-    if (m_params.textSearchParams.text.isEmpty())
-        return 1;
-    return checkTextMatch(item.path);
+    return count;
+}
+
+bool SearchThread::readStatus(PathInfo& item)
+{
+    // Gone since the listing: no hit.
+    const PathInfo status = FileSystem::getPathInfo(item.path);
+    if (status.isNull())
+        return false;
+    item.size = status.size;
+    item.timestamp = status.timestamp;
+    item.mode = status.mode;
+    return true;
 }
 
 int SearchThread::checkTextMatch(const Path& file)
 {
     // Archived items are never read, and a FIFO or device would block the walk.
     if (file.isArchived() || !file.isFile())
+        return 0;
+    // Most files of a search hold no match: a file without the text's bytes
+    // is neither typed nor read line by line.
+    if (!m_literal.isEmpty() && !mayHold(file, m_literal, m_params.textSearchParams.caseSensitive, m_buffer))
         return 0;
     LocalFile device(file.toString());
     if (!device.open(QIODevice::ReadOnly))

@@ -51,7 +51,11 @@ private:
     CachedArchive loadArchive(const Path& archiveFile) const;
     bool checkArchive(const Path& archiveFile);
     bool checkArchiveItem(const PathInfo& item, const CachedArchive& archive);
-    int checkMatch(const PathInfo& item);
+    // With `statusRead` false the item holds its kind alone: its status is
+    // read once its name matched, into the item.
+    int checkMatch(PathInfo& item, bool statusRead);
+    // The item's size, time and permissions; false when it is gone.
+    static bool readStatus(PathInfo& item);
     int checkTextMatch(const Path& file);
     void reportProgress(const Path& path, bool force);
     // The hook's step, then whether the walk must stop.
@@ -61,6 +65,11 @@ private:
     PredefinedFilter m_predefinedFilter;
     NameFilter m_nameFilter;
     QRegularExpression m_expression;
+    // The bytes a file must hold to match a search for plain text; empty
+    // when that cannot be told.
+    QByteArray m_literal;
+    // Where the files are read into for that test.
+    QByteArray m_buffer;
     QElapsedTimer m_timer;
     SearchResults m_results;
 };

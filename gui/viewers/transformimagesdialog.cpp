@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QImageReader>
+#include <QPointer>
 #include <QSet>
 #include <QStyle>
 #include <QThread>
@@ -476,8 +477,11 @@ void TransformImagesDialog::accept()
     const QString name = targetName();
     if (!Operations::checkValidName(name, true, this))
         return;
+    // The check waits for the disk with the event loop running: the dialog
+    // may be closed, and deleted, meanwhile.
+    const QPointer<TransformImagesDialog> self(this);
     const Path folder = Operations::ensureTargetDirExists(m_targetLocationEdit->text(), this);
-    if (folder.isNull())
+    if (!self || folder.isNull())
         return;
     CoreObjects::history()->addUsedDir(folder);
 

@@ -64,6 +64,23 @@ CachedArchive ArchiveManager::getCachedArchive(QString key) const
     return m_archives.value(key);
 }
 
+void ArchiveManager::releaseUnused(const Path& archive)
+{
+    // Keyed as the lookups key it: the text without a trailing '/'.
+    QString key = archive.toString();
+    if (key.endsWith(Path::separator()))
+        key.chop(1);
+    CachedArchive released;  // a large listing is freed after the mutex is released
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto it = m_archives.find(key);
+        if (it == m_archives.end() || it->isShared())
+            return;
+        released = std::move(*it);
+        m_archives.erase(it);
+    }
+}
+
 void ArchiveManager::setArchive(const CachedArchive& archive)
 {
     const QString key = archive.archiveRoot().toString();

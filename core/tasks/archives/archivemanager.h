@@ -49,6 +49,10 @@ public:
     CachedArchive getCachedArchive(QString key) const;
     // Stores the entry under its archive file's text, replacing an older one.
     void setArchive(const CachedArchive& archive);
+    // Forgets the listing of the archive (its file or its archive root) when
+    // nobody holds a copy of it any more: a panel that leaves an archive
+    // gives its memory back unless another one shows it.
+    void releaseUnused(const Path& archive);
 
 private:
     int findPasswordIndex(const Path& archive) const;  // with the mutex held
@@ -56,7 +60,7 @@ private:
     mutable QMutex m_mutex;
     // Lookups drop stale entries, so the list changes under const operations too.
     mutable QList<ArchivePassword> m_passwords;
-    // Every archive listed so far, by its file's text; nothing is evicted.
+    // The archives listed so far, by their file's text, until released.
     QHash<QString, CachedArchive> m_archives;
 };
 

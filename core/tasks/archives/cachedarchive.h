@@ -30,6 +30,8 @@ public:
     CachedArchive(const Path& path, const ArchiveItems& items, Result status, qint64 fileSize, qint64 timestamp);
 
     bool isNull() const;
+    // Whether another copy shares this listing.
+    bool isShared() const { return m_data.use_count() > 1; }
     const ArchiveItems& archiveItems() const;
     Path archiveRoot() const;
     Path archiveFile() const;

@@ -305,6 +305,30 @@ private slots:
         OB::CorePreferences::naturalNumericSorting.setValue(false);
     }
 
+    // In the C locale names sort by their code units, a name before a longer
+    // one that starts with it: around the sixteenth unit too, where the sort
+    // stops looking at a prefix.
+    void cLocaleNamesSortByCodeUnits()
+    {
+        QLocale::setDefault(QLocale::c());
+        const QStringList names{"abcdefgh",  "abcdefghi", "abcdefgh1", "abcdefgg", "abcdefg",   "abcdefgi",
+                                "abcdefghij", "abcdefghia", "Abcdefgh", "abc\u00e9defgh", "abc\U0001F600x", "abc\uFFFDx",
+                                "b",         "abcdefgh0000", "abcdefgh00", "abcdefghijklmnop", "abcdefghijklmnopq",
+                                "abcdefghijklmnoq", "abcdefghijklmnop1", "abcdefghijklmno", "abcdefghijklmnopp"};
+        PathInfos infos;
+        for (const QString& name : names)
+            infos.append(PathInfo(Path("/d/").childFile(name), 0, 0, 0));
+        NameSorting::sortByName(infos, true);
+        QStringList expected = names;
+        std::sort(expected.begin(), expected.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseSensitive) < 0; });
+        QStringList sorted;
+        for (const PathInfo& info : std::as_const(infos))
+            sorted.append(info.path.name());
+        QCOMPARE(sorted, expected);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
     void sortsOfTinyLists()
     {
         Paths empty;

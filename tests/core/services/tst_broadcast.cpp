@@ -21,7 +21,8 @@ Path p(int i)
     return Path(QStringLiteral("/data/item%1").arg(i));
 }
 
-// Everything a broadcast emitted, in order: "removed:<count>" or "renamed:<count>".
+// Everything a broadcast emitted, in order: "removed:<count>", "renamed:<count>"
+// or "created:<count of folders>".
 class Recorder : public QObject
 {
 public:
@@ -35,11 +36,16 @@ public:
             batches.append(QStringLiteral("renamed:%1").arg(mapping.pairs().size()));
             renamed.append(mapping.pairs());
         });
+        connect(broadcast, &Broadcast::itemsCreatedIn, this, [this](const Paths& dirs) {
+            batches.append(QStringLiteral("created:%1").arg(dirs.size()));
+            createdIn.append(dirs);
+        });
     }
 
     QStringList batches;
     Paths removed;
     QList<PathMapping::Pair> renamed;
+    Paths createdIn;
 };
 
 }
@@ -163,6 +169,32 @@ private slots:
         QCOMPARE(rec.batches, QStringList({"removed:2", "renamed:3"}));
         QCOMPARE(rec.removed, Paths({p(3), p(3)}));
         QCOMPARE(rec.renamed, QList<PathMapping::Pair>({{p(1), p(11)}, {p(2), p(12)}, {p(4), p(14)}}));
+    }
+
+    // New items name their folders, each once per batch, after the removals
+    // and renames of the same batch.
+    void createdItemsNameTheirFolders()
+    {
+        Broadcast broadcast;
+        Recorder rec(&broadcast);
+        qint64 now = 0;
+        TaskBroadcast tb(&broadcast, [&] { return now; });
+        const Path a(QStringLiteral("/data/a/"));
+        const Path b(QStringLiteral("/data/b/"));
+        tb.addCreatedPath(a.childFile(QStringLiteral("1")));
+        tb.addCreatedPaths({a.childFile(QStringLiteral("2")), b.childDir(QStringLiteral("sub")),
+                            a.childFile(QStringLiteral("3"))});
+        tb.addRemovedPath(p(1));
+        tb.addRenamedPath(p(2), p(12));
+        tb.flush();
+        QCOMPARE(rec.batches, QStringList({"removed:1", "renamed:1", "created:2"}));
+        QCOMPARE(rec.createdIn, Paths({a, b}));
+
+        // The next batch names a folder again.
+        now = 100;
+        tb.addCreatedPath(b.childFile(QStringLiteral("x")));
+        QCOMPARE(rec.batches, QStringList({"removed:1", "renamed:1", "created:2", "created:1"}));
+        QCOMPARE(rec.createdIn, Paths({a, b, b}));
     }
 
     void emptyFlushSendsNothingButRestartsTimer()

@@ -92,6 +92,9 @@ private slots:
 
     void cleanupTestCase() { qputenv("PATH", m_oldPath); }
 
+    // The stubs end at once: every function sees the programs it started end.
+    void cleanup() { QTRY_COMPARE(ShellUtils::watchedProgramCount(), 0); }
+
     // The pause for a key press follows whatever the command ends with. bash
     // reads a file before the command that makes "read" leave a mark.
     void pauseFollowsAnyCommand_data()

@@ -163,6 +163,59 @@ private slots:
         QVERIFY(run.task()->successfullTarget() != infos.first().target);
     }
 
+    // Names handed on inside the job, taken in an order that needs a wait:
+    // 1 wants the name of 2, which wants the name of 3, an item outside the
+    // job. Only 3 is asked about; 2 is never offered for overwriting, and
+    // when 2 stays, 1 keeps its own name.
+    void namesHandedOnInsideTheJob_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("expected");  // name=content afterwards
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<QStringList>("renamed");
+        QTest::newRow("3 overwritten") << int(Solution::Overwrite) << QStringList{"2=one", "3=two"} << 0
+                                       << QStringList{"2>3", "1>2"};
+        QTest::newRow("3 kept") << int(Solution::Skip) << QStringList{"1=one", "2=two", "3=three"} << 2
+                                << QStringList{};
+    }
+
+    void namesHandedOnInsideTheJob()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(int, skipped);
+        QFETCH(QStringList, renamed);
+        TempTree tree;
+        tree.makeFile(QStringLiteral("s/1"), "one");
+        tree.makeFile(QStringLiteral("s/2"), "two");
+        tree.makeFile(QStringLiteral("s/3"), "three");
+        TransferInfos infos(2);
+        for (int i = 0; i < 2; ++i) {
+            infos[i].source = infoOf(tree.path(QStringLiteral("s/%1").arg(i + 1)));
+            infos[i].target = filePath(tree, QStringLiteral("s/%1").arg(i + 2));
+            infos[i].actualMove = true;
+        }
+        JobRun run(moveJob(infos));
+        QStringList asked;
+        run.answerer().expect(AbstractIssue::SingleConflict, [&](AbstractIssue* issue) {
+            auto* conflict = static_cast<SingleConflictIssue*>(issue);
+            asked.append(conflict->info.target.name());
+            conflict->solution = Solution::Flag(answer);
+            return Reply::Answered;
+        });
+        QVERIFY(run.run());
+        QCOMPARE(asked, QStringList{"3"});
+        QStringList found;
+        for (const QString& name : TempTree::entryNames(tree.path(QStringLiteral("s"))))
+            found.append(name + '=' + QString::fromUtf8(tree.read(QStringLiteral("s/") + name)));
+        QCOMPARE(found, expected);
+        QCOMPARE(run.runner().lastInfo().skippedCount, skipped);
+        QStringList pairs;
+        for (const PathMapping::Pair& pair : std::as_const(run.renamed))
+            pairs.append(pair.first.name() + '>' + pair.second.name());
+        QCOMPARE(pairs, renamed);
+    }
+
     // A move that fails is asked about; Skip leaves the item where it was.
     void failedMoveIsAsked()
     {

@@ -5,6 +5,7 @@
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/dirinfocollector.h"
+#include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "gui/foundation/preferences.h"
 
@@ -317,6 +318,39 @@ private slots:
         QTRY_VERIFY(isPolling(data));
     }
 
+    // Items that a task made in the shown folder are listed at once, not at
+    // the next poll (here there is none); news about another folder asks
+    // nothing. One listing is on its way at a time: news that comes
+    // meanwhile asks once more when it is back.
+    void itemsCreatedInTheShownFolder()
+    {
+        Preferences::setRefreshPeriod(0);
+        QVERIFY(m_tree->makeDir(QStringLiteral("d")));
+        QVERIFY(m_tree->makeDir(QStringLiteral("other")));
+        const Path dir = treeDir(QStringLiteral("d"));
+        DirListData data(nullptr);
+        QCOMPARE(data.load(dir).code, Result::Success);
+        QSignalSpy requests(&data, &DirListData::dirRefreshRequested);
+        OB::Broadcast* broadcast = CoreObjects::broadcast();
+
+        broadcast->signalItemsCreatedIn({treeDir(QStringLiteral("other"))});
+        QCOMPARE(requests.size(), 0);
+
+        QVERIFY(m_tree->makeFile(QStringLiteral("d/new")));
+        broadcast->signalItemsCreatedIn({treeDir(QStringLiteral("other")), dir});
+        QCOMPARE(requests.size(), 1);
+        broadcast->signalItemsCreatedIn({dir});
+        broadcast->signalItemsCreatedIn({dir});
+        QCOMPARE(requests.size(), 1);
+        QTRY_VERIFY(data.findRow(dir.childFile(QStringLiteral("new"))) > 0);
+        QTRY_COMPARE(requests.size(), 2);
+        // Nothing is left waiting: later news is listed too.
+        QVERIFY(m_tree->makeFile(QStringLiteral("d/newer")));
+        broadcast->signalItemsCreatedIn({dir});
+        QTRY_VERIFY(data.findRow(dir.childFile(QStringLiteral("newer"))) > 0);
+        QVERIFY(!isPolling(data));
+    }
+
     // The shown folder vanished: the next poll moves the listing to its parent.
     void vanishedFolder()
     {
@@ -388,6 +422,32 @@ private slots:
         data.item(1).icon = icon;
         QCOMPARE(data.load(b).code, Result::Success);
         QCOMPARE(data.item(1).icon.cacheKey(), icon.cacheKey());
+    }
+
+    // The cache keeps an archive's listing while a listing shows the
+    // archive, and lets it go when the last one leaves it.
+    void archiveListingGoesWithTheLastListingOfIt()
+    {
+        const Path root = makeBoxArchive();
+        QVERIFY(!root.isNull());
+        const QString key = root.archiveFile().toString();
+        OB::ArchiveManager* cache = OB::CoreObjects::archiveManager();
+        DirListData first(nullptr);
+        auto second = std::make_unique<DirListData>(nullptr);
+        QCOMPARE(first.load(root.childDir(QStringLiteral("a"))).code, Result::Success);
+        QCOMPARE(second->load(root.childDir(QStringLiteral("b"))).code, Result::Success);
+        QVERIFY(!cache->getCachedArchive(key).isNull());
+
+        QCOMPARE(first.load(dirPath(m_tree->root())).code, Result::Success);
+        QVERIFY(!cache->getCachedArchive(key).isNull());
+        second.reset();
+        QVERIFY(cache->getCachedArchive(key).isNull());
+
+        // Back into the archive: listed again.
+        QCOMPARE(first.load(root.childDir(QStringLiteral("a"))).code, Result::Success);
+        QCOMPARE(namesOf(first.items()), (QStringList{"a", "x"}));
+        QCOMPARE(first.load(dirPath(m_tree->root())).code, Result::Success);
+        QVERIFY(cache->getCachedArchive(key).isNull());
     }
 
     void folderAbsentFromArchive()

@@ -373,6 +373,14 @@ private slots:
         const DirListItemIndexComparer less(data, column, order);
         const QString failure = checkStrictWeakOrder(count, [&](int a, int b) { return less(a + 1, b + 1); });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        // The sort over keys read once orders the rows as the comparer does.
+        QList<int> byComparer(count);
+        std::iota(byComparer.begin(), byComparer.end(), 1);
+        QList<int> byKeys = byComparer;
+        std::sort(byComparer.begin(), byComparer.end(), less);
+        less.sort(byKeys.begin(), byKeys.end());
+        QCOMPARE(byKeys, byComparer);
     }
 };
 

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QIcon>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -569,11 +570,16 @@ private slots:
         QVERIFY(recorder.staysQuiet());
     }
 
-    void preferenceChangeRelistsAndDropsPixmaps()
+    // A preference change lists the folder again off the GUI thread: the rows
+    // follow the preferences at once from what was listed (".." with them),
+    // the file made meanwhile comes with the listing, and icons and thumbnails
+    // stay unless the icon theme they were made in changed.
+    void preferenceChangeListsAgainOffTheGuiThread()
     {
         const Path dir = makeFilterFolder();
         DirListModel model(nullptr);
         QVERIFY(model.setCurrentDir(dir).isOk());
+        QVERIFY(model.data().hasBaseItem());
         QPixmap picture(8, 8);
         picture.fill(Qt::red);
         const int row = model.findItemByName(QStringLiteral("abc.txt"));
@@ -582,12 +588,23 @@ private slots:
         QVERIFY(m_tree->makeFile(QStringLiteral("f/new.txt")));
 
         QSignalSpy contentChanged(&model, &DirListModel::dirContentChanged);
+        Preferences::showDotDot.setValue(false);
         emit Preferences::instance()->changed();
         QCOMPARE(contentChanged.size(), 1);
-        QVERIFY(model.findItemByName(QStringLiteral("new.txt")) >= 0);
-        const DirListItem& item = model.item(model.findItemByName(QStringLiteral("abc.txt")));
-        QVERIFY(item.icon.isNull());
-        QVERIFY(item.thumbnail.isNull());
+        QVERIFY(!model.data().hasBaseItem());
+        QCOMPARE(model.findItemByName(QStringLiteral("new.txt")), -1);
+        QTRY_VERIFY(model.findItemByName(QStringLiteral("new.txt")) >= 0);
+        const DirListItem& kept = model.item(model.findItemByName(QStringLiteral("abc.txt")));
+        QVERIFY(!kept.icon.isNull());
+        QVERIFY(!kept.thumbnail.isNull());
+
+        const QString theme = QIcon::themeName();
+        QIcon::setThemeName(theme + QStringLiteral("-other"));
+        emit Preferences::instance()->changed();
+        QIcon::setThemeName(theme);
+        const DirListItem& dropped = model.item(model.findItemByName(QStringLiteral("abc.txt")));
+        QVERIFY(dropped.icon.isNull());
+        QVERIFY(dropped.thumbnail.isNull());
     }
 
     void preferenceChangeBeforeAnyFolder()

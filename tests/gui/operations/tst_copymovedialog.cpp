@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTranslator>
 
 using OB::CopyMoveDialog;
@@ -237,6 +239,22 @@ private slots:
         CopyMoveDialog next(true, infosOf({"u/notes.txt"}), Path(), Path(), nullptr);
         const QStringList history = nameBox(next)->history();
         QCOMPARE(history.value(0), accepted && !targetName.isEmpty() ? targetName : QString());
+    }
+
+    // The target check waits for the disk with the event loop running; a
+    // dialog closed meanwhile (and deleted with it) ends the acceptance.
+    void closedWhileTheTargetIsCheckedAcceptsNothing()
+    {
+        auto* dialog = new CopyMoveDialog(false, infosOf({"u/report.txt"}), Path(),
+                                          Path::fromString(file("dst"), true), nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QSignalSpy accepted(dialog, &QDialog::accepted);
+        QSignalSpy destroyed(dialog, &QObject::destroyed);
+        dialog->show();
+        QTimer::singleShot(0, dialog, &QDialog::close);
+        acceptButton(*dialog)->click();
+        QTRY_COMPARE(destroyed.count(), 1);
+        QCOMPARE(accepted.count(), 0);
     }
 
     void changeButtonEmptiesTheTarget()

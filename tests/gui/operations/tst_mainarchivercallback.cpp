@@ -3,12 +3,15 @@
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "gui/foundation/mainarchivercallback.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/scopedcursoroverride.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
 #include "temptree.h"
+
+#include <QThread>
 
 using OB::MainArchiverCallback;
 using OB::Path;
@@ -105,6 +108,28 @@ private slots:
         // Kept masked, never in the clear.
         QVERIFY(!masked.contains("letmein"));
         QCOMPARE(OB::PasswordMasking::deobfuscatePassword(masked), QByteArray("letmein"));
+        QVERIFY(!callback.isAborted());
+    }
+
+    // A listing that runs off the GUI thread (while the GUI goes on) asks on
+    // the GUI thread, and the answer reaches the archiver there.
+    void listingOffTheGuiThreadAsksOnIt()
+    {
+        const Path archive = lockedArchive();
+        QVERIFY(!archive.isNull());
+        QWidget parent;
+        MainArchiverCallback callback(&parent, QString());
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::typed(QStringLiteral("letmein"), QDialogButtonBox::Ok));
+        QThread* listedOn = nullptr;
+        const OB::CachedArchive listing = OB::OffThreadWait::result<OB::CachedArchive>([&] {
+            listedOn = QThread::currentThread();
+            return OB::CoreObjects::archiveManager()->getOrLoadArchive(archive, &callback);
+        });
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY(listedOn != QThread::currentThread());
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(listing.isValid());
         QVERIFY(!callback.isAborted());
     }
 

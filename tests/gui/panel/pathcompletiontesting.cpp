@@ -7,6 +7,8 @@
 #include "core/services/history.h"
 #include "gui/panel/pathcompletermodel.h"
 
+#include <QTest>
+
 namespace OB::Test {
 
 QStringList completionPaths(const PathCompleterModel& model)
@@ -23,6 +25,13 @@ QStringList completionTexts(const PathCompleterModel& model)
     for (int row = 0; row < model.rowCount(); ++row)
         texts << model.data(model.index(row), Qt::DisplayRole).toString();
     return texts;
+}
+
+void completeNow(PathCompleterModel& model, const QString& text, bool historyPreferred)
+{
+    model.updateCompletion(text, historyPreferred);
+    if (!QTest::qWaitFor([&model] { return !model.isWaitingForListing(); }, 20000))
+        qWarning("completeNow: the folder listings did not come");
 }
 
 void clearBookmarks()

@@ -15,6 +15,9 @@ namespace OB::Test {
 // '/' for folders; "" for the folder-search row).
 QStringList completionPaths(const PathCompleterModel& model);
 QStringList completionTexts(const PathCompleterModel& model);
+// Builds the rows for the text and waits until the folder listings they
+// come from are in (the default deadline of QTRY_*).
+void completeNow(PathCompleterModel& model, const QString& text, bool historyPreferred);
 // Leaves no bookmark behind, so that tests see only their own.
 void clearBookmarks();
 void addBookmark(const QString& name, const QString& folder);

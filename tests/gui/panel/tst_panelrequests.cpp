@@ -122,8 +122,6 @@ private slots:
         QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(contentOf(m_tree->path(QStringLiteral("right/apple.txt"))), QByteArray("apple"));
-        QEXPECT_FAIL("", "only a rename holds the panels' refreshing back and resumes it at its end: "
-                         "a copy is listed at the next poll", Continue);
         QTRY_VERIFY(m_right->listModel()->findItemByName(QStringLiteral("apple.txt")) >= 0);
     }
 
@@ -147,10 +145,8 @@ private slots:
         m_left->operations()->renameItems();
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
-        // Each new name is taken by the other item, and the rename asks about
-        // two conflicts instead; overwriting there leaves one file of the two.
+        // No conflict is asked: each name is freed by the other item.
         const QStringList failures = answerer.takeFailures();
-        QEXPECT_FAIL("", "a swap of names is taken for two conflicts", Abort);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QCOMPARE(contentOf(m_tree->path(QStringLiteral("left/1.txt"))), QByteArray("second, longer"));
         QCOMPARE(contentOf(m_tree->path(QStringLiteral("left/2.txt"))), QByteArray("first"));
@@ -174,13 +170,14 @@ private slots:
         QVERIFY(m_right->listView()->goToDir(Path::fromString(volume.root(), true)));
         select({QStringLiteral("a-small.bin"), QStringLiteral("b-big.bin")});
 
+        m_left->operations()->moveItemsTo();
+        QVERIFY(acceptCopyMoveDialog());
+        // The task's questions wait in the event queue until the answerer runs.
         ModalAnswerer answerer;
         // Asked first whether to go on without room for all of it.
         answerer.answer(ModalAnswer::button(QStringLiteral("Yes")));
         // Then told that the drive is full: the move stops there.
         answerer.answer(ModalAnswer::reject());
-        m_left->operations()->moveItemsTo();
-        QVERIFY(acceptCopyMoveDialog());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
 

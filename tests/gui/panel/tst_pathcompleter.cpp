@@ -80,6 +80,7 @@ private slots:
         PathCompleter completer(false, m_edit.get());
         m_edit->setFocus();
         QTest::keyClicks(m_edit.get(), tmp(typed));
+        QTRY_VERIFY(!completer.model()->isWaitingForListing());
         QVERIFY(completer.popup()->isVisible());
         QCOMPARE(completer.model()->rowCount(), rows);
         QCOMPARE(completer.popup()->height(), completer.view()->sizeHintForRow(0) * visibleRows + 6);
@@ -91,6 +92,7 @@ private slots:
     {
         PathCompleter completer(false, m_edit.get());
         QTest::keyClicks(m_edit.get(), tmp(QStringLiteral("sub/lo")));
+        QTRY_VERIFY(!completer.model()->isWaitingForListing());
         QCOMPARE(completer.model()->rowCount(), 3);
         QCOMPARE(completer.model()->path(completer.view()->currentIndex().row()).name(), QStringLiteral("local"));
 
@@ -106,6 +108,7 @@ private slots:
         PathCompleter completer(false, m_edit.get());
         QSignalSpy activated(&completer, &PathCompleter::pathActivated);
         QTest::keyClicks(m_edit.get(), tmp(QStringLiteral("sub/loc")));
+        QTRY_VERIFY(!completer.model()->isWaitingForListing());
         QTest::keyClick(completer.popup(), Qt::Key_Return);
         const QString expected = tmp(QStringLiteral("sub/local")) + QLatin1Char('/');
         QCOMPARE(m_edit->text(), expected);
@@ -121,6 +124,7 @@ private slots:
         QSignalSpy activated(&completer, &PathCompleter::pathActivated);
         QSignalSpy search(&completer, &PathCompleter::searchRequested);
         QTest::keyClicks(m_edit.get(), QStringLiteral("clo"));
+        QTRY_VERIFY(!completer.model()->isWaitingForListing());
         const int last = completer.model()->rowCount() - 1;
         QVERIFY(last >= 1);
         completer.view()->setCurrentIndex(completer.model()->index(last));
@@ -141,11 +145,13 @@ private slots:
     {
         PathCompleter completer(false, m_edit.get());
         QTest::keyClicks(m_edit.get(), tmp(QStringLiteral("many/d0")));
+        QTRY_VERIFY(!completer.model()->isWaitingForListing());
         QCOMPARE(completer.view()->currentIndex().row(), 0);
         QTest::keyClick(completer.popup(), Qt::Key_Down);
         QCOMPARE(completer.view()->currentIndex().row(), 1);
         // Right at the end of the text completes the current row.
         QTest::keyClick(completer.popup(), Qt::Key_Right);
+        QTRY_VERIFY(!completer.model()->isWaitingForListing());
         QCOMPARE(m_edit->text(), completer.model()->path(0).toFormattedPath());
         QVERIFY(m_edit->text().endsWith(QLatin1String("/d01/")) || m_edit->text().endsWith(QLatin1String("/")));
         // Characters typed into the popup go to the edit.
@@ -158,6 +164,25 @@ private slots:
         // Up or Down in the edit opens the hidden popup.
         QTest::keyClick(m_edit.get(), Qt::Key_Down);
         QVERIFY(completer.popup()->isVisible());
+    }
+
+    // The rows of a folder listed after the key show in the popup when they
+    // come; once the popup was closed (the edit lost the focus), they stay
+    // out of sight.
+    void rowsThatComeLater()
+    {
+        PathCompleter completer(false, m_edit.get());
+        QTest::keyClicks(m_edit.get(), tmp(QStringLiteral("three/")));
+        QVERIFY(!completer.popup()->isVisible());
+        QTRY_VERIFY(completer.popup()->isVisible());
+        QCOMPARE(completer.model()->rowCount(), 3);
+
+        m_edit->clear();
+        QTest::keyClicks(m_edit.get(), tmp(QStringLiteral("sub/l")));
+        completer.close();
+        QTRY_VERIFY(!completer.model()->isWaitingForListing());
+        QCOMPARE(completer.model()->rowCount(), 3);
+        QVERIFY(!completer.popup()->isVisible());
     }
 
     void deleteKeys_data()

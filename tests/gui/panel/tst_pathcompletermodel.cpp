@@ -11,6 +11,7 @@
 #include "treeguitest.h"
 
 #include <QDir>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -64,27 +65,27 @@ private slots:
     void specialTexts()
     {
         PathCompleterModel model(PathCompletionScope::Dirs, false, nullptr);
-        model.updateCompletion(QStringLiteral("~"), false);
+        completeNow(model, QStringLiteral("~"), false);
         QCOMPARE(completionPaths(model), QStringList{QDir::homePath() + QLatin1Char('/')});
 
         FakeMainWindow::setCurrentDir(dirPath(m_tree->path(QStringLiteral("sub"))));
-        model.updateCompletion(QStringLiteral("."), false);
+        completeNow(model, QStringLiteral("."), false);
         QCOMPARE(completionPaths(model), QStringList{tmp(QStringLiteral("sub"))});
-        model.updateCompletion(QStringLiteral(".."), false);
+        completeNow(model, QStringLiteral(".."), false);
         QCOMPARE(completionPaths(model), QStringList{tmp()});
-        model.updateCompletion(QStringLiteral("../sub/loc"), false);
+        completeNow(model, QStringLiteral("../sub/loc"), false);
         QCOMPARE(completionPaths(model), QStringList{tmp(QStringLiteral("sub/local"))});
-        model.updateCompletion(QStringLiteral("./loc"), false);
+        completeNow(model, QStringLiteral("./loc"), false);
         QCOMPARE(completionPaths(model), QStringList{tmp(QStringLiteral("sub/local"))});
 
         QVERIFY(m_tree->makeDir(QStringLiteral("home-child")));
-        model.updateCompletion(QStringLiteral("~/"), false);
+        completeNow(model, QStringLiteral("~/"), false);
         QCOMPARE(model.path(0).asString(), QDir::homePath() + QLatin1Char('/'));
 
         FakeMainWindow::setCurrentDir(Path::root());
-        model.updateCompletion(QStringLiteral(".."), false);
+        completeNow(model, QStringLiteral(".."), false);
         QCOMPARE(model.rowCount(), 0);
-        model.updateCompletion(QStringLiteral("../tmp"), false);
+        completeNow(model, QStringLiteral("../tmp"), false);
         QCOMPARE(model.rowCount(), 0);
     }
 
@@ -111,7 +112,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, archives);
         PathCompleterModel model(PathCompletionScope::Dirs, false, nullptr);
-        model.updateCompletion(tmp() + typed, false);
+        completeNow(model, tmp() + typed, false);
         const QStringList expected = listedDirs(QStringLiteral("sub"), [&](const QString& name) {
             return names.contains(name);
         });
@@ -125,7 +126,7 @@ private slots:
     void folderListsItselfThenFoldersThenArchives()
     {
         PathCompleterModel model(PathCompletionScope::Dirs, false, nullptr);
-        model.updateCompletion(tmp(QStringLiteral("sub")), false);
+        completeNow(model, tmp(QStringLiteral("sub")), false);
         QStringList expected{tmp(QStringLiteral("sub"))};
         expected << listedDirs(QStringLiteral("sub"), [](const QString& name) {
             return !name.startsWith(QLatin1Char('.'));
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(model.namePart(), QString());
 
         Preferences::hiddenItemsShown.setValue(true);
-        model.updateCompletion(tmp(QStringLiteral("sub")) + QStringLiteral(".hid"), false);
+        completeNow(model, tmp(QStringLiteral("sub")) + QStringLiteral(".hid"), false);
         QCOMPARE(completionPaths(model), QStringList{tmp(QStringLiteral("sub/.hidden"))});
         QCOMPARE(model.namePart(), QStringLiteral(".hid"));
     }
@@ -145,7 +146,7 @@ private slots:
     {
         FakeMainWindow::setCurrentDir(dirPath(m_tree->path(QStringLiteral("sub"))));
         PathCompleterModel model(PathCompletionScope::Dirs, false, nullptr);
-        model.updateCompletion(QStringLiteral("hidden"), false);
+        completeNow(model, QStringLiteral("hidden"), false);
         QCOMPARE(completionPaths(model), QStringList{tmp(QStringLiteral("sub/.hidden"))});
     }
 
@@ -157,7 +158,7 @@ private slots:
         setDrives({drive(m_tree->path(QStringLiteral("media/usb")), QStringLiteral("Undocked"), 0)});
 
         PathCompleterModel model(PathCompletionScope::Dirs, true, nullptr);
-        model.updateCompletion(QStringLiteral("doc"), false);
+        completeNow(model, QStringLiteral("doc"), false);
         const QStringList expected{
             // word starts: bookmarks, drives, recent folders, child folders
             tmp(QStringLiteral("sub/local")),
@@ -179,7 +180,7 @@ private slots:
         QVERIFY(model.path(model.rowCount() - 1).isNull());
 
         PathCompleterModel withoutSearch(PathCompletionScope::Dirs, false, nullptr);
-        withoutSearch.updateCompletion(QStringLiteral("doc"), false);
+        completeNow(withoutSearch, QStringLiteral("doc"), false);
         QCOMPARE(completionPaths(withoutSearch), expected.mid(0, expected.size() - 1));
         QCOMPARE(withoutSearch.searchOffered(), QString());
     }
@@ -192,11 +193,11 @@ private slots:
         setDrives({drive(usb, QString(), 0), drive(QStringLiteral("/"), QStringLiteral("Root"), 1000000)});
 
         PathCompleterModel model(PathCompletionScope::Dirs, true, nullptr);
-        model.updateCompletion(QString(), true);
+        completeNow(model, QString(), true);
         QCOMPARE(completionPaths(model),
                  (QStringList{tmp(QStringLiteral("undocumented")), tmp(QStringLiteral("Documents"))}));
 
-        model.updateCompletion(QString(), false);
+        completeNow(model, QString(), false);
         const QStringList drives{tmp(QStringLiteral("media/usb")), QStringLiteral("/")};
         QCOMPARE(completionPaths(model), QStringList{tmp(QStringLiteral("sub"))} + drives);
         QCOMPARE(model.searchOffered(), QString());
@@ -206,8 +207,59 @@ private slots:
                                                    .arg(removable, CorePreferences::formatSize(1000000)));
 
         Preferences::drivesBeforeBookmarks.setValue(true);
-        model.updateCompletion(QString(), false);
+        completeNow(model, QString(), false);
         QCOMPARE(completionPaths(model), drives + QStringList{tmp(QStringLiteral("sub"))});
+    }
+
+    // The folder is listed off the GUI thread: the rows wait for the listing
+    // and are built for the text once it comes.
+    void listingComesLater()
+    {
+        PathCompleterModel model(PathCompletionScope::Dirs, false, nullptr);
+        QSignalSpy arrived(&model, &PathCompleterModel::completionArrived);
+        model.updateCompletion(tmp() + QStringLiteral("sub/lo"), false);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.isWaitingForListing());
+        QTRY_COMPARE(arrived.size(), 1);
+        const QStringList dirs = listedDirs(QStringLiteral("sub"), [](const QString& name) {
+            return name == QLatin1String("local") || name == QLatin1String("blob");
+        });
+        QCOMPARE(completionPaths(model), dirs + QStringList{tmp(QStringLiteral("sub/logs.zip"))});
+        QCOMPARE(model.namePart(), QStringLiteral("lo"));
+
+        // The next key in the same folder is answered at once from what was listed.
+        model.updateCompletion(tmp() + QStringLiteral("sub/loc"), false);
+        QCOMPARE(completionPaths(model), QStringList{tmp(QStringLiteral("sub/local"))});
+        QTRY_VERIFY(!model.isWaitingForListing());
+        QCOMPARE(arrived.size(), 1);
+    }
+
+    // A listing of a folder the text no longer names changes nothing.
+    void listingOfAnEarlierTextIsDropped()
+    {
+        PathCompleterModel model(PathCompletionScope::Dirs, false, nullptr);
+        QSignalSpy arrived(&model, &PathCompleterModel::completionArrived);
+        model.updateCompletion(tmp() + QStringLiteral("sub/lo"), false);
+        model.updateCompletion(tmp() + QStringLiteral("media/"), false);
+        QTRY_VERIFY(!model.isWaitingForListing());
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(completionPaths(model), QStringList({tmp(QStringLiteral("media")), tmp(QStringLiteral("media/usb"))}));
+        QCOMPARE(model.namePart(), QString());
+    }
+
+    // What was listed is kept with the folder's modification time: a folder
+    // made since shows at the next key, after the rows kept.
+    void changedFolderIsListedAgain()
+    {
+        PathCompleterModel model(PathCompletionScope::Dirs, false, nullptr);
+        completeNow(model, tmp() + QStringLiteral("sub/ot"), false);
+        QCOMPARE(completionPaths(model), QStringList{tmp(QStringLiteral("sub/other"))});
+        QVERIFY(m_tree->makeDir(QStringLiteral("sub/otter")));
+        QSignalSpy arrived(&model, &PathCompleterModel::completionArrived);
+        model.updateCompletion(tmp() + QStringLiteral("sub/ott"), false);
+        QCOMPARE(model.rowCount(), 0);
+        QTRY_COMPARE(arrived.size(), 1);
+        QCOMPARE(completionPaths(model), QStringList{tmp(QStringLiteral("sub/otter"))});
     }
 
 private:

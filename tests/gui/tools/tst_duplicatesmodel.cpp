@@ -7,6 +7,7 @@
 #include "guitest.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 using OB::DuplicatesModel;
@@ -125,6 +126,63 @@ private slots:
         QVERIFY(!model.isItemSelected(0));
         QCOMPARE(model.selectedItemCount(), 2);
         QVERIFY(model.setAsideItems().isEmpty());
+    }
+
+    // Many paths removed at once leave what removing them one after the
+    // other leaves: the rows, their numbers and marks, and the files set aside.
+    void removingManyIsRemovingEachInTurn()
+    {
+        QRandomGenerator random(7);
+        for (int round = 0; round < 40; ++round) {
+            DuplicatesResults results;
+            QStringList files;
+            for (int group = 0; group < 30; ++group) {
+                const int size = 2 + int(random.bounded(3));
+                for (int i = 0; i < size; ++i) {
+                    const QString path = QStringLiteral("/d%1/s%2/f%3-%4").arg(random.bounded(3)).arg(random.bounded(2)).arg(group).arg(i);
+                    results.append(result(path, group));
+                    files.append(path);
+                }
+            }
+            OB::Paths removed;
+            const int count = 1 + int(random.bounded(25));
+            for (int i = 0; i < count; ++i) {
+                const int kind = int(random.bounded(10));
+                if (kind == 0)
+                    removed.append(Path::fromString(QStringLiteral("/d%1").arg(random.bounded(3)), true));
+                else if (kind == 1)
+                    removed.append(Path::fromString(QStringLiteral("/d%1/s%2").arg(random.bounded(3)).arg(random.bounded(2)), true));
+                else
+                    removed.append(file(files.at(int(random.bounded(files.size())))));
+            }
+            DuplicatesModel atOnce(nullptr);
+            DuplicatesModel inTurn(nullptr);
+            for (DuplicatesModel* model : {&atOnce, &inTurn}) {
+                model->addResults(results);
+                for (int row = 0; row < model->itemCount(); row += 2)
+                    model->setItemSelected(row, true);
+                model->updateSelectionTotals();
+            }
+            atOnce.removeItems(removed);
+            for (const Path& path : std::as_const(removed))
+                inTurn.removeItems({path});
+            // The shades follow the first row's, which each call keeps: the
+            // calls in turn shade in between.
+            const auto unshaded = [](QStringList rows) {
+                for (QString& row : rows)
+                    row.chop(2);
+                return rows;
+            };
+            QCOMPARE(unshaded(rowsOf(atOnce)), unshaded(rowsOf(inTurn)));
+            QCOMPARE(atOnce.selectedItemCount(), inTurn.selectedItemCount());
+            QList<int> ids = atOnce.setAsideItems().keys();
+            QList<int> expectedIds = inTurn.setAsideItems().keys();
+            std::sort(ids.begin(), ids.end());
+            std::sort(expectedIds.begin(), expectedIds.end());
+            QCOMPARE(ids, expectedIds);
+            for (const int id : std::as_const(ids))
+                QCOMPARE(atOnce.setAsideItems().value(id).pathInfo.path, inTurn.setAsideItems().value(id).pathInfo.path);
+        }
     }
 
     // A removed file never comes back: a folder that goes takes the file

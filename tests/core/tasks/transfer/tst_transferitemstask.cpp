@@ -1,5 +1,7 @@
 #include "core/paths/filesystem.h"
+#include "core/paths/pathmapping.h"
 #include "core/paths/texts.h"
+#include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivemanager.h"
@@ -440,6 +442,156 @@ private slots:
             QCOMPARE(dirCount, selected.size() == 3 ? 3 : 1);
         if (questions.contains(AbstractIssue::SingleConflict))
             QVERIFY(!applyToAllOffered);
+    }
+
+    // Names given among the items of one rename: a name that another item
+    // gives up is no conflict; each item ends under its new name with its own
+    // bytes, and only an item that keeps its name is a conflict, never offered
+    // for overwriting when it is one of the rename's own. The counter gives
+    // the i-th selected item the number start + i * step.
+    void renamesAmongThemselves_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("conflictAnswer");  // 0: no conflict is asked
+        QTest::addColumn<bool>("abortWhileWaiting");
+        QTest::addColumn<QStringList>("expected");  // name=content after the rename
+        QTest::addColumn<QStringList>("renamed");   // the pairs announced
+        QTest::addColumn<bool>("inArchive");        // the items are put into an archive first
+        QTest::newRow("swap") << QStringList{"s/1.txt", "s/2.txt"} << QStringList{"s/1.txt", "s/2.txt"}
+                              << "[C:1:2:-1].txt" << 0 << false << QStringList{"1.txt=s/2.txt", "2.txt=s/1.txt"}
+                              << QStringList{"1.txt>2.txt", "2.txt>1.txt"} << false;
+        QTest::newRow("three names in a cycle")
+            << QStringList{"s/1.txt", "s/2.txt", "s/3.txt"} << QStringList{"s/3.txt", "s/1.txt", "s/2.txt"}
+            << "[C:1:1:1].txt" << 0 << false << QStringList{"1.txt=s/3.txt", "2.txt=s/1.txt", "3.txt=s/2.txt"}
+            << QStringList{"1.txt>2.txt", "2.txt>3.txt", "3.txt>1.txt"} << false;
+        QTest::newRow("chain") << QStringList{"s/1.txt", "s/2.txt"} << QStringList{"s/1.txt", "s/2.txt"}
+                               << "[C:1:2:1].txt" << 0 << false << QStringList{"2.txt=s/1.txt", "3.txt=s/2.txt"}
+                               << QStringList{"1.txt>2.txt", "2.txt>3.txt"} << false;
+        QTest::newRow("two folders swap")
+            << QStringList{"s/1/x", "s/2/y"} << QStringList{"s/1", "s/2"} << "[C:1:2:-1]" << 0 << false
+            << QStringList{"1/y=s/2/y", "2/x=s/1/x"} << QStringList{"1>2", "2>1"} << false;
+        QTest::newRow("a cycle and a real conflict, overwritten")
+            << QStringList{"s/1.txt", "s/2.txt", "s/3.txt", "s/5.txt"} << QStringList{"s/2.txt", "s/1.txt", "s/5.txt"}
+            << "[C:1:1:1].txt" << int(Solution::Overwrite) << false
+            << QStringList{"1.txt=s/2.txt", "2.txt=s/1.txt", "3.txt=s/5.txt"}
+            << QStringList{"1.txt>2.txt", "2.txt>1.txt", "5.txt>3.txt"} << false;
+        QTest::newRow("a chain onto a real conflict that is kept")
+            << QStringList{"s/1.txt", "s/2.txt", "s/3.txt"} << QStringList{"s/1.txt", "s/2.txt"} << "[C:1:2:1].txt"
+            << int(Solution::Skip) << false << QStringList{"1.txt=s/1.txt", "2.txt=s/2.txt", "3.txt=s/3.txt"}
+            << QStringList{} << false;
+        QTest::newRow("swap aborted while one item waits")
+            << QStringList{"s/1.txt", "s/2.txt"} << QStringList{"s/1.txt", "s/2.txt"} << "[C:1:2:-1].txt" << 0 << true
+            << QStringList{"1.txt=s/1.txt", "2.txt=s/2.txt"} << QStringList{} << false;
+        QTest::newRow("swap inside an archive")
+            << QStringList{"s/1.txt", "s/2.txt"} << QStringList{"s/1.txt", "s/2.txt"} << "[C:1:2:-1].txt" << 0 << false
+            << QStringList{"1.txt=s/2.txt", "2.txt=s/1.txt"} << QStringList{"1.txt>2.txt", "2.txt>1.txt"} << true;
+        QTest::newRow("a chain onto a real conflict that is kept, inside an archive")
+            << QStringList{"s/1.txt", "s/2.txt", "s/3.txt"} << QStringList{"s/1.txt", "s/2.txt"} << "[C:1:2:1].txt"
+            << int(Solution::Skip) << false << QStringList{"1.txt=s/1.txt", "2.txt=s/2.txt", "3.txt=s/3.txt"}
+            << QStringList{} << true;
+    }
+
+    void renamesAmongThemselves()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, expression);
+        QFETCH(int, conflictAnswer);
+        QFETCH(bool, abortWhileWaiting);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, renamed);
+        QFETCH(bool, inArchive);
+        TempTree tree;
+        QVERIFY(build(tree, items));
+        PathInfos chosen = selection(absolute(tree, selected));
+        const Path archiveRoot = Path::archiveRoot(Path(tree.path("a.zip")));
+        if (inArchive) {
+            QVERIFY(makeArchive(tree.path("a.zip"), tree.path("s"), TempTree::entryNames(tree.path("s"))));
+            for (PathInfo& info : chosen)
+                info.path = info.path.rebased(Path(tree.path("s") + '/'), archiveRoot);
+        }
+        QStringList announced;
+        QObject receiver;
+        connect(CoreObjects::broadcast(), &Broadcast::itemsRenamed, &receiver, [&](const PathMapping& mapping) {
+            for (const PathMapping::Pair& pair : mapping.pairs())
+                announced.append(pair.first.name() + '>' + pair.second.name());
+        });
+        if (abortWhileWaiting) {
+            FileSystem::setUniqueNameHooks({}, [](const Path&) { QThread::currentThread()->requestInterruption(); });
+        }
+        const auto resetHooks = qScopeGuard([] { FileSystem::setUniqueNameHooks({}, {}); });
+
+        auto* task = new TransferItemsTask(Type::Rename, Path(), chosen, expression, Path(), false);
+        TaskRunner runner(task);
+        QStringList conflicts;
+        runner.answerer().answerAlways(AbstractIssue::SingleConflict, [&](AbstractIssue* issue) {
+            auto* conflict = static_cast<SingleConflictIssue*>(issue);
+            conflicts.append(conflict->info.existingTarget.path.name());
+            conflict->solution = Solution::Flag(conflictAnswer);
+            return Reply::Answered;
+        });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        // Only the name that stays taken is asked about, once.
+        QCOMPARE(conflicts, conflictAnswer == 0 ? QStringList() : QStringList{"3.txt"});
+        QCOMPARE(runner.statusChanges().constLast(), abortWhileWaiting ? TaskStatus::Running : TaskStatus::Finished);
+
+        QString dir = tree.path("s");
+        if (inArchive) {
+            dir = tree.path("out");
+            QVERIFY(QDir().mkpath(dir));
+            QCOMPARE(runArchiver({"x", "-bd", tree.path("a.zip")}, dir), 0);
+        }
+        QStringList found;
+        const QHash<QString, QByteArray> after = contents(dir);
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            found.append(it.key() + '=' + QString::fromUtf8(it.value()));
+        found.sort();
+        QCOMPARE(found, expected);
+        // The views learn the renames as the user gave them, no name in between.
+        QTRY_COMPARE(announced.size(), renamed.size());
+        announced.sort();
+        QCOMPARE(announced, renamed);
+    }
+
+    // Every kind of transfer names the folders it made items in, so that
+    // views of them list them at once.
+    void newItemsNameTheirFolders_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::newRow("copy") << Type::Copy;
+        QTest::newRow("move") << Type::Move;
+        QTest::newRow("compress") << Type::Compress;
+        QTest::newRow("extract") << Type::Extract;
+    }
+
+    void newItemsNameTheirFolders()
+    {
+        QFETCH(Type, type);
+        TempTree tree;
+        QVERIFY(build(tree, {"s/d/a", "t/"}));
+        const Path archiveRoot = Path::archiveRoot(Path(tree.path("x.zip")));
+        if (type == Type::Extract)
+            QVERIFY(makeArchive(tree.path("x.zip"), tree.path("s"), {"d"}));
+        Paths named;
+        QObject receiver;
+        connect(CoreObjects::broadcast(), &Broadcast::itemsCreatedIn, &receiver,
+                [&named](const Paths& dirs) { named += dirs; });
+        const bool compress = type == Type::Compress;
+        auto* task = new TransferItemsTask(type, type == Type::Extract ? archiveRoot : Path(),
+                                           type == Type::Extract ? PathInfos() : selection({tree.path("s/d")}),
+                                           QString(), compress ? archiveRoot : dirPath(tree.path("t")), false);
+        QVERIFY(runsToTheEnd(task));
+        if (compress) {
+            QVERIFY2(named.contains(archiveRoot.childDir("d")), qPrintable(archiveRoot.toString()));
+            QVERIFY(named.contains(dirPath(tree.root())));
+        } else {
+            QVERIFY(QFile::exists(tree.path("t/d/a")));
+            QVERIFY(named.contains(dirPath(tree.path("t"))));
+        }
     }
 
     // Whole tasks run to their end with the real jobs.
