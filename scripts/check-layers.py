@@ -13,11 +13,12 @@ layers below it, never those above. From the bottom:
                    the main window's place, single windows)
   gui/dirlist      list views and the listing behind them
   gui/tasks        task monitor, issue dialogs, item information
-  gui/operations   the operations facade and its dialogs; it reaches the
-                   viewer and editor windows above it only through openers
-                   that the start-up registers
-  gui/panel        the panel: path entry, navigation, list operations and
-                   context menus, which call the facade
+  gui/operations   the operations facade and its dialogs, and the path entry
+                   with its completion that those dialogs share with the
+                   panel; it reaches the viewer and editor windows above it
+                   only through openers that the start-up registers
+  gui/panel        the panel: navigation, list operations and context menus,
+                   which call the facade
   gui/preferences  preferences dialog and list editors, and the filter dialog
   gui/viewers      image, text and PDF viewers (the image viewer embeds its
                    preferences page)

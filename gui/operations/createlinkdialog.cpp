@@ -17,8 +17,8 @@
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/operations/targetdireditwidget.h"
-#include "gui/panel/pathlineedit.h"
 
 #include <QDir>
 #include <QDialogButtonBox>

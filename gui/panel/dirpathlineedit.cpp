@@ -2,8 +2,8 @@
 
 #include "core/paths/nameutils.h"
 #include "gui/foundation/helpmanager.h"
-#include "pathcompleter.h"
-#include "pathlineedit.h"
+#include "gui/operations/pathcompleter.h"
+#include "gui/operations/pathlineedit.h"
 
 #include <QKeyEvent>
 

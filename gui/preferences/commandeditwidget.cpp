@@ -10,7 +10,7 @@
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/multilineedit.h"
 #include "gui/foundation/spacing.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

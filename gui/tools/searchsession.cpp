@@ -7,7 +7,7 @@
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/tools/searchmodel.h"
 #include "gui/tools/searchthread.h"
 

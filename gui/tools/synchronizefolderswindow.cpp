@@ -21,7 +21,7 @@
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/selectioninfowidget.h"
 #include "gui/tools/comparefilesdialog.h"
 #include "gui/tools/synchronizefolderscommon.h"

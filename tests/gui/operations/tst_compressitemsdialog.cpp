@@ -11,7 +11,7 @@
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/compressitemsdialog.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "archivertesthelpers.h"

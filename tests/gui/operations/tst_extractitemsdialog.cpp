@@ -9,7 +9,7 @@
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/extractitemsdialog.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "archivertesthelpers.h"

@@ -4,7 +4,7 @@
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/preferences/bookmarkeditdialog.h"
 #include "gui/preferences/bookmarkspreferences.h"
 

@@ -5,7 +5,7 @@
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/multilineedit.h"
 #include "gui/foundation/shortcutmanager.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/preferences/commandeditwidget.h"
 
 #include "guitestmain.h"

@@ -9,7 +9,7 @@
 #include "gui/foundation/filesizeedit.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/pushbutton.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/searchstatuswidget.h"
 #include "gui/tools/searchmodel.h"
 #include "gui/tools/searchthread.h"

@@ -1,8 +1,8 @@
-#include "gui/panel/pathcompletionlister.h"
+#include "gui/operations/pathcompletionlister.h"
 
 #include "core/services/coreobjects.h"
 #include "cpputils/qtut.h"
-#include "gui/panel/pathcompletionworker.h"
+#include "gui/operations/pathcompletionworker.h"
 
 #include <QMetaObject>
 

@@ -2,7 +2,7 @@
 
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
-#include "gui/panel/pathcompletionlister.h"
+#include "gui/operations/pathcompletionlister.h"
 
 #include <QAbstractListModel>
 #include <QList>

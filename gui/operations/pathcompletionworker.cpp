@@ -1,4 +1,4 @@
-#include "gui/panel/pathcompletionworker.h"
+#include "gui/operations/pathcompletionworker.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
