@@ -11,8 +11,10 @@ layers below it, never those above. From the bottom:
   gui/foundation   GUI preferences, widgets, dialogs, icons, thumbnails, and
                    the registries every window needs (key shortcuts, help,
                    the main window's place, single windows)
-  gui/dirlist      list views and the listing behind them
-  gui/tasks        task monitor, issue dialogs, item information
+  gui/dirlist      list views and the listing behind them, their footer
+                   (selection, drive space), the back and forward history,
+                   and the information and tool tips of listed items
+  gui/tasks        task monitor and issue dialogs
   gui/operations   the operations facade and its dialogs, and the path entry
                    with its completion that those dialogs share with the
                    panel; it reaches the viewer and editor windows above it

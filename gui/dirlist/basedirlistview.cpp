@@ -8,6 +8,7 @@
 #include "core/services/filter.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistmodel.h"
+#include "gui/dirlist/itemtooltip.h"
 #include "gui/dirlist/listbodywidget.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/operations/operations.h"
@@ -286,7 +287,7 @@ void BaseDirListView::onToolTipRequested(int index)
     if (!model() || !isValidIndex(index))
         return;
     const DirListItem& item = model()->item(index);
-    Operations::showItemToolTip(QCursor::pos(), item.pathInfo, item.contentInfo, viewMode() == ViewMode::List);
+    ItemToolTip::show(QCursor::pos(), item.pathInfo, item.contentInfo, viewMode() == ViewMode::List);
 }
 
 void BaseDirListView::onItemsRemoved(const Paths& paths)

@@ -8,15 +8,15 @@
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/driveinfowidget.h"
+#include "gui/dirlist/pathnavigationhistory.h"
+#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/folderviewmemory.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/swipedetector.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/driveinfowidget.h"
-#include "gui/panel/pathnavigationhistory.h"
-#include "gui/panel/selectioninfowidget.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

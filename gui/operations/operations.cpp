@@ -15,10 +15,9 @@
 #include "core/tasks/taskoutcome.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
-#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/navigator.h"
-#include "gui/foundation/offthreadwait.h"
+#include "gui/foundation/pathlookup.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
@@ -328,14 +327,12 @@ void Operations::goToBookmark(const QString& name, DirListPanel* panel)
 
 ParseResult Operations::parsePath(const QString& text, QWidget* parent)
 {
-    // An archive on the way is listed off the GUI thread, which keeps painting meanwhile.
-    MainArchiverCallback callback(parent, QString());
-    return OffThreadWait::result<ParseResult>([&] { return PathParser::parsePath(text, &callback); });
+    return PathLookup::parsePath(text, parent);
 }
 
 PathInfo Operations::getPathInfo(const Path& path, QWidget* parent)
 {
-    return parsePath(path.asString(), parent).pathInfo;
+    return PathLookup::getPathInfo(path, parent);
 }
 
 PathInfo Operations::getPathInfoFromStr(const QString& text, QWidget* parent)

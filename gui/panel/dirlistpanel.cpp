@@ -20,6 +20,7 @@
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/dirlist/pathnavigationhistory.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/box.h"
@@ -39,7 +40,6 @@
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirpathlineedit.h"
 #include "gui/panel/finddirdialog.h"
-#include "gui/panel/pathnavigationhistory.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -12,6 +12,7 @@
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/translator.h"
+#include "gui/dirlist/iteminfo.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/iconprovider.h"
@@ -22,7 +23,6 @@
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/tasks/iteminfo.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -5,10 +5,10 @@
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
 #include "gui/app/mainwindow.h"
+#include "gui/dirlist/iteminfo.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirlistpanel.h"
-#include "gui/tasks/iteminfo.h"
 
 #include "fakemainwindow.h"
 #include "guitestmain.h"

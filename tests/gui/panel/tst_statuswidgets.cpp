@@ -1,6 +1,6 @@
-#include "gui/panel/driveinfowidget.h"
+#include "gui/dirlist/driveinfowidget.h"
+#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/panel/searchstatuswidget.h"
-#include "gui/panel/selectioninfowidget.h"
 
 #include "core/paths/texts.h"
 #include "core/services/coreobjects.h"

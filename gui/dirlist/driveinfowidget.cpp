@@ -1,11 +1,11 @@
-#include "gui/panel/driveinfowidget.h"
+#include "gui/dirlist/driveinfowidget.h"
 
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveinfo.h"
 #include "core/services/driveswatcher.h"
 #include "cpputils/qtut.h"
-#include "gui/operations/operations.h"
+#include "gui/dirlist/itemtooltip.h"
 
 #include <QHelpEvent>
 #include <QStorageInfo>
@@ -43,7 +43,7 @@ void DriveInfoWidget::updateSizeAvailable(qint64 bytes)
 bool DriveInfoWidget::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
-        Operations::showItemToolTip(static_cast<QHelpEvent*>(event)->globalPos(), m_rootPath, false, window());
+        ItemToolTip::show(static_cast<QHelpEvent*>(event)->globalPos(), m_rootPath, false, window());
         return true;
     }
     return LineLabel::event(event);

@@ -1,7 +1,7 @@
-#include "gui/panel/pathnavigationhistory.h"
+#include "gui/dirlist/pathnavigationhistory.h"
 
 #include "gui/foundation/navigator.h"
-#include "gui/operations/operations.h"
+#include "gui/foundation/pathlookup.h"
 
 namespace OB {
 
@@ -52,7 +52,7 @@ void PathNavigationHistory::step(int delta)
     m_index += delta;
     m_navigating = true;
     const NavigationEntry entry = m_entries.at(m_index);
-    if (Operations::getPathInfo(entry.dir, Navigator::promptParent()).path.isNull())
+    if (PathLookup::getPathInfo(entry.dir, Navigator::promptParent()).path.isNull())
         removeCurrentItem(delta);
     else
         emit currentPathChanged(entry.dir, entry.itemName);

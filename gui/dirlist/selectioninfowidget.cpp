@@ -1,4 +1,4 @@
-#include "gui/panel/selectioninfowidget.h"
+#include "gui/dirlist/selectioninfowidget.h"
 
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"

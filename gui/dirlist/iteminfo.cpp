@@ -1,4 +1,4 @@
-#include "gui/tasks/iteminfo.h"
+#include "gui/dirlist/iteminfo.h"
 
 #include "core/paths/attributeutils.h"
 #include "core/paths/dircontentutils.h"
