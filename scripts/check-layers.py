@@ -20,8 +20,8 @@ layers below it, never those above. From the bottom:
                    panel; it reaches the viewer and editor windows above it
                    only through openers that the start-up registers
   gui/panel        the panel: navigation, list operations and context menus,
-                   which call the facade
-  gui/preferences  preferences dialog and list editors, and the filter dialog
+                   which call the facade, and the filter dialog
+  gui/preferences  preferences dialog and list editors
   gui/viewers      image, text and PDF viewers (the image viewer embeds its
                    preferences page)
   gui/tools        search and comparison windows, built from panel widgets

@@ -20,7 +20,7 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/newpathdialog.h"
 #include "gui/operations/operations.h"
-#include "gui/preferences/filterdialog.h"
+#include "gui/panel/filterdialog.h"
 
 #include <QCoreApplication>
 

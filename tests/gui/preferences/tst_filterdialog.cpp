@@ -1,4 +1,4 @@
-#include "gui/preferences/filterdialog.h"
+#include "gui/panel/filterdialog.h"
 
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
@@ -9,7 +9,7 @@
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/searchablebuttongroup.h"
 #include "gui/foundation/searchlineedit.h"
-#include "gui/preferences/filtermodel.h"
+#include "gui/panel/filtermodel.h"
 #include "gui/preferences/predefinedfilterspreferences.h"
 
 #include "guitestmain.h"

@@ -1,4 +1,4 @@
-#include "gui/preferences/filtermodel.h"
+#include "gui/panel/filtermodel.h"
 
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"

@@ -1,4 +1,4 @@
-#include "gui/preferences/filtermodel.h"
+#include "gui/panel/filtermodel.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"

@@ -1,4 +1,4 @@
-#include "gui/preferences/filterdialog.h"
+#include "gui/panel/filterdialog.h"
 
 #include "core/paths/texts.h"
 #include "core/paths/timeutils.h"
@@ -17,7 +17,7 @@
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/windowsizepersistor.h"
 #include "gui/operations/operations.h"
-#include "gui/preferences/filtermodel.h"
+#include "gui/panel/filtermodel.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
