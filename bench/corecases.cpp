@@ -5,10 +5,10 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/namesorting.h"
 #include "core/services/coreobjects.h"
-#include "core/services/dirinfocollector.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/deleteitemstask.h"
+#include "core/tasks/dirinfocollector.h"
 #include "core/tasks/transferitemstask.h"
 
 #include "taskdriver.h"

@@ -7,7 +7,8 @@ layers below it, never those above. From the bottom:
   core/include     Singleton<T> and the connection wrapper
   core/paths       path model, file system, stateless helpers
   core/services    core object set, preferences, saved lists, logging
-  core/tasks       task and job engine, with the archiver in core/tasks/archives
+  core/tasks       task and job engine, with the archiver in core/tasks/archives,
+                   and the collecting of folder sizes, which looks into archives
   gui/foundation   GUI preferences, widgets, dialogs, icons, thumbnails, and
                    the registries every window needs (key shortcuts, help,
                    the main window's place, single windows)

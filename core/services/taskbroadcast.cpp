@@ -3,7 +3,7 @@
 #include "core/paths/reportthrottle.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
-#include "core/tasks/stopwatch.h"
+#include "core/services/stopwatch.h"
 
 #include <algorithm>
 

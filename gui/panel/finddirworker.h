@@ -3,7 +3,7 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/paths/pathmatcher.h"
-#include "core/tasks/stopwatch.h"
+#include "core/services/stopwatch.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "core/services/dirinfocollector.h"
+#include "core/tasks/dirinfocollector.h"
 
-#include "core/services/dirinfocollectingworker.h"
+#include "core/tasks/dirinfocollectingworker.h"
 #include "cpputils/qtut.h"
 
 namespace OB {

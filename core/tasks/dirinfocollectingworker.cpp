@@ -1,4 +1,4 @@
-#include "core/services/dirinfocollectingworker.h"
+#include "core/tasks/dirinfocollectingworker.h"
 
 #include "core/paths/dircontentutils.h"
 #include "core/paths/filesystem.h"

@@ -1,4 +1,4 @@
-#include "core/tasks/stopwatch.h"
+#include "core/services/stopwatch.h"
 
 #include <chrono>
 
