@@ -18,8 +18,7 @@ layers below it, never those above. From the bottom:
   gui/tasks        task monitor and issue dialogs
   gui/operations   the operations facade and its dialogs, and the path entry
                    with its completion that those dialogs share with the
-                   panel; it reaches the viewer and editor windows above it
-                   only through openers that the start-up registers
+                   panel
   gui/panel        the panel: navigation, list operations and context menus,
                    which call the facade, and the filter dialog
   gui/preferences  preferences dialog and list editors
