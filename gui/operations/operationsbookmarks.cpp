@@ -8,9 +8,9 @@
 #include "cpputils/qtut.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/preferences/bookmarkeditdialog.h"
-#include "gui/preferences/bookmarkspreferences.h"
-#include "gui/preferences/toolbarspreferences.h"
+#include "gui/operations/bookmarkeditdialog.h"
+#include "gui/operations/bookmarkspreferences.h"
+#include "gui/operations/toolbarspreferences.h"
 
 #include <QCursor>
 #include <QMenu>

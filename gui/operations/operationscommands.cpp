@@ -11,8 +11,8 @@
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
+#include "gui/operations/commandoutputdialog.h"
 #include "gui/operations/commandparametersdialog.h"
-#include "gui/preferences/commandoutputdialog.h"
 
 #include <QCoreApplication>
 #include <QProcess>

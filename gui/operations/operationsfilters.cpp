@@ -5,7 +5,7 @@
 #include "core/paths/texts.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/preferences/predefinedfilterspreferences.h"
+#include "gui/operations/predefinedfilterspreferences.h"
 
 namespace OB {
 

@@ -9,10 +9,10 @@
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/preferences.h"
+#include "gui/operations/bookmarkeditdialog.h"
+#include "gui/operations/bookmarkspreferences.h"
 #include "gui/operations/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
-#include "gui/preferences/bookmarkeditdialog.h"
-#include "gui/preferences/bookmarkspreferences.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "fakemainwindow.h"

@@ -1,7 +1,7 @@
 #include "core/paths/commandline.h"
 #include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/preferences.h"
-#include "gui/preferences/commandoutputdialog.h"
+#include "gui/operations/commandoutputdialog.h"
 
 #include "guitestmain.h"
 #include "modalanswerer.h"

@@ -9,8 +9,8 @@
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/searchablebuttongroup.h"
 #include "gui/foundation/searchlineedit.h"
+#include "gui/operations/predefinedfilterspreferences.h"
 #include "gui/panel/filtermodel.h"
-#include "gui/preferences/predefinedfilterspreferences.h"
 
 #include "guitestmain.h"
 #include "looktest.h"

@@ -1,4 +1,4 @@
-#include "gui/preferences/toolbarspreferences.h"
+#include "gui/operations/toolbarspreferences.h"
 
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"

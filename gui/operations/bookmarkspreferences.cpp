@@ -1,4 +1,4 @@
-#include "gui/preferences/bookmarkspreferences.h"
+#include "gui/operations/bookmarkspreferences.h"
 
 #include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
@@ -10,7 +10,7 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widthequalizer.h"
-#include "gui/preferences/bookmarkeditdialog.h"
+#include "gui/operations/bookmarkeditdialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "gui/preferences/commandoutputdialog.h"
+#include "gui/operations/commandoutputdialog.h"
 
 #include "core/paths/texts.h"
 #include "core/services/detachableprocess.h"

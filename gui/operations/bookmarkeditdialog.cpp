@@ -1,4 +1,4 @@
-#include "gui/preferences/bookmarkeditdialog.h"
+#include "gui/operations/bookmarkeditdialog.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
