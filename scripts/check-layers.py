@@ -17,9 +17,9 @@ layers below it, never those above. From the bottom:
                    and the information and tool tips of listed items
   gui/tasks        task monitor and issue dialogs
   gui/operations   the operations facade and the dialogs it opens (among them
-                   the bookmark, toolbar and predefined-filter editors), and
-                   the path entry with its completion that those dialogs share
-                   with the panel
+                   the bookmark, toolbar and predefined-filter editors and
+                   the image transformation), and the path entry with its
+                   completion that those dialogs share with the panel
   gui/panel        the panel: navigation, list operations and context menus,
                    which call the facade, and the filter dialog
   gui/preferences  preferences dialog and list editors

@@ -2,7 +2,7 @@
 
 #include "core/paths/pathinfo.h"
 #include "gui/operations/basetaskdialog.h"
-#include "gui/viewers/transformimagesworker.h"
+#include "gui/operations/transformimagesworker.h"
 
 #include <QPointer>
 #include <QSize>

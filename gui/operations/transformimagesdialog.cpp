@@ -1,4 +1,4 @@
-#include "gui/viewers/transformimagesdialog.h"
+#include "gui/operations/transformimagesdialog.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
