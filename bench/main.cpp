@@ -11,7 +11,7 @@
 #include "toolcases.h"
 #include "worktimer.h"
 
-#include "core/services/core.h"
+#include "core/tasks/core.h"
 #include "gui/app/application.h"
 #include "gui/app/gui.h"
 

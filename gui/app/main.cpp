@@ -3,7 +3,7 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/pathutils.h"
 #include "core/paths/serviceaddresses.h"
-#include "core/services/core.h"
+#include "core/tasks/core.h"
 #include "gui/app/application.h"
 #include "gui/app/crashreporting.h"
 #include "gui/app/gui.h"

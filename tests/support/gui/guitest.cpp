@@ -5,7 +5,7 @@
 #include "testenvironment.h"
 #include "unprivileged.h"
 
-#include "core/services/core.h"
+#include "core/tasks/core.h"
 #include "gui/app/gui.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "core/services/core.h"
+#include "core/tasks/core.h"
 
 #include "core/paths/dircontentinfo.h"
 #include "core/paths/path.h"

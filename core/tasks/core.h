@@ -2,7 +2,8 @@
 
 namespace OB {
 
-// Process-wide set-up of the core library.
+// Process-wide set-up of the core library; at the top of its layers, it sees
+// the types of each.
 class Core
 {
 public:
