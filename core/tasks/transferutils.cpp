@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace OB::TransferUtils {
 
@@ -446,7 +447,7 @@ void orderByFreedNames(TransferInfos& infos)
 
     QList<int> order;
     order.reserve(itemCount);
-    QList<bool> placed(itemCount, false);
+    std::vector<char> placed(starts.size() - 1, false);
     for (int first = 0; first < itemCount; ++first) {
         if (placed.at(first))
             continue;

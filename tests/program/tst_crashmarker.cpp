@@ -38,6 +38,18 @@ class tst_CrashMarker : public QObject
         return run;
     }
 
+    // Requests to the crash address: a start that is not the first may also
+    // ask for the latest version, which is no report.
+    QList<LoopbackHttpsServer::Request> crashReports() const
+    {
+        QList<LoopbackHttpsServer::Request> reports;
+        for (const LoopbackHttpsServer::Request& request : m_server->requests()) {
+            if (request.path.startsWith("/api/v1/crash"))
+                reports.append(request);
+        }
+        return reports;
+    }
+
     static void end(ProgramRun& run, int signal)
     {
         run.sendSignal(signal);
@@ -72,8 +84,8 @@ private slots:
         second->start();
         QVERIFY(second->waitUntilRunning());
         // The request goes out while the message waits for the user.
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 60000);
-        const LoopbackHttpsServer::Request request = m_server->requests().first();
+        QTRY_COMPARE_WITH_TIMEOUT(crashReports().size(), 1, 60000);
+        const LoopbackHttpsServer::Request request = crashReports().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, QByteArray("/api/v1/crash"));
         QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
@@ -85,7 +97,7 @@ private slots:
         QVERIFY(third->waitUntilRunning());
         end(*third, SIGTERM);
         QVERIFY(!third->standardOutput().contains(reportLine));
-        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(crashReports().size(), 1);
     }
 
     // The second of two running instances reports nothing and never holds
@@ -106,7 +118,7 @@ private slots:
         end(*second, SIGTERM);
         QVERIFY(!QFile::exists(marker));
         QVERIFY(!second->standardOutput().contains(reportLine));
-        QCOMPARE(m_server->requests().size(), 0);
+        QCOMPARE(crashReports().size(), 0);
     }
 };
 

@@ -31,8 +31,6 @@ using OB::PathInfo;
 using OB::PathInfos;
 using State = OB::ItemPropertiesDialog::ChecksumState;
 
-Q_DECLARE_METATYPE(QList<int>)
-
 namespace {
 
 PathInfo diskInfoOf(const QString& path)
