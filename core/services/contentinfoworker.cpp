@@ -1,8 +1,8 @@
 #include "core/services/contentinfoworker.h"
 
 #include "core/paths/dircontentutils.h"
-#include "core/paths/reportthrottle.h"
 #include "core/paths/treewalk.h"
+#include "core/services/reportthrottle.h"
 
 #include <QThread>
 
@@ -16,7 +16,7 @@ ContentInfoWorker::ContentInfoWorker(const PathInfos& items)
 
 void ContentInfoWorker::start()
 {
-    m_timer.start();
+    m_throttle.restart();
     for (const PathInfo& item : std::as_const(m_items)) {
         if (m_info.status == DirContentInfo::Error || isStopped())
             break;
@@ -34,9 +34,9 @@ bool ContentInfoWorker::isStopped() const
 
 void ContentInfoWorker::reportThrottled()
 {
-    if (m_timer.elapsed() > ReportThrottle::delayMilliseconds()) {
+    if (!m_throttle.holds()) {
         emit progress(m_info);
-        m_timer.start();
+        m_throttle.restart();
     }
 }
 

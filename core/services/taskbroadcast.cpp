@@ -1,8 +1,8 @@
 #include "core/services/taskbroadcast.h"
 
-#include "core/paths/reportthrottle.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
+#include "core/services/reportthrottle.h"
 #include "core/services/stopwatch.h"
 
 #include <algorithm>

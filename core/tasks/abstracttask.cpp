@@ -1,7 +1,7 @@
 #include "core/tasks/abstracttask.h"
 
-#include "core/paths/reportthrottle.h"
 #include "core/paths/texts.h"
+#include "core/services/reportthrottle.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstractjob.h"
 

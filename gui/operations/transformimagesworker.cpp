@@ -2,8 +2,8 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
-#include "core/paths/reportthrottle.h"
 #include "core/services/corepreferences.h"
+#include "core/services/reportthrottle.h"
 #include "gui/foundation/imageutils.h"
 
 #include <QBuffer>
@@ -158,7 +158,7 @@ void TransformImagesWorker::setImageHook(std::function<void(qsizetype)> hook)
 
 void TransformImagesWorker::start()
 {
-    m_reportTimer.start();
+    m_throttle.restart();
     execute();
     emit progressReported(QString(), m_sources.size(), m_sources.size());
     emit finished();
@@ -186,10 +186,10 @@ void TransformImagesWorker::execute()
 
 void TransformImagesWorker::reportProgress(const Path& source, qint64 done, qint64 total)
 {
-    if (m_reportTimer.elapsed() <= ReportThrottle::delayMilliseconds())
+    if (m_throttle.holds())
         return;
     emit progressReported(tr("Transforming %1").arg(source.toNativePath()), done, total);
-    m_reportTimer.restart();
+    m_throttle.restart();
 }
 
 }

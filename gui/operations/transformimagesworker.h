@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/paths/path.h"
+#include "core/services/reportthrottle.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSize>
 
@@ -68,7 +68,7 @@ private:
     Paths m_sources;
     Paths m_targets;
     TransformImageParams m_params;
-    QElapsedTimer m_reportTimer;
+    ReportThrottle m_throttle;
 };
 
 }

@@ -3,10 +3,10 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/namesorting.h"
 #include "core/paths/pathutils.h"
-#include "core/paths/reportthrottle.h"
 #include "core/paths/treewalk.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
+#include "core/services/reportthrottle.h"
 
 #include <QThread>
 
@@ -37,7 +37,7 @@ void FindDirWorker::setRoots(const Paths& bookmarkRoots, const Paths& searchDirs
 
 void FindDirWorker::start()
 {
-    m_sinceReport.start();
+    m_throttle.restart();
     Paths roots = m_bookmarkRoots;
     NameSorting::sortByPathQuick(roots);
     PathUtils::removeChildPaths(roots);
@@ -88,11 +88,11 @@ bool FindDirWorker::checkDir(const PathInfo& top)
 
 void FindDirWorker::reportProgress(const Path& path, bool force)
 {
-    if (!force && m_sinceReport.elapsed() <= ReportThrottle::delayMilliseconds())
+    if (m_throttle.holds(force))
         return;
     emit progress(path, m_found);
     m_found.clear();
-    m_sinceReport.start();
+    m_throttle.restart();
 }
 
 }

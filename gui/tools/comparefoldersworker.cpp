@@ -2,9 +2,9 @@
 
 #include "core/paths/filesystem.h"
 #include "core/paths/namesorting.h"
-#include "core/paths/reportthrottle.h"
 #include "core/paths/timeutils.h"
 #include "core/services/corepreferences.h"
+#include "core/services/reportthrottle.h"
 
 namespace OB {
 
@@ -19,7 +19,7 @@ void CompareFoldersWorker::start(const PathInfo& left, const PathInfo& right, co
 
     m_entries.clear();
     m_aborted.store(false, std::memory_order_seq_cst);
-    m_timer.start();
+    m_throttle.restart();
 
     const PathInfo leftRoot = resolvedRoot(left);
     const PathInfo rightRoot = resolvedRoot(right);
@@ -202,9 +202,9 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& item,
 
 void CompareFoldersWorker::reportProgress(const Path& path)
 {
-    if (m_timer.elapsed() > ReportThrottle::delayMilliseconds()) {
+    if (!m_throttle.holds()) {
         emit progressReported(path.toNativePath());
-        m_timer.start();
+        m_throttle.restart();
     }
 }
 

@@ -4,12 +4,12 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/nameutils.h"
-#include "core/paths/reportthrottle.h"
 #include "core/paths/textmatching.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/preferredsorting.h"
+#include "core/services/reportthrottle.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -153,7 +153,7 @@ bool SearchThread::stopRequested(const Path& path) const
 
 void SearchThread::run()
 {
-    m_timer.start();
+    m_throttle.restart();
     searchDepthFirst();
     // Also after an abort: the window learns of the hits found so far and that the walk ended.
     reportProgress(Path(), true);
@@ -324,11 +324,11 @@ int SearchThread::checkTextMatch(const Path& file)
 
 void SearchThread::reportProgress(const Path& path, bool force)
 {
-    if (!force && m_timer.elapsed() <= ReportThrottle::delayMilliseconds())
+    if (m_throttle.holds(force))
         return;
     emit progressReported(path, m_results);
     m_results.clear();
-    m_timer.start();
+    m_throttle.restart();
 }
 
 }

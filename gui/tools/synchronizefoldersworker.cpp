@@ -2,8 +2,8 @@
 
 #include "core/paths/filesystem.h"
 #include "core/paths/pathutils.h"
-#include "core/paths/reportthrottle.h"
 #include "core/paths/texts.h"
+#include "core/services/reportthrottle.h"
 #include "core/tasks/issues.h"
 
 #include <QEventLoop>
@@ -83,7 +83,7 @@ void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<Synchr
             break;
         }
     }
-    m_timer.start();
+    m_throttle.restart();
 
     execute(entries);
 
@@ -167,7 +167,7 @@ void SynchronizeFoldersWorker::execute(const QList<SynchronizeFoldersEntry>& ent
 
 void SynchronizeFoldersWorker::reportProgress(const SynchronizeFoldersEntry& entry)
 {
-    if (m_timer.elapsed() < ReportThrottle::delayMilliseconds())
+    if (m_throttle.holds())
         return;
 
     QString text;
@@ -195,7 +195,7 @@ void SynchronizeFoldersWorker::reportProgress(const SynchronizeFoldersEntry& ent
     }
     emit progressReported(text, m_done, m_total, m_pending);
     m_pending.clear();
-    m_timer.start();
+    m_throttle.restart();
 }
 
 bool SynchronizeFoldersWorker::handleError(ActionType type, ErrorCode code, const Path& source, const Path& target,

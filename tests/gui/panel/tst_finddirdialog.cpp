@@ -1,4 +1,4 @@
-#include "core/paths/reportthrottle.h"
+#include "core/services/reportthrottle.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/linelabel.h"
