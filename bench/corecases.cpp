@@ -1,14 +1,14 @@
 #include "corecases.h"
 
 #include "core/paths/checksumthread.h"
-#include "core/paths/coreutils.h"
 #include "core/paths/filecomparer.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/namesorting.h"
 #include "core/services/coreobjects.h"
-#include "core/services/dirinfocollector.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/deleteitemstask.h"
+#include "core/tasks/dirinfocollector.h"
 #include "core/tasks/transferitemstask.h"
 
 #include "taskdriver.h"
@@ -113,7 +113,7 @@ qint64 sortNames(const CaseOptions& options)
         return elapsed;
     }
     WorkTimer timer;
-    CoreUtils::sortByName(infos, true);
+    NameSorting::sortByName(infos, true);
     const qint64 elapsed = timer.nsecsElapsed();
     // Untimed: numbers inside names count by value ("IMG_9" before "IMG_10").
     for (qsizetype i = 1; i < infos.size(); ++i) {

@@ -11,9 +11,9 @@
 #include "toolcases.h"
 #include "worktimer.h"
 
-#include "core/services/core.h"
+#include "core/tasks/core.h"
 #include "gui/app/application.h"
-#include "gui/foundation/gui.h"
+#include "gui/app/gui.h"
 
 #include <QCommandLineParser>
 #include <QtPlugin>

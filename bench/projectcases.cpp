@@ -1,7 +1,8 @@
 #include "projectcases.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/namesorting.h"
+#include "core/paths/textmatching.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
@@ -11,48 +12,48 @@
 #include "core/services/translator.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
-#include "gui/app/helpmanager.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/workspace.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/dirlistdata.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/dirlistview.h"
 #include "gui/dirlist/listbodywidget.h"
 #include "gui/dirlist/listmodel.h"
-#include "gui/dirlist/dirlistview.h"
 #include "gui/dirlist/listview.h"
-#include "gui/foundation/editablecombobox.h"
-#include "gui/foundation/toolbar.h"
+#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/action.h"
+#include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/thumbnailprovider.h"
+#include "gui/foundation/toolbar.h"
 #include "gui/operations/copypathdialog.h"
 #include "gui/operations/extractitemsdialog.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/pathcompleter.h"
+#include "gui/operations/pathcompletermodel.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/operations/renameitemdialog.h"
 #include "gui/operations/renamepreviewmodel.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirlistcontextmenuhandler.h"
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/panel/filtermodel.h"
 #include "gui/panel/finddirdialog.h"
 #include "gui/panel/finddirworker.h"
-#include "gui/panel/pathcompleter.h"
-#include "gui/panel/pathcompletermodel.h"
-#include "gui/panel/pathlineedit.h"
 #include "gui/panel/placestoolbar.h"
-#include "gui/panel/selectioninfowidget.h"
 #include "gui/panel/tabbutton.h"
-#include "gui/preferences/filtermodel.h"
-#include "gui/tools/duplicatesmodel.h"
+#include "gui/tasks/archiveupdater.h"
 #include "gui/tasks/iteminfowidget.h"
 #include "gui/tasks/taskmanager.h"
+#include "gui/tools/duplicatesmodel.h"
 
 #include "benchdata.h"
 #include "benchrunner.h"
@@ -471,7 +472,7 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
     constexpr qint64 longestGuiWaitNs = 50 * 1000 * 1000;
     const QSize size(128, 128);
     PathInfos photos = FileSystem::getChildPathInfos(dirPathOf(options.value(QStringLiteral("dir"))));
-    CoreUtils::sortByName(photos, true);
+    NameSorting::sortByName(photos, true);
     if (QString::number(photos.size()) != options.value(QStringLiteral("photos")))
         return fail("the folder does not hold the photos");
 
@@ -825,7 +826,7 @@ qint64 quickFilterKeystroke(const ProjectCases::Options& options)
                         return true;
                     }
                     shown.clear();
-                    const QRegularExpression expression = CoreUtils::quickFilterRegExp(text);
+                    const QRegularExpression expression = TextMatching::quickFilterRegExp(text);
                     for (int row = 0; row < names.size(); ++row) {
                         if (text.isEmpty() || expression.match(names.at(row)).hasMatch())
                             shown.append(row);

@@ -1,8 +1,8 @@
 #include "taskdriver.h"
 
-#include "core/services/core.h"
 #include "core/services/workerthread.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/core.h"
 #include "core/tasks/issues.h"
 
 #include "worktimer.h"

@@ -1,7 +1,7 @@
 #include "toolcases.h"
 
 #include "core/services/coreobjects.h"
-#include "gui/foundation/gui.h"
+#include "gui/app/gui.h"
 #include "gui/tools/duplicatesthread.h"
 #include "gui/tools/searchthread.h"
 

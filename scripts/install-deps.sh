@@ -12,6 +12,7 @@ packages=(
     libbenchmark-dev
     libssl-dev
     openssl e2fsprogs
+    python3
 )
 
 if [ "$(id -u)" -eq 0 ]; then

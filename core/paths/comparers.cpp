@@ -1,6 +1,6 @@
 #include "core/paths/comparers.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/namesorting.h"
 
 #include <QVarLengthArray>
 
@@ -86,7 +86,7 @@ bool LocaleAwarePathComparer::operator()(const Path& a, const Path& b) const
     if (na[last] != nb[last]) {
         const bool aFile = last == na.size() - 1 && a.isFile();
         const bool bFile = last == nb.size() - 1 && b.isFile();
-        const int c = CoreUtils::compareNames(na[last]->name, aFile, nb[last]->name, bFile, m_collator);
+        const int c = NameSorting::compareNames(na[last]->name, aFile, nb[last]->name, bFile, m_collator);
         if (c != 0)
             return c < 0;
     }
@@ -107,7 +107,7 @@ bool LocaleAwareNameComparer::operator()(const Path& a, const Path& b) const
     const bool aDir = a.isDir();
     if (aDir != b.isDir())
         return aDir;
-    return CoreUtils::compareNames(a, b, m_collator) < 0;
+    return NameSorting::compareNames(a, b, m_collator) < 0;
 }
 
 int QuickPathComparer::compare(const Path& a, const Path& b)

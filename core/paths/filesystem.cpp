@@ -2,8 +2,8 @@
 
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
-#include "core/services/logger.h"
-#include "core/services/texts.h"
+#include "core/paths/logger.h"
+#include "core/paths/texts.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/paths/path.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/nameutils.h"
 
 #include <QStorageInfo>
 
@@ -185,7 +185,7 @@ QString Path::fileExtension() const
     if (!m_node || m_node->isDir)
         return QString();
     const QString& n = m_node->name;
-    const qsizetype dot = CoreUtils::extensionDot(n);
+    const qsizetype dot = NameUtils::extensionDot(n);
     return dot < 0 ? QString() : n.mid(dot + 1);
 }
 
@@ -196,10 +196,9 @@ QString Path::baseName() const
     const QString& n = m_node->name;
     if (m_node->isDir)
         return n;
-    const qsizetype dot = CoreUtils::extensionDot(n);
+    const qsizetype dot = NameUtils::extensionDot(n);
     return dot < 0 ? n : n.left(dot);
 }
-
 
 QString Path::serializeToString(QChar sep, bool trailingSeparator) const
 {

@@ -1,7 +1,7 @@
 #include "core/paths/pathmatcher.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/path.h"
+#include "core/paths/textmatching.h"
 
 #include <QStringList>
 
@@ -35,7 +35,7 @@ WordStartTermMatcher::WordStartTermMatcher(const QString& text)
 
 bool WordStartTermMatcher::hasMatch(const Path& path, const QString& text) const
 {
-    const bool found = CoreUtils::wordStartMatch(path.baseName(), m_term) || CoreUtils::wordStartMatch(text, m_term);
+    const bool found = TextMatching::wordStartMatch(path.baseName(), m_term) || TextMatching::wordStartMatch(text, m_term);
     return found && matchesPath(path);
 }
 

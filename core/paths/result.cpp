@@ -1,6 +1,6 @@
 #include "core/paths/result.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "core/services/bookmarks.h"
 
-#include "core/paths/pathparser.h"
 #include "core/services/coreobjects.h"
+#include "core/tasks/archives/pathparser.h"
 
 #include <QCollator>
 #include <QVariantList>

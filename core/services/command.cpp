@@ -1,7 +1,7 @@
 #include "core/services/command.h"
 
 #include "core/paths/path.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 
 #include <QStringList>
 

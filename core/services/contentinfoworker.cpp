@@ -1,7 +1,8 @@
 #include "core/services/contentinfoworker.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/dircontentutils.h"
 #include "core/paths/treewalk.h"
+#include "core/services/reportthrottle.h"
 
 #include <QThread>
 
@@ -15,7 +16,7 @@ ContentInfoWorker::ContentInfoWorker(const PathInfos& items)
 
 void ContentInfoWorker::start()
 {
-    m_timer.start();
+    m_throttle.restart();
     for (const PathInfo& item : std::as_const(m_items)) {
         if (m_info.status == DirContentInfo::Error || isStopped())
             break;
@@ -33,9 +34,9 @@ bool ContentInfoWorker::isStopped() const
 
 void ContentInfoWorker::reportThrottled()
 {
-    if (m_timer.elapsed() > CoreUtils::reportDelayMilliseconds()) {
+    if (!m_throttle.holds()) {
         emit progress(m_info);
-        m_timer.start();
+        m_throttle.restart();
     }
 }
 
@@ -53,7 +54,7 @@ void ContentInfoWorker::updateRecursive(const PathInfo& item)
     walk.item = [this](const PathInfo& child, int) {
         if (isStopped())
             return false;
-        m_info.add(CoreUtils::getContentInfo({child}));
+        m_info.add(DirContentUtils::getContentInfo({child}));
         reportThrottled();
         return true;
     };

@@ -2,8 +2,8 @@
 
 #include "core/paths/dircontentinfo.h"
 #include "core/paths/pathinfo.h"
+#include "core/services/reportthrottle.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 
 namespace OB {
@@ -35,7 +35,7 @@ private:
 
     PathInfos m_items;
     DirContentInfo m_info;
-    QElapsedTimer m_timer;
+    ReportThrottle m_throttle;
 };
 
 }

@@ -1,9 +1,10 @@
 #include "core/services/corepreferences.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/attributeutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/logger.h"
+#include "core/paths/timeutils.h"
 #include "core/services/coreobjects.h"
-#include "core/services/logger.h"
 #include "core/services/preferencekeys.h"
 
 #include <QDir>
@@ -221,7 +222,7 @@ void CorePreferences::setCustomDateFormat(const QString& format)
     CorePreferences* p = self();
     QWriteLocker locker(&p->m_lock);
     p->m_customDateFormat = format;
-    p->m_effectiveCustomDateFormat = CoreUtils::effectiveDateFormat(format);
+    p->m_effectiveCustomDateFormat = TimeUtils::effectiveDateFormat(format);
 }
 
 void CorePreferences::setCustomTimeFormat(const QString& format)
@@ -230,7 +231,7 @@ void CorePreferences::setCustomTimeFormat(const QString& format)
     CorePreferences* p = self();
     QWriteLocker locker(&p->m_lock);
     p->m_customTimeFormat = format;
-    p->m_effectiveCustomTimeFormat = CoreUtils::effectiveTimeFormat(format);
+    p->m_effectiveCustomTimeFormat = TimeUtils::effectiveTimeFormat(format);
 }
 
 const QStringList& CorePreferences::allArchiveExtensions()
@@ -572,7 +573,7 @@ QString CorePreferences::formatDateTime(const QDateTime& dateTime, bool withAge,
 
 QString CorePreferences::formatTimestamp(qint64 seconds, bool withAge)
 {
-    return formatDateTime(CoreUtils::timestampToDateTime(seconds), withAge);
+    return formatDateTime(TimeUtils::timestampToDateTime(seconds), withAge);
 }
 
 QString CorePreferences::formatTimeAgo(const QDateTime& time)
@@ -597,17 +598,7 @@ QString CorePreferences::formatTimeAgo(const QDateTime& time, const QDateTime& n
 
 QString CorePreferences::formatAttributesLong(const PathInfo& info)
 {
-    static const struct {
-        quint16 bit;
-        char letter;
-    } bits[] = {{0400, 'r'}, {0200, 'w'}, {0100, 'x'}, {040, 'r'}, {020, 'w'},
-                {010, 'x'},  {04, 'r'},   {02, 'w'},   {01, 'x'}};
-    QString text;
-    text.reserve(10);
-    text += info.path.isDir() ? QLatin1Char('d') : QLatin1Char('-');
-    for (const auto& b : bits)
-        text += (info.mode & b.bit) ? QLatin1Char(b.letter) : QLatin1Char('-');
-    return text;
+    return AttributeUtils::attributesText(info);
 }
 
 QString CorePreferences::formatAttributesShort(const PathInfo& info)

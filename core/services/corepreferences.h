@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/paths/dirlock.h"
-#include "core/paths/filter.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/paths/scopeditemdeleter.h"
+#include "core/services/filter.h"
 #include "core/services/preferencesvalue.h"
 #include "cpputils/singleton.h"
 

@@ -1,8 +1,8 @@
 #include "core/services/driveswatcherworker.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 
 #include <QStorageInfo>
 

@@ -1,7 +1,7 @@
 #include "core/services/fileassociations.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/path.h"
+#include "core/paths/processutils.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,7 @@ QString withoutLineEnd(QString line)
 // The id of the desktop entry of the desktop's default application, or empty.
 QString defaultDesktopId(const QString& mimeType)
 {
-    QByteArray output = CoreUtils::readProcessStdOut(
+    QByteArray output = ProcessUtils::readProcessStdOut(
         QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     output = output.trimmed();
     const qsizetype blank = output.indexOf(' ');
@@ -94,7 +94,6 @@ DesktopEntry readDesktopEntry(QFile& file)
 
 }
 
-
 QStringList FileAssociations::dataDirs()
 {
     QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
@@ -130,7 +129,7 @@ QList<FileAssociation> FileAssociations::getFileAssociations(const Path& file)
             // The first entry found is the one, even when its program is missing.
             const DesktopEntry entry = readDesktopEntry(entryFile);
             const QString program = entry.exec.section(QLatin1Char(' '), 0, 0);
-            if (CoreUtils::commandExists(program)) {
+            if (ProcessUtils::commandExists(program)) {
                 const bool isDefault = id == defaultId;
                 const FileAssociation association{entry.name, entry.exec, isDefault};
                 if (isDefault)

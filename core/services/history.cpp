@@ -1,8 +1,8 @@
 #include "core/services/history.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
 #include "core/services/corepreferences.h"
 
 #include <QFile>
@@ -43,7 +43,7 @@ History::~History()
 
 QString History::filePath(Type type)
 {
-    return CoreUtils::configDir() + QLatin1Char('/') + fileNames[size_t(type)];
+    return PathUtils::configDir() + QLatin1Char('/') + fileNames[size_t(type)];
 }
 
 QList<HistoryItem> History::items(Type type) const

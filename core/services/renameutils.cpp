@@ -1,7 +1,8 @@
 #include "core/services/renameutils.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/timeutils.h"
 #include "core/services/corepreferences.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ bool isRuleNameChar(QChar c)
 
 QDateTime modificationTime(const Path& path)
 {
-    return CoreUtils::timestampToDateTime(FileSystem::timestamp(path.toString()));
+    return TimeUtils::timestampToDateTime(FileSystem::timestamp(path.toString()));
 }
 
 // A slice of the base name or extension: from is 1-based (negative counts from
@@ -94,11 +95,11 @@ QString applyMask(const QString& name, const MaskText& mask)
     if (stars.size() == 1 && lastDot < 0)
         values = {name};
     else if (stars.size() == 1 && lastDot < stars.at(0))
-        values = {CoreUtils::fileExtension(name)};
+        values = {NameUtils::fileExtension(name)};
     else if (stars.size() == 1)
-        values = {CoreUtils::baseFileName(name)};
+        values = {NameUtils::baseFileName(name)};
     else if (stars.size() == 2)
-        values = {CoreUtils::baseFileName(name), CoreUtils::fileExtension(name)};
+        values = {NameUtils::baseFileName(name), NameUtils::fileExtension(name)};
 
     QString result;
     result.reserve(text.size() + name.size());
@@ -314,14 +315,14 @@ QString RenameRule::eval(const Path& path, int index) const
         const QDateTime time = modificationTime(path);
         if (format.isEmpty())
             return CorePreferences::formatDate(time.date(), false);
-        return time.toString(CoreUtils::effectiveDateFormat(format));
+        return time.toString(TimeUtils::effectiveDateFormat(format));
     }
     case 't': {
         const QString format = evalStrParam(0, path, index, QString());
         const QDateTime time = modificationTime(path);
         if (format.isEmpty())
             return CorePreferences::formatTime(time.time());
-        return time.toString(CoreUtils::effectiveTimeFormat(format));
+        return time.toString(TimeUtils::effectiveTimeFormat(format));
     }
     case 's': {
         const QString before = evalStrParam(0, path, index, QString());

@@ -104,7 +104,8 @@ private:
 };
 
 // Name masks: "*" stands for the name, its base name or its extension,
-// depending on where the mask's last '.' lies.
+// depending on where the mask's last '.' lies. Rename expressions are the
+// language above.
 class RenameUtils
 {
 public:
@@ -115,6 +116,14 @@ public:
     static QString applyRenamePattern(const QString& name, const QString& mask);
     // The message for a failed parse of a rename expression.
     static QString parseErrorMessage(const RenameParseResult& result);
+
+    // Empty text for a valid name, otherwise the message to show.
+    static QString validateName(const QString& name, bool isPattern, bool allowColon);
+    // The new names of the items, in order, made with a name mask or a rename
+    // expression. When the pattern does not parse or gives an invalid name for
+    // any item, the result is empty and error (when given) holds the message.
+    static QStringList renameItemsSimple(const Paths& paths, const QString& pattern, QString* error = nullptr);
+    static QStringList renameItems(const Paths& paths, const QString& expression, QString* error = nullptr);
 };
 
 }

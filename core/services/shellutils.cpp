@@ -2,9 +2,9 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/logger.h"
 #include "core/services/corepreferences.h"
 #include "core/services/detachableprocess.h"
-#include "core/services/logger.h"
 
 #include <QFile>
 #include <QFileInfo>

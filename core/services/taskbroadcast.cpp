@@ -1,9 +1,9 @@
 #include "core/services/taskbroadcast.h"
 
-#include "core/paths/coreutils.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
-#include "core/tasks/stopwatch.h"
+#include "core/services/reportthrottle.h"
+#include "core/services/stopwatch.h"
 
 #include <algorithm>
 
@@ -71,7 +71,7 @@ void TaskBroadcast::flushByTimer()
         m_flushTimerStart = m_clock();
         return;
     }
-    if (m_clock() - m_flushTimerStart > CoreUtils::reportDelayMilliseconds())
+    if (m_clock() - m_flushTimerStart > ReportThrottle::delayMilliseconds())
         flush();
 }
 

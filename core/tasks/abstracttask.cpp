@@ -1,8 +1,8 @@
 #include "core/tasks/abstracttask.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/texts.h"
+#include "core/services/reportthrottle.h"
 #include "core/services/taskbroadcast.h"
-#include "core/services/texts.h"
 #include "core/tasks/abstractjob.h"
 
 #include <QCoreApplication>
@@ -128,7 +128,7 @@ void AbstractTask::sendStatus()
 void AbstractTask::reportProgress()
 {
     const qint64 now = m_clock();
-    if (m_lastReportAt >= 0 && now - m_lastReportAt <= CoreUtils::reportDelayMilliseconds())
+    if (m_lastReportAt >= 0 && now - m_lastReportAt <= ReportThrottle::delayMilliseconds())
         return;
     sendStatus();
     m_lastReportAt = now;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/paths/path.h"
+#include "core/services/stopwatch.h"
 #include "core/tasks/issues.h"
-#include "core/tasks/stopwatch.h"
 #include "core/tasks/taskinfo.h"
 
 #include <QEventLoop>

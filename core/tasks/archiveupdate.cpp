@@ -1,8 +1,8 @@
 #include "core/tasks/archiveupdate.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/logger.h"
 #include "core/services/coreobjects.h"
-#include "core/services/logger.h"
 #include "core/tasks/archives/archivemanager.h"
 
 #include <QRandomGenerator>

@@ -1,12 +1,12 @@
 #include "core/tasks/copyitemsjob.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
 #include "core/services/taskbroadcast.h"
-#include "core/services/texts.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 
@@ -355,7 +355,7 @@ bool CopyItemsJob::handleSingleItemConflict(TransferInfo& info)
     if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
         return false;
     if (info.rename)
-        info.target = CoreUtils::getClonedPath(info.target);
+        info.target = ClonedPaths::getClonedPath(info.target);
     // An overwrite is done by the next attempt, which puts a complete new
     // item in place before the old one goes.
     return true;

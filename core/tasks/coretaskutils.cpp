@@ -1,12 +1,13 @@
 #include "core/tasks/coretaskutils.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/result.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/taskbroadcast.h"
-#include "core/services/texts.h"
 #include "core/tasks/abstractjob.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/progressincrementer.h"
 #include "core/tasks/scopedprogressincrementer.h"
@@ -53,7 +54,7 @@ void applySolution(AbstractTask* task, TransferInfo& info, Solution::Flag soluti
         markSkipped(task, info);
         break;
     case Solution::KeepNewer:
-        if (CoreUtils::timestampCompare(info.source, info.existingTarget, 2000) < 1)
+        if (TimeUtils::timestampCompare(info.source, info.existingTarget, 2000) < 1)
             markSkipped(task, info);
         else
             info.overwrite = true;
@@ -122,7 +123,7 @@ bool CoreTaskUtils::handleSingleItemConflict(AbstractTask* task, TransferInfo& i
     if (flags.testFlag(Solution::Rename)) {
         info.rename = true;
     } else if (flags.testFlag(Solution::KeepNewer)) {
-        if (CoreUtils::timestampCompare(info.source, info.existingTarget, 2000) > 0)
+        if (TimeUtils::timestampCompare(info.source, info.existingTarget, 2000) > 0)
             info.overwrite = true;
         else
             markSkipped(task, info);
@@ -142,7 +143,7 @@ bool CoreTaskUtils::handleAllIndividualConflicts(AbstractTask* task, TransferInf
                 return false;
         }
         if (info.rename) {
-            info.target = CoreUtils::getClonedPath(info.target);
+            info.target = ClonedPaths::getClonedPath(info.target);
             info.existingTarget = PathInfo();
         }
     }

@@ -1,8 +1,9 @@
 #include "core/tasks/deleteitemstask.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/namesorting.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/deleteitemsfromarchivejob.h"
 #include "core/tasks/deleteitemsjob.h"
@@ -32,8 +33,8 @@ DeleteItemsTask::DeleteItemsTask(const Paths& paths, bool moveToTrash, Broadcast
 void DeleteItemsTask::setPaths(const Paths& paths)
 {
     m_paths = paths;
-    CoreUtils::sortByPath(m_paths, CorePreferences::naturalNumericSorting.value());
-    CoreUtils::removeChildPaths(m_paths);
+    NameSorting::sortByPath(m_paths, CorePreferences::naturalNumericSorting.value());
+    PathUtils::removeChildPaths(m_paths);
 }
 
 bool DeleteItemsTask::isTrivial() const
@@ -87,7 +88,7 @@ bool DeleteItemsTask::prepare()
             const Path archive = path.archiveFile();
             if (!archivesDone.contains(archive)) {
                 archivesDone.insert(archive);
-                const Paths archived = CoreUtils::filterArchivedPaths(m_paths, archive);
+                const Paths archived = PathUtils::filterArchivedPaths(m_paths, archive);
                 addJob(new DeleteItemsFromArchiveJob(this, archived));
                 setPauseAllowed(false);
                 incrementItemCount(int(archived.size()));

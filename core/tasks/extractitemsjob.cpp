@@ -1,12 +1,12 @@
 #include "core/tasks/extractitemsjob.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/scopeditemdeleter.h"
+#include "core/paths/texts.h"
 #include "core/services/taskbroadcast.h"
-#include "core/services/texts.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/progressincrementer.h"
@@ -194,7 +194,7 @@ bool ExtractItemsJob::askConflict(TransferInfo& info)
     if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
         return false;
     if (info.rename)
-        info.target = CoreUtils::getClonedPath(info.target);
+        info.target = ClonedPaths::getClonedPath(info.target);
     return true;
 }
 

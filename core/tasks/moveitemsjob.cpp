@@ -1,13 +1,13 @@
 #include "core/tasks/moveitemsjob.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/logger.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
-#include "core/services/logger.h"
 #include "core/services/taskbroadcast.h"
-#include "core/services/texts.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferutils.h"
@@ -146,7 +146,7 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
         if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
             return false;
         if (info.rename)
-            info.target = CoreUtils::getClonedPath(info.target);
+            info.target = ClonedPaths::getClonedPath(info.target);
     }
 }
 

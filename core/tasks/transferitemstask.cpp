@@ -1,16 +1,21 @@
 #include "core/tasks/transferitemstask.h"
 
 #include "core/paths/comparers.h"
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/driveutils.h"
 #include "core/services/history.h"
-#include "core/services/texts.h"
+#include "core/services/preferredsorting.h"
+#include "core/services/renameutils.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archivetransferjob.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/compressitemsjob.h"
 #include "core/tasks/copyitemsjob.h"
 #include "core/tasks/coretaskutils.h"
@@ -121,7 +126,7 @@ bool TransferItemsTask::isTrivialMove() const
     if (m_target.isArchived())
         return false;
     for (const PathInfo& item : m_items) {
-        if (item.path.isArchived() || !CoreUtils::isSameDrive(item.path, m_target))
+        if (item.path.isArchived() || !PathUtils::isSameDrive(item.path, m_target))
             return false;
     }
     return true;
@@ -151,7 +156,7 @@ bool TransferItemsTask::isActualMove(const TransferInfo& info) const
         return info.source.path.archiveFile() == info.target.archiveFile();
     if (m_type == Rename)
         return true;
-    return CoreUtils::isSameDrive(info.source.path.parent(), info.target.parent());
+    return PathUtils::isSameDrive(info.source.path.parent(), info.target.parent());
 }
 
 bool TransferItemsTask::prepare()
@@ -248,7 +253,7 @@ bool TransferItemsTask::checkSpaceOnTargetDrive(qint64 required, const Path& tar
         return true;
     YesNoQuestionIssue issue;
     issue.question = QObject::tr("There is insufficient space on drive \"%1\" for this operation.")
-                         .arg(CoreUtils::getDriveName(target))
+                         .arg(DriveUtils::getDriveName(target))
         + QLatin1String("\n\n") + QObject::tr("Required space: %1").arg(CorePreferences::formatSize(required))
         + QLatin1Char('\n') + QObject::tr("Available space: %1").arg(CorePreferences::formatSize(available))
         + QLatin1String("\n\n") + Texts::get(Texts::Id::DoYouWantToContinue);
@@ -367,7 +372,7 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
     QStringList newNames;
 
     if (m_renamePattern.isEmpty()) {
-        CoreUtils::sortByPath(m_items);
+        PreferredSorting::sortByPath(m_items);
     } else {
         const Paths paths = m_items.toPaths();
         QString error;
@@ -375,15 +380,15 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
         // duplicate (a copy that stays in its folder) comes from the rename
         // dialog's expression, a copy or move elsewhere from a name mask.
         const bool expression = m_type == Rename || (m_type == Copy && m_target.isNull());
-        newNames = expression ? CoreUtils::renameItems(paths, m_renamePattern, &error)
-                              : CoreUtils::renameItemsSimple(paths, m_renamePattern, &error);
+        newNames = expression ? RenameUtils::renameItems(paths, m_renamePattern, &error)
+                              : RenameUtils::renameItemsSimple(paths, m_renamePattern, &error);
         if (newNames.size() != m_items.size()) {
             reportPlanningFailure(error.isEmpty() ? QObject::tr("Invalid name pattern.") : error);
             return {};
         }
         for (const QString& name : std::as_const(newNames)) {
             // A name that is no name would put the item somewhere else entirely.
-            if (!CoreUtils::isValidNewName(name)) {
+            if (!NameUtils::isValidNewName(name)) {
                 reportPlanningFailure(QObject::tr("\"%1\" is not a valid name.").arg(name));
                 return {};
             }
@@ -466,7 +471,7 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
         const bool sameItem = !samePath && m_type != Rename && isSameLocalItem(info);
         if (samePath || sameItem) {
             if (m_cloneIfSame) {
-                info.target = CoreUtils::getClonedPath(info.target);
+                info.target = ClonedPaths::getClonedPath(info.target);
                 info.existingTarget = PathInfo();
             } else if (m_type != Rename) {
                 reportOntoItself(itemPath);
@@ -567,7 +572,7 @@ void TransferItemsTask::appendChildTransferInfos(TransferInfos& infos, const Tra
                                                  PathInfos& children, const CachedArchive& targetArchive,
                                                  const std::function<void()>& walkFolder)
 {
-    CoreUtils::sortByName(children);
+    PreferredSorting::sortByName(children);
 
     const bool merged = TransferUtils::isMergedDir(folder);
     PathInfoHash targetHash;

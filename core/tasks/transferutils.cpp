@@ -1,10 +1,10 @@
 #include "core/tasks/transferutils.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 
@@ -177,7 +177,7 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
             info.overwrite = true;
             break;
         case DirConflictIssue::Rename:
-            info.target = CoreUtils::getClonedPath(info.target);
+            info.target = ClonedPaths::getClonedPath(info.target);
             info.existingTarget = PathInfo();
             break;
         case DirConflictIssue::Skip:

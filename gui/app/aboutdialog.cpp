@@ -1,7 +1,7 @@
 #include "gui/app/aboutdialog.h"
 
-#include "core/paths/coreutils.h"
-#include "core/services/texts.h"
+#include "core/paths/serviceaddresses.h"
+#include "core/paths/texts.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/multilinelabel.h"
@@ -113,8 +113,8 @@ void AboutDialog::updateText()
     const QString title = QStringLiteral("<h3>Ombrix %1</h3>").arg(QCoreApplication::applicationVersion());
     const QString slogan = QStringLiteral("<h4>%1</h4>").arg(tr("The best file manager at your service"));
     // A build without the maker's service has no home page to name.
-    const QString homePage = CoreUtils::hasWebService()
-        ? link(CoreUtils::homePageUrl().toString(), QCoreApplication::organizationDomain().toHtmlEscaped())
+    const QString homePage = ServiceAddresses::hasWebService()
+        ? link(ServiceAddresses::homePageUrl().toString(), QCoreApplication::organizationDomain().toHtmlEscaped())
             + paragraphBreak
         : QString();
     // The toolkit this process runs on, which may be newer than the one it was built against.

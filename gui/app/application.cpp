@@ -1,26 +1,27 @@
 #include "gui/app/application.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
+#include "core/services/programfile.h"
 #include "core/services/translator.h"
-#include "gui/app/archiveupdater.h"
-#include "gui/app/helpmanager.h"
 #include "gui/app/mainwindow.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/app/versionupdater.h"
 #include "gui/dirlist/listview.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/pathbuttondraghandler.h"
-#include "gui/viewers/imageviewerpreferences.h"
+#include "gui/preferences/imageviewerpreferences.h"
+#include "gui/tasks/archiveupdater.h"
 
 #include <QAction>
 #include <QCursor>
@@ -107,7 +108,7 @@ Application::~Application()
     // Unlocking removes this instance's lock file.
     m_tempDirLock.reset();
     // Saves the user's key shortcuts into the store, which must still exist.
-    shared.shortcutManager = nullptr;
+    ShortcutManager::setInstance(nullptr);
     m_shortcutManager.reset();
     shared.commands = nullptr;
     m_commands.reset();
@@ -121,7 +122,7 @@ Application::~Application()
     m_iconProvider.reset();
     // Waits for the queued thumbnail work.
     m_thumbnailProvider.reset();
-    shared.imageViewerPreferences = nullptr;
+    ImageViewerPreferences::setInstance(nullptr);
     m_imageViewerPreferences.reset();
     // Writes the thumbnail-mode folders and the sorting file.
     m_preferences.reset();
@@ -129,7 +130,6 @@ Application::~Application()
     // writes the settings store last.
     m_coreObjects.reset();
     // The archive updater is a child and goes with the base class.
-    shared.archiveUpdater = nullptr;
 }
 
 void Application::initialize()
@@ -147,7 +147,7 @@ void Application::initialize()
     Preferences::load();
     m_imageViewerPreferences = std::make_unique<ImageViewerPreferences>();
     m_imageViewerPreferences->load();
-    shared.imageViewerPreferences = m_imageViewerPreferences.get();
+    ImageViewerPreferences::setInstance(m_imageViewerPreferences.get());
     m_commands = std::make_unique<Commands>();
     shared.commands = m_commands.get();
     m_helpManager = std::make_unique<HelpManager>();
@@ -160,7 +160,7 @@ void Application::initialize()
     m_translator = std::make_unique<Translator>();
     m_thumbnailProvider = std::make_unique<ThumbnailProvider>();
     m_shortcutManager = std::make_unique<ShortcutManager>();
-    shared.shortcutManager = m_shortcutManager.get();
+    ShortcutManager::setInstance(m_shortcutManager.get());
 
     setAttribute(Qt::AA_DontShowIconsInMenus);
     // Read once: a change takes effect at the next start.
@@ -177,7 +177,7 @@ void Application::initialize()
         settings->setValue(uuidKey, shared.uuid);
     }
 
-    const QString configDir = CoreUtils::configDir();
+    const QString configDir = PathUtils::configDir();
     QDir().mkpath(configDir);
     Commands::load();
 
@@ -209,7 +209,7 @@ Application* Application::instance()
 
 ShortcutManager* Application::shortcutManager()
 {
-    return services().shortcutManager;
+    return ShortcutManager::instance();
 }
 
 Commands* Application::commands()
@@ -219,7 +219,7 @@ Commands* Application::commands()
 
 ImageViewerPreferences* Application::imageViewerPreferences()
 {
-    return services().imageViewerPreferences;
+    return ImageViewerPreferences::instance();
 }
 
 QNetworkAccessManager* Application::networkAccessManager()
@@ -245,10 +245,7 @@ bool Application::firstRun()
 
 ArchiveUpdater* Application::archiveUpdater()
 {
-    Services& shared = services();
-    if (!shared.archiveUpdater)
-        shared.archiveUpdater = new ArchiveUpdater(QCoreApplication::instance());
-    return shared.archiveUpdater;
+    return ArchiveUpdater::instance();
 }
 
 QString Application::platform()
@@ -263,17 +260,12 @@ QString Application::versionSuffix()
 
 QString Application::appImagePath()
 {
-    return qEnvironmentVariable("APPIMAGE");
+    return ProgramFile::appImagePath();
 }
 
 QString Application::executablePath()
 {
-    QString path = appImagePath();
-    if (path.isEmpty())
-        path = QCoreApplication::applicationFilePath();
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
+    return ProgramFile::executablePath();
 }
 
 Qt::HighDpiScaleFactorRoundingPolicy Application::highDpiRoundingPolicy(int stored)

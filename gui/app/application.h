@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/paths/dirlock.h"
-#include "gui/app/archiveupdater.h"
+#include "gui/tasks/archiveupdater.h"
 
 #include <QApplication>
 
@@ -46,11 +46,13 @@ public:
 
     // Null when the process's application object is not this class.
     static Application* instance();
-    // The key-shortcut table; null before the services exist.
+    // The key-shortcut table; null before the services exist. The same as
+    // ShortcutManager::instance(), which the windows use.
     static ShortcutManager* shortcutManager();
     static Commands* commands();
     static ImageViewerPreferences* imageViewerPreferences();
-    // The write-back of edited archive members, made on the first call.
+    // The write-back of edited archive members, made on the first call; the
+    // same as ArchiveUpdater::instance().
     static ArchiveUpdater* archiveUpdater();
     // The one network access manager, with the proxy set up as preferred.
     static QNetworkAccessManager* networkAccessManager();
@@ -98,11 +100,8 @@ private:
     // in for the application object.
     struct Services
     {
-        ShortcutManager* shortcutManager = nullptr;
         Commands* commands = nullptr;
-        ImageViewerPreferences* imageViewerPreferences = nullptr;
         QNetworkAccessManager* networkAccessManager = nullptr;
-        ArchiveUpdater* archiveUpdater = nullptr;
         VersionUpdater* versionUpdater = nullptr;
         QString uuid;
         bool firstRun = false;

@@ -1,11 +1,12 @@
 #include "gui/app/crashreporting.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/serviceaddresses.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
-#include "gui/app/webservice.h"
+#include "gui/foundation/webservice.h"
 #include "gui/foundation/widgetutils.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ void endWhenAsked()
 
 QString markerPath()
 {
-    return CoreUtils::configDir() + QStringLiteral("/lock");
+    return PathUtils::configDir() + QStringLiteral("/lock");
 }
 
 // The one marker lock of the process; released at the orderly end of the
@@ -118,9 +119,9 @@ void CrashReporting::createCrashLogFile()
     if (!leftBehind)
         return;
     // A build without the maker's service sends nothing anywhere.
-    if (CoreUtils::hasWebService())
+    if (ServiceAddresses::hasWebService())
         sendCrashReport();
-    WidgetUtils::informationWithLinks(MainWindow::instance(), messageText(CoreUtils::reportIssuesUrl()));
+    WidgetUtils::informationWithLinks(MainWindow::instance(), messageText(ServiceAddresses::reportIssuesUrl()));
 }
 
 void CrashReporting::removeCrashLogFile()
@@ -162,7 +163,7 @@ bool CrashReporting::holdsCrashLogFile()
 
 QString CrashReporting::messageText(const QUrl& issueTracker)
 {
-    const QString mail = CoreUtils::emailHtmlElement();
+    const QString mail = ServiceAddresses::emailHtmlElement();
     const QString tracker = issueTracker.toString().toHtmlEscaped();
     // Each text whole, for its translation; the places to report to are
     // those this build knows.

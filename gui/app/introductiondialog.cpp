@@ -1,17 +1,17 @@
 #include "gui/app/introductiondialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/iconlabel.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/multilinelabel.h"
-#include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/spacing.h"
-#include "gui/foundation/themecombobox.h"
 #include "gui/foundation/widthequalizer.h"
+#include "gui/preferences/preferencesutils.h"
+#include "gui/preferences/themecombobox.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

@@ -1,12 +1,13 @@
 // The program's entry point: start-up, the event loop and the orderly end.
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "core/services/core.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/serviceaddresses.h"
+#include "core/tasks/core.h"
 #include "gui/app/application.h"
 #include "gui/app/crashreporting.h"
+#include "gui/app/gui.h"
 #include "gui/app/mainwindow.h"
-#include "gui/foundation/gui.h"
 #include "gui/foundation/preferences.h"
 
 #include <QCommandLineParser>
@@ -38,7 +39,7 @@ int doMain(int argc, char** argv)
 
     // These select the settings store read next.
     QCoreApplication::setOrganizationName(QStringLiteral("Ombrix"));
-    QCoreApplication::setOrganizationDomain(OB::CoreUtils::organizationDomain());
+    QCoreApplication::setOrganizationDomain(OB::ServiceAddresses::organizationDomain());
     QCoreApplication::setApplicationVersion(QStringLiteral("0.9.9.15"));
     QCoreApplication::setApplicationName(QStringLiteral("Ombrix"));
 
@@ -56,7 +57,7 @@ int doMain(int argc, char** argv)
     parser.process(application);
 
     if (parser.isSet(reset)) {
-        OB::FileSystem::forceDeleteDir(OB::CoreUtils::configDir());
+        OB::FileSystem::forceDeleteDir(OB::PathUtils::configDir());
         QSettings().clear();
         qInfo() << "All settings have been reset.";
     }

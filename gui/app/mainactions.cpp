@@ -1,37 +1,38 @@
 #include "gui/app/mainactions.h"
 
-#include "core/paths/coreutils.h"
-#include "core/paths/filter.h"
+#include "core/paths/serviceaddresses.h"
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/driveutils.h"
+#include "core/services/filter.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/app/aboutdialog.h"
 #include "gui/app/application.h"
-#include "gui/app/helpmanager.h"
 #include "gui/app/introductiondialog.h"
 #include "gui/app/mainwindow.h"
-#include "gui/app/shortcut.h"
-#include "gui/app/shortcutmanager.h"
-#include "gui/app/singlewindow.h"
-#include "gui/app/webservice.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/dirlist/pathnavigationhistory.h"
 #include "gui/foundation/action.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/shortcut.h"
+#include "gui/foundation/shortcutmanager.h"
+#include "gui/foundation/singlewindow.h"
+#include "gui/foundation/webservice.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
-#include "gui/panel/pathnavigationhistory.h"
-#include "gui/tools/recentfileswindow.h"
 #include "gui/preferences/commandcenterwindow.h"
 #include "gui/preferences/shortcutpreferencespage.h"
+#include "gui/tools/recentfileswindow.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -414,7 +415,7 @@ void MainActions::buildHelpMenu()
     const bool site = HelpManager::hasHelpSite();
     for (Action* action : {m_helpAction, m_showChangeLogAction, m_checkForUpdatesAction})
         action->setEnabled(site);
-    m_reportIssueAction->setEnabled(!CoreUtils::reportIssuesUrl().isEmpty() && !CoreUtils::supportEmail().isEmpty());
+    m_reportIssueAction->setEnabled(!ServiceAddresses::reportIssuesUrl().isEmpty() && !ServiceAddresses::supportEmail().isEmpty());
 }
 
 void MainActions::retranslate()
@@ -565,7 +566,7 @@ void MainActions::onCurrentDirChanged()
     updateSetFilterAction();
     updateViewModeAction();
     const DirListPanel* panel = activePanel();
-    m_goToParentAction->setEnabled(panel && CoreUtils::canGoToParentFolder(panel->currentDir()));
+    m_goToParentAction->setEnabled(panel && DriveUtils::canGoToParentFolder(panel->currentDir()));
 }
 
 void MainActions::onCurrentItemChanged()
@@ -795,7 +796,7 @@ void MainActions::showChangeLog()
 
 void MainActions::reportIssue()
 {
-    const QUrl tracker = CoreUtils::reportIssuesUrl();
+    const QUrl tracker = ServiceAddresses::reportIssuesUrl();
     const QString site = tracker.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
                                           | QUrl::RemoveUserInfo)
                              .toString();
@@ -806,7 +807,7 @@ void MainActions::reportIssue()
         tr("The current reporting service on %1 is temporarily unavailable because its policy was changed by the "
            "provider and does not allow reporting issues by users without being logged-in. Until this is fixed, "
            "please report the issue by sending email to %2. Apologies for any inconvenience.")
-            .arg(link, CoreUtils::emailHtmlElement()));
+            .arg(link, ServiceAddresses::emailHtmlElement()));
 }
 
 void MainActions::onCommandsChanged()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/panel/panelmenuactions.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -22,7 +24,7 @@ struct Shortcut;
 // The actions of the main window. Menus, toolbars and the panels' context
 // menus share these very objects, so their texts, keys and enabled states
 // agree everywhere. The states follow the active panel. GUI thread only.
-class MainActions : public QObject
+class MainActions : public QObject, public PanelMenuActions
 {
     Q_OBJECT
 
@@ -109,30 +111,13 @@ public:
     Action* m_selectByExtensionAction = nullptr;
     Action* m_showHideHiddenItemsAction = nullptr;
     Action* m_editBookmarkAction = nullptr;
-    // Those that a panel's context menu shows are among these.
-    Action* m_cutAction = nullptr;
-    Action* m_copyAction = nullptr;
-    Action* m_pasteAction = nullptr;
-    Action* m_copyPathAction = nullptr;
+    // The rest of those that a panel's context menu shows; the others are
+    // in the base.
     Action* m_createLinkAction = nullptr;
     Action* m_duplicateAction = nullptr;
-    Action* m_openAction = nullptr;
-    Action* m_openWithAction = nullptr;
-    Action* m_renameAction = nullptr;
-    Action* m_viewFileAction = nullptr;
-    Action* m_editFileAction = nullptr;
-    Action* m_copyToAction = nullptr;
-    Action* m_moveToAction = nullptr;
-    Action* m_moveToTrashAction = nullptr;
-    Action* m_deleteAction = nullptr;
-    Action* m_propertiesAction = nullptr;
     Action* m_zoomInAction = nullptr;
     Action* m_zoomOutAction = nullptr;
-    Action* m_compressToArchiveAction = nullptr;
-    Action* m_extractFromArchiveAction = nullptr;
-    Action* m_folderContentAction = nullptr;
     Action* m_createFileAction = nullptr;
-    Action* m_makeFolderAction = nullptr;
     // The folder tabs' actions; the workspace connects, shows and enables them.
     Action* m_newTabAction = nullptr;
     Action* m_nextTabAction = nullptr;

@@ -10,12 +10,12 @@
 #include "gui/app/mainactions.h"
 #include "gui/app/maintoolbar.h"
 #include "gui/app/newdrivedialog.h"
-#include "gui/app/singlewindow.h"
 #include "gui/app/versionupdater.h"
 #include "gui/app/workspace.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/singlewindow.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/foundation/widgetutils.h"
@@ -27,9 +27,9 @@
 #include "gui/tasks/taskmanager.h"
 #include "gui/tasks/taskprogressdialog.h"
 #include "gui/tools/duplicateswindow.h"
-#include "gui/tools/synchronizefolderswindow.h"
 #include "gui/tools/finditemswindow.h"
 #include "gui/tools/findtextinfileswindow.h"
+#include "gui/tools/synchronizefolderswindow.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -244,14 +244,22 @@ Path MainWindow::currentPath() const
     return panel ? panel->currentPath() : Path();
 }
 
+DirListView* MainWindow::activeListView() const
+{
+    const DirListPanel* panel = activePanel();
+    return panel ? panel->listView() : nullptr;
+}
+
 void MainWindow::goToPath(const Path& path)
 {
+    if (path.isNull())
+        return;
     goToPathInPanel(path, activePanel());
 }
 
 void MainWindow::goToPathInPanel(const Path& path, DirListPanel* panel)
 {
-    if (path.isNull() || !panel)
+    if (!panel)
         return;
     panel->goToPath(path);
 }

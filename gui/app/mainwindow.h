@@ -2,6 +2,7 @@
 
 #include "core/paths/path.h"
 #include "cpputils/singleton.h"
+#include "gui/foundation/navigator.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,14 +24,17 @@ class MainWindowHook;
 }
 
 // The program's one main window: the two panels, the folder tabs, the menus
-// and toolbars, and the task area.
-class MainWindow : public QMainWindow, public Singleton<MainWindow>
+// and toolbars, and the task area. The other windows reach it as the
+// navigator.
+class MainWindow : public QMainWindow, public Singleton<MainWindow>, public Navigator
 {
     Q_OBJECT
 
 public:
     MainWindow();
     ~MainWindow() override;
+
+    using Singleton<MainWindow>::instance;
 
     // The deferred part of the start, once the event loop turns.
     void start();
@@ -41,17 +45,19 @@ public:
 
     // Null while there is no workspace; the active panel is null until a
     // panel has had the focus.
-    DirListPanel* leftPanel() const;
-    DirListPanel* rightPanel() const;
-    DirListPanel* activePanel() const;
-    DirListPanel* inactivePanel() const;
+    DirListPanel* leftPanel() const override;
+    DirListPanel* rightPanel() const override;
+    DirListPanel* activePanel() const override;
+    DirListPanel* inactivePanel() const override;
+    DirListView* activeListView() const override;
     // The active panel's folder; null when no panel is active.
-    Path currentDir() const;
+    Path currentDir() const override;
     Path currentPath() const;
 
+    QWidget* promptWindow() override { return this; }
     // The active panel shows the path; a null path is ignored.
-    void goToPath(const Path& path);
-    void goToPathInPanel(const Path& path, DirListPanel* panel);
+    void goToPath(const Path& path) override;
+    void goToPathInPanel(const Path& path, DirListPanel* panel) override;
     // The panel shows the path and takes the focus.
     void doGoToPath(const Path& path, DirListPanel* panel);
 

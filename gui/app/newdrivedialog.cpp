@@ -1,9 +1,9 @@
 #include "gui/app/newdrivedialog.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
 #include "gui/foundation/multilinelabel.h"

@@ -1,19 +1,19 @@
 #include "gui/app/versionupdater.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/digest.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/serviceaddresses.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/versionupdaterdialog.h"
-#include "gui/app/webservice.h"
 #include "gui/foundation/fixedheighthelper.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/webservice.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowsizepersistor.h"
 #include "gui/operations/operations.h"
@@ -185,7 +185,7 @@ void VersionUpdater::checkUpdatesAtStartup()
         runPostUpdateActions();
 
     // A build without the maker's service asks nothing.
-    if (!CoreUtils::hasWebService())
+    if (!ServiceAddresses::hasWebService())
         return;
     const QDateTime latest = settings->value(LatestCheckSettingsKey).toDateTime();
     const int period = Preferences::updatesCheckPeriodicity.value();
@@ -251,7 +251,7 @@ QNetworkReply* VersionUpdater::sendVersionRequest(bool background)
 
 void VersionUpdater::checkUpdatesInBackground()
 {
-    if (!CoreUtils::hasWebService())
+    if (!ServiceAddresses::hasWebService())
         return;
     QNetworkReply* reply = sendVersionRequest(true);
     QtUt::connect(reply, &QNetworkReply::finished, this, [this, reply] { onVersionReplyFinished(reply, false); });
@@ -260,7 +260,7 @@ void VersionUpdater::checkUpdatesInBackground()
 void VersionUpdater::checkUpdatesBespoke()
 {
     // The entry that asks is disabled in such a build.
-    if (!CoreUtils::hasWebService())
+    if (!ServiceAddresses::hasWebService())
         return;
     auto* box = new QMessageBox(QMessageBox::Information, title(), tr("Checking for a new version..."),
                                 QMessageBox::NoButton, mainWindow());
@@ -304,7 +304,7 @@ void VersionUpdater::onVersionReplyFinished(QNetworkReply* reply, bool userReque
         settings->setValue(LatestErrorMessageSettingsKey, now);
         // A body that is no answer came over a working connection: no error to report.
         const QString detail = reply->error() == QNetworkReply::NoError ? QString() : reply->errorString();
-        showErrorMessageBox(CoreUtils::connectionErrorReport(text, detail));
+        showErrorMessageBox(ServiceAddresses::connectionErrorReport(text, detail));
         return;
     }
     settings->setValue(LatestCheckSettingsKey, now);
@@ -344,7 +344,7 @@ bool VersionUpdater::isInstallable(const Offer& offer)
 {
     // Nothing is installed that cannot be checked; the host of program files
     // comes with the build.
-    return !offer.sha256.isEmpty() && !CoreUtils::organizationDomain().isEmpty();
+    return !offer.sha256.isEmpty() && !ServiceAddresses::organizationDomain().isEmpty();
 }
 
 void VersionUpdater::takeOffer(const Offer& offer)

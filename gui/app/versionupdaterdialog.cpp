@@ -1,6 +1,6 @@
 #include "gui/app/versionupdaterdialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
@@ -8,12 +8,12 @@
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/preferences.h"
-#include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowsizepersistor.h"
+#include "gui/preferences/preferencesutils.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

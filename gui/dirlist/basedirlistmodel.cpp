@@ -1,6 +1,6 @@
 #include "gui/dirlist/basedirlistmodel.h"
 
-#include "core/paths/filter.h"
+#include "core/services/filter.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/foundation/asynciconloader.h"

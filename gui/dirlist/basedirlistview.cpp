@@ -1,13 +1,14 @@
 #include "gui/dirlist/basedirlistview.h"
 
-#include "core/paths/filter.h"
 #include "core/paths/pathmapping.h"
 #include "core/services/bookmarks.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/filter.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistmodel.h"
+#include "gui/dirlist/itemtooltip.h"
 #include "gui/dirlist/listbodywidget.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/operations/operations.h"
@@ -288,7 +289,7 @@ void BaseDirListView::onToolTipRequested(int index)
     if (!model() || !isValidIndex(index))
         return;
     const DirListItem& item = model()->item(index);
-    Operations::showItemToolTip(QCursor::pos(), item.pathInfo, item.contentInfo, viewMode() == ViewMode::List);
+    ItemToolTip::show(QCursor::pos(), item.pathInfo, item.contentInfo, viewMode() == ViewMode::List);
 }
 
 void BaseDirListView::onItemsRemoved(const Paths& paths)

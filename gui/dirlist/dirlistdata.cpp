@@ -1,21 +1,22 @@
 #include "gui/dirlist/dirlistdata.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/pathmapping.h"
+#include "core/paths/pathutils.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/dirinfocollector.h"
 #include "core/services/driveswatcher.h"
+#include "core/services/preferredsorting.h"
 #include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/dirinfocollector.h"
 #include "cpputils/qtut.h"
-#include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistdataworker.h"
 #include "gui/dirlist/dirlistitemcomparer.h"
+#include "gui/foundation/mainarchivercallback.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/preferences.h"
-#include "gui/operations/mainarchivercallback.h"
 
 #include <QHash>
 #include <QTimerEvent>
@@ -118,7 +119,7 @@ Result DirListData::loadArchived(const Path& dir)
         PathInfos infos;
         bool duplicates = false;
     };
-    MainArchiverCallback callback(MainWindow::instance(), QString());
+    MainArchiverCallback callback(Navigator::promptParent(), QString());
     const CachedArchive cached = m_cachedArchive;
     const Listed listed = OffThreadWait::result<Listed>([&] {
         Listed result;
@@ -126,8 +127,8 @@ Result DirListData::loadArchived(const Path& dir)
         if (!result.archive.isValid())
             return result;
         result.infos = result.archive.getChildPathInfos(dir, true);
-        CoreUtils::sortByName(result.infos);
-        result.duplicates = CoreUtils::filterOffDuplicateNames(result.infos);
+        PreferredSorting::sortByName(result.infos);
+        result.duplicates = PathUtils::filterOffDuplicateNames(result.infos);
         return result;
     });
     if (!listed.archive.isValid())
@@ -154,7 +155,7 @@ Result DirListData::loadLocal(const Path& dir)
     keepArchive(CachedArchive());
     m_lastRawListing = listing;
     PathInfos sorted = listing;
-    CoreUtils::sortByName(sorted);
+    PreferredSorting::sortByName(sorted);
     doCreateItems(dir, sorted);
     return Result();
 }
@@ -249,7 +250,7 @@ void DirListData::followPreferences()
         for (qsizetype row = hasBaseItem() ? 1 : 0; row < m_items.size(); ++row)
             infos.append(m_items.at(row).pathInfo);
         if (numericOrder != m_numericOrder)
-            CoreUtils::sortByName(infos);
+            PreferredSorting::sortByName(infos);
         doCreateItems(m_currentDir, infos);
     }
     requestRefresh();

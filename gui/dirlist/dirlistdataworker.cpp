@@ -1,7 +1,8 @@
 #include "gui/dirlist/dirlistdataworker.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
+#include "core/services/preferredsorting.h"
 #include "core/tasks/archives/archiveutils.h"
 
 namespace OB {
@@ -46,7 +47,7 @@ void DirListDataWorker::checkDir(int id, const Path& dir, const PathInfos& lastR
         return;
     }
     PathInfos sorted = listing;
-    CoreUtils::sortByName(sorted);
+    PreferredSorting::sortByName(sorted);
     emit dirContentsChanged(id, dir, sorted, listing);
 }
 
@@ -76,14 +77,14 @@ void DirListDataWorker::checkParentDirs(int id, Path dir)
     Paths candidates;
     for (Path parent = dir.parent(); !parent.isNull(); parent = parent.parent())
         candidates.append(parent);
-    candidates.append(CoreUtils::getFallbackDir());
+    candidates.append(PathUtils::getFallbackDir());
     for (const Path& candidate : std::as_const(candidates)) {
         ErrorCode code = ErrorCode::Success;
         const PathInfos listing = list(candidate, code, expectedPollEntryCount);
         if (code != ErrorCode::Success)
             continue;
         PathInfos sorted = listing;
-        CoreUtils::sortByName(sorted);
+        PreferredSorting::sortByName(sorted);
         emit dirContentsChanged(id, candidate, sorted, listing);
         return;
     }
@@ -110,9 +111,9 @@ void DirListDataWorker::checkArchive(int id, Path dir, CachedArchive archive)
         checkParentDirs(id, dir.isArchived() ? dir.archiveRoot() : dir);
         return;
     }
-    CoreUtils::sortByName(entries);
+    PreferredSorting::sortByName(entries);
     // The load hid repeated names with a warning; a poll hides them quietly.
-    CoreUtils::filterOffDuplicateNames(entries);
+    PathUtils::filterOffDuplicateNames(entries);
     emit archiveContentsChanged(id, dir, entries, fresh);
 }
 

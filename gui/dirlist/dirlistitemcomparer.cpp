@@ -1,7 +1,7 @@
 #include "gui/dirlist/dirlistitemcomparer.h"
 
 #include "core/paths/collationkeys.h"
-#include "core/paths/coreutils.h"
+#include "core/paths/namesorting.h"
 #include "gui/dirlist/dirlistdata.h"
 #include "gui/dirlist/dirlistitem.h"
 
@@ -115,7 +115,7 @@ struct DirListItemComparer::NameKeys
         if (it == ids.constEnd()) {
             QStringView base;
             QStringView ext;
-            CoreUtils::splitName(node ? QStringView(node->name) : QStringView(), path.isFile(), base, ext);
+            NameSorting::splitName(node ? QStringView(node->name) : QStringView(), path.isFile(), base, ext);
             it = ids.insert(node, Ids{path, keys.add(base.toString()),
                                       ext.isEmpty() ? CollationKeys::emptyId() : keys.addShared(ext.toString())});
         }

@@ -1,9 +1,11 @@
 #include "gui/dirlist/dirlistmodel.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/textmatching.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistitemcomparer.h"
 #include "gui/foundation/preferences.h"
@@ -40,7 +42,7 @@ class QuickFilterMatcher
 public:
     explicit QuickFilterMatcher(const QString& text)
     {
-        const QString normalized = CoreUtils::normalizedUnicode(text);
+        const QString normalized = NameUtils::normalizedUnicode(text);
         m_prefix = normalized.endsWith(QLatin1Char('*'));
         m_text = m_prefix ? normalized.chopped(1) : normalized;
         const auto isWildcard = [](QChar c) {
@@ -49,7 +51,7 @@ public:
         };
         m_useExpression = std::any_of(m_text.cbegin(), m_text.cend(), isWildcard);
         if (m_useExpression)
-            m_expression = CoreUtils::quickFilterRegExp(normalized);
+            m_expression = TextMatching::quickFilterRegExp(normalized);
     }
 
     // The name as the user sees it: bytes that are no text never match typing.
@@ -369,7 +371,7 @@ RowData DirListModel::rowData(int row) const
     QString time;
     QDateTime rowTime;
     auto useTime = [&](qint64 timestamp) {
-        rowTime = CoreUtils::timestampToDateTime(timestamp);
+        rowTime = TimeUtils::timestampToDateTime(timestamp);
         time = CorePreferences::formatDateTime(rowTime, false);
     };
     if (info.path.isFile()) {

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/paths/filter.h"
 #include "core/paths/path.h"
 #include "core/paths/result.h"
+#include "core/services/filter.h"
 #include "gui/dirlist/basedirlistmodel.h"
 #include "gui/dirlist/dirlistdata.h"
+#include "gui/foundation/folderviewmemory.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -20,7 +21,7 @@ namespace OB {
 // the visible rows again; changes of single items (folder sizes arriving one
 // by one) are gathered and computed once per turn of the event loop.
 // GUI thread only.
-class DirListModel : public BaseDirListModel
+class DirListModel : public BaseDirListModel, public FolderSortedList
 {
     Q_OBJECT
 
@@ -33,6 +34,8 @@ public:
     Result setCurrentDir(const Path& dir);
     Path currentDir() const { return m_data.currentDir(); }
     Path baseDir() const override { return m_data.currentDir(); }
+    Path sortedFolder() const override { return currentDir(); }
+    Sorting currentSorting() const override { return Sorting{sortColumn(), sortOrder()}; }
     const DirListData& data() const { return m_data; }
     DirListData& data() { return m_data; }
 

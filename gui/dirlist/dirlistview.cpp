@@ -1,21 +1,22 @@
 #include "gui/dirlist/dirlistview.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/textmatching.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
+#include "gui/dirlist/driveinfowidget.h"
+#include "gui/dirlist/pathnavigationhistory.h"
+#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/folderviewmemory.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/swipedetector.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/driveinfowidget.h"
-#include "gui/panel/pathnavigationhistory.h"
-#include "gui/panel/selectioninfowidget.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -112,6 +113,20 @@ bool DirListView::goToPath(const Path& path)
         return goToItem(path, ScrollToCenter);
     updateNavigationPath();
     return setCurrentDir(path);
+}
+
+void DirListView::activatePath(Path path)
+{
+    const Path current = currentDir();
+    if (current.isNull())
+        return;
+    while (!path.isNull()) {
+        if (path.hasParent() && path.parent() == current) {
+            goToItem(path, ScrollIntoViewLeast);
+            return;
+        }
+        path = path.hasParent() ? path.parent() : Path();
+    }
 }
 
 bool DirListView::goToItem(const Path& item, ScrollMode mode)
@@ -239,7 +254,7 @@ void DirListView::applyQuickFilter(const QString& text)
     };
     if (choose([&](const QString& name) { return name.startsWith(term, Qt::CaseInsensitive); }))
         return;
-    choose([&](const QString& name) { return CoreUtils::wordStartMatch(name, term); });
+    choose([&](const QString& name) { return TextMatching::wordStartMatch(name, term); });
 }
 
 void DirListView::collectDirInfo()
@@ -342,7 +357,7 @@ bool DirListView::handleNavigationKey(QKeyEvent* event)
         if (!hasCurrentIndex() || currentPath() == currentDir())
             return true;
         const PathInfo info = currentItem().pathInfo;
-        if (CoreUtils::isFollowableLink(info)) {
+        if (PathUtils::isFollowableLink(info)) {
             const PathInfo target = Operations::getLinkTarget(info, window());
             if (!target.path.isNull())
                 goToItem(target.path, ScrollToCenter);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/paths/filter.h"
 #include "core/paths/path.h"
+#include "core/services/filter.h"
 #include "gui/dirlist/basedirlistview.h"
 
 #include <QString>
@@ -39,6 +39,9 @@ public:
     bool goToParentDir();
     bool goBackward();
     bool goForward();
+    // Makes the path, or the ancestor of it that lies in the current folder,
+    // the current item; nothing when the path is not below that folder.
+    void activatePath(Path path);
 
     void setQuickFilter(const QString& text);
     // Typing: filters, then makes the best match current.

@@ -1,10 +1,9 @@
 #include "gui/foundation/action.h"
 
-#include "gui/app/application.h"
-#include "gui/app/shortcut.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcut.h"
+#include "gui/foundation/shortcutmanager.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -21,7 +20,7 @@ Action::Action(QWidget* parent)
         connect(preferences, &Preferences::paletteChanged, this, &Action::updateIcon);
         connect(preferences, &Preferences::applicationFontChanged, this, &Action::updateIcon);
     }
-    if (ShortcutManager* manager = Application::shortcutManager())
+    if (ShortcutManager* manager = ShortcutManager::instance())
         connect(manager, &ShortcutManager::shortcutsChanged, this, &Action::updateShortcut);
 }
 

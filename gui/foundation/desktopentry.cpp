@@ -1,6 +1,6 @@
 #include "gui/foundation/desktopentry.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/commandline.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,7 +181,7 @@ QString DesktopEntry::commandWithoutFieldCodes(const QString& fileName)
     for (const QString& argument : arguments) {
         // A command line has no empty words.
         if (!argument.isEmpty())
-            words.append(CoreUtils::splitCommandWord(argument));
+            words.append(CommandLine::splitCommandWord(argument));
     }
     return words.join(QLatin1Char(' '));
 }

@@ -1,7 +1,7 @@
 #include "gui/foundation/dialog.h"
 
-#include "gui/app/helpmanager.h"
 #include "gui/foundation/box.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/widthequalizer.h"

@@ -1,6 +1,6 @@
 #include "gui/foundation/editablecombobox.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/nameutils.h"
 #include "core/services/coreobjects.h"
 
 #include <QAbstractItemView>
@@ -132,12 +132,12 @@ ItemNameComboBox::ItemNameComboBox(const Paths& paths, bool copySuffix, const QS
     : EditableComboBox(historySettingsKey, parent)
     , m_hasFile(std::any_of(paths.begin(), paths.end(), [](const Path& path) { return path.isFile(); }))
 {
-    setEditText(CoreUtils::denormalizedUnicode(CoreUtils::renamePattern(paths, copySuffix)));
+    setEditText(NameUtils::denormalizedUnicode(NameUtils::renamePattern(paths, copySuffix)));
 }
 
 int ItemNameComboBox::baseLength() const
 {
-    return int(CoreUtils::baseFileName(currentText()).size());
+    return int(NameUtils::baseFileName(currentText()).size());
 }
 
 void ItemNameComboBox::selectAll()

@@ -1,6 +1,6 @@
 #include "gui/foundation/elidedlabel.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/preferences.h"
 
 #include <QApplication>

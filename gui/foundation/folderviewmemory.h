@@ -21,6 +21,16 @@ struct Sorting
     friend bool operator==(const Sorting&, const Sorting&) = default;
 };
 
+// A list whose sorting is remembered for the folder it shows.
+class FolderSortedList
+{
+public:
+    virtual ~FolderSortedList() = default;
+
+    virtual Path sortedFolder() const = 0;
+    virtual Sorting currentSorting() const = 0;
+};
+
 // What the user chose for single folders: which folders show thumbnails and
 // how each folder is sorted, keyed by the folder's path text. Changes stay in
 // memory; the owner reads and writes the stores at start-up and at exit.

@@ -1,6 +1,6 @@
 #include "gui/foundation/fontdialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/spacing.h"

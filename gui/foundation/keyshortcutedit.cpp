@@ -3,13 +3,12 @@
 #include "core/services/bookmark.h"
 #include "core/services/command.h"
 #include "core/services/translator.h"
-#include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/box.h"
 #include "gui/foundation/buttoniconupdater.h"
 #include "gui/foundation/iconlabel.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"
 
@@ -196,7 +195,7 @@ void KeyShortcutEdit::keyPressEvent(QKeyEvent* event)
 QString KeyShortcutEdit::refusal(const QKeySequence& candidate, const QKeyEvent* event) const
 {
     const QString text = keyText(candidate);
-    if (const ShortcutManager* manager = Application::shortcutManager()) {
+    if (const ShortcutManager* manager = ShortcutManager::instance()) {
         if (const Shortcut* entry = manager->findShortcut(candidate))
             return tr("Shortcut \"%1\" is already in use by \"%2\".").arg(text, entry->text());
         if (const Bookmark* bookmark = manager->findBookmark(candidate))
@@ -325,7 +324,7 @@ void KeyShortcutEditGroup::updateResetButton()
 void KeyShortcutEditGroup::onShortcutChanged()
 {
     m_shortcut->customShortcuts = composedShortcuts();
-    if (ShortcutManager* manager = Application::shortcutManager())
+    if (ShortcutManager* manager = ShortcutManager::instance())
         emit manager->shortcutsChanged();
     updateResetButton();
 }

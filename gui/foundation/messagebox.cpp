@@ -1,7 +1,7 @@
 #include "gui/foundation/messagebox.h"
 
 #include "core/paths/path.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/pushbutton.h"

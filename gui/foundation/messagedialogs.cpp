@@ -1,6 +1,6 @@
 #include "gui/foundation/messagedialogs.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/messagebox.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 #include "gui/foundation/preferences.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/logger.h"
 #include "core/paths/pathinfo.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/processutils.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/logger.h"
 #include "core/services/preferencekeys.h"
-#include "gui/dirlist/dirlistmodel.h"
 #include "gui/foundation/desktopentry.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/phantomstyle.h"
@@ -96,7 +96,7 @@ void loadButtonFactor(PreferencesValue<double>& value)
 
 QString getDefaultTerminal()
 {
-    return CoreUtils::findExistingCommand({QStringLiteral("x-terminal-emulator"), QStringLiteral("konsole"),
+    return ProcessUtils::findExistingCommand({QStringLiteral("x-terminal-emulator"), QStringLiteral("konsole"),
                                            QStringLiteral("gnome-terminal"), QStringLiteral("xfce4-terminal"),
                                            QStringLiteral("lxterminal")});
 }
@@ -107,7 +107,7 @@ QString getDefaultTerminal()
 QString getDefaultTextEditor()
 {
     const QByteArray output =
-        CoreUtils::readProcessStdOut(QStringLiteral("gio"), {QStringLiteral("mime"), QStringLiteral("text/plain")});
+        ProcessUtils::readProcessStdOut(QStringLiteral("gio"), {QStringLiteral("mime"), QStringLiteral("text/plain")});
     if (!output.isEmpty()) {
         const QStringList parts =
             QString::fromUtf8(output).split(QStringLiteral("Recommended applications:"), Qt::SkipEmptyParts);
@@ -123,7 +123,7 @@ QString getDefaultTextEditor()
             }
         }
     }
-    return CoreUtils::findExistingCommand({QStringLiteral("gedit"), QStringLiteral("kate"),
+    return ProcessUtils::findExistingCommand({QStringLiteral("gedit"), QStringLiteral("kate"),
                                            QStringLiteral("mousepad"), QStringLiteral("leafpad"),
                                            QStringLiteral("io.elementary.code"), QStringLiteral("xed"),
                                            QStringLiteral("nano"), QStringLiteral("vi")});
@@ -844,7 +844,7 @@ void Preferences::applyIconTheme()
     const QString theme = m_iconTheme.value();
     if (theme == QLatin1String("System")) {
         const QByteArray output =
-            CoreUtils::readProcessStdOut(QStringLiteral("gsettings"), {QStringLiteral("get"),
+            ProcessUtils::readProcessStdOut(QStringLiteral("gsettings"), {QStringLiteral("get"),
                                                                        QStringLiteral("org.gnome.desktop.interface"),
                                                                        QStringLiteral("icon-theme")});
         // The value comes in single quotes and with a line end.
@@ -923,17 +923,17 @@ void Preferences::setSortingForFolder(const Path& folder, Sorting sorting)
     instance()->m_folderViewMemory.setSortingForFolder(folder, sorting);
 }
 
-void Preferences::processSortingForFolder(ListModel* model)
+void Preferences::processSortingForFolder(QObject* model)
 {
     if (sortingMode.value() != SortingMode::RememberForFolders)
         return;
-    if (const auto* dirModel = qobject_cast<DirListModel*>(model))
-        setSortingForFolder(dirModel->currentDir(), Sorting{dirModel->sortColumn(), dirModel->sortOrder()});
+    if (const auto* list = dynamic_cast<const FolderSortedList*>(model))
+        setSortingForFolder(list->sortedFolder(), list->currentSorting());
 }
 
 QString Preferences::sortingFileName()
 {
-    return CoreUtils::configDir() + QStringLiteral("/sorting");
+    return PathUtils::configDir() + QStringLiteral("/sorting");
 }
 
 }

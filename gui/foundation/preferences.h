@@ -18,7 +18,6 @@ class QDateTime;
 
 namespace OB {
 
-class ListModel;
 class Path;
 class PathInfo;
 
@@ -272,9 +271,10 @@ public:
     static void setThumbnailMode(const Path& folder, bool on);
     static Sorting sortingForFolder(const Path& folder);
     static void setSortingForFolder(const Path& folder, Sorting sorting);
-    // After the user sorted a list: a directory list remembers its sorting
-    // for its folder while sorting is remembered for folders.
-    static void processSortingForFolder(ListModel* model);
+    // After the user sorted a list: a directory list (a folder-sorted list)
+    // remembers its sorting for its folder while sorting is remembered for
+    // folders.
+    static void processSortingForFolder(QObject* model);
     // The file of the per-folder sortings in the configuration folder.
     static QString sortingFileName();
 

@@ -1,6 +1,6 @@
 #include "gui/foundation/progressdialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/windowsizepersistor.h"

@@ -1,6 +1,6 @@
 #include "gui/foundation/texteditorlauncher.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/commandline.h"
 #include "core/paths/path.h"
 #include "core/services/shellutils.h"
 #include "gui/foundation/desktopentry.h"
@@ -100,11 +100,11 @@ bool TextEditorLauncher::start(const QString& file, const QString& workingDir, Q
         }
         QStringList words;
         for (const QString& word : command)
-            words.append(CoreUtils::shellWord(word));
+            words.append(CommandLine::shellWord(word));
         // The file as the shell's own parameter: one word, whatever its name.
         QString line = words.join(QLatin1Char(' '));
         if (!file.isNull())
-            line = CoreUtils::preEvaluateCommand(line + QStringLiteral(" $1"), Path::fromString(file, false));
+            line = CommandLine::preEvaluateCommand(line + QStringLiteral(" $1"), Path::fromString(file, false));
         if (!ShellUtils::openTerminal(terminal, workingDir, line, QProcessEnvironment(),
                                       ShellUtils::TerminalFlag::CloseTerminal
                                           | ShellUtils::TerminalFlag::PauseOnFailure)) {

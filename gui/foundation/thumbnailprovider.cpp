@@ -1,8 +1,8 @@
 #include "gui/foundation/thumbnailprovider.h"
 
 #include "gui/foundation/iconprovider.h"
+#include "gui/foundation/imageutils.h"
 #include "gui/foundation/preferences.h"
-#include "gui/viewers/imageutils.h"
 
 #include "cpputils/qtut.h"
 

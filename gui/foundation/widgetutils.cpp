@@ -1,19 +1,18 @@
 #include "gui/foundation/widgetutils.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
-#include "gui/app/application.h"
-#include "gui/app/helpmanager.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/fontdialog.h"
 #include "gui/foundation/formwidget.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/preferencesdialogpage.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/windowsizepersistor.h"
-#include "gui/preferences/preferencesdialogpage.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -308,7 +307,7 @@ Action* WidgetUtils::createHelpAction(QWidget* widget)
     if (!Preferences::showHelpButtons.value())
         return nullptr;
     auto* action = new Action(QStringLiteral("help.svg"), widget);
-    if (ShortcutManager* manager = Application::shortcutManager())
+    if (ShortcutManager* manager = ShortcutManager::instance())
         action->bindShortcut(&manager->m_help);
     QObject::connect(action, &QAction::triggered, [] { HelpManager::openHelpForFocusedWidget(); });
     // Shown, so that the missing help is explained where it is looked for.

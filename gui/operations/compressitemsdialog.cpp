@@ -1,10 +1,12 @@
 #include "gui/operations/compressitemsdialog.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/dircontentutils.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/passwordmasking.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/checkbox.h"
@@ -17,8 +19,8 @@
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/operations/targetdireditwidget.h"
-#include "gui/panel/pathlineedit.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -73,7 +75,7 @@ CompressItemsDialog::CompressItemsDialog(const PathInfos& items, const Path& sou
     setWindowTitle(Texts::get(Id::CompressToArchive));
 
     auto* form = new FormWidget(this);
-    const QString content = CoreUtils::formatDirContent(CoreUtils::getContentInfo(items), items);
+    const QString content = DirContentUtils::formatDirContent(DirContentUtils::getContentInfo(items), items);
     form->addRow(Texts::get(items.size() == 1 ? Id::SourceName : Id::SourceItems),
                  new ElidedLabel(FileNameCodec::displayText(content), form));
     if (!sourceDir.isNull())
@@ -199,7 +201,7 @@ void CompressItemsDialog::onInSourceDirButtonClicked()
         // An insertion, so that undo brings the old folder back.
         const QSignalBlocker blocker(m_locationEdit);
         m_locationEdit->selectAll();
-        m_locationEdit->insert(CoreUtils::denormalizedUnicode(m_sourceDir.toFormattedPath()));
+        m_locationEdit->insert(NameUtils::denormalizedUnicode(m_sourceDir.toFormattedPath()));
     }
     updateButtons();
 }
@@ -237,7 +239,7 @@ CompressItemsOptionsDialog::CompressItemsOptionsDialog(const QString& format, co
 {
     setWindowTitle(tr("Compression options"));
     auto* form = new FormWidget(this);
-    const QString password = QString::fromUtf8(CoreUtils::deobfuscatePassword(options.password));
+    const QString password = QString::fromUtf8(PasswordMasking::deobfuscatePassword(options.password));
     m_passwordEdit = new LineEdit(form);
     m_passwordEdit->setText(password);
     m_confirmEdit = new LineEdit(form);
@@ -278,7 +280,7 @@ CompressOptions CompressItemsOptionsDialog::result() const
     CompressOptions options;
     const QString password = m_passwordEdit->text();
     if (!password.isEmpty())
-        options.password = CoreUtils::obfuscatePassword(password.toUtf8());
+        options.password = PasswordMasking::obfuscatePassword(password.toUtf8());
     options.encryptHeaders = m_encryptHeadersBox ? m_encryptHeadersBox->isChecked() : true;
     options.zipEncryptionMethod = m_methodBox ? m_methodBox->currentText() : QString();
     return options;

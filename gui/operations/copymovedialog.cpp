@@ -1,8 +1,9 @@
 #include "gui/operations/copymovedialog.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/dircontentutils.h"
 #include "core/paths/filenamecodec.h"
-#include "core/services/texts.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/editablecombobox.h"
@@ -11,8 +12,8 @@
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/operations/targetdireditwidget.h"
-#include "gui/panel/pathlineedit.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ CopyMoveDialog::CopyMoveDialog(bool move, const PathInfos& items, const Path& so
                                    : (several ? Id::CopyItems : Id::CopyItem)));
 
     auto* form = new FormWidget(this);
-    const QString content = CoreUtils::formatDirContent(CoreUtils::getContentInfo(items), items);
+    const QString content = DirContentUtils::formatDirContent(DirContentUtils::getContentInfo(items), items);
     form->addRow(Texts::get(several ? Id::SourceItems : Id::SourceName),
                  new ElidedLabel(FileNameCodec::displayText(content), form));
     const QString location = sourceDir.isNull() ? Texts::get(Id::MultipleFolders)
@@ -49,7 +50,7 @@ CopyMoveDialog::CopyMoveDialog(bool move, const PathInfos& items, const Path& so
 
     auto* target = new TargetDirEditWidget(form);
     m_targetEdit = target->lineEdit();
-    m_targetEdit->setText(CoreUtils::denormalizedUnicode(suggestedTarget.toFormattedPath()));
+    m_targetEdit->setText(NameUtils::denormalizedUnicode(suggestedTarget.toFormattedPath()));
     form->addRow(Texts::get(Id::TargetLocation), target);
     layout()->addWidget(form);
 

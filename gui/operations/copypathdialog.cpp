@@ -1,9 +1,9 @@
 #include "gui/operations/copypathdialog.h"
 
 #include "core/paths/filenamecodec.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/checkbox.h"

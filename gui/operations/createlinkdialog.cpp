@@ -1,9 +1,9 @@
 #include "gui/operations/createlinkdialog.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
-#include "core/services/texts.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"
@@ -17,8 +17,8 @@
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/operations/targetdireditwidget.h"
-#include "gui/panel/pathlineedit.h"
 
 #include <QDir>
 #include <QDialogButtonBox>
@@ -121,7 +121,7 @@ void CreateLinkDialog::updateControls()
     if (m_relativeBox->isChecked()) {
         // Against the folder the link will be made in, not the text as typed:
         // "~/links" names the home's "links", not a folder called "~".
-        const QString folder = CoreUtils::normalizePath(location.trimmed(), Path());
+        const QString folder = PathUtils::normalizePath(location.trimmed(), Path());
         text = QDir(folder).relativeFilePath(text);
     }
     text.replace(QLatin1Char('/'), Path::nativeSeparator());

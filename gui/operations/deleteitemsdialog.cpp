@@ -1,6 +1,6 @@
 #include "gui/operations/deleteitemsdialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/iconlabel.h"
 #include "gui/foundation/pushbutton.h"

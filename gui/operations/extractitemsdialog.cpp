@@ -1,11 +1,12 @@
 #include "gui/operations/extractitemsdialog.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/dircontentutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "cpputils/qtut.h"
@@ -15,14 +16,14 @@
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/linepushbutton.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/operations/mainarchivercallback.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/operations/targetdireditwidget.h"
-#include "gui/panel/pathlineedit.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ namespace {
 
 QString formattedPath(const Path& path)
 {
-    return CoreUtils::denormalizedUnicode(path.toFormattedPath());
+    return NameUtils::denormalizedUnicode(path.toFormattedPath());
 }
 
 LineLabel* summaryLabel(QWidget* parent)
@@ -131,8 +132,8 @@ ExtractItemsDialog::Summary ExtractItemsDialog::summarize(const ArchiveItems& it
             ++files;
     }
     Summary summary;
-    summary.items = CoreUtils::formatDirContent(int(topLevelDirs.size()), topLevelFiles, 0, QString());
-    summary.content = CoreUtils::formatDirContent(int(dirs.size()), files, 0, QString());
+    summary.items = DirContentUtils::formatDirContent(int(topLevelDirs.size()), topLevelFiles, 0, QString());
+    summary.content = DirContentUtils::formatDirContent(int(dirs.size()), files, 0, QString());
     summary.size = CorePreferences::formatSize(totalSize);
     return summary;
 }

@@ -1,8 +1,9 @@
 #include "gui/operations/newpathdialog.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "core/services/texts.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/editablecombobox.h"
@@ -29,7 +30,7 @@ NewPathDialog::NewPathDialog(const QString& title, const QString& text, const Pa
 
     auto* formLabel = new FormLabel(label, this);
     m_nameBox = new EditableComboBox(historyKey, this);
-    m_nameBox->setEditText(CoreUtils::denormalizedUnicode(text));
+    m_nameBox->setEditText(NameUtils::denormalizedUnicode(text));
     m_nameBox->lineEdit()->selectAll();
     formLabel->setBuddy(m_nameBox);
     auto* nameRow = new QHBoxLayout();
@@ -58,7 +59,7 @@ NewPathDialog::NewPathDialog(const QString& title, const QString& text, const Pa
 
 QString NewPathDialog::normalizedText() const
 {
-    return CoreUtils::normalizePath(m_nameBox->currentText(), m_parentDir);
+    return PathUtils::normalizePath(m_nameBox->currentText(), m_parentDir);
 }
 
 void NewPathDialog::onTextChanged()

@@ -1,8 +1,8 @@
 #include "gui/operations/openwithdialog.h"
 
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "core/services/fileassociations.h"
-#include "core/services/texts.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/windowsizepersistor.h"
 #include "gui/operations/operations.h"

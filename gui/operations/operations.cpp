@@ -2,26 +2,27 @@
 
 #include "gui/operations/operations.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
+#include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
-#include "core/services/texts.h"
+#include "core/services/renameutils.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/taskoutcome.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
 #include "gui/foundation/messagebox.h"
-#include "gui/foundation/offthreadwait.h"
+#include "gui/foundation/navigator.h"
+#include "gui/foundation/pathlookup.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowsizepersistor.h"
-#include "core/services/bookmarks.h"
-#include "gui/app/mainwindow.h"
 #include "gui/operations/copymovedialog.h"
-#include "gui/operations/mainarchivercallback.h"
 #include "gui/tasks/taskmanager.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,6 @@ void showWarning(QWidget* parent, const QString& text, const Path& detailPath)
     box.setDetail(Texts::get(Texts::Id::Path), detailPath);
     box.exec();
 }
-
 
 enum class ExistingArchiveAnswer { Cancel, Replace, Merge, AutoRename };
 
@@ -177,7 +177,7 @@ void Operations::copyMoveItems(const PathInfos& items, Path sourceDir, const Pat
     if (items.isEmpty())
         return;
     if (sourceDir.isNull())
-        sourceDir = CoreUtils::findCommonParentDir(items);
+        sourceDir = PathUtils::findCommonParentDir(items);
     auto* dialog = new CopyMoveDialog(move, items, sourceDir, suggestedTarget, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> asking(parent);
@@ -223,7 +223,7 @@ void Operations::doCompressItems(const PathInfos& items, Path archivePath, const
         case ExistingArchiveAnswer::Cancel:
             return;
         case ExistingArchiveAnswer::AutoRename:
-            archivePath = CoreUtils::getClonedPath(archivePath);
+            archivePath = ClonedPaths::getClonedPath(archivePath);
             break;
         case ExistingArchiveAnswer::Replace:
             aside = moveAside(archivePath);
@@ -263,7 +263,7 @@ bool Operations::checkWritableArchivedDir(const Path& archivedPath, QWidget* par
 
 Path Operations::ensureTargetDirExists(const QString& text, QWidget* parent)
 {
-    QString normalized = CoreUtils::normalizePath(text.trimmed(), Path());
+    QString normalized = PathUtils::normalizePath(text.trimmed(), Path());
     if (!normalized.endsWith(Path::separator()))
         normalized += Path::separator();
     const ParseResult parsed = parsePath(normalized, parent);
@@ -305,7 +305,7 @@ void Operations::goToDrive(const Path& driveRoot, DirListPanel* panel)
         goToPath(parsed.pathInfo.path, panel);
         return;
     }
-    MessageBox::execPlain(MessageBox::Information, MainWindow::instance(), QString(),
+    MessageBox::execPlain(MessageBox::Information, Navigator::promptParent(), QString(),
                  tr("Drive \"%1\" is not available.").arg(FileNameCodec::displayText(driveRoot.toNativePath())));
 }
 
@@ -321,31 +321,29 @@ void Operations::goToBookmark(const QString& name, DirListPanel* panel)
     }
     const QString question = tr("Bookmarked folder \"%1\" does not exist.\n\nRemove bookmark \"%2\"?")
                                  .arg(FileNameCodec::displayText(bookmark.path.toNativePath()), name);
-    if (MessageBox::execPlain(MessageBox::Question, MainWindow::instance(), QString(), question) == QDialog::Accepted)
+    if (MessageBox::execPlain(MessageBox::Question, Navigator::promptParent(), QString(), question) == QDialog::Accepted)
         CoreObjects::bookmarks()->remove(bookmark.path);
 }
 
 ParseResult Operations::parsePath(const QString& text, QWidget* parent)
 {
-    // An archive on the way is listed off the GUI thread, which keeps painting meanwhile.
-    MainArchiverCallback callback(parent, QString());
-    return OffThreadWait::result<ParseResult>([&] { return PathParser::parsePath(text, &callback); });
+    return PathLookup::parsePath(text, parent);
 }
 
 PathInfo Operations::getPathInfo(const Path& path, QWidget* parent)
 {
-    return parsePath(path.asString(), parent).pathInfo;
+    return PathLookup::getPathInfo(path, parent);
 }
 
 PathInfo Operations::getPathInfoFromStr(const QString& text, QWidget* parent)
 {
-    return parsePath(CoreUtils::sanitizePath(text), parent).pathInfo;
+    return parsePath(PathUtils::sanitizePath(text), parent).pathInfo;
 }
 
 Paths Operations::parseAndValidatePaths(const QString& text, QWidget* parent)
 {
     if (text.isEmpty())
-        return CoreUtils::getDefaultSearchDirs();
+        return PathUtils::getDefaultSearchDirs();
     const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     Paths paths;
     for (const QString& part : parts) {
@@ -362,7 +360,7 @@ Paths Operations::parseAndValidatePaths(const QString& text, QWidget* parent)
 
 bool Operations::checkValidName(QString name, bool pattern, QWidget* parent)
 {
-    const QString message = CoreUtils::validateName(name, pattern, false);
+    const QString message = RenameUtils::validateName(name, pattern, false);
     if (message.isEmpty())
         return true;
     MessageBox::execPlain(MessageBox::Warning, parent, QString(), message);

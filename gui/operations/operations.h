@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/paths/coreutils.h"
 #include "core/paths/dircontentinfo.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
-#include "core/paths/pathparser.h"
+#include "core/paths/textsearchparams.h"
+#include "core/tasks/archives/pathparser.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/transferitemstask.h"
 
@@ -64,7 +64,7 @@ public:
     static void goToItem(const Path& item);
     // Makes the item, or its nearest ancestor shown there, the current item of
     // the active panel; a null path or one outside the panel's folder does nothing.
-    static void activatePath(Path path);
+    static void activatePath(const Path& path);
     static void goToBookmark(const QString& name, DirListPanel* panel);
     static void goToDrive(const Path& driveRoot, DirListPanel* panel);
     static void openItem(const PathInfo& item, QWidget* parent);
@@ -136,7 +136,7 @@ public:
     static void setDesktopOpener(DesktopOpener opener);
     static void openWithDialog(Path item, QWidget* parent);
     static void viewImage(const Path& image, const Paths& images, QWidget* parent);
-    static void viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search);
+    static void viewFile(Path file, QWidget* parent, const TextSearchParams& search);
     static void editText(const Path& file, const Path& workingDir, QWidget* parent);
     static void editBookmark(const Path& folder, QWidget* parent);
     static Dialog* showBookmarkPreferences(QWidget* parent);

@@ -2,15 +2,15 @@
 
 #include "gui/operations/operations.h"
 
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/preferences/bookmarkeditdialog.h"
-#include "gui/preferences/bookmarkspreferences.h"
-#include "gui/preferences/toolbarspreferences.h"
+#include "gui/operations/bookmarkeditdialog.h"
+#include "gui/operations/bookmarkspreferences.h"
+#include "gui/operations/toolbarspreferences.h"
 
 #include <QCursor>
 #include <QMenu>

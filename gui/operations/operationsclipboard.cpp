@@ -2,14 +2,15 @@
 
 #include "gui/operations/operations.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
+#include "core/services/archivepaths.h"
+#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
-#include "core/services/coreobjects.h"
 #include "cpputils/qtut.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
@@ -17,7 +18,6 @@
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowsizepersistor.h"
 #include "gui/operations/copypathdialog.h"
-#include "gui/operations/mainarchivercallback.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -208,7 +208,7 @@ PathInfos Operations::stringsToPathInfos(const QStringList& strings, QWidget* pa
     if (strings.isEmpty())
         return infos;
     bool mixed = false;
-    const Path archive = CoreUtils::getCommonArchiveFile(strings, mixed);
+    const Path archive = ArchivePaths::getCommonArchiveFile(strings, mixed);
     if (mixed) {
         warnOmbrix(parent, tr("This operation cannot be done for items from multiple archives or for a combination "
                               "of archived and non-archived items. Operation has been canceled."));

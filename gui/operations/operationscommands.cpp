@@ -2,17 +2,17 @@
 
 #include "gui/operations/operations.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/commandline.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/texts.h"
 #include "core/services/command.h"
 #include "core/services/detachableprocess.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
+#include "gui/operations/commandoutputdialog.h"
 #include "gui/operations/commandparametersdialog.h"
-#include "gui/preferences/commandoutputdialog.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -25,7 +25,6 @@ namespace OB {
 namespace {
 
 constexpr int processTimeoutMs = 30000;
-
 
 void showCommandError(QWidget* parent, const QString& text)
 {
@@ -130,9 +129,9 @@ bool Operations::runCommand(const Path& item, const Path& folder, const Command&
         showCommandError(parent, tr("A name that is not valid UTF-8 cannot be passed to a command."));
         return false;
     }
-    code = CoreUtils::preEvaluateCommand(code, item,
-                                         shell ? CoreUtils::CommandReader::Shell
-                                               : CoreUtils::CommandReader::CommandSplitting);
+    code = CommandLine::preEvaluateCommand(code, item,
+                                         shell ? CommandLine::CommandReader::Shell
+                                               : CommandLine::CommandReader::CommandSplitting);
     const QProcessEnvironment environment = commandEnvironment(environmentText);
 
     if (terminal) {
@@ -151,7 +150,7 @@ bool Operations::runCommand(const Path& item, const Path& folder, const Command&
     }
 
     const QString commandLine =
-        command.runInShell ? QStringLiteral("sh -c ") + CoreUtils::splitCommandWord(code) : code;
+        command.runInShell ? QStringLiteral("sh -c ") + CommandLine::splitCommandWord(code) : code;
     if (command.executionMode == Command::OutputDialog) {
         auto* dialog = new CommandOutputDialog(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,10 +2,10 @@
 
 #include "gui/operations/operations.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/preferences/predefinedfilterspreferences.h"
+#include "gui/operations/predefinedfilterspreferences.h"
 
 namespace OB {
 

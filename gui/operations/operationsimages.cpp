@@ -1,6 +1,6 @@
 #include "gui/operations/operations.h"
 
-#include "gui/viewers/transformimagesdialog.h"
+#include "gui/operations/transformimagesdialog.h"
 
 namespace OB {
 

@@ -2,10 +2,9 @@
 
 #include "gui/operations/operations.h"
 
-#include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/panel/dirlistpanel.h"
 
 namespace OB {
 
@@ -14,14 +13,13 @@ namespace {
 // Before the workspace exists there is no panel to move.
 DirListView* activeListView()
 {
-    MainWindow* window = MainWindow::instance();
-    DirListPanel* panel = window ? window->activePanel() : nullptr;
-    return panel ? panel->listView() : nullptr;
+    const Navigator* navigator = Navigator::instance();
+    return navigator ? navigator->activeListView() : nullptr;
 }
 
 void activateMainWindow()
 {
-    if (MainWindow* window = MainWindow::instance())
+    if (QWidget* window = Navigator::promptParent())
         WidgetUtils::activateWindow(window);
 }
 
@@ -38,31 +36,21 @@ void Operations::goToItem(const Path& item)
 
 void Operations::goToPath(const Path& path, DirListPanel* panel)
 {
-    if (!panel) {
-        MainWindow* window = MainWindow::instance();
-        panel = window ? window->activePanel() : nullptr;
-    }
+    Navigator* navigator = Navigator::instance();
+    if (!navigator)
+        return;
+    if (!panel)
+        panel = navigator->activePanel();
     if (!panel)
         return;
-    panel->goToPath(path);
+    navigator->goToPathInPanel(path, panel);
     activateMainWindow();
 }
 
-void Operations::activatePath(Path path)
+void Operations::activatePath(const Path& path)
 {
-    DirListView* view = activeListView();
-    if (!view)
-        return;
-    const Path current = view->currentDir();
-    if (current.isNull())
-        return;
-    while (!path.isNull()) {
-        if (path.hasParent() && path.parent() == current) {
-            view->goToItem(path, ListView::ScrollIntoViewLeast);
-            return;
-        }
-        path = path.hasParent() ? path.parent() : Path();
-    }
+    if (DirListView* view = activeListView())
+        view->activatePath(path);
 }
 
 }

@@ -1,18 +1,18 @@
 // Opening, viewing and editing items, and the temporary copies of archived files they work on.
 
+#include "core/paths/textsearchparams.h"
 #include "gui/operations/operations.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/fileassociations.h"
 #include "core/services/history.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
 #include "core/tasks/archives/archiveutils.h"
-#include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/preferences.h"
@@ -20,8 +20,8 @@
 #include "gui/foundation/texteditorlauncher.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/execline.h"
-#include "gui/operations/mainarchivercallback.h"
 #include "gui/operations/openwithdialog.h"
+#include "gui/tasks/archiveupdater.h"
 #include "gui/viewers/fileviewerwindow.h"
 #include "gui/viewers/imageviewerwindow.h"
 #include "gui/viewers/pdfviewerwindow.h"
@@ -51,7 +51,6 @@ Operations::DesktopOpener& desktopOpener()
     static Operations::DesktopOpener opener;
     return opener;
 }
-
 
 void warn(QWidget* parent, const QString& text, const QList<std::pair<QString, QString>>& details = {})
 {
@@ -132,7 +131,7 @@ Path localCopy(const Path& file, QWidget* parent)
         return file;
     const Path copy = Operations::getArchiveTemporaryFile(file, parent);
     if (!copy.isNull())
-        Application::archiveUpdater()->registerFile(file, copy);
+        ArchiveUpdater::instance()->registerFile(file, copy);
     return copy;
 }
 
@@ -305,7 +304,7 @@ void Operations::openWith(const QString& commandLine, Path file, QWidget* parent
     }
 }
 
-void Operations::viewFile(Path file, QWidget* parent, const CoreUtils::TextSearchParams& search)
+void Operations::viewFile(Path file, QWidget* parent, const TextSearchParams& search)
 {
     if (!checkFileReadPermissions(file, parent))
         return;

@@ -2,19 +2,18 @@
 
 #include "gui/operations/operations.h"
 
+#include "core/paths/texts.h"
+#include "core/services/programfile.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
-#include "gui/app/application.h"
+#include "gui/dirlist/itemtooltip.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
-#include "gui/tasks/iteminfo.h"
 #include "gui/tasks/taskmanager.h"
 
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QToolTip>
 
 namespace OB {
 
@@ -57,18 +56,12 @@ void Operations::openTerminal(Path folder, QWidget* parent)
 
 void Operations::showItemToolTip(const QPoint& globalPos, const PathInfo& item, DirContentInfo content, bool preview)
 {
-    if (item.isNull())
-        return;
-    // The collected count includes the folder itself.
-    if (item.isRealDir() && content.dirs > 0)
-        --content.dirs;
-    QToolTip::showText(globalPos, ItemInfo(item, content, preview).toHtml());
+    ItemToolTip::show(globalPos, item, content, preview);
 }
 
 void Operations::showItemToolTip(const QPoint& globalPos, const Path& item, bool preview, QWidget* parent)
 {
-    const PathInfo info = getPathInfo(item, parent);
-    QToolTip::showText(globalPos, ItemInfo(item, info, DirContentInfo(), preview).toHtml());
+    ItemToolTip::show(globalPos, item, preview, parent);
 }
 
 bool Operations::restartApplication(QWidget* parent)
@@ -79,7 +72,7 @@ bool Operations::restartApplication(QWidget* parent)
                 "manually."));
         return false;
     }
-    if (!QProcess::startDetached(Application::executablePath(), QStringList(), QString())) {
+    if (!QProcess::startDetached(ProgramFile::executablePath(), QStringList(), QString())) {
         warn(parent, QString(), tr("Failed to restart Ombrix."));
         return false;
     }

@@ -1,14 +1,16 @@
 #include "gui/operations/renameitemdialog.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
-#include "core/services/texts.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/textmatching.h"
+#include "core/paths/texts.h"
+#include "core/services/renameutils.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
-#include "gui/app/helpmanager.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/pushbutton.h"
@@ -160,8 +162,8 @@ void RenameItemDialog::insertCode(const QString& code)
 
 QString RenameItemDialog::targetName() const
 {
-    const QString name = CoreUtils::normalizedUnicode(m_nameBox->currentText().trimmed());
-    return hasAdvancedMode() ? name : CoreUtils::escapeBrackets(name);
+    const QString name = NameUtils::normalizedUnicode(m_nameBox->currentText().trimmed());
+    return hasAdvancedMode() ? name : TextMatching::escapeBrackets(name);
 }
 
 void RenameItemDialog::onTargetNameChanged()
@@ -191,7 +193,7 @@ void RenameItemDialog::toggleAdvancedMode()
     m_nameBox->setHistorySettingsKey(historyKeyBase + historyKeyAdvancedSuffix);
 
     const QString text = m_nameBox->currentText();
-    const QString escaped = CoreUtils::escapeBrackets(text);
+    const QString escaped = TextMatching::escapeBrackets(text);
     if (escaped.size() != text.size()) {
         m_nameBox->setEditText(escaped);
         WidgetUtils::information(this, Texts::get(Texts::Id::RenameItems),
@@ -215,10 +217,10 @@ void RenameItemDialog::accept()
     // even when the brackets around it are escaped; it is still a name mask,
     // so "*" may stand for parts of the old name.
     if (!hasAdvancedMode()
-        && !Operations::checkValidName(CoreUtils::normalizedUnicode(m_nameBox->currentText().trimmed()), true, this))
+        && !Operations::checkValidName(NameUtils::normalizedUnicode(m_nameBox->currentText().trimmed()), true, this))
         return;
     QString error;
-    const QStringList names = CoreUtils::renameItems(m_paths, targetName(), &error);
+    const QStringList names = RenameUtils::renameItems(m_paths, targetName(), &error);
     // An expression that fails, or gives "." or an empty name, leaves no names to check.
     if (names.size() != m_paths.size()) {
         showPlainWarning(error.isEmpty() ? QCoreApplication::translate("QObject", "Invalid name pattern.") : error);

@@ -1,8 +1,8 @@
 #include "gui/operations/renamepreviewmodel.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
+#include "core/services/renameutils.h"
 
 namespace OB {
 
@@ -42,7 +42,7 @@ int RenamePreviewModel::columnWidthPolicy(int) const
 
 void RenamePreviewModel::update(const QString& expression)
 {
-    m_newNames = CoreUtils::renameItems(m_paths, expression);
+    m_newNames = RenameUtils::renameItems(m_paths, expression);
     emit rowsChanged();
 }
 

@@ -5,7 +5,7 @@
 #include "gui/foundation/buttoniconupdater.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/spacing.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 
 #include <QHBoxLayout>
 

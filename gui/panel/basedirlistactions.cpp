@@ -1,10 +1,9 @@
 #include "gui/panel/basedirlistactions.h"
 
-#include "core/services/texts.h"
-#include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
+#include "core/paths/texts.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/dirlist/selectablelistmodel.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/panel/basedirlistoperations.h"
 
 #include <QAction>
@@ -30,7 +29,7 @@ BaseDirListActions::BaseDirListActions(BaseDirListOperations* operations, BaseDi
     connect(view, &ListView::currentItemChanged, this, &BaseDirListActions::updateActionStates);
     connect(model, &SelectableListModel::selectionChanged, this, &BaseDirListActions::updateActionStates);
 
-    ShortcutManager* keys = Application::shortcutManager();
+    ShortcutManager* keys = ShortcutManager::instance();
     const auto entry = [keys](Shortcut ShortcutManager::*member) -> Shortcut* {
         return keys ? &(keys->*member) : nullptr;
     };
@@ -106,7 +105,7 @@ QAction* BaseDirListActions::addAction(const QString& text, Shortcut* shortcut)
     action->setShortcutContext(Qt::WidgetShortcut);
     action->setShortcutVisibleInContextMenu(true);
     m_view->addAction(action);
-    if (ShortcutManager* keys = Application::shortcutManager())
+    if (ShortcutManager* keys = ShortcutManager::instance())
         keys->bindShortcut(action, shortcut);
     return action;
 }

@@ -1,8 +1,8 @@
 #include "gui/panel/basedirlistcontextmenuhandler.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "core/services/texts.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/panel/basedirlistactions.h"
 #include "gui/panel/basedirlistoperations.h"
@@ -64,7 +64,7 @@ std::unique_ptr<QMenu> BaseDirListContextMenuHandler::createMenu() const
 void BaseDirListContextMenuHandler::addLinkTargetEntry(QMenu* menu, const BaseDirListView* view)
 {
     const PathInfo info = view->currentItem().pathInfo;
-    if (!CoreUtils::isFollowableLink(info))
+    if (!PathUtils::isFollowableLink(info))
         return;
     const QString text = info.path.toString();
     if (!FileSystem::isDir(text) && !FileSystem::isFile(text))

@@ -1,20 +1,19 @@
 #include "gui/panel/basedirlistoperations.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "core/paths/pathparser.h"
+#include "core/paths/texts.h"
+#include "core/paths/textsearchparams.h"
 #include "core/services/corepreferences.h"
+#include "core/services/driveutils.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
+#include "core/tasks/archives/pathparser.h"
 #include "core/tasks/deleteitemstask.h"
 #include "cpputils/qtut.h"
-#include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
-#include "gui/app/mainwindow.h"
 #include "gui/dirlist/basedirlistmodel.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/widgetutils.h"
@@ -22,6 +21,7 @@
 #include "gui/operations/deleteitemsdialog.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/tasks/archiveupdater.h"
 #include "gui/tasks/taskmanager.h"
 
 #include <memory>
@@ -117,10 +117,10 @@ void BaseDirListOperations::extractItems()
 
 Path BaseDirListOperations::suggestedTargetDir() const
 {
-    MainWindow* window = MainWindow::instance();
-    const DirListPanel* active = window ? window->activePanel() : nullptr;
+    const Navigator* navigator = Navigator::instance();
+    const DirListPanel* active = navigator ? navigator->activePanel() : nullptr;
     if ((active && active->listView() == m_view) || m_lastTargetDir.isNull()) {
-        const DirListPanel* other = window ? window->inactivePanel() : nullptr;
+        const DirListPanel* other = navigator ? navigator->inactivePanel() : nullptr;
         return other ? other->currentDir() : Path();
     }
     return m_lastTargetDir;
@@ -174,7 +174,7 @@ void BaseDirListOperations::viewFile()
     if (path.isNull())
         return;
     if (!CorePreferences::hasImageExtension(path)) {
-        Operations::viewFile(path, parentWindow(), CoreUtils::TextSearchParams());
+        Operations::viewFile(path, parentWindow(), TextSearchParams());
         return;
     }
     // The images to page through, in the list's order: the selected ones when
@@ -200,7 +200,7 @@ void BaseDirListOperations::editFile()
         const Path extracted = Operations::getArchiveTemporaryFile(file, parentWindow());
         if (extracted.isNull())
             return;
-        Application::archiveUpdater()->registerFile(file, extracted);
+        ArchiveUpdater::instance()->registerFile(file, extracted);
         file = extracted;
     } else if (!Operations::checkActualFileExists(file, parentWindow())) {
         return;
@@ -271,7 +271,7 @@ void BaseDirListOperations::doDeleteItems(const Paths& paths, bool toTrash)
         for (const Path& drive : std::as_const(drives)) {
             if (ShellUtils::trashExistsOnDrive(drive.toString()))
                 continue;
-            const QString text = Texts::get(Texts::Id::TrashNotAvailableOnDrive).arg(CoreUtils::getDriveName(drive))
+            const QString text = Texts::get(Texts::Id::TrashNotAvailableOnDrive).arg(DriveUtils::getDriveName(drive))
                 + QLatin1Char(' ') + tr("The selected items from this drive will be permanently deleted.")
                 + QLatin1Char(' ') + continueText;
             if (!ask(text))

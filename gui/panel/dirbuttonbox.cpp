@@ -1,15 +1,15 @@
 #include "gui/panel/dirbuttonbox.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/objectutils.h"
 #include "core/paths/pathmapping.h"
+#include "core/paths/texts.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
-#include "gui/app/mainwindow.h"
 #include "gui/foundation/buttoniconupdater.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
@@ -122,7 +122,7 @@ void DirButtonBox::updateButtons()
         }
         button->setText(text);
 
-        CoreUtils::setPathToObjectProperty(button, entry.path);
+        ObjectUtils::setPathToObjectProperty(button, entry.path);
         connect(button, &QPushButton::clicked, this, &DirButtonBox::onButtonClicked);
         PathButtonDragHandler::registerButton(button);
         m_buttons.append(button);
@@ -189,11 +189,11 @@ bool DirButtonBox::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::ToolTip) {
         Operations::showItemToolTip(static_cast<QHelpEvent*>(event)->globalPos(),
-                                    CoreUtils::dirPathFromObjectProperty(button), false, window());
+                                    ObjectUtils::dirPathFromObjectProperty(button), false, window());
         return true;
     }
     if (event->type() == QEvent::ContextMenu) {
-        openContextMenu(CoreUtils::dirPathFromObjectProperty(button));
+        openContextMenu(ObjectUtils::dirPathFromObjectProperty(button));
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -203,11 +203,11 @@ void DirButtonBox::openContextMenu(const Path& path)
 {
     QMenu menu(this);
     menu.addAction(Texts::get(Texts::Id::GoTo), this, [path] {
-        MainWindow* mainWindow = MainWindow::instance();
-        if (!mainWindow)
+        Navigator* navigator = Navigator::instance();
+        if (!navigator)
             return;
-        mainWindow->goToPath(path);
-        WidgetUtils::activateWindow(mainWindow);
+        navigator->goToPath(path);
+        WidgetUtils::activateWindow(navigator->promptWindow());
     });
     menu.addAction(Texts::get(Texts::Id::CopyPath), this, [path] { Operations::copyPathToClipboard(path); });
     menu.addAction(Texts::get(Texts::Id::Properties), this, [this, path] { Operations::showProperties({path}, window()); });
@@ -216,7 +216,7 @@ void DirButtonBox::openContextMenu(const Path& path)
 
 void DirButtonBox::onButtonClicked()
 {
-    emit dirActivated(CoreUtils::dirPathFromObjectProperty(sender()));
+    emit dirActivated(ObjectUtils::dirPathFromObjectProperty(sender()));
 }
 
 void DirButtonBox::onItemsRenamed(const PathMapping& mapping)

@@ -1,16 +1,16 @@
 #include "gui/panel/dirlistcontextmenuhandler.h"
 
-#include "gui/app/mainactions.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
+#include "gui/panel/panelmenuactions.h"
 
 #include <QMenu>
 #include <QPointer>
 
 namespace OB {
 
-DirListContextMenuHandler::DirListContextMenuHandler(DirListView* view, MainActions* actions)
+DirListContextMenuHandler::DirListContextMenuHandler(DirListView* view, PanelMenuActions* actions)
     : AbstractContextMenuHandler(view)
     , m_view(view)
     , m_actions(actions)
@@ -26,7 +26,7 @@ void DirListContextMenuHandler::openContextMenu(const QPoint& globalPos)
 std::unique_ptr<QMenu> DirListContextMenuHandler::createMenu() const
 {
     auto menu = std::make_unique<QMenu>();
-    const MainActions* a = m_actions;
+    const PanelMenuActions* a = m_actions;
     if (a) {
         // The view opens the current item on Enter itself, so the main action
         // carries no key the menu could show; a stand-in shows it, unless the

@@ -9,7 +9,7 @@ class QMenu;
 namespace OB {
 
 class DirListView;
-class MainActions;
+struct PanelMenuActions;
 
 // A panel's context menu, made of the main window's actions so that it shows
 // the texts, keys and enabled states of the main menu. A child of the view.
@@ -18,7 +18,7 @@ class DirListContextMenuHandler : public AbstractContextMenuHandler
     Q_OBJECT
 
 public:
-    DirListContextMenuHandler(DirListView* view, MainActions* actions);
+    DirListContextMenuHandler(DirListView* view, PanelMenuActions* actions);
 
     void openContextMenu(const QPoint& globalPos) override;
     // The menu as it would open now; without main actions only the link entry.
@@ -26,7 +26,7 @@ public:
 
 private:
     DirListView* m_view;
-    MainActions* m_actions;
+    PanelMenuActions* m_actions;
 };
 
 }

@@ -1,42 +1,45 @@
 #include "gui/panel/dirlistpanel.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
-#include "core/paths/filter.h"
-#include "core/paths/pathparser.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/textmatching.h"
+#include "core/paths/texts.h"
+#include "core/paths/textutils.h"
+#include "core/services/archivepaths.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/driveutils.h"
+#include "core/services/filter.h"
 #include "core/services/history.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/archives/pathparser.h"
 #include "cpputils/qtut.h"
-#include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/dirlist/pathnavigationhistory.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/box.h"
 #include "gui/foundation/buttoniconupdater.h"
 #include "gui/foundation/linepushbutton.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/foundation/widgetscrollarea.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/operations/mainarchivercallback.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirlistcontextmenuhandler.h"
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirpathlineedit.h"
 #include "gui/panel/finddirdialog.h"
-#include "gui/panel/pathnavigationhistory.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -89,7 +92,7 @@ QString buttonText(const QString& text)
 
 }
 
-DirListPanel::DirListPanel(MainActions* actions, QWidget* parent)
+DirListPanel::DirListPanel(PanelMenuActions* actions, QWidget* parent)
     : QWidget(parent)
     , m_mainActions(actions)
     , m_model(new DirListModel(this))
@@ -213,7 +216,7 @@ void DirListPanel::setCurrentDir(const QString& text)
     if (!path.isNull() && path.isFile())
         path = path.parent();
     if (path.isNull())
-        path = CoreUtils::getFallbackDir();
+        path = PathUtils::getFallbackDir();
     m_view->goToDir(path);
 }
 
@@ -230,7 +233,7 @@ bool DirListPanel::isActive() const
 
 void DirListPanel::setActive(bool active)
 {
-    ShortcutManager* manager = Application::shortcutManager();
+    ShortcutManager* manager = ShortcutManager::instance();
     const std::pair<Action*, const Shortcut*> bindings[] = {
         {m_changeLocationAction, manager ? &manager->m_changeLocation : nullptr},
         {m_goBackwardAction, manager ? &manager->m_goToPreviousLocation : nullptr},
@@ -339,7 +342,7 @@ void DirListPanel::onQuickFilterChanged(const QString& text)
 void DirListPanel::updateQuickFilterToolTip()
 {
     const QString filter = m_model->quickFilter();
-    m_quickFilterButton->setToolTip(filter.isEmpty() ? QString() : CoreUtils::quickFilterToolTip(filter));
+    m_quickFilterButton->setToolTip(filter.isEmpty() ? QString() : TextMatching::quickFilterToolTip(filter));
 }
 
 void DirListPanel::onFilterChanged()
@@ -384,7 +387,7 @@ void DirListPanel::onDirPathEdited(const QString& typed)
         if (!bookmark.path.isNull())
             text = bookmark.path.asString();
     }
-    const QString normalized = CoreUtils::normalizePath(text, currentDir());
+    const QString normalized = PathUtils::normalizePath(text, currentDir());
     if (!Path::isAbsolutePath(normalized)) {
         if (WidgetUtils::yesNoQuestion(window(), tr("Do you want to search for folder \"%1\"?").arg(typed), true))
             FindDirDialog::startSearch(typed);
@@ -400,11 +403,11 @@ void DirListPanel::onDirPathEdited(const QString& typed)
     if (parsed.result.isCanceledByUser())
         return;
     Path path = parsed.pathInfo.path;
-    if (!path.isNull() && path.isFile() && CoreUtils::endsWithSeparator(normalized)
+    if (!path.isNull() && path.isFile() && TextUtils::endsWithSeparator(normalized)
         && CorePreferences::isEnabledArchiveFormat(path))
         path = Path::archiveRoot(path);
     if (path.isNull()) {
-        const PathInfo archive = CoreUtils::getArchiveFileForArchivedItem(normalized);
+        const PathInfo archive = ArchivePaths::getArchiveFileForArchivedItem(normalized);
         if (!archive.path.isNull()) {
             MainArchiverCallback callback(window(), QString());
             const CachedArchive cached = CoreObjects::archiveManager()->getOrLoadArchive(archive.path, &callback);
@@ -497,7 +500,7 @@ void DirListPanel::updateEditBookmarkAction()
 
 void DirListPanel::updateGoToParentAction()
 {
-    m_goToParentAction->setEnabled(CoreUtils::canGoToParentFolder(currentDir()));
+    m_goToParentAction->setEnabled(DriveUtils::canGoToParentFolder(currentDir()));
 }
 
 void DirListPanel::retranslate()

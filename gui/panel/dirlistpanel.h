@@ -19,7 +19,7 @@ class DirListOperations;
 class DirListView;
 class DirPathLineEdit;
 class LinePushButton;
-class MainActions;
+struct PanelMenuActions;
 class ToolBar;
 class WidgetScrollArea;
 
@@ -33,7 +33,7 @@ class DirListPanel : public QWidget
     Q_OBJECT
 
 public:
-    DirListPanel(MainActions* actions, QWidget* parent);
+    DirListPanel(PanelMenuActions* actions, QWidget* parent);
 
     DirListView* listView() const { return m_view; }
     DirListModel* listModel() const { return m_model; }
@@ -108,7 +108,7 @@ private:
     bool pathBarEvent(QEvent* event);
     void deleteDropButton();
 
-    MainActions* m_mainActions;
+    PanelMenuActions* m_mainActions;
     DirListModel* m_model;
     DirListView* m_view;
     DirListOperations* m_operations;

@@ -1,9 +1,9 @@
 #include "dirpathlineedit.h"
 
-#include "core/paths/coreutils.h"
-#include "gui/app/helpmanager.h"
-#include "pathcompleter.h"
-#include "pathlineedit.h"
+#include "core/paths/nameutils.h"
+#include "gui/foundation/helpmanager.h"
+#include "gui/operations/pathcompleter.h"
+#include "gui/operations/pathlineedit.h"
 
 #include <QKeyEvent>
 
@@ -18,7 +18,7 @@ DirPathLineEdit::DirPathLineEdit(QWidget* parent) : LineEdit(parent), m_complete
 
 void DirPathLineEdit::setPath(const Path& path)
 {
-    setText(CoreUtils::denormalizedUnicode(path.toFormattedPath()));
+    setText(NameUtils::denormalizedUnicode(path.toFormattedPath()));
 }
 
 void DirPathLineEdit::showPopup()

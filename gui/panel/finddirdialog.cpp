@@ -1,11 +1,11 @@
 #include "gui/panel/finddirdialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "cpputils/qtut.h"
-#include "gui/app/mainwindow.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/linelabel.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/widthequalizer.h"
@@ -21,11 +21,12 @@ namespace OB {
 
 FindDirDialog* FindDirDialog::startSearch(const QString& text)
 {
-    MainWindow* mainWindow = MainWindow::instance();
+    Navigator* navigator = Navigator::instance();
+    QWidget* mainWindow = navigator ? navigator->promptWindow() : nullptr;
     auto* dialog = new FindDirDialog(text, mainWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (mainWindow)
-        QtUt::connect(dialog, &FindDirDialog::dirActivated, mainWindow, &MainWindow::goToPath);
+    if (navigator)
+        QtUt::connect(dialog, &FindDirDialog::dirActivated, mainWindow, [navigator](const Path& dir) { navigator->goToPath(dir); });
     dialog->open();
     dialog->doStartSearch();
     return dialog;

@@ -1,10 +1,12 @@
 #include "gui/panel/finddirworker.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/namesorting.h"
+#include "core/paths/pathutils.h"
 #include "core/paths/treewalk.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
+#include "core/services/reportthrottle.h"
 
 #include <QThread>
 
@@ -21,7 +23,7 @@ bool interrupted()
 
 FindDirWorker::FindDirWorker(const QString& text)
     : m_matcher(text)
-    , m_searchDirs(CoreUtils::getDefaultSearchDirs())
+    , m_searchDirs(PathUtils::getDefaultSearchDirs())
 {
     for (const Bookmark& bookmark : CoreObjects::bookmarks()->items())
         m_bookmarkRoots.append(bookmark.path);
@@ -35,10 +37,10 @@ void FindDirWorker::setRoots(const Paths& bookmarkRoots, const Paths& searchDirs
 
 void FindDirWorker::start()
 {
-    m_sinceReport.start();
+    m_throttle.restart();
     Paths roots = m_bookmarkRoots;
-    CoreUtils::sortByPathQuick(roots);
-    CoreUtils::removeChildPaths(roots);
+    NameSorting::sortByPathQuick(roots);
+    PathUtils::removeChildPaths(roots);
 
     bool stopped = false;
     for (const Path& root : std::as_const(roots)) {
@@ -86,11 +88,11 @@ bool FindDirWorker::checkDir(const PathInfo& top)
 
 void FindDirWorker::reportProgress(const Path& path, bool force)
 {
-    if (!force && m_sinceReport.elapsed() <= CoreUtils::reportDelayMilliseconds())
+    if (m_throttle.holds(force))
         return;
     emit progress(path, m_found);
     m_found.clear();
-    m_sinceReport.start();
+    m_throttle.restart();
 }
 
 }

@@ -3,7 +3,7 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/paths/pathmatcher.h"
-#include "core/tasks/stopwatch.h"
+#include "core/services/reportthrottle.h"
 
 #include <QObject>
 
@@ -27,7 +27,7 @@ public:
     // Runs on the worker's thread just before each folder is listed.
     void setListingHook(const std::function<void(const Path& dir)>& hook) { m_listingHook = hook; }
     // The clock of the report delay; a steady one unless a test drives its own.
-    void setClock(const StopWatch::Clock& clock) { m_sinceReport = StopWatch(clock); }
+    void setClock(const StopWatch::Clock& clock) { m_throttle = ReportThrottle(clock); }
 
     const Paths& searchedRoots() const { return m_searchedRoots; }
 
@@ -49,7 +49,7 @@ private:
     Paths m_bookmarkRoots;
     Paths m_searchDirs;
     PathInfos m_found;
-    StopWatch m_sinceReport;
+    ReportThrottle m_throttle;
     Paths m_searchedRoots;
     std::function<void(const Path&)> m_listingHook;
 };

@@ -1,10 +1,10 @@
 #include "gui/panel/pathbuttondraghandler.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/objectutils.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
-#include "gui/app/mainwindow.h"
 #include "gui/foundation/linepushbutton.h"
+#include "gui/foundation/navigator.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
 #include "gui/panel/placestoolbar.h"
@@ -100,7 +100,7 @@ void PathButtonDragHandler::startDrag(const QPoint& globalPos)
     if (auto* place = qobject_cast<PlacesToolButton*>(m_pressedButton.data()))
         floating->setText(place->text());
     else
-        floating->setText(CoreUtils::dirPathFromObjectProperty(m_pressedButton).name());
+        floating->setText(ObjectUtils::dirPathFromObjectProperty(m_pressedButton).name());
     floating->resize(m_pressedButton->size());
     floating->show();
     floating->move(globalPos - m_pressPos);
@@ -154,7 +154,7 @@ void PathButtonDragHandler::onRelease(const QPoint& globalPos)
     reset();
     if (!dragged)
         return;
-    const Path sourceDir = CoreUtils::dirPathFromObjectProperty(dragged);
+    const Path sourceDir = ObjectUtils::dirPathFromObjectProperty(dragged);
     auto* bookmark = qobject_cast<BookmarkButton*>(dragged.data());
     auto* drive = qobject_cast<DriveButton*>(dragged.data());
 
@@ -176,7 +176,7 @@ void PathButtonDragHandler::onRelease(const QPoint& globalPos)
     BookmarkButton* target = findUp<BookmarkButton>(under);
     if (!target || target == bookmark)
         return;
-    const Path targetDir = CoreUtils::dirPathFromObjectProperty(target);
+    const Path targetDir = ObjectUtils::dirPathFromObjectProperty(target);
     if (sourceDir.isNull() || targetDir.isNull() || sourceDir == targetDir)
         return;
     Bookmarks* bookmarks = CoreObjects::bookmarks();
@@ -192,7 +192,7 @@ void PathButtonDragHandler::onRelease(const QPoint& globalPos)
 
 QWidget* PathButtonDragHandler::widgetAt(const QPoint& globalPos)
 {
-    MainWindow* window = MainWindow::instance();
+    QWidget* window = Navigator::promptParent();
     return window ? window->childAt(window->mapFromGlobal(globalPos)) : nullptr;
 }
 

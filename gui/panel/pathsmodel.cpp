@@ -1,7 +1,7 @@
 #include "gui/panel/pathsmodel.h"
 
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
 

@@ -1,13 +1,13 @@
 #include "gui/panel/placestoolbar.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/objectutils.h"
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
-#include "gui/app/mainwindow.h"
 #include "gui/foundation/elidedlabel.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/spacing.h"
 #include "gui/operations/operations.h"
@@ -23,7 +23,7 @@
 
 namespace OB {
 
-PlacesToolBar::PlacesToolBar(MainWindow* mainWindow, QWidget* parent)
+PlacesToolBar::PlacesToolBar(Navigator* mainWindow, QWidget* parent)
     : ToolBar(parent)
     , m_mainWindow(mainWindow)
 {
@@ -87,7 +87,7 @@ PlacesToolButton* PlacesToolBar::addButton(const QString& text, const Path& path
 {
     PlacesToolButton* button = type == DriveType ? static_cast<PlacesToolButton*>(new DriveButton(text, path, nullptr))
                                              : new BookmarkButton(text, path, nullptr);
-    CoreUtils::setPathToObjectProperty(button, path);
+    ObjectUtils::setPathToObjectProperty(button, path);
     button->installEventFilter(this);
     PathButtonDragHandler::registerButton(button);
     new DirPathDropTarget(button, path);
@@ -120,11 +120,11 @@ bool PlacesToolBar::eventFilter(QObject* watched, QEvent* event)
         return ToolBar::eventFilter(watched, event);
     if (event->type() == QEvent::ContextMenu) {
         openContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos(),
-                        CoreUtils::dirPathFromObjectProperty(watched));
+                        ObjectUtils::dirPathFromObjectProperty(watched));
         return true;
     }
     if (event->type() == QEvent::ToolTip) {
-        showTooltip(static_cast<QHelpEvent*>(event)->globalPos(), CoreUtils::dirPathFromObjectProperty(watched));
+        showTooltip(static_cast<QHelpEvent*>(event)->globalPos(), ObjectUtils::dirPathFromObjectProperty(watched));
         return true;
     }
     return ToolBar::eventFilter(watched, event);
@@ -148,7 +148,7 @@ std::unique_ptr<QMenu> PlacesToolBar::createContextMenu(const Path& path)
         return nullptr;
 
     auto menu = std::make_unique<QMenu>();
-    MainWindow* mainWindow = m_mainWindow;
+    Navigator* mainWindow = m_mainWindow;
     const auto entry = [&menu](const QString& text, auto effect) {
         QObject::connect(menu->addAction(text), &QAction::triggered, menu.get(), effect);
     };

@@ -13,7 +13,7 @@ class QMenu;
 namespace OB {
 
 class ElidedLabel;
-class MainWindow;
+class Navigator;
 class PlacesToolButton;
 
 // The row of drive and bookmark buttons below the panels. Rebuilt whole on
@@ -25,7 +25,7 @@ class PlacesToolBar : public ToolBar
 public:
     enum Type { BookmarkType = 0, DriveType = 1 };
 
-    PlacesToolBar(MainWindow* mainWindow, QWidget* parent);
+    PlacesToolBar(Navigator* mainWindow, QWidget* parent);
 
     const QList<PlacesToolButton*>& buttons() const { return m_buttons; }
 
@@ -48,7 +48,7 @@ protected:
 private:
     void onButtonClicked();
 
-    MainWindow* m_mainWindow;
+    Navigator* m_mainWindow;
     QList<PlacesToolButton*> m_buttons;
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 
 namespace OB {
 

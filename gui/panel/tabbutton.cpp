@@ -1,6 +1,6 @@
 #include "gui/panel/tabbutton.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/objectutils.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/panel/pathbuttondraghandler.h"
 
@@ -12,7 +12,7 @@ TabButton::TabButton(const Path& folder, QWidget* parent)
     : LinePushButton(parent)
     , m_path(folder)
 {
-    CoreUtils::setPathToObjectProperty(this, folder);
+    ObjectUtils::setPathToObjectProperty(this, folder);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setProperty("noMinWidth", true);

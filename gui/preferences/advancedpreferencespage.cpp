@@ -7,9 +7,9 @@
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/preferencescombobox.h"
-#include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/preferences/preferencesrows.h"
+#include "gui/preferences/preferencesutils.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "gui/preferences/appearancepreferencespage.h"
 
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/formlabel.h"
@@ -10,12 +10,12 @@
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/preferences.h"
-#include "gui/foundation/preferencesutils.h"
-#include "gui/foundation/themecombobox.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
 #include "gui/preferences/customizethermometerdialog.h"
 #include "gui/preferences/preferencesrows.h"
+#include "gui/preferences/preferencesutils.h"
+#include "gui/preferences/themecombobox.h"
 
 #include <QApplication>
 #include <QLocale>

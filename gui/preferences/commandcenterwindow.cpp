@@ -1,8 +1,8 @@
 #include "gui/preferences/commandcenterwindow.h"
 
+#include "core/paths/texts.h"
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/box.h"

@@ -2,7 +2,7 @@
 
 #include "core/paths/path.h"
 #include "cpputils/singleton.h"
-#include "gui/app/basemainwindow.h"
+#include "gui/foundation/basemainwindow.h"
 
 class QListWidget;
 class QScrollArea;

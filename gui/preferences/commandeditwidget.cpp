@@ -1,7 +1,7 @@
 #include "gui/preferences/commandeditwidget.h"
 
+#include "core/paths/texts.h"
 #include "core/services/commands.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/box.h"
 #include "gui/foundation/keyshortcutedit.h"
@@ -10,7 +10,7 @@
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/multilineedit.h"
 #include "gui/foundation/spacing.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

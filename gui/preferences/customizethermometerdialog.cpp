@@ -1,6 +1,6 @@
 #include "gui/preferences/customizethermometerdialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/coloredit.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/formwidget.h"

@@ -1,6 +1,6 @@
 #include "gui/preferences/filetypespage.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/pushbutton.h"

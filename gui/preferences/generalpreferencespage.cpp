@@ -1,9 +1,9 @@
 #include "gui/preferences/generalpreferencespage.h"
 #include "gui/preferences/clearhistorydialog.h"
 
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/buttoniconupdater.h"
 #include "gui/foundation/checkbox.h"
@@ -15,7 +15,6 @@
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
-#include "gui/foundation/preferencesutils.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/texteditorlauncher.h"
 #include "gui/foundation/widgetutils.h"
@@ -23,6 +22,7 @@
 #include "gui/operations/operations.h"
 #include "gui/preferences/archivespreferencespage.h"
 #include "gui/preferences/imagefiletypespreferences.h"
+#include "gui/preferences/preferencesutils.h"
 #include "gui/preferences/shortcutpreferencespage.h"
 
 #include <QFileDialog>

@@ -1,12 +1,11 @@
 #include "gui/preferences/imageviewerpreferencespage.h"
 
-#include "gui/app/application.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
+#include "gui/preferences/imageviewerpreferences.h"
 #include "gui/preferences/preferencesrows.h"
-#include "gui/viewers/imageviewerpreferences.h"
 
 #include <algorithm>
 #include <limits>
@@ -27,7 +26,7 @@ int typedNumber(const QString& text)
 // Each edit stores at once and tells the viewer, even when nothing changed.
 void connectNumberEdit(LineEdit* edit, PreferencesValue<int>& value, int minimum, int maximum)
 {
-    ImageViewerPreferences* preferences = Application::imageViewerPreferences();
+    ImageViewerPreferences* preferences = ImageViewerPreferences::instance();
     QObject::connect(edit, &QLineEdit::textEdited, preferences, [preferences, &value, minimum, maximum](const QString& text) {
         value.setValue(std::clamp(typedNumber(text), minimum, maximum));
         emit preferences->changed();
@@ -46,7 +45,7 @@ ImageViewerPreferencesPage::ImageViewerPreferencesPage(QWidget* parent)
     , m_fadeOutUnitLabel(PreferencesRows::unitLabel(imageViewerContext, QT_TR_NOOP("milliseconds")))
     , m_zoomStepEdit(new LineEdit(nullptr))
 {
-    ImageViewerPreferences* preferences = Application::imageViewerPreferences();
+    ImageViewerPreferences* preferences = ImageViewerPreferences::instance();
     constexpr int unbounded = std::numeric_limits<int>::max();
     LineLabel* percent = PreferencesRows::unitLabel(imageViewerContext, QT_TR_NOOP("%"));
     LineLabel* displaySeconds = PreferencesRows::unitLabel(imageViewerContext, QT_TR_NOOP("seconds"));
@@ -80,7 +79,7 @@ ImageViewerPreferencesPage::ImageViewerPreferencesPage(QWidget* parent)
 
 void ImageViewerPreferencesPage::initialize()
 {
-    const ImageViewerPreferences* preferences = Application::imageViewerPreferences();
+    const ImageViewerPreferences* preferences = ImageViewerPreferences::instance();
     m_zoomStepEdit->setText(QString::number(preferences->zoomStepPercent.value()));
     m_fadeOutInCheckBox->setChecked(preferences->fadeOutFadeIn.value());
     m_fadeOutDurationEdit->setText(QString::number(preferences->fadeOutMilliseconds.value()));
@@ -99,7 +98,7 @@ void ImageViewerPreferencesPage::updateFadeOutControls(bool on)
 void ImageViewerPreferencesPage::onFadeOutInChecked(bool on)
 {
     updateFadeOutControls(on);
-    ImageViewerPreferences* preferences = Application::imageViewerPreferences();
+    ImageViewerPreferences* preferences = ImageViewerPreferences::instance();
     preferences->fadeOutFadeIn.setValue(on);
     emit preferences->changed();
 }

@@ -1,14 +1,12 @@
 #include "gui/preferences/preferencesdialog.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/objectutils.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/preferencekeys.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
-#include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/closingwindowhandler.h"
@@ -17,13 +15,14 @@
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/searchablebuttongroup.h"
 #include "gui/foundation/searchlineedit.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/verticalscrollarea.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/preferences/advancedpreferencespage.h"
 #include "gui/preferences/appearancepreferencespage.h"
 #include "gui/preferences/generalpreferencespage.h"
-#include "gui/viewers/imageviewerpreferences.h"
+#include "gui/preferences/imageviewerpreferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +55,7 @@ const QString settingsPrefix = QStringLiteral("Preferences/");
 // what it does not replace.
 void saveShortcuts()
 {
-    if (const ShortcutManager* shortcuts = Application::shortcutManager())
+    if (const ShortcutManager* shortcuts = ShortcutManager::instance())
         shortcuts->saveToSettings();
 }
 
@@ -163,10 +162,10 @@ void PreferencesDialog::addPage(PreferencesDialogPage* page)
 
 void PreferencesDialog::initializePages()
 {
-    CoreUtils::blockAllSignals(this, true);
+    ObjectUtils::blockAllSignals(this, true);
     for (PreferencesDialogPage* page : std::as_const(m_pages))
         page->initialize();
-    CoreUtils::blockAllSignals(this, false);
+    ObjectUtils::blockAllSignals(this, false);
 }
 
 void PreferencesDialog::updateFilter()
@@ -326,10 +325,10 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     CorePreferences::load();
     Preferences::load();
     // Else the table would write its old keys over the imported ones at the end.
-    if (ShortcutManager* shortcuts = Application::shortcutManager())
+    if (ShortcutManager* shortcuts = ShortcutManager::instance())
         shortcuts->loadFromSettings();
     // The image viewer's keys travel in the file too; open viewers follow.
-    if (ImageViewerPreferences* imageViewer = Application::imageViewerPreferences())
+    if (ImageViewerPreferences* imageViewer = ImageViewerPreferences::instance())
         imageViewer->load();
     initializePages();
 

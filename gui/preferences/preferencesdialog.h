@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cpputils/singleton.h"
-#include "gui/app/basemainwindow.h"
+#include "gui/foundation/basemainwindow.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "gui/preferences/preferencesrows.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/formlabel.h"

@@ -1,13 +1,12 @@
 #include "gui/preferences/shortcutpreferencespage.h"
 
-#include "core/services/texts.h"
-#include "gui/app/application.h"
-#include "gui/app/shortcut.h"
-#include "gui/app/shortcutmanager.h"
+#include "core/paths/texts.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/keyshortcutedit.h"
+#include "gui/foundation/shortcut.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/verticalscrollarea.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowsizepersistor.h"
@@ -28,7 +27,7 @@ constexpr double tallListScreenShare = 0.75;
 ShortcutPreferencesPage::ShortcutPreferencesPage(QWidget* parentWindow)
     : PreferencesDialogPage(parentWindow)
 {
-    const ShortcutManager* manager = Application::shortcutManager();
+    const ShortcutManager* manager = ShortcutManager::instance();
     if (!manager)
         return;
     // The labels are taken once: the page lives only as long as its dialog.

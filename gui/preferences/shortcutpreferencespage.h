@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/preferences/preferencesdialogpage.h"
+#include "gui/foundation/preferencesdialogpage.h"
 
 namespace OB {
 

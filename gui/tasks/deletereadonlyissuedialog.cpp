@@ -1,7 +1,7 @@
 #include "gui/tasks/deletereadonlyissuedialog.h"
 
 #include "core/paths/filesystem.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/tasks/issues.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/pushbutton.h"

@@ -1,6 +1,6 @@
 #include "gui/tasks/dirconflictdialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
 #include "core/tasks/issues.h"
 #include "cpputils/qtut.h"

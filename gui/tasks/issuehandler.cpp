@@ -1,6 +1,6 @@
 #include "gui/tasks/issuehandler.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/passwordmasking.h"
 #include "core/tasks/issues.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/commondialogs.h"
@@ -125,7 +125,7 @@ QDialog* IssueHandler::createPasswordDialog()
     // Made before the handler's own connection, so that the password is in
     // the issue before the task wakes up. Only the masked form leaves here.
     QtUt::connect(dialog, &QDialog::accepted, this, [issue, dialog] {
-        issue->password = CoreUtils::obfuscatePassword(dialog->textValue().toUtf8());
+        issue->password = PasswordMasking::obfuscatePassword(dialog->textValue().toUtf8());
         dialog->setTextValue(QString());
     });
     return dialog;

@@ -1,14 +1,18 @@
 #include "gui/tasks/iteminfowidget.h"
 
 #include "core/include/cpputils/qtut.h"
-#include "core/paths/coreutils.h"
+#include "core/paths/attributeutils.h"
+#include "core/paths/dircontentutils.h"
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/contentinfoworker.h"
+#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
+#include "gui/dirlist/iteminfo.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/iconprovider.h"
@@ -19,7 +23,6 @@
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/tasks/iteminfo.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -104,13 +107,13 @@ ItemInfoWidget::ItemInfoWidget(const PathInfo& info, bool showFolderContent, boo
         addTranslatedRow(int(Texts::Id::Type), new ElidedLabel(item.type, this));
     if (info.isRealFile())
         addTranslatedRow(int(Texts::Id::Size), createSizeLabel(item, this));
-    if (CoreUtils::isFollowableLink(info))
+    if (PathUtils::isFollowableLink(info))
         addLinkTargetRow(item, linkTargetEditable);
 
     auto* modifiedLabel = plainLineLabel(QString(), this);
     const qint64 timestamp = info.timestamp;
     const auto updateModified = [modifiedLabel, timestamp] {
-        modifiedLabel->setText(CorePreferences::formatDateTime(CoreUtils::timestampToDateTime(timestamp), true));
+        modifiedLabel->setText(CorePreferences::formatDateTime(TimeUtils::timestampToDateTime(timestamp), true));
     };
     QtUt::connect(&m_refreshTimer, &QTimer::timeout, modifiedLabel, updateModified);
     if (Preferences* preferences = Preferences::instance())
@@ -135,18 +138,18 @@ ItemInfoWidget::ItemInfoWidget(const PathInfos& infos, QWidget* parent)
         return;
     m_infos = infos;
     initialize();
-    m_itemsContentInfo = CoreUtils::getContentInfo(infos);
+    m_itemsContentInfo = DirContentUtils::getContentInfo(infos);
 
-    auto* items = new ElidedLabel(CoreUtils::formatDirContent(m_itemsContentInfo, infos), this);
+    auto* items = new ElidedLabel(DirContentUtils::formatDirContent(m_itemsContentInfo, infos), this);
     auto* itemsTitle = new FormLabel(this);
     Translator::install(itemsTitle, [itemsTitle] { itemsTitle->setText(tr("Items")); });
     m_formLayout->addRow(itemsTitle, items);
 
     addContentWidgets();
-    addAttributesWidget(CoreUtils::commonAttributes(infos));
+    addAttributesWidget(AttributeUtils::commonAttributes(infos));
     QString owner;
     QString group;
-    CoreUtils::commonOwnerAndGroup(infos, owner, group);
+    AttributeUtils::commonOwnerAndGroup(infos, owner, group);
     addOwnerWidget(owner);
     addGroupWidget(group);
 
@@ -270,7 +273,7 @@ void ItemInfoWidget::updateFolderContentInfo()
     DirContentInfo total = m_itemsContentInfo;
     total.add(m_collectedContentInfo);
     if (m_contentLabel)
-        m_contentLabel->setText(CoreUtils::formatDirContent(total.dirs, total.files, total.symlinks, QString()));
+        m_contentLabel->setText(DirContentUtils::formatDirContent(total.dirs, total.files, total.symlinks, QString()));
     if (m_contentSizeLabel)
         m_contentSizeLabel->setText(CorePreferences::formatSizeFull(total.totalSize));
     if (m_contentModifiedLabel)
@@ -396,7 +399,7 @@ void ItemInfoWidget::updatePermissions()
     for (const PathInfo& info : std::as_const(m_infos))
         current.append(FileSystem::getPathInfo(info.path));
     m_attributesLabel->setText(current.size() == 1 ? CorePreferences::formatAttributesLong(current.first())
-                                                   : CoreUtils::commonAttributes(current));
+                                                   : AttributeUtils::commonAttributes(current));
 }
 
 }

@@ -1,11 +1,11 @@
 #include "gui/tasks/itempropertiesdialog.h"
 
 #include "core/include/cpputils/qtut.h"
+#include "core/paths/attributeutils.h"
 #include "core/paths/checksumthread.h"
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/checkbox.h"
@@ -93,7 +93,7 @@ ItemPropertiesDialog::ItemPropertiesDialog(const PathInfos& infos, QWidget* pare
 {
     setDialogTitle(QStringLiteral("%1 - %2").arg(QCoreApplication::applicationName(),
                                                  Texts::get(Texts::Id::Properties)));
-    CoreUtils::commonOwnerAndGroup(m_infos, m_owner, m_group);
+    AttributeUtils::commonOwnerAndGroup(m_infos, m_owner, m_group);
 
     m_tabWidget = new QTabWidget(this);
     m_tabWidget->setFocusPolicy(Qt::StrongFocus);

@@ -1,6 +1,6 @@
 #include "gui/tasks/jobissuedialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
 #include "gui/foundation/pushbutton.h"

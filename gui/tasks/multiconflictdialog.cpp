@@ -1,8 +1,9 @@
 #include "gui/tasks/multiconflictdialog.h"
 
-#include "core/paths/coreutils.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/translator.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/issues.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"
@@ -162,7 +163,7 @@ MultiConflictDialog::Counts MultiConflictDialog::countConflicts(const TransferIn
             continue;
         ++counts[Total];
         if (source == Kind::File && existing == Kind::File) {
-            const int c = CoreUtils::timestampCompare(info.source, info.existingTarget, 2000);
+            const int c = TimeUtils::timestampCompare(info.source, info.existingTarget, 2000);
             ++counts[c > 0 ? Older : c < 0 ? Newer : SameTime];
             continue;
         }
@@ -218,7 +219,7 @@ void MultiConflictDialog::overwriteOlder()
             continue;
         // A link on either side is never judged by its time.
         if (info.source.isRealFile() && info.existingTarget.isRealFile()
-            && CoreUtils::timestampCompare(info.source, info.existingTarget, 2000) > 0)
+            && TimeUtils::timestampCompare(info.source, info.existingTarget, 2000) > 0)
             info.overwrite = true;
         else
             info.skip = true;
@@ -244,7 +245,7 @@ void MultiConflictDialog::renameNew()
         if (moved[i] || infos[i].existingTarget.isNull())
             continue;
         const Path oldTarget = infos[i].target;
-        const Path newTarget = CoreUtils::getClonedPath(oldTarget);
+        const Path newTarget = ClonedPaths::getClonedPath(oldTarget);
         infos[i].target = newTarget;
         infos[i].existingTarget = PathInfo();
         if (!newTarget.isDir())

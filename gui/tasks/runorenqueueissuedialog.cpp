@@ -1,6 +1,6 @@
 #include "gui/tasks/runorenqueueissuedialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/tasks/issues.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/pushbutton.h"

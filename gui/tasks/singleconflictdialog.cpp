@@ -1,7 +1,7 @@
 #include "gui/tasks/singleconflictdialog.h"
 
-#include "core/paths/coreutils.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"
@@ -66,7 +66,7 @@ SingleConflictDialog::SingleConflictDialog(SingleConflictIssue* issue, QWidget* 
 
     Caution caution = Caution::None;
     if (source.isRealFile() && existing.isRealFile()) {
-        if (CoreUtils::timestampCompare(source, existing, 2000) < 0)
+        if (TimeUtils::timestampCompare(source, existing, 2000) < 0)
             caution = Caution::OlderOverNewer;
     } else {
         m_keepNewerButton->hide();

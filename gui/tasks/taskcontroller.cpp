@@ -1,14 +1,14 @@
 #include "gui/tasks/taskcontroller.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "core/services/workerthread.h"
 #include "core/tasks/abstracttask.h"
 #include "cpputils/qtut.h"
-#include "gui/app/mainwindow.h"
+#include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
-#include "gui/operations/operations.h"
 #include "gui/tasks/issuehandler.h"
 #include "gui/tasks/taskprogressdialog.h"
 
@@ -158,7 +158,7 @@ void TaskController::minimizeTask()
         m_progressDialog->deleteLater();
         m_progressDialog = nullptr;
     }
-    m_parentWidget = MainWindow::instance();
+    m_parentWidget = Navigator::promptParent();
     if (m_minimizedProgressBar) {
         m_minimizedProgressBar->show();
         updateMinimizedProgressBar();
@@ -198,7 +198,7 @@ void TaskController::updateMinimizedProgressBar()
     m_minimizedProgressBar->setValue(int(std::lround(m_taskInfo.percent)));
     QString toolTip = QStringLiteral("%1 (%2)").arg(m_title, statusWord(m_taskInfo.status));
     if (m_taskInfo.percent > 0)
-        toolTip += QLatin1Char('\n') + CoreUtils::getTimeRemaining(m_taskInfo.percent, m_taskInfo.elapsed);
+        toolTip += QLatin1Char('\n') + TimeUtils::getTimeRemaining(m_taskInfo.percent, m_taskInfo.elapsed);
     m_minimizedProgressBar->setToolTip(toolTip);
 }
 
@@ -285,7 +285,11 @@ void TaskController::onTaskFinished()
     m_refreshBlocker.unblock();
     if (!m_minimizedByUser && m_task && m_task->isActiveTargetOnSuccess()) {
         const Path target = m_task->successfullTarget();
-        QTimer::singleShot(0, qApp, [target] { Operations::activatePath(target); });
+        QTimer::singleShot(0, qApp, [target] {
+            const Navigator* navigator = Navigator::instance();
+            if (DirListView* view = navigator ? navigator->activeListView() : nullptr)
+                view->activatePath(target);
+        });
     }
     deleteTask();
     if (m_minimizedProgressBar)

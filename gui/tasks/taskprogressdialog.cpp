@@ -1,7 +1,7 @@
 #include "gui/tasks/taskprogressdialog.h"
 
-#include "core/paths/coreutils.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
 #include "gui/foundation/elidedlabel.h"
@@ -90,7 +90,7 @@ void TaskProgressDialog::updateRemainingTime(const TaskInfo& info)
     // No estimate from nothing done: the bar keeps the format it has.
     if (info.percent > 0) {
         m_progressBar->setFormat(
-            QStringLiteral("%p% (%1)").arg(CoreUtils::getTimeRemaining(info.percent, info.elapsed)));
+            QStringLiteral("%p% (%1)").arg(TimeUtils::getTimeRemaining(info.percent, info.elapsed)));
         // The style wraps a text wider than the bar and cuts it off: the
         // window grows instead. The percent may still reach 100.
         const QString widest = m_progressBar->format().replace(QLatin1String("%p"), QLatin1String("100"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tasks/stopwatch.h"
+#include "core/services/stopwatch.h"
 #include "core/tasks/taskinfo.h"
 #include "gui/foundation/basedialog.h"
 

@@ -1,6 +1,6 @@
 #include "gui/tools/comparefilesdialog.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"

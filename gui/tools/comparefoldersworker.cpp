@@ -1,8 +1,10 @@
 #include "gui/tools/comparefoldersworker.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/namesorting.h"
+#include "core/paths/timeutils.h"
 #include "core/services/corepreferences.h"
+#include "core/services/reportthrottle.h"
 
 namespace OB {
 
@@ -17,7 +19,7 @@ void CompareFoldersWorker::start(const PathInfo& left, const PathInfo& right, co
 
     m_entries.clear();
     m_aborted.store(false, std::memory_order_seq_cst);
-    m_timer.start();
+    m_throttle.restart();
 
     const PathInfo leftRoot = resolvedRoot(left);
     const PathInfo rightRoot = resolvedRoot(right);
@@ -133,7 +135,7 @@ CompareFilterFlag CompareFoldersWorker::classify(const PathInfo& left, const Pat
     const bool leftFile = left.isRealFile();
     const bool rightFile = right.isRealFile();
     if (leftFile && rightFile) {
-        const int t = CoreUtils::timestampCompare(left, right, 2000);
+        const int t = TimeUtils::timestampCompare(left, right, 2000);
         if (m_checkFileContent) {
             const int outcome = comparer.compareFiles(left.path, right.path, [this] { return isAborted(); });
             if (outcome == FileComparer::Aborted) {
@@ -186,7 +188,7 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& item,
         if (m_stepHook)
             m_stepHook(item.path);
         PathInfos children = FileSystem::getChildPathInfos(item.path, nullptr, 100);
-        CoreUtils::sortByNameQuick(children);
+        NameSorting::sortByNameQuick(children);
         for (const PathInfo& child : std::as_const(children)) {
             if (isAborted())
                 return {};
@@ -200,9 +202,9 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& item,
 
 void CompareFoldersWorker::reportProgress(const Path& path)
 {
-    if (m_timer.elapsed() > CoreUtils::reportDelayMilliseconds()) {
+    if (!m_throttle.holds()) {
         emit progressReported(path.toNativePath());
-        m_timer.start();
+        m_throttle.restart();
     }
 }
 

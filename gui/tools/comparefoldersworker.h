@@ -4,10 +4,10 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/namefilter.h"
 #include "core/paths/pathinfo.h"
+#include "core/services/reportthrottle.h"
 #include "gui/tools/comparefoldersoptions.h"
 #include "gui/tools/synchronizefoldersentry.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 
@@ -67,7 +67,7 @@ private:
     // bind mount) is not entered: its items would be compared with themselves.
     QList<FileSystem::Identity> m_rootIdentities;
     std::atomic<bool> m_aborted = false;
-    QElapsedTimer m_timer;
+    ReportThrottle m_throttle;
     QList<SynchronizeFoldersEntry> m_entries;
     std::function<void(const Path&)> m_stepHook;
 };

@@ -3,8 +3,8 @@
 #include "core/paths/comparers.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/pathcover.h"
+#include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "gui/foundation/preferences.h"
 
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "gui/tools/duplicatesthread.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/corepreferences.h"
+#include "core/services/reportthrottle.h"
 
 #include <QHashFunctions>
 
@@ -70,7 +70,7 @@ void DuplicatesThread::setHook(Hook hook)
 
 void DuplicatesThread::run()
 {
-    m_timer.start();
+    m_throttle.restart();
     for (const Path& root : std::as_const(m_paths)) {
         if (isInterruptionRequested())
             return;
@@ -227,11 +227,11 @@ bool DuplicatesThread::checkHash(const PathInfo& file, const PathInfo& represent
 
 void DuplicatesThread::reportProgress(const Path& path, bool force)
 {
-    if (!force && m_timer.elapsed() <= CoreUtils::reportDelayMilliseconds())
+    if (m_throttle.holds(force))
         return;
     emit progressReported(path, m_pending);
     m_pending.clear();
-    m_timer.restart();
+    m_throttle.restart();
 }
 
 }

@@ -5,10 +5,10 @@
 #include "core/paths/namefilter.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
+#include "core/services/reportthrottle.h"
 #include "core/services/workerthread.h"
 #include "gui/tools/duplicatesresults.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -79,7 +79,7 @@ private:
     bool m_includeHidden;
     SearchMode m_mode;
     NameFilter m_nameFilter;
-    QElapsedTimer m_timer;
+    ReportThrottle m_throttle;
     qint64 m_minimumSize;
     FileComparer m_comparer;
     QHash<qint64, QList<Bucket>> m_buckets;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/paths/path.h"
-#include "gui/app/basemainwindow.h"
+#include "gui/foundation/basemainwindow.h"
 #include "gui/panel/searchstatuswidget.h"
 #include "gui/tools/duplicatesresults.h"
 #include "gui/tools/duplicatesthread.h"

@@ -1,14 +1,13 @@
 #include "gui/tools/finditemswindow.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
-#include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/basedirlistview.h"
+#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/checkbox.h"
@@ -20,13 +19,13 @@
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowstatepersistor.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
-#include "gui/panel/pathlineedit.h"
-#include "gui/panel/selectioninfowidget.h"
 #include "gui/tools/searchmodel.h"
 #include "gui/tools/searchsession.h"
 #include "gui/tools/toolwindowutils.h"
@@ -98,9 +97,9 @@ qint64 convertTextToTimestamp(const QString& text, bool isMaximum)
         return -1;
     if (isMaximum && time.time() == QTime(0, 0)) {
         const QDateTime nextDay(time.date().addDays(1), QTime(0, 0));
-        return CoreUtils::dateTimeToTimestamp(nextDay) - 1;
+        return TimeUtils::dateTimeToTimestamp(nextDay) - 1;
     }
-    return CoreUtils::dateTimeToTimestamp(time);
+    return TimeUtils::dateTimeToTimestamp(time);
 }
 
 FindItemsWindow::FindItemsWindow()
@@ -214,7 +213,7 @@ FindItemsWindow::FindItemsWindow()
     m_modifiedTo->installEventFilter(this);
 
     auto* thumbnails = new Action(this);
-    if (ShortcutManager* keys = Application::shortcutManager())
+    if (ShortcutManager* keys = ShortcutManager::instance())
         keys->bindShortcut(thumbnails, &keys->m_toggleThumbnailMode);
     connect(thumbnails, &QAction::triggered, m_view, &ListView::toggleViewMode);
 
@@ -341,7 +340,7 @@ void FindItemsWindow::popupCalendar(LineEdit* edit)
     calendar->move(edit->mapToGlobal(QPoint(0, edit->height() - 1)));
     calendar->installEventFilter(this);
     const qint64 timestamp = convertTextToTimestamp(edit->text(), false);
-    calendar->setSelectedDate(timestamp >= 0 ? CoreUtils::timestampToDateTime(timestamp).date()
+    calendar->setSelectedDate(timestamp >= 0 ? TimeUtils::timestampToDateTime(timestamp).date()
                                              : QDate::currentDate());
     connect(calendar, &QCalendarWidget::activated, edit, [edit, calendar](QDate date) {
         edit->setText(CorePreferences::formatDate(date, false));

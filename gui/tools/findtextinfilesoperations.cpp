@@ -1,11 +1,12 @@
 #include "gui/tools/findtextinfilesoperations.h"
 
+#include "core/paths/textsearchparams.h"
 #include "gui/operations/operations.h"
 
 namespace OB {
 
 FindTextInFilesOperations::FindTextInFilesOperations(BaseDirListView* view,
-                                                     const CoreUtils::TextSearchParams* lastSearch)
+                                                     const TextSearchParams* lastSearch)
     : BaseDirListOperations(view), m_lastSearch(lastSearch)
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paths/coreutils.h"
+#include "core/paths/textsearchparams.h"
 #include "gui/panel/basedirlistoperations.h"
 
 namespace OB {
@@ -13,12 +13,12 @@ class FindTextInFilesOperations : public BaseDirListOperations
 
 public:
     // The window owns the search and outlives these operations.
-    FindTextInFilesOperations(BaseDirListView* view, const CoreUtils::TextSearchParams* lastSearch);
+    FindTextInFilesOperations(BaseDirListView* view, const TextSearchParams* lastSearch);
 
     void viewFile() override;
 
 private:
-    const CoreUtils::TextSearchParams* m_lastSearch;
+    const TextSearchParams* m_lastSearch;
 };
 
 }

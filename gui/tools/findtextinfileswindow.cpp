@@ -1,10 +1,14 @@
 #include "gui/tools/findtextinfileswindow.h"
 
 #include "core/paths/filenamecodec.h"
-#include "core/services/texts.h"
+#include "core/paths/textmatching.h"
+#include "core/paths/texts.h"
+#include "core/paths/textsearchparams.h"
+#include "core/paths/textutils.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistview.h"
+#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/checkbox.h"
@@ -17,10 +21,9 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowstatepersistor.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/basedirlistactions.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
-#include "gui/panel/pathlineedit.h"
-#include "gui/panel/selectioninfowidget.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/tools/findtextinfilesoperations.h"
 #include "gui/tools/searchmodel.h"
@@ -189,11 +192,11 @@ void FindTextInFilesWindow::retranslate()
 void FindTextInFilesWindow::retranslateOptionButtons()
 {
     m_caseSensitiveAction->setToolTip(
-        CoreUtils::formatOnOffState(Texts::get(Id::CaseSensitive), m_caseSensitiveAction->isChecked()));
+        TextUtils::formatOnOffState(Texts::get(Id::CaseSensitive), m_caseSensitiveAction->isChecked()));
     m_wholeWordsAction->setToolTip(
-        CoreUtils::formatOnOffState(Texts::get(Id::WholeWords), m_wholeWordsAction->isChecked()));
+        TextUtils::formatOnOffState(Texts::get(Id::WholeWords), m_wholeWordsAction->isChecked()));
     m_regularExpressionAction->setToolTip(
-        CoreUtils::formatOnOffState(Texts::get(Id::RegularExpression), m_regularExpressionAction->isChecked()));
+        TextUtils::formatOnOffState(Texts::get(Id::RegularExpression), m_regularExpressionAction->isChecked()));
 }
 
 void FindTextInFilesWindow::startSearch()
@@ -202,11 +205,11 @@ void FindTextInFilesWindow::startSearch()
     m_namePattern->saveHistory();
     m_text->saveHistory();
 
-    const CoreUtils::TextSearchParams search{m_text->currentText(), m_caseSensitiveAction->isChecked(),
+    const TextSearchParams search{m_text->currentText(), m_caseSensitiveAction->isChecked(),
                                             m_wholeWordsAction->isChecked(),
                                             m_regularExpressionAction->isChecked()};
     // An expression that matches nothing would end as a search that found nothing.
-    const QRegularExpression expression = CoreUtils::createRegularExpression(search);
+    const QRegularExpression expression = TextMatching::createRegularExpression(search);
     if (!expression.isValid()) {
         WidgetUtils::warning(this, tr("The regular expression is not valid: %1.").arg(expression.errorString()));
         m_text->setFocus();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/paths/coreutils.h"
 #include "core/paths/path.h"
-#include "gui/app/basemainwindow.h"
+#include "core/paths/textsearchparams.h"
+#include "gui/foundation/basemainwindow.h"
 #include "gui/tools/replacetexttask.h"
 
 namespace OB {
@@ -67,7 +67,7 @@ private:
     SearchStatusWidget* m_status;
     SearchSession* m_session;
     // The list's "View file" fills the viewer's find bar with it.
-    CoreUtils::TextSearchParams m_lastSearch;
+    TextSearchParams m_lastSearch;
     // A replacement runs as a task; no other starts meanwhile.
     bool m_replacing = false;
 };

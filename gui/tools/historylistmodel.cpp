@@ -2,9 +2,9 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "gui/foundation/preferences.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,8 @@
 #include "gui/tools/recentfileswindow.h"
 
+#include "core/paths/texts.h"
+#include "core/paths/textsearchparams.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/buttongroup.h"
@@ -125,7 +126,7 @@ void RecentFilesWindow::viewCurrentItem()
     if (CorePreferences::hasImageExtension(path))
         Operations::viewImage(path, Paths(), this);
     else
-        Operations::viewFile(path, this, CoreUtils::TextSearchParams());
+        Operations::viewFile(path, this, TextSearchParams());
 }
 
 void RecentFilesWindow::onClearListClicked()

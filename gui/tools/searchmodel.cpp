@@ -1,11 +1,11 @@
 #include "gui/tools/searchmodel.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/pathcover.h"
 #include "core/paths/pathmapping.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "gui/foundation/preferences.h"
 #include "gui/tools/searchmodelitemcomparer.h"
 
@@ -138,7 +138,7 @@ RowData SearchModel::rowData(int row) const
     const QString path = FileNameCodec::displayText(info.path.toNativePath());
     data.texts[0] = info.path.isFile() ? path : Preferences::formatDirName(path);
     const auto useTime = [&](qint64 timestamp) {
-        data.time = CoreUtils::timestampToDateTime(timestamp);
+        data.time = TimeUtils::timestampToDateTime(timestamp);
         data.texts[2] = CorePreferences::formatDateTime(data.time, false);
     };
     if (info.path.isFile()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/paths/coreutils.h"
 #include "core/paths/path.h"
+#include "core/paths/textsearchparams.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@ struct SearchParams
     qint64 minModified = -1;
     qint64 maxModified = -1;
     // An empty text searches by name alone.
-    CoreUtils::TextSearchParams textSearchParams;
+    TextSearchParams textSearchParams;
 };
 
 }

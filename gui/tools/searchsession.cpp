@@ -1,13 +1,13 @@
 #include "gui/tools/searchsession.h"
 
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
-#include "core/services/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/tools/searchmodel.h"
 #include "gui/tools/searchthread.h"
 

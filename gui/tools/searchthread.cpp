@@ -1,12 +1,15 @@
 #include "gui/tools/searchthread.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/textmatching.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
+#include "core/services/preferredsorting.h"
+#include "core/services/reportthrottle.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -52,7 +55,7 @@ private:
 // match in it: empty where that cannot be told from bytes (an expression,
 // or letters of another script compared without case, which may fold onto
 // others). Lower case for a search without case.
-QByteArray literalBytes(const CoreUtils::TextSearchParams& params)
+QByteArray literalBytes(const TextSearchParams& params)
 {
     if (params.regularExpression || params.text.isEmpty() || params.text.contains(QChar::ReplacementCharacter))
         return QByteArray();
@@ -123,10 +126,10 @@ SearchThread::SearchThread(const SearchParams& params, QObject* parent)
       m_params(params),
       m_predefinedFilter(namedFilter(params.predefinedFilter)),
       m_nameFilter(),
-      m_expression(CoreUtils::createRegularExpression(params.textSearchParams)),
+      m_expression(TextMatching::createRegularExpression(params.textSearchParams)),
       m_literal(literalBytes(params.textSearchParams))
 {
-    m_params.namePattern = CoreUtils::normalizedUnicode(params.namePattern);
+    m_params.namePattern = NameUtils::normalizedUnicode(params.namePattern);
     m_nameFilter = NameFilter(m_params.namePattern, m_params.nameCaseSensitive);
 }
 
@@ -150,7 +153,7 @@ bool SearchThread::stopRequested(const Path& path) const
 
 void SearchThread::run()
 {
-    m_timer.start();
+    m_throttle.restart();
     searchDepthFirst();
     // Also after an abort: the window learns of the hits found so far and that the walk ended.
     reportProgress(Path(), true);
@@ -178,7 +181,7 @@ bool SearchThread::checkDirDepthFirst(const Path& folder)
     // The kinds alone, as the folder tells them: an item's status is read
     // once its name matched, so a walk reads no more than find does.
     PathInfos items = FileSystem::getChildPathKinds(folder, nullptr, 100);
-    CoreUtils::sortByName(items);
+    PreferredSorting::sortByName(items);
     for (const PathInfo& item : std::as_const(items)) {
         if (isInterruptionRequested())
             return false;
@@ -321,11 +324,11 @@ int SearchThread::checkTextMatch(const Path& file)
 
 void SearchThread::reportProgress(const Path& path, bool force)
 {
-    if (!force && m_timer.elapsed() <= CoreUtils::reportDelayMilliseconds())
+    if (m_throttle.holds(force))
         return;
     emit progressReported(path, m_results);
     m_results.clear();
-    m_timer.start();
+    m_throttle.restart();
 }
 
 }

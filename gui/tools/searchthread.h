@@ -4,11 +4,11 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/services/predefinedfilter.h"
+#include "core/services/reportthrottle.h"
 #include "core/services/workerthread.h"
 #include "gui/tools/searchparams.h"
 #include "gui/tools/searchresults.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <functional>
@@ -70,7 +70,7 @@ private:
     QByteArray m_literal;
     // Where the files are read into for that test.
     QByteArray m_buffer;
-    QElapsedTimer m_timer;
+    ReportThrottle m_throttle;
     SearchResults m_results;
 };
 

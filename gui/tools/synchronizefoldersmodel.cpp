@@ -1,6 +1,6 @@
 #include "gui/tools/synchronizefoldersmodel.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/textmatching.h"
 #include "core/services/corepreferences.h"
 #include "gui/foundation/preferences.h"
 #include "gui/tools/synchronizefolderscommon.h"
@@ -172,7 +172,7 @@ void SynchronizeFoldersModel::updateIndices()
     m_indices.reserve(m_entries.size());
 
     const bool quick = !m_quickFilter.isEmpty();
-    const QRegularExpression expression = quick ? CoreUtils::quickFilterRegExp(m_quickFilter) : QRegularExpression();
+    const QRegularExpression expression = quick ? TextMatching::quickFilterRegExp(m_quickFilter) : QRegularExpression();
     const auto nameMatches = [&expression](const PathInfo& info) {
         return expression.match(info.isNull() ? QString() : info.path.name()).hasMatch();
     };

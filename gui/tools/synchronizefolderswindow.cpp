@@ -1,18 +1,19 @@
 #include "gui/tools/synchronizefolderswindow.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/textmatching.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
 #include "cpputils/qtut.h"
-#include "gui/app/helpmanager.h"
 #include "gui/dirlist/selectablelistview.h"
+#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/buttoniconupdater.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/formlabel.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/phantomstyle.h"
 #include "gui/foundation/progressdialog.h"
@@ -21,8 +22,7 @@
 #include "gui/foundation/widthequalizer.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
-#include "gui/panel/selectioninfowidget.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/tools/comparefilesdialog.h"
 #include "gui/tools/synchronizefolderscommon.h"
 #include "gui/tools/synchronizefolderscontroller.h"
@@ -387,7 +387,7 @@ void SynchronizeFoldersWindow::updateQuickFilterButton()
     m_quickFilterButton->setText(text);
     m_quickFilterButton->setDefault(true);
     m_quickFilterButton->setVisible(!text.isEmpty());
-    m_quickFilterButton->setToolTip(CoreUtils::quickFilterToolTip(text));
+    m_quickFilterButton->setToolTip(TextMatching::quickFilterToolTip(text));
 }
 
 bool SynchronizeFoldersWindow::handleQuickFilterKey(const QKeyEvent* event)

@@ -3,7 +3,7 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/services/workerthread.h"
-#include "gui/app/basemainwindow.h"
+#include "gui/foundation/basemainwindow.h"
 #include "gui/tools/comparefilterflag.h"
 #include "gui/tools/comparefoldersoptions.h"
 #include "gui/tools/comparefoldersworker.h"

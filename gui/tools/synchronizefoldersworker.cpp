@@ -1,8 +1,9 @@
 #include "gui/tools/synchronizefoldersworker.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "core/services/texts.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
+#include "core/services/reportthrottle.h"
 #include "core/tasks/issues.h"
 
 #include <QEventLoop>
@@ -56,7 +57,7 @@ void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<Synchr
     m_left = left;
     m_right = right;
     m_made.clear();
-    m_sameDrive = CoreUtils::isSameDrive(left.path, right.path);
+    m_sameDrive = PathUtils::isSameDrive(left.path, right.path);
     m_aborted.store(false, std::memory_order_seq_cst);
     m_done = 0;
     m_total = 0;
@@ -82,7 +83,7 @@ void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<Synchr
             break;
         }
     }
-    m_timer.start();
+    m_throttle.restart();
 
     execute(entries);
 
@@ -166,7 +167,7 @@ void SynchronizeFoldersWorker::execute(const QList<SynchronizeFoldersEntry>& ent
 
 void SynchronizeFoldersWorker::reportProgress(const SynchronizeFoldersEntry& entry)
 {
-    if (m_timer.elapsed() < CoreUtils::reportDelayMilliseconds())
+    if (m_throttle.holds())
         return;
 
     QString text;
@@ -194,7 +195,7 @@ void SynchronizeFoldersWorker::reportProgress(const SynchronizeFoldersEntry& ent
     }
     emit progressReported(text, m_done, m_total, m_pending);
     m_pending.clear();
-    m_timer.start();
+    m_throttle.restart();
 }
 
 bool SynchronizeFoldersWorker::handleError(ActionType type, ErrorCode code, const Path& source, const Path& target,

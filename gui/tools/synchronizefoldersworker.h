@@ -2,10 +2,10 @@
 
 #include "core/paths/errorcode.h"
 #include "core/paths/pathinfo.h"
+#include "core/services/reportthrottle.h"
 #include "core/tasks/issues.h"
 #include "gui/tools/synchronizefoldersentry.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QList>
 #include <QObject>
@@ -109,7 +109,7 @@ private:
     QList<SynchronizeFoldersEntry> m_pending;
     qint64 m_done = 0;
     qint64 m_total = 0;
-    QElapsedTimer m_timer;
+    ReportThrottle m_throttle;
     std::atomic<bool> m_aborted = false;
 };
 

@@ -1,6 +1,6 @@
 #include "gui/viewers/animatedrasterimage.h"
 
-#include "gui/viewers/imageutils.h"
+#include "gui/foundation/imageutils.h"
 #include "gui/viewers/svgimage.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "gui/viewers/deleteimagedialog.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/texts.h"
+#include "core/services/driveutils.h"
 #include "core/services/shellutils.h"
-#include "core/services/texts.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/multilinelabel.h"
@@ -28,7 +28,7 @@ DeleteImageDialog::DeleteImageDialog(const Path& path, bool useTrash, const Path
             notice = tr("Archived file cannot be moved to Trash.");
         } else if (!ShellUtils::trashExistsOnDrive(path.drive().toString())) {
             m_useTrash = false;
-            notice = Texts::get(Texts::Id::TrashNotAvailableOnDrive).arg(CoreUtils::getDriveName(path));
+            notice = Texts::get(Texts::Id::TrashNotAvailableOnDrive).arg(DriveUtils::getDriveName(path));
         }
     }
 

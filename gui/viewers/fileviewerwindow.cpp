@@ -2,19 +2,19 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
+#include "core/paths/textsearchparams.h"
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
-#include "gui/app/application.h"
-#include "gui/app/helpmanager.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/action.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/foundation/widgetutils.h"
@@ -25,6 +25,7 @@
 #include "gui/viewers/localfile.h"
 #include "gui/viewers/texteditor.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QInputDialog>
@@ -80,7 +81,7 @@ FileViewerWindow::FileViewerWindow()
 
     m_fileMenu = menuBar()->addMenu(QString());
     m_openWithAction = new Action(QStringLiteral("open_with.svg"), this);
-    if (ShortcutManager* keys = Application::shortcutManager())
+    if (ShortcutManager* keys = ShortcutManager::instance())
         m_openWithAction->bindShortcut(&keys->m_openWith);
     connect(m_openWithAction, &QAction::triggered, this, &FileViewerWindow::openWith);
     m_fileMenu->addAction(m_openWithAction);
@@ -396,7 +397,7 @@ void FileViewerWindow::toggleFindAndReplacePanel()
     }
 }
 
-void FileViewerWindow::useSearch(const CoreUtils::TextSearchParams& params)
+void FileViewerWindow::useSearch(const TextSearchParams& params)
 {
     showFindAndReplacePanel();
     m_findBar->useSearch(params);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/paths/coreutils.h"
 #include "core/paths/path.h"
+#include "core/paths/textsearchparams.h"
 #include "gui/viewers/filewatcher.h"
 
 #include <QMainWindow>
@@ -31,7 +31,7 @@ public:
     bool openFile(const Path& file);
     Path filePath() const;
     // Fills the find bar with the parameters and searches.
-    void useSearch(const CoreUtils::TextSearchParams& params);
+    void useSearch(const TextSearchParams& params);
 
     bool isTextMode() const { return m_textMode; }
     QWidget* currentView() const { return m_currentView; }

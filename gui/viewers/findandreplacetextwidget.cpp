@@ -1,6 +1,9 @@
 #include "gui/viewers/findandreplacetextwidget.h"
 
-#include "core/services/texts.h"
+#include "core/paths/textmatching.h"
+#include "core/paths/texts.h"
+#include "core/paths/textsearchparams.h"
+#include "core/paths/textutils.h"
 #include "core/services/translator.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/editablecombobox.h"
@@ -102,16 +105,16 @@ void FindAndReplaceTextWidget::retranslate()
     m_replaceLabel->setText(Texts::get(Texts::Id::Replace));
     findNextAction->setText(tr("Find next"));
     m_nextButton->setText(Texts::get(Texts::Id::Next));
-    m_nextButton->setToolTip(CoreUtils::textWithShortcut(tr("Find the next occurrence"), findNextAction->shortcut()));
+    m_nextButton->setToolTip(TextUtils::textWithShortcut(tr("Find the next occurrence"), findNextAction->shortcut()));
     findPreviousAction->setText(tr("Find previous"));
     m_previousButton->setText(Texts::get(Texts::Id::Previous));
     m_previousButton->setToolTip(
-        CoreUtils::textWithShortcut(tr("Find the previous occurrence"), findPreviousAction->shortcut()));
-    m_caseSensitiveAction->setToolTip(CoreUtils::formatOnOffState(Texts::get(Texts::Id::CaseSensitive),
+        TextUtils::textWithShortcut(tr("Find the previous occurrence"), findPreviousAction->shortcut()));
+    m_caseSensitiveAction->setToolTip(TextUtils::formatOnOffState(Texts::get(Texts::Id::CaseSensitive),
                                                                   m_caseSensitiveAction->isChecked()));
     m_wholeWordsAction->setToolTip(
-        CoreUtils::formatOnOffState(Texts::get(Texts::Id::WholeWords), m_wholeWordsAction->isChecked()));
-    m_regularExpressionAction->setToolTip(CoreUtils::formatOnOffState(Texts::get(Texts::Id::RegularExpression),
+        TextUtils::formatOnOffState(Texts::get(Texts::Id::WholeWords), m_wholeWordsAction->isChecked()));
+    m_regularExpressionAction->setToolTip(TextUtils::formatOnOffState(Texts::get(Texts::Id::RegularExpression),
                                                                       m_regularExpressionAction->isChecked()));
     m_replaceButton->setText(Texts::get(Texts::Id::Replace));
     m_replaceButton->setToolTip(tr("Replace the current occurrence"));
@@ -132,9 +135,9 @@ void FindAndReplaceTextWidget::updateButtons()
         button->setEnabled(enabled);
 }
 
-CoreUtils::TextSearchParams FindAndReplaceTextWidget::searchParams() const
+TextSearchParams FindAndReplaceTextWidget::searchParams() const
 {
-    CoreUtils::TextSearchParams params;
+    TextSearchParams params;
     params.text = m_searchBox->currentText();
     params.caseSensitive = m_caseSensitiveAction->isChecked();
     params.wholeWords = m_wholeWordsAction->isChecked();
@@ -153,8 +156,8 @@ void FindAndReplaceTextWidget::selectMatch(qsizetype start, qsizetype length)
 void FindAndReplaceTextWidget::prepareSearch()
 {
     retranslate();
-    const CoreUtils::TextSearchParams params = searchParams();
-    m_expression = CoreUtils::createRegularExpression(params);
+    const TextSearchParams params = searchParams();
+    m_expression = TextMatching::createRegularExpression(params);
     m_highlighter->setSearchedText(params.text.isEmpty() ? QRegularExpression() : m_expression);
     m_highlighter->rehighlight();
     updateButtons();
@@ -297,7 +300,7 @@ void FindAndReplaceTextWidget::doReplaceAllText()
                              tr("%n occurrence(s) replaced.", nullptr, count));
 }
 
-void FindAndReplaceTextWidget::useSearch(const CoreUtils::TextSearchParams& params)
+void FindAndReplaceTextWidget::useSearch(const TextSearchParams& params)
 {
     m_searchBox->setCurrentText(params.text);
     m_caseSensitiveAction->setChecked(params.caseSensitive);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paths/coreutils.h"
+#include "core/paths/textsearchparams.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -30,7 +30,7 @@ public:
     // Takes the editor's selection as the search text when the editor has
     // the focus, then shows the bar with the search box focused.
     void activate();
-    void useSearch(const CoreUtils::TextSearchParams& params);
+    void useSearch(const TextSearchParams& params);
 
     EditableComboBox* searchBox() const { return m_searchBox; }
     EditableComboBox* replaceBox() const { return m_replaceBox; }
@@ -53,7 +53,7 @@ private:
     void selectMatch(qsizetype start, qsizetype length);
     void showTextNotFoundMessage(bool replacing);
     void showReachedEndOfDocumentMessage(bool replacing);
-    CoreUtils::TextSearchParams searchParams() const;
+    TextSearchParams searchParams() const;
 
     QPointer<TextEditor> m_editor;
     LineLabel* m_findLabel;

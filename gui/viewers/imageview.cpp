@@ -1,10 +1,9 @@
 #include "gui/viewers/imageview.h"
 
-#include "gui/app/application.h"
 #include "gui/foundation/guiutils.h"
 #include "gui/foundation/swipedetector.h"
+#include "gui/preferences/imageviewerpreferences.h"
 #include "gui/viewers/animatedrasterimage.h"
-#include "gui/viewers/imageviewerpreferences.h"
 #include "gui/viewers/rasterimage.h"
 #include "gui/viewers/svgimage.h"
 
@@ -21,7 +20,7 @@ namespace {
 
 int zoomStepPercent()
 {
-    const ImageViewerPreferences* preferences = Application::imageViewerPreferences();
+    const ImageViewerPreferences* preferences = ImageViewerPreferences::instance();
     return preferences ? preferences->zoomStepPercent.value() : 10;
 }
 

@@ -1,33 +1,35 @@
 #include "gui/viewers/imageviewerwindow.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/texts.h"
+#include "core/paths/textsearchparams.h"
 #include "core/services/command.h"
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
+#include "core/services/preferredsorting.h"
+#include "core/services/renameutils.h"
 #include "core/services/translator.h"
 #include "core/tasks/deleteitemstask.h"
-#include "gui/app/application.h"
-#include "gui/app/helpmanager.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/formwidget.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/messagedialogs.h"
 #include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
 #include "gui/operations/renameitemdialog.h"
+#include "gui/preferences/imageviewerpreferences.h"
 #include "gui/preferences/imageviewerpreferencespage.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/viewers/deleteimagedialog.h"
 #include "gui/viewers/imageview.h"
-#include "gui/viewers/imageviewerpreferences.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -42,7 +44,7 @@ namespace {
 
 ImageViewerPreferences* preferences()
 {
-    return Application::imageViewerPreferences();
+    return ImageViewerPreferences::instance();
 }
 
 QString onOff(const QString& name, bool on)
@@ -52,7 +54,7 @@ QString onOff(const QString& name, bool on)
 
 void bindTo(Action* action, Shortcut ShortcutManager::*entry)
 {
-    if (ShortcutManager* manager = Application::shortcutManager())
+    if (ShortcutManager* manager = ShortcutManager::instance())
         action->bindShortcut(&(manager->*entry));
 }
 
@@ -255,7 +257,7 @@ void ImageViewerWindow::prepareToolBarActions()
         [this] { Operations::showProperties(Paths{m_fileWatcher.path()}, this); });
     add(m_showSourceAction, "showSource", QStringLiteral("source.svg"), Qt::Key_F3);
     connect(m_showSourceAction, &QAction::triggered, this,
-        [this] { Operations::viewFile(m_fileWatcher.path(), this, CoreUtils::TextSearchParams()); });
+        [this] { Operations::viewFile(m_fileWatcher.path(), this, TextSearchParams()); });
     add(m_transformAction, "transform", QStringLiteral("transform-image.svg"), QKeySequence());
     bindTo(m_transformAction, &ShortcutManager::m_imageTransform);
     connect(m_transformAction, &QAction::triggered, this,
@@ -348,7 +350,7 @@ void ImageViewerWindow::rebuildImageList()
 {
     m_imageList = m_givenImageList;
     if (preferences() && preferences()->imageOrder.value() == ImageViewerPreferences::ByName)
-        CoreUtils::sortByPath(m_imageList);
+        PreferredSorting::sortByPath(m_imageList);
     m_currentIndex = int(m_imageList.indexOf(m_fileWatcher.path()));
 }
 
@@ -547,7 +549,7 @@ void ImageViewerWindow::doRenameFile(const Path& oldPath, const QString& text)
 {
     // Read in the dialog's own rename language, which it checked the text
     // against: a simple mask would keep the backslashes it puts before brackets.
-    const QString name = CoreUtils::renameItems(Paths{oldPath}, text).value(0);
+    const QString name = RenameUtils::renameItems(Paths{oldPath}, text).value(0);
     if (name.isEmpty()) {
         WidgetUtils::warning(this, tr("Invalid name."));
         return;
@@ -593,7 +595,7 @@ void ImageViewerWindow::moveFileTo()
 void ImageViewerWindow::deleteImage(bool useTrash)
 {
     const Path image = m_fileWatcher.path();
-    const Paths siblings = image.isArchived() ? Paths() : CoreUtils::findSiblingFiles(image);
+    const Paths siblings = image.isArchived() ? Paths() : PathUtils::findSiblingFiles(image);
     auto* dialog = new DeleteImageDialog(image, useTrash, siblings, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this,

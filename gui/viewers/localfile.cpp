@@ -3,7 +3,7 @@
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"
-#include "gui/viewers/imageutils.h"
+#include "gui/foundation/imageutils.h"
 
 #include <fcntl.h>
 

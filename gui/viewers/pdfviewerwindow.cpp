@@ -1,10 +1,10 @@
 #include "gui/viewers/pdfviewerwindow.h"
 
+#include "core/paths/texts.h"
 #include "core/services/commands.h"
-#include "core/services/texts.h"
 #include "core/services/translator.h"
-#include "gui/app/helpmanager.h"
 #include "gui/foundation/action.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/multilinelabel.h"

@@ -1,6 +1,6 @@
 #include "gui/viewers/rasterimage.h"
 
-#include "gui/viewers/imageutils.h"
+#include "gui/foundation/imageutils.h"
 
 #include <QFile>
 #include <QImageReader>

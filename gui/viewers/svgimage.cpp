@@ -1,6 +1,6 @@
 #include "gui/viewers/svgimage.h"
 
-#include "gui/viewers/imageutils.h"
+#include "gui/foundation/imageutils.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "tasktesting.h"
 
-#include "core/services/core.h"
+#include "core/tasks/core.h"
 
 #include "cpputils/qtut.h"
 

@@ -1,6 +1,6 @@
 #include "core/tasks/archives/archiveitem.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/timeutils.h"
 
 #include <QDateTime>
 
@@ -8,7 +8,7 @@ namespace OB {
 
 qint64 ArchiveItem::getTimestamp() const
 {
-    return CoreUtils::dateTimeToTimestamp(QDateTime::fromString(QString::fromLatin1(modified), Qt::ISODate));
+    return TimeUtils::dateTimeToTimestamp(QDateTime::fromString(QString::fromLatin1(modified), Qt::ISODate));
 }
 
 }

@@ -1,6 +1,6 @@
 #include "core/tasks/archives/archivelistingparser.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/nameutils.h"
 #include "core/paths/path.h"
 #include "core/tasks/archives/archiveutils.h"
 
@@ -153,7 +153,7 @@ ArchiveItems ArchiveListingParser::parseTechnicalListing(const QByteArray& outpu
 
 QString ArchiveListingParser::namelessItemName(const QString& archiveName)
 {
-    const qsizetype dot = CoreUtils::extensionDot(archiveName);
+    const qsizetype dot = NameUtils::extensionDot(archiveName);
     if (dot < 0)
         return archiveName + QLatin1Char('~');
     static const QStringList tarForms{QStringLiteral("tgz"), QStringLiteral("tpz"), QStringLiteral("apk"),

@@ -1,7 +1,7 @@
 #include "core/tasks/archives/cachedarchive.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
 #include "core/tasks/archives/archiveitemindex.h"
 #include "core/tasks/archives/archiveutils.h"
 
@@ -141,7 +141,7 @@ PathInfos CachedArchive::getChildPathInfos(const Path& dir, bool withSelf) const
 PathInfo CachedArchive::getPathInfoFromStr(const QString& text) const
 {
     const QString rootText = m_data->root.asString();
-    if (isNull() || !CoreUtils::pathContainedInDirPathStr(text, rootText))
+    if (isNull() || !PathUtils::pathContainedInDirPathStr(text, rootText))
         return PathInfo();
     return getPathInfo(m_data->root.child(RelativePath(text.sliced(rootText.size()))));
 }

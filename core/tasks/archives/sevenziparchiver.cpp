@@ -1,12 +1,13 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/logger.h"
+#include "core/paths/passwordmasking.h"
 #include "core/paths/temporaryfile.h"
+#include "core/paths/textutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/logger.h"
 #include "core/tasks/archives/archivelistingparser.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
@@ -730,7 +731,7 @@ bool SevenZipArchiver::handlePassword(const Path& archive, QProcess& process, co
         process.write("\n");
         return true;
     }
-    QByteArray answer = CoreUtils::deobfuscatePassword(masked);
+    QByteArray answer = PasswordMasking::deobfuscatePassword(masked);
     answer += '\n';
     process.write(answer);
     answer.fill('\0');
@@ -819,7 +820,7 @@ bool SevenZipArchiver::finalizeProcess(const Path& archive, QProcess& process, b
         m_status = Result(Result::Success);
         return true;
     }
-    const QByteArray separator = CoreUtils::systemLineSeparator();
+    const QByteArray separator = TextUtils::systemLineSeparator();
     error.replace(separator, separator + separator);
     m_status = Result(Result::ArchiverFailed, QString::fromUtf8(error));
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/passwordmasking.h"
 #include "core/paths/path.h"
 #include "core/paths/result.h"
 #include "core/tasks/archives/archiveitem.h"
@@ -33,7 +34,7 @@ public:
 // How items are added to an archive.
 struct CompressOptions
 {
-    // Masked with CoreUtils::obfuscatePassword; empty means no encryption.
+    // Masked with PasswordMasking::obfuscatePassword; empty means no encryption.
     // Only 7z and zip archives can hold a password.
     QByteArray password;
     // 7z targets: encrypt the archive's structure as well.

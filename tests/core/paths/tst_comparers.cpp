@@ -1,7 +1,8 @@
 #include "core/paths/comparers.h"
-#include "core/paths/coreutils.h"
+#include "core/paths/namesorting.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/preferredsorting.h"
 
 #include "testmain.h"
 
@@ -11,11 +12,12 @@
 #include <functional>
 #include <memory>
 
-using OB::CoreUtils;
+using OB::NameSorting;
 using OB::Path;
 using OB::PathInfo;
 using OB::PathInfos;
 using OB::Paths;
+using OB::PreferredSorting;
 
 namespace {
 
@@ -166,11 +168,11 @@ private slots:
     {
         QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
         collator.setNumericMode(true);
-        QVERIFY(CoreUtils::compareNames(u"a.zip", true, u"a.b.txt", true, collator) < 0);
+        QVERIFY(NameSorting::compareNames(u"a.zip", true, u"a.b.txt", true, collator) < 0);
         // A folder's dots are part of its base name.
-        QVERIFY(CoreUtils::compareNames(u"a.zip", false, u"a.b.txt", false, collator) > 0);
-        QCOMPARE(CoreUtils::compareNames(u"x2.txt", true, u"x2.txt", true, collator), 0);
-        QVERIFY(CoreUtils::compareNames(Path("/d/x2.txt"), Path("/e/x10.txt"), collator) < 0);
+        QVERIFY(NameSorting::compareNames(u"a.zip", false, u"a.b.txt", false, collator) > 0);
+        QCOMPARE(NameSorting::compareNames(u"x2.txt", true, u"x2.txt", true, collator), 0);
+        QVERIFY(NameSorting::compareNames(Path("/d/x2.txt"), Path("/e/x10.txt"), collator) < 0);
     }
 
     void strictWeakOrdering_data()
@@ -245,27 +247,27 @@ private slots:
         };
 
         Paths byPath = paths;
-        CoreUtils::sortByPath(byPath, numeric);
+        NameSorting::sortByPath(byPath, numeric);
         checkSorted(byPath, paths, OB::LocaleAwarePathComparer(numeric));
 
         PathInfos infos = infosOf(paths);
-        CoreUtils::sortByPath(infos, numeric);
+        NameSorting::sortByPath(infos, numeric);
         checkSorted(infos.toPaths(), paths, OB::LocaleAwarePathComparer(numeric));
 
         infos = infosOf(paths);
-        CoreUtils::sortByName(infos, numeric);
+        NameSorting::sortByName(infos, numeric);
         checkSorted(infos.toPaths(), paths, OB::LocaleAwareNameComparer(numeric));
 
         Paths quick = paths;
-        CoreUtils::sortByPathQuick(quick);
+        NameSorting::sortByPathQuick(quick);
         checkSorted(quick, paths, OB::QuickPathComparer());
 
         infos = infosOf(paths);
-        CoreUtils::sortByPathQuick(infos);
+        NameSorting::sortByPathQuick(infos);
         checkSorted(infos.toPaths(), paths, OB::QuickPathComparer());
 
         infos = infosOf(paths);
-        CoreUtils::sortByNameQuick(infos);
+        NameSorting::sortByNameQuick(infos);
         checkSorted(infos.toPaths(), paths, OB::QuickNameComparer());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
@@ -275,7 +277,7 @@ private slots:
         PathInfos infos;
         infos << PathInfo(Path("/d/file10"), 10, 100, 0644) << PathInfo(Path("/d/sub/"), 0, 5, 0755)
               << PathInfo(Path("/d/file2"), 2, 20, 0600);
-        CoreUtils::sortByName(infos, true);
+        NameSorting::sortByName(infos, true);
         QCOMPARE(infos.at(0), PathInfo(Path("/d/sub/"), 0, 5, 0755));
         QCOMPARE(infos.at(1), PathInfo(Path("/d/file2"), 2, 20, 0600));
         QCOMPARE(infos.at(2), PathInfo(Path("/d/file10"), 10, 100, 0644));
@@ -291,13 +293,13 @@ private slots:
             OB::CorePreferences::naturalNumericSorting.setValue(natural);
             const Paths& expected = natural ? numeric : plain;
             Paths paths = input;
-            CoreUtils::sortByPath(paths);
+            PreferredSorting::sortByPath(paths);
             QCOMPARE(paths, expected);
             PathInfos infos = infosOf(input);
-            CoreUtils::sortByPath(infos);
+            PreferredSorting::sortByPath(infos);
             QCOMPARE(infos.toPaths(), expected);
             infos = infosOf(input);
-            CoreUtils::sortByName(infos);
+            PreferredSorting::sortByName(infos);
             QCOMPARE(infos.toPaths(), expected);
         }
         OB::CorePreferences::naturalNumericSorting.setValue(false);
@@ -316,7 +318,7 @@ private slots:
         PathInfos infos;
         for (const QString& name : names)
             infos.append(PathInfo(Path("/d/").childFile(name), 0, 0, 0));
-        CoreUtils::sortByName(infos, true);
+        NameSorting::sortByName(infos, true);
         QStringList expected = names;
         std::sort(expected.begin(), expected.end(),
                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseSensitive) < 0; });
@@ -330,15 +332,15 @@ private slots:
     void sortsOfTinyLists()
     {
         Paths empty;
-        CoreUtils::sortByPath(empty, true);
-        CoreUtils::sortByPathQuick(empty);
+        NameSorting::sortByPath(empty, true);
+        NameSorting::sortByPathQuick(empty);
         QVERIFY(empty.isEmpty());
         Paths one{Path("/x")};
-        CoreUtils::sortByPath(one, false);
+        NameSorting::sortByPath(one, false);
         QCOMPARE(one, Paths{Path("/x")});
         PathInfos infos{PathInfo(Path("/y/"), 0, 0, 0)};
-        CoreUtils::sortByName(infos, false);
-        CoreUtils::sortByNameQuick(infos);
+        NameSorting::sortByName(infos, false);
+        NameSorting::sortByNameQuick(infos);
         QCOMPARE(infos.size(), 1);
         QCOMPARE(infos.at(0).path, Path("/y/"));
     }

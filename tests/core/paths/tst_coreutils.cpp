@@ -1,4 +1,10 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/dircontentutils.h"
+#include "core/paths/nameutils.h"
+#include "core/paths/objectutils.h"
+#include "core/paths/passwordmasking.h"
+#include "core/paths/textmatching.h"
+#include "core/paths/textutils.h"
+#include "core/paths/timeutils.h"
 
 #include "testmain.h"
 
@@ -8,11 +14,17 @@
 
 #include <thread>
 
-using OB::CoreUtils;
+using OB::DirContentUtils;
+using OB::NameUtils;
+using OB::ObjectUtils;
+using OB::PasswordMasking;
 using OB::Path;
 using OB::PathInfo;
 using OB::PathInfos;
 using OB::Paths;
+using OB::TextMatching;
+using OB::TextUtils;
+using OB::TimeUtils;
 
 namespace {
 
@@ -45,12 +57,12 @@ private slots:
         QList<QByteArray> results(8);
         std::vector<std::thread> threads;
         for (int i = 0; i < 8; ++i)
-            threads.emplace_back([&results, i] { results[i] = CoreUtils::obfuscatePassword(samplePassword); });
+            threads.emplace_back([&results, i] { results[i] = PasswordMasking::obfuscatePassword(samplePassword); });
         for (std::thread& t : threads)
             t.join();
         for (const QByteArray& masked : results)
             QCOMPARE(masked, results.first());
-        QCOMPARE(CoreUtils::obfuscatePassword(samplePassword), results.first());
+        QCOMPARE(PasswordMasking::obfuscatePassword(samplePassword), results.first());
     }
 
     void maskingRoundTrip_data()
@@ -66,12 +78,12 @@ private slots:
     void maskingRoundTrip()
     {
         QFETCH(QByteArray, password);
-        const QByteArray masked = CoreUtils::obfuscatePassword(password);
+        const QByteArray masked = PasswordMasking::obfuscatePassword(password);
         QCOMPARE(masked.size(), password.size());
         if (password.size() >= 8)
             QVERIFY(masked != password);
-        QCOMPARE(CoreUtils::deobfuscatePassword(masked), password);
-        QCOMPARE(CoreUtils::obfuscatePassword(CoreUtils::deobfuscatePassword(password)), password);
+        QCOMPARE(PasswordMasking::deobfuscatePassword(masked), password);
+        QCOMPARE(PasswordMasking::obfuscatePassword(PasswordMasking::deobfuscatePassword(password)), password);
     }
 
     // Runs once as the test and once, with the variable set, as a second
@@ -82,8 +94,8 @@ private slots:
         if (!childOutput.isEmpty()) {
             QFile out(QString::fromLocal8Bit(childOutput));
             QVERIFY(out.open(QIODevice::WriteOnly));
-            const QByteArray masked = CoreUtils::obfuscatePassword(samplePassword);
-            QCOMPARE(CoreUtils::deobfuscatePassword(masked), samplePassword);
+            const QByteArray masked = PasswordMasking::obfuscatePassword(samplePassword);
+            QCOMPARE(PasswordMasking::deobfuscatePassword(masked), samplePassword);
             out.write(masked.toHex());
             return;
         }
@@ -102,7 +114,7 @@ private slots:
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QByteArray childMasked = QByteArray::fromHex(in.readAll());
         QCOMPARE(childMasked.size(), samplePassword.size());
-        QVERIFY(childMasked != CoreUtils::obfuscatePassword(samplePassword));
+        QVERIFY(childMasked != PasswordMasking::obfuscatePassword(samplePassword));
     }
 
     void timestampCompare_data()
@@ -129,7 +141,7 @@ private slots:
         QFETCH(qint64, a);
         QFETCH(qint64, b);
         QFETCH(qint64, toleranceMs);
-        QTEST(CoreUtils::timestampCompare(a, b, toleranceMs), "result");
+        QTEST(TimeUtils::timestampCompare(a, b, toleranceMs), "result");
     }
 
     void timestampCompareOfInfos_data()
@@ -150,24 +162,24 @@ private slots:
         QFETCH(int, result);
         const PathInfo a(Path("/x/a"), 10, 1001, regularFile);
         const PathInfo b(Path("/y/a"), sizeB, 1000, regularFile);
-        QCOMPARE(CoreUtils::timestampCompare(a, b, toleranceMs), result);
-        QCOMPARE(CoreUtils::timestampCompare(b, a, toleranceMs), -result);
+        QCOMPARE(TimeUtils::timestampCompare(a, b, toleranceMs), result);
+        QCOMPARE(TimeUtils::timestampCompare(b, a, toleranceMs), -result);
     }
 
     void dateTimes()
     {
-        QVERIFY(!CoreUtils::timestampToDateTime(0).isValid());
-        QVERIFY(!CoreUtils::timestampToDateTime(-5).isValid());
-        const QDateTime dt = CoreUtils::timestampToDateTime(86400 + 3661);
+        QVERIFY(!TimeUtils::timestampToDateTime(0).isValid());
+        QVERIFY(!TimeUtils::timestampToDateTime(-5).isValid());
+        const QDateTime dt = TimeUtils::timestampToDateTime(86400 + 3661);
         QCOMPARE(dt.timeSpec(), Qt::LocalTime);
         QCOMPARE(dt.toString(Qt::ISODate), QStringLiteral("1970-01-02T01:01:01"));
-        QCOMPARE(CoreUtils::dateTimeToTimestamp(dt), 86400LL + 3661);
+        QCOMPARE(TimeUtils::dateTimeToTimestamp(dt), 86400LL + 3661);
 
         const QDateTime later = dt.addMSecs(1500);
-        QCOMPARE(CoreUtils::dateTimeCompare(later, dt, 1000), 1);
-        QCOMPARE(CoreUtils::dateTimeCompare(dt, later, 1000), -1);
-        QCOMPARE(CoreUtils::dateTimeCompare(later, dt, 1500), 0);
-        QCOMPARE(CoreUtils::dateTimeCompare(dt, later, 1500), 0);
+        QCOMPARE(TimeUtils::dateTimeCompare(later, dt, 1000), 1);
+        QCOMPARE(TimeUtils::dateTimeCompare(dt, later, 1000), -1);
+        QCOMPARE(TimeUtils::dateTimeCompare(later, dt, 1500), 0);
+        QCOMPARE(TimeUtils::dateTimeCompare(dt, later, 1500), 0);
     }
 
     void fileNameParts_data()
@@ -187,8 +199,8 @@ private slots:
     void fileNameParts()
     {
         QFETCH(QString, name);
-        QTEST(CoreUtils::baseFileName(name), "base");
-        QTEST(CoreUtils::fileExtension(name), "extension");
+        QTEST(NameUtils::baseFileName(name), "base");
+        QTEST(NameUtils::fileExtension(name), "extension");
     }
 
     void dateAndTimeLetters_data()
@@ -210,8 +222,8 @@ private slots:
         QFETCH(bool, isDate);
         QFETCH(QString, userFormat);
         const QDateTime sample(QDate(2024, 3, 7), QTime(14, 5, 9, 42));
-        const QString format = isDate ? CoreUtils::effectiveDateFormat(userFormat)
-                                      : CoreUtils::effectiveTimeFormat(userFormat);
+        const QString format = isDate ? TimeUtils::effectiveDateFormat(userFormat)
+                                      : TimeUtils::effectiveTimeFormat(userFormat);
         QTEST(format, "toolkitFormat");
         QTEST(sample.toString(format), "formatted");
     }
@@ -250,7 +262,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, term);
-        QTEST(CoreUtils::wordStartMatch(text, term), "match");
+        QTEST(TextMatching::wordStartMatch(text, term), "match");
     }
 
     void timeRemaining_data()
@@ -278,7 +290,7 @@ private slots:
     {
         QFETCH(double, percent);
         QFETCH(qint64, elapsedMs);
-        QTEST(CoreUtils::getTimeRemaining(percent, elapsedMs), "text");
+        QTEST(TimeUtils::getTimeRemaining(percent, elapsedMs), "text");
     }
 
     void renamePattern_data()
@@ -304,16 +316,16 @@ private slots:
     {
         QFETCH(QStringList, items);
         const Paths list = paths(items);
-        QTEST(CoreUtils::renamePattern(list, false), "pattern");
-        QTEST(CoreUtils::renamePattern(list, true), "copyPattern");
+        QTEST(NameUtils::renamePattern(list, false), "pattern");
+        QTEST(NameUtils::renamePattern(list, true), "copyPattern");
     }
 
     void commonNames()
     {
-        QCOMPARE(CoreUtils::commonExtension(paths({"/d/a/", "/d/b.txt", "/d/c.txt"})), QStringLiteral("txt"));
-        QCOMPARE(CoreUtils::commonExtension(paths({"/d/a/"})), QString());
-        QCOMPARE(CoreUtils::commonBaseName(paths({"/d/a/", "/d/a.txt"})), QStringLiteral("a"));
-        QCOMPARE(CoreUtils::commonBaseName(Paths()), QString());
+        QCOMPARE(NameUtils::commonExtension(paths({"/d/a/", "/d/b.txt", "/d/c.txt"})), QStringLiteral("txt"));
+        QCOMPARE(NameUtils::commonExtension(paths({"/d/a/"})), QString());
+        QCOMPARE(NameUtils::commonBaseName(paths({"/d/a/", "/d/a.txt"})), QStringLiteral("a"));
+        QCOMPARE(NameUtils::commonBaseName(Paths()), QString());
     }
 
     void formatDirContent_data()
@@ -337,7 +349,7 @@ private slots:
         QFETCH(int, files);
         QFETCH(int, links);
         QFETCH(QString, extension);
-        QTEST(CoreUtils::formatDirContent(dirs, files, links, extension), "text");
+        QTEST(DirContentUtils::formatDirContent(dirs, files, links, extension), "text");
     }
 
     void contentOfSelection()
@@ -348,20 +360,20 @@ private slots:
             PathInfo(Path("/d/b.txt"), 20, 100, regularFile),
             PathInfo(Path("/d/link.txt"), 7, 400, symlinkMode),
         };
-        const OB::DirContentInfo content = CoreUtils::getContentInfo(infos);
+        const OB::DirContentInfo content = DirContentUtils::getContentInfo(infos);
         QCOMPARE(content.status, qint32(OB::DirContentInfo::Complete));
         QCOMPARE(content.dirs, 1);
         QCOMPARE(content.files, 2);
         QCOMPARE(content.symlinks, 1);
         QCOMPARE(content.totalSize, 4096 + 10 + 20 + 7);
         QCOMPARE(content.latestTime, 400);
-        QCOMPARE(CoreUtils::formatDirContent(content, infos),
+        QCOMPARE(DirContentUtils::formatDirContent(content, infos),
                  QStringLiteral("1 folder(s), 2 file(s) (*.txt), 1 symlink(s)"));
 
         const PathInfos one{infos.at(1)};
-        QCOMPARE(CoreUtils::formatDirContent(CoreUtils::getContentInfo(one), one), QStringLiteral("a.txt"));
+        QCOMPARE(DirContentUtils::formatDirContent(DirContentUtils::getContentInfo(one), one), QStringLiteral("a.txt"));
 
-        const OB::DirContentInfo none = CoreUtils::getContentInfo({});
+        const OB::DirContentInfo none = DirContentUtils::getContentInfo({});
         QCOMPARE(none.status, qint32(OB::DirContentInfo::Complete));
         QCOMPARE(none.latestTime, 0);
     }
@@ -384,17 +396,17 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(QString, name);
-        const QRegularExpression re = CoreUtils::quickFilterRegExp(filter);
+        const QRegularExpression re = TextMatching::quickFilterRegExp(filter);
         QVERIFY(re.isValid());
         QTEST(re.match(name).hasMatch(), "matches");
     }
 
     void quickFilterToolTip()
     {
-        QCOMPARE(CoreUtils::quickFilterToolTip(QString()), QString());
-        QCOMPARE(CoreUtils::quickFilterToolTip(QStringLiteral("ab*")),
+        QCOMPARE(TextMatching::quickFilterToolTip(QString()), QString());
+        QCOMPARE(TextMatching::quickFilterToolTip(QStringLiteral("ab*")),
                  QStringLiteral("Quick-filter items starting with \"ab\"\n(click to cancel)"));
-        QCOMPARE(CoreUtils::quickFilterToolTip(QStringLiteral("ab")),
+        QCOMPARE(TextMatching::quickFilterToolTip(QStringLiteral("ab")),
                  QStringLiteral("Quick-filter items containing \"ab\"\n(click to cancel)"));
     }
 
@@ -425,25 +437,25 @@ private slots:
         QFETCH(bool, regularExpression);
         QFETCH(QString, subject);
         const QRegularExpression re =
-            CoreUtils::createRegularExpression({text, caseSensitive, wholeWords, regularExpression});
+            TextMatching::createRegularExpression({text, caseSensitive, wholeWords, regularExpression});
         QVERIFY(re.isValid());
         QTEST(re.match(subject).hasMatch(), "matches");
     }
 
     void smallHelpers()
     {
-        QCOMPARE(CoreUtils::escapeBrackets(QStringLiteral("a[1]]")), QStringLiteral("a\\[1\\]\\]"));
-        QCOMPARE(CoreUtils::divideAndRoundUp(0, 4), 0);
-        QCOMPARE(CoreUtils::divideAndRoundUp(8, 4), 2);
-        QCOMPARE(CoreUtils::divideAndRoundUp(9, 4), 3);
-        QCOMPARE(CoreUtils::divideAndRoundUp(2147483647, 2), 1073741824);
-        QVERIFY(CoreUtils::endsWithSeparator(QStringLiteral("/a/")));
-        QVERIFY(!CoreUtils::endsWithSeparator(QStringLiteral("/a")));
-        QCOMPARE(CoreUtils::systemLineSeparator(), QByteArray("\n"));
-        QCOMPARE(CoreUtils::formatOnOffState(QStringLiteral("Hidden"), true), QStringLiteral("Hidden: ON"));
-        QCOMPARE(CoreUtils::formatOnOffState(QStringLiteral("Hidden"), false), QStringLiteral("Hidden: OFF"));
-        QCOMPARE(CoreUtils::textWithShortcut(QStringLiteral("Copy"), QKeySequence()), QStringLiteral("Copy"));
-        QCOMPARE(CoreUtils::textWithShortcut(QStringLiteral("Copy"), QKeySequence(QStringLiteral("F5"))),
+        QCOMPARE(TextMatching::escapeBrackets(QStringLiteral("a[1]]")), QStringLiteral("a\\[1\\]\\]"));
+        QCOMPARE(TextUtils::divideAndRoundUp(0, 4), 0);
+        QCOMPARE(TextUtils::divideAndRoundUp(8, 4), 2);
+        QCOMPARE(TextUtils::divideAndRoundUp(9, 4), 3);
+        QCOMPARE(TextUtils::divideAndRoundUp(2147483647, 2), 1073741824);
+        QVERIFY(TextUtils::endsWithSeparator(QStringLiteral("/a/")));
+        QVERIFY(!TextUtils::endsWithSeparator(QStringLiteral("/a")));
+        QCOMPARE(TextUtils::systemLineSeparator(), QByteArray("\n"));
+        QCOMPARE(TextUtils::formatOnOffState(QStringLiteral("Hidden"), true), QStringLiteral("Hidden: ON"));
+        QCOMPARE(TextUtils::formatOnOffState(QStringLiteral("Hidden"), false), QStringLiteral("Hidden: OFF"));
+        QCOMPARE(TextUtils::textWithShortcut(QStringLiteral("Copy"), QKeySequence()), QStringLiteral("Copy"));
+        QCOMPARE(TextUtils::textWithShortcut(QStringLiteral("Copy"), QKeySequence(QStringLiteral("F5"))),
                  QStringLiteral("Copy (F5)"));
     }
 
@@ -452,9 +464,9 @@ private slots:
         QObject parent;
         auto* child = new QObject(&parent);
         auto* grandChild = new QObject(child);
-        CoreUtils::blockAllSignals(&parent, true);
+        ObjectUtils::blockAllSignals(&parent, true);
         QVERIFY(parent.signalsBlocked() && child->signalsBlocked() && grandChild->signalsBlocked());
-        CoreUtils::blockAllSignals(&parent, false);
+        ObjectUtils::blockAllSignals(&parent, false);
         QVERIFY(!parent.signalsBlocked() && !child->signalsBlocked() && !grandChild->signalsBlocked());
     }
 };

@@ -1,14 +1,13 @@
 #include "core/paths/filesystem.h"
-#include "core/paths/filter.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/services/coreobjects.h"
+#include "core/services/filter.h"
 #include "core/services/predefinedfilters.h"
 
 #include "privatecore.h"
 #include "temptree.h"
 #include "testmain.h"
-
 
 #include <memory>
 #include <time.h>

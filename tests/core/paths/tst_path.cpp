@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/path.h"
+#include "core/paths/pathutils.h"
 
 #include "testmain.h"
 
@@ -331,15 +331,15 @@ private slots:
 
     void findCommonParentDir()
     {
-        using OB::CoreUtils;
+        using OB::PathUtils;
         const Path ax(QStringLiteral("/a/x"));
         const Path ay(QStringLiteral("/a/y/"));
-        QCOMPARE(CoreUtils::findCommonParentDir(Paths{ax, ay}), Path(QStringLiteral("/a/")));
-        QVERIFY(CoreUtils::findCommonParentDir(Paths{ax, Path(QStringLiteral("/a/b/y"))}).isNull());
-        QCOMPARE(CoreUtils::findCommonParentDir(Paths{ax}), Path(QStringLiteral("/a/")));
-        QVERIFY(CoreUtils::findCommonParentDir(Paths{}).isNull());
+        QCOMPARE(PathUtils::findCommonParentDir(Paths{ax, ay}), Path(QStringLiteral("/a/")));
+        QVERIFY(PathUtils::findCommonParentDir(Paths{ax, Path(QStringLiteral("/a/b/y"))}).isNull());
+        QCOMPARE(PathUtils::findCommonParentDir(Paths{ax}), Path(QStringLiteral("/a/")));
+        QVERIFY(PathUtils::findCommonParentDir(Paths{}).isNull());
         const OB::PathInfos infos{OB::PathInfo(ax, 1, 2, 0100644), OB::PathInfo(ay, 0, 2, 040755)};
-        QCOMPARE(CoreUtils::findCommonParentDir(infos), Path(QStringLiteral("/a/")));
+        QCOMPARE(PathUtils::findCommonParentDir(infos), Path(QStringLiteral("/a/")));
     }
 
     void drive()

@@ -1,8 +1,11 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/pathutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
+#include "core/services/driveutils.h"
+#include "core/services/renameutils.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/clonedpaths.h"
 
 #include "temptree.h"
 #include "testmain.h"
@@ -11,11 +14,14 @@
 
 #include <memory>
 
-using OB::CoreUtils;
+using OB::ClonedPaths;
+using OB::DriveUtils;
 using OB::Path;
 using OB::PathInfo;
 using OB::PathInfos;
+using OB::PathUtils;
 using OB::Paths;
+using OB::RenameUtils;
 
 namespace {
 
@@ -64,15 +70,15 @@ private slots:
         // No events are handled before the checks, so no poll can replace these lists.
         OB::DrivesWatcher* watcher = OB::CoreObjects::drivesWatcher();
         watcher->onDrivesRetrieved({other, named});
-        QCOMPARE(CoreUtils::getDriveName(item), QStringLiteral("Scratch"));
+        QCOMPARE(DriveUtils::getDriveName(item), QStringLiteral("Scratch"));
         OB::DriveInfo unnamed = named;
         unnamed.name.clear();
         watcher->onDrivesRetrieved({other, unnamed});
-        QCOMPARE(CoreUtils::getDriveName(item), mount.name());
+        QCOMPARE(DriveUtils::getDriveName(item), mount.name());
         QVERIFY(!mount.name().isEmpty());
         watcher->onDrivesRetrieved({other});
-        QCOMPARE(CoreUtils::getDriveName(item), QString());
-        QCOMPARE(CoreUtils::getDriveName(Path()), QString());
+        QCOMPARE(DriveUtils::getDriveName(item), QString());
+        QCOMPARE(DriveUtils::getDriveName(Path()), QString());
     }
 
     void clonedPathOnDisk()
@@ -84,11 +90,11 @@ private slots:
         QVERIFY(tree.makeDir("d"));
         QVERIFY(tree.makeFile("archive.tar.gz"));
         QVERIFY(tree.makeFile("report.txt"));
-        QCOMPARE(CoreUtils::getClonedPath(Path(tree.path("x.txt"))), Path(tree.path("x - Copy (3).txt")));
-        QCOMPARE(CoreUtils::getClonedPath(Path(tree.path("report.txt"))), Path(tree.path("report - Copy.txt")));
-        QCOMPARE(CoreUtils::getClonedPath(Path(tree.path("archive.tar.gz"))),
+        QCOMPARE(ClonedPaths::getClonedPath(Path(tree.path("x.txt"))), Path(tree.path("x - Copy (3).txt")));
+        QCOMPARE(ClonedPaths::getClonedPath(Path(tree.path("report.txt"))), Path(tree.path("report - Copy.txt")));
+        QCOMPARE(ClonedPaths::getClonedPath(Path(tree.path("archive.tar.gz"))),
                  Path(tree.path("archive.tar - Copy.gz")));
-        const Path dirCopy = CoreUtils::getClonedPath(Path::fromString(tree.path("d"), true));
+        const Path dirCopy = ClonedPaths::getClonedPath(Path::fromString(tree.path("d"), true));
         QCOMPARE(dirCopy, Path::fromString(tree.path("d - Copy"), true));
         QVERIFY(dirCopy.isDir());
     }
@@ -107,15 +113,15 @@ private slots:
         OB::CoreObjects::archiveManager()->setArchive(OB::CachedArchive(archive, items, OB::Result()));
         const Path root = Path::archiveRoot(archive);
         // A folder of the candidate's name takes it as a file would.
-        QCOMPARE(CoreUtils::getClonedPath(root.childFile("x.txt")), root.childFile("x - Copy (3).txt"));
-        QCOMPARE(CoreUtils::getClonedPath(root.childFile("y.txt")), root.childFile("y - Copy.txt"));
+        QCOMPARE(ClonedPaths::getClonedPath(root.childFile("x.txt")), root.childFile("x - Copy (3).txt"));
+        QCOMPARE(ClonedPaths::getClonedPath(root.childFile("y.txt")), root.childFile("y - Copy.txt"));
         // "d - Copy" has no record of its own, only content.
         const Path docs = root.childDir("docs");
-        QCOMPARE(CoreUtils::getClonedPath(docs.childDir("d")), docs.childDir("d - Copy (2)"));
-        QCOMPARE(CoreUtils::getClonedPath(docs.childFile("new")), docs.childFile("new - Copy"));
+        QCOMPARE(ClonedPaths::getClonedPath(docs.childDir("d")), docs.childDir("d - Copy (2)"));
+        QCOMPARE(ClonedPaths::getClonedPath(docs.childFile("new")), docs.childFile("new - Copy"));
         // The archive root is a folder beside the archive: the disk decides.
         QVERIFY(tree.makeDir("a.zip - Copy"));
-        QCOMPARE(CoreUtils::getClonedPath(root), Path::fromString(tree.path("a.zip - Copy (2)"), true));
+        QCOMPARE(ClonedPaths::getClonedPath(root), Path::fromString(tree.path("a.zip - Copy (2)"), true));
     }
 
     void normalizePath_data()
@@ -143,19 +149,19 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, base);
         QFETCH(QString, result);
-        QCOMPARE(CoreUtils::normalizePath(text, base.isEmpty() ? Path() : Path(base)), result);
+        QCOMPARE(PathUtils::normalizePath(text, base.isEmpty() ? Path() : Path(base)), result);
     }
 
     void removeChildPaths()
     {
         Paths paths{Path("/a/"), Path("/a/b"), Path("/a/b/c"), Path("/c")};
-        CoreUtils::removeChildPaths(paths);
+        PathUtils::removeChildPaths(paths);
         QCOMPARE(paths, (Paths{Path("/a/"), Path("/c")}));
         Paths unsorted{Path("/a/b"), Path("/a/")};
-        CoreUtils::removeChildPaths(unsorted);
+        PathUtils::removeChildPaths(unsorted);
         QCOMPARE(unsorted.size(), 2);
         Paths empty;
-        CoreUtils::removeChildPaths(empty);
+        PathUtils::removeChildPaths(empty);
         QVERIFY(empty.isEmpty());
     }
 
@@ -176,10 +182,10 @@ private slots:
             list.sort();
             return list;
         };
-        QCOMPARE(names(CoreUtils::findSiblingFiles(Path(tree.path("photo.jpg")))),
+        QCOMPARE(names(PathUtils::findSiblingFiles(Path(tree.path("photo.jpg")))),
                  (QStringList{"Photo.txt", "photo.JPG", "photo.xmp"}));
-        QCOMPARE(names(CoreUtils::findSiblingFiles(Path(tree.path("IMG*.jpg")))), QStringList{"IMG*.xmp"});
-        QVERIFY(CoreUtils::findSiblingFiles(Path::archiveRoot(Path(tree.path("a.zip"))).childFile("photo.jpg"))
+        QCOMPARE(names(PathUtils::findSiblingFiles(Path(tree.path("IMG*.jpg")))), QStringList{"IMG*.xmp"});
+        QVERIFY(PathUtils::findSiblingFiles(Path::archiveRoot(Path(tree.path("a.zip"))).childFile("photo.jpg"))
                     .isEmpty());
     }
 
@@ -205,7 +211,7 @@ private slots:
         QFETCH(QStringList, kept);
         QFETCH(bool, dropped);
         PathInfos infos = infosOf(input);
-        QCOMPARE(CoreUtils::filterOffDuplicateNames(infos), dropped);
+        QCOMPARE(PathUtils::filterOffDuplicateNames(infos), dropped);
         QCOMPARE(namesOf(infos), kept);
     }
 
@@ -235,40 +241,40 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, isPattern);
         QFETCH(QString, message);
-        QCOMPARE(CoreUtils::validateName(name, isPattern, false), message);
+        QCOMPARE(RenameUtils::validateName(name, isPattern, false), message);
     }
 
     void renameItems()
     {
         const Paths paths{Path("/p/Photo.JPG"), Path("/p/Other.png")};
         QString error;
-        QCOMPARE(CoreUtils::renameItems(paths, "[N]_[C:3].[E]", &error), (QStringList{"Photo_001.JPG", "Other_002.png"}));
+        QCOMPARE(RenameUtils::renameItems(paths, "[N]_[C:3].[E]", &error), (QStringList{"Photo_001.JPG", "Other_002.png"}));
         QVERIFY(error.isEmpty());
 
         // A pattern that does not parse renames nothing.
-        QVERIFY(CoreUtils::renameItems(paths, "IMG_[C:3", &error).isEmpty());
+        QVERIFY(RenameUtils::renameItems(paths, "IMG_[C:3", &error).isEmpty());
         QVERIFY(!error.isEmpty());
-        QVERIFY(CoreUtils::renameItems(paths, "a[x]b", &error).isEmpty());
+        QVERIFY(RenameUtils::renameItems(paths, "a[x]b", &error).isEmpty());
         QVERIFY(!error.isEmpty());
 
         // Results that name no item of their own are refused.
         for (const QString expr : {"..", ".", "[S:P:/]", "[E]"}) {
             error.clear();
-            QVERIFY2(CoreUtils::renameItems(Paths{Path("/p/Photo.JPG"), Path("/p/README")}, expr, &error).isEmpty(),
+            QVERIFY2(RenameUtils::renameItems(Paths{Path("/p/Photo.JPG"), Path("/p/README")}, expr, &error).isEmpty(),
                      qPrintable(expr));
             QVERIFY(!error.isEmpty());
         }
-        QVERIFY(CoreUtils::renameItems(paths, "..[N]", &error).size() == 2);
+        QVERIFY(RenameUtils::renameItems(paths, "..[N]", &error).size() == 2);
     }
 
     void renameItemsSimple()
     {
         const Paths paths{Path("/p/a.txt"), Path("/p/b.md")};
         QString error;
-        QCOMPARE(CoreUtils::renameItemsSimple(paths, "*_old.*", &error), (QStringList{"a_old.txt", "b_old.md"}));
+        QCOMPARE(RenameUtils::renameItemsSimple(paths, "*_old.*", &error), (QStringList{"a_old.txt", "b_old.md"}));
         QVERIFY(error.isEmpty());
         for (const QString mask : {"", ".", "..", "a*b*c"}) {
-            QVERIFY2(CoreUtils::renameItemsSimple(paths, mask, &error).isEmpty(), qPrintable(mask));
+            QVERIFY2(RenameUtils::renameItemsSimple(paths, mask, &error).isEmpty(), qPrintable(mask));
             QVERIFY(!error.isEmpty());
         }
     }
@@ -279,9 +285,9 @@ private slots:
         const Path inside = Path::archiveRoot(archive).childFile("x");
         const Path other = Path::archiveRoot(Path("/d/b.zip")).childFile("y");
         const Paths paths{Path("/d/plain"), inside, other};
-        QCOMPARE(CoreUtils::filterArchivedPaths(paths, archive), Paths{inside});
-        QCOMPARE(CoreUtils::filterArchivedPaths(paths, Path()), Paths{Path("/d/plain")});
-        QCOMPARE(CoreUtils::createNativePaths(Paths{Path("/a/b/"), Path("/c")}), (QStringList{"/a/b", "/c"}));
+        QCOMPARE(PathUtils::filterArchivedPaths(paths, archive), Paths{inside});
+        QCOMPARE(PathUtils::filterArchivedPaths(paths, Path()), Paths{Path("/d/plain")});
+        QCOMPARE(PathUtils::createNativePaths(Paths{Path("/a/b/"), Path("/c")}), (QStringList{"/a/b", "/c"}));
     }
 };
 

@@ -1,7 +1,7 @@
-#include "core/paths/coreutils.h"
-#include "core/paths/pathparser.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/archives/pathparser.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 
 #include "temptree.h"
@@ -36,7 +36,7 @@ public:
     QByteArray getPassword(const Path&) override
     {
         ++requests;
-        return password.isEmpty() ? QByteArray() : OB::CoreUtils::obfuscatePassword(password);
+        return password.isEmpty() ? QByteArray() : OB::PasswordMasking::obfuscatePassword(password);
     }
 
     QByteArray password;

@@ -1,8 +1,15 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/attributeutils.h"
+#include "core/paths/commandline.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/objectutils.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/processutils.h"
+#include "core/paths/serviceaddresses.h"
+#include "core/services/archivepaths.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
+#include "core/services/driveutils.h"
 
 #include "temptree.h"
 #include "testenvironment.h"
@@ -18,9 +25,16 @@
 #include <memory>
 #include <unistd.h>
 
-using OB::CoreUtils;
+using OB::ArchivePaths;
+using OB::AttributeUtils;
+using OB::CommandLine;
+using OB::DriveUtils;
+using OB::ObjectUtils;
 using OB::Path;
 using OB::PathInfo;
+using OB::PathUtils;
+using OB::ProcessUtils;
+using OB::ServiceAddresses;
 
 class TestPathUtils : public QObject
 {
@@ -78,28 +92,28 @@ private slots:
     void sanitizePath()
     {
         QFETCH(QString, text);
-        QTEST(CoreUtils::sanitizePath(text), "clean");
+        QTEST(PathUtils::sanitizePath(text), "clean");
     }
 
     void preEvaluateCommandForms()
     {
         const Path spaced(QStringLiteral("/tmp/a b"));
         const Path plain(QStringLiteral("/tmp/ab"));
-        const auto split = CoreUtils::CommandReader::CommandSplitting;
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), spaced, split),
+        const auto split = CommandLine::CommandReader::CommandSplitting;
+        QCOMPARE(CommandLine::preEvaluateCommand(QStringLiteral("open $1"), spaced, split),
                  QStringLiteral("open \"/tmp/a b\""));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), plain, split),
+        QCOMPARE(CommandLine::preEvaluateCommand(QStringLiteral("open $1"), plain, split),
                  QStringLiteral("open /tmp/ab"));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), spaced),
+        QCOMPARE(CommandLine::preEvaluateCommand(QStringLiteral("open $1"), spaced),
                  QStringLiteral("set -- '/tmp/a b'\nopen \"${1}\""));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("open $1"), plain),
+        QCOMPARE(CommandLine::preEvaluateCommand(QStringLiteral("open $1"), plain),
                  QStringLiteral("set -- /tmp/ab\nopen \"${1}\""));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("ls -l"), spaced), QStringLiteral("ls -l"));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("echo $1 x"), Path()), QStringLiteral("echo  x"));
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("echo $1 x"), Path(), split), QStringLiteral("echo  x"));
+        QCOMPARE(CommandLine::preEvaluateCommand(QStringLiteral("ls -l"), spaced), QStringLiteral("ls -l"));
+        QCOMPARE(CommandLine::preEvaluateCommand(QStringLiteral("echo $1 x"), Path()), QStringLiteral("echo  x"));
+        QCOMPARE(CommandLine::preEvaluateCommand(QStringLiteral("echo $1 x"), Path(), split), QStringLiteral("echo  x"));
         // Inside double quotes, inside single quotes, escaped, and "$10",
         // which the shell reads as "$1" and "0".
-        QCOMPARE(CoreUtils::preEvaluateCommand(QStringLiteral("a \"$1\" '$1' \\$1 $10"), plain),
+        QCOMPARE(CommandLine::preEvaluateCommand(QStringLiteral("a \"$1\" '$1' \\$1 $10"), plain),
                  QStringLiteral("set -- /tmp/ab\na \"${1}\" ''\"${1}\"'' \\$1 \"${1}\"0"));
     }
 
@@ -165,7 +179,7 @@ private slots:
         const QByteArray path = OB::FileNameCodec::encode(item.toNativePath());
 
         // Through a shell. The command's own $'...' quoting is bash's alone.
-        const QString shellCommand = CoreUtils::preEvaluateCommand(command, item);
+        const QString shellCommand = CommandLine::preEvaluateCommand(command, item);
         QStringList shells{QStringLiteral("bash")};
         if (!command.contains(QLatin1String("$'")))
             shells.append(QStringLiteral("sh"));
@@ -181,8 +195,8 @@ private slots:
 
         // Through the toolkit's command splitting, without a shell: one word,
         // or nothing for bytes its process arguments would change.
-        const QString splitCommand = CoreUtils::preEvaluateCommand(QStringLiteral("ob-printargs $1"), item,
-                                                                   CoreUtils::CommandReader::CommandSplitting);
+        const QString splitCommand = CommandLine::preEvaluateCommand(QStringLiteral("ob-printargs $1"), item,
+                                                                   CommandLine::CommandReader::CommandSplitting);
         if (OB::FileNameCodec::hasRawBytes(item.name()))
             QVERIFY(splitCommand.isNull());
         else
@@ -191,49 +205,49 @@ private slots:
 
     void configAndDefaultFolders()
     {
-        QCOMPARE(CoreUtils::configDir(), OB::Test::homeDir() + QStringLiteral("/.config/Ombrix"));
-        QCOMPARE(CoreUtils::getFallbackDir(), Path::fromString(OB::Test::homeDir(), true));
-        QVERIFY(CoreUtils::getFallbackDir().isDir());
-        QCOMPARE(CoreUtils::getDefaultSearchDirs(), OB::Paths{Path::root()});
+        QCOMPARE(PathUtils::configDir(), OB::Test::homeDir() + QStringLiteral("/.config/Ombrix"));
+        QCOMPARE(PathUtils::getFallbackDir(), Path::fromString(OB::Test::homeDir(), true));
+        QVERIFY(PathUtils::getFallbackDir().isDir());
+        QCOMPARE(PathUtils::getDefaultSearchDirs(), OB::Paths{Path::root()});
     }
 
     void sameDrive()
     {
-        QVERIFY(CoreUtils::isSameDrive(Path(QStringLiteral("/no/such/place")), Path(QStringLiteral("/no/such/place"))));
-        QVERIFY(CoreUtils::isSameDrive(Path(QStringLiteral("/usr")), Path(QStringLiteral("/usr/bin"))));
-        QVERIFY(!CoreUtils::isSameDrive(Path(QStringLiteral("/proc/")), Path(QStringLiteral("/usr/"))));
+        QVERIFY(PathUtils::isSameDrive(Path(QStringLiteral("/no/such/place")), Path(QStringLiteral("/no/such/place"))));
+        QVERIFY(PathUtils::isSameDrive(Path(QStringLiteral("/usr")), Path(QStringLiteral("/usr/bin"))));
+        QVERIFY(!PathUtils::isSameDrive(Path(QStringLiteral("/proc/")), Path(QStringLiteral("/usr/"))));
     }
 
     void parentFolderOfDrives()
     {
-        QVERIFY(!CoreUtils::canGoToParentFolder(Path::root()));
-        QVERIFY(CoreUtils::canGoToParentFolder(Path(QStringLiteral("/usr/"))));
+        QVERIFY(!DriveUtils::canGoToParentFolder(Path::root()));
+        QVERIFY(DriveUtils::canGoToParentFolder(Path(QStringLiteral("/usr/"))));
         OB::DriveInfo root;
         root.path = Path::root();
         OB::DriveInfo stick;
         stick.path = Path::fromString(QStringLiteral("/media/user/STICK"), true);
         // No events are handled before the checks, so no poll can replace this list.
         OB::CoreObjects::drivesWatcher()->onDrivesRetrieved({root, stick});
-        QVERIFY(!CoreUtils::canGoToParentFolder(stick.path));
-        QVERIFY(CoreUtils::canGoToParentFolder(stick.path.childDir(QStringLiteral("photos"))));
-        QVERIFY(CoreUtils::canGoToParentFolder(stick.path.parent()));
+        QVERIFY(!DriveUtils::canGoToParentFolder(stick.path));
+        QVERIFY(DriveUtils::canGoToParentFolder(stick.path.childDir(QStringLiteral("photos"))));
+        QVERIFY(DriveUtils::canGoToParentFolder(stick.path.parent()));
     }
 
     void containedInDirText()
     {
-        QVERIFY(CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a/b.zip/c"), QStringLiteral("/a/b.zip/")));
-        QVERIFY(!CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a/b.zip2/c"), QStringLiteral("/a/b.zip/")));
-        QVERIFY(!CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a/B.zip/c"), QStringLiteral("/a/b.zip/")));
-        QVERIFY(!CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a"), QStringLiteral("/a/")));
-        QVERIFY(CoreUtils::pathContainedInDirPathStr(QStringLiteral("/a"), QString()));
+        QVERIFY(PathUtils::pathContainedInDirPathStr(QStringLiteral("/a/b.zip/c"), QStringLiteral("/a/b.zip/")));
+        QVERIFY(!PathUtils::pathContainedInDirPathStr(QStringLiteral("/a/b.zip2/c"), QStringLiteral("/a/b.zip/")));
+        QVERIFY(!PathUtils::pathContainedInDirPathStr(QStringLiteral("/a/B.zip/c"), QStringLiteral("/a/b.zip/")));
+        QVERIFY(!PathUtils::pathContainedInDirPathStr(QStringLiteral("/a"), QStringLiteral("/a/")));
+        QVERIFY(PathUtils::pathContainedInDirPathStr(QStringLiteral("/a"), QString()));
     }
 
     void followableLinks()
     {
-        QVERIFY(CoreUtils::isFollowableLink(PathInfo(Path(QStringLiteral("/d/l")), 3, 0, 0120777)));
-        QVERIFY(!CoreUtils::isFollowableLink(PathInfo(Path(QStringLiteral("/d/f")), 3, 0, 0100644)));
+        QVERIFY(PathUtils::isFollowableLink(PathInfo(Path(QStringLiteral("/d/l")), 3, 0, 0120777)));
+        QVERIFY(!PathUtils::isFollowableLink(PathInfo(Path(QStringLiteral("/d/f")), 3, 0, 0100644)));
         const Path inArchive = Path::archiveRoot(Path(QStringLiteral("/d/a.zip"))).childFile(QStringLiteral("l"));
-        QVERIFY(!CoreUtils::isFollowableLink(PathInfo(inArchive, 3, 0, 0120777)));
+        QVERIFY(!PathUtils::isFollowableLink(PathInfo(inArchive, 3, 0, 0120777)));
     }
 
     void archiveFileOfItem()
@@ -246,7 +260,7 @@ private slots:
         QVERIFY(tree.makeSymlink(QStringLiteral("link.7z"), QStringLiteral("data.zip")));
         QVERIFY(tree.makeDir(QStringLiteral("a.b")));
         const QString r = tree.root();
-        const auto archiveOf = [](const QString& text) { return CoreUtils::getArchiveFileForArchivedItem(text).path; };
+        const auto archiveOf = [](const QString& text) { return ArchivePaths::getArchiveFileForArchivedItem(text).path; };
 
         QCOMPARE(archiveOf(r + QStringLiteral("/data.zip/inner/file.txt")), Path(r + QStringLiteral("/data.zip")));
         QCOMPARE(archiveOf(r + QStringLiteral("/data.zip/")), Path(r + QStringLiteral("/data.zip")));
@@ -276,22 +290,22 @@ private slots:
         const QString r = tree.root();
         bool mixed = true;
 
-        QCOMPARE(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/data.zip/a"), r + QStringLiteral("/data.zip/b/c")},
+        QCOMPARE(ArchivePaths::getCommonArchiveFile({r + QStringLiteral("/data.zip/a"), r + QStringLiteral("/data.zip/b/c")},
                                                  mixed),
                  Path(r + QStringLiteral("/data.zip")));
         QVERIFY(!mixed);
-        QVERIFY(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/data.zip/a"), r + QStringLiteral("/plain")}, mixed)
+        QVERIFY(ArchivePaths::getCommonArchiveFile({r + QStringLiteral("/data.zip/a"), r + QStringLiteral("/plain")}, mixed)
                     .isNull());
         QVERIFY(mixed);
-        QVERIFY(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/data.zip/a"), r + QStringLiteral("/other.zip/a")},
+        QVERIFY(ArchivePaths::getCommonArchiveFile({r + QStringLiteral("/data.zip/a"), r + QStringLiteral("/other.zip/a")},
                                                 mixed)
                     .isNull());
         QVERIFY(mixed);
-        QVERIFY(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/plain"), r + QStringLiteral("/data.zip/a")}, mixed)
+        QVERIFY(ArchivePaths::getCommonArchiveFile({r + QStringLiteral("/plain"), r + QStringLiteral("/data.zip/a")}, mixed)
                     .isNull());
         QVERIFY(mixed);
         mixed = true;
-        QVERIFY(CoreUtils::getCommonArchiveFile({r + QStringLiteral("/a"), r + QStringLiteral("/b")}, mixed).isNull());
+        QVERIFY(ArchivePaths::getCommonArchiveFile({r + QStringLiteral("/a"), r + QStringLiteral("/b")}, mixed).isNull());
         QVERIFY(!mixed);
     }
 
@@ -306,14 +320,14 @@ private slots:
 
         QString owner = QStringLiteral("untouched");
         QString group = QStringLiteral("untouched");
-        CoreUtils::commonOwnerAndGroup({}, owner, group);
+        AttributeUtils::commonOwnerAndGroup({}, owner, group);
         QCOMPARE(owner, QStringLiteral("untouched"));
 
-        CoreUtils::commonOwnerAndGroup({a, b}, owner, group);
+        AttributeUtils::commonOwnerAndGroup({a, b}, owner, group);
         QVERIFY(!owner.isEmpty());
         QVERIFY(!group.isEmpty());
 
-        CoreUtils::commonOwnerAndGroup({a, missing}, owner, group);
+        AttributeUtils::commonOwnerAndGroup({a, missing}, owner, group);
         QVERIFY(owner.isEmpty() && group.isEmpty());
 
         if (!OB::Test::isRoot())
@@ -322,12 +336,12 @@ private slots:
         QVERIFY(::chown(QFile::encodeName(tree.path(QStringLiteral("b"))).constData(), ::getuid(),
                         OB::Test::unprivilegedGid)
                 == 0);
-        CoreUtils::commonOwnerAndGroup({a, b}, owner, group);
+        AttributeUtils::commonOwnerAndGroup({a, b}, owner, group);
         QVERIFY(owner.isEmpty() && group.isEmpty());
 
         // Ids without a name show as numbers.
         QVERIFY(::chown(QFile::encodeName(tree.path(QStringLiteral("a"))).constData(), 54321, 54322) == 0);
-        CoreUtils::commonOwnerAndGroup({a}, owner, group);
+        AttributeUtils::commonOwnerAndGroup({a}, owner, group);
         QCOMPARE(owner, QStringLiteral("54321"));
         QCOMPARE(group, QStringLiteral("54322"));
     }
@@ -335,39 +349,39 @@ private slots:
     void pathInObjectProperty()
     {
         QObject object;
-        QVERIFY(CoreUtils::dirPathFromObjectProperty(&object).isNull());
+        QVERIFY(ObjectUtils::dirPathFromObjectProperty(&object).isNull());
         const Path dir(QStringLiteral("/home/user/"));
-        CoreUtils::setPathToObjectProperty(&object, dir);
-        QCOMPARE(CoreUtils::dirPathFromObjectProperty(&object), dir);
+        ObjectUtils::setPathToObjectProperty(&object, dir);
+        QCOMPARE(ObjectUtils::dirPathFromObjectProperty(&object), dir);
         object.setProperty("path", 5);
-        QVERIFY(CoreUtils::dirPathFromObjectProperty(&object).isNull());
+        QVERIFY(ObjectUtils::dirPathFromObjectProperty(&object).isNull());
     }
 
     void commands()
     {
-        QVERIFY(CoreUtils::commandExists(QStringLiteral("ob-stub-present")));
-        QVERIFY(!CoreUtils::commandExists(QStringLiteral("ob-stub-absent")));
-        QVERIFY(!CoreUtils::commandExists(QStringLiteral("ob-stub-noexec")));
-        QVERIFY(!CoreUtils::commandExists(QString()));
-        QCOMPARE(CoreUtils::findExistingCommand({QStringLiteral("ob-stub-absent"), QStringLiteral("ob-stub-present"),
+        QVERIFY(ProcessUtils::commandExists(QStringLiteral("ob-stub-present")));
+        QVERIFY(!ProcessUtils::commandExists(QStringLiteral("ob-stub-absent")));
+        QVERIFY(!ProcessUtils::commandExists(QStringLiteral("ob-stub-noexec")));
+        QVERIFY(!ProcessUtils::commandExists(QString()));
+        QCOMPARE(ProcessUtils::findExistingCommand({QStringLiteral("ob-stub-absent"), QStringLiteral("ob-stub-present"),
                                                  QStringLiteral("sh")}),
                  QStringLiteral("ob-stub-present"));
-        QCOMPARE(CoreUtils::findExistingCommand({QStringLiteral("ob-stub-absent"), QStringLiteral("ob-stub-noexec")}),
+        QCOMPARE(ProcessUtils::findExistingCommand({QStringLiteral("ob-stub-absent"), QStringLiteral("ob-stub-noexec")}),
                  QString());
-        QCOMPARE(CoreUtils::findExistingCommand({}), QString());
+        QCOMPARE(ProcessUtils::findExistingCommand({}), QString());
     }
 
     void processOutput()
     {
-        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("ob-stub-hello"), {}), QByteArray("hello\n"));
-        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("ob-stub-args"), {QStringLiteral("a b"), QStringLiteral("$(x)")}),
+        QCOMPARE(ProcessUtils::readProcessStdOut(QStringLiteral("ob-stub-hello"), {}), QByteArray("hello\n"));
+        QCOMPARE(ProcessUtils::readProcessStdOut(QStringLiteral("ob-stub-args"), {QStringLiteral("a b"), QStringLiteral("$(x)")}),
                  QByteArray("a b|$(x)|"));
-        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("ob-stub-fails"), {}), QByteArray());
-        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("ob-stub-absent"), {}), QByteArray());
+        QCOMPARE(ProcessUtils::readProcessStdOut(QStringLiteral("ob-stub-fails"), {}), QByteArray());
+        QCOMPARE(ProcessUtils::readProcessStdOut(QStringLiteral("ob-stub-absent"), {}), QByteArray());
         // A program that reads its input ends at once instead of waiting out the time limit.
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(CoreUtils::readProcessStdOut(QStringLiteral("cat"), {}), QByteArray());
+        QCOMPARE(ProcessUtils::readProcessStdOut(QStringLiteral("cat"), {}), QByteArray());
         QVERIFY(timer.elapsed() < 10000);
     }
 
@@ -393,7 +407,7 @@ private slots:
         QFETCH(bool, service);
         const char* names[] = {"OMBRIX_TEST_HOME_PAGE_URL", "OMBRIX_TEST_ORGANIZATION_DOMAIN",
                                "OMBRIX_TEST_REPORT_ISSUES_URL", "OMBRIX_TEST_SUPPORT_EMAIL"};
-        if (!service && !CoreUtils::homePageUrl().isEmpty())
+        if (!service && !ServiceAddresses::homePageUrl().isEmpty())
             QSKIP("this build has the maker's addresses");
         for (int i = 0; i < 4; ++i)
             qputenv(names[i], standIns.at(i).toUtf8());
@@ -402,20 +416,20 @@ private slots:
                 qunsetenv(name);
         });
 
-        const QUrl home = CoreUtils::homePageUrl();
-        QCOMPARE(CoreUtils::hasWebService(), service);
+        const QUrl home = ServiceAddresses::homePageUrl();
+        QCOMPARE(ServiceAddresses::hasWebService(), service);
         QCOMPARE(home.isEmpty(), !service);
-        QCOMPARE(CoreUtils::organizationDomain().isEmpty(), !service);
-        QCOMPARE(CoreUtils::reportIssuesUrl().isEmpty(), !service);
-        QCOMPARE(CoreUtils::supportEmail().isEmpty(), !service);
-        QCOMPARE(CoreUtils::emailHtmlElement().isEmpty(), !service);
+        QCOMPARE(ServiceAddresses::organizationDomain().isEmpty(), !service);
+        QCOMPARE(ServiceAddresses::reportIssuesUrl().isEmpty(), !service);
+        QCOMPARE(ServiceAddresses::supportEmail().isEmpty(), !service);
+        QCOMPARE(ServiceAddresses::emailHtmlElement().isEmpty(), !service);
         if (!service)
             return;
         QCOMPARE(home.scheme(), QStringLiteral("https"));
         QVERIFY(!home.host().isEmpty());
         QVERIFY(home.path().isEmpty());
-        QVERIFY(CoreUtils::reportIssuesUrl().scheme().startsWith(QStringLiteral("http")));
-        const QString mail = CoreUtils::emailHtmlElement();
+        QVERIFY(ServiceAddresses::reportIssuesUrl().scheme().startsWith(QStringLiteral("http")));
+        const QString mail = ServiceAddresses::emailHtmlElement();
         const QRegularExpression element(
             QStringLiteral("^<a class=\"text-reset\" href=\"mailto:([^\" ]+@[^\" ]+)\">([^<]+)</a>$"));
         const QRegularExpressionMatch match = element.match(mail);
@@ -433,20 +447,20 @@ private slots:
     void connectionErrorReport()
     {
         QFETCH(QString, mail);
-        if (mail.isEmpty() && !CoreUtils::supportEmail().isEmpty())
+        if (mail.isEmpty() && !ServiceAddresses::supportEmail().isEmpty())
             QSKIP("this build has the maker's addresses");
         qputenv("OMBRIX_TEST_SUPPORT_EMAIL", mail.toUtf8());
         const auto restore = qScopeGuard([] { qunsetenv("OMBRIX_TEST_SUPPORT_EMAIL"); });
-        QCOMPARE(CoreUtils::connectionErrorReport(QStringLiteral("Update failed."), QString()),
+        QCOMPARE(ServiceAddresses::connectionErrorReport(QStringLiteral("Update failed."), QString()),
                  QStringLiteral("Update failed."));
-        const QString report = CoreUtils::connectionErrorReport(QStringLiteral("Update <b>failed</b>."),
+        const QString report = ServiceAddresses::connectionErrorReport(QStringLiteral("Update <b>failed</b>."),
                                                                 QStringLiteral("<img src=x onerror=y> & 100%1"));
         QVERIFY(report.startsWith(QStringLiteral("Update <b>failed</b>.<br><br>Error: ")));
         QVERIFY(report.contains(QStringLiteral("&lt;img src=x onerror=y&gt; &amp; 100%1<br><br>")));
         QVERIFY(!report.contains(QStringLiteral("<img")));
         QVERIFY(report.contains(QStringLiteral("Check your internet connection and try again.")));
         // Nobody to report it to: no sentence that names nobody.
-        QCOMPARE(report.contains(QStringLiteral("report it to ") + CoreUtils::emailHtmlElement() + QLatin1Char('.')),
+        QCOMPARE(report.contains(QStringLiteral("report it to ") + ServiceAddresses::emailHtmlElement() + QLatin1Char('.')),
                  !mail.isEmpty());
         QCOMPARE(report.contains(QStringLiteral("report it to")), !mail.isEmpty());
     }

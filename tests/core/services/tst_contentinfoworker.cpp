@@ -1,7 +1,7 @@
 #include "core/services/contentinfoworker.h"
 
 #include "core/paths/filesystem.h"
-#include "core/services/core.h"
+#include "core/tasks/core.h"
 
 #include "dircontenttesting.h"
 #include "temptree.h"

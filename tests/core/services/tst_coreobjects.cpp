@@ -1,5 +1,6 @@
 #include "core/services/broadcast.h"
-#include "core/services/core.h"
+#include "core/paths/dircontentinfo.h"
+#include "core/paths/pathinfo.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveinfo.h"
@@ -9,8 +10,7 @@
 #include "core/services/workerthread.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
-#include "core/paths/dircontentinfo.h"
-#include "core/paths/pathinfo.h"
+#include "core/tasks/core.h"
 #include "cpputils/qtut.h"
 
 #include "testmain.h"

@@ -1,6 +1,6 @@
-#include "core/paths/filter.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/filter.h"
 
 #include "testmain.h"
 #include "unprivileged.h"

@@ -1,11 +1,11 @@
-#include "core/services/dirinfocollector.h"
+#include "core/tasks/dirinfocollector.h"
 
 #include "core/paths/filesystem.h"
-#include "core/services/core.h"
 #include "core/services/coreobjects.h"
-#include "core/services/dirinfocollectingworker.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/core.h"
+#include "core/tasks/dirinfocollectingworker.h"
 
 #include "archivertesthelpers.h"
 #include "dircontenttesting.h"

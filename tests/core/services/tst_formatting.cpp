@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/attributeutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 
@@ -247,10 +247,10 @@ private slots:
         const PathInfo b(Path(QStringLiteral("/d/b")), 0, 0, 0100644);
         const PathInfo c(Path(QStringLiteral("/d/c")), 0, 0, 0100600);
         const PathInfo dir(Path(QStringLiteral("/d/e/")), 0, 0, 040644);
-        QCOMPARE(OB::CoreUtils::commonAttributes({}), QString());
-        QCOMPARE(OB::CoreUtils::commonAttributes({a, b}), QStringLiteral("-rw-r--r--"));
-        QCOMPARE(OB::CoreUtils::commonAttributes({a, c}), QString());
-        QCOMPARE(OB::CoreUtils::commonAttributes({a, dir}), QString());
+        QCOMPARE(OB::AttributeUtils::commonAttributes({}), QString());
+        QCOMPARE(OB::AttributeUtils::commonAttributes({a, b}), QStringLiteral("-rw-r--r--"));
+        QCOMPARE(OB::AttributeUtils::commonAttributes({a, c}), QString());
+        QCOMPARE(OB::AttributeUtils::commonAttributes({a, dir}), QString());
     }
 
     void dimensions_data()

@@ -1,7 +1,7 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
-#include "core/services/corepreferences.h"
+#include "core/paths/pathutils.h"
 #include "core/services/coreobjects.h"
+#include "core/services/corepreferences.h"
 #include "core/services/history.h"
 
 #include "smallvolume.h"
@@ -59,7 +59,7 @@ class TestHistory : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir().mkpath(OB::CoreUtils::configDir()));
+        QVERIFY(QDir().mkpath(OB::PathUtils::configDir()));
         m_core = std::make_unique<CoreObjects>(nullptr);
         QVERIFY(CoreObjects::history() != nullptr);
     }
@@ -237,7 +237,7 @@ private slots:
 
     void savingOnFullDiskKeepsOldFile()
     {
-        const QString dir = OB::CoreUtils::configDir();
+        const QString dir = OB::PathUtils::configDir();
         QVERIFY(writeFile(History::filePath(History::FilesEdited), "old content\n"));
         const QByteArray old = readFile(History::filePath(History::FilesEdited));
         OB::Test::TempTree tree;

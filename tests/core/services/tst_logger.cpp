@@ -1,4 +1,4 @@
-#include "core/services/logger.h"
+#include "core/paths/logger.h"
 
 #include "testmain.h"
 

@@ -1,4 +1,3 @@
-#include "core/paths/coreutils.h"
 #include "core/services/corepreferences.h"
 #include "core/services/renameutils.h"
 
@@ -227,7 +226,7 @@ private slots:
         for (int index = 0; index < items; ++index)
             paths.append(Path(QStringLiteral("/a/f%1").arg(index)));
         QString error;
-        const QStringList names = OB::CoreUtils::renameItems(paths, pattern, &error);
+        const QStringList names = OB::RenameUtils::renameItems(paths, pattern, &error);
         if (firstFailure < 0) {
             QCOMPARE(names.size(), items);
             QVERIFY(error.isEmpty());

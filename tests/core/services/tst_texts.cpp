@@ -1,4 +1,4 @@
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 
 #include "testmain.h"
 

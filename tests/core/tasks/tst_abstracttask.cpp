@@ -1,6 +1,6 @@
+#include "core/paths/texts.h"
 #include "core/services/broadcast.h"
 #include "core/services/taskbroadcast.h"
-#include "core/services/texts.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/issues.h"
 

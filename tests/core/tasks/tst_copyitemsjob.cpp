@@ -1,6 +1,6 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/copyitemsjob.h"
 
 #include "jobtesting.h"
@@ -138,7 +138,7 @@ private slots:
         tree.makeFile(QStringLiteral("t/a.txt"), "old");
         TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("a.txt")}, tree.path(QStringLiteral("t")));
         infos[0].overwrite = plannedOverwrite;
-        const Path clone = CoreUtils::getClonedPath(infos[0].target);
+        const Path clone = ClonedPaths::getClonedPath(infos[0].target);
         JobRun run(copyJob(infos));
         bool sawExisting = false;
         if (answer != 0) {

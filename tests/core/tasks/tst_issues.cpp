@@ -1,6 +1,6 @@
 #include "core/tasks/issues.h"
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 
 #include "testmain.h"
 

@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/broadcast.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/taskarchivercallback.h"
@@ -64,7 +64,7 @@ private slots:
     // password issue and the masked bytes come back unchanged.
     void passwordThroughIssue()
     {
-        const QByteArray masked = CoreUtils::obfuscatePassword(QStringLiteral("pässwörd").toUtf8());
+        const QByteArray masked = PasswordMasking::obfuscatePassword(QStringLiteral("pässwörd").toUtf8());
         const Path archive(QStringLiteral("/data/secret.7z"));
         QByteArray received;
         auto* task = new ScriptedTask(m_broadcast.get());
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(askedFor, archive);
         QVERIFY(emptyOnEntry);
         QCOMPARE(received, masked);
-        QCOMPARE(QString::fromUtf8(CoreUtils::deobfuscatePassword(received)), QStringLiteral("pässwörd"));
+        QCOMPARE(QString::fromUtf8(PasswordMasking::deobfuscatePassword(received)), QStringLiteral("pässwörd"));
         QCOMPARE(runner.lastInfo().status, TaskStatus::Finished);
     }
 

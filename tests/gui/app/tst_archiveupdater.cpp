@@ -2,9 +2,9 @@
 #include "core/paths/filesystem.h"
 #include "core/services/corepreferences.h"
 #include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
+#include "gui/tasks/archiveupdater.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "archivertesthelpers.h"

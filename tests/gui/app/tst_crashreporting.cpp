@@ -1,4 +1,5 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/serviceaddresses.h"
 #include "fakeapplication.h"
 #include "gui/app/crashreporting.h"
 
@@ -35,7 +36,7 @@ const QString messageStart = QStringLiteral("The previous application run seems 
 
 QString markerPath()
 {
-    return OB::CoreUtils::configDir() + QStringLiteral("/lock");
+    return OB::PathUtils::configDir() + QStringLiteral("/lock");
 }
 
 }
@@ -90,7 +91,7 @@ protected:
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
                                  "no_proxy", "NO_PROXY"})
             setEnvironment(name, QString());
-        QVERIFY(QDir().mkpath(OB::CoreUtils::configDir()));
+        QVERIFY(QDir().mkpath(OB::PathUtils::configDir()));
         m_manager = std::make_unique<QNetworkAccessManager>();
         OB::Test::FakeApplication::setNetworkAccessManager(m_manager.get());
         OB::Test::FakeApplication::setUuid(QStringLiteral("0b7c7a8e-3c1f-4b9a-9d7e-2f1a5c6d7e8f"));
@@ -255,7 +256,7 @@ private slots:
         if (!volume.isMounted())
             OB_SKIP_WITHOUT_MOUNT(volume.reason());
         setEnvironment("XDG_CONFIG_HOME", volume.root());
-        QVERIFY(QDir().mkpath(OB::CoreUtils::configDir()));
+        QVERIFY(QDir().mkpath(OB::PathUtils::configDir()));
         prepareMarker(Marker::LeftByDeadRun);
         QVERIFY(volume.remountReadOnly());
 
@@ -294,7 +295,7 @@ private slots:
         QFETCH(QString, mail);
         QFETCH(QStringList, paragraphs);
         setEnvironment("OMBRIX_TEST_SUPPORT_EMAIL", mail);
-        if (mail.isEmpty() && !OB::CoreUtils::supportEmail().isEmpty())
+        if (mail.isEmpty() && !OB::ServiceAddresses::supportEmail().isEmpty())
             QSKIP("this build has the maker's addresses");
         const QString text = CrashReporting::messageText(QUrl(tracker));
         QVERIFY(Qt::mightBeRichText(text));

@@ -1,5 +1,5 @@
 #include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
+#include "gui/foundation/shortcutmanager.h"
 
 #include "guitestmain.h"
 

@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
-#include "gui/app/helpmanager.h"
+#include "core/paths/serviceaddresses.h"
+#include "gui/foundation/helpmanager.h"
 
 #include "guitestmain.h"
 #include "scopedenvironmentvariable.h"
@@ -19,7 +19,7 @@ namespace {
 
 QString helpPage(const QString& context)
 {
-    const QString page = OB::CoreUtils::homePageUrl().toString() + QStringLiteral("/help");
+    const QString page = OB::ServiceAddresses::homePageUrl().toString() + QStringLiteral("/help");
     return context.isEmpty() ? page : page + QLatin1Char('#') + context;
 }
 
@@ -232,14 +232,14 @@ private slots:
     void keyShortcutsPage()
     {
         HelpManager::openKeyShortcuts();
-        QCOMPARE(opened(), QStringList{OB::CoreUtils::homePageUrl().toString() + QStringLiteral("/keyshortcuts")});
+        QCOMPARE(opened(), QStringList{OB::ServiceAddresses::homePageUrl().toString() + QStringLiteral("/keyshortcuts")});
     }
 
     // A build without the maker's site opens no page of it, whatever asks.
     void noHelpSiteOpensNothing()
     {
         m_helpSite.reset();
-        if (!OB::CoreUtils::homePageUrl().isEmpty())
+        if (!OB::ServiceAddresses::homePageUrl().isEmpty())
             QSKIP("this build has the maker's addresses");
         QVERIFY(!HelpManager::hasHelpSite());
         Windows windows;

@@ -1,26 +1,26 @@
 #include "gui/app/mainactions.h"
 
-#include "core/paths/filter.h"
+#include "core/paths/serviceaddresses.h"
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
-#include "core/paths/coreutils.h"
 #include "core/services/coreobjects.h"
+#include "core/services/filter.h"
 #include "core/services/history.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
-#include "gui/app/shortcut.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/dirlist/pathnavigationhistory.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/keyshortcutedit.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcut.h"
+#include "gui/foundation/shortcutmanager.h"
+#include "gui/operations/bookmarkeditdialog.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
-#include "gui/panel/pathlineedit.h"
-#include "gui/panel/pathnavigationhistory.h"
-#include "gui/preferences/bookmarkeditdialog.h"
 #include "gui/preferences/commandcenterwindow.h"
 #include "gui/preferences/commandeditwidget.h"
 #include "gui/tools/duplicateswindow.h"
@@ -1020,7 +1020,7 @@ private slots:
         remakeWithService();
         OB::Test::UrlRecorder browser;
         m_actions->m_showChangeLogAction->trigger();
-        QUrl expected = OB::CoreUtils::homePageUrl();
+        QUrl expected = OB::ServiceAddresses::homePageUrl();
         expected.setPath(QStringLiteral("/changelog"));
         QCOMPARE(browser.urls, QStringList{expected.toString()});
         QVERIFY(browser.urls.first().endsWith(QLatin1String("/changelog")));
@@ -1038,11 +1038,11 @@ private slots:
         const OB::Test::SeenModal seen = answerer.seen().value(0);
         QCOMPARE(seen.title, QCoreApplication::applicationName());
         QVERIFY(seen.richText);
-        const QUrl tracker = OB::CoreUtils::reportIssuesUrl();
+        const QUrl tracker = OB::ServiceAddresses::reportIssuesUrl();
         const QString site = tracker.scheme() + QStringLiteral("://") + tracker.authority();
         QVERIFY2(seen.text.contains(QStringLiteral("<a href='%1'>%2</a>").arg(tracker.toString(), site)),
                  qPrintable(seen.text));
-        QVERIFY(seen.text.contains(OB::CoreUtils::emailHtmlElement()));
+        QVERIFY(seen.text.contains(OB::ServiceAddresses::emailHtmlElement()));
         QVERIFY(seen.text.startsWith(QLatin1String("The current reporting service on ")));
         QVERIFY(browser.urls.isEmpty());
     }
@@ -1051,7 +1051,7 @@ private slots:
     // reach them, disabled, saying why; the key list is the program's own.
     void helpEntriesWithoutTheService()
     {
-        if (OB::CoreUtils::hasWebService())
+        if (OB::ServiceAddresses::hasWebService())
             QSKIP("this build has the maker's addresses");
         QVERIFY(m_actions->m_helpMenu->toolTipsVisible());
         const QString noSite = QStringLiteral("No help site is configured for this build of Ombrix.");

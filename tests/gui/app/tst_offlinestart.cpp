@@ -1,4 +1,5 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/pathutils.h"
+#include "core/paths/serviceaddresses.h"
 #include "core/services/coreobjects.h"
 #include "fakeapplication.h"
 #include "gui/app/crashreporting.h"
@@ -55,7 +56,7 @@ class TestOfflineStart : public OB::Test::GuiTest
 protected:
     void initFunction() override
     {
-        if (!OB::CoreUtils::homePageUrl().isEmpty() || !OB::CoreUtils::organizationDomain().isEmpty())
+        if (!OB::ServiceAddresses::homePageUrl().isEmpty() || !OB::ServiceAddresses::organizationDomain().isEmpty())
             QSKIP("this build has the maker's addresses");
         // No stand-in server either.
         for (const char* name : {"OMBRIX_TEST_HOME_PAGE_URL", "OMBRIX_TEST_ORGANIZATION_DOMAIN",
@@ -84,13 +85,13 @@ private slots:
     void startSendsNothing()
     {
         QFETCH(bool, crashedBefore);
-        QVERIFY(!OB::CoreUtils::hasWebService());
+        QVERIFY(!OB::ServiceAddresses::hasWebService());
         // Checks at every start, and has never had an answer.
         OB::Preferences::updatesCheckPeriodicity.setValue(0);
         std::unique_ptr<OB::Test::LockHolder> deadRun;
-        const QString marker = OB::CoreUtils::configDir() + QStringLiteral("/lock");
+        const QString marker = OB::PathUtils::configDir() + QStringLiteral("/lock");
         // Made by the application object before anything else.
-        QVERIFY(QDir().mkpath(OB::CoreUtils::configDir()));
+        QVERIFY(QDir().mkpath(OB::PathUtils::configDir()));
         if (crashedBefore) {
             deadRun = std::make_unique<OB::Test::LockHolder>(marker);
             QVERIFY(deadRun->isLocked());

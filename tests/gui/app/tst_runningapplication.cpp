@@ -1,6 +1,6 @@
-#include "core/paths/filter.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
+#include "core/services/filter.h"
 #include "core/services/predefinedfilters.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"

@@ -2,7 +2,7 @@
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
 #include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
+#include "gui/foundation/shortcutmanager.h"
 
 #include "guitestmain.h"
 

@@ -4,7 +4,7 @@
 // those moments, defined in this program, in a child run of this test that
 // the signal ends.
 
-#include "core/paths/coreutils.h"
+#include "core/paths/pathutils.h"
 #include "gui/app/crashreporting.h"
 
 #include "guitestmain.h"
@@ -76,8 +76,8 @@ class TestTerminationSignal : public OB::Test::GuiTest
     // end means the signal never ended the process.
     static void runChild(const QString& moment)
     {
-        const QString marker = OB::CoreUtils::configDir() + QStringLiteral("/lock");
-        QDir().mkpath(OB::CoreUtils::configDir());
+        const QString marker = OB::PathUtils::configDir() + QStringLiteral("/lock");
+        QDir().mkpath(OB::PathUtils::configDir());
         QFile report(qEnvironmentVariable(reportVariable));
         if (!report.open(QIODevice::WriteOnly) || report.write(QFile::encodeName(marker)) < 0)
             std::_Exit(4);

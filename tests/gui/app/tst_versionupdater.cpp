@@ -1,4 +1,3 @@
-#include "core/paths/coreutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "fakeapplication.h"

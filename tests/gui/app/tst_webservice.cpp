@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
-#include "gui/app/webservice.h"
+#include "core/paths/serviceaddresses.h"
+#include "gui/foundation/webservice.h"
 
 #include "guitestmain.h"
 #include "loopbackhttpsserver.h"
@@ -30,7 +30,7 @@ private slots:
         QTest::addColumn<QString>("home");
         QTest::addColumn<UrlMaker>("make");
         QTest::addColumn<QString>("expected");
-        const QString builtIn = OB::CoreUtils::homePageUrl().toString();
+        const QString builtIn = OB::ServiceAddresses::homePageUrl().toString();
         const QString local = QStringLiteral("https://127.0.0.1:8443");
         struct Row
         {
@@ -61,7 +61,7 @@ private slots:
             QTest::addRow("refused test server %s", refused)
                 << QString::fromLatin1(refused) << UrlMaker([] { return WebService::crashReportUrl(); })
                 << inBuild(QStringLiteral("/api/v1/crash"));
-        const QString domain = OB::CoreUtils::organizationDomain();
+        const QString domain = OB::ServiceAddresses::organizationDomain();
         const QString file = domain.isEmpty() ? QString() : QStringLiteral("https://%1/files/Ombrix.AppImage").arg(domain);
         QTest::newRow("program file")
             << QString() << UrlMaker([] { return WebService::programFileUrl(QStringLiteral("/files/Ombrix.AppImage")); })

@@ -1,8 +1,8 @@
 #include "gui/dirlist/basedirlistmodel.h"
 
-#include "core/paths/filter.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
+#include "core/services/filter.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/foundation/asynciconloader.h"
 #include "gui/foundation/iconprovider.h"

@@ -1,7 +1,8 @@
 #include "gui/dirlist/dirlistdataworker.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
+#include "core/services/preferredsorting.h"
 #include "core/tasks/archives/archiveutils.h"
 
 #include "archivertesthelpers.h"
@@ -14,15 +15,16 @@
 #include <memory>
 
 using OB::CachedArchive;
-using OB::CoreUtils;
 using OB::DirListDataWorker;
 using OB::ErrorCode;
 using OB::FileSystem;
 using OB::Path;
 using OB::PathInfos;
+using OB::PathUtils;
+using OB::PreferredSorting;
+using OB::Test::TempTree;
 using OB::Test::dirPath;
 using OB::Test::namesOf;
-using OB::Test::TempTree;
 
 namespace {
 
@@ -172,7 +174,7 @@ private slots:
         QCOMPARE(answer.dir, expectedDir);
         QCOMPARE(answer.raw, listing(expectedDir));
         PathInfos sorted = answer.raw;
-        CoreUtils::sortByName(sorted);
+        PreferredSorting::sortByName(sorted);
         QCOMPARE(answer.sorted, sorted);
         QCOMPARE(answer.sorted.first().path, expectedDir);
     }
@@ -247,7 +249,7 @@ private slots:
         QStringList expected{shown.toString()};
         for (Path dir = shown.parent(); !dir.isNull(); dir = dir.parent())
             expected.append(dir.toString());
-        expected.append(CoreUtils::getFallbackDir().toString());
+        expected.append(PathUtils::getFallbackDir().toString());
         QCOMPARE(asked, expected);
     }
 

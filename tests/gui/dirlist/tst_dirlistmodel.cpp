@@ -1,12 +1,12 @@
 #include "gui/dirlist/dirlistmodel.h"
 
-#include "core/paths/coreutils.h"
-#include "core/paths/filter.h"
 #include "core/paths/pathmapping.h"
+#include "core/paths/texts.h"
+#include "core/paths/timeutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/filter.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/texts.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/foundation/preferences.h"
 
@@ -431,7 +431,7 @@ private slots:
         model.setSorting(2, Qt::DescendingOrder);
         QCOMPARE(rowNames(model).mid(0, 5), (QStringList{"..", "d4", "d3", "d1", "d2"}));
         const int row = model.findItemByName(QStringLiteral("d1"));
-        QCOMPARE(model.rowData(row).time, OB::CoreUtils::timestampToDateTime(3000000));
+        QCOMPARE(model.rowData(row).time, OB::TimeUtils::timestampToDateTime(3000000));
     }
 
     void changeSortColumn_data()
@@ -694,9 +694,9 @@ private slots:
         QCOMPARE(data.texts.at(1), size == QLatin1String("collected") ? CorePreferences::formatSize(12345) : size);
         QDateTime expectedTime;
         if (time == QLatin1String("own"))
-            expectedTime = OB::CoreUtils::timestampToDateTime(ownTime);
+            expectedTime = OB::TimeUtils::timestampToDateTime(ownTime);
         else if (time == QLatin1String("inside"))
-            expectedTime = OB::CoreUtils::timestampToDateTime(insideTime);
+            expectedTime = OB::TimeUtils::timestampToDateTime(insideTime);
         QCOMPARE(data.time, expectedTime);
         QCOMPARE(data.texts.at(2),
                  expectedTime.isValid() ? CorePreferences::formatDateTime(expectedTime, false) : time);
@@ -713,7 +713,7 @@ private slots:
         QVERIFY(model.setCurrentDir(treeDir(QStringLiteral("r"))).isOk());
 
         const RowData a = model.rowData(model.findItemByName(QStringLiteral("a.txt")));
-        const QDateTime time = OB::CoreUtils::timestampToDateTime(1500000000);
+        const QDateTime time = OB::TimeUtils::timestampToDateTime(1500000000);
         QCOMPARE(a.texts, (QStringList{"a.txt", CorePreferences::formatSize(2500),
                                        CorePreferences::formatDateTime(time, false),
                                        CorePreferences::formatAttributesShort(

@@ -1,5 +1,4 @@
 #include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/buttonbox.h"
@@ -7,6 +6,7 @@
 #include "gui/foundation/closingwindowhandler.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/toolbar.h"
 
 #include "guitestmain.h"

@@ -1,7 +1,7 @@
 #include "gui/foundation/preferences.h"
 
-#include "core/paths/coreutils.h"
 #include "core/paths/path.h"
+#include "core/paths/pathutils.h"
 #include "core/services/coreobjects.h"
 
 #include "guitestmain.h"
@@ -129,7 +129,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(int, column);
         QFETCH(int, order);
-        QVERIFY(writeFile(OB::CoreUtils::configDir() + QStringLiteral("/sorting"), content));
+        QVERIFY(writeFile(OB::PathUtils::configDir() + QStringLiteral("/sorting"), content));
         loadPreferences();
         const Path path = Path::fromString(folder, true);
         QCOMPARE(Preferences::sortingForFolder(path), Sorting({column, Qt::SortOrder(order)}));
@@ -222,8 +222,8 @@ private slots:
         loadPreferences();
         const Path folder = makeFolder(QStringLiteral("f"));
         Preferences::setSortingForFolder(folder, {1, Qt::DescendingOrder});
-        QVERIFY(QDir(OB::CoreUtils::configDir()).removeRecursively());
-        QVERIFY(!QDir(OB::CoreUtils::configDir()).exists());
+        QVERIFY(QDir(OB::PathUtils::configDir()).removeRecursively());
+        QVERIFY(!QDir(OB::PathUtils::configDir()).exists());
         dropPreferences();
         QCOMPARE(readFile(Preferences::sortingFileName()), folder.toString().toUtf8() + ";1;1\n");
     }

@@ -1,6 +1,6 @@
 #include "core/paths/pathinfo.h"
 #include "core/tasks/issues.h"
-#include "gui/foundation/gui.h"
+#include "gui/app/gui.h"
 #include "gui/tools/duplicatesresults.h"
 
 #include "guitestmain.h"

@@ -1,10 +1,10 @@
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
 #include "core/services/coreobjects.h"
-#include "core/services/texts.h"
 #include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/keyshortcutedit.h"
+#include "gui/foundation/shortcutmanager.h"
 
 #include "guitestmain.h"
 #include "modalanswerer.h"

@@ -3,8 +3,8 @@
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/linetoolbutton.h"
 #include "gui/foundation/preferences.h"
-#include "gui/foundation/preferencesutils.h"
-#include "gui/foundation/themecombobox.h"
+#include "gui/preferences/preferencesutils.h"
+#include "gui/preferences/themecombobox.h"
 
 #include "comboboxtesting.h"
 #include "fakeprogram.h"

@@ -2,7 +2,7 @@
 #include "core/services/corepreferences.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/preferencescombobox.h"
-#include "gui/foundation/themecombobox.h"
+#include "gui/preferences/themecombobox.h"
 
 #include "comboboxtesting.h"
 #include "guitestmain.h"

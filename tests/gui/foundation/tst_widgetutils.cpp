@@ -5,8 +5,8 @@
 #include "gui/foundation/fontdialog.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/preferencesdialogpage.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/preferences/preferencesdialogpage.h"
 
 #include "guitest.h"
 #include "guitestmain.h"

@@ -1,7 +1,7 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/translator.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistview.h"
@@ -491,7 +491,7 @@ private slots:
         const auto forgetPanel = qScopeGuard([] { OB::Test::FakeMainWindow::setPanels(nullptr, nullptr); });
         QVERIFY(panel.listView()->goToDir(Path::fromString(m_dir->root(), true)));
 
-        const Path clone = OB::CoreUtils::getClonedPath(filePath("line\nbreak"));
+        const Path clone = OB::ClonedPaths::getClonedPath(filePath("line\nbreak"));
         Operations::cutCopyItemsToClipboard({filePath("line\nbreak")}, false, nullptr);
         Operations::pasteItemsFromClipboard(Path::fromString(m_dir->root(), true), m_widget.get());
         QVERIFY(QTest::qWaitFor([] { return OB::TaskManager::taskCount() == 0; }, 30000));

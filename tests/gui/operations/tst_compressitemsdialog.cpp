@@ -1,17 +1,17 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
-#include "gui/app/helpmanager.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/elidedlabel.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/compressitemsdialog.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "archivertesthelpers.h"
@@ -114,7 +114,7 @@ private:
     }
     static QString passwordOf(const OB::CompressOptions& options)
     {
-        return QString::fromUtf8(OB::CoreUtils::deobfuscatePassword(options.password));
+        return QString::fromUtf8(OB::PasswordMasking::deobfuscatePassword(options.password));
     }
 
 protected:

@@ -5,7 +5,7 @@
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/createlinkdialog.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 
 #include "guisession.h"
 #include "guitestmain.h"

@@ -1,10 +1,10 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/scopedcursoroverride.h"
-#include "gui/operations/mainarchivercallback.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(answerer.seen().first().overrideCursor, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
         // Kept masked, never in the clear.
         QVERIFY(!masked.contains("letmein"));
-        QCOMPARE(OB::CoreUtils::deobfuscatePassword(masked), QByteArray("letmein"));
+        QCOMPARE(OB::PasswordMasking::deobfuscatePassword(masked), QByteArray("letmein"));
         QVERIFY(!callback.isAborted());
     }
 

@@ -1,17 +1,18 @@
 #include "core/paths/filesystem.h"
+#include "core/paths/textsearchparams.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
 #include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
-#include "gui/foundation/preferences.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/preferences.h"
 #include "gui/operations/execline.h"
 #include "gui/operations/operations.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/tasks/archiveupdater.h"
 #include "gui/viewers/fileviewerwindow.h"
 #include "gui/viewers/findandreplacetextwidget.h"
 #include "gui/viewers/imageviewerwindow.h"
@@ -464,9 +465,9 @@ private slots:
         QVERIFY(m_dir->makeFile("REPORT.PDF", "%PDF-1.4"));
         const Path text = Path::fromString(file("a.txt"), false);
         const Path pdf = Path::fromString(file("REPORT.PDF"), false);
-        const OB::CoreUtils::TextSearchParams none;
+        const OB::TextSearchParams none;
         Operations::viewFile(text, m_widget.get(), none);
-        Operations::viewFile(text, m_widget.get(), OB::CoreUtils::TextSearchParams{QStringLiteral("a"), false, false, false});
+        Operations::viewFile(text, m_widget.get(), OB::TextSearchParams{QStringLiteral("a"), false, false, false});
         QList<OB::FileViewerWindow*> viewers;
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (auto* viewer = qobject_cast<OB::FileViewerWindow*>(window))

@@ -1,6 +1,6 @@
 #include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
 #include "gui/operations/openwithdialog.h"
+#include "gui/tasks/archiveupdater.h"
 
 #include "archivertesthelpers.h"
 #include "fakeprogram.h"

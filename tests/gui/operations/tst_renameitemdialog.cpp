@@ -1,11 +1,11 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "gui/app/helpmanager.h"
+#include "core/services/renameutils.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/pushbutton.h"
-#include "gui/operations/renameitemdialog.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/renameitemdialog.h"
 #include "gui/operations/renamepreviewmodel.h"
 #include "gui/tasks/taskmanager.h"
 
@@ -147,7 +147,7 @@ private slots:
         RenameItemDialog dialog(pathsOf({"report.txt"}), false, nullptr);
         nameBox(dialog)->setEditText("a[1].txt");
         QCOMPARE(dialog.targetName(), QStringLiteral("a\\[1\\].txt"));
-        QCOMPARE(OB::CoreUtils::renameItems(pathsOf({"report.txt"}), dialog.targetName()),
+        QCOMPARE(OB::RenameUtils::renameItems(pathsOf({"report.txt"}), dialog.targetName()),
                  QStringList{"a[1].txt"});
     }
 

@@ -3,9 +3,9 @@
 #include "core/services/coreobjects.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/preferences.h"
+#include "gui/operations/commandoutputdialog.h"
 #include "gui/operations/commandparametersdialog.h"
 #include "gui/operations/operations.h"
-#include "gui/preferences/commandoutputdialog.h"
 
 #include "fakeprogram.h"
 #include "guitestmain.h"

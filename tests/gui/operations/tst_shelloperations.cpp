@@ -1,8 +1,8 @@
 #include "core/paths/filesystem.h"
 #include "core/services/coreobjects.h"
+#include "gui/dirlist/iteminfo.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/operations.h"
-#include "gui/tasks/iteminfo.h"
 
 #include "fakeprogram.h"
 #include "guitestmain.h"

@@ -1,9 +1,9 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
-#include "core/services/translator.h"
 #include "core/paths/result.h"
 #include "core/services/coreobjects.h"
 #include "core/services/history.h"
+#include "core/services/translator.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/copymovedialog.h"
@@ -272,7 +272,7 @@ private slots:
             makeZip("work/a.zip", "old.txt", "old");
         const QByteArray oldBytes = fileContent(file("work/a.zip"));
         const Path archive = Path::fromString(file("work/a.zip"), false);
-        const QString cloned = OB::CoreUtils::getClonedPath(archive).toString();
+        const QString cloned = OB::ClonedPaths::getClonedPath(archive).toString();
 
         std::unique_ptr<RealTasks> tasks;
         if (abort) {

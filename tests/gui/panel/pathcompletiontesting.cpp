@@ -5,7 +5,7 @@
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
-#include "gui/panel/pathcompletermodel.h"
+#include "gui/operations/pathcompletermodel.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "gui/panel/basedirlistactions.h"
 
 #include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
 

@@ -1,14 +1,14 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/objectutils.h"
 #include "core/paths/pathmapping.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
 #include "gui/app/mainwindow.h"
+#include "gui/dirlist/iteminfo.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirlistpanel.h"
-#include "gui/tasks/iteminfo.h"
 
 #include "fakemainwindow.h"
 #include "guitestmain.h"
@@ -51,7 +51,7 @@ Path dir(const QString& text)
 
 Path pathOf(const QWidget* button)
 {
-    return OB::CoreUtils::dirPathFromObjectProperty(button);
+    return OB::ObjectUtils::dirPathFromObjectProperty(button);
 }
 
 }

@@ -2,34 +2,34 @@
 
 #include "core/paths/dirlock.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/nameutils.h"
 #include "core/services/coreobjects.h"
-#include "core/services/history.h"
 #include "core/services/corepreferences.h"
-#include "core/paths/coreutils.h"
+#include "core/services/history.h"
 #include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
 #include "gui/app/mainwindow.h"
-#include "gui/foundation/preferences.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/buttongroup.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/preferences.h"
+#include "gui/foundation/searchablebuttongroup.h"
 #include "gui/operations/copymovedialog.h"
 #include "gui/operations/newpathdialog.h"
 #include "gui/operations/openwithdialog.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
-#include "gui/foundation/buttongroup.h"
-#include "gui/foundation/searchablebuttongroup.h"
-#include "gui/preferences/filterdialog.h"
-#include "gui/preferences/filtermodel.h"
+#include "gui/panel/filterdialog.h"
+#include "gui/panel/filtermodel.h"
+#include "gui/tasks/archiveupdater.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/viewers/fileviewerwindow.h"
 #include "gui/viewers/imageviewerwindow.h"
 
 #include "archivertesthelpers.h"
-#include "fakeprogram.h"
 #include "fakemainwindow.h"
+#include "fakeprogram.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
 #include "pathcompletiontesting.h"
@@ -118,7 +118,7 @@ class TestDirListOperations : public OB::Test::GuiTest
     Path treeFile(const QString& relative) const { return Path(m_tree->path(relative)); }
     Path archiveRoot() const { return Path::archiveRoot(treeFile(QStringLiteral("pack.zip"))); }
     DirListOperations* operations() const { return m_left->operations(); }
-    static QString offeredText(const Path& dir) { return OB::CoreUtils::denormalizedUnicode(dir.toFormattedPath()); }
+    static QString offeredText(const Path& dir) { return OB::NameUtils::denormalizedUnicode(dir.toFormattedPath()); }
     // Answers the open copy or move dialog with a target folder; returns the folder it offered.
     static QString answerCopyMoveDialog(const Path& target)
     {

@@ -1,18 +1,18 @@
 #include "gui/panel/dirlistpanel.h"
 
-#include "core/paths/coreutils.h"
-#include "core/paths/filter.h"
+#include "core/paths/pathutils.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
+#include "core/services/filter.h"
 #include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
-#include "gui/foundation/toolbar.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/shortcutmanager.h"
+#include "gui/foundation/toolbar.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirpathlineedit.h"
 
@@ -420,7 +420,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, dir);
         m_panel->setCurrentDir(m_tree->path(text));
-        const Path expected = dir == QLatin1String("~") ? OB::CoreUtils::getFallbackDir() : treeDir(dir);
+        const Path expected = dir == QLatin1String("~") ? OB::PathUtils::getFallbackDir() : treeDir(dir);
         QCOMPARE(m_panel->currentDir().toString(), expected.toString());
     }
 

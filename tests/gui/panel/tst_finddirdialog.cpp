@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/services/reportthrottle.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/linelabel.h"
@@ -105,7 +105,7 @@ private slots:
         const Path top = treeDir(QString());
         dialog.setListingHook([&phase, top](const Path& path) {
             if (path == top)
-                QThread::msleep(OB::CoreUtils::reportDelayMilliseconds() + 20);
+                QThread::msleep(OB::ReportThrottle::delayMilliseconds() + 20);
             if (path.name() != QLatin1String("later"))
                 return;
             phase = 1;

@@ -1,8 +1,8 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/services/reportthrottle.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/finddirworker.h"
 #include "gui/panel/pathsmodel.h"
@@ -207,7 +207,7 @@ private slots:
         worker.setRoots({}, {treeDir(QString())});
         const Run run = search(worker, [&](const Path&, int count) {
             if (slowListings.contains(count))
-                clock.advance(OB::CoreUtils::reportDelayMilliseconds() + 1);
+                clock.advance(OB::ReportThrottle::delayMilliseconds() + 1);
         });
 
         // One report for each time the delay passed, naming the next folder, and the last one.

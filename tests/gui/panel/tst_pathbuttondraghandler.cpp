@@ -1,6 +1,5 @@
 #include "gui/panel/pathbuttondraghandler.h"
 
-#include "core/paths/coreutils.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "gui/app/mainwindow.h"

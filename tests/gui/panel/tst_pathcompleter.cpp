@@ -1,5 +1,5 @@
 #include "gui/app/mainwindow.h"
-#include "gui/panel/pathcompleter.h"
+#include "gui/operations/pathcompleter.h"
 
 #include "fakemainwindow.h"
 #include "guitestmain.h"

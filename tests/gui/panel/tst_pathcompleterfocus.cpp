@@ -1,6 +1,6 @@
 #include "gui/app/mainwindow.h"
-#include "gui/panel/pathcompleter.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathcompleter.h"
+#include "gui/operations/pathlineedit.h"
 
 #include "fakemainwindow.h"
 #include "guitestmain.h"

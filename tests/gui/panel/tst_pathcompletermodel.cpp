@@ -2,7 +2,7 @@
 #include "core/services/corepreferences.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
-#include "gui/panel/pathcompletermodel.h"
+#include "gui/operations/pathcompletermodel.h"
 
 #include "fakemainwindow.h"
 #include "guitestmain.h"

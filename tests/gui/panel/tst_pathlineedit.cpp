@@ -1,8 +1,8 @@
-#include "gui/app/helpmanager.h"
 #include "gui/app/mainwindow.h"
+#include "gui/foundation/helpmanager.h"
+#include "gui/operations/pathcompleter.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/dirpathlineedit.h"
-#include "gui/panel/pathcompleter.h"
-#include "gui/panel/pathlineedit.h"
 
 #include "fakemainwindow.h"
 #include "guitestmain.h"

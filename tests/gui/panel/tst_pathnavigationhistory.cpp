@@ -1,4 +1,4 @@
-#include "gui/panel/pathnavigationhistory.h"
+#include "gui/dirlist/pathnavigationhistory.h"
 
 #include "guitestmain.h"
 #include "temptree.h"

@@ -1,18 +1,18 @@
 #include "gui/panel/placestoolbar.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/objectutils.h"
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/preferences.h"
+#include "gui/operations/bookmarkeditdialog.h"
+#include "gui/operations/bookmarkspreferences.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/dirlistpanel.h"
-#include "gui/panel/pathlineedit.h"
-#include "gui/preferences/bookmarkeditdialog.h"
-#include "gui/preferences/bookmarkspreferences.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "fakemainwindow.h"
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(describe(*m_bar), expected);
 
         for (PlacesToolButton* button : m_bar->buttons()) {
-            QCOMPARE(OB::CoreUtils::dirPathFromObjectProperty(button), button->path());
+            QCOMPARE(OB::ObjectUtils::dirPathFromObjectProperty(button), button->path());
             QVERIFY(button->property("noMinWidth").toBool());
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
             QVERIFY(button->autoRaise());

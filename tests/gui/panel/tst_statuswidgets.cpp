@@ -1,12 +1,12 @@
-#include "gui/panel/driveinfowidget.h"
+#include "gui/dirlist/driveinfowidget.h"
+#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/panel/searchstatuswidget.h"
-#include "gui/panel/selectioninfowidget.h"
 
-#include "core/paths/filter.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
+#include "core/services/filter.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
 

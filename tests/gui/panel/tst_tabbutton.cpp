@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/objectutils.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/panel/tabbutton.h"
@@ -34,7 +34,7 @@ private slots:
         const Path path = Path::fromString(folder, true);
         TabButton tab(path, nullptr);
         QCOMPARE(tab.path(), path);
-        QCOMPARE(OB::CoreUtils::dirPathFromObjectProperty(&tab), path);
+        QCOMPARE(OB::ObjectUtils::dirPathFromObjectProperty(&tab), path);
         QCOMPARE(tab.label()->text(), QStringLiteral("   %1   ").arg(name));
         QVERIFY(tab.text().isEmpty());
         QVERIFY(tab.property("noMinWidth").toBool());

@@ -1,9 +1,9 @@
 #include "pagetesting.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/objectutils.h"
 #include "core/services/coreobjects.h"
 #include "gui/foundation/formwidget.h"
-#include "gui/preferences/preferencesdialogpage.h"
+#include "gui/foundation/preferencesdialogpage.h"
 
 #include <QSettings>
 #include <QVBoxLayout>
@@ -29,10 +29,10 @@ void PageHost::addPage(PreferencesDialogPage* page)
 
 void PageHost::initialize()
 {
-    CoreUtils::blockAllSignals(m_window.get(), true);
+    ObjectUtils::blockAllSignals(m_window.get(), true);
     for (PreferencesDialogPage* page : std::as_const(m_pages))
         page->initialize();
-    CoreUtils::blockAllSignals(m_window.get(), false);
+    ObjectUtils::blockAllSignals(m_window.get(), false);
 }
 
 QWidget* rowWidget(const PreferencesDialogPage& page, const QString& label)

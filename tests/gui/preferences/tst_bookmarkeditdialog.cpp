@@ -3,10 +3,10 @@
 #include "gui/foundation/keyshortcutedit.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/pushbutton.h"
+#include "gui/operations/bookmarkeditdialog.h"
+#include "gui/operations/bookmarkspreferences.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
-#include "gui/preferences/bookmarkeditdialog.h"
-#include "gui/preferences/bookmarkspreferences.h"
+#include "gui/operations/pathlineedit.h"
 
 #include "bookmarkstesting.h"
 #include "guitestmain.h"

@@ -1,11 +1,11 @@
 #include "core/services/commands.h"
 #include "gui/app/application.h"
-#include "gui/app/shortcutmanager.h"
 #include "gui/foundation/keyshortcutedit.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/multilineedit.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/foundation/shortcutmanager.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/preferences/commandeditwidget.h"
 
 #include "guitestmain.h"

@@ -1,7 +1,7 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/commandline.h"
 #include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/preferences.h"
-#include "gui/preferences/commandoutputdialog.h"
+#include "gui/operations/commandoutputdialog.h"
 
 #include "guitestmain.h"
 #include "modalanswerer.h"
@@ -39,7 +39,7 @@ private:
         m_dialog->setAttribute(Qt::WA_DeleteOnClose);
         m_dialog->show();
         m_dialog->runCommand(QStringLiteral("Job"),
-                             QStringLiteral("sh -c ") + OB::CoreUtils::splitCommandWord(script),
+                             QStringLiteral("sh -c ") + OB::CommandLine::splitCommandWord(script),
                              QProcessEnvironment(), m_dir->root());
     }
 

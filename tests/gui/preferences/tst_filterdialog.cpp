@@ -1,6 +1,5 @@
-#include "gui/preferences/filterdialog.h"
+#include "gui/panel/filterdialog.h"
 
-#include "core/paths/coreutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
@@ -10,8 +9,8 @@
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/searchablebuttongroup.h"
 #include "gui/foundation/searchlineedit.h"
-#include "gui/preferences/filtermodel.h"
-#include "gui/preferences/predefinedfilterspreferences.h"
+#include "gui/operations/predefinedfilterspreferences.h"
+#include "gui/panel/filtermodel.h"
 
 #include "guitestmain.h"
 #include "looktest.h"

@@ -1,6 +1,5 @@
-#include "gui/preferences/filtermodel.h"
+#include "gui/panel/filtermodel.h"
 
-#include "core/paths/coreutils.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"

@@ -3,7 +3,7 @@
 #include "gui/app/application.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/widgetutils.h"
-#include "gui/viewers/imageviewerpreferences.h"
+#include "gui/preferences/imageviewerpreferences.h"
 
 #include "guitest.h"
 #include "guitestmain.h"

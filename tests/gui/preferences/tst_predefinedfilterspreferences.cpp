@@ -1,4 +1,4 @@
-#include "gui/preferences/predefinedfilterspreferences.h"
+#include "gui/operations/predefinedfilterspreferences.h"
 
 #include "core/services/coreobjects.h"
 #include "core/services/predefinedfilters.h"

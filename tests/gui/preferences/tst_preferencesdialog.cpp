@@ -6,11 +6,11 @@
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/preferencesdialogpage.h"
 #include "gui/foundation/searchablebuttongroup.h"
 #include "gui/foundation/searchlineedit.h"
 #include "gui/foundation/verticalscrollarea.h"
 #include "gui/preferences/preferencesdialog.h"
-#include "gui/preferences/preferencesdialogpage.h"
 
 #include "guitestmain.h"
 #include "looktest.h"

@@ -4,7 +4,7 @@
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/operations.h"
-#include "gui/preferences/toolbarspreferences.h"
+#include "gui/operations/toolbarspreferences.h"
 
 #include "guitestmain.h"
 #include "looktest.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 
 #include <QList>
 #include <QPair>

@@ -1,5 +1,5 @@
 #include "core/paths/filesystem.h"
-#include "core/services/texts.h"
+#include "core/paths/texts.h"
 #include "core/tasks/issues.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/elidedlabel.h"

@@ -1,12 +1,12 @@
-#include "gui/tasks/iteminfo.h"
+#include "gui/dirlist/iteminfo.h"
 
 #include "core/paths/filesystem.h"
-#include "core/paths/pathparser.h"
+#include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
-#include "gui/viewers/imageutils.h"
+#include "core/tasks/archives/pathparser.h"
+#include "gui/foundation/imageutils.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"

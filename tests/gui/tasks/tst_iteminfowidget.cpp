@@ -1,11 +1,11 @@
 #include "gui/tasks/iteminfowidget.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/dircontentutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
-#include "core/services/texts.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linepushbutton.h"
 
@@ -23,7 +23,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-using OB::CoreUtils;
+using OB::DirContentUtils;
 using OB::FileSystem;
 using OB::ItemInfoWidget;
 using OB::Path;
@@ -38,7 +38,7 @@ namespace {
 
 QString content(int dirs, int files)
 {
-    return CoreUtils::formatDirContent(dirs, files, 0, QString());
+    return DirContentUtils::formatDirContent(dirs, files, 0, QString());
 }
 
 ino_t inodeOf(const QString& path)

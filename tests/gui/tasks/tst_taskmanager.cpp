@@ -1,5 +1,6 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/passwordmasking.h"
+#include "core/paths/timeutils.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/deleteitemstask.h"
@@ -399,7 +400,7 @@ private slots:
         controller->onStatusChanged(info);
         QCOMPARE(bar->value(), 50);
         QCOMPARE(bar->toolTip(), QStringLiteral("Scripted task (Running)\n")
-                                     + OB::CoreUtils::getTimeRemaining(49.6, 10000));
+                                     + OB::TimeUtils::getTimeRemaining(49.6, 10000));
         grab(m_area.get(), QStringLiteral("taskarea"));
         checkpoint.letGo();
         QVERIFY(waitUntilGone(controller));
@@ -886,7 +887,7 @@ private slots:
             if (kind == AbstractIssue::PasswordNeeded) {
                 // Only the masked form reaches the task.
                 if (goOn) {
-                    QCOMPARE(outcome->password, OB::CoreUtils::obfuscatePassword("sesame"));
+                    QCOMPARE(outcome->password, OB::PasswordMasking::obfuscatePassword("sesame"));
                     QVERIFY(!outcome->password.contains("sesame"));
                 } else {
                     QVERIFY(outcome->password.isEmpty());

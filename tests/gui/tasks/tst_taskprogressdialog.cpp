@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/timeutils.h"
 #include "core/tasks/taskinfo.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
@@ -163,7 +163,7 @@ private slots:
 
         m_now += 1;
         dialog->setTaskStatus(report(TaskStatus::Running, QString(), 20, 2000));
-        const QString first = QStringLiteral("%p% (%1)").arg(OB::CoreUtils::getTimeRemaining(20, 2000));
+        const QString first = QStringLiteral("%p% (%1)").arg(OB::TimeUtils::getTimeRemaining(20, 2000));
         QCOMPARE(bar->format(), first);
         QCOMPARE(bar->value(), 20);
 
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(bar->format(), first);
         m_now += 401;
         dialog->setTaskStatus(report(TaskStatus::Running, QString(), 80, 4000));
-        QCOMPARE(bar->format(), QStringLiteral("%p% (%1)").arg(OB::CoreUtils::getTimeRemaining(80, 4000)));
+        QCOMPARE(bar->format(), QStringLiteral("%p% (%1)").arg(OB::TimeUtils::getTimeRemaining(80, 4000)));
         QVERIFY(bar->format() != first);
 
         // A later report at 0 percent keeps the last estimate.

@@ -3,7 +3,7 @@
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/pushbutton.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/tools/duplicatesmodel.h"
 #include "gui/tools/duplicatesthread.h"
 

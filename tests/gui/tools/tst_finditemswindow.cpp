@@ -1,6 +1,6 @@
 #include "gui/tools/finditemswindow.h"
 
-#include "core/paths/coreutils.h"
+#include "core/paths/timeutils.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "gui/foundation/checkbox.h"
@@ -9,7 +9,7 @@
 #include "gui/foundation/filesizeedit.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/pushbutton.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/searchstatuswidget.h"
 #include "gui/tools/searchmodel.h"
 #include "gui/tools/searchthread.h"
@@ -45,7 +45,7 @@ T* field(const QWidget& window, const char* name)
 
 qint64 localTime(int year, int month, int day, int hour)
 {
-    return OB::CoreUtils::dateTimeToTimestamp(QDateTime(QDate(year, month, day), QTime(hour, 0)));
+    return OB::TimeUtils::dateTimeToTimestamp(QDateTime(QDate(year, month, day), QTime(hour, 0)));
 }
 
 }

@@ -5,7 +5,7 @@
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 #include "gui/panel/searchstatuswidget.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/tools/searchmodel.h"

@@ -1,3 +1,4 @@
+#include "core/paths/textsearchparams.h"
 #include "gui/tools/searchthread.h"
 
 #include "core/services/coreobjects.h"
@@ -10,7 +11,7 @@
 #include <QAtomicInt>
 
 Q_DECLARE_METATYPE(OB::SearchParams)
-Q_DECLARE_METATYPE(OB::CoreUtils::TextSearchParams)
+Q_DECLARE_METATYPE(OB::TextSearchParams)
 
 using OB::Path;
 using OB::SearchParams;
@@ -190,29 +191,29 @@ private slots:
 
     void searchByText_data()
     {
-        QTest::addColumn<OB::CoreUtils::TextSearchParams>("text");
+        QTest::addColumn<OB::TextSearchParams>("text");
         QTest::addColumn<bool>("binaryFiles");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("counts per file")
-            << OB::CoreUtils::TextSearchParams{"one", false, false, false} << false
+            << OB::TextSearchParams{"one", false, false, false} << false
             << QStringList{".hidden/c.txt|1", "a.txt|2", "line\nbreak.txt|1", "sub/b.txt|2"};
-        QTest::newRow("case-sensitive") << OB::CoreUtils::TextSearchParams{"ONE", true, false, false} << false
+        QTest::newRow("case-sensitive") << OB::TextSearchParams{"ONE", true, false, false} << false
                                         << QStringList{"sub/b.txt|1"};
-        QTest::newRow("binary files too") << OB::CoreUtils::TextSearchParams{"one", false, false, false} << true
+        QTest::newRow("binary files too") << OB::TextSearchParams{"one", false, false, false} << true
                                           << QStringList{".hidden/c.txt|1", "a.txt|2", "big.bin|1",
                                                          "line\nbreak.txt|1", "sub/b.txt|2"};
         // The end of the data counts as one more, empty, line.
         QTest::newRow("empty text matches once more than the lines hold")
-            << OB::CoreUtils::TextSearchParams{"^$", false, false, true} << true
+            << OB::TextSearchParams{"^$", false, false, true} << true
             << QStringList{".h.txt|1", ".hidden/c.txt|1", "a.txt|1", "big.bin|1", "empty.txt|1", "line\nbreak.txt|1",
                            "sub/b.txt|1"};
         QTest::newRow("an invalid expression matches nothing")
-            << OB::CoreUtils::TextSearchParams{"(", false, false, true} << true << QStringList{};
+            << OB::TextSearchParams{"(", false, false, true} << true << QStringList{};
     }
 
     void searchByText()
     {
-        QFETCH(OB::CoreUtils::TextSearchParams, text);
+        QFETCH(OB::TextSearchParams, text);
         QFETCH(bool, binaryFiles);
         QFETCH(QStringList, expected);
         makeTree();

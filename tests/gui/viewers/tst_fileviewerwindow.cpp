@@ -1,3 +1,4 @@
+#include "core/paths/textsearchparams.h"
 #include "gui/viewers/fileviewerwindow.h"
 
 #include "core/paths/filenamecodec.h"
@@ -5,14 +6,14 @@
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
 #include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/preferences.h"
+#include "gui/operations/operations.h"
+#include "gui/tasks/archiveupdater.h"
+#include "gui/tasks/taskmanager.h"
 #include "gui/viewers/findandreplacetextwidget.h"
 #include "gui/viewers/hexview.h"
-#include "gui/operations/operations.h"
-#include "gui/tasks/taskmanager.h"
 #include "gui/viewers/texteditor.h"
 
 #include "archivertesthelpers.h"
@@ -394,7 +395,7 @@ private slots:
             OB::MainWindow mainWindow;
             OB::Preferences::autoMinimizeTasks.setValue(true);
             QWidget parent;
-            OB::Operations::viewFile(member, &parent, OB::CoreUtils::TextSearchParams());
+            OB::Operations::viewFile(member, &parent, OB::TextSearchParams());
             FileViewerWindow* window = nullptr;
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (auto* viewer = qobject_cast<FileViewerWindow*>(widget))

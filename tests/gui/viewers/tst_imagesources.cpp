@@ -1,9 +1,9 @@
+#include "gui/foundation/imageutils.h"
+#include "gui/operations/transformimagesworker.h"
 #include "gui/viewers/animatedrasterimage.h"
-#include "gui/viewers/imageutils.h"
 #include "gui/viewers/imageview.h"
 #include "gui/viewers/rasterimage.h"
 #include "gui/viewers/svgimage.h"
-#include "gui/viewers/transformimagesworker.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"

@@ -1,4 +1,4 @@
-#include "gui/viewers/imageutils.h"
+#include "gui/foundation/imageutils.h"
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"

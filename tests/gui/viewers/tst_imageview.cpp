@@ -2,7 +2,7 @@
 
 #include "core/paths/path.h"
 #include "gui/app/application.h"
-#include "gui/viewers/imageviewerpreferences.h"
+#include "gui/preferences/imageviewerpreferences.h"
 
 #include "guitestmain.h"
 #include "timerclock.h"

@@ -1,4 +1,4 @@
-#include "gui/viewers/imageviewerpreferences.h"
+#include "gui/preferences/imageviewerpreferences.h"
 
 #include "core/services/coreobjects.h"
 

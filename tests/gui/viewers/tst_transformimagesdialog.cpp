@@ -1,4 +1,4 @@
-#include "gui/viewers/transformimagesdialog.h"
+#include "gui/operations/transformimagesdialog.h"
 
 #include "core/paths/filesystem.h"
 #include "core/paths/path.h"
@@ -12,7 +12,7 @@
 #include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/operations.h"
-#include "gui/panel/pathlineedit.h"
+#include "gui/operations/pathlineedit.h"
 
 #include "guitestmain.h"
 #include "looktest.h"

@@ -1,4 +1,4 @@
-#include "gui/viewers/transformimagesworker.h"
+#include "gui/operations/transformimagesworker.h"
 
 #include "core/paths/path.h"
 

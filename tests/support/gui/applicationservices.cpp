@@ -3,9 +3,9 @@
 #include "fakeapplication.h"
 
 #include "core/services/commands.h"
-#include "gui/app/helpmanager.h"
-#include "gui/app/shortcutmanager.h"
-#include "gui/viewers/imageviewerpreferences.h"
+#include "gui/foundation/helpmanager.h"
+#include "gui/foundation/shortcutmanager.h"
+#include "gui/preferences/imageviewerpreferences.h"
 
 namespace OB::Test {
 

@@ -1,7 +1,9 @@
 #include "fakeapplication.h"
 
 #include "gui/app/application.h"
-#include "gui/app/archiveupdater.h"
+#include "gui/foundation/shortcutmanager.h"
+#include "gui/preferences/imageviewerpreferences.h"
+#include "gui/tasks/archiveupdater.h"
 
 #include <QCoreApplication>
 
@@ -21,17 +23,17 @@ public:
 
 void FakeApplication::setShortcutManager(ShortcutManager* manager)
 {
-    ApplicationHook::services().shortcutManager = manager;
+    ShortcutManager::setInstance(manager);
 }
 
 void FakeApplication::setImageViewerPreferences(ImageViewerPreferences* preferences)
 {
-    ApplicationHook::services().imageViewerPreferences = preferences;
+    ImageViewerPreferences::setInstance(preferences);
 }
 
 void FakeApplication::setArchiveUpdater(ArchiveUpdater* updater)
 {
-    ApplicationHook::services().archiveUpdater = updater;
+    ArchiveUpdater::setInstance(updater);
 }
 
 void FakeApplication::setNetworkAccessManager(QNetworkAccessManager* manager)
@@ -58,9 +60,12 @@ void FakeApplication::reset()
 {
     auto& services = ApplicationHook::services();
     // The accessor makes its updater a child of the application object.
-    if (services.archiveUpdater && services.archiveUpdater->parent() == QCoreApplication::instance())
-        delete services.archiveUpdater;
+    ArchiveUpdater* updater = ArchiveUpdater::setInstance(nullptr);
+    if (updater && updater->parent() == QCoreApplication::instance())
+        delete updater;
     services = {};
+    ShortcutManager::setInstance(nullptr);
+    ImageViewerPreferences::setInstance(nullptr);
 }
 
 }

@@ -5,8 +5,8 @@
 #include "testenvironment.h"
 #include "unprivileged.h"
 
-#include "core/services/core.h"
-#include "gui/foundation/gui.h"
+#include "core/tasks/core.h"
+#include "gui/app/gui.h"
 
 #include <QApplication>
 #include <QFontDatabase>

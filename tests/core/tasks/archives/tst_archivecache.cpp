@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
@@ -35,7 +35,7 @@ public:
     QByteArray getPassword(const Path&) override
     {
         ++passwordRequests;
-        return password.isEmpty() ? QByteArray() : OB::CoreUtils::obfuscatePassword(password);
+        return password.isEmpty() ? QByteArray() : OB::PasswordMasking::obfuscatePassword(password);
     }
 
     std::atomic<int> finishedRuns{0};

@@ -1,4 +1,4 @@
-#include "core/paths/coreutils.h"
+#include "core/paths/timeutils.h"
 #include "core/tasks/archives/archivelistingparser.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 
@@ -268,7 +268,7 @@ private slots:
         QTest::addColumn<QByteArray>("modified");
         QTest::addColumn<qint64>("seconds");
 
-        const qint64 invalid = OB::CoreUtils::dateTimeToTimestamp(QDateTime());
+        const qint64 invalid = OB::TimeUtils::dateTimeToTimestamp(QDateTime());
         QTest::newRow("seconds") << QByteArray("2024-05-17 09:41:03") << qint64(1715938863);
         QTest::newRow("fraction of 7z") << QByteArray("2024-05-17 09:41:03.0527906") << qint64(1715938863);
         QTest::newRow("empty") << QByteArray() << invalid;
@@ -320,7 +320,7 @@ private slots:
         const QStringList wholeTree{"a.txt|6|" + t, "blank name.txt|2|" + t, "docs/readme.md|7|" + t,
                                     "docs/sub/deep.bin|10|" + t, "docs/sub/|0|" + t, "docs/|0|" + t,
                                     QString::fromUtf8("ü.txt|2|") + t};
-        const QString invalid = QString::number(OB::CoreUtils::dateTimeToTimestamp(QDateTime()));
+        const QString invalid = QString::number(OB::TimeUtils::dateTimeToTimestamp(QDateTime()));
 
         QString archive;
         QStringList expected;

@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archivetransferjob.h"
@@ -117,7 +117,7 @@ private slots:
         const QString to = tree.path(QStringLiteral("to.7z"));
         QVERIFY(makeArchive(from, tree.path(QStringLiteral("one")), {QStringLiteral("a")}));
         QVERIFY(makeEncryptedArchive(to, tree.path(QStringLiteral("two")), {QStringLiteral("secret")}, QStringLiteral("S3cret")));
-        CoreObjects::archiveManager()->setPassword(Path::fromString(to, false), CoreUtils::obfuscatePassword("S3cret"));
+        CoreObjects::archiveManager()->setPassword(Path::fromString(to, false), PasswordMasking::obfuscatePassword("S3cret"));
         const TransferInfos infos = planBetween(from, {QStringLiteral("a")}, to, {QStringLiteral("a")});
         JobRun run(transferJob(infos, false));
         QVERIFY(run.run());

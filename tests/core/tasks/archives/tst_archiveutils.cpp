@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/archives/archiveitemindex.h"
 #include "core/tasks/archives/archiveutils.h"
@@ -91,7 +91,7 @@ class PasswordCallback : public OB::ArchiverCallback
 public:
     QByteArray getPassword(const Path&) override
     {
-        return password.isEmpty() ? QByteArray() : OB::CoreUtils::obfuscatePassword(password);
+        return password.isEmpty() ? QByteArray() : OB::PasswordMasking::obfuscatePassword(password);
     }
 
     QByteArray password;

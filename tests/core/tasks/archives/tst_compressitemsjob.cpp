@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/compressitemsjob.h"
@@ -171,12 +171,12 @@ private slots:
                                      QStringLiteral("S3cret")));
         if (remembered)
             CoreObjects::archiveManager()->setPassword(Path::fromString(archive, false),
-                                                       CoreUtils::obfuscatePassword("S3cret"));
+                                                       PasswordMasking::obfuscatePassword("S3cret"));
         const TransferInfos infos = planCompress(tree.path(QStringLiteral("s")), {QStringLiteral("a")}, archive);
         JobRun run(compressJob(infos));
         if (!remembered)
             run.answerer().answerAlways(AbstractIssue::PasswordNeeded,
-                                        Answers::maskedPassword(CoreUtils::obfuscatePassword("S3cret")));
+                                        Answers::maskedPassword(PasswordMasking::obfuscatePassword("S3cret")));
         QVERIFY(run.run());
         QCOMPARE(encryptedField(archive, QStringLiteral("a"), QStringLiteral("S3cret")), QByteArray("+"));
         // Without the password nothing can be listed.

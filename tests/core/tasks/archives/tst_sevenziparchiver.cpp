@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivemanager.h"
@@ -35,7 +35,7 @@ public:
     {
         ++passwordRequests;
         askedFor = archive;
-        return password.isEmpty() ? QByteArray() : OB::CoreUtils::obfuscatePassword(password);
+        return password.isEmpty() ? QByteArray() : OB::PasswordMasking::obfuscatePassword(password);
     }
 
     std::function<bool()> abortWhen;
@@ -72,7 +72,7 @@ QByteArray randomBytes(qsizetype size)
 CompressOptions withPassword(const QByteArray& clear, bool encryptHeaders = true, const QString& method = QString())
 {
     CompressOptions options;
-    options.password = OB::CoreUtils::obfuscatePassword(clear);
+    options.password = OB::PasswordMasking::obfuscatePassword(clear);
     options.encryptHeaders = encryptHeaders;
     options.zipEncryptionMethod = method;
     return options;
@@ -769,7 +769,7 @@ private slots:
         QCOMPARE(callback.askedFor, archive);
         QCOMPARE(callback.progress.last(), 100);
         QCOMPARE(
-            OB::CoreObjects::archiveManager()->getPassword(archive), OB::CoreUtils::obfuscatePassword("S3cret pass"));
+            OB::CoreObjects::archiveManager()->getPassword(archive), OB::PasswordMasking::obfuscatePassword("S3cret pass"));
     }
 
     void wrongPassword()

@@ -1,5 +1,5 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/passwordmasking.h"
 #include "core/services/coreobjects.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/deleteitemstask.h"
@@ -422,7 +422,7 @@ void buildEncryptedZip(Fixture& f)
 void answerPassword(Fixture& f, IssueAnswerer& answerer, const QByteArray& password)
 {
     const IssueAnswerer::Answer give =
-        Answers::maskedPassword(password.isEmpty() ? QByteArray() : CoreUtils::obfuscatePassword(password));
+        Answers::maskedPassword(password.isEmpty() ? QByteArray() : PasswordMasking::obfuscatePassword(password));
     answerer.answerAlways(AbstractIssue::PasswordNeeded, [&f, give](AbstractIssue* issue) {
         ++f.passwordQuestions;
         return give(issue);

@@ -1,9 +1,9 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/pathmapping.h"
+#include "core/paths/texts.h"
 #include "core/services/broadcast.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -34,7 +34,6 @@ using namespace OB;
 using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Type = TransferItemsTask::Type;
-
 
 using OB::Test::dirPath;
 

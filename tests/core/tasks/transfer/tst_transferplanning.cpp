@@ -1,8 +1,8 @@
-#include "core/paths/coreutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/texts.h"
 #include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
-#include "core/services/texts.h"
+#include "core/services/renameutils.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -22,7 +22,6 @@ using namespace OB;
 using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
 using Type = TransferItemsTask::Type;
-
 
 namespace {
 
@@ -228,7 +227,7 @@ private slots:
         QVERIFY(buildTree(tree, {"s/c.txt", "s/a.txt", "s/b.txt"}));
         const PathInfos selected = selection(absolutePaths(tree, {"s/c.txt", "s/a.txt", "s/b.txt"}));
         const QString expression = QStringLiteral("f[C].[E]");
-        const QStringList names = CoreUtils::renameItems(selected.toPaths(), expression);
+        const QStringList names = RenameUtils::renameItems(selected.toPaths(), expression);
         QCOMPARE(names.size(), 3);
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 3);
 

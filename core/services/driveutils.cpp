@@ -1,0 +1,22 @@
+#include "core/services/driveutils.h"
+
+#include "core/services/coreobjects.h"
+#include "core/services/driveswatcher.h"
+
+namespace OB {
+
+bool DriveUtils::canGoToParentFolder(const Path& path)
+{
+    return path.hasParent() && !CoreObjects::drivesWatcher()->driveExists(path);
+}
+
+QString DriveUtils::getDriveName(const Path& path)
+{
+    const DrivesWatcher* watcher = CoreObjects::drivesWatcher();
+    if (watcher == nullptr || path.isNull())
+        return QString();
+    const DriveInfo info = watcher->driveInfo(path.drive());
+    return info.name.isEmpty() ? info.path.name() : info.name;
+}
+
+}

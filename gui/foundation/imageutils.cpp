@@ -1,0 +1,232 @@
+#include "gui/foundation/imageutils.h"
+
+#include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
+#include "core/paths/logger.h"
+#include "core/paths/scopeditemdeleter.h"
+#include "core/services/corepreferences.h"
+#include "core/tasks/archives/archiveutils.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfDocument>
+
+namespace OB {
+
+namespace {
+
+// The picture's own size when it fits, else the largest size of its shape
+// that fits; never empty.
+QSize fittedSize(const QSize& picture, const QSize& box)
+{
+    if (picture.width() <= box.width() && picture.height() <= box.height())
+        return picture;
+    return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage overCheckeredGrid(const QImage& image, double dpr)
+{
+    QImage result(image.size(), QImage::Format_RGB32);
+    const int square = qMax(1, qRound(6 * dpr));
+    QPainter painter(&result);
+    result.fill(Qt::white);
+    const QColor dark(204, 204, 204);
+    for (int y = 0; y < result.height(); y += square) {
+        for (int x = (y / square) % 2 == 0 ? square : 0; x < result.width(); x += 2 * square)
+            painter.fillRect(x, y, square, square, dark);
+    }
+    painter.drawImage(0, 0, image);
+    return result;
+}
+
+QImage readImage(QFile& file, const QString& extension, const QSize& box, double dpr)
+{
+    QImageReader reader(&file, extension.toLatin1());
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (!declared.isValid())
+        return QImage();
+    // Vector pictures are drawn at the asked size, whatever they declare.
+    const bool vector = reader.format().startsWith("svg");
+    if (!vector && ImageUtils::pixelCount(ImageUtils::filledSize(reader)) > ImageUtils::previewPixelLimit)
+        return QImage();
+
+    // The scaled size applies before the picture is turned upright.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize scaled = fittedSize(declared, turned ? box.transposed() : box);
+    if (scaled != declared)
+        reader.setScaledSize(scaled);
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    // A reader that ignores the scaled size (or a picture turned upright)
+    // still has to fit.
+    const QSize fitted = fittedSize(image.size(), box);
+    if (fitted != image.size())
+        image = image.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.hasAlphaChannel())
+        image = overCheckeredGrid(image, dpr);
+    return image;
+}
+
+QImage renderFirstPdfPage(QFile& file, const QSize& box)
+{
+    QPdfDocument document;
+    document.load(&file);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+        return QImage();
+    const QSizeF page = document.pagePointSize(0);
+    if (page.isEmpty())
+        return QImage();
+    // Drawn at the size asked for, larger or smaller than the page.
+    const QSize size = page.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    const QImage rendered = document.render(0, size);
+    if (rendered.isNull())
+        return rendered;
+    QImage result(rendered.size(), QImage::Format_RGB32);
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    painter.drawImage(0, 0, rendered);
+    return result;
+}
+
+QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr)
+{
+    QFile file;
+    if (!ImageUtils::openForReading(path, file))
+        return QPixmap();
+    const QString extension = path.fileExtension().toLower();
+    const QImage image = extension == QLatin1String("pdf") ? renderFirstPdfPage(file, size)
+                                                           : readImage(file, extension, size, dpr);
+    if (image.isNull())
+        return QPixmap();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+}
+
+QPixmap ImageUtils::loadImagePreview(const Path& path, const QSize& size, double devicePixelRatio)
+{
+    if (path.isNull() || size.isEmpty())
+        return QPixmap();
+    if (!path.isArchived())
+        return loadLocalPreview(path, size, devicePixelRatio);
+
+    const Path parent = CorePreferences::temporaryDir();
+    const Path tempDir = parent.isNull() ? Path() : FileSystem::makeUniqueDir(parent, QStringLiteral("preview-{}"));
+    if (tempDir.isNull()) {
+        Logger::warning(QStringLiteral("no temporary folder for the preview of %1").arg(path.toString()));
+        return QPixmap();
+    }
+    const ScopedItemDeleter deleter(tempDir);
+    const Result result = ArchiveUtils::extractFile(path, tempDir, nullptr);
+    if (!result.isOk()) {
+        Logger::warning(
+            QStringLiteral("failed to extract %1 for its preview: %2").arg(path.toString(), result.errorMessage()));
+        return QPixmap();
+    }
+    return loadLocalPreview(tempDir.child(path.relativeArchivePart()), size, devicePixelRatio);
+}
+
+bool ImageUtils::openForReading(const Path& path, QFile& file)
+{
+    FileHandle handle = FileHandle::openRegularFile(FileNameCodec::encode(path.toString()));
+    if (!handle.isValid())
+        return false;
+    const int fd = handle.release();
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    FileHandle closer(fd);
+    return false;
+}
+
+QSize ImageUtils::filledSize(const QImageReader& reader)
+{
+    QSize size = reader.size();
+    QIODevice* device = reader.device();
+    if (!device || device->isSequential())
+        return size;
+    const qint64 position = device->pos();
+    if (!device->seek(0))
+        return size;
+    const QByteArray head = device->read(10);
+    device->seek(position);
+    if (head.size() == 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a"))) {
+        const auto little = [&head](int at) { return int(uchar(head.at(at))) | int(uchar(head.at(at + 1))) << 8; };
+        size = size.isValid() ? size.expandedTo(QSize(little(6), little(8))) : QSize(little(6), little(8));
+    }
+    return size;
+}
+
+bool ImageUtils::readsWithinLimit(const QImageReader& reader, const QSize& size)
+{
+    return pixelCount(size) <= pixelLimit && pixelCount(filledSize(reader)) <= pixelLimit;
+}
+
+QSize ImageUtils::imageSize(const QImageReader& reader)
+{
+    const QSize size = reader.size();
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? size.transposed() : size;
+}
+
+void ImageUtils::drawTransparencyGrid(QImage& image)
+{
+    const QColor grey(Qt::lightGray);
+    const QBrush greyBrush(grey);
+    const QBrush whiteBrush(grey.lighter(150));
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    // Too low a resolution would give squares of no size.
+    const int side = qMax(1, int(dpr * image.physicalDpiX() / 14));
+    QPainter painter(&image);
+    for (int i = 0; i <= image.width() / side; ++i) {
+        for (int j = 0; j <= image.height() / side; ++j)
+            painter.fillRect(i * side, j * side, side, side, (i + j) % 2 != 0 ? whiteBrush : greyBrush);
+    }
+}
+
+bool ImageUtils::supportsTransparency(const Path& path)
+{
+    static const QStringList extensions{
+        QStringLiteral("svg"), QStringLiteral("png"), QStringLiteral("ico"), QStringLiteral("gif")};
+    return extensions.contains(path.fileExtension().toLower());
+}
+
+QPixmap ImageUtils::loadPixmap(const Path& path, QSize size)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return QPixmap();
+    QFile file;
+    if (!openForReading(path, file))
+        return QPixmap();
+    QImageReader reader(&file);
+    // The scaled size applies before the picture is turned upright.
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (declared.isEmpty())
+        return QPixmap();
+    const QSize scaled = declared.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (!readsWithinLimit(reader, scaled))
+        return QPixmap();
+    reader.setScaledSize(scaled);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QPixmap();
+    if (!supportsTransparency(path))
+        return QPixmap::fromImage(image);
+    QImage grid(image.size(), QImage::Format_ARGB32);
+    drawTransparencyGrid(grid);
+    QPainter painter(&grid);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return QPixmap::fromImage(grid);
+}
+
+}

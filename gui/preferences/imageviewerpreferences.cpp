@@ -1,0 +1,57 @@
+#include "gui/preferences/imageviewerpreferences.h"
+
+namespace OB {
+
+namespace {
+
+ImageViewerPreferences* s_imageViewerPreferences = nullptr;
+
+}
+
+ImageViewerPreferences::ImageViewerPreferences() = default;
+
+ImageViewerPreferences::~ImageViewerPreferences()
+{
+    if (s_imageViewerPreferences == this)
+        s_imageViewerPreferences = nullptr;
+}
+
+ImageViewerPreferences* ImageViewerPreferences::instance()
+{
+    return s_imageViewerPreferences;
+}
+
+void ImageViewerPreferences::setInstance(ImageViewerPreferences* preferences)
+{
+    s_imageViewerPreferences = preferences;
+}
+
+template <class F>
+void ImageViewerPreferences::forEachValue(F&& f)
+{
+    f(imageOrder);
+    f(fadeOutFadeIn);
+    f(fadeOutMilliseconds);
+    f(slideshowDelay);
+    f(slideshowLoop);
+    f(hideToolbarsDelay);
+    f(zoomStepPercent);
+}
+
+void ImageViewerPreferences::load()
+{
+    forEachValue([](auto& value) { value.load(); });
+    emit changed();
+}
+
+void ImageViewerPreferences::reset()
+{
+    // Saving also drops a key that holds the default as text.
+    forEachValue([](auto& value) {
+        value.setValue(value.defaultValue());
+        value.save();
+    });
+    emit changed();
+}
+
+}
