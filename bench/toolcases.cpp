@@ -1,6 +1,6 @@
 #include "toolcases.h"
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/gui.h"
 #include "gui/tools/duplicatesthread.h"
 #include "gui/tools/searchthread.h"

@@ -1,7 +1,6 @@
 #include "core/services/bookmarks.h"
 
-#include "core/services/coreobjects.h"
-#include "core/tasks/archives/pathparser.h"
+#include "core/services/coreservices.h"
 
 #include <QCollator>
 #include <QVariantList>
@@ -23,7 +22,7 @@ const QString shortcutSettingsKey = QStringLiteral("shortcut");
 Bookmarks::Bookmarks(QObject* parent)
     : QObject(parent)
 {
-    if (CoreObjects::settings()->contains(bookmarksSettingsKey)) {
+    if (CoreServices::settings()->contains(bookmarksSettingsKey)) {
         load();
     } else {
         addDefaultBookmarks();
@@ -116,10 +115,7 @@ void Bookmarks::refresh()
     for (Bookmark& bookmark : m_bookmarks) {
         if (bookmark.path.isNull())
             continue;
-        // With the trailing '/' an archive is entered, so a bookmarked archive
-        // root stays a folder instead of turning into the archive file.
-        const ParseResult parsed = PathParser::parsePath(bookmark.path.asString(), nullptr);
-        const Path& resolved = parsed.pathInfo.path;
+        const Path resolved = m_resolvePath ? m_resolvePath(bookmark.path) : bookmark.path;
         // Bookmarks are folders: a file found under the name is no replacement.
         // The parser tidies typed text (it drops line breaks, for one), so a
         // result under another text is another folder.
@@ -129,6 +125,11 @@ void Bookmarks::refresh()
     }
     updatePaths();
     emit changed();
+}
+
+void Bookmarks::setPathResolver(std::function<Path(const Path&)> resolver)
+{
+    m_resolvePath = std::move(resolver);
 }
 
 void Bookmarks::reset()
@@ -143,7 +144,7 @@ void Bookmarks::reset()
 
 void Bookmarks::load()
 {
-    const QVariantList list = CoreObjects::settings()->value(bookmarksSettingsKey).toList();
+    const QVariantList list = CoreServices::settings()->value(bookmarksSettingsKey).toList();
     for (const QVariant& element : list) {
         const QVariantMap map = element.toMap();
         Bookmark bookmark;
@@ -165,7 +166,7 @@ void Bookmarks::save()
         map.insert(shortcutSettingsKey, QVariant::fromValue(bookmark.shortcut));
         list.append(map);
     }
-    CoreObjects::settings()->setValue(bookmarksSettingsKey, list);
+    CoreServices::settings()->setValue(bookmarksSettingsKey, list);
 }
 
 void Bookmarks::updatePaths()

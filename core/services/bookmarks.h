@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <functional>
+
 namespace OB {
 
 // The user's bookmarked folders in the user's order, stored whole under
@@ -44,6 +46,10 @@ public:
     // reach the store with the next change. May run the archiver, without
     // asking for passwords.
     void refresh();
+    // How refresh() resolves a path from its text; set by the core object
+    // set, whose path parser looks into archives. Without one refresh()
+    // changes no path.
+    void setPathResolver(std::function<Path(const Path&)> resolver);
     // The default bookmarks, sorted by name, in place of the list.
     void reset();
 
@@ -61,6 +67,7 @@ private:
 
     QList<Bookmark> m_bookmarks;
     QSet<QString> m_paths;
+    std::function<Path(const Path&)> m_resolvePath;
 };
 
 }

@@ -1,6 +1,6 @@
 #include "core/services/commands.h"
 
-#include "core/services/coreobjects.h"
+#include "core/services/coreservices.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -136,7 +136,7 @@ void Commands::swapCommands(int first, int second)
 
 void Commands::load()
 {
-    const QVariantList list = CoreObjects::settings()->value(commandsSettingsKey).toList();
+    const QVariantList list = CoreServices::settings()->value(commandsSettingsKey).toList();
     for (const QVariant& element : list)
         self()->m_commands.append(fromMap(element.toMap()));
     emit self()->changed();
@@ -148,7 +148,7 @@ void Commands::save()
     list.reserve(self()->m_commands.size());
     for (const Command& command : self()->m_commands)
         list.append(toMap(command));
-    CoreObjects::settings()->setValue(commandsSettingsKey, list);
+    CoreServices::settings()->setValue(commandsSettingsKey, list);
 }
 
 }

@@ -4,7 +4,7 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/logger.h"
 #include "core/paths/timeutils.h"
-#include "core/services/coreobjects.h"
+#include "core/services/coreservices.h"
 #include "core/services/preferencekeys.h"
 
 #include <QDir>
@@ -78,7 +78,7 @@ void setEnabled(QReadWriteLock& lock, QSet<QString>& enabled, const QString& ext
 // All extensions, less those in the stored list of disabled ones (taken as stored).
 void loadDisabled(QReadWriteLock& lock, QSet<QString>& enabled, const QStringList& all, const QString& key)
 {
-    const QStringList disabled = CoreObjects::settings()->value(key).toStringList();
+    const QStringList disabled = CoreServices::settings()->value(key).toStringList();
     QWriteLocker locker(&lock);
     enabled = toSet(all);
     for (const QString& extension : disabled)
@@ -96,7 +96,7 @@ void saveDisabled(QReadWriteLock& lock, const QSet<QString>& enabled, const QStr
                 disabled.append(extension);
         }
     }
-    CoreObjects::settings()->setValue(key, disabled);
+    CoreServices::settings()->setValue(key, disabled);
 }
 
 // Makes sure that `dir` is a real folder owned by this user that nobody else
@@ -172,7 +172,7 @@ void CorePreferences::load()
     folderModificationTimeOption.load();
     autoMergeDirs.load();
 
-    QSettings* settings = CoreObjects::settings();
+    QSettings* settings = CoreServices::settings();
     setCustomDateFormat(settings->value(dateFormatKey, defaultDateFormat).toString());
     setCustomTimeFormat(settings->value(timeFormatKey, defaultTimeFormat).toString());
 
@@ -218,7 +218,7 @@ QString CorePreferences::customTimeFormat()
 
 void CorePreferences::setCustomDateFormat(const QString& format)
 {
-    CoreObjects::settings()->setValue(dateFormatKey, format);
+    CoreServices::settings()->setValue(dateFormatKey, format);
     CorePreferences* p = self();
     QWriteLocker locker(&p->m_lock);
     p->m_customDateFormat = format;
@@ -227,7 +227,7 @@ void CorePreferences::setCustomDateFormat(const QString& format)
 
 void CorePreferences::setCustomTimeFormat(const QString& format)
 {
-    CoreObjects::settings()->setValue(timeFormatKey, format);
+    CoreServices::settings()->setValue(timeFormatKey, format);
     CorePreferences* p = self();
     QWriteLocker locker(&p->m_lock);
     p->m_customTimeFormat = format;

@@ -1,6 +1,6 @@
 #include "core/services/driveswatcher.h"
 
-#include "core/services/coreobjects.h"
+#include "core/services/coreservices.h"
 #include "cpputils/qtut.h"
 
 #include <QThread>
@@ -22,7 +22,7 @@ DrivesWatcher::DrivesWatcher(QObject* parent, DrivesWatcherWorker::VolumeSource 
     QtUt::connect(m_worker, &DrivesWatcherWorker::drivesRetrieved, this, &DrivesWatcher::onDrivesRetrieved);
     // Same thread for now: the first answer is handled right here.
     m_worker->requestDrives();
-    m_worker->moveToThread(CoreObjects::serviceThread());
+    m_worker->moveToThread(CoreServices::serviceThread());
 
     m_timer->setSingleShot(true);
     m_timer->setInterval(pollIntervalMs);

@@ -1,18 +1,18 @@
 #include "core/services/driveutils.h"
 
-#include "core/services/coreobjects.h"
+#include "core/services/coreservices.h"
 #include "core/services/driveswatcher.h"
 
 namespace OB {
 
 bool DriveUtils::canGoToParentFolder(const Path& path)
 {
-    return path.hasParent() && !CoreObjects::drivesWatcher()->driveExists(path);
+    return path.hasParent() && !CoreServices::drivesWatcher()->driveExists(path);
 }
 
 QString DriveUtils::getDriveName(const Path& path)
 {
-    const DrivesWatcher* watcher = CoreObjects::drivesWatcher();
+    const DrivesWatcher* watcher = CoreServices::drivesWatcher();
     if (watcher == nullptr || path.isNull())
         return QString();
     const DriveInfo info = watcher->driveInfo(path.drive());

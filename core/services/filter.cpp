@@ -1,7 +1,7 @@
 #include "core/services/filter.h"
 
 #include "core/paths/timeutils.h"
-#include "core/services/coreobjects.h"
+#include "core/services/coreservices.h"
 #include "core/services/predefinedfilters.h"
 
 namespace OB {
@@ -27,7 +27,7 @@ bool Filter::matchPredefinedFilter(const PathInfo& info) const
 {
     if (m_predefinedFilters.isEmpty())
         return true;
-    const PredefinedFilters* filters = CoreObjects::predefinedFilters();
+    const PredefinedFilters* filters = CoreServices::predefinedFilters();
     for (const QString& name : m_predefinedFilters) {
         if (filters->filter(name).hasMatch(info.path))
             return true;

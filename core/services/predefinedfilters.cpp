@@ -1,6 +1,6 @@
 #include "core/services/predefinedfilters.h"
 
-#include "core/services/coreobjects.h"
+#include "core/services/coreservices.h"
 #include "core/services/preferencekeys.h"
 
 #include <QVariantList>
@@ -73,7 +73,7 @@ void PredefinedFilters::reset()
 
 void PredefinedFilters::load()
 {
-    QSettings* settings = CoreObjects::settings();
+    QSettings* settings = CoreServices::settings();
     if (!settings->contains(settingsKey)) {
         reset();
         return;
@@ -90,7 +90,7 @@ void PredefinedFilters::save()
     list.reserve(m_filters.size());
     for (const PredefinedFilter& f : std::as_const(m_filters))
         list.append(f.toVariant());
-    CoreObjects::settings()->setValue(settingsKey, list);
+    CoreServices::settings()->setValue(settingsKey, list);
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/coreobjects.h"
+#include "core/services/coreservices.h"
 #include "core/services/preferencekeys.h"
 
 #include <QMutex>
@@ -76,7 +76,7 @@ public:
     // to S by type is removed and the default kept.
     void load()
     {
-        QSettings* settings = CoreObjects::settings();
+        QSettings* settings = CoreServices::settings();
         setStoredValue(defaultValue());
         const QVariant stored = settings->value(m_key);
         if (!stored.isValid()) {
@@ -101,7 +101,7 @@ public:
     // Writes the value, or removes the key when the value is the default.
     void save() const
     {
-        QSettings* settings = CoreObjects::settings();
+        QSettings* settings = CoreServices::settings();
         const T v = value();
         if (equal(v, defaultValue()))
             settings->remove(m_key);

@@ -1,7 +1,7 @@
 #include "core/services/taskbroadcast.h"
 
 #include "core/services/broadcast.h"
-#include "core/services/coreobjects.h"
+#include "core/services/coreservices.h"
 #include "core/services/reportthrottle.h"
 #include "core/services/stopwatch.h"
 
@@ -95,7 +95,7 @@ void TaskBroadcast::flush()
 
 Broadcast* TaskBroadcast::target() const
 {
-    return m_target ? m_target : CoreObjects::broadcast();
+    return m_target ? m_target : CoreServices::broadcast();
 }
 
 }

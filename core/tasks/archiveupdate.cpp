@@ -2,8 +2,8 @@
 
 #include "core/paths/filesystem.h"
 #include "core/paths/logger.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/coreobjects.h"
 
 #include <QRandomGenerator>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "core/tasks/clonedpaths.h"
 
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/coreobjects.h"
 
 namespace OB {
 

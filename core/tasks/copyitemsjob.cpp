@@ -2,11 +2,11 @@
 
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/history.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/clonedpaths.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 

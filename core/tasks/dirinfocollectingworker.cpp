@@ -3,10 +3,10 @@
 #include "core/paths/dircontentutils.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/treewalk.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/coreobjects.h"
 
 #include <QMutexLocker>
 #include <QThread>

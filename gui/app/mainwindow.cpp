@@ -1,9 +1,9 @@
 #include "gui/app/mainwindow.h"
 
-#include "core/services/coreobjects.h"
 #include "core/services/driveinfo.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/app/application.h"
 #include "gui/app/introductiondialog.h"

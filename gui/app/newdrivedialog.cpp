@@ -2,8 +2,8 @@
 
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
 #include "gui/foundation/multilinelabel.h"

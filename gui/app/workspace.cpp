@@ -1,8 +1,8 @@
 #include "gui/app/workspace.h"
 
 #include "core/paths/logger.h"
-#include "core/services/coreobjects.h"
 #include "core/services/history.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/app/mainactions.h"
 #include "gui/foundation/action.h"

@@ -1,9 +1,9 @@
 #include "gui/dirlist/driveinfowidget.h"
 
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveinfo.h"
 #include "core/services/driveswatcher.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/itemtooltip.h"
 

@@ -1,7 +1,7 @@
 #include "gui/foundation/editablecombobox.h"
 
 #include "core/paths/nameutils.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #include "gui/foundation/searchablebuttongroup.h"
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/searchlineedit.h"
 #include "gui/foundation/spacing.h"

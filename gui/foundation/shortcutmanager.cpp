@@ -3,8 +3,8 @@
 #include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
-#include "core/services/coreobjects.h"
 #include "core/services/preferencekeys.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "gui/foundation/windowstatepersistor.h"
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/preferences.h"
 
 #include <QEvent>

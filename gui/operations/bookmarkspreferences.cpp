@@ -2,8 +2,8 @@
 
 #include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
 #include "core/services/translator.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/messagebox.h"

@@ -1,7 +1,7 @@
 #include "gui/operations/commandparametersdialog.h"
 
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/linecombobox.h"

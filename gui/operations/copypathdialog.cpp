@@ -2,8 +2,8 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/history.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/checkbox.h"

@@ -4,7 +4,7 @@
 
 #include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/widgetutils.h"

@@ -1,6 +1,6 @@
 #include "gui/operations/pathcompletionlister.h"
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/operations/pathcompletionworker.h"
 

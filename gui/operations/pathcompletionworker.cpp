@@ -3,12 +3,12 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/archivepaths.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/pathparser.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "gui/operations/predefinedfilterspreferences.h"
 
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/formlabel.h"
 #include "gui/foundation/keyshortcutedit.h"

@@ -5,8 +5,8 @@
 #include "core/paths/pathutils.h"
 #include "core/paths/treewalk.h"
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
 #include "core/services/reportthrottle.h"
+#include "core/tasks/coreobjects.h"
 
 #include <QThread>
 

@@ -2,7 +2,7 @@
 
 #include "core/paths/objectutils.h"
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/navigator.h"
 #include "gui/operations/operations.h"

@@ -1,8 +1,8 @@
 #include "gui/preferences/clearhistorydialog.h"
 
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/history.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/multilinelabel.h"

@@ -2,8 +2,8 @@
 
 #include "core/paths/texts.h"
 #include "core/services/commands.h"
-#include "core/services/coreobjects.h"
 #include "core/services/translator.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/box.h"
 #include "gui/foundation/closingwindowhandler.h"

@@ -2,9 +2,9 @@
 
 #include "core/paths/texts.h"
 #include "core/paths/timeutils.h"
-#include "core/services/coreobjects.h"
 #include "core/services/workerthread.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/navigator.h"

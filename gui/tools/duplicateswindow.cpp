@@ -1,9 +1,9 @@
 #include "gui/tools/duplicateswindow.h"
 
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/history.h"
 #include "core/services/translator.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/dirlist/selectioninfowidget.h"

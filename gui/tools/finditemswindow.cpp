@@ -2,10 +2,10 @@
 
 #include "core/paths/texts.h"
 #include "core/paths/timeutils.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/translator.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/action.h"

@@ -3,8 +3,8 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/preferences.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "gui/tools/searchsession.h"
 
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/history.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/widgetutils.h"

@@ -5,7 +5,6 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/nameutils.h"
 #include "core/paths/textmatching.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/preferredsorting.h"
@@ -13,6 +12,7 @@
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/viewers/localfile.h"
 
 #include <QMimeDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,10 @@
 #include "core/tasks/archives/pathparser.h"
 
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/coreobjects.h"
 
 namespace OB {
 

@@ -6,11 +6,11 @@
 #include "core/paths/passwordmasking.h"
 #include "core/paths/temporaryfile.h"
 #include "core/paths/textutils.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivelistingparser.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/coreobjects.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "core/paths/comparers.h"
 #include "core/paths/namesorting.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/preferredsorting.h"
+#include "core/tasks/coreobjects.h"
 
 #include "testmain.h"
 

@@ -1,9 +1,9 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
-#include "core/services/coreobjects.h"
 #include "core/services/filter.h"
 #include "core/services/predefinedfilters.h"
+#include "core/tasks/coreobjects.h"
 
 #include "privatecore.h"
 #include "temptree.h"

@@ -1,11 +1,11 @@
 #include "core/paths/pathutils.h"
-#include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/driveutils.h"
 #include "core/services/renameutils.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/clonedpaths.h"
+#include "core/tasks/coreobjects.h"
 
 #include "temptree.h"
 #include "testmain.h"

@@ -1,8 +1,8 @@
 #include "core/paths/passwordmasking.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/pathparser.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
 
 #include "temptree.h"
 #include "testmain.h"

@@ -6,10 +6,10 @@
 #include "core/paths/processutils.h"
 #include "core/paths/serviceaddresses.h"
 #include "core/services/archivepaths.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/driveutils.h"
+#include "core/tasks/coreobjects.h"
 
 #include "temptree.h"
 #include "testenvironment.h"

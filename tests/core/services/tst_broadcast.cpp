@@ -1,7 +1,7 @@
 #include "core/services/broadcast.h"
-#include "core/services/coreobjects.h"
 #include "core/services/refreshblocker.h"
 #include "core/services/taskbroadcast.h"
+#include "core/tasks/coreobjects.h"
 
 #include "testmain.h"
 

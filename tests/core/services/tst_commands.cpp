@@ -1,7 +1,7 @@
 #include "core/paths/path.h"
 #include "core/paths/texts.h"
 #include "core/services/commands.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 
 #include "privatecore.h"
 #include "testmain.h"

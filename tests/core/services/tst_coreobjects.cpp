@@ -1,7 +1,6 @@
 #include "core/services/broadcast.h"
 #include "core/paths/dircontentinfo.h"
 #include "core/paths/pathinfo.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveinfo.h"
 #include "core/services/driveswatcher.h"
@@ -11,6 +10,7 @@
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/core.h"
+#include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 
 #include "testmain.h"

@@ -1,10 +1,10 @@
 #include "core/tasks/dirinfocollector.h"
 
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/core.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/dirinfocollectingworker.h"
 
 #include "archivertesthelpers.h"

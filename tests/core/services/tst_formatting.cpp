@@ -1,6 +1,6 @@
 #include "core/paths/attributeutils.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/coreobjects.h"
 
 #include "testmain.h"
 

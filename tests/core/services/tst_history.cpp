@@ -1,8 +1,8 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/pathutils.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
+#include "core/tasks/coreobjects.h"
 
 #include "smallvolume.h"
 #include "temptree.h"

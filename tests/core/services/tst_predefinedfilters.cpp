@@ -1,7 +1,7 @@
 #include "core/paths/path.h"
-#include "core/services/coreobjects.h"
 #include "core/services/predefinedfilter.h"
 #include "core/services/predefinedfilters.h"
+#include "core/tasks/coreobjects.h"
 
 #include "temptree.h"
 #include "privatecore.h"

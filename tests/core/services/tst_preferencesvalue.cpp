@@ -1,4 +1,4 @@
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "core/services/preferencesvalue.h"
 
 #include "testmain.h"

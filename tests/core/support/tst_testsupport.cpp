@@ -1,4 +1,4 @@
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "core/services/corepreferences.h"
 
 #include "testmain.h"

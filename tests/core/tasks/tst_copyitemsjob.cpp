@@ -1,7 +1,7 @@
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/clonedpaths.h"
 #include "core/tasks/copyitemsjob.h"
+#include "core/tasks/coreobjects.h"
 
 #include "jobtesting.h"
 #include "smallvolume.h"

@@ -2,7 +2,7 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/scopedworkdiroverride.h"
 #include "core/services/broadcast.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/deleteitemsjob.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/issues.h"

@@ -1,5 +1,5 @@
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/moveitemsjob.h"
 
 #include "jobtesting.h"

@@ -1,7 +1,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/broadcast.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferutils.h"
 

@@ -1,7 +1,7 @@
 #include "gui/app/newdrivedialog.h"
 
-#include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/tasks/iteminfowidget.h"
 

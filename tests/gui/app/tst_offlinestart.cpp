@@ -1,6 +1,6 @@
 #include "core/paths/pathutils.h"
 #include "core/paths/serviceaddresses.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "fakeapplication.h"
 #include "gui/app/crashreporting.h"
 #include "gui/app/versionupdater.h"

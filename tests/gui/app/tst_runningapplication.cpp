@@ -1,7 +1,7 @@
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
 #include "core/services/filter.h"
 #include "core/services/predefinedfilters.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"

@@ -1,6 +1,6 @@
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/application.h"
 #include "gui/foundation/shortcutmanager.h"
 

@@ -1,6 +1,6 @@
 #include "gui/app/versionupdaterdialog.h"
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"

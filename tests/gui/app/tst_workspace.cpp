@@ -1,8 +1,8 @@
 #include "gui/app/workspace.h"
 
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/history.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistview.h"

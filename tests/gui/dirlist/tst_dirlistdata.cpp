@@ -3,9 +3,9 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/pathmapping.h"
 #include "core/services/broadcast.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/dirinfocollector.h"
 #include "gui/foundation/preferences.h"
 

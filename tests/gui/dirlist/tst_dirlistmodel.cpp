@@ -3,10 +3,10 @@
 #include "core/paths/pathmapping.h"
 #include "core/paths/texts.h"
 #include "core/paths/timeutils.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/filter.h"
 #include "core/services/predefinedfilters.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/foundation/preferences.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/paths/pathmapping.h"
 #include "core/services/broadcast.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/filter.h"
 #include "core/services/predefinedfilters.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistitem.h"

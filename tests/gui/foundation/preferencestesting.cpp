@@ -1,6 +1,6 @@
 #include "preferencestesting.h"
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/phantomstyle.h"
 

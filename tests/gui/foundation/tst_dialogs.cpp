@@ -1,5 +1,5 @@
 #include "core/paths/path.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/basedialog.h"
 #include "gui/foundation/commondialogs.h"
 #include "gui/foundation/elidedlabel.h"

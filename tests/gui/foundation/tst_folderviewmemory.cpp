@@ -2,7 +2,7 @@
 
 #include "core/paths/path.h"
 #include "core/paths/pathutils.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 
 #include "guitestmain.h"
 #include "preferencestesting.h"

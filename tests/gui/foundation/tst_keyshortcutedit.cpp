@@ -1,7 +1,7 @@
 #include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/application.h"
 #include "gui/foundation/keyshortcutedit.h"
 #include "gui/foundation/shortcutmanager.h"

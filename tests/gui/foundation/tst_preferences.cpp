@@ -2,8 +2,8 @@
 
 #include "core/paths/path.h"
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/coreobjects.h"
 
 #include "guitestmain.h"
 #include "preferencestesting.h"

@@ -3,7 +3,7 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/paths/result.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 
 #include "fakeprogram.h"
 #include "guitestmain.h"

@@ -1,4 +1,4 @@
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "core/services/translator.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/linetoolbutton.h"

@@ -1,7 +1,7 @@
 #include "gui/foundation/phantomstyle.h"
 #include "gui/foundation/preferences.h"
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 
 #include "guitestmain.h"
 #include "messagelog.h"

@@ -1,4 +1,4 @@
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/windowsizepersistor.h"
 #include "gui/foundation/windowstatepersistor.h"
 

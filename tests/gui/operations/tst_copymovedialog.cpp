@@ -1,6 +1,6 @@
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
 #include "core/services/translator.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/linetoolbutton.h"

@@ -1,4 +1,4 @@
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/copypathdialog.h"
 

@@ -1,5 +1,5 @@
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/pushbutton.h"

@@ -1,6 +1,6 @@
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
 #include "core/services/translator.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/iconlabel.h"
 #include "gui/operations/basetaskdialog.h"
 #include "gui/operations/deleteitemsdialog.h"

@@ -1,7 +1,7 @@
 #include "core/paths/passwordmasking.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/scopedcursoroverride.h"

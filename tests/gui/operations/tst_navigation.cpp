@@ -1,6 +1,6 @@
 #include "core/paths/filesystem.h"
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/operations/operations.h"

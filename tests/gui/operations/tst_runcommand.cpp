@@ -1,6 +1,6 @@
 #include "core/paths/filenamecodec.h"
 #include "core/services/command.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/commandoutputdialog.h"

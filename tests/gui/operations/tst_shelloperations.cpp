@@ -1,5 +1,5 @@
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/iteminfo.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/operations.h"

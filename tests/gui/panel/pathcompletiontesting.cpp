@@ -2,9 +2,9 @@
 
 #include "core/paths/filesystem.h"
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/operations/pathcompletermodel.h"
 
 #include <QTest>

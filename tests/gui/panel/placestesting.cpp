@@ -1,7 +1,7 @@
 #include "placestesting.h"
 
-#include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
+#include "core/tasks/coreobjects.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -2,8 +2,8 @@
 
 #include "core/paths/pathutils.h"
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
 #include "core/services/filter.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/application.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"

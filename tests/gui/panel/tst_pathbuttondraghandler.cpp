@@ -1,7 +1,7 @@
 #include "gui/panel/pathbuttondraghandler.h"
 
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/linepushbutton.h"

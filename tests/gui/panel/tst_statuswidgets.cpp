@@ -3,10 +3,10 @@
 #include "gui/panel/searchstatuswidget.h"
 
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/filter.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
 

@@ -1,7 +1,7 @@
 #include "pagetesting.h"
 
 #include "core/paths/objectutils.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/preferencesdialogpage.h"
 

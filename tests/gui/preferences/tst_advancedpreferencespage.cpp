@@ -1,7 +1,7 @@
 #include "gui/preferences/advancedpreferencespage.h"
 
 #include "core/services/corepreferences.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/preferences.h"
 
 #include "guitest.h"

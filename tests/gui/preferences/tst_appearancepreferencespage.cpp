@@ -1,8 +1,8 @@
 #include "gui/preferences/appearancepreferencespage.h"
 #include "gui/operations/toolbarspreferences.h"
 
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/preferences.h"
 

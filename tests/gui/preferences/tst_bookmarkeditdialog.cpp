@@ -1,5 +1,5 @@
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/keyshortcutedit.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/pushbutton.h"

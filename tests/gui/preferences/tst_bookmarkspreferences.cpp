@@ -1,5 +1,5 @@
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/pushbutton.h"

@@ -1,4 +1,4 @@
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/pushbutton.h"

@@ -1,5 +1,5 @@
 #include "core/services/commands.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/searchlineedit.h"

@@ -1,8 +1,8 @@
 #include "gui/panel/filtermodel.h"
 
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/foundation/preferences.h"
 

@@ -1,7 +1,7 @@
 #include "gui/operations/predefinedfilterspreferences.h"
 
-#include "core/services/coreobjects.h"
 #include "core/services/predefinedfilters.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/keyshortcutedit.h"

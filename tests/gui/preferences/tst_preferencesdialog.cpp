@@ -1,4 +1,4 @@
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/checkbox.h"

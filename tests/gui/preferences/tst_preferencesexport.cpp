@@ -1,6 +1,6 @@
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/app/application.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/preferences.h"

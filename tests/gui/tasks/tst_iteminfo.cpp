@@ -3,9 +3,9 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
 #include "core/services/driveswatcher.h"
 #include "core/tasks/archives/pathparser.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/imageutils.h"
 
 #include "archivertesthelpers.h"

@@ -3,9 +3,9 @@
 #include "core/paths/dircontentutils.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linepushbutton.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/paths/checksumthread.h"
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/linecombobox.h"

@@ -2,7 +2,7 @@
 #include "core/paths/passwordmasking.h"
 #include "core/paths/timeutils.h"
 #include "core/services/broadcast.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"

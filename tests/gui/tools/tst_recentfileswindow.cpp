@@ -1,4 +1,4 @@
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/linepushbutton.h"

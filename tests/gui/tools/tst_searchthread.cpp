@@ -1,8 +1,8 @@
 #include "core/paths/textsearchparams.h"
 #include "gui/tools/searchthread.h"
 
-#include "core/services/coreobjects.h"
 #include "core/services/predefinedfilters.h"
+#include "core/tasks/coreobjects.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"

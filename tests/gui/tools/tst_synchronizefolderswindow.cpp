@@ -2,8 +2,8 @@
 
 #include "core/paths/filesystem.h"
 #include "core/paths/path.h"
-#include "core/services/coreobjects.h"
 #include "core/services/history.h"
+#include "core/tasks/coreobjects.h"
 #include "gui/dirlist/selectablelistview.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/linecombobox.h"

@@ -1,6 +1,6 @@
 #include "gui/preferences/imageviewerpreferences.h"
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 
 #include "guitest.h"
 #include "guitestmain.h"

@@ -1,7 +1,7 @@
 #include "bookmarkstesting.h"
 
 #include "core/services/bookmarks.h"
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 
 namespace OB::Test {
 

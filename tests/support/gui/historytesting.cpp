@@ -2,7 +2,7 @@
 
 #include "guisession.h"
 
-#include "core/services/coreobjects.h"
+#include "core/tasks/coreobjects.h"
 
 #include <QDir>
 #include <QFile>

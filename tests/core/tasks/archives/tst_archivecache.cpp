@@ -1,8 +1,8 @@
 #include "core/paths/passwordmasking.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
 
 #include "archivertesthelpers.h"
 #include "temptree.h"

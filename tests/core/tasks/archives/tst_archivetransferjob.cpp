@@ -1,8 +1,8 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/passwordmasking.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archivetransferjob.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/moveinarchivejob.h"
 
 #include "archivejobtesting.h"

@@ -1,10 +1,10 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/passwordmasking.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archiveitemindex.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
 
 #include "archivertesthelpers.h"
 #include "temptree.h"

@@ -1,9 +1,9 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/passwordmasking.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
 
 #include "archivertesthelpers.h"
 #include "temptree.h"

@@ -1,6 +1,6 @@
 #include "core/paths/filesystem.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
 

@@ -1,7 +1,7 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/passwordmasking.h"
-#include "core/services/coreobjects.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"

@@ -2,11 +2,11 @@
 #include "core/paths/pathmapping.h"
 #include "core/paths/texts.h"
 #include "core/services/broadcast.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
 

@@ -1,11 +1,11 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
-#include "core/services/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/renameutils.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
 

@@ -1,4 +1,4 @@
-#include "core/services/coreobjects.h"
+#include "core/services/coreservices.h"
 
 #include "core/services/bookmarks.h"
 #include "core/services/broadcast.h"
@@ -6,11 +6,10 @@
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
 #include "core/services/predefinedfilters.h"
-#include "core/tasks/archives/archivemanager.h"
 
 namespace OB {
 
-CoreObjects::CoreObjects(QObject* parent)
+CoreServices::CoreServices(QObject* parent)
     : QObject(parent)
 {
     // Started first: services created below move their workers onto it.
@@ -19,7 +18,6 @@ CoreObjects::CoreObjects(QObject* parent)
     // Loaded before any other service reads them.
     m_corePreferences = std::make_unique<CorePreferences>();
     CorePreferences::load();
-    m_archiveManager = std::make_unique<ArchiveManager>();
     // Loads the stored bookmarks or builds the defaults.
     m_bookmarks = std::make_unique<Bookmarks>();
     m_broadcast = std::make_unique<Broadcast>();
@@ -31,51 +29,51 @@ CoreObjects::CoreObjects(QObject* parent)
     m_history = std::make_unique<History>();
 }
 
-CoreObjects::~CoreObjects()
+CoreServices::~CoreServices()
 {
-    m_serviceThread.requestInterruption();
-    m_serviceThread.quit();
-    m_serviceThread.wait();
+    stopServiceThread();
     // The members go in reverse order of declaration: the thread object,
     // then the services, then the settings store, which writes its file.
 }
 
-QSettings* CoreObjects::settings()
+void CoreServices::stopServiceThread()
+{
+    m_serviceThread.requestInterruption();
+    m_serviceThread.quit();
+    m_serviceThread.wait();
+}
+
+QSettings* CoreServices::settings()
 {
     return &instance()->m_settings;
 }
 
-QThread* CoreObjects::serviceThread()
+QThread* CoreServices::serviceThread()
 {
     return &instance()->m_serviceThread;
 }
 
-ArchiveManager* CoreObjects::archiveManager()
-{
-    return instance()->m_archiveManager.get();
-}
-
-Bookmarks* CoreObjects::bookmarks()
+Bookmarks* CoreServices::bookmarks()
 {
     return instance()->m_bookmarks.get();
 }
 
-Broadcast* CoreObjects::broadcast()
+Broadcast* CoreServices::broadcast()
 {
     return instance()->m_broadcast.get();
 }
 
-DrivesWatcher* CoreObjects::drivesWatcher()
+DrivesWatcher* CoreServices::drivesWatcher()
 {
     return instance()->m_drivesWatcher.get();
 }
 
-History* CoreObjects::history()
+History* CoreServices::history()
 {
     return instance()->m_history.get();
 }
 
-PredefinedFilters* CoreObjects::predefinedFilters()
+PredefinedFilters* CoreServices::predefinedFilters()
 {
     return instance()->m_predefinedFilters.get();
 }

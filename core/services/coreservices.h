@@ -10,7 +10,6 @@
 
 namespace OB {
 
-class ArchiveManager;
 class Bookmarks;
 class Broadcast;
 class CorePreferences;
@@ -18,8 +17,9 @@ class DrivesWatcher;
 class History;
 class PredefinedFilters;
 
-// The core services of the process: created once at start-up before every
-// GUI service, reached through the static accessors, deleted last.
+// The services of this layer within the core object set (CoreObjects, which
+// adds those of the layers above): reached through the static accessors by
+// the code of this layer, which cannot see the whole set.
 //
 // The members are declared in the order in which the services are created
 // and are destroyed in reverse; a new service takes its place in that list
@@ -27,26 +27,28 @@ class PredefinedFilters;
 // thread is declared last, so it is the first member destroyed, after the
 // destructor has stopped it: no worker of the thread runs while the services
 // it uses go away.
-class CoreObjects : public Singleton<CoreObjects>, public QObject
+class CoreServices : public Singleton<CoreServices>, public QObject
 {
 public:
-    explicit CoreObjects(QObject* parent);
-    ~CoreObjects() override;
-
     // Each valid only while the one instance exists.
     static QSettings* settings();
     static QThread* serviceThread();
-    static ArchiveManager* archiveManager();
     static Bookmarks* bookmarks();
     static Broadcast* broadcast();
     static DrivesWatcher* drivesWatcher();
     static History* history();
     static PredefinedFilters* predefinedFilters();
 
+protected:
+    explicit CoreServices(QObject* parent);
+    ~CoreServices() override;
+
+    // Stops the service thread and waits for it; a second call does nothing.
+    void stopServiceThread();
+
 private:
     QSettings m_settings;
     std::unique_ptr<CorePreferences> m_corePreferences;
-    std::unique_ptr<ArchiveManager> m_archiveManager;
     std::unique_ptr<Bookmarks> m_bookmarks;
     std::unique_ptr<Broadcast> m_broadcast;
     std::unique_ptr<DrivesWatcher> m_drivesWatcher;
