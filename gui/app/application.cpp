@@ -22,6 +22,7 @@
 #include "gui/panel/pathbuttondraghandler.h"
 #include "gui/preferences/imageviewerpreferences.h"
 #include "gui/tasks/archiveupdater.h"
+#include "gui/viewers/vieweropeners.h"
 
 #include <QAction>
 #include <QCursor>
@@ -161,6 +162,7 @@ void Application::initialize()
     m_thumbnailProvider = std::make_unique<ThumbnailProvider>();
     m_shortcutManager = std::make_unique<ShortcutManager>();
     ShortcutManager::setInstance(m_shortcutManager.get());
+    ViewerOpeners::install();
 
     setAttribute(Qt::AA_DontShowIconsInMenus);
     // Read once: a change takes effect at the next start.

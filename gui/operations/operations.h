@@ -134,6 +134,16 @@ public:
     // For tests: stands in for the desktop's URL opener; an empty function restores it.
     using DesktopOpener = std::function<bool(const QUrl& url)>;
     static void setDesktopOpener(DesktopOpener opener);
+    // How the viewer windows, made in a layer above, show a file: set once at
+    // start-up. viewFile() and viewImage() check and record the file, then
+    // hand it to them.
+    struct Viewers
+    {
+        std::function<void(const Path& file, const TextSearchParams& search)> viewText;
+        std::function<void(const Path& file)> viewPdf;
+        std::function<void(const Path& image, const Paths& images)> viewImage;
+    };
+    static void setViewers(Viewers openers);
     static void openWithDialog(Path item, QWidget* parent);
     static void viewImage(const Path& image, const Paths& images, QWidget* parent);
     static void viewFile(Path file, QWidget* parent, const TextSearchParams& search);

@@ -22,9 +22,6 @@
 #include "gui/operations/execline.h"
 #include "gui/operations/openwithdialog.h"
 #include "gui/tasks/archiveupdater.h"
-#include "gui/viewers/fileviewerwindow.h"
-#include "gui/viewers/imageviewerwindow.h"
-#include "gui/viewers/pdfviewerwindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -45,6 +42,12 @@
 namespace OB {
 
 namespace {
+
+Operations::Viewers& viewers()
+{
+    static Operations::Viewers openers;
+    return openers;
+}
 
 Operations::DesktopOpener& desktopOpener()
 {
@@ -216,6 +219,11 @@ bool openWithDesktop(const Path& file, QString& why)
 
 }
 
+void Operations::setViewers(Viewers openers)
+{
+    viewers() = std::move(openers);
+}
+
 void Operations::setDesktopOpener(DesktopOpener opener)
 {
     desktopOpener() = std::move(opener);
@@ -314,37 +322,12 @@ void Operations::viewFile(Path file, QWidget* parent, const TextSearchParams& se
     record(file, History::FilesViewed);
 
     if (file.fileExtension().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
-        auto* viewer = new PdfViewerWindow();
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        viewer->show();
-        viewer->openFile(file);
+        if (viewers().viewPdf)
+            viewers().viewPdf(file);
         return;
     }
-
-    FileViewerWindow* viewer = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* candidate = qobject_cast<FileViewerWindow*>(widget);
-        if (candidate && candidate->filePath() == file) {
-            viewer = candidate;
-            break;
-        }
-    }
-    if (viewer) {
-        WidgetUtils::activateWindow(viewer);
-    } else {
-        viewer = new FileViewerWindow();
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        viewer->show();
-        QCoreApplication::processEvents();
-        if (!viewer->openFile(file)) {
-            viewer->deleteLater();
-            return;
-        }
-    }
-    if (!search.text.isEmpty()) {
-        QCoreApplication::processEvents();
-        viewer->useSearch(search);
-    }
+    if (viewers().viewText)
+        viewers().viewText(file, search);
 }
 
 void Operations::viewImage(const Path& image, const Paths& images, QWidget* parent)
@@ -352,24 +335,8 @@ void Operations::viewImage(const Path& image, const Paths& images, QWidget* pare
     if (!checkFileReadPermissions(image, parent))
         return;
     record(image, History::FilesViewed);
-    ImageViewerWindow* viewer = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        viewer = qobject_cast<ImageViewerWindow*>(widget);
-        if (viewer)
-            break;
-    }
-    if (viewer) {
-        WidgetUtils::activateWindow(viewer);
-    } else {
-        viewer = new ImageViewerWindow();
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    viewer->show();
-    QCoreApplication::processEvents();
-    if (viewer->openImage(image))
-        viewer->setImageList(images);
-    else
-        viewer->deleteLater();
+    if (viewers().viewImage)
+        viewers().viewImage(image, images);
 }
 
 void Operations::editText(const Path& file, const Path& workingDir, QWidget* parent)

@@ -6,6 +6,7 @@
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/shortcutmanager.h"
 #include "gui/preferences/imageviewerpreferences.h"
+#include "gui/viewers/vieweropeners.h"
 
 namespace OB::Test {
 
@@ -19,6 +20,7 @@ ApplicationServices::ApplicationServices()
     FakeApplication::setImageViewerPreferences(m_imageViewerPreferences.get());
     FakeApplication::setShortcutManager(m_shortcutManager.get());
     Commands::load();
+    ViewerOpeners::install();
 }
 
 ApplicationServices::~ApplicationServices()
