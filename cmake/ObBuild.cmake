@@ -110,3 +110,39 @@ function(ob_add_resource_copy name folder)
         VERBATIM)
     add_custom_target(${name} ALL DEPENDS ${stamp})
 endfunction()
+
+# The list views still call the operations facade above them.
+set(OB_LAYERS_STILL_REACHING_UP ob_gui_dirlist)
+
+# One library per layer (a folder of core/ or gui/ with its sub-folders),
+# linked to the layer below it only, so that a call up the order does not
+# link: shared libraries refuse undefined symbols. The layers in order are
+# collected in the global property OB_LAYER_LIBRARIES.
+#   ob_add_layer_library(<target> <folder> BELOW <target or none> [PCH <headers...>]
+#                        [PCH_FROM <target>] [EXCLUDE <regex>])
+function(ob_add_layer_library target folder)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "BELOW;PCH_FROM;EXCLUDE" "PCH")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+    if(arg_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${arg_EXCLUDE}")
+    endif()
+    add_library(${target} ${OB_LIBRARY_TYPE} ${sources})
+    if(arg_BELOW)
+        target_link_libraries(${target} PUBLIC ${arg_BELOW})
+    endif()
+    if(arg_PCH)
+        target_precompile_headers(${target} PRIVATE ${arg_PCH})
+    elseif(arg_PCH_FROM)
+        target_precompile_headers(${target} REUSE_FROM ${arg_PCH_FROM})
+    endif()
+    # Without the <target>_EXPORTS definition of shared libraries (the project
+    # has no export macros), every layer can use the precompiled headers of
+    # its lowest one.
+    set_target_properties(${target} PROPERTIES DEFINE_SYMBOL ""
+        UNITY_BUILD ${OB_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${OB_UNITY_BATCH_SIZE})
+    if(OB_SHARED_LIBRARIES AND NOT target IN_LIST OB_LAYERS_STILL_REACHING_UP)
+        target_link_options(${target} PRIVATE LINKER:--no-undefined)
+    endif()
+    ob_project_warnings(${target})
+    set_property(GLOBAL APPEND PROPERTY OB_LAYER_LIBRARIES ${target})
+endfunction()
