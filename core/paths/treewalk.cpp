@@ -27,7 +27,10 @@ bool TreeWalk::walk(const PathInfo& top, int depth) const
                 return true;
         }
         ErrorCode code = ErrorCode::Success;
-        PathInfos children = FileSystem::getChildPathInfos(dir.path, &code);
+        PathInfos children = kindsOnly ? FileSystem::getChildPathKinds(dir.path, &code)
+                                       : FileSystem::getChildPathInfos(dir.path, &code);
+        if (order)
+            order(children);
         if (entered && !entered(dir, level, code))
             return false;
         stack.push_back({dir, level, std::move(children), 0});

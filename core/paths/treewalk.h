@@ -25,6 +25,12 @@ public:
     std::function<bool(const PathInfo& item, int depth)> item;
     // A folder whose items have all been walked.
     std::function<bool(const PathInfo& dir, int depth)> left;
+    // Puts the items of a listed folder in the order they are walked; unset,
+    // they come in listing order.
+    std::function<void(PathInfos& items)> order;
+    // Lists with only the kinds of the items (FileSystem::getChildPathKinds):
+    // a walk that reads the status of few items saves a call per item.
+    bool kindsOnly = false;
 
     // Walks the tree below `top` (at `depth`); nothing when it is no real
     // folder. False when a callback ended the walk.

@@ -23,6 +23,60 @@ namespace {
 // Temporary names of new items that are to replace an existing one.
 const QString replacingPattern = QStringLiteral(".ombrix-copy-{}");
 
+using Try = CoreTaskUtils::Try;
+
+void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode code)
+{
+    const PathInfo& source = info.source;
+    if (source.isSymLink())
+        issue.message = QObject::tr("Symlink cannot be copied.");
+    else if (source.path.isDir())
+        issue.message = QObject::tr("Folder cannot be copied.");
+    else
+        issue.message = QObject::tr("File cannot be copied.");
+
+    QString reason;
+    const Path parent = info.target.parent();
+    if (code == ErrorCode::InsufficientPrivileges) {
+        reason = QObject::tr("Insufficient privileges.");
+    } else if (!FileSystem::exists(source.path.toString())) {
+        reason = QObject::tr("Source does not exist.");
+        issue.addDetail(Texts::get(Texts::Id::Source), source.path);
+    } else if (!FileSystem::isDir(parent.toString())) {
+        reason = QObject::tr("Target location does not exist.");
+        issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
+    } else if (!FileSystem::isWritable(parent.toString())) {
+        reason = Texts::get(Texts::Id::TargetLocationNotWritable);
+        issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
+    } else if (source.isSymLink()) {
+        issue.addDetail(Texts::get(Texts::Id::Symlink), source.path);
+        const QString linkTarget = FileSystem::absoluteLinkTarget(source);
+        if (!FileSystem::exists(linkTarget)) {
+            reason = QObject::tr("Symlink target does not exist.");
+            issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
+        } else if (FileSystem::isDir(linkTarget) != source.path.isDir()) {
+            reason = QObject::tr("Invalid symlink target type.");
+            issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
+        }
+    }
+    if (!reason.isEmpty())
+        issue.message += QLatin1Char(' ') + reason;
+    if (!issue.hasDetails()) {
+        issue.addDetail(Texts::get(Texts::Id::Source), source.path);
+        issue.addDetail(Texts::get(Texts::Id::Target), info.target);
+    }
+}
+
+// Repeats `attempt` while the user answers Retry to a failure to copy `info`;
+// `code` holds how the last try failed. True when the step was done.
+bool repeatCopying(AbstractJob* job, const TransferInfo& info, const ErrorCode& code,
+                   const CoreTaskUtils::StepAttempt& attempt)
+{
+    return CoreTaskUtils::repeatStep(job, Solution::SkipCopyErrors, attempt,
+                                     [&](JobIssue& issue) { describeCopyFailure(issue, info, code); })
+        == CoreTaskUtils::StepOutcome::Done;
+}
+
 }
 
 CopyItemsJob::CopyItemsJob(AbstractTask* task, const TransferInfos& infos, bool deleteSource)
@@ -149,56 +203,46 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
 {
     if (info.skip)
         return false;
-    for (;;) {
-        if (!handlePauseOrAbort())
-            return false;
+    ErrorCode code = ErrorCode::Success;
+    const auto copyOnce = [&] {
+        if (info.skip || !handlePauseOrAbort())
+            return Try::GiveUp;
 
         // A file cannot be renamed over a folder, so that case takes the
         // temporary-name route; everything else is replaced whole by copyFile.
         // Only an overwrite needs the look (a look per file slows big trees).
         const bool replaceDir = info.overwrite && FileSystem::getPathInfo(info.target).isRealDir();
-        const ErrorCode code = replaceDir
-            ? copyFileReplacing(info)
-            : FileSystem::copyFile(info.source.path, info.target, info.overwrite,
-                                   [this](qint64 done, qint64 total) { return reportProgress(done, total); });
+        const auto progress = [this](qint64 done, qint64 total) { return reportProgress(done, total); };
+        code = replaceDir ? copyFileReplacing(info)
+                          : FileSystem::copyFile(info.source.path, info.target, info.overwrite, progress);
 
         if (!handlePauseOrAbort())
-            return false;
+            return Try::GiveUp;
 
         switch (code) {
         case ErrorCode::Success:
-            return true;
+            return Try::Done;
         case ErrorCode::TargetExists:
-            if (!handleSingleItemConflict(info))
-                return false;
-            break;
+            return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
         case ErrorCode::Refused: {
             const PathInfo now = FileSystem::getPathInfo(info.target);
-            if (now.isRealDir() && !info.overwrite) {
-                if (!handleSingleItemConflict(info))
-                    return false;
-                break;
-            }
+            if (now.isRealDir() && !info.overwrite)
+                return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
             // Nothing to gain from deleting a file there first: a location
             // that refuses a new file refuses the deletion as well.
             if (now.isNull() && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
                 task()->addFailedItems(1);
-                return false;
+                return Try::GiveUp;
             }
-            if (!handleError(info, code))
-                return false;
-            break;
+            return Try::Failed;
         }
         case ErrorCode::Canceled:
-            return false;
+            return Try::GiveUp;
         default:
-            if (!handleError(info, code))
-                return false;
-            break;
+            return Try::Failed;
         }
-        if (info.skip)
-            return false;
-    }
+    };
+    return repeatCopying(this, info, code, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
@@ -229,22 +273,17 @@ bool CopyItemsJob::moveIntoPlace(const Path& temporary, const TransferInfo& info
 
 bool CopyItemsJob::copySymLink(TransferInfo& info)
 {
-    for (;;) {
+    const auto copyOnce = [&] {
         if (info.skip || !handlePauseOrAbort())
-            return false;
+            return Try::GiveUp;
         const bool occupied = FileSystem::exists(info.target.toString());
-        if (occupied && !info.overwrite) {
-            if (!handleSingleItemConflict(info))
-                return false;
-            continue;
-        }
+        if (occupied && !info.overwrite)
+            return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
         const ErrorCode code = occupied ? copySymLinkReplacing(info)
                                         : FileSystem::copySymLink(info.source, info.target, info.overwrite);
-        if (code == ErrorCode::Success)
-            return true;
-        if (!handleError(info, ErrorCode::Failed))
-            return false;
-    }
+        return code == ErrorCode::Success ? Try::Done : Try::Failed;
+    };
+    return repeatCopying(this, info, ErrorCode::Failed, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
@@ -266,36 +305,26 @@ ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
 
 bool CopyItemsJob::makeDir(TransferInfo& info, Path& staging)
 {
-    while (!info.skip) {
-        if (!handlePauseOrAbort())
-            return false;
+    const auto makeOnce = [&] {
+        if (info.skip || !handlePauseOrAbort())
+            return Try::GiveUp;
         // Only a real folder is merged into: a link to a folder is an item of
         // its own, and writing through it would land the copy elsewhere. A
         // folder that is to be replaced is filled under a temporary name too.
         const PathInfo existing = FileSystem::getPathInfo(info.target);
         if (existing.isRealDir() && !info.overwrite)
-            return true;
+            return Try::Done;
         if (existing.isNull()) {
             if (FileSystem::makeDir(info.target.toString()))
-                return true;
-            if (!FileSystem::exists(info.target.toString())) {
-                if (!handleError(info, ErrorCode::Failed))
-                    return false;
-            }
-            continue;
+                return Try::Done;
+            return FileSystem::exists(info.target.toString()) ? Try::Again : Try::Failed;
         }
-        if (!info.overwrite) {
-            if (!handleSingleItemConflict(info))
-                return false;
-            continue;
-        }
+        if (!info.overwrite)
+            return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
         staging = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern);
-        if (!staging.isNull())
-            return true;
-        if (!handleError(info, ErrorCode::Failed))
-            return false;
-    }
-    return false;
+        return staging.isNull() ? Try::Failed : Try::Done;
+    };
+    return repeatCopying(this, info, ErrorCode::Failed, makeOnce);
 }
 
 // Puts a folder filled under a temporary name in the place of the item it
@@ -304,13 +333,12 @@ bool CopyItemsJob::makeDir(TransferInfo& info, Path& staging)
 bool CopyItemsJob::finishStagedDir(const Path& staging, TransferInfo& info, bool complete)
 {
     if (complete) {
-        for (;;) {
-            if (FileSystem::forceMoveItem(staging, info.target, true)) {
-                task()->broadcaster()->addRemovedPath(info.target);
-                return true;
-            }
-            if (!handleError(info, ErrorCode::Failed))
-                break;
+        const auto moveOnce = [&] {
+            return FileSystem::forceMoveItem(staging, info.target, true) ? Try::Done : Try::Failed;
+        };
+        if (repeatCopying(this, info, ErrorCode::Failed, moveOnce)) {
+            task()->broadcaster()->addRemovedPath(info.target);
+            return true;
         }
     } else if (!task()->isAbortRequested()) {
         task()->addFailedItems(1);
@@ -359,51 +387,6 @@ bool CopyItemsJob::handleSingleItemConflict(TransferInfo& info)
     // An overwrite is done by the next attempt, which puts a complete new
     // item in place before the old one goes.
     return true;
-}
-
-bool CopyItemsJob::handleError(const TransferInfo& info, ErrorCode code)
-{
-    const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipCopyErrors, [&](JobIssue& issue) {
-        const PathInfo& source = info.source;
-        if (source.isSymLink())
-            issue.message = QObject::tr("Symlink cannot be copied.");
-        else if (source.path.isDir())
-            issue.message = QObject::tr("Folder cannot be copied.");
-        else
-            issue.message = QObject::tr("File cannot be copied.");
-
-        QString reason;
-        const Path parent = info.target.parent();
-        if (code == ErrorCode::InsufficientPrivileges) {
-            reason = QObject::tr("Insufficient privileges.");
-        } else if (!FileSystem::exists(source.path.toString())) {
-            reason = QObject::tr("Source does not exist.");
-            issue.addDetail(Texts::get(Texts::Id::Source), source.path);
-        } else if (!FileSystem::isDir(parent.toString())) {
-            reason = QObject::tr("Target location does not exist.");
-            issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
-        } else if (!FileSystem::isWritable(parent.toString())) {
-            reason = Texts::get(Texts::Id::TargetLocationNotWritable);
-            issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
-        } else if (source.isSymLink()) {
-            issue.addDetail(Texts::get(Texts::Id::Symlink), source.path);
-            const QString linkTarget = FileSystem::absoluteLinkTarget(source);
-            if (!FileSystem::exists(linkTarget)) {
-                reason = QObject::tr("Symlink target does not exist.");
-                issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
-            } else if (FileSystem::isDir(linkTarget) != source.path.isDir()) {
-                reason = QObject::tr("Invalid symlink target type.");
-                issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
-            }
-        }
-        if (!reason.isEmpty())
-            issue.message += QLatin1Char(' ') + reason;
-        if (!issue.hasDetails()) {
-            issue.addDetail(Texts::get(Texts::Id::Source), source.path);
-            issue.addDetail(Texts::get(Texts::Id::Target), info.target);
-        }
-    });
-    return answer == CoreTaskUtils::StepAnswer::Retry;
 }
 
 bool CopyItemsJob::copyIsComplete(const TransferInfo& info) const

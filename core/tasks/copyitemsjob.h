@@ -26,8 +26,6 @@ private:
     bool copyFile(TransferInfo& info);
     bool copySymLink(TransferInfo& info);
     bool makeDir(TransferInfo& info, Path& staging);
-    // True to try again, false to give the entry up.
-    bool handleError(const TransferInfo& info, ErrorCode code);
     bool handleSingleItemConflict(TransferInfo& info);
     bool deleteSourceAfterCopy(const TransferInfo& info);
 

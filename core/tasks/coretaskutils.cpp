@@ -169,38 +169,75 @@ bool CoreTaskUtils::checkTargetLocationNotWritable(AbstractTask* task, const Pat
 
 PathInfo CoreTaskUtils::getItemPathInfo(AbstractTask* task, const Path& path, bool& skipAll)
 {
-    for (;;) {
-        const PathInfo info = FileSystem::getPathInfo(path);
-        if (!info.isNull())
-            return info;
-        const StepAnswer answer = askFailedStep(task, skipAll, [&path](JobIssue& issue) {
-            issue.message = QObject::tr("Item does not exist.");
-            issue.addDetail(QObject::tr("Item"), path);
-        });
-        if (answer != StepAnswer::Retry)
-            return PathInfo();
-    }
+    PathInfo info;
+    const auto look = [&] {
+        info = FileSystem::getPathInfo(path);
+        return info.isNull() ? Try::Failed : Try::Done;
+    };
+    repeatStep(task, skipAll, look, [&path](JobIssue& issue) {
+        issue.message = QObject::tr("Item does not exist.");
+        issue.addDetail(QObject::tr("Item"), path);
+    });
+    return info;
 }
 
 // --- Failed steps ---
 
 namespace {
 
-CoreTaskUtils::StepAnswer askFailedStep(AbstractTask* task, bool skipAllSet, const std::function<void()>& setSkipAll,
-                                        const CoreTaskUtils::DescribeFailure& describe)
+using StepAnswer = CoreTaskUtils::StepAnswer;
+using StepOutcome = CoreTaskUtils::StepOutcome;
+using Try = CoreTaskUtils::Try;
+
+StepAnswer askOnce(const CoreTaskUtils::AskIssue& ask, bool skipAllSet, const std::function<void()>& setSkipAll,
+                   const CoreTaskUtils::DescribeFailure& describe)
 {
     if (!skipAllSet) {
         JobIssue issue;
         describe(issue);
-        if (!task->resolveIssue(&issue))
-            return CoreTaskUtils::StepAnswer::Abort;
+        if (!ask(issue))
+            return StepAnswer::Abort;
         if (issue.result == JobIssue::Retry)
-            return CoreTaskUtils::StepAnswer::Retry;
+            return StepAnswer::Retry;
         if (issue.result == JobIssue::SkipAll)
             setSkipAll();
     }
-    task->addFailedItems(1);
-    return CoreTaskUtils::StepAnswer::Skip;
+    return StepAnswer::Skip;
+}
+
+// The task counts a skipped step as one failed item.
+StepAnswer askCounted(AbstractTask* task, bool skipAllSet, const std::function<void()>& setSkipAll,
+                      const CoreTaskUtils::DescribeFailure& describe)
+{
+    const StepAnswer answer = askOnce(
+        [task](JobIssue& issue) { return task->resolveIssue(&issue); }, skipAllSet, setSkipAll, describe);
+    if (answer == StepAnswer::Skip)
+        task->addFailedItems(1);
+    return answer;
+}
+
+StepOutcome repeat(const CoreTaskUtils::StepAttempt& attempt, const std::function<StepAnswer()>& ask)
+{
+    for (;;) {
+        switch (attempt()) {
+        case Try::Done:
+            return StepOutcome::Done;
+        case Try::GiveUp:
+            return StepOutcome::GaveUp;
+        case Try::Again:
+            continue;
+        case Try::Failed:
+            break;
+        }
+        switch (ask()) {
+        case StepAnswer::Retry:
+            break;
+        case StepAnswer::Skip:
+            return StepOutcome::Skipped;
+        case StepAnswer::Abort:
+            return StepOutcome::Aborted;
+        }
+    }
 }
 
 }
@@ -209,14 +246,32 @@ CoreTaskUtils::StepAnswer CoreTaskUtils::askFailedStep(AbstractJob* job, Solutio
                                                        const DescribeFailure& describe)
 {
     AbstractTask* task = job->task();
-    return OB::askFailedStep(
+    return askCounted(
         task, job->testSolution(skipAllFlag), [task, skipAllFlag] { task->addSolutionFlag(skipAllFlag); }, describe);
 }
 
 CoreTaskUtils::StepAnswer CoreTaskUtils::askFailedStep(AbstractTask* task, bool& skipAll,
                                                        const DescribeFailure& describe)
 {
-    return OB::askFailedStep(task, skipAll, [&skipAll] { skipAll = true; }, describe);
+    return askCounted(task, skipAll, [&skipAll] { skipAll = true; }, describe);
+}
+
+CoreTaskUtils::StepOutcome CoreTaskUtils::repeatStep(AbstractJob* job, Solution::Flag skipAllFlag,
+                                                     const StepAttempt& attempt, const DescribeFailure& describe)
+{
+    return repeat(attempt, [&] { return askFailedStep(job, skipAllFlag, describe); });
+}
+
+CoreTaskUtils::StepOutcome CoreTaskUtils::repeatStep(AbstractTask* task, bool& skipAll, const StepAttempt& attempt,
+                                                     const DescribeFailure& describe)
+{
+    return repeat(attempt, [&] { return askFailedStep(task, skipAll, describe); });
+}
+
+CoreTaskUtils::StepOutcome CoreTaskUtils::repeatStep(const AskIssue& ask, bool& skipAll, const StepAttempt& attempt,
+                                                     const DescribeFailure& describe)
+{
+    return repeat(attempt, [&] { return askOnce(ask, skipAll, [&skipAll] { skipAll = true; }, describe); });
 }
 
 // --- Deleting ---
@@ -224,17 +279,16 @@ CoreTaskUtils::StepAnswer CoreTaskUtils::askFailedStep(AbstractTask* task, bool&
 bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind kind,
                                  const std::function<DeleteAttempt()>& attempt)
 {
-    for (;;) {
-        const DeleteAttempt outcome = attempt();
-        if (outcome.gone)
-            return true;
-        const StepAnswer answer = askFailedStep(job, Solution::SkipDeleteErrors, [&](JobIssue& issue) {
-            issue.message = deletionFailedMessage(kind, outcome);
-            issue.addDetail(path);
-        });
-        if (answer != StepAnswer::Retry)
-            return false;
-    }
+    DeleteAttempt outcome;
+    const auto deleteOnce = [&] {
+        outcome = attempt();
+        return outcome.gone ? Try::Done : Try::Failed;
+    };
+    const auto describe = [&](JobIssue& issue) {
+        issue.message = deletionFailedMessage(kind, outcome);
+        issue.addDetail(path);
+    };
+    return repeatStep(job, Solution::SkipDeleteErrors, deleteOnce, describe) == StepOutcome::Done;
 }
 
 bool CoreTaskUtils::deleteDir(AbstractJob* job, const Path& path)

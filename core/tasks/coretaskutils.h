@@ -66,6 +66,8 @@ public:
     // How the caller goes on after a step failed.
     enum class StepAnswer { Retry, Skip, Abort };
     using DescribeFailure = std::function<void(JobIssue&)>;
+    // Puts the question to the user; false when the work was cancelled.
+    using AskIssue = std::function<bool(JobIssue&)>;
 
     // Asks about a failed step with Retry, Skip, Skip all and Cancel task;
     // `describe` fills in the question, only when one is asked. A "Skip all"
@@ -75,6 +77,25 @@ public:
     static StepAnswer askFailedStep(AbstractJob* job, Solution::Flag skipAllFlag, const DescribeFailure& describe);
     // The same with the "Skip all" kept by the caller in `skipAll`.
     static StepAnswer askFailedStep(AbstractTask* task, bool& skipAll, const DescribeFailure& describe);
+
+    // What one try at a step came to: done; failed, so that the user is asked
+    // whether to try again; to be tried again at once (a conflict was
+    // settled); or given up without a question (the try has said why).
+    enum class Try { Done, Failed, Again, GiveUp };
+    // Where a repeated step ended.
+    enum class StepOutcome { Done, Skipped, GaveUp, Aborted };
+    using StepAttempt = std::function<Try()>;
+
+    // Repeats `attempt` while the user answers Retry to its failure, asked as
+    // askFailedStep asks.
+    static StepOutcome repeatStep(AbstractJob* job, Solution::Flag skipAllFlag, const StepAttempt& attempt,
+                                  const DescribeFailure& describe);
+    static StepOutcome repeatStep(AbstractTask* task, bool& skipAll, const StepAttempt& attempt,
+                                  const DescribeFailure& describe);
+    // The same for work that is no task: `ask` puts the question, and nothing
+    // is counted.
+    static StepOutcome repeatStep(const AskIssue& ask, bool& skipAll, const StepAttempt& attempt,
+                                  const DescribeFailure& describe);
 
     // True when the item is gone (also when it was gone already). A failure is
     // asked about with Retry, Skip, Skip all and Cancel task, unless an earlier

@@ -73,21 +73,24 @@ void DeleteItemsJob::execute()
 
 bool DeleteItemsJob::moveItemToTrash(const PathInfo& info)
 {
-    for (;;) {
-        QString why;
+    using Try = CoreTaskUtils::Try;
+    QString why;
+    const auto moveOnce = [&] {
+        why.clear();
         if (FileSystem::moveToTrash(info.path, &why))
-            return true;
+            return Try::Done;
         // Gone meanwhile: there is nothing left to move.
         if (FileSystem::presence(info.path.toString()) == FileSystem::Presence::Absent)
-            return true;
-        const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipDeleteErrors, [&](JobIssue& issue) {
-            // The reason whole, below: it is what the user can act on.
-            issue.message = QObject::tr("Item cannot be moved to the Trash.") + QLatin1Char('\n') + why;
-            issue.addDetail(info.path);
-        });
-        if (answer != CoreTaskUtils::StepAnswer::Retry)
-            return false;
-    }
+            return Try::Done;
+        return Try::Failed;
+    };
+    const auto describe = [&](JobIssue& issue) {
+        // The reason whole, below: it is what the user can act on.
+        issue.message = QObject::tr("Item cannot be moved to the Trash.") + QLatin1Char('\n') + why;
+        issue.addDetail(info.path);
+    };
+    return CoreTaskUtils::repeatStep(this, Solution::SkipDeleteErrors, moveOnce, describe)
+        == CoreTaskUtils::StepOutcome::Done;
 }
 
 }

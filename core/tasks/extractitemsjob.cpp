@@ -207,13 +207,10 @@ bool ExtractItemsJob::isContained(const Path& from, const Path& to) const
 
 bool ExtractItemsJob::doMoveItem(const Path& from, const Path& to, ProgressIncrementer& incrementer)
 {
-    for (;;) {
-        if (isContained(from, to) && FileSystem::forceMoveItem(from, to, true)) {
-            incrementer.incrementProgress();
-            task()->broadcaster()->addCreatedPath(to);
-            task()->setSuccessfullTarget(to);
-            return true;
-        }
+    using Try = CoreTaskUtils::Try;
+    const auto moveOnce = [&] {
+        if (isContained(from, to) && FileSystem::forceMoveItem(from, to, true))
+            return Try::Done;
         if (!isContained(from, to)) {
             // A name that climbs out of the target folder is never written.
             TaskFailedIssue issue;
@@ -221,23 +218,32 @@ bool ExtractItemsJob::doMoveItem(const Path& from, const Path& to, ProgressIncre
             issue.detailLabel = Texts::get(Texts::Id::Target);
             issue.detailPath = to;
             task()->resolveIssue(&issue);
-            break;
+            return Try::GiveUp;
         }
         if (!CoreTaskUtils::checkTargetLocationNotWritable(task(), to))
-            break;
-        const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipCopyErrors, [&](JobIssue& issue) {
-            issue.message = QObject::tr("Cannot extract item.");
-            issue.addDetail(Texts::get(Texts::Id::Target), to);
-        });
-        if (answer == CoreTaskUtils::StepAnswer::Abort)
-            return false;
-        if (answer == CoreTaskUtils::StepAnswer::Skip) {
-            incrementer.incrementProgress();
-            return false;
-        }
+            return Try::GiveUp;
+        return Try::Failed;
+    };
+    const auto describe = [&](JobIssue& issue) {
+        issue.message = QObject::tr("Cannot extract item.");
+        issue.addDetail(Texts::get(Texts::Id::Target), to);
+    };
+    switch (CoreTaskUtils::repeatStep(this, Solution::SkipCopyErrors, moveOnce, describe)) {
+    case CoreTaskUtils::StepOutcome::Done:
+        incrementer.incrementProgress();
+        task()->broadcaster()->addCreatedPath(to);
+        task()->setSuccessfullTarget(to);
+        return true;
+    case CoreTaskUtils::StepOutcome::Skipped:
+        incrementer.incrementProgress();
+        return false;
+    case CoreTaskUtils::StepOutcome::GaveUp:
+        incrementer.incrementProgress();
+        task()->addFailedItems(1);
+        return false;
+    case CoreTaskUtils::StepOutcome::Aborted:
+        break;
     }
-    incrementer.incrementProgress();
-    task()->addFailedItems(1);
     return false;
 }
 

@@ -87,12 +87,13 @@ int MoveItemsJob::holderOfTarget(int index, const TransferInfo& info) const
 
 bool MoveItemsJob::moveItem(int index, const Path& from)
 {
+    using Try = CoreTaskUtils::Try;
     TransferInfo info = m_infos.at(index);
     const Path source = info.source.path;
     const bool isRename = source.parent() == info.target.parent();
-    for (;;) {
+    const auto moveOnce = [&] {
         if (!handlePauseOrAbort() || info.skip)
-            return false;
+            return Try::GiveUp;
 
         // An overwrite sets the old item aside, moves the source into place and
         // deletes the old item only then; a failed move puts it back. An item
@@ -106,7 +107,7 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
             announceMoved(source, info.target, replacing);
             if (from == source)
                 nameFreed(index);
-            return true;
+            return Try::Done;
         }
 
         const PathInfo existing = FileSystem::getPathInfo(info.target);
@@ -115,39 +116,40 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
             // others. One that stays keeps its name, and this item its own.
             if (m_states.at(holder) == State::Stayed || from != source) {
                 task()->addSkippedItems(1);
-                return false;
+                return Try::GiveUp;
             }
             if (setAside(index, holder))
-                return true;
+                return Try::Done;
         }
         if (existing.isNull() || replacing || holder >= 0) {
             if (!testSolution(Solution::SkipCopyErrors)
                 && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
                 task()->addFailedItems(1);
-                return false;
+                return Try::GiveUp;
             }
-            const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipCopyErrors, [&](JobIssue& issue) {
-                issue.message = isRename ? QObject::tr("Item cannot be renamed.") : QObject::tr("Item cannot be moved.");
-                issue.message += QLatin1Char(' ');
-                if (FileSystem::isValidName(info.target.name())) {
-                    issue.message += QObject::tr("It may currently be in use.");
-                    issue.addDetail(source);
-                } else {
-                    issue.message += QObject::tr("Target name is not valid.");
-                    issue.addDetail(Texts::get(Texts::Id::Target), info.target);
-                }
-            });
-            if (answer == CoreTaskUtils::StepAnswer::Retry)
-                continue;
-            return false;
+            return Try::Failed;
         }
 
         info.existingTarget = existing;
         if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
-            return false;
+            return Try::GiveUp;
         if (info.rename)
             info.target = ClonedPaths::getClonedPath(info.target);
-    }
+        return Try::Again;
+    };
+    const auto describe = [&](JobIssue& issue) {
+        issue.message = isRename ? QObject::tr("Item cannot be renamed.") : QObject::tr("Item cannot be moved.");
+        issue.message += QLatin1Char(' ');
+        if (FileSystem::isValidName(info.target.name())) {
+            issue.message += QObject::tr("It may currently be in use.");
+            issue.addDetail(source);
+        } else {
+            issue.message += QObject::tr("Target name is not valid.");
+            issue.addDetail(Texts::get(Texts::Id::Target), info.target);
+        }
+    };
+    return CoreTaskUtils::repeatStep(this, Solution::SkipCopyErrors, moveOnce, describe)
+        == CoreTaskUtils::StepOutcome::Done;
 }
 
 bool MoveItemsJob::setAside(int index, int holder)

@@ -349,22 +349,25 @@ bool TransferItemsTask::fetchListing(const Path& archiveRoot, CachedArchive& hel
 
 PathInfo TransferItemsTask::getArchivedItemPathInfo(const Path& path, CachedArchive& listing)
 {
-    for (;;) {
-        const PathInfo info = listing.getPathInfo(path);
-        if (!info.isNull())
-            return info;
-        const auto answer = CoreTaskUtils::askFailedStep(this, m_skipAllMissingItems, [&path](JobIssue& issue) {
-            issue.message = QObject::tr("Item does not exist.");
-            issue.addDetail(QObject::tr("Item"), path);
-        });
-        if (answer != CoreTaskUtils::StepAnswer::Retry)
-            return PathInfo();
-        // Retry: the archive may have changed meanwhile.
-        const Path root = path.archiveRoot();
-        listing = CachedArchive();
-        if (!fetchListing(root, listing, false))
-            return PathInfo();
-    }
+    using Try = CoreTaskUtils::Try;
+    PathInfo info;
+    bool retrying = false;
+    const auto look = [&] {
+        // A retry lists the archive afresh: it may have changed meanwhile.
+        if (retrying) {
+            listing = CachedArchive();
+            if (!fetchListing(path.archiveRoot(), listing, false))
+                return Try::GiveUp;
+        }
+        retrying = true;
+        info = listing.getPathInfo(path);
+        return info.isNull() ? Try::Failed : Try::Done;
+    };
+    CoreTaskUtils::repeatStep(this, m_skipAllMissingItems, look, [&path](JobIssue& issue) {
+        issue.message = QObject::tr("Item does not exist.");
+        issue.addDetail(QObject::tr("Item"), path);
+    });
+    return info;
 }
 
 TransferInfos TransferItemsTask::generateTopLevelTransferInfos()

@@ -3,6 +3,7 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/namesorting.h"
 #include "core/paths/timeutils.h"
+#include "core/paths/treewalk.h"
 #include "core/services/corepreferences.h"
 #include "core/services/reportthrottle.h"
 
@@ -53,10 +54,10 @@ bool CompareFoldersWorker::isAborted() const
 
 void CompareFoldersWorker::execute(const PathInfo& left, const PathInfo& right)
 {
-    const PathInfos leftItems = getRecursiveChildPathInfos(left, true, true);
+    const PathInfos leftItems = getRecursiveChildPathInfos(left);
     if (isAborted())
         return;
-    const PathInfos rightItems = getRecursiveChildPathInfos(right, true, true);
+    const PathInfos rightItems = getRecursiveChildPathInfos(right);
     if (isAborted())
         return;
     // The walk puts the root first; a root that vanished meanwhile gives nothing to compare.
@@ -173,31 +174,40 @@ CompareFilterFlag CompareFoldersWorker::classify(const PathInfo& left, const Pat
     return CompareFilterFlag::None;
 }
 
-PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& item, bool recurse, bool isRoot)
+PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root)
 {
     if (isAborted())
         return {};
-    reportProgress(item.path);
-
     PathInfos result;
-    if (item.path.isDir() || m_nameFilter.hasMatch(item.path))
-        result.append(item);
+    // Every item reached, the root first, in pre-order: folders all, other
+    // items when their names match.
+    const auto take = [&](const PathInfo& item) {
+        reportProgress(item.path);
+        if (item.path.isDir() || m_nameFilter.hasMatch(item.path))
+            result.append(item);
+    };
+    const auto shown = [this](const PathInfo& item) { return m_checkHidden || CorePreferences::isItemVisible(item); };
+    take(root);
 
-    if (item.isRealDir() && recurse
-        && (isRoot || !m_rootIdentities.contains(FileSystem::identity(item.path.toString())))) {
+    TreeWalk walk;
+    walk.entering = [&](const PathInfo& dir, int depth) {
+        if (depth > 0
+            && (!m_checkSubfolders || !shown(dir)
+                || m_rootIdentities.contains(FileSystem::identity(dir.path.toString()))))
+            return TreeWalk::Visit::Skip;
         if (m_stepHook)
-            m_stepHook(item.path);
-        PathInfos children = FileSystem::getChildPathInfos(item.path, nullptr, 100);
-        NameSorting::sortByNameQuick(children);
-        for (const PathInfo& child : std::as_const(children)) {
-            if (isAborted())
-                return {};
-            if (!m_checkHidden && !CorePreferences::isItemVisible(child))
-                continue;
-            result.append(getRecursiveChildPathInfos(child, m_checkSubfolders, false));
-        }
-    }
-    return result;
+            m_stepHook(dir.path);
+        return TreeWalk::Visit::Enter;
+    };
+    walk.order = [](PathInfos& items) { NameSorting::sortByNameQuick(items); };
+    walk.item = [&](const PathInfo& item, int) {
+        if (isAborted())
+            return false;
+        if (shown(item))
+            take(item);
+        return true;
+    };
+    return walk.walk(root) ? result : PathInfos();
 }
 
 void CompareFoldersWorker::reportProgress(const Path& path)

@@ -51,7 +51,8 @@ signals:
 
 private:
     void execute(const PathInfo& left, const PathInfo& right);
-    PathInfos getRecursiveChildPathInfos(const PathInfo& item, bool recurse, bool isRoot);
+    // The root and the items below it in pre-order, each folder's items by name.
+    PathInfos getRecursiveChildPathInfos(const PathInfo& root);
     void reportProgress(const Path& path);
     // Sets `aborted` when a content comparison was stopped: the pair was not classified.
     CompareFilterFlag classify(const PathInfo& left, const PathInfo& right, const FileComparer& comparer,

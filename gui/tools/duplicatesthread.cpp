@@ -3,6 +3,7 @@
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/treewalk.h"
 #include "core/services/corepreferences.h"
 #include "core/services/reportthrottle.h"
 
@@ -83,24 +84,28 @@ void DuplicatesThread::run()
 
 void DuplicatesThread::searchDir(const Path& folder)
 {
-    const FileSystem::Identity identity = FileSystem::identity(folder.toString());
-    if (!identity.isNull()) {
-        if (m_searchedDirs.contains(identity))
-            return;
-        m_searchedDirs.insert(identity);
-    }
-    reportProgress(folder, false);
-    const PathInfos items = FileSystem::getChildPathInfos(folder, nullptr, 100);
-    for (const PathInfo& item : items) {
+    TreeWalk walk;
+    walk.entering = [this](const PathInfo& dir, int depth) {
+        if (depth > 0 && (!m_subfolders || (!m_includeHidden && !CorePreferences::isItemVisible(dir))))
+            return TreeWalk::Visit::Skip;
+        const FileSystem::Identity identity = FileSystem::identity(dir.path.toString());
+        if (!identity.isNull()) {
+            if (m_searchedDirs.contains(identity))
+                return TreeWalk::Visit::Skip;
+            m_searchedDirs.insert(identity);
+        }
+        reportProgress(dir.path, false);
+        return TreeWalk::Visit::Enter;
+    };
+    // Links are left alone; the walk never enters one.
+    walk.item = [this](const PathInfo& item, int) {
         if (isInterruptionRequested())
-            return;
-        if (item.isSymLink())
-            continue;
-        if (item.path.isFile())
+            return false;
+        if (!item.isSymLink() && item.path.isFile())
             checkFile(item);
-        else if (m_subfolders && (m_includeHidden || CorePreferences::isItemVisible(item)))
-            searchDir(item.path);
-    }
+        return true;
+    };
+    walk.walk(FileSystem::getPathInfo(folder));
 }
 
 void DuplicatesThread::checkFile(const PathInfo& file)

@@ -5,6 +5,7 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/nameutils.h"
 #include "core/paths/textmatching.h"
+#include "core/paths/treewalk.h"
 #include "core/services/corepreferences.h"
 #include "core/services/predefinedfilters.h"
 #include "core/services/preferredsorting.h"
@@ -178,16 +179,22 @@ void SearchThread::searchDepthFirst()
 
 bool SearchThread::checkDirDepthFirst(const Path& folder)
 {
+    TreeWalk walk;
     // The kinds alone, as the folder tells them: an item's status is read
     // once its name matched, so a walk reads no more than find does.
-    PathInfos items = FileSystem::getChildPathKinds(folder, nullptr, 100);
-    PreferredSorting::sortByName(items);
-    for (const PathInfo& item : std::as_const(items)) {
-        if (isInterruptionRequested())
-            return false;
-        checkItemDepthFirst(item);
-    }
-    return true;
+    walk.kindsOnly = true;
+    walk.order = [](PathInfos& items) { PreferredSorting::sortByName(items); };
+    walk.entering = [this](const PathInfo& dir, int depth) {
+        if (depth == 0)
+            return TreeWalk::Visit::Enter;
+        const bool visible = CorePreferences::isItemVisible(dir);
+        if (m_params.searchSubfolders && (m_params.includeHidden || visible) && (m_params.searchHiddenDirs || visible))
+            return TreeWalk::Visit::Enter;
+        return TreeWalk::Visit::Skip;
+    };
+    walk.item = [this](const PathInfo& item, int) { return !isInterruptionRequested() && checkItemDepthFirst(item); };
+    // A root is listed as given, also when it is a link to a folder.
+    return walk.walk(PathInfo(Path::fromString(folder.toString(), true), 0, 0, 0));
 }
 
 bool SearchThread::checkItemDepthFirst(const PathInfo& item)
@@ -195,17 +202,14 @@ bool SearchThread::checkItemDepthFirst(const PathInfo& item)
     if (stopRequested(item.path))
         return false;
     reportProgress(item.path, false);
-    const bool visible = CorePreferences::isItemVisible(item);
-    if (!m_params.includeHidden && !visible)
+    if (!m_params.includeHidden && !CorePreferences::isItemVisible(item))
         return true;
     PathInfo found = item;
     if (const int count = checkMatch(found, false); count > 0)
         m_results.append(SearchResult{found, count});
-    if (item.path.isDir()) {
-        if (!item.isSymLink() && m_params.searchSubfolders && (m_params.searchHiddenDirs || visible))
-            return checkDirDepthFirst(item.path);
+    // The walk enters the folders.
+    if (item.path.isDir())
         return true;
-    }
     // Only a regular file goes to the archiver: a FIFO, device or socket
     // named like an archive would hold it (and the search) for good.
     if (m_params.searchArchives && CorePreferences::isEnabledArchiveFormat(item.path)

@@ -4,6 +4,7 @@
 #include "core/paths/pathutils.h"
 #include "core/paths/texts.h"
 #include "core/services/reportthrottle.h"
+#include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 
 #include <QEventLoop>
@@ -198,75 +199,65 @@ void SynchronizeFoldersWorker::reportProgress(const SynchronizeFoldersEntry& ent
     m_throttle.restart();
 }
 
-bool SynchronizeFoldersWorker::handleError(ActionType type, ErrorCode code, const Path& source, const Path& target,
-                                           bool& skipAll, const QString& reason)
+bool SynchronizeFoldersWorker::repeatAsking(ActionType type, const Path& source, const Path& target, bool& skipAll,
+                                            const QString& reason, const CoreTaskUtils::StepAttempt& attempt)
 {
-    if (code == ErrorCode::Canceled) {
+    const auto ask = [this](JobIssue& issue) {
+        QEventLoop loop;
+        emit issueRaised(&issue, &loop);
+        loop.exec();
+        if (issue.result != JobIssue::CancelTask)
+            return true;
         abort();
         return false;
-    }
-    if (skipAll)
-        return false;
-
-    JobIssue issue;
-    switch (type) {
-    case Copy:
-        issue.message = tr("Copying file failed.");
-        break;
-    case Move:
-        issue.message = tr("Moving file failed.");
-        break;
-    case Delete:
-        issue.message = tr("Deleting file failed.");
-        break;
-    }
-    if (!reason.isEmpty())
-        issue.message += QLatin1Char(' ') + reason;
-    issue.addDetail(Texts::get(Texts::Id::Source), source);
-    if (type != Delete)
-        issue.addDetail(Texts::get(Texts::Id::Target), target);
-
-    QEventLoop loop;
-    emit issueRaised(&issue, &loop);
-    loop.exec();
-
-    switch (issue.result) {
-    case JobIssue::Retry:
-        return true;
-    case JobIssue::Skip:
-        return false;
-    case JobIssue::SkipAll:
-        skipAll = true;
-        return false;
-    case JobIssue::CancelTask:
-        break;
-    }
-    abort();
-    return false;
+    };
+    const auto describe = [&](JobIssue& issue) {
+        switch (type) {
+        case Copy:
+            issue.message = tr("Copying file failed.");
+            break;
+        case Move:
+            issue.message = tr("Moving file failed.");
+            break;
+        case Delete:
+            issue.message = tr("Deleting file failed.");
+            break;
+        }
+        if (!reason.isEmpty())
+            issue.message += QLatin1Char(' ') + reason;
+        issue.addDetail(Texts::get(Texts::Id::Source), source);
+        if (type != Delete)
+            issue.addDetail(Texts::get(Texts::Id::Target), target);
+    };
+    return CoreTaskUtils::repeatStep(ask, skipAll, attempt, describe) == CoreTaskUtils::StepOutcome::Done;
 }
 
 bool SynchronizeFoldersWorker::checkUnchanged(ActionType type, Side from, const SynchronizeFoldersEntry& entry,
                                               bool& skipAll)
 {
-    for (;;) {
+    const auto look = [&] {
         if (isAsRecorded(entry.left, placeOn(entry, Side::Left), m_made)
             && isAsRecorded(entry.right, placeOn(entry, Side::Right), m_made))
-            return true;
-        const Path target = type == Delete ? Path() : placeOn(entry, otherSide(from));
-        if (!handleError(type, ErrorCode::Failed, placeOn(entry, from), target, skipAll,
-                         tr("The item has changed since the comparison.")))
-            return false;
-    }
+            return CoreTaskUtils::Try::Done;
+        return CoreTaskUtils::Try::Failed;
+    };
+    const Path target = type == Delete ? Path() : placeOn(entry, otherSide(from));
+    return repeatAsking(type, placeOn(entry, from), target, skipAll, tr("The item has changed since the comparison."),
+                        look);
 }
 
 bool SynchronizeFoldersWorker::runStep(ActionType type, Side side, SynchronizeFoldersEntry& entry, bool& skipAll,
                                        bool& skipChanged, const std::function<ErrorCode()>& act)
 {
+    using Try = CoreTaskUtils::Try;
     const Side other = otherSide(side);
     const PathInfo item = itemOn(entry, side);
     const Path target = type == Delete ? Path() : placeOn(entry, other);
-    while (checkUnchanged(type, side, entry, skipChanged)) {
-        QString reason;
+    QString reason;
+    const auto stepOnce = [&] {
+        if (!checkUnchanged(type, side, entry, skipChanged))
+            return Try::GiveUp;
+        reason.clear();
         ErrorCode code = ErrorCode::Refused;
         if (!item.isNull()
             && (!isReachedWithoutLinks(side, item.path, false)
@@ -275,13 +266,16 @@ bool SynchronizeFoldersWorker::runStep(ActionType type, Side side, SynchronizeFo
         else
             code = act();
         if (code == ErrorCode::Success)
-            return true;
+            return Try::Done;
+        if (code == ErrorCode::Canceled) {
+            abort();
+            return Try::GiveUp;
+        }
         if (type == Delete && item.isRealDir() && reason.isEmpty() && !FileSystem::isDirEmpty(item.path.toString()))
             reason = tr("The folder holds items that were not compared.");
-        if (!handleError(type, code, item.path, target, skipAll, reason))
-            return false;
-    }
-    return false;
+        return Try::Failed;
+    };
+    return repeatAsking(type, item.path, target, skipAll, reason, stepOnce);
 }
 
 bool SynchronizeFoldersWorker::doCopy(Side from, SynchronizeFoldersEntry& entry, SkipMarks& skip,

@@ -3,6 +3,7 @@
 #include "core/paths/errorcode.h"
 #include "core/paths/pathinfo.h"
 #include "core/services/reportthrottle.h"
+#include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 #include "gui/tools/synchronizefoldersentry.h"
 
@@ -72,9 +73,11 @@ private:
 
     void execute(const QList<SynchronizeFoldersEntry>& entries);
     void reportProgress(const SynchronizeFoldersEntry& entry);
-    // Asks about a failed step; true: retry. `reason`, when given, says why.
-    bool handleError(ActionType type, ErrorCode code, const Path& source, const Path& target, bool& skipAll,
-                     const QString& reason = QString());
+    // Repeats `attempt` while the user answers Retry to its failure: a step
+    // of `type` on `source` (to `target`); `reason`, when given, says why.
+    // True when it was done.
+    bool repeatAsking(ActionType type, const Path& source, const Path& target, bool& skipAll, const QString& reason,
+                      const CoreTaskUtils::StepAttempt& attempt);
     // True when both items of the entry are as the comparison found them;
     // otherwise asks until they are again (retry) or the user gives up.
     bool checkUnchanged(ActionType type, Side from, const SynchronizeFoldersEntry& entry, bool& skipAll);
