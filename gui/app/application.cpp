@@ -8,12 +8,12 @@
 #include "core/services/programfile.h"
 #include "core/services/translator.h"
 #include "core/tasks/coreobjects.h"
-#include "gui/app/mainwindow.h"
 #include "gui/app/versionupdater.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/linecombobox.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/thumbnailprovider.h"
@@ -111,7 +111,6 @@ Application::~Application()
     // Saves the user's key shortcuts into the store, which must still exist.
     ShortcutManager::setInstance(nullptr);
     m_shortcutManager.reset();
-    shared.commands = nullptr;
     m_commands.reset();
     m_translator.reset();
     m_helpManager.reset();
@@ -142,7 +141,7 @@ void Application::initialize()
     createLockFile();
     // Said once the main window is up (the first events after it is shown).
     if (!kept.isEmpty())
-        QTimer::singleShot(0, this, [kept] { ArchiveUpdater::showKeptCopies(kept, MainWindow::instance()); });
+        QTimer::singleShot(0, this, [kept] { ArchiveUpdater::showKeptCopies(kept, Navigator::promptParent()); });
     m_iconProvider = std::make_unique<IconProvider>();
     m_preferences = std::make_unique<Preferences>(nullptr);
     Preferences::load();
@@ -150,7 +149,6 @@ void Application::initialize()
     m_imageViewerPreferences->load();
     ImageViewerPreferences::setInstance(m_imageViewerPreferences.get());
     m_commands = std::make_unique<Commands>();
-    shared.commands = m_commands.get();
     m_helpManager = std::make_unique<HelpManager>();
     m_networkAccessManager = std::make_unique<QNetworkAccessManager>();
     shared.networkAccessManager = m_networkAccessManager.get();
@@ -216,7 +214,7 @@ ShortcutManager* Application::shortcutManager()
 
 Commands* Application::commands()
 {
-    return services().commands;
+    return Commands::instance();
 }
 
 ImageViewerPreferences* Application::imageViewerPreferences()

@@ -31,8 +31,11 @@ namespace Test {
 class ApplicationHook;
 }
 
-// The process's application object: owns the process-wide GUI services and
-// hands them out through static accessors.
+// The process's application object: makes and owns the process-wide GUI
+// services. Each service is reached through its own class's accessor; the
+// static accessors here that name one of them only forward to it. The network
+// access manager, the update check and the installation's identifier have no
+// class of their own to ask and are handed out here.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -49,7 +52,9 @@ public:
     // The key-shortcut table; null before the services exist. The same as
     // ShortcutManager::instance(), which the windows use.
     static ShortcutManager* shortcutManager();
+    // The same as Commands::instance().
     static Commands* commands();
+    // The same as ImageViewerPreferences::instance().
     static ImageViewerPreferences* imageViewerPreferences();
     // The write-back of edited archive members, made on the first call; the
     // same as ArchiveUpdater::instance().
@@ -96,11 +101,10 @@ protected:
 private:
     friend class Test::ApplicationHook;
 
-    // The services the static accessors hand out, also when a test stands
-    // in for the application object.
+    // What the static accessors hand out of the application's own, also when
+    // a test stands in for the application object.
     struct Services
     {
-        Commands* commands = nullptr;
         QNetworkAccessManager* networkAccessManager = nullptr;
         VersionUpdater* versionUpdater = nullptr;
         QString uuid;

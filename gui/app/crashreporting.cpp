@@ -5,7 +5,7 @@
 #include "core/paths/pathutils.h"
 #include "core/paths/serviceaddresses.h"
 #include "gui/app/application.h"
-#include "gui/app/mainwindow.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/webservice.h"
 #include "gui/foundation/widgetutils.h"
 
@@ -121,7 +121,7 @@ void CrashReporting::createCrashLogFile()
     // A build without the maker's service sends nothing anywhere.
     if (ServiceAddresses::hasWebService())
         sendCrashReport();
-    WidgetUtils::informationWithLinks(MainWindow::instance(), messageText(ServiceAddresses::reportIssuesUrl()));
+    WidgetUtils::informationWithLinks(Navigator::promptParent(), messageText(ServiceAddresses::reportIssuesUrl()));
 }
 
 void CrashReporting::removeCrashLogFile()

@@ -12,7 +12,6 @@
 #include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/app/aboutdialog.h"
-#include "gui/app/application.h"
 #include "gui/app/introductiondialog.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -171,7 +170,7 @@ void MainActions::connectToOperations(QAction* action, Slot slot)
 
 void MainActions::buildPanelsMenu()
 {
-    ShortcutManager* keys = Application::shortcutManager();
+    ShortcutManager* keys = ShortcutManager::instance();
     m_panelsMenu = new QMenu(m_mainWindow);
 
     m_changeLocationAction = addAction(&keys->m_changeLocation, QStringLiteral("change-location.svg"));
@@ -228,7 +227,7 @@ void MainActions::buildPanelsMenu()
 
 void MainActions::buildItemsMenu()
 {
-    ShortcutManager* keys = Application::shortcutManager();
+    ShortcutManager* keys = ShortcutManager::instance();
     m_itemsMenu = new QMenu(m_mainWindow);
 
     m_selectAllAction = addAction(&keys->m_selectAll, QString());
@@ -275,7 +274,7 @@ void MainActions::buildItemsMenu()
 
 void MainActions::buildOperationsMenu()
 {
-    ShortcutManager* keys = Application::shortcutManager();
+    ShortcutManager* keys = ShortcutManager::instance();
     m_operationsMenu = new QMenu(m_mainWindow);
 
     // No key: the list view handles Enter itself; the text shows its name.
@@ -340,7 +339,7 @@ void MainActions::buildOperationsMenu()
 
 void MainActions::buildToolsMenu()
 {
-    ShortcutManager* keys = Application::shortcutManager();
+    ShortcutManager* keys = ShortcutManager::instance();
     m_toolsMenu = new QMenu(m_mainWindow);
 
     m_copyPathAction = addAction(&keys->m_copyPath, QStringLiteral("copy-path.svg"));
@@ -381,7 +380,7 @@ void MainActions::buildToolsMenu()
 
 void MainActions::buildHelpMenu()
 {
-    ShortcutManager* keys = Application::shortcutManager();
+    ShortcutManager* keys = ShortcutManager::instance();
     m_helpMenu = new QMenu(m_mainWindow);
 
     m_helpAction = addAction(&keys->m_help, QStringLiteral("help.svg"));

@@ -8,9 +8,9 @@
 #include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/app/application.h"
-#include "gui/app/mainwindow.h"
 #include "gui/app/versionupdaterdialog.h"
 #include "gui/foundation/fixedheighthelper.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/webservice.h"
@@ -54,7 +54,7 @@ constexpr qint64 errorMessageQuietDays = 7;
 
 QWidget* mainWindow()
 {
-    return MainWindow::instance();
+    return Navigator::promptParent();
 }
 
 QString title()

@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cmath>
@@ -234,6 +235,8 @@ void setColorGroup(QPalette& palette, const QJsonValue& value, std::initializer_
 
 Preferences::Preferences(QObject* parent)
     : QObject(parent)
+    , m_appTranslator(std::make_unique<QTranslator>())
+    , m_qtTranslator(std::make_unique<QTranslator>())
 {
     m_defaultFont = QApplication::font();
     m_defaultFont.setPointSizeF(m_defaultFont.pointSizeF() + 2);
@@ -806,23 +809,23 @@ QString Preferences::defaultLanguage(const QString& localeName)
 void Preferences::applyTranslation()
 {
     Preferences* self = instance();
-    QCoreApplication::removeTranslator(&self->m_qtTranslator);
-    QCoreApplication::removeTranslator(&self->m_appTranslator);
+    QCoreApplication::removeTranslator(self->m_qtTranslator.get());
+    QCoreApplication::removeTranslator(self->m_appTranslator.get());
     const QString folder = QDir(translationsDir()).path();
     const QString code = language.value();
     // Exactly the file of the language, never one of a shorter name.
     const QString noFallback = QStringLiteral("");
 
     const QString qtName = QStringLiteral("qtbase_%1").arg(code);
-    if (self->m_qtTranslator.load(qtName, folder, noFallback))
-        QCoreApplication::installTranslator(&self->m_qtTranslator);
+    if (self->m_qtTranslator->load(qtName, folder, noFallback))
+        QCoreApplication::installTranslator(self->m_qtTranslator.get());
     else
         Logger::warning(QStringLiteral("failed to load translation '%1' from '%2'").arg(qtName, folder));
 
     // Installed last, so that its texts come first.
     const QString appName = QStringLiteral("ombrix_%1").arg(code);
-    if (self->m_appTranslator.load(appName, folder, noFallback))
-        QCoreApplication::installTranslator(&self->m_appTranslator);
+    if (self->m_appTranslator->load(appName, folder, noFallback))
+        QCoreApplication::installTranslator(self->m_appTranslator.get());
     else
         Logger::warning(QStringLiteral("failed to load translation '%1' from '%2'").arg(appName, folder));
 }

@@ -12,9 +12,11 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTranslator>
+
+#include <memory>
 
 class QDateTime;
+class QTranslator;
 
 namespace OB {
 
@@ -296,8 +298,10 @@ private:
     static inline PreferencesValue<QString> m_iconTheme{QStringLiteral("Preferences/IconTheme"),
                                                         QStringLiteral("System")};
 
-    QTranslator m_appTranslator;
-    QTranslator m_qtTranslator;
+    // Held by pointer so that this widely included header does not bring the
+    // translator's header along.
+    std::unique_ptr<QTranslator> m_appTranslator;
+    std::unique_ptr<QTranslator> m_qtTranslator;
     QFont m_defaultFont;
     QFont m_fixedWidthFont;
     FolderViewMemory m_folderViewMemory;

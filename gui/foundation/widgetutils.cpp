@@ -317,10 +317,7 @@ Action* WidgetUtils::createHelpAction(QWidget* widget)
         if (!action->isEnabled())
             action->setToolTip(HelpManager::noHelpSiteText());
     };
-    if (Translator::instance())
-        Translator::install(action, retranslate);
-    else
-        retranslate();
+    Translator::install(action, retranslate);
     return action;
 }
 

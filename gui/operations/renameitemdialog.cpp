@@ -35,15 +35,6 @@ namespace {
 const QString historyKeyBase = QStringLiteral("RenameDialog/TargetNameHistory/");
 const QString historyKeyAdvancedSuffix = QStringLiteral("Advanced");
 
-// Runs at once, and again whenever the interface language changes.
-void followLanguage(QObject* object, const std::function<void()>& retranslate)
-{
-    if (Translator::instance())
-        Translator::install(object, retranslate);
-    else
-        retranslate();
-}
-
 }
 
 RenameItemDialog::RenameItemDialog(const Paths& paths, bool duplicate, QWidget* parent)
@@ -62,10 +53,10 @@ RenameItemDialog::RenameItemDialog(const Paths& paths, bool duplicate, QWidget* 
     m_insertButton = new PushButton(this);
     m_insertButton->setMenu(createInsertMenu());
     m_insertButton->hide();
-    followLanguage(m_insertButton, [this] { m_insertButton->setText(tr("Insert")); });
+    Translator::install(m_insertButton, [this] { m_insertButton->setText(tr("Insert")); });
     m_previewLabel = new LineLabel(this);
     m_previewLabel->hide();
-    followLanguage(m_previewLabel, [this] { m_previewLabel->setText(Texts::get(Texts::Id::Preview)); });
+    Translator::install(m_previewLabel, [this] { m_previewLabel->setText(Texts::get(Texts::Id::Preview)); });
     m_previewList = new ListView(true, false, this);
     m_previewList->hide();
 

@@ -181,10 +181,7 @@ DirListPanel::DirListPanel(PanelMenuActions* actions, QWidget* parent)
 
     if (Bookmarks* bookmarks = CoreObjects::bookmarks())
         QtUt::connect(bookmarks, &Bookmarks::changed, this, &DirListPanel::updateEditBookmarkAction);
-    if (Translator::instance())
-        Translator::install(this, [this] { retranslate(); });
-    else
-        retranslate();
+    Translator::install(this, [this] { retranslate(); });
     if (Preferences* preferences = Preferences::instance())
         QtUt::connect(preferences, &Preferences::toolbarsChanged, this, &DirListPanel::onToolbarPreferencesChanged);
 

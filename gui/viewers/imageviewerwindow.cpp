@@ -191,10 +191,7 @@ ImageViewerWindow::ImageViewerWindow()
     setCentralWidget(m_centralWidget);
     WindowStatePersistor::watchGeometry(this, 0.5, 0.5);
 
-    if (Translator::instance())
-        Translator::install(this, [this] { retranslateUi(); });
-    else
-        retranslateUi();
+    Translator::install(this, [this] { retranslateUi(); });
 
     updateWindow(false);
     updateActions();
