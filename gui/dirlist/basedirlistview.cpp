@@ -11,7 +11,6 @@
 #include "gui/dirlist/itemtooltip.h"
 #include "gui/dirlist/listbodywidget.h"
 #include "gui/foundation/thumbnailprovider.h"
-#include "gui/operations/operations.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -137,7 +136,7 @@ void BaseDirListView::restoreCurrentItem(bool similar)
 void BaseDirListView::openCurrentItem()
 {
     if (hasCurrentIndex())
-        Operations::openItem(currentItem().pathInfo, window());
+        emit openItemRequested(currentItem().pathInfo);
 }
 
 void BaseDirListView::selectByExtension()

@@ -30,9 +30,10 @@ public:
 };
 
 // A selectable view of file-system items: item tool tips, dragging items out,
-// the context menu, opening the current item, and the current item kept by
-// path across reloads, filters, re-sorts and renames. The base of the panel's
-// view and of the tool windows' result lists. GUI thread only.
+// the context menu, the request to open the current item (its list
+// operations act on it), and the current item kept by path across reloads,
+// filters, re-sorts and renames. The base of the panel's view and of the tool
+// windows' result lists. GUI thread only.
 class BaseDirListView : public SelectableListView
 {
     Q_OBJECT
@@ -58,6 +59,7 @@ public:
     void storeCurrentItem();
     // With `similar`, a vanished item gives way to the row where it would sort.
     void restoreCurrentItem(bool similar);
+    // Asks for the current item to be opened.
     virtual void openCurrentItem();
     // Selects, or on a second call deselects, the items like the current one.
     void selectByExtension();
@@ -73,6 +75,9 @@ public:
     // Runs a drag; tests replace it to see what would be dragged.
     using DragRunner = std::function<void(QMimeData* data, BaseDirListView* source)>;
     static void setDragRunner(DragRunner runner);
+
+signals:
+    void openItemRequested(const OB::PathInfo& item);
 
 protected:
     void timerEvent(QTimerEvent* event) override;

@@ -8,15 +8,12 @@
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/dirlist/dirlistmodel.h"
-#include "gui/dirlist/driveinfowidget.h"
 #include "gui/dirlist/pathnavigationhistory.h"
-#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/folderviewmemory.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
 #include "gui/foundation/swipedetector.h"
-#include "gui/operations/operations.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -37,18 +34,12 @@ constexpr int backspaceBlockMs = 1000;
 DirListView::DirListView(QWidget* parent) : BaseDirListView(true, parent)
 {
     setAcceptDrops(true);
-    m_selectionInfo = new SelectionInfoWidget(this);
-    m_driveInfo = new DriveInfoWidget(this);
-    connect(this, &DirListView::currentDirChanged, m_driveInfo, &DriveInfoWidget::setCurrentDir);
     m_history = new PathNavigationHistory(this);
     QtUt::connect(m_history, &PathNavigationHistory::currentPathChanged, this,
                   &DirListView::onNavigationPathChanged);
     auto* swipes = new SwipeDetector(this);
     connect(swipes, &SwipeDetector::swipedLeft, this, &DirListView::goForward);
     connect(swipes, &SwipeDetector::swipedRight, this, &DirListView::goBackward);
-    addFooterChildWidget(m_selectionInfo);
-    addFooterStretch(1);
-    addFooterChildWidget(m_driveInfo);
 }
 
 DirListModel* DirListView::model() const
@@ -64,7 +55,6 @@ void DirListView::setModel(DirListModel* model)
         connect(model, &DirListModel::dirContentChanged, this, &DirListView::onDirContentChanged);
         connect(model, &DirListModel::currentDirChanged, this, &DirListView::onCurrentDirChanged);
     }
-    m_selectionInfo->setModel(model);
 }
 
 Path DirListView::currentDir() const
@@ -357,13 +347,10 @@ bool DirListView::handleNavigationKey(QKeyEvent* event)
         if (!hasCurrentIndex() || currentPath() == currentDir())
             return true;
         const PathInfo info = currentItem().pathInfo;
-        if (PathUtils::isFollowableLink(info)) {
-            const PathInfo target = Operations::getLinkTarget(info, window());
-            if (!target.path.isNull())
-                goToItem(target.path, ScrollToCenter);
-        } else if (info.path.isDir() || CorePreferences::isEnabledArchiveFormat(info.path)) {
+        if (PathUtils::isFollowableLink(info))
+            emit followLinkRequested(info);
+        else if (info.path.isDir() || CorePreferences::isEnabledArchiveFormat(info.path))
             openCurrentItem();
-        }
         return true;
     }
     default:
@@ -453,21 +440,13 @@ Path DirListView::dropTarget(int index) const
 
 void DirListView::dropEvent(QDropEvent* event)
 {
+    // A source deletes its originals after an accepted move: unless an
+    // operation starts, the source hears that nothing was done.
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
     const Qt::DropAction action = event->proposedAction();
-    Qt::DropAction done = Qt::IgnoreAction;
-    if (action == Qt::CopyAction || action == Qt::MoveAction) {
-        const Path target = dropTarget(indexAt(event->position().toPoint()));
-        done = Operations::dropOrPasteItems(event->mimeData(), target, action == Qt::MoveAction, true, false,
-                                            window());
-    }
-    // A source deletes its originals after an accepted move: the source
-    // hears only what was really done.
-    if (done != Qt::IgnoreAction) {
-        Operations::acceptDrop(event, done);
-    } else {
-        event->setDropAction(Qt::IgnoreAction);
-        event->ignore();
-    }
+    if (action == Qt::CopyAction || action == Qt::MoveAction)
+        emit dropRequested(event, dropTarget(indexAt(event->position().toPoint())), action == Qt::MoveAction);
 }
 
 }

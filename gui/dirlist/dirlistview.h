@@ -6,17 +6,18 @@
 
 #include <QString>
 
+class QDropEvent;
+
 namespace OB {
 
 class DirListModel;
-class DriveInfoWidget;
 class PathNavigationHistory;
-class SelectionInfoWidget;
 
 // The view of a directory panel: folder changes with their errors, the parent
 // folder and archive roots, back and forward, type-ahead filtering with its
-// own keys, drops and swipes, and a footer with the selection and the free
-// space of the drive. GUI thread only.
+// own keys, drops and swipes. Following a link and taking a drop it leaves to
+// its list operations, and the contents of its footer to its panel. GUI
+// thread only.
 class DirListView : public BaseDirListView
 {
     Q_OBJECT
@@ -27,8 +28,6 @@ public:
     DirListModel* model() const;
     void setModel(DirListModel* model);
     PathNavigationHistory* navigationHistory() const { return m_history; }
-    SelectionInfoWidget* selectionInfoWidget() const { return m_selectionInfo; }
-    DriveInfoWidget* driveInfoWidget() const { return m_driveInfo; }
     Path currentDir() const;
 
     // Each answers whether the folder change succeeded.
@@ -57,6 +56,11 @@ public:
 
 signals:
     void currentDirChanged(const OB::Path& dir);
+    // Right on a link: its target is to be found and shown.
+    void followLinkRequested(const OB::PathInfo& link);
+    // A copy or move dropped on the target folder. The event arrives refused;
+    // whoever starts the operation accepts it with what was done.
+    void dropRequested(QDropEvent* event, const OB::Path& targetDir, bool move);
 
 protected:
     bool event(QEvent* event) override;
@@ -80,8 +84,6 @@ private:
     void appendToQuickFilter(QKeyEvent* event);
     Path dropTarget(int index) const;
 
-    SelectionInfoWidget* m_selectionInfo = nullptr;
-    DriveInfoWidget* m_driveInfo = nullptr;
     PathNavigationHistory* m_history = nullptr;
     bool m_backspaceBlocked = false;
     QBasicTimer m_backspaceTimer;

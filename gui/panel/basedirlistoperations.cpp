@@ -31,6 +31,7 @@ namespace OB {
 BaseDirListOperations::BaseDirListOperations(BaseDirListView* view) : QObject(view), m_view(view)
 {
     view->setOperations(this);
+    QtUt::connect(view, &BaseDirListView::openItemRequested, this, &BaseDirListOperations::openItem);
 }
 
 BaseDirListModel* BaseDirListOperations::model() const
@@ -51,6 +52,11 @@ QWidget* BaseDirListOperations::parentWindow() const
 void BaseDirListOperations::startTask(AbstractTask* task) const
 {
     TaskManager::startTask(task, parentWindow());
+}
+
+void BaseDirListOperations::openItem(const PathInfo& item)
+{
+    Operations::openItem(item, parentWindow());
 }
 
 void BaseDirListOperations::renameItems()

@@ -17,7 +17,8 @@ class BaseDirListView;
 // Turns the user's requests on the items of one list view into the dialogs
 // and tasks of the operations front end, or into a change of its sorting.
 // Dialogs open window-modal without blocking and do their work on acceptance.
-// A child of its view, which it registers itself with. GUI thread only.
+// A child of its view, which it registers itself with and whose requests to
+// open an item it carries out. GUI thread only.
 class BaseDirListOperations : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     Path baseDir() const;
     QWidget* parentWindow() const;
 
+    void openItem(const PathInfo& item);
     void renameItems();
     void duplicateItems();
     void cutItemsToClipboard();

@@ -23,6 +23,7 @@
 #include "gui/panel/filterdialog.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 
 namespace OB {
 
@@ -62,6 +63,8 @@ Paths levelsOf(const Path& path)
 
 DirListOperations::DirListOperations(DirListView* view) : BaseDirListOperations(view)
 {
+    QtUt::connect(view, &DirListView::followLinkRequested, this, &DirListOperations::followLink);
+    QtUt::connect(view, &DirListView::dropRequested, this, &DirListOperations::dropItems);
 }
 
 DirListView* DirListOperations::view() const
@@ -115,6 +118,21 @@ void DirListOperations::setFilter()
 void DirListOperations::useLastFilter()
 {
     view()->setFilter(CorePreferences::lastFilter());
+}
+
+void DirListOperations::followLink(const PathInfo& link)
+{
+    const PathInfo target = Operations::getLinkTarget(link, parentWindow());
+    if (!target.path.isNull())
+        view()->goToItem(target.path, ListView::ScrollToCenter);
+}
+
+void DirListOperations::dropItems(QDropEvent* event, const Path& targetDir, bool move)
+{
+    const Qt::DropAction done =
+        Operations::dropOrPasteItems(event->mimeData(), targetDir, move, true, false, parentWindow());
+    if (done != Qt::IgnoreAction)
+        Operations::acceptDrop(event, done);
 }
 
 void DirListOperations::warnInvalidPath(const QString& title)

@@ -4,13 +4,16 @@
 
 #include <functional>
 
+class QDropEvent;
+
 namespace OB {
 
 class DirListModel;
 class DirListView;
 
 // The operations of a panel's list: those of every list, and making folders
-// (also inside archives), creating files and filtering the panel's folder.
+// (also inside archives), creating files, filtering the panel's folder, and
+// what the view asks for: following a link in place and taking drops.
 class DirListOperations : public BaseDirListOperations
 {
     Q_OBJECT
@@ -27,6 +30,11 @@ public:
     void useLastFilter();
     void doMakeDir(const Path& path);
     void doCreateFile(const Path& path);
+    // Shows the link's target in the view; a missing target is reported.
+    void followLink(const PathInfo& link);
+    // Copies or moves what the event carries into the folder; accepts the
+    // event, with what was done, only when an operation started.
+    void dropItems(QDropEvent* event, const Path& targetDir, bool move);
 
     // Creates the folder with its missing parents; when that fails, says which
     // level is in the way. True when the folder exists afterwards.

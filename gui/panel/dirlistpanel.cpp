@@ -40,6 +40,7 @@
 #include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirpathlineedit.h"
 #include "gui/panel/finddirdialog.h"
+#include "gui/panel/panelfooter.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -154,6 +155,7 @@ DirListPanel::DirListPanel(PanelMenuActions* actions, QWidget* parent)
     QtUt::connect(m_view, &DirListView::currentDirChanged, this, &DirListPanel::onCurrentDirChanged);
     QtUt::connect(m_view, &DirListView::viewModeChanged, this, &DirListPanel::onViewModeChanged);
     m_view->setModel(m_model);
+    m_footer = new PanelFooter(m_view);
 
     QtUt::connect(m_pathEdit, &DirPathLineEdit::confirmed, this, &DirListPanel::onDirPathEdited);
     QtUt::connect(m_pathEdit, &DirPathLineEdit::searchRequested, this, &DirListPanel::onDirPathEditSearchRequested);

@@ -19,15 +19,16 @@ class DirListOperations;
 class DirListView;
 class DirPathLineEdit;
 class LinePushButton;
+class PanelFooter;
 struct PanelMenuActions;
 class ToolBar;
 class WidgetScrollArea;
 
 // One side of the dual-pane view: a folder's list under a one-line path bar
 // (panel toolbar, folder buttons, filter and quick-filter buttons) that gives
-// way to a location editor while the user types a path. Only the active
-// panel's actions carry their keys, so both panels can live in one window.
-// GUI thread only.
+// way to a location editor while the user types a path; the list's footer
+// shows the selection and the free space. Only the active panel's actions
+// carry their keys, so both panels can live in one window. GUI thread only.
 class DirListPanel : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
     DirListView* listView() const { return m_view; }
     DirListModel* listModel() const { return m_model; }
     DirListOperations* operations() const { return m_operations; }
+    PanelFooter* footer() const { return m_footer; }
     Path currentDir() const;
     Path currentPath() const;
 
@@ -112,6 +114,7 @@ private:
     DirListModel* m_model;
     DirListView* m_view;
     DirListOperations* m_operations;
+    PanelFooter* m_footer;
     DirButtonBox* m_buttonBox;
     WidgetScrollArea* m_buttonScrollArea;
     ToolBar* m_toolBar;

@@ -16,7 +16,9 @@
 #include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/operations.h"
+#include "gui/panel/dirlistoperations.h"
 #include "gui/panel/dirlistpanel.h"
+#include "gui/panel/panelfooter.h"
 
 #include "dirlisttesting.h"
 #include "fakemainwindow.h"
@@ -73,6 +75,8 @@ class TestDirListView : public OB::Test::TreeGuiTest
         m_model = std::make_unique<DirListModel>(nullptr);
         m_view = std::make_unique<DirListView>(nullptr);
         m_view->setModel(m_model.get());
+        // Opening, following links and drops are carried out as in a panel.
+        new OB::DirListOperations(m_view.get());
         m_view->resize(600, 400);
         m_view->show();
         QVERIFY(m_view->setCurrentDir(treeDir(QString())));
@@ -564,6 +568,7 @@ private slots:
         DirListModel model(nullptr);
         DirListView view(nullptr);
         view.setModel(&model);
+        const OB::PanelFooter footer(&view);
         QVERIFY(view.setCurrentDir(treeDir(QString())));
         model.selectItems(model.findItemByName(QStringLiteral("apple.txt")),
                           model.findItemByName(QStringLiteral("banana.txt")), true);
@@ -575,13 +580,13 @@ private slots:
         const QPixmap picture = view.grab();
         QCOMPARE(picture.devicePixelRatio(), look.scale);
         QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("dirlistview"), look));
-        QVERIFY(!view.selectionInfoWidget()->isElided());
-        QVERIFY(view.selectionInfoWidget()->text().startsWith(QStringLiteral("Selected ")));
-        const QRect info = view.selectionInfoWidget()->geometry();
-        const QRect drive = view.driveInfoWidget()->geometry();
+        QVERIFY(!footer.selectionInfo()->isElided());
+        QVERIFY(footer.selectionInfo()->text().startsWith(QStringLiteral("Selected ")));
+        const QRect info = footer.selectionInfo()->geometry();
+        const QRect drive = footer.driveInfo()->geometry();
         QVERIFY(info.right() < drive.left());
-        QVERIFY(view.driveInfoWidget()->width() >=
-                view.driveInfoWidget()->fontMetrics().horizontalAdvance(view.driveInfoWidget()->text()));
+        QVERIFY(footer.driveInfo()->width() >=
+                footer.driveInfo()->fontMetrics().horizontalAdvance(footer.driveInfo()->text()));
     }
 };
 

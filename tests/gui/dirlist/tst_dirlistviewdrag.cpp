@@ -4,6 +4,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/operations/operations.h"
+#include "gui/panel/dirlistoperations.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "dirlisttesting.h"
@@ -32,6 +33,9 @@ struct TwoViews
         auto* layout = new QHBoxLayout(&window);
         source->setModel(&sourceModel);
         target->setModel(&targetModel);
+        // Drops are carried out as in a panel.
+        for (DirListView* view : {source, target})
+            new OB::DirListOperations(view);
         layout->addWidget(source);
         layout->addWidget(target);
         window.resize(800, 400);

@@ -7,14 +7,18 @@
 #include "gui/app/application.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/dirlist/driveinfowidget.h"
+#include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/toolbar.h"
+#include "gui/operations/operations.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirpathlineedit.h"
+#include "gui/panel/panelfooter.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
@@ -28,6 +32,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QUrl>
 
@@ -503,6 +508,33 @@ private slots:
         } else {
             QCOMPARE(m_panel->currentDir(), treeDir());
         }
+    }
+
+    // The panel acts on its list's requests and feeds its footer: a file
+    // activated in the list opens, the footer sums up the selection and
+    // shows the free space of the folder's drive.
+    void listRequestsAndFooter()
+    {
+        QList<QUrl> opened;
+        OB::Operations::setDesktopOpener([&opened](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        const auto restore = qScopeGuard([] { OB::Operations::setDesktopOpener({}); });
+        OB::DirListView* view = m_panel->listView();
+        view->setFocus();
+        view->setCurrentItem(Path::fromString(m_tree->path("apple.txt"), false), OB::ListView::NoScrolling);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(m_tree->path("apple.txt"))});
+
+        const OB::PanelFooter* footer = m_panel->footer();
+        QVERIFY(footer->selectionInfo()->isVisibleTo(m_panel.get()));
+        QCOMPARE(footer->selectionInfo()->text(), QStringLiteral("5 item(s)"));
+        m_panel->listModel()->selectItems(view->currentIndex(), view->currentIndex(), true);
+        QCOMPARE(footer->selectionInfo()->text(), QStringLiteral("Selected 1 B in 1 of 5 item(s)"));
+        QVERIFY(footer->driveInfo()->isVisibleTo(m_panel.get()));
+        QVERIFY(!footer->driveInfo()->rootPath().isNull());
+        QVERIFY(footer->driveInfo()->text().endsWith(QStringLiteral(" free ")));
     }
 
     void look_data()

@@ -3,12 +3,14 @@
 #include "core/paths/timeutils.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "gui/dirlist/basedirlistview.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/clearablelineedit.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/filesizeedit.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/pushbutton.h"
+#include "gui/operations/operations.h"
 #include "gui/operations/pathlineedit.h"
 #include "gui/panel/searchstatuswidget.h"
 #include "gui/tools/searchmodel.h"
@@ -22,6 +24,7 @@
 
 #include <QCalendarWidget>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <fcntl.h>
@@ -364,6 +367,26 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
         QVERIFY(answerer.seen().isEmpty());
+    }
+
+    // A hit activated in the list opens, as in a panel.
+    void activatedHitOpens()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt")));
+        auto window = openWindow(m_tree->root());
+        QVERIFY(searchToEnd(*window));
+        QCOMPARE(rows(*window), QStringList{"a.txt"});
+        QList<QUrl> opened;
+        OB::Operations::setDesktopOpener([&opened](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        const auto restore = qScopeGuard([] { OB::Operations::setDesktopOpener({}); });
+        auto* view = window->findChild<OB::BaseDirListView*>();
+        QVERIFY(view);
+        view->setCurrentIndex(0);
+        emit view->itemActivated(0);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(m_tree->path(QStringLiteral("a.txt")))});
     }
 
     void returnStartsASearch()

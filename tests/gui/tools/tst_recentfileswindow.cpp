@@ -4,6 +4,7 @@
 #include "gui/foundation/linepushbutton.h"
 #include "gui/foundation/searchablebuttongroup.h"
 #include "gui/foundation/searchlineedit.h"
+#include "gui/operations/operations.h"
 #include "gui/preferences/clearhistorydialog.h"
 #include "gui/tools/historylistmodel.h"
 #include "gui/tools/recentfileswindow.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 
 using OB::History;
@@ -242,6 +244,22 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!OB::Test::openWindowWith<OB::ImageViewerWindow>());
         QVERIFY(!OB::Test::openWindowWith<OB::FileViewerWindow>());
+    }
+
+    // A file activated in the list opens, as in a panel.
+    void activatedFileOpens()
+    {
+        auto window = loadedWindow();
+        QList<QUrl> opened;
+        OB::Operations::setDesktopOpener([&opened](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        const auto restore = qScopeGuard([] { OB::Operations::setDesktopOpener({}); });
+        const int row = int(names(*window).indexOf(QStringLiteral("report.odt")));
+        window->listView()->setCurrentIndex(row);
+        emit window->listView()->itemActivated(row);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path(QStringLiteral("report.odt")))});
     }
 
     void escapeClosesAndEndsTheSingleInstance()
