@@ -111,9 +111,6 @@ function(ob_add_resource_copy name folder)
     add_custom_target(${name} ALL DEPENDS ${stamp})
 endfunction()
 
-# The list views still call the operations facade above them.
-set(OB_LAYERS_STILL_REACHING_UP ob_gui_dirlist)
-
 # One library per layer (a folder of core/ or gui/ with its sub-folders),
 # linked to the layer below it only, so that a call up the order does not
 # link: shared libraries refuse undefined symbols. The layers in order are
@@ -140,7 +137,7 @@ function(ob_add_layer_library target folder)
     # its lowest one.
     set_target_properties(${target} PROPERTIES DEFINE_SYMBOL ""
         UNITY_BUILD ${OB_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${OB_UNITY_BATCH_SIZE})
-    if(OB_SHARED_LIBRARIES AND NOT target IN_LIST OB_LAYERS_STILL_REACHING_UP)
+    if(OB_SHARED_LIBRARIES)
         target_link_options(${target} PRIVATE LINKER:--no-undefined)
     endif()
     ob_project_warnings(${target})

@@ -24,15 +24,13 @@ layers below it, never those above. From the bottom:
                    which call the facade, and the filter dialog
   gui/preferences  preferences dialog and list editors
   gui/viewers      image, text and PDF viewers (the image viewer embeds its
-                   preferences page)
+                   preferences page), handed to the facade at start-up
   gui/tools        search and comparison windows, built from panel widgets
   gui/app          the application object, the main window and start-up
 
-Without arguments it prints each upward include and a count, and exits with
-1 when there is one. With --known FILE, the includes listed in that file
-("source -> header" lines) are reported but tolerated, so that the order is
-kept while the old ones are taken apart; --write-known FILE writes the
-current list.
+It prints each upward include and a count, and exits with 1 when there is
+one (or a source outside every layer). The shared builds keep the same order
+at link time: each layer is a library linked to the ones below it only.
 """
 
 import argparse
@@ -111,22 +109,10 @@ def upward_includes(top):
     return found, unplaced
 
 
-def read_known(path):
-    known = set()
-    with open(path, encoding="utf-8") as text:
-        for line in text:
-            line = line.strip()
-            if line and not line.startswith("#"):
-                known.add(line)
-    return known
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--top", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
                         help="top of the source tree (default: the script's parent folder)")
-    parser.add_argument("--known", help="file of tolerated upward includes")
-    parser.add_argument("--write-known", help="write the current upward includes to this file")
     arguments = parser.parse_args()
     top = os.path.abspath(arguments.top)
 
@@ -134,28 +120,14 @@ def main():
     for source in unplaced:
         print(f"{source}: in no layer; add its folder to the order in {os.path.basename(__file__)}")
 
-    if arguments.write_known:
-        with open(arguments.write_known, "w", encoding="utf-8") as text:
-            text.write("# Upward includes still to be taken apart (scripts/check-layers.py --write-known)\n")
-            for entry in sorted({f"{source} -> {header}" for source, _, header, _, _ in found}):
-                text.write(entry + "\n")
-
-    known = read_known(arguments.known) if arguments.known else set()
-    new = 0
     pairs = {}
     for source, number, header, source_layer, header_layer in found:
-        tolerated = f"{source} -> {header}" in known
-        new += not tolerated
-        note = " (known)" if tolerated else ""
-        print(f"{source}:{number}: includes {header}: {source_layer} is below {header_layer}{note}")
+        print(f"{source}:{number}: includes {header}: {source_layer} is below {header_layer}")
         pairs[(source_layer, header_layer)] = pairs.get((source_layer, header_layer), 0) + 1
     for (source_layer, header_layer), count in sorted(pairs.items()):
         print(f"  {count:4} {source_layer} -> {header_layer}")
-    current = {f"{source} -> {header}" for source, _, header, _, _ in found}
-    for entry in sorted(known - current):
-        print(f"{entry}: gone; remove it from {arguments.known}")
-    print(f"{len(found)} upward include(s), {new} not known")
-    return 1 if new or unplaced else 0
+    print(f"{len(found)} upward include(s)")
+    return 1 if found or unplaced else 0
 
 
 if __name__ == "__main__":
