@@ -5,6 +5,7 @@
 #include "core/services/translator.h"
 #include "gui/dirlist/basedirlistmodel.h"
 #include "gui/dirlist/dirlistitem.h"
+#include "gui/dirlist/listview.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -37,6 +38,14 @@ SelectionInfoWidget::SelectionInfoWidget(QWidget* parent) : ElidedLabel(parent)
 {
     setTextInteractionFlags(Qt::NoTextInteraction);
     Translator::install(this, [this] { updateText(); });
+}
+
+SelectionInfoWidget* SelectionInfoWidget::addToFooter(ListView* view, const BaseDirListModel* model)
+{
+    auto* widget = new SelectionInfoWidget(view);
+    widget->setModel(model);
+    view->addFooterChildWidget(widget);
+    return widget;
 }
 
 void SelectionInfoWidget::setModel(const BaseDirListModel* model)

@@ -7,6 +7,7 @@
 namespace OB {
 
 class BaseDirListModel;
+class ListView;
 
 // The footer line that sums up a list's items and its selection; a click
 // toggles the selection, and the tool tip splits the counts into files and
@@ -17,6 +18,8 @@ class SelectionInfoWidget : public ElidedLabel
 
 public:
     explicit SelectionInfoWidget(QWidget* parent);
+    // A new line at the left of the list's footer, bound to the model.
+    static SelectionInfoWidget* addToFooter(ListView* view, const BaseDirListModel* model);
 
     // Binding does not update the text; the model's next signal does.
     void setModel(const BaseDirListModel* model);

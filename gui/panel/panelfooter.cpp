@@ -10,12 +10,10 @@ namespace OB {
 
 PanelFooter::PanelFooter(DirListView* view)
     : QObject(view)
-    , m_selectionInfo(new SelectionInfoWidget(view))
+    , m_selectionInfo(SelectionInfoWidget::addToFooter(view, view->model()))
     , m_driveInfo(new DriveInfoWidget(view))
 {
-    m_selectionInfo->setModel(view->model());
     QtUt::connect(view, &DirListView::currentDirChanged, m_driveInfo, &DriveInfoWidget::setCurrentDir);
-    view->addFooterChildWidget(m_selectionInfo);
     view->addFooterStretch(1);
     view->addFooterChildWidget(m_driveInfo);
 }

@@ -81,9 +81,7 @@ DuplicatesWindow::DuplicatesWindow()
     m_listView = new BaseDirListView(true, central);
     m_listView->setModel(m_model);
     BaseDirListContextMenuHandler::install(m_listView, m_model, this);
-    auto* selectionInfo = new SelectionInfoWidget(m_listView);
-    selectionInfo->setModel(m_model);
-    m_listView->addFooterChildWidget(selectionInfo);
+    SelectionInfoWidget::addToFooter(m_listView, m_model);
 
     m_optionsWidget = new QWidget(central);
     auto* options = new QVBoxLayout(m_optionsWidget);

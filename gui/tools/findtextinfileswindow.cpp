@@ -148,9 +148,7 @@ FindTextInFilesWindow::FindTextInFilesWindow()
     layout()->addLayout(row);
 
     m_view->setModel(m_model);
-    auto* selectionInfo = new SelectionInfoWidget(m_view);
-    selectionInfo->setModel(m_model);
-    m_view->addFooterChildWidget(selectionInfo);
+    SelectionInfoWidget::addToFooter(m_view, m_model);
     layout()->addWidget(m_view, 1);
 
     connect(m_text, &QComboBox::editTextChanged, this, &FindTextInFilesWindow::updateControls);

@@ -126,12 +126,10 @@ SynchronizeFoldersWindow::SynchronizeFoldersWindow()
     m_progressLabel = new ElidedLabel(Qt::ElideMiddle, this);
     m_progressLabel->hide();
     m_listView = new SelectableListView(true, true, this);
-    m_selectionInfoWidget = new SelectionInfoWidget(m_listView);
+    m_selectionInfoWidget = SelectionInfoWidget::addToFooter(m_listView, m_model);
     m_selectionInfoWidget->hide();
-    m_listView->addFooterChildWidget(m_selectionInfoWidget);
     m_listView->installEventFilter(this);
     m_listView->setModel(m_model);
-    m_selectionInfoWidget->setModel(m_model);
     QtUt::connect(m_listView, &ListView::itemActivated, this, &SynchronizeFoldersWindow::openCompareFilesDialog);
     QtUt::connect(m_model, &ListModel::rowsChanged, this, &SynchronizeFoldersWindow::onRowsChanged);
     QtUt::connect(m_quickFilterButton, &QPushButton::clicked, this, [this] {
