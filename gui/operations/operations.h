@@ -90,6 +90,10 @@ public:
     // Accepts the drop and tells the source what was done; a source that did
     // not offer that action hears that nothing was done.
     static void acceptDrop(QDropEvent* event, Qt::DropAction done);
+    // Copies or moves the dropped items into the folder, asking first as the
+    // preferences say, and accepts the drop with what was done; false when
+    // nothing was done.
+    static bool dropItems(QDropEvent* event, const Path& targetDir, bool move, QWidget* parent);
     static void copyPathToClipboard(const Path& path);
     static void openCopyPathsDialog(const Path& baseDir, const Paths& paths, QWidget* parent);
 

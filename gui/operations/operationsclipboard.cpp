@@ -187,6 +187,15 @@ void Operations::acceptDrop(QDropEvent* event, Qt::DropAction done)
     event->accept();
 }
 
+bool Operations::dropItems(QDropEvent* event, const Path& targetDir, bool move, QWidget* parent)
+{
+    const Qt::DropAction done = dropOrPasteItems(event->mimeData(), targetDir, move, true, false, parent);
+    if (done == Qt::IgnoreAction)
+        return false;
+    acceptDrop(event, done);
+    return true;
+}
+
 QStringList Operations::urlsToStrings(const QList<QUrl>& urls, QWidget* parent)
 {
     QStringList strings;

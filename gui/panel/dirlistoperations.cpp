@@ -129,10 +129,7 @@ void DirListOperations::followLink(const PathInfo& link)
 
 void DirListOperations::dropItems(QDropEvent* event, const Path& targetDir, bool move)
 {
-    const Qt::DropAction done =
-        Operations::dropOrPasteItems(event->mimeData(), targetDir, move, true, false, parentWindow());
-    if (done != Qt::IgnoreAction)
-        Operations::acceptDrop(event, done);
+    Operations::dropItems(event, targetDir, move, parentWindow());
 }
 
 void DirListOperations::warnInvalidPath(const QString& title)

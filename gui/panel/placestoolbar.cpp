@@ -245,13 +245,7 @@ bool DirPathDropTarget::eventFilter(QObject* watched, QEvent* event)
         const Qt::DropAction action = drop->dropAction();
         if (action != Qt::CopyAction && action != Qt::MoveAction)
             return true;
-        const Qt::DropAction done = Operations::dropOrPasteItems(drop->mimeData(), m_path,
-                                                                 action == Qt::MoveAction, true, false,
-                                                                 widget->window());
-        if (done == Qt::IgnoreAction)
-            return false;
-        Operations::acceptDrop(drop, done);
-        return true;
+        return Operations::dropItems(drop, m_path, action == Qt::MoveAction, widget->window());
     }
     default:
         return QObject::eventFilter(watched, event);
