@@ -532,6 +532,20 @@ qint64 fillThumbnailScreen(const ProjectCases::Options& options)
     return run.elapsedNs;
 }
 
+// Handles events until `done` or the time is up, waiting for them rather
+// than spinning (a tick each millisecond asks `done` again), so that the
+// program's own threads keep the processor.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 600000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.start(1);
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
 // The program's main window, shown and active, with its own workspace; the
 // folders are not polled. open() shows a folder in its left panel and makes
 // that panel the active one, as a click into it does.
@@ -552,11 +566,7 @@ public:
         if (!panel || !panel->listView()->goToDir(dir))
             return false;
         panel->listView()->setFocus(Qt::MouseFocusReason);
-        QElapsedTimer clock;
-        clock.start();
-        while (m_window.activePanel() != panel && clock.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return m_window.activePanel() == panel && m_window.currentDir() == dir;
+        return waitFor([&] { return m_window.activePanel() == panel; }, 20000) && m_window.currentDir() == dir;
     }
 
     MainWindow& window() { return m_window; }
@@ -1760,20 +1770,6 @@ private:
     bool m_inside = false;
     qint64 m_endNs = -1;
 };
-
-// Handles events until `done` or the time is up, waiting for them rather
-// than spinning (a tick each millisecond asks `done` again), so that the
-// program's own threads keep the processor.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 600000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer tick;
-    tick.start(1);
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
-}
 
 // A shown panel of the size of a window's half, not polling, with its first
 // empty paint done.
