@@ -4,11 +4,9 @@
 #include "core/paths/namesorting.h"
 #include "core/paths/textmatching.h"
 #include "core/services/bookmarks.h"
-#include "core/services/corepreferences.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
 #include "core/services/predefinedfilters.h"
-#include "core/services/translator.h"
 #include "core/tasks/coreobjects.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/application.h"
@@ -26,11 +24,9 @@
 #include "gui/dirlist/selectioninfowidget.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/editablecombobox.h"
-#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/preferences.h"
-#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/operations/copypathdialog.h"
@@ -59,7 +55,6 @@
 #include "benchrunner.h"
 #include "casechecks.h"
 #include "guirunner.h"
-#include "taskdriver.h"
 #include "worktimer.h"
 
 #include <QApplication>
@@ -83,7 +78,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QThread>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTimer>
