@@ -9,7 +9,6 @@
 #include "guirunner.h"
 #include "projectcases.h"
 #include "toolcases.h"
-#include "worktimer.h"
 
 #include "core/tasks/core.h"
 #include "gui/app/application.h"
