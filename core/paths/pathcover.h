@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <utility>
-
 namespace OB {
 
 // Whether a path is one of a list of paths or lies inside one of its
@@ -20,12 +18,10 @@ public:
     explicit PathCover(const Paths& paths);
 
     bool covers(const Path& path) const;
-    // The positions in the list of the paths that cover the path, ascending.
-    QList<qsizetype> coveringPaths(const Path& path) const;
 
 private:
-    // The paths of a name, each with its position in the list.
-    QHash<QString, QList<std::pair<Path, qsizetype>>> m_byName;
+    // The paths of each name.
+    QHash<QString, QList<Path>> m_byName;
     bool m_hasFolders = false;
 };
 

@@ -520,6 +520,28 @@ Case ontoSameFile(Type type, bool throughMount)
     return c;
 }
 
+// A rename onto another name of the item (a hard link beside it) is refused
+// like one onto itself: neither name goes.
+Case renameOntoSameFile()
+{
+    Case c;
+    c.build = [](Fixture& f) {
+        f.tree.makeFile(QStringLiteral("src/f"), "only copy");
+        ::link(QFile::encodeName(f.source + QStringLiteral("/f")).constData(),
+               QFile::encodeName(f.source + QStringLiteral("/g")).constData());
+    };
+    c.keepSource = true;
+    c.finishes = false;
+    c.task = [](Fixture& f) {
+        return new TransferItemsTask(Type::Rename, Path(), selection({f.source + QStringLiteral("/f")}),
+                                     QStringLiteral("g"), Path(), false);
+    };
+    c.answer = [](Fixture&, IssueAnswerer& answerer) {
+        answerer.expect(AbstractIssue::TaskFailed, Answers::goOn());
+    };
+    return c;
+}
+
 // The archiver is stopped while it renames; whatever run that was, the
 // archive keeps all it held.
 Case abortWhileRenaming(const QString& job, int renameRun)
@@ -661,6 +683,7 @@ private slots:
         QTest::newRow("move onto the same file by hard link") << ontoSameFile(Type::Move, false);
         QTest::newRow("move onto the same file by bind mount") << ontoSameFile(Type::Move, true);
         QTest::newRow("copy onto the same file by bind mount") << ontoSameFile(Type::Copy, true);
+        QTest::newRow("rename onto the same file by hard link") << renameOntoSameFile();
         QTest::newRow("abort: compress, setting replaced entries aside") << abortWhileRenaming("compress", 1);
         QTest::newRow("abort: compress, putting new entries in place") << abortWhileRenaming("compress", 2);
         QTest::newRow("abort: archive to archive, putting new entries in place")
