@@ -17,7 +17,6 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QPointer>
 
 namespace OB {
 
@@ -83,11 +82,9 @@ void CopyMoveDialog::accept()
     // An empty name is no name to check: the items keep their own.
     if (!m_targetName.isEmpty() && !Operations::checkValidName(m_targetName, true, this))
         return;
-    // The check waits for the disk with the event loop running: the dialog
-    // may be closed, and deleted, meanwhile.
-    const QPointer<CopyMoveDialog> self(this);
     const Path targetDir = Operations::ensureTargetDirExists(m_targetEdit->text(), this);
-    if (!self || targetDir.isNull())
+    // Null also when this dialog went meanwhile.
+    if (targetDir.isNull())
         return;
     m_targetDir = targetDir;
     // The history keeps the name as it was used; blanks alone are no name.

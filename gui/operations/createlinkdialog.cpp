@@ -24,7 +24,6 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace OB {
 
@@ -153,11 +152,9 @@ void CreateLinkDialog::accept()
     // folder itself or its parent, which the overwrite below would delete.
     if (!Operations::checkValidName(m_linkName, true, this))
         return;
-    // The check waits for the disk with the event loop running: the dialog
-    // may be closed, and deleted, meanwhile.
-    const QPointer<CreateLinkDialog> self(this);
     const Path linkFolder = Operations::ensureTargetDirExists(m_locationEdit->text(), this);
-    if (!self || linkFolder.isNull())
+    // Null also when this dialog went meanwhile.
+    if (linkFolder.isNull())
         return;
     m_linkFolder = linkFolder;
     const Path link = linkPath();

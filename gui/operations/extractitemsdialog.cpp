@@ -27,7 +27,6 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -165,11 +164,9 @@ void ExtractItemsDialog::onInSourceDirButtonClicked()
 
 void ExtractItemsDialog::accept()
 {
-    // The check waits for the disk with the event loop running: the dialog
-    // may be closed, and deleted, meanwhile.
-    const QPointer<ExtractItemsDialog> self(this);
     const Path targetDir = Operations::ensureTargetDirExists(m_targetEdit->text(), this);
-    if (!self || targetDir.isNull())
+    // Null also when this dialog went meanwhile.
+    if (targetDir.isNull())
         return;
     m_targetDir = targetDir;
     if (m_subfolderBox->isChecked()) {

@@ -266,9 +266,16 @@ Path Operations::ensureTargetDirExists(const QString& text, QWidget* parent)
     QString normalized = PathUtils::normalizePath(text.trimmed(), Path());
     if (!normalized.endsWith(Path::separator()))
         normalized += Path::separator();
+    // The lookup and the question run the event loop: the asking window may
+    // be closed, and deleted, meanwhile.
+    const QPointer<QWidget> asking(parent);
+    const auto askerGone = [&] { return parent && !asking; };
     const ParseResult parsed = parsePath(normalized, parent);
+    if (askerGone())
+        return Path();
     if (parsed.result.testCode(Result::PathDoesNotExist)) {
-        if (!WidgetUtils::yesNoQuestion(parent, Texts::get(Texts::Id::CreateMissingTargetFolder), true))
+        if (!WidgetUtils::yesNoQuestion(parent, Texts::get(Texts::Id::CreateMissingTargetFolder), true)
+            || askerGone())
             return Path();
         if (!FileSystem::makeDir(parsed.path.toString())) {
             showWarning(parent, Texts::get(Texts::Id::FolderCannotBeCreated), parsed.path);

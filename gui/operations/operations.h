@@ -128,7 +128,8 @@ public:
     // Warns when tasks cannot write into the archive that holds the path.
     static bool checkWritableArchivedDir(const Path& archivedPath, QWidget* parent);
     // The typed folder, made with its parents when the user agrees; null when
-    // it cannot be used (the reason has been shown).
+    // it cannot be used (the reason has been shown) or when `parent` was
+    // deleted while the folder was looked up or the user asked.
     static Path ensureTargetDirExists(const QString& text, QWidget* parent);
 
     // For tests: receives the started tasks in place of the task manager;

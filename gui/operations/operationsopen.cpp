@@ -1,6 +1,5 @@
 // Opening, viewing and editing items, and the temporary copies of archived files they work on.
 
-#include "core/paths/textsearchparams.h"
 #include "gui/operations/operations.h"
 
 #include "core/paths/filenamecodec.h"

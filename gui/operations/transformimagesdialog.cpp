@@ -477,11 +477,9 @@ void TransformImagesDialog::accept()
     const QString name = targetName();
     if (!Operations::checkValidName(name, true, this))
         return;
-    // The check waits for the disk with the event loop running: the dialog
-    // may be closed, and deleted, meanwhile.
-    const QPointer<TransformImagesDialog> self(this);
     const Path folder = Operations::ensureTargetDirExists(m_targetLocationEdit->text(), this);
-    if (!self || folder.isNull())
+    // Null also when this dialog went meanwhile.
+    if (folder.isNull())
         return;
     CoreObjects::history()->addUsedDir(folder);
 

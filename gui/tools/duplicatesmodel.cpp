@@ -189,12 +189,6 @@ void DuplicatesModel::setAsideLoneRows(const QList<int>& bucketIds)
     }
 }
 
-bool DuplicatesModel::removeChildrenOf(const Path& path)
-{
-    removeCovered({path});
-    return true;
-}
-
 void DuplicatesModel::removeCovered(const Paths& paths)
 {
     // Remembered, so that a batch already on its way brings none of it back.

@@ -10,7 +10,6 @@
 
 namespace OB {
 
-
 // The rows of the duplicates window: the reported files grouped by their
 // bucket id, numbered within each group and shaded group by group. A group
 // that deletions shrink to one file leaves the list; its last file is set
@@ -46,15 +45,12 @@ public:
     int findRow(int bucketId, int index) const;
     int findBucketFirstRow(int row) const;
     int findBucketLastRow(int row) const;
-    // Removes the rows of the path or below it.
-    bool removeChildrenOf(const Path& path);
     // Numbers and shades the rows group by group.
     void updateData();
     // Groups that fell to one row, by bucket id.
     const QHash<int, DuplicatesItem>& setAsideItems() const { return m_setAside; }
 
 private:
-    // The rows of the covered paths go, in one pass over all rows.
     // The rows of the paths and of what lies inside them go, in one pass
     // over all rows; a group left with one row sets it aside.
     void removeCovered(const Paths& paths);

@@ -46,11 +46,6 @@ void SearchModel::clear()
     emit rowsChanged();
 }
 
-bool SearchModel::removeChildrenOf(const Path& path)
-{
-    return removeCovered(PathCover({path}));
-}
-
 bool SearchModel::removeCovered(const PathCover& cover)
 {
     const qsizetype before = m_items.size();

@@ -38,10 +38,6 @@ public:
 
     void addItems(const SearchResults& results);
     void clear();
-    // Removes the item at the path and every item below it; true when rows went.
-    bool removeChildrenOf(const Path& path);
-    // Whether any row went: those of the covered paths.
-    bool removeCovered(const PathCover& cover);
 
     int itemCount() const override { return int(m_items.size()); }
     int columnCount() const override;
@@ -56,6 +52,9 @@ public:
     void removeItems(const Paths& paths) override;
 
 private:
+    // Whether any row went: those of the covered paths.
+    bool removeCovered(const PathCover& cover);
+
     bool m_countColumn;
     QList<SearchModelItem> m_items;
     // Counts every hit since the last clear(), so that hits that come after
