@@ -212,6 +212,11 @@ ShortcutManager* Application::shortcutManager()
     return ShortcutManager::instance();
 }
 
+Commands* Application::commands()
+{
+    return Commands::instance();
+}
+
 ImageViewerPreferences* Application::imageViewerPreferences()
 {
     return ImageViewerPreferences::instance();

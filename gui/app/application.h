@@ -52,6 +52,8 @@ public:
     // The key-shortcut table; null before the services exist. The same as
     // ShortcutManager::instance(), which the windows use.
     static ShortcutManager* shortcutManager();
+    // The same as Commands::instance().
+    static Commands* commands();
     // The same as ImageViewerPreferences::instance().
     static ImageViewerPreferences* imageViewerPreferences();
     // The write-back of edited archive members, made on the first call; the
