@@ -476,8 +476,7 @@ bool DirListData::applyPathMapping(const PathMapping& mapping)
         ++m_generation;
         m_numericOrder = CorePreferences::naturalNumericSorting.value();
         std::sort(m_items.begin(), m_items.end(),
-                  DirListItemComparer(0, Qt::AscendingOrder, CorePreferences::naturalNumericSorting.value(),
-                                      m_currentDir));
+                  DirListItemComparer(0, Qt::AscendingOrder, m_numericOrder, m_currentDir));
     }
     const Path mappedDir = mapping.applyTo(m_currentDir);
     if (!mappedDir.isNull()) {
