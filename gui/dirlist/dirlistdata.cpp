@@ -81,6 +81,9 @@ Result DirListData::load(const Path& dir)
 {
     cancelPendingRefresh();
     const Result result = doLoad(dir);
+    // The GUI thread went on while an archive was read: what was asked
+    // meanwhile asked about the folder then shown.
+    cancelPendingRefresh();
     scheduleRefresh();
     return result;
 }
