@@ -81,6 +81,9 @@ Result DirListData::load(const Path& dir)
 {
     cancelPendingRefresh();
     const Result result = doLoad(dir);
+    // The GUI thread went on while an archive was read: what was asked
+    // meanwhile asked about the folder then shown.
+    cancelPendingRefresh();
     scheduleRefresh();
     return result;
 }
@@ -476,8 +479,7 @@ bool DirListData::applyPathMapping(const PathMapping& mapping)
         ++m_generation;
         m_numericOrder = CorePreferences::naturalNumericSorting.value();
         std::sort(m_items.begin(), m_items.end(),
-                  DirListItemComparer(0, Qt::AscendingOrder, CorePreferences::naturalNumericSorting.value(),
-                                      m_currentDir));
+                  DirListItemComparer(0, Qt::AscendingOrder, m_numericOrder, m_currentDir));
     }
     const Path mappedDir = mapping.applyTo(m_currentDir);
     if (!mappedDir.isNull()) {

@@ -1,6 +1,5 @@
 #include "gui/panel/basedirlistoperations.h"
 
-#include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
 #include "core/paths/textsearchparams.h"
 #include "core/services/corepreferences.h"

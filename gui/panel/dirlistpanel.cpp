@@ -6,15 +6,12 @@
 #include "core/paths/textmatching.h"
 #include "core/paths/texts.h"
 #include "core/paths/textutils.h"
-#include "core/services/archivepaths.h"
 #include "core/services/bookmarks.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveutils.h"
 #include "core/services/filter.h"
 #include "core/services/history.h"
 #include "core/services/translator.h"
-#include "core/tasks/archives/archivemanager.h"
-#include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/pathparser.h"
 #include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
@@ -26,7 +23,6 @@
 #include "gui/foundation/box.h"
 #include "gui/foundation/buttoniconupdater.h"
 #include "gui/foundation/linepushbutton.h"
-#include "gui/foundation/mainarchivercallback.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/shortcutmanager.h"
@@ -405,14 +401,6 @@ void DirListPanel::onDirPathEdited(const QString& typed)
     if (!path.isNull() && path.isFile() && TextUtils::endsWithSeparator(normalized)
         && CorePreferences::isEnabledArchiveFormat(path))
         path = Path::archiveRoot(path);
-    if (path.isNull()) {
-        const PathInfo archive = ArchivePaths::getArchiveFileForArchivedItem(normalized);
-        if (!archive.path.isNull()) {
-            MainArchiverCallback callback(window(), QString());
-            const CachedArchive cached = CoreObjects::archiveManager()->getOrLoadArchive(archive.path, &callback);
-            path = cached.getPathInfoFromStr(normalized).path;
-        }
-    }
     if (path.isNull()) {
         MessageBox box(MessageBox::Warning, this);
         box.setText(Texts::get(Texts::Id::PathDoesNotExist), Qt::PlainText);

@@ -22,7 +22,7 @@ namespace OB {
 FindDirDialog* FindDirDialog::startSearch(const QString& text)
 {
     Navigator* navigator = Navigator::instance();
-    QWidget* mainWindow = navigator ? navigator->promptWindow() : nullptr;
+    QWidget* mainWindow = Navigator::promptParent();
     auto* dialog = new FindDirDialog(text, mainWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (navigator)

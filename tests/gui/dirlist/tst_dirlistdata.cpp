@@ -19,6 +19,7 @@
 #include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <memory>
 
@@ -426,6 +427,32 @@ private slots:
 
     // The cache keeps an archive's listing while a listing shows the
     // archive, and lets it go when the last one leaves it.
+    // The GUI thread goes on while an archive is read: a listing asked
+    // meanwhile (a task made items in the folder still shown) answers for the
+    // folder being left and must not take the listing back there.
+    void listingAskedWhileAnArchiveIsReadIsStale()
+    {
+        const Path root = makeBoxArchive();
+        QVERIFY(!root.isNull());
+        Preferences::setRefreshPeriod(0);
+        const Path left = dirPath(m_tree->root());
+        DirListData data(nullptr);
+        QCOMPARE(data.load(left).code, Result::Success);
+        QSignalSpy requests(&data, &DirListData::dirRefreshRequested);
+        // Queued: it runs in the first turn of events, inside the load.
+        QTimer::singleShot(0, &data, [left] { CoreObjects::broadcast()->signalItemsCreatedIn({left}); });
+        const Path inside = root.childDir(QStringLiteral("a"));
+        QCOMPARE(data.load(inside).code, Result::Success);
+        QCOMPARE(requests.size(), 1);
+
+        OB::ErrorCode code = OB::ErrorCode::Success;
+        const PathInfos listing = OB::FileSystem::loadUnsortedDirContents(left, code, 0);
+        QCOMPARE(code, OB::ErrorCode::Success);
+        data.onDirContentsChanged(requests.at(0).at(0).toInt(), left, listing, listing);
+        QCOMPARE(data.currentDir(), inside);
+        QCOMPARE(namesOf(data.items()), (QStringList{"a", "x"}));
+    }
+
     void archiveListingGoesWithTheLastListingOfIt()
     {
         const Path root = makeBoxArchive();
