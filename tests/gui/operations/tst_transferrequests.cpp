@@ -16,6 +16,7 @@
 #include "operationstest.h"
 #include "smallvolume.h"
 #include "temptree.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ using OB::Path;
 using OB::PathInfo;
 using OB::PathInfos;
 using OB::TransferItemsTask;
+using OB::Test::dirPath;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
@@ -33,11 +35,6 @@ namespace {
 enum class Request { CopyDialog, MoveDialog, Rename, Duplicate, Compress, Extract, Drop, Paste };
 enum class Target { Given, Null, ArchiveRoot };
 enum class Outcome { Replaced, OldBack, Merged, Renamed, Untouched, FolderKept };
-
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
 
 QStringList archiveEntries(const QString& archive)
 {

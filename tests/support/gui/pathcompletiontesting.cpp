@@ -70,9 +70,4 @@ DriveInfo drive(const QString& root, const QString& name, qint64 bytesTotal)
     return info;
 }
 
-Path dirPath(const QString& text)
-{
-    return Path::fromString(text, true);
-}
-
 }

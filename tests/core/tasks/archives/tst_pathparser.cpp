@@ -4,10 +4,10 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
 
+#include "archivertesthelpers.h"
 #include "temptree.h"
 #include "testmain.h"
 
-#include <QProcess>
 
 using OB::CorePreferences;
 using OB::ParseResult;
@@ -18,19 +18,7 @@ using OB::Test::TempTree;
 
 namespace {
 
-// Runs the real archiver that the program uses (beside the test program).
-int runArchiver(const QStringList& arguments, const QString& workDir)
-{
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/7z"), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process.exitCode();
-}
-
-class PasswordCallback : public OB::ArchiverCallback
+class CountingPasswordCallback : public OB::ArchiverCallback
 {
 public:
     QByteArray getPassword(const Path&) override
@@ -93,10 +81,10 @@ private slots:
         QVERIFY(m_tree.makeFile(QStringLiteral("src/secret.txt"), "s"));
         QVERIFY(m_tree.makeDir(QStringLiteral("new\nline")));
         const QString src = m_tree.path(QStringLiteral("src"));
-        QCOMPARE(runArchiver({"a", "-spd", m_tree.path("data/a.zip"), "docs"}, src), 0);
-        QCOMPARE(runArchiver({"a", "-spd", m_tree.path("src/inner.zip"), "docs"}, src), 0);
-        QCOMPARE(runArchiver({"a", "-spd", m_tree.path("data/outer.zip"), "inner.zip"}, src), 0);
-        QCOMPARE(runArchiver({"a", "-spd", "-pS3cret", "-mhe=on", m_tree.path("data/enc.7z"), "secret.txt"}, src), 0);
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", m_tree.path("data/a.zip"), "docs"}, src), 0);
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", m_tree.path("src/inner.zip"), "docs"}, src), 0);
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", m_tree.path("data/outer.zip"), "inner.zip"}, src), 0);
+        QCOMPARE(OB::Test::runArchiver({"a", "-spd", "-pS3cret", "-mhe=on", m_tree.path("data/enc.7z"), "secret.txt"}, src), 0);
         QVERIFY(m_tree.makeFile(QStringLiteral("data/bad.zip"), "not an archive"));
     }
 
@@ -184,7 +172,7 @@ private slots:
         QCOMPARE(unasked.result.code, Result::ArchiverFailed);
         QCOMPARE(describe(unasked.stopPath), QStringLiteral("@/data/enc.7z"));
 
-        PasswordCallback callback;
+        CountingPasswordCallback callback;
         const ParseResult canceled = PathParser::parsePath(text, &callback);
         QCOMPARE(callback.requests, 1);
         QCOMPARE(canceled.result.code, Result::CanceledByUser);

@@ -2,6 +2,7 @@
 
 #include "core/paths/path.h"
 #include "core/services/driveinfo.h"
+#include "testpaths.h"
 
 #include <QStringList>
 
@@ -25,6 +26,5 @@ void addUsedDirs(const QStringList& foldersOldestFirst);
 // Makes the drive watcher list exactly these drives.
 void setDrives(const DriveInfos& drives);
 DriveInfo drive(const QString& root, const QString& name, qint64 bytesTotal);
-Path dirPath(const QString& text);
 
 }
