@@ -600,12 +600,16 @@ void ListView::updateMinimumColumnWidths()
     const int columns = m_model->columnCount();
     m_columnWidths.resize(columns);
     m_minimumColumnWidths.resize(columns);
-    int sum = 0;
+    // Only the stretching columns (the name) hold the view's width: what does
+    // not fit of the others is cut off at the right edge, so that two lists
+    // at a large font still fit side by side on the screen.
+    int stretchSum = 0;
     for (int column = 0; column < columns; ++column) {
         m_minimumColumnWidths[column] = m_model->minimumColumnWidth(column);
-        sum += m_minimumColumnWidths.at(column);
+        if (m_model->columnWidthPolicy(column) == 1)
+            stretchSum += m_minimumColumnWidths.at(column);
     }
-    setMinimumWidth(sum + scrollBarWidth());
+    setMinimumWidth(stretchSum + scrollBarWidth());
 }
 
 void ListView::updateViewportGeometry()
@@ -648,17 +652,19 @@ void ListView::updateColumnWidths()
             else
                 fixedSum += minimum;
         }
+        // No column gets less than its minimum, however narrow the view.
+        const int stretchRoom = std::max(w - fixedSum, stretchSum);
         int total = 0;
         for (int column = 0; column < columns; ++column) {
             const int minimum = m_minimumColumnWidths.at(column);
             int width = minimum;
             if (m_model->columnWidthPolicy(column) == 1 && stretchSum > 0)
-                width = int(double(minimum) * double(w - fixedSum) / double(stretchSum));
+                width = int(double(minimum) * double(stretchRoom) / double(stretchSum));
             m_columnWidths[column] = width;
             total += width;
         }
         // The last column reaches under the scroll bar to the right edge.
-        m_columnWidths[columns - 1] += w - total;
+        m_columnWidths[columns - 1] += std::max(0, w - total);
     } else {
         int sortable = 0;
         for (int column = 0; column < columns; ++column)

@@ -243,6 +243,23 @@ private slots:
         QCOMPARE(window.size(), expected);
     }
 
+    // At a large font the lists cut off the columns that do not fit instead
+    // of widening the window past the size it was given.
+    void keepsItsSizeAtALargeFont()
+    {
+        OB::Test::applyLookFont(OB::Test::twentyPointLook);
+        OB::Test::FakeApplication::setFirstRun(false);
+        MainWindow window;
+        window.resize(1400, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.start();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        QCOMPARE(window.size(), QSize(1400, 700));
+        QCOMPARE(OB::Test::widgetsOutside(window), QStringList());
+    }
+
     void newDrive_data()
     {
         QTest::addColumn<bool>("prompt");

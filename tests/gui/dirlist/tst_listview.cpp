@@ -64,6 +64,8 @@ class TestListView : public OB::Test::GuiTest
 private slots:
     void listColumnWidths_data();
     void listColumnWidths();
+    void narrowListCutsColumnsOff_data();
+    void narrowListCutsColumnsOff();
     void thumbnailShares();
     void narrowThumbnailViewKeepsOneItemPerRow();
     void scrollRange_data();
@@ -129,6 +131,30 @@ void TestListView::listColumnWidths()
     QCOMPARE(f.view.columnAt(0), 0);
     QCOMPARE(f.view.columnAt(w - 1), int(columns.size()) - 1);
     QCOMPARE(f.view.columnAt(w), -1);
+}
+
+void TestListView::narrowListCutsColumnsOff_data()
+{
+    QTest::addColumn<QList<Column>>("columns");
+    QTest::newRow("stretch first") << threeColumns();
+    QTest::newRow("stretch between fixed") << QList<Column>{{50, 0}, {80, 1}, {60, 0}};
+}
+
+// Only the stretching columns hold the view's width; narrower than all
+// columns, each keeps its minimum and what does not fit is cut off.
+void TestListView::narrowListCutsColumnsOff()
+{
+    QFETCH(QList<Column>, columns);
+    Fixture f(5, columns);
+    const int s = f.view.verticalScrollBar()->sizeHint().width();
+    int stretchSum = 0;
+    for (const Column& column : columns)
+        stretchSum += column.policy == 1 ? column.minimumWidth : 0;
+    QCOMPARE(f.view.minimumWidth(), stretchSum + s);
+    f.view.resize(f.view.minimumWidth(), 300);
+    QCOMPARE(f.view.body()->width(), stretchSum + s);
+    for (int column = 0; column < columns.size(); ++column)
+        QCOMPARE(f.view.columnWidth(column), columns.at(column).minimumWidth);
 }
 
 void TestListView::thumbnailShares()
