@@ -571,6 +571,20 @@ FileSystem::Identity FileSystem::identity(const QString& path)
     return Identity{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
+FileSystem::Stamp FileSystem::stamp(const QString& path, bool followLinks)
+{
+    struct stat st;
+    const QByteArray name = enc(path);
+    if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return Stamp();
+    return Stamp{Identity{quint64(st.st_dev), quint64(st.st_ino)},
+                 qint64(st.st_size),
+                 qint64(st.st_mtim.tv_sec),
+                 qint64(st.st_mtim.tv_nsec),
+                 qint64(st.st_ctim.tv_sec),
+                 qint64(st.st_ctim.tv_nsec)};
+}
+
 QString FileSystem::resolvedPath(const QString& path)
 {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(enc(path).constData(), nullptr), &std::free);

@@ -76,6 +76,26 @@ public:
         friend size_t qHash(const Identity& id, size_t seed = 0) { return qHashMulti(seed, id.device, id.inode); }
     };
     static Identity identity(const QString& path);
+    // What tells that a file is as it was when it was looked at: its identity,
+    // size, and modification and change times to the nanosecond. A save
+    // within the same second, one that puts the modification time back, and
+    // one that puts another file in its place all change it.
+    struct Stamp
+    {
+        Identity identity;
+        qint64 size = -1;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+        qint64 changedSeconds = 0;
+        qint64 changedNanoseconds = 0;
+
+        // Nothing could be looked at.
+        bool isNull() const { return size < 0; }
+        friend bool operator==(const Stamp& a, const Stamp& b) = default;
+    };
+    // The item's stamp, of the item a link leads to when `followLinks`; null
+    // when it cannot be looked at.
+    static Stamp stamp(const QString& path, bool followLinks);
     // The path with every link in it followed, as the system resolves it;
     // empty when some part of it cannot be resolved.
     static QString resolvedPath(const QString& path);

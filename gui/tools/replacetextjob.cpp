@@ -4,8 +4,8 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "gui/tools/replacetexttask.h"
+#include "gui/viewers/textfileformat.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <sys/stat.h>
@@ -77,13 +77,16 @@ QByteArray ReplaceTextJob::replaced(const QByteArray& content, const QString& be
     found = false;
     const QStringConverter::Encoding encoding =
         QStringConverter::encodingForData(content).value_or(QStringConverter::Utf8);
-    // The mark is read as a character, so that it is written back where it was.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
-    QString decoded = decoder.decode(content);
-    if (decoder.hasError()) {
+    // The whole file at once, so that a character cut at its end is an
+    // error and not held back for more input; the mark is read as a
+    // character, so that it is written back where it was. Only a text that
+    // gives every byte back keeps the bytes not replaced.
+    std::optional<QString> text = TextFileFormat::decodeExactly(content, encoding);
+    if (!text) {
         reason = ReplaceTextTask::tr("The file is no text in the encoding it names.");
         return QByteArray();
     }
+    QString& decoded = *text;
     if (before.isEmpty() || !decoded.contains(before, Qt::CaseSensitive))
         return content;
     found = true;

@@ -157,8 +157,12 @@ FileViewerWindow::FileViewerWindow()
     m_noticeRow->hide();
     m_editAnywayButton->setObjectName(QStringLiteral("editAnyway"));
     connect(m_editAnywayButton, &QPushButton::clicked, this, [this] {
-        if (auto* editor = qobject_cast<TextEditor*>(m_currentView.data()))
+        if (auto* editor = qobject_cast<TextEditor*>(m_currentView.data())) {
             editor->allowEditing();
+            // What saving will do, no longer why the text is read-only.
+            if (!editor->isReadOnly())
+                m_noticeLabel->setText(editor->fileFormat().editingText(editor->loadProblem()));
+        }
         m_editAnywayButton->hide();
         if (m_currentView)
             m_currentView->setFocus();
@@ -214,6 +218,8 @@ void FileViewerWindow::loadFile()
     ScopedCursorOverride wait(Qt::WaitCursor);
     delete m_currentView.data();
     const QString fileName = m_fileWatcher.fileInfo().path.toString();
+    // Taken before the file is read: a change while it is read counts.
+    m_loadedStamp = FileSystem::stamp(fileName, true);
     Preferences* preferences = Preferences::instance();
 
     if (m_textMode) {
@@ -293,6 +299,12 @@ void FileViewerWindow::updateNotice(TextEditor* editor)
     if (!FileSystem::isWritable(m_fileWatcher.fileInfo().path.toString())) {
         editor->makeReadOnly();
         text = tr("You may not change this file. It is shown read-only.");
+    } else if (editor->isCut()) {
+        // Whatever else is said of the text, none of it may be saved.
+        text = tr("Only the beginning of this file is shown. It is shown read-only: saving it would cut the file "
+                  "off.");
+        if (editor->loadProblem() != TextFileFormat::Problem::None)
+            text += QLatin1Char('\n') + editor->fileFormat().problemText(editor->loadProblem());
     } else if (editor->loadProblem() != TextFileFormat::Problem::None) {
         text = editor->fileFormat().problemText(editor->loadProblem());
         // Bytes that were not read cannot be written back.
@@ -308,7 +320,8 @@ void FileViewerWindow::updateNotice(TextEditor* editor)
 bool FileViewerWindow::saveText()
 {
     auto* editor = qobject_cast<TextEditor*>(m_currentView.data());
-    if (!editor)
+    // A cut view written back would cut the file off.
+    if (!editor || editor->isCut() || editor->isReadOnly())
         return false;
     const TextFileFormat& format = editor->fileFormat();
     QChar unencodable;
@@ -323,6 +336,8 @@ bool FileViewerWindow::saveText()
                              QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    if (!mayOverwriteFile())
+        return false;
     if (FileSystem::replaceFileContent(m_fileWatcher.fileInfo().path, *content) != ErrorCode::Success) {
         WidgetUtils::warning(this, Texts::get(Texts::Id::SaveChanges), tr("Failed to save the file."),
                              QMessageBox::Ok, QMessageBox::Ok);
@@ -331,8 +346,34 @@ bool FileViewerWindow::saveText()
     editor->document()->setModified(false);
     // The window's own write is no change from outside.
     m_fileWatcher.reload();
+    m_loadedStamp = FileSystem::stamp(m_fileWatcher.fileInfo().path.toString(), true);
     updateStatusBar();
     return true;
+}
+
+bool FileViewerWindow::mayOverwriteFile()
+{
+    if (FileSystem::stamp(m_fileWatcher.fileInfo().path.toString(), true) == m_loadedStamp)
+        return true;
+    // The change is known now: the watcher need not offer it again while
+    // the user decides.
+    m_fileWatcher.keepWatching();
+    const int answer = WidgetUtils::question(
+        this, Texts::get(Texts::Id::SaveChanges),
+        tr("The file has been changed by another program since it was loaded. Overwrite that change with your "
+           "edits, or reload the file and drop your edits?"),
+        [](QMessageBox* box) {
+            box->addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+            box->addButton(tr("Reload"), QMessageBox::AcceptRole);
+            box->setDefaultButton(box->addButton(Texts::get(Texts::Id::Cancel), QMessageBox::RejectRole));
+        });
+    if (answer == 0)
+        return true;
+    if (answer == 1) {
+        m_fileWatcher.reload();
+        loadFile();
+    }
+    return false;
 }
 
 bool FileViewerWindow::settleUnsavedEdits()
@@ -476,12 +517,17 @@ void FileViewerWindow::onFileChanged()
     QMessageBox* box = WidgetUtils::openYesNoMessageBox(
         this, windowTitle(), tr("The file has been changed. Do you want to reload the file?"), true);
     connect(box, &QMessageBox::accepted, this, [this] {
-        // Kept edits leave the watcher stopped, as a "No" does.
-        if (!settleUnsavedEdits())
+        // Kept edits keep the file as it is, as a "No" does.
+        if (!settleUnsavedEdits()) {
+            m_fileWatcher.keepWatching();
             return;
+        }
         m_fileWatcher.reload();
         loadFile();
     });
+    // Not reloaded, the file is still watched for a further change; a save
+    // asks before it overwrites this one.
+    connect(box, &QMessageBox::rejected, this, [this] { m_fileWatcher.keepWatching(); });
 }
 
 void FileViewerWindow::onFileRemoved()

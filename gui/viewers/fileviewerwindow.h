@@ -62,6 +62,10 @@ private:
     void loadFile();
     void changeViewMode();
     bool saveText();
+    // Whether a save may write over the file: it is as the window loaded it,
+    // or the user chose to overwrite the change. A reload the user chose
+    // drops the edits.
+    bool mayOverwriteFile();
     // Save, drop or keep the unsaved edits before they would go; false when
     // they stay (cancelled, or the save failed).
     bool settleUnsavedEdits();
@@ -69,6 +73,8 @@ private:
 
     Path m_filePath;
     FileWatcher m_fileWatcher;
+    // The file as the shown text was read from it or last saved to it.
+    FileSystem::Stamp m_loadedStamp;
     QWidget* m_viewContainer;
     QPointer<QWidget> m_currentView;
     QWidget* m_statusRow;

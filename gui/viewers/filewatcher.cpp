@@ -52,7 +52,6 @@ void FileWatcher::reload()
     m_status = Ok;
     m_timer.stop();
     Path fileToRead = m_path;
-    m_archiveInfo = PathInfo();
     if (m_path.isArchived()) {
         const Path copy = Operations::getArchiveTemporaryFile(m_path, m_parentWidget);
         if (copy.isNull()) {
@@ -66,9 +65,9 @@ void FileWatcher::reload()
             FileSystem::removeFile(previousCopy);
             FileSystem::removeDir(previousCopy.parent());
         }
-        m_archiveInfo = FileSystem::getPathInfo(m_path.archiveFile());
         fileToRead = copy;
     }
+    m_stamp = watchedStamp();
     m_fileInfo = shownFileInfo(fileToRead);
     if (Operations::checkActualFileExists(fileToRead, m_parentWidget))
         m_timer.start(pollMilliseconds, this);
@@ -92,25 +91,32 @@ void FileWatcher::timerEvent(QTimerEvent* event)
         checkFile();
 }
 
+FileSystem::Stamp FileWatcher::watchedStamp() const
+{
+    return FileSystem::stamp((m_path.isArchived() ? m_path.archiveFile() : m_path).toString(), true);
+}
+
 void FileWatcher::checkFile()
 {
     if (!m_timer.isActive())
         return;
-    PathInfo current;
-    if (m_path.isArchived()) {
-        // Any change of the archive file counts as the member being gone.
-        if (FileSystem::getPathInfo(m_path.archiveFile()) == m_archiveInfo)
-            current = m_fileInfo;
-    } else {
-        current = shownFileInfo(m_path);
-    }
-    if (current.isNull()) {
-        m_timer.stop();
+    const FileSystem::Stamp current = watchedStamp();
+    if (current == m_stamp)
+        return;
+    m_timer.stop();
+    // Any change of the archive file counts as the member being gone.
+    if (current.isNull() || m_path.isArchived())
         emit fileRemoved();
-    } else if (current.size != m_fileInfo.size || current.timestamp != m_fileInfo.timestamp) {
-        m_timer.stop();
+    else
         emit fileChanged();
-    }
+}
+
+void FileWatcher::keepWatching()
+{
+    if (m_status != Ok || m_fileInfo.isNull())
+        return;
+    m_stamp = watchedStamp();
+    m_timer.start(pollMilliseconds, this);
 }
 
 }

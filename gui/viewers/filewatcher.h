@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 
@@ -10,10 +11,11 @@ class QWidget;
 
 namespace OB {
 
-// Watches the one file a viewer window shows by polling its size and time
-// once a second. A file inside an archive is read from a temporary copy, and
-// the archive file is what gets watched; a symbolic link is watched through
-// to the file it leads to.
+// Watches the one file a viewer window shows by polling its stamp once a
+// second, so that a change of the same size within the same second is seen
+// too. A file inside an archive is read from a temporary copy, and the
+// archive file is what gets watched; a symbolic link is watched through to
+// the file it leads to.
 class FileWatcher : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,10 @@ public:
     // Looks at the file now rather than at the next tick; nothing once a
     // change was reported.
     void checkFile();
+    // Takes the file as it is now for the one watched, without reading it
+    // again, and polls on: after the user declined to reload, a further
+    // change is still reported. Nothing after a failed reload.
+    void keepWatching();
 
     const Path& path() const { return m_path; }
     // The outcome of the last reload.
@@ -57,12 +63,16 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    FileSystem::Stamp watchedStamp() const;
+
     QWidget* m_parentWidget;
     Path m_path;
     int m_status = Ok;
     QBasicTimer m_timer;
     PathInfo m_fileInfo;
-    PathInfo m_archiveInfo;
+    // What polling compares with: the stamp of the file (through a link), or
+    // of the archive file of an archived path.
+    FileSystem::Stamp m_stamp;
 };
 
 }

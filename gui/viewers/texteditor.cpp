@@ -95,11 +95,12 @@ void TextEditor::openFile(const QString& fileName)
         text.truncate(maxLoadedCharacters);
         if (text.back().isHighSurrogate())
             text.chop(1);
+        m_cut = true;
         makeReadOnly();
         ScopedCursorOverride arrow(Qt::ArrowCursor);
         WidgetUtils::information(
             this, tr("Ombrix currently does not support viewing of large files. The view will be curtailed and the "
-                     "file will not be not editable. This limitation will be removed in future versions."));
+                     "file will not be editable. This limitation will be removed in future versions."));
     }
     setPlainText(text);
 }
@@ -114,6 +115,8 @@ void TextEditor::makeReadOnly()
 
 void TextEditor::allowEditing()
 {
+    if (m_cut)
+        return;
     setReadOnly(false);
     highlightCurrentLine();
 }

@@ -22,13 +22,17 @@ public:
     // A file that cannot be opened leaves the editor empty and editable. A
     // file that would not be written back as it was read opens read-only.
     void openFile(const QString& fileName);
+    // Only the beginning of the file is shown: it stays read-only, as
+    // saving it would cut the file off.
+    bool isCut() const { return m_cut; }
     // How the file's bytes stand for the text, to write it back alike.
     const TextFileFormat& fileFormat() const { return m_fileFormat; }
     // What keeps the file from being written back byte for byte.
     TextFileFormat::Problem loadProblem() const { return m_loadProblem; }
     // Shown to be read and selected, not changed.
     void makeReadOnly();
-    // The text can be changed from now on, whatever it was opened as.
+    // The text can be changed from now on, whatever it was opened as, unless
+    // it is cut.
     void allowEditing();
 
     int lineNumberAreaWidth() const;
@@ -56,6 +60,7 @@ private:
     int m_tabWidth = 4;
     TextFileFormat m_fileFormat;
     TextFileFormat::Problem m_loadProblem = TextFileFormat::Problem::None;
+    bool m_cut = false;
 };
 
 // The leading blanks of the cursor's line; empty when it holds only blanks.

@@ -54,6 +54,28 @@ bool endsLineInDocument(QChar c)
     return c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
 }
 
+// UTF-16 without a byte-order mark, as text of mostly Latin letters gives
+// it: a NUL in (nearly) every other byte, and hardly any in the others. UTF-8
+// would take each NUL for a character of its own, and one character typed
+// would shift every pair after it.
+std::optional<Encoding> utf16WithoutMark(QByteArrayView bytes)
+{
+    const qsizetype pairs = bytes.size() / 2;
+    if (pairs == 0)
+        return std::nullopt;
+    qsizetype evenNuls = 0;
+    qsizetype oddNuls = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        evenNuls += bytes[i] == '\0';
+        oddNuls += bytes[i + 1] == '\0';
+    }
+    if (2 * oddNuls >= pairs && 4 * evenNuls <= oddNuls)
+        return Encoding::Utf16LE;
+    if (2 * evenNuls >= pairs && 4 * oddNuls <= evenNuls)
+        return Encoding::Utf16BE;
+    return std::nullopt;
+}
+
 std::optional<QChar> firstUnencodable(const QString& text, Encoding encoding)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -86,18 +108,28 @@ TextFileFormat::Decoded TextFileFormat::decode(const QByteArray& bytes, bool com
         }
     }
 
+    if (!byteOrderMark) {
+        if (const std::optional<Encoding> utf16 = utf16WithoutMark(body))
+            encoding = *utf16;
+    }
+
     Decoded decoded;
-    // A cut file keeps the piece of a character at its end for a next read
-    // that never comes, instead of calling it an error.
-    QStringDecoder decoder(converterEncoding(encoding),
-                           complete ? converterFlags : QStringConverter::Flag::ConvertInitialBom);
-    decoded.text = decoder.decode(body);
-    // Whole only if writing it gives the same bytes: the decoders of UTF-16
-    // and UTF-32 let some faults pass silently.
-    const bool whole = complete ? QByteArray(QStringEncoder(converterEncoding(encoding), converterFlags).encode(decoded.text)) == body
-                                : !decoder.hasError();
+    bool whole = false;
+    if (complete) {
+        const std::optional<QString> exact = decodeExactly(body, converterEncoding(encoding));
+        whole = exact.has_value();
+        decoded.text = whole ? *exact : QStringDecoder(converterEncoding(encoding), converterFlags).decode(body);
+    } else {
+        // A cut file keeps the piece of a character at its end for a next
+        // read that never comes, instead of calling it an error.
+        QStringDecoder decoder(converterEncoding(encoding), QStringConverter::Flag::ConvertInitialBom);
+        decoded.text = decoder.decode(body);
+        whole = !decoder.hasError();
+    }
     if (!whole) {
-        if (byteOrderMark) {
+        // The encoding was told by the bytes themselves: it is kept, and
+        // what does not follow it is not written back.
+        if (byteOrderMark || encoding != Encoding::Utf8) {
             decoded.problem = Problem::Undecodable;
         } else {
             // Every byte is a character in Latin-1, so nothing is lost.
@@ -138,6 +170,18 @@ TextFileFormat::Decoded TextFileFormat::decode(const QByteArray& bytes, bool com
     else if (decoded.problem == Problem::None && otherEnds)
         decoded.problem = Problem::LineEndCharacters;
     return decoded;
+}
+
+std::optional<QString> TextFileFormat::decodeExactly(QByteArrayView bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, converterFlags);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    // The decoders of UTF-16 and UTF-32 let some faults pass silently.
+    if (QByteArray(QStringEncoder(encoding, converterFlags).encode(text)) != bytes)
+        return std::nullopt;
+    return text;
 }
 
 std::optional<QByteArray> TextFileFormat::encode(const QString& documentText, QChar* unencodable) const
@@ -193,6 +237,27 @@ QString TextFileFormat::lineEndText() const
         break;
     }
     return QStringLiteral("LF");
+}
+
+QString TextFileFormat::editingText(Problem problem) const
+{
+    switch (problem) {
+    case Problem::None:
+    case Problem::Undecodable:
+        break;
+    case Problem::NotUtf8:
+        return tr("This file is not valid UTF-8 text. It is edited as %1, which keeps every byte that is not "
+                  "changed.")
+            .arg(encodingName());
+    case Problem::MixedLineEnds:
+        return tr("This file ends its lines in more than one way. Saving it will end every line with %1.")
+            .arg(lineEndText());
+    case Problem::LineEndCharacters:
+        return tr("This file holds characters that the editor takes for line ends. Saving it will write them as "
+                  "%1.")
+            .arg(lineEndText());
+    }
+    return QString();
 }
 
 QString TextFileFormat::problemText(Problem problem) const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
+#include <QStringConverter>
 
 #include <optional>
 
@@ -24,7 +25,8 @@ public:
         // Not UTF-8 and without a byte-order mark: read as Latin-1, which
         // gives every byte back, but may not be what the file means.
         NotUtf8,
-        // A byte-order mark, and bytes that do not follow its encoding.
+        // A byte-order mark, or a NUL in every other byte as UTF-16 without
+        // one has, and bytes that do not follow that encoding.
         Undecodable,
         // Line ends of more than one kind; the editor keeps one.
         MixedLineEnds,
@@ -44,8 +46,13 @@ public:
 
     // Reads the bytes and sets the format they were found in. `complete` is
     // false for the first part of a longer file: a character cut at its end
-    // is dropped, not taken for an error.
+    // is dropped, not taken for an error. Without a byte-order mark, bytes
+    // with a NUL in every other byte are read as UTF-16 of that byte order.
     Decoded decode(const QByteArray& bytes, bool complete = true);
+    // The text of bytes that are all there (a character cut at the end is
+    // an error), when writing it in the same encoding gives every byte back;
+    // none otherwise. A leading byte-order mark is read as a character.
+    static std::optional<QString> decodeExactly(QByteArrayView bytes, QStringConverter::Encoding encoding);
     // The text of a document (lines ended by U+2029, as QTextDocument::toRawText
     // gives it) as the bytes of a file in this format; none when the encoding
     // cannot hold one of its characters, which goes to `unencodable`.
@@ -55,6 +62,10 @@ public:
     QString encodingName() const;
     // Why a text with the problem is shown read-only; empty for none.
     QString problemText(Problem problem) const;
+    // What saving does to a text with the problem once the user chose to
+    // edit it all the same; empty for none and for a problem that allows no
+    // editing.
+    QString editingText(Problem problem) const;
 
 private:
     QString lineEndText() const;

@@ -216,6 +216,42 @@ private slots:
         QCOMPARE(textWindowField<OB::EditableComboBox>(*window, "replacement")->history().value(0), QStringLiteral("2"));
     }
 
+    // A file that ends inside a character is no text of its encoding: it
+    // keeps every byte and is listed, instead of losing the piece at its end.
+    void replaceKeepsAFileEndingInsideACharacter_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("Latin-1 last byte") << QByteArray("one caf\xe9");
+        QTest::newRow("UTF-8 cut inside a character") << QByteArray("one \xe2\x82");
+        QTest::newRow("UTF-16 with a stray last byte") << QByteArray("\xff\xfeo\0n\0e\0!", 9);
+    }
+
+    void replaceKeepsAFileEndingInsideACharacter()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(m_tree->makeFile(QStringLiteral("cut.txt"), content));
+        QWidget taskArea;
+        new QVBoxLayout(&taskArea);
+        OB::TaskManager tasks(&taskArea, nullptr);
+        OB::Preferences::autoMinimizeTasks.setValue(true);
+        auto window = openWindow();
+        QVERIFY(searchFor(*window, QStringLiteral("one")));
+        QCOMPARE(rows(*window), QStringList{QStringLiteral("cut.txt|1")});
+        textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("1"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            textWindowField<OB::PushButton>(*window, "replace")->click();
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            const QString listed = answerer.seen().value(0).text;
+            QVERIFY2(listed.startsWith(QStringLiteral("The text could not be replaced in 1 file(s):")),
+                     qPrintable(listed));
+            QVERIFY2(listed.contains(m_tree->path(QStringLiteral("cut.txt"))), qPrintable(listed));
+        }
+        QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
+        QCOMPARE(m_tree->read(QStringLiteral("cut.txt")), content);
+    }
+
     // An expression that is no regular expression is said to be one, not
     // searched for as one that matches nothing.
     void invalidExpressionIsReported()

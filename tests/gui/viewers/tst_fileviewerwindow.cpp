@@ -61,7 +61,11 @@ QStringList visibleLabelTexts(const QWidget& window)
     return texts;
 }
 
+enum class Unseen { InPlace, Replaced };
+
 }
+
+Q_DECLARE_METATYPE(Unseen)
 
 // Opens the file as an ordinary user, who may not write it, and tries to
 // change it: each failed expectation has a code of its own.
@@ -287,7 +291,17 @@ private slots:
         QTest::newRow("paragraph separator") << QByteArray("a\xe2\x80\xa9" "b") << QByteArray("a\nb")
                                              << QByteArray("Xa\nb")
                                              << QStringLiteral("This file holds characters that the editor takes");
+        // NUL in every other byte: UTF-16 without its mark, kept so.
+        QTest::newRow("UTF-16LE without a byte-order mark")
+            << QByteArray("h\0i\0\n\0", 6) << QByteArray("h\0i\0\n\0", 6) << QByteArray("X\0h\0i\0\n\0", 8)
+            << QString();
+        QTest::newRow("UTF-16BE without a byte-order mark")
+            << QByteArray("\0h\0\xe9\0\n", 6) << QByteArray("\0h\0\xe9\0\n", 6)
+            << QByteArray("\0X\0h\0\xe9\0\n", 8) << QString();
         // What could not be read cannot be written back.
+        QTest::newRow("UTF-16 without a mark, a stray last byte")
+            << QByteArray("h\0i\0\n\0x", 7) << QByteArray() << QByteArray()
+            << QStringLiteral("This file is not valid UTF-16 text.");
         QTest::newRow("UTF-16 cut in a character") << QByteArray("\xff\xfeh\0i", 5) << QByteArray()
                                                    << QByteArray() << QStringLiteral("This file is not valid UTF-16 text.");
     }
@@ -325,6 +339,12 @@ private slots:
             }
             QTest::mouseClick(editAnyway, Qt::LeftButton);
             QVERIFY(!editor->isReadOnly());
+            // The line now tells what saving does, no longer that the text is read-only.
+            const QStringList editing = visibleLabelTexts(*window);
+            QVERIFY2(std::any_of(editing.begin(), editing.end(),
+                                 [&](const QString& label) { return label.startsWith(notice); }),
+                     qPrintable(editing.join('|')));
+            QVERIFY2(!editing.join('|').contains(QStringLiteral("read-only")), qPrintable(editing.join('|')));
         }
 
         QTest::keyClicks(editor, QStringLiteral("X"));
@@ -341,6 +361,58 @@ private slots:
         // The status row tells the new size.
         QVERIFY(visibleLabelTexts(*window).contains(
             QStringLiteral("Size: %1").arg(OB::CorePreferences::formatSize(typed.size()))));
+    }
+
+    // A view that holds only the beginning of the file offers no way to edit
+    // it, whatever else it says about the file, and never saves.
+    void cutOffViewIsNeverSaved_data()
+    {
+        QTest::addColumn<QByteArray>("firstLine");
+        // How the notice goes on after saying that the view is cut off.
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("one byte that is not UTF-8") << QByteArray("caf\xe9\n")
+                                                    << QStringLiteral("This file is not valid UTF-8 text.");
+        QTest::newRow("mixed line ends") << QByteArray("one\r\n")
+                                         << QStringLiteral("This file ends its lines in more than one way.");
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9\n") << QString();
+    }
+
+    void cutOffViewIsNeverSaved()
+    {
+        QFETCH(QByteArray, firstLine);
+        QFETCH(QString, problem);
+        QByteArray content = firstLine;
+        const QByteArray line = QByteArray(79, 'a') + '\n';
+        while (content.size() <= OB::TextEditor::maxLoadedCharacters + line.size())
+            content += line;
+        QVERIFY(m_tree->makeFile(QStringLiteral("big.txt"), content));
+        const QString name = m_tree->path(QStringLiteral("big.txt"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        auto window = openWindow(treeFile(QStringLiteral("big.txt")));
+        QVERIFY(window);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).text,
+                 QStringLiteral("Ombrix currently does not support viewing of large files. The view will be curtailed "
+                                "and the file will not be editable. This limitation will be removed in future "
+                                "versions."));
+        OB::TextEditor* editor = editorOf(*window);
+        QVERIFY(editor->isReadOnly());
+        QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("editAnyway"))->isVisible());
+        const QString labels = visibleLabelTexts(*window).join('|');
+        QVERIFY2(labels.contains(QStringLiteral("Only the beginning of this file is shown. It is shown read-only: "
+                                                "saving it would cut the file off.")),
+                 qPrintable(labels));
+        QVERIFY2(labels.contains(problem), qPrintable(labels));
+        // Not even when asked for.
+        editor->allowEditing();
+        QVERIFY(editor->isReadOnly());
+        QTest::keyClick(editor, Qt::Key_X);
+        QVERIFY(!editor->document()->isModified());
+        QAction* save = findAction(*window, QStringLiteral("Save"));
+        QVERIFY(!save->isEnabled());
+        save->trigger();
+        QCOMPARE(OB::Test::readFile(name), content);
     }
 
     // What the user sees when saving what was opened, and what is on the
@@ -536,19 +608,24 @@ private slots:
     void reloadAsksAboutEdits_data()
     {
         QTest::addColumn<QString>("answer");
+        // The answer to the question about the change the save would write over.
+        QTest::addColumn<QString>("overwrite");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("cancel keeps the edits") << QStringLiteral("Cancel") << QStringLiteral("Xone")
+        QTest::newRow("cancel keeps the edits") << QStringLiteral("Cancel") << QString() << QStringLiteral("Xone")
                                                 << QByteArray("one two");
-        QTest::newRow("no takes the new file") << QStringLiteral("No") << QStringLiteral("one two")
+        QTest::newRow("no takes the new file") << QStringLiteral("No") << QString() << QStringLiteral("one two")
                                                << QByteArray("one two");
-        QTest::newRow("yes saves the edits first") << QStringLiteral("Yes") << QStringLiteral("Xone")
-                                                   << QByteArray("Xone");
+        QTest::newRow("yes saves the edits first") << QStringLiteral("Yes") << QStringLiteral("Overwrite")
+                                                   << QStringLiteral("Xone") << QByteArray("Xone");
+        QTest::newRow("yes, then cancel keeps the edits") << QStringLiteral("Yes") << QStringLiteral("Cancel")
+                                                          << QStringLiteral("Xone") << QByteArray("one two");
     }
 
     void reloadAsksAboutEdits()
     {
         QFETCH(QString, answer);
+        QFETCH(QString, overwrite);
         QFETCH(QString, shown);
         QFETCH(QByteArray, content);
         QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "one"));
@@ -559,13 +636,110 @@ private slots:
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("Yes")));
         answerer.answer(ModalAnswer::button(answer));
+        if (!overwrite.isEmpty())
+            answerer.answer(ModalAnswer::button(overwrite));
         QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "one two"));
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().size(), overwrite.isEmpty() ? 2 : 3);
         QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Do you want to save changes?"));
         QTRY_COMPARE(editorOf(*window)->toPlainText(), shown);
-        QCOMPARE(window->isWindowModified(), answer == QLatin1String("Cancel"));
+        // Marked modified exactly when the text shown is not what the file holds.
+        QCOMPARE(window->isWindowModified(), content != shown.toUtf8());
         QCOMPARE(OB::Test::readFile(m_tree->path(QStringLiteral("a.txt"))), content);
+    }
+
+    // A change on the disk that the window never loaded is not written over
+    // unasked, even one of the same size within the same second.
+    void saveAsksBeforeOverwritingAnUnseenChange_data()
+    {
+        QTest::addColumn<Unseen>("how");
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("in place, overwrite") << Unseen::InPlace << false << QStringLiteral("Overwrite")
+                                             << QByteArray("Xone\n") << QStringLiteral("Xone\n");
+        QTest::newRow("in place, reload") << Unseen::InPlace << false << QStringLiteral("Reload")
+                                          << QByteArray("two\n") << QStringLiteral("two\n");
+        QTest::newRow("in place, cancel") << Unseen::InPlace << false << QStringLiteral("Cancel")
+                                          << QByteArray("two\n") << QStringLiteral("Xone\n");
+        QTest::newRow("replaced, overwrite") << Unseen::Replaced << false << QStringLiteral("Overwrite")
+                                             << QByteArray("Xone\n") << QStringLiteral("Xone\n");
+        QTest::newRow("through a link, cancel") << Unseen::InPlace << true << QStringLiteral("Cancel")
+                                                << QByteArray("two\n") << QStringLiteral("Xone\n");
+    }
+
+    void saveAsksBeforeOverwritingAnUnseenChange()
+    {
+        QFETCH(Unseen, how);
+        QFETCH(bool, throughLink);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, shown);
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "one\n"));
+        const QString name = m_tree->path(QStringLiteral("a.txt"));
+        if (throughLink)
+            QVERIFY(m_tree->makeSymlink(QStringLiteral("link.txt"), QStringLiteral("a.txt")));
+        auto window = openWindow(treeFile(throughLink ? QStringLiteral("link.txt") : QStringLiteral("a.txt")));
+        QVERIFY(window);
+        QTest::keyClicks(editorOf(*window), QStringLiteral("X"));
+        QVERIFY(OB::Test::rewriteUnseen(name, "two\n", how == Unseen::Replaced));
+        QAction* save = findAction(*window, QStringLiteral("Save"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(answer));
+            save->trigger();
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QCOMPARE(answerer.seen().size(), 1);
+            QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Save changes"));
+            QCOMPARE(answerer.seen().at(0).text,
+                     QStringLiteral("The file has been changed by another program since it was loaded. Overwrite "
+                                    "that change with your edits, or reload the file and drop your edits?"));
+            QCOMPARE(answerer.seen().at(0).buttons,
+                     (QStringList{QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")}));
+        }
+        QCOMPARE(OB::Test::readFile(name), content);
+        QCOMPARE(editorOf(*window)->toPlainText(), shown);
+        QCOMPARE(window->isWindowModified(), answer == QLatin1String("Cancel"));
+        QCOMPARE(QFileInfo(m_tree->path(QStringLiteral("link.txt"))).isSymLink(), throughLink);
+        if (answer == QLatin1String("Cancel"))
+            return;
+        // What is on the disk now is what the window knows: the next save asks nothing.
+        ModalAnswerer none;
+        QTest::keyClick(editorOf(*window), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(editorOf(*window), QStringLiteral("Y"));
+        save->trigger();
+        QCOMPARE(OB::Test::readFile(name), QByteArray("Y") + content);
+        QVERIFY2(none.waitUntilDone(), qPrintable(none.failures().join('\n')));
+        QVERIFY(none.seen().isEmpty());
+    }
+
+    // "No" to reloading leaves the window watching: a later change is offered
+    // again, and the change not loaded is still not saved over unasked.
+    void declinedReloadKeepsWatching()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "one"));
+        QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1500000000));
+        auto window = openWindow(treeFile(QStringLiteral("a.txt")));
+        QVERIFY(window);
+        QTest::keyClicks(editorOf(*window), QStringLiteral("X"));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("No")));
+        answerer.answer(ModalAnswer::button(QStringLiteral("No")));
+        answerer.answer(ModalAnswer::button(QStringLiteral("Cancel")));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "one two"));
+        QTRY_COMPARE(answerer.seen().size(), 1);
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "one three"));
+        QTRY_COMPARE(answerer.seen().size(), 2);
+        findAction(*window, QStringLiteral("Save"))->trigger();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        const QString reload = QStringLiteral("The file has been changed. Do you want to reload the file?");
+        QCOMPARE(answerer.seen().at(0).text, reload);
+        QCOMPARE(answerer.seen().at(1).text, reload);
+        QVERIFY(answerer.seen().at(2).text.startsWith(QStringLiteral("The file has been changed by another program")));
+        QCOMPARE(editorOf(*window)->toPlainText(), QStringLiteral("Xone"));
+        QVERIFY(window->isWindowModified());
+        QCOMPARE(OB::Test::readFile(m_tree->path(QStringLiteral("a.txt"))), QByteArray("one three"));
     }
 
     void removedFileIsOfferedForClosing()
@@ -660,7 +834,7 @@ private slots:
         OB::Test::addLookColumns();
         QTest::addColumn<QString>("kind");
         for (const OB::Test::Look& look : {OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}) {
-            for (const char* kind : {"text", "hex", "latin1"})
+            for (const char* kind : {"text", "hex", "latin1", "latin1 edited", "cut"})
                 OB::Test::newLookRow(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(look.tag)), look)
                     << QString::fromLatin1(kind);
         }
@@ -670,13 +844,23 @@ private slots:
     {
         QFETCH(QString, kind);
         OB_TAKE_LOOK();
-        // The Latin-1 source opens read-only, with a line saying why.
-        const QByteArray e = kind == QLatin1String("latin1") ? "\xe9" : "\xc3\xa9";
-        QVERIFY(m_tree->makeFile(QStringLiteral("view.c"),
-                                 "#include <stdio.h>\n\nint main(void)\n{\n    printf(\"h" + e + "llo\\n\");\n"
-                                 "    return 0;\n}\n"));
+        // The Latin-1 source opens read-only, with a line saying why; the cut
+        // one with two.
+        const QByteArray e = kind.startsWith(QLatin1String("latin1")) || kind == QLatin1String("cut") ? "\xe9"
+                                                                                                      : "\xc3\xa9";
+        QByteArray source = "#include <stdio.h>\n\nint main(void)\n{\n    printf(\"h" + e + "llo\\n\");\n"
+                            "    return 0;\n}\n";
+        while (kind == QLatin1String("cut") && source.size() <= OB::TextEditor::maxLoadedCharacters)
+            source += "/* " + QByteArray(60, '-') + " */\n";
+        QVERIFY(m_tree->makeFile(QStringLiteral("view.c"), source));
+        ModalAnswerer answerer;
+        if (kind == QLatin1String("cut"))
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         auto window = openWindow(treeFile(QStringLiteral("view.c")));
         QVERIFY(window);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        if (kind == QLatin1String("latin1 edited"))
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("editAnyway")), Qt::LeftButton);
         if (kind == QLatin1String("hex"))
             findAction(*window, QStringLiteral("View as binary file"))->trigger();
         else if (kind == QLatin1String("text"))

@@ -6,6 +6,7 @@
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "testfiles.h"
 #include "temptree.h"
 #include "timerclock.h"
 #include "treeguitest.h"
@@ -32,7 +33,7 @@ bool pollOnce(FileWatcher& watcher)
     return OB::Test::TimerClock::advance(&watcher, pastOnePollMs) > 0;
 }
 
-enum class Change { Append, Touch, Chmod, Remove, ReplaceSameSizeAndTime };
+enum class Change { Append, Touch, SameSizeTimePutBack, Read, Chmod, Remove, ReplaceSameSizeAndTime };
 
 }
 
@@ -51,9 +52,13 @@ private slots:
         QTest::addColumn<bool>("removed");
         QTest::newRow("appended") << Change::Append << true << false;
         QTest::newRow("touched, same size") << Change::Touch << true << false;
-        QTest::newRow("permissions only") << Change::Chmod << false << false;
+        // Within the same second as well: the change time and the nanoseconds tell.
+        QTest::newRow("rewritten, same size, time put back") << Change::SameSizeTimePutBack << true << false;
+        QTest::newRow("read") << Change::Read << false << false;
+        // The change time moves with the permissions too.
+        QTest::newRow("permissions only") << Change::Chmod << true << false;
         QTest::newRow("deleted") << Change::Remove << false << true;
-        QTest::newRow("replaced by same size and time") << Change::ReplaceSameSizeAndTime << false << false;
+        QTest::newRow("replaced by same size and time") << Change::ReplaceSameSizeAndTime << true << false;
     }
 
     void reportsChanges()
@@ -71,6 +76,8 @@ private slots:
         QCOMPARE(watcher.status(), int(FileWatcher::Ok));
         QCOMPARE(watcher.fileInfo().size, 5);
 
+        const QString name = m_tree->path(QStringLiteral("a.txt"));
+        const timespec before = OB::Test::changeTime(name);
         switch (change) {
         case Change::Append:
             QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "hello, world"));
@@ -79,8 +86,15 @@ private slots:
         case Change::Touch:
             QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1600000000));
             break;
+        case Change::SameSizeTimePutBack:
+            QVERIFY(OB::Test::rewriteUnseen(name, "HELLO", false));
+            break;
+        case Change::Read:
+            QCOMPARE(OB::Test::readFile(name), QByteArray("hello"));
+            break;
         case Change::Chmod:
-            QVERIFY(m_tree->setMode(QStringLiteral("a.txt"), 0600));
+            QVERIFY(OB::Test::untilChangeTimeMoves(name, before,
+                                                   [&] { return m_tree->setMode(QStringLiteral("a.txt"), 0600); }));
             break;
         case Change::Remove:
             QVERIFY(OB::FileSystem::removeFile(file(QStringLiteral("a.txt"))));
@@ -88,7 +102,9 @@ private slots:
         case Change::ReplaceSameSizeAndTime:
             QVERIFY(OB::FileSystem::removeFile(file(QStringLiteral("a.txt"))));
             QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "HELLO"));
-            QVERIFY(m_tree->setTime(QStringLiteral("a.txt"), 1500000000));
+            // It may even get the inode of the file it replaces.
+            QVERIFY(OB::Test::untilChangeTimeMoves(
+                name, before, [&] { return m_tree->setTime(QStringLiteral("a.txt"), 1500000000); }));
             break;
         }
 
