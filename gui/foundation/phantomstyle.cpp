@@ -506,6 +506,10 @@ int PhantomStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
     // One order of dialog buttons on every desktop: OK before Cancel.
     if (hint == SH_DialogButtonLayout)
         return QDialogButtonBox::KdeLayout;
+    // A relief in the palette's light colour, which no theme sets, doubles
+    // the glyphs of disabled text on a dark theme.
+    if (hint == SH_EtchDisabledText)
+        return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

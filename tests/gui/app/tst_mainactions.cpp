@@ -44,6 +44,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -53,6 +55,8 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -316,6 +320,49 @@ private slots:
     void menusLookRight_data()
     {
         OB::Test::addLookRows({OB::Test::plainLook, OB::Test::largeFontLook, OB::Test::scaledLook});
+    }
+
+    void disabledEntriesLegible_data()
+    {
+        QTest::addColumn<QString>("theme");
+        const QStringList files = QDir(OB::Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
+        QVERIFY(files.size() >= 2);
+        for (const QString& file : files)
+            QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+    }
+
+    // The entries this build cannot offer are greyed but can still be read,
+    // in every shipped theme: drawn in the theme's disabled text colour alone
+    // (no light relief that doubles the glyphs), which stands out from the
+    // menu.
+    void disabledEntriesLegible()
+    {
+        QFETCH(QString, theme);
+        QVERIFY(OB::Preferences::applyTheme(theme));
+        const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        QMenu* menu = m_actions->m_helpMenu;
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QPixmap picture = menu->grab();
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("menu-disabled-") + theme, OB::Test::plainLook));
+        const QImage image = picture.toImage();
+        int disabled = 0;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->isEnabled())
+                continue;
+            ++disabled;
+            const OB::Test::RegionContrast seen = OB::Test::regionContrast(image, menu->actionGeometry(action));
+            const int off = std::max({std::abs(seen.foreground.red() - grey.red()),
+                                      std::abs(seen.foreground.green() - grey.green()),
+                                      std::abs(seen.foreground.blue() - grey.blue())});
+            QVERIFY2(off <= 8 && seen.ratio >= 3.0, qPrintable(QStringLiteral("%1: %2 on %3, contrast %4")
+                                                       .arg(action->text(), seen.foreground.name(),
+                                                            seen.background.name())
+                                                       .arg(seen.ratio, 0, 'f', 2)));
+        }
+        // A build from source offers no changelog and no update check.
+        QVERIFY(disabled >= 2);
+        menu->hide();
     }
 
     void menusLookRight()
