@@ -1095,15 +1095,24 @@ private slots:
     }
 
     // A build without the maker's addresses keeps the entries that would
-    // reach them, disabled, saying why; the key list is the program's own.
+    // reach them, disabled, saying why; help and the key list are the
+    // program's own key-shortcut table, also for F1 in the main window.
+    void helpEntriesWithoutTheService_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Keyboard shortcuts") << "keys entry";
+        QTest::newRow("Help") << "help entry";
+        QTest::newRow("F1") << "F1";
+    }
+
     void helpEntriesWithoutTheService()
     {
+        QFETCH(QString, how);
         if (OB::ServiceAddresses::hasWebService())
             QSKIP("this build has the maker's addresses");
         QVERIFY(m_actions->m_helpMenu->toolTipsVisible());
         const QString noSite = QStringLiteral("No help site is configured for this build of Ombrix.");
         const QList<std::pair<Action*, QString>> disabled = {
-            {m_actions->m_helpAction, noSite},
             {m_actions->m_showChangeLogAction, noSite},
             {m_actions->m_checkForUpdatesAction, QStringLiteral("No update service is configured for this build of Ombrix.")},
             {m_actions->m_reportIssueAction, QStringLiteral("No issue tracker is configured for this build of Ombrix.")}};
@@ -1112,20 +1121,38 @@ private slots:
             QCOMPARE(action->toolTip(), tip);
             QVERIFY(m_actions->m_helpMenu->actions().contains(action));
         }
+        QVERIFY(m_actions->m_helpAction->isEnabled());
+        QCOMPARE(m_actions->m_helpAction->toolTip(), noSite + QStringLiteral(" Help shows the key shortcuts instead."));
         QVERIFY(m_actions->m_keyShortcutsAction->isEnabled());
         QVERIFY(m_actions->m_aboutAction->isEnabled());
 
         OB::Test::UrlRecorder browser;
-        m_actions->m_keyShortcutsAction->trigger();
-        QDialog* shortcuts = nullptr;
-        for (QDialog* dialog : m_window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
-            if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Key shortcuts"))
-                shortcuts = dialog;
+        if (how == "keys entry") {
+            m_actions->m_keyShortcutsAction->trigger();
+        } else if (how == "help entry") {
+            m_actions->m_helpAction->trigger();
+        } else {
+            m_window->show();
+            QApplication::setActiveWindow(m_window.get());
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            QTest::keyClick(m_window.get(), Qt::Key_F1);
         }
-        QVERIFY(shortcuts);
+        const auto shownLists = [this] {
+            QList<QDialog*> shown;
+            for (QDialog* dialog : m_window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+                if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Key shortcuts"))
+                    shown.append(dialog);
+            }
+            return shown;
+        };
+        QCOMPARE(shownLists().size(), 1);
+        QDialog* shortcuts = shownLists().first();
         // One row per entry of the table, with its current keys.
         QVERIFY(shortcuts->findChildren<OB::KeyShortcutEditGroup*>().size()
                 == OB::Application::shortcutManager()->shortcuts().size());
+        // Help asked again while it is open brings the same list forward.
+        m_actions->m_helpAction->trigger();
+        QCOMPARE(shownLists(), QList<QDialog*>{shortcuts});
         QVERIFY(browser.urls.isEmpty());
         shortcuts->close();
     }
