@@ -374,6 +374,36 @@ private slots:
         QCOMPARE(recorded(History::FilesOpened), reason.isEmpty() ? QStringList{path.toString()} : QStringList());
     }
 
+    // The inner file of a .tar.gz that nothing on the system opens: the user
+    // learns that extracting the outer archive shows its files.
+    void nestedArchiveThatNothingOpens()
+    {
+        QVERIFY(m_dir->makeFile("work/secret.txt", "s"));
+        QVERIFY(!makeArchive(QStringLiteral("work/foo.tar"), {QStringLiteral("secret.txt")}).isNull());
+        const Path outer =
+            makeArchive(QStringLiteral("foo.tar.gz"), {QStringLiteral("foo.tar")}, {QStringLiteral("-tgzip")});
+        QVERIFY(!outer.isNull());
+        m_openerWorks = false;
+        QTemporaryDir systemData;
+        OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", systemData.path());
+        FakeProgram xdgOpen(QStringLiteral("xdg-open"), QByteArray(), 4);
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button("Yes"));
+        answerer.answer(ModalAnswer::button("OK"));
+        const qint64 size = QFileInfo(file(QStringLiteral("work/foo.tar"))).size();
+        Operations::openItem(PathInfo(outer.childFile(QStringLiteral("foo.tar")), size, 0, 0100644), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 2);
+        QVERIFY(answerer.seen().first().text.startsWith(QStringLiteral("Browsing of nested archives")));
+        const QString text = answerer.seen().last().text;
+        QCOMPARE(text.section('\n', 0, 0), QStringLiteral("Opening \"foo.tar\" failed."));
+        QVERIFY2(text.contains(QStringLiteral("No program is registered")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\nTo see the files in \"foo.tar\", extract \"foo.tar.gz\" with "
+                                              "Extract from archive (Shift+F6) and open \"foo.tar\" there.")),
+                 qPrintable(text));
+    }
+
     void execLineSplits_data()
     {
         QTest::addColumn<QString>("line");
