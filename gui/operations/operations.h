@@ -147,6 +147,10 @@ public:
         std::function<void(const Path& file, const TextSearchParams& search)> viewText;
         std::function<void(const Path& file)> viewPdf;
         std::function<void(const Path& image, const Paths& images)> viewImage;
+        // The file as text that can be changed and saved; the window, null
+        // when it could not be shown. editText() falls back on it when the
+        // configured editor cannot start.
+        std::function<QWidget*(const Path& file)> editText;
     };
     static void setViewers(Viewers openers);
     static void openWithDialog(Path item, QWidget* parent);

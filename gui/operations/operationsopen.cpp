@@ -368,8 +368,23 @@ void Operations::editText(const Path& file, const Path& workingDir, QWidget* par
                                          "to open it in text editor?"),
                                       false))
         return;
-    if (TextEditorLauncher::start(file.toString(), workingDir.toString(), parent))
+    QString why;
+    if (TextEditorLauncher::start(file.toString(), workingDir.toString(), parent, &why)) {
         record(file, History::FilesEdited);
+        return;
+    }
+    // The program's own editor, which writes the file back byte for byte,
+    // rather than no editor at all.
+    QWidget* editor = viewers().editText ? viewers().editText(file) : nullptr;
+    if (!editor) {
+        warn(parent, why);
+        return;
+    }
+    record(file, History::FilesEdited);
+    MessageBox::execPlain(MessageBox::Information, editor, QString(),
+                          why + QStringLiteral("\n\n")
+                              + tr("The file is open in the program's own editor instead. A text editor, or a "
+                                   "terminal for it, can be chosen in Tools > Preferences > General."));
 }
 
 bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QWidget* parent)
