@@ -507,10 +507,20 @@ int PhantomStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
     if (hint == SH_DialogButtonLayout)
         return QDialogButtonBox::KdeLayout;
     // A relief in the palette's light colour, which no theme sets, doubles
-    // the glyphs of disabled text on a dark theme.
-    if (hint == SH_EtchDisabledText)
+    // the glyphs of disabled text on a dark theme: none is drawn. Sizes,
+    // asked without an option or a widget, keep the pixel Fusion leaves it.
+    if (hint == SH_EtchDisabledText && (option || widget))
         return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void PhantomStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                                bool enabled, const QString& text, QPalette::ColorRole textRole) const
+{
+    Q_UNUSED(enabled);
+    // A disabled widget's palette is in its disabled colours already; only the
+    // relief that the base draws for disabled text is left out.
+    QProxyStyle::drawItemText(painter, rect, flags, palette, true, text, textRole);
 }
 
 }
