@@ -413,10 +413,14 @@ Path Operations::getArchiveTemporaryFile(const Path& archivedFile, QWidget* pare
                 tr("Cannot create a temporary folder in \"%1\".").arg(temporary.toNativePath()));
         return Path();
     }
-    if (!extractFile(archivedFile, dir, parent))
+    // A failed or refused extraction leaves no folder of its own behind.
+    if (!extractFile(archivedFile, dir, parent)) {
+        FileSystem::forceDeleteDir(dir.toString());
         return Path();
+    }
     const Path file = dir.child(archivedFile.relativeArchivePart());
     if (!isPlainFileBelow(file, dir)) {
+        FileSystem::forceDeleteDir(dir.toString());
         MessageBox::execPlain(MessageBox::Warning, parent, extractTitle(),
                 tr("The extracted item \"%1\" is not a regular file.")
                     .arg(FileNameCodec::displayText(archivedFile.name())));

@@ -456,6 +456,42 @@ private slots:
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("\"no-such-program-here %f\" failed to start."));
     }
 
+    void wrongPasswordOfAMemberIsAskedAgain_data()
+    {
+        QTest::addColumn<QString>("second"); // empty: the second question is cancelled
+        QTest::newRow("right the second time") << "Open-88";
+        QTest::newRow("cancelled the second time") << "";
+    }
+
+    // Opening a file of a zip with a password, with a wrong password first:
+    // the question comes again, saying so; the copy is whole, or, given up,
+    // leaves no folder in the temporary folder and no message.
+    void wrongPasswordOfAMemberIsAskedAgain()
+    {
+        QFETCH(QString, second);
+        QVERIFY(m_dir->makeFile("work/docs/a.txt", "inside"));
+        const Path root = makeArchive(QStringLiteral("pack.zip"), {QStringLiteral("docs")},
+                                      {QStringLiteral("-tzip"), QStringLiteral("-pOpen-88")});
+        QVERIFY(!root.isNull());
+        const Path member = root.childDir(QStringLiteral("docs")).childFile(QStringLiteral("a.txt"));
+        const QStringList before = OB::Test::TempTree::entryNames(OB::CorePreferences::temporaryDir().toString());
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::typed(QStringLiteral("Sesame-77"), QDialogButtonBox::Ok));
+        answerer.answer(second.isEmpty() ? ModalAnswer::reject() : ModalAnswer::typed(second, QDialogButtonBox::Ok));
+        const Path copy = Operations::getArchiveTemporaryFile(member, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Wrong password\n\nPassword for \"pack.zip\":"));
+        if (second.isEmpty()) {
+            QVERIFY(copy.isNull());
+            QCOMPARE(OB::Test::TempTree::entryNames(OB::CorePreferences::temporaryDir().toString()), before);
+        } else {
+            QFile extracted(copy.toString());
+            QVERIFY(extracted.open(QIODevice::ReadOnly));
+            QCOMPARE(extracted.readAll(), QByteArray("inside"));
+        }
+    }
+
     void temporaryCopiesGetTheirOwnFolders()
     {
         QVERIFY(m_dir->makeFile("work/docs/a.txt", "inside"));
