@@ -764,10 +764,10 @@ bool SevenZipArchiver::runOutputLoop(Run& run, QProcess& process)
         window.add(chunk);
 
         // Extraction prints the archive's properties first; its progress starts after them.
-        if (progressStarted && run.reportsProgress)
-            handleProgress(chunk);
-        else
+        if (!progressStarted)
             progressStarted = window.containsNew(typeMarker);
+        else if (run.reportsProgress)
+            handleProgress(chunk);
 
         if (!handleAbort(run, process))
             return false;
