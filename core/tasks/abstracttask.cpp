@@ -42,9 +42,14 @@ bool AbstractTask::blocksRefreshing() const
     return false;
 }
 
+void AbstractTask::finish()
+{
+}
+
 void AbstractTask::run()
 {
     execute();
+    finish();
     m_broadcaster->flush();
     emit finished();
 }

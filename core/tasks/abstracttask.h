@@ -44,6 +44,10 @@ public:
     virtual QString title() const;
     // While it runs the task monitor holds back the refreshing of listings.
     virtual bool blocksRefreshing() const;
+    // The last step on the task's thread, however the task ended (prepared
+    // or not, done, failed or aborted); its changes go out with the others.
+    // The base does nothing.
+    virtual void finish();
 
     // The thread entry: runs the task, sends the last changes, emits finished() once.
     void run();

@@ -70,6 +70,11 @@ void ArchiveTransferJob::execute()
     CompressOptions options;
     if (!update.begin() || !update.encryptLikeArchive(options))
         return failed(targetArchiver.status());
+    // So is the source's, before the temporary folder: a program ended at the
+    // question leaves none behind.
+    callback.setProgressRange(extractRange);
+    if (!sourceArchiver.prepareExtraction(m_sourceArchive, sources))
+        return failed(sourceArchiver.status());
 
     // The archiver must never run in a working folder that does not exist.
     const Path tempDir = FileSystem::makeUniqueDir(m_targetArchive.parent(), QStringLiteral(".ombrix-temp-{}"));
@@ -82,7 +87,6 @@ void ArchiveTransferJob::execute()
     }
     const ScopedItemDeleter tempDeleter(tempDir);
 
-    callback.setProgressRange(extractRange);
     if (!sourceArchiver.extractItems(m_sourceArchive, sources, tempDir))
         return failed(sourceArchiver.status());
     // A link left out would silently be missing from the target archive.

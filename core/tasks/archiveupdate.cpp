@@ -40,6 +40,10 @@ public:
     {
         return m_inner ? m_inner->getPassword(archive) : QByteArray();
     }
+    bool passwordRefused(const Path& archive) override
+    {
+        return m_inner && m_inner->passwordRefused(archive);
+    }
 
 private:
     SevenZipArchiver& m_archiver;

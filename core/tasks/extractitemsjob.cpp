@@ -74,6 +74,16 @@ void ExtractItemsJob::execute()
     if (sources.isEmpty())
         return;
 
+    TaskArchiverCallback callback(task());
+    SevenZipArchiver archiver(&callback);
+    callback.setProgressRange(m_extractRange);
+    // The password before the temporary folder: a program ended while the
+    // question is open leaves nothing behind in the target.
+    if (!archiver.prepareExtraction(m_archiveFile, sources)) {
+        CoreTaskUtils::handleItemsFailed(task(), archiver.status(), sources.size());
+        return;
+    }
+
     m_tempDir = FileSystem::makeUniqueDir(m_infos.first().target.parent(), QStringLiteral(".ombrix-temp-{}"));
     if (m_tempDir.isNull()) {
         task()->addFailedItems(sources.size());
@@ -84,9 +94,6 @@ void ExtractItemsJob::execute()
     }
     const ScopedItemDeleter tempDeleter(m_tempDir);
 
-    TaskArchiverCallback callback(task());
-    SevenZipArchiver archiver(&callback);
-    callback.setProgressRange(m_extractRange);
     if (!archiver.extractItems(m_archiveFile, sources, m_tempDir)) {
         CoreTaskUtils::handleItemsFailed(task(), archiver.status(), sources.size());
         return;

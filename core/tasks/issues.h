@@ -115,6 +115,8 @@ public:
 
     Path archive;
     QByteArray password;
+    // The password given before was wrong: the question says so.
+    bool wrongPassword = false;
 };
 
 // A failure that ends or skips a whole piece of work; only shown.

@@ -3,6 +3,8 @@
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/issues.h"
 
+#include <utility>
+
 namespace OB {
 
 TaskArchiverCallback::TaskArchiverCallback(AbstractTask* task)
@@ -25,8 +27,18 @@ QByteArray TaskArchiverCallback::getPassword(const Path& archive)
 {
     PasswordNeededIssue issue;
     issue.archive = archive;
+    issue.wrongPassword = std::exchange(m_passwordRefused, false);
     m_task->resolveIssue(&issue);
     return issue.password;
+}
+
+bool TaskArchiverCallback::passwordRefused(const Path&)
+{
+    // An aborted task asks nothing more.
+    if (m_task->isAbortRequested())
+        return false;
+    m_passwordRefused = true;
+    return true;
 }
 
 }

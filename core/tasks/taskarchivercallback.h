@@ -22,10 +22,13 @@ public:
     void setProgress(int percent) override;
     // Masked as the user interface left it; empty when none was given.
     QByteArray getPassword(const Path& archive) override;
+    // The next question says that the last password was wrong.
+    bool passwordRefused(const Path& archive) override;
 
 private:
     AbstractTask* m_task;
     WeightRange m_range;
+    bool m_passwordRefused = false;
 };
 
 }

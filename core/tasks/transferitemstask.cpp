@@ -92,6 +92,24 @@ void TransferItemsTask::setCompressOptions(const CompressOptions& options)
     m_compressOptions.zipEncryptionMethod = options.zipEncryptionMethod;
 }
 
+void TransferItemsTask::setMadeTargetDir(const Path& dir)
+{
+    m_madeTargetDir = dir;
+    m_madeTargetDirIdentity = FileSystem::identity(dir.toString());
+}
+
+void TransferItemsTask::finish()
+{
+    // Only the folder that was made, and only while empty: a folder put in
+    // its place meanwhile, or one that received anything, stays.
+    if (m_madeTargetDir.isNull() || m_madeTargetDirIdentity.isNull()
+        || !(FileSystem::identity(m_madeTargetDir.toString()) == m_madeTargetDirIdentity))
+        return;
+    // An empty folder only.
+    if (FileSystem::removeDir(m_madeTargetDir))
+        broadcaster()->addRemovedPaths({m_madeTargetDir});
+}
+
 QString TransferItemsTask::title() const
 {
     switch (m_type) {

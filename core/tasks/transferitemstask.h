@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/tasks/abstracttask.h"
@@ -48,6 +49,10 @@ public:
     // Every planned transfer replaces its existing target; nothing is asked.
     void setAlwaysOverwrite(bool alwaysOverwrite) { m_alwaysOverwrite = alwaysOverwrite; }
     void setCompressOptions(const CompressOptions& options);
+    // A folder made for this task alone (the subfolder an extraction goes
+    // into): removed at the end when the task left nothing in it.
+    void setMadeTargetDir(const Path& dir);
+    void finish() override;
 
     Type type() const { return m_type; }
     const PathInfos& items() const { return m_items; }
@@ -104,6 +109,8 @@ private:
     bool m_skipAllMissingItems = false;
     bool m_skipAllUnlistableFolders = false;
     bool m_planningFailed = false;
+    Path m_madeTargetDir;
+    FileSystem::Identity m_madeTargetDirIdentity;
 };
 
 }

@@ -21,6 +21,7 @@
 #include "gui/operations/operations.h"
 #include "gui/panel/pathbuttondraghandler.h"
 #include "gui/preferences/imageviewerpreferences.h"
+#include "gui/preferences/shortcutpreferencespage.h"
 #include "gui/tasks/archiveupdater.h"
 #include "gui/viewers/vieweropeners.h"
 
@@ -150,6 +151,7 @@ void Application::initialize()
     ImageViewerPreferences::setInstance(m_imageViewerPreferences.get());
     m_commands = std::make_unique<Commands>();
     m_helpManager = std::make_unique<HelpManager>();
+    HelpManager::setLocalHelp(&ShortcutPreferencesPage::showAsHelp);
     m_networkAccessManager = std::make_unique<QNetworkAccessManager>();
     shared.networkAccessManager = m_networkAccessManager.get();
     // Before any window: path buttons register with it as they are made.

@@ -391,7 +391,7 @@ void MainActions::buildHelpMenu()
         if (HelpManager::hasHelpSite())
             HelpManager::openKeyShortcuts();
         else
-            ShortcutPreferencesPage::showInDialog(m_mainWindow);
+            ShortcutPreferencesPage::showAsHelp(m_mainWindow);
     });
     m_introductionAction = addAction(static_cast<const Shortcut*>(nullptr), QString());
     connect(m_introductionAction, &QAction::triggered, this, &MainActions::openIntroduction);
@@ -412,7 +412,8 @@ void MainActions::buildHelpMenu()
     // that says why, when this build knows no such place.
     m_helpMenu->setToolTipsVisible(true);
     const bool site = HelpManager::hasHelpSite();
-    for (Action* action : {m_helpAction, m_showChangeLogAction, m_checkForUpdatesAction})
+    // Help itself always answers: without the site it shows the key shortcuts.
+    for (Action* action : {m_showChangeLogAction, m_checkForUpdatesAction})
         action->setEnabled(site);
     m_reportIssueAction->setEnabled(!ServiceAddresses::reportIssuesUrl().isEmpty() && !ServiceAddresses::supportEmail().isEmpty());
 }
@@ -487,12 +488,12 @@ void MainActions::retranslate()
     m_reportIssueAction->setText(tr("Report issue"));
     m_showChangeLogAction->setText(tr("Show changelog"));
     m_aboutAction->setText(Texts::get(Id::AboutOmbrix));
-    if (!m_helpAction->isEnabled())
-        m_helpAction->setToolTip(HelpManager::noHelpSiteText());
+    if (!HelpManager::hasHelpSite())
+        m_helpAction->setToolTip(HelpManager::localHelpText());
     if (!m_showChangeLogAction->isEnabled())
         m_showChangeLogAction->setToolTip(HelpManager::noHelpSiteText());
     if (!m_checkForUpdatesAction->isEnabled())
-        m_checkForUpdatesAction->setToolTip(tr("No update service is configured for this build of Ombrix."));
+        m_checkForUpdatesAction->setToolTip(WebService::noUpdateServiceText());
     if (!m_reportIssueAction->isEnabled())
         m_reportIssueAction->setToolTip(tr("No issue tracker is configured for this build of Ombrix."));
 

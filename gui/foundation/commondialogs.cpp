@@ -10,11 +10,14 @@
 
 namespace OB::CommonDialogs {
 
-QInputDialog* createArchivePasswordDialog(const Path& archive, QWidget* parent)
+QInputDialog* createArchivePasswordDialog(const Path& archive, QWidget* parent, bool wrongBefore)
 {
     auto* dialog = new QInputDialog(parent);
-    dialog->setLabelText(QCoreApplication::translate("QObject", "Password for \"%1\":")
-                             .arg(FileNameCodec::displayText(archive.name())));
+    const QString question = QCoreApplication::translate("QObject", "Password for \"%1\":")
+                                 .arg(FileNameCodec::displayText(archive.name()));
+    dialog->setLabelText(wrongBefore ? QCoreApplication::translate("QObject", "Wrong password")
+                                           + QStringLiteral("\n\n") + question
+                                     : question);
     // The archive's name is never read as markup.
     if (auto* label = dialog->findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);

@@ -10,8 +10,8 @@ class Path;
 // Ready-made dialogs that the caller runs itself.
 namespace CommonDialogs {
 
-// Masked input; returned unopened.
-QInputDialog* createArchivePasswordDialog(const Path& archive, QWidget* parent);
+// Masked input; returned unopened. After a wrong password it says so first.
+QInputDialog* createArchivePasswordDialog(const Path& archive, QWidget* parent, bool wrongBefore = false);
 
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/paths/serviceaddresses.h"
 #include "cpputils/qtut.h"
+#include "gui/foundation/messagebox.h"
+#include "gui/foundation/navigator.h"
 #include "gui/foundation/webservice.h"
 
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QKeyEvent>
 #include <QUrl>
 #include <QWidget>
+
+#include <utility>
 
 namespace OB {
 
@@ -74,6 +78,16 @@ QString HelpManager::noHelpSiteText()
     return tr("No help site is configured for this build of Ombrix.");
 }
 
+QString HelpManager::localHelpText()
+{
+    return noHelpSiteText() + QLatin1Char(' ') + tr("Help shows the key shortcuts instead.");
+}
+
+void HelpManager::setLocalHelp(LocalHelp show)
+{
+    self()->m_localHelp = std::move(show);
+}
+
 void HelpManager::openContextHelp(const QString& context)
 {
     openServicePage(WebService::helpUrl(context));
@@ -86,7 +100,16 @@ void HelpManager::openKeyShortcuts()
 
 void HelpManager::openHelpForWidget(const QWidget* widget)
 {
-    openContextHelp(findContext(widget));
+    if (hasHelpSite()) {
+        openContextHelp(findContext(widget));
+        return;
+    }
+    // Never nothing: the program's own list, or why there is no help.
+    QWidget* parent = widget ? widget->window() : Navigator::promptParent();
+    if (self()->m_localHelp)
+        self()->m_localHelp(parent);
+    else
+        MessageBox::execPlain(MessageBox::Information, parent, QString(), noHelpSiteText());
 }
 
 void HelpManager::openHelpForFocusedWidget()

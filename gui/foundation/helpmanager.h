@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace OB {
@@ -14,8 +16,9 @@ namespace OB {
 // each registers a help context (a short lower-case name; the empty one
 // means the general page), and help for a widget opens the context of the
 // widget or of its nearest registered ancestor in the desktop's browser. A
-// build without the service has no help site: nothing opens, and the help
-// entries say so instead.
+// build without the service has no help site: help then shows the program's
+// own key-shortcut list, which a higher layer hands down, or says why there is
+// no help.
 // The application object makes the one instance before any window; the
 // static operations work on it. GUI thread only.
 class HelpManager : public QObject, public Singleton<HelpManager>
@@ -39,6 +42,11 @@ public:
     static bool hasHelpSite();
     // Why a help entry does nothing: the tooltip of the disabled entries.
     static QString noHelpSiteText();
+    // The tooltip of the help entries of a build without the help site.
+    static QString localHelpText();
+    // What help shows without the help site, over the window that asked.
+    using LocalHelp = std::function<void(QWidget* parent)>;
+    static void setLocalHelp(LocalHelp show);
 
     static void openContextHelp(const QString& context);
     static void openKeyShortcuts();
@@ -52,6 +60,7 @@ private:
 
     // Keys identify widgets and are never dereferenced.
     QHash<const QObject*, QString> m_contexts;
+    LocalHelp m_localHelp;
 };
 
 }

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <memory>
+#include <utility>
 
 namespace OB {
 
@@ -35,6 +36,12 @@ QByteArray MainArchiverCallback::getPassword(const Path& archive)
     return answer;
 }
 
+bool MainArchiverCallback::passwordRefused(const Path&)
+{
+    m_passwordRefused = !m_aborted;
+    return m_passwordRefused;
+}
+
 QByteArray MainArchiverCallback::askPassword(const Path& archive)
 {
     // One refusal answers every later question of the same operation.
@@ -42,7 +49,8 @@ QByteArray MainArchiverCallback::askPassword(const Path& archive)
         return QByteArray();
     // A busy cursor set by the caller must not stand over the prompt.
     ScopedCursorOverride cursor(Qt::ArrowCursor);
-    std::unique_ptr<QInputDialog> dialog(CommonDialogs::createArchivePasswordDialog(archive, m_parent));
+    std::unique_ptr<QInputDialog> dialog(
+        CommonDialogs::createArchivePasswordDialog(archive, m_parent, std::exchange(m_passwordRefused, false)));
     if (!m_title.isEmpty())
         dialog->setWindowTitle(m_title);
     dialog->setWindowModality(Qt::WindowModal);

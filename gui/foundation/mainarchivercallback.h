@@ -20,6 +20,8 @@ public:
     bool isAborted() const override;
     // Masked for memory; empty when the user canceled.
     QByteArray getPassword(const Path& archive) override;
+    // Asks again, saying that the password was wrong, unless the user refused.
+    bool passwordRefused(const Path& archive) override;
 
 private:
     QByteArray askPassword(const Path& archive);
@@ -28,6 +30,7 @@ private:
     // Replaces the password dialog's own title when not empty.
     QString m_title;
     bool m_aborted = false;
+    bool m_passwordRefused = false;
 };
 
 }

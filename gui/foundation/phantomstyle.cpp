@@ -158,13 +158,13 @@ QPalette PhantomStyle::standardPalette() const
         {QPalette::Dark, QColor(0xa0, 0xa0, 0xa0), QColor(0xa0, 0xa0, 0xa0), QColor(0xb8, 0xb8, 0xb8)},
         {QPalette::Mid, QColor(0xb8, 0xb8, 0xb8), QColor(0xb8, 0xb8, 0xb8), QColor(0xc8, 0xc8, 0xc8)},
         {QPalette::Text, QColor(0x20, 0x20, 0x20), QColor(0x20, 0x20, 0x20), QColor(0x9a, 0x9a, 0x9a)},
-        {QPalette::BrightText, QColor(0xff, 0xff, 0xff), QColor(0xff, 0xff, 0xff), QColor(0xff, 0xff, 0xff)},
+        {QPalette::BrightText, QColor(0x9a, 0x00, 0x18), QColor(0x9a, 0x00, 0x18), QColor(0x9a, 0x00, 0x18)},
         {QPalette::ButtonText, QColor(0x20, 0x20, 0x20), QColor(0x20, 0x20, 0x20), QColor(0x9a, 0x9a, 0x9a)},
         {QPalette::Base, QColor(0xff, 0xff, 0xff), QColor(0xff, 0xff, 0xff), QColor(0xf2, 0xf2, 0xf2)},
         {QPalette::Window, QColor(0xec, 0xec, 0xec), QColor(0xec, 0xec, 0xec), QColor(0xec, 0xec, 0xec)},
         {QPalette::Shadow, QColor(0x6e, 0x6e, 0x6e), QColor(0x6e, 0x6e, 0x6e), QColor(0x9a, 0x9a, 0x9a)},
-        {QPalette::Highlight, QColor(0x2f, 0x6f, 0xc4), QColor(0x5a, 0x86, 0xc0), QColor(0xb4, 0xb4, 0xb4)},
-        {QPalette::HighlightedText, QColor(0xff, 0xff, 0xff), QColor(0xff, 0xff, 0xff), QColor(0xf4, 0xf4, 0xf4)},
+        {QPalette::Highlight, QColor(0xa6, 0xc6, 0xf0), QColor(0xcf, 0xdc, 0xec), QColor(0xb4, 0xb4, 0xb4)},
+        {QPalette::HighlightedText, QColor(0x20, 0x20, 0x20), QColor(0x20, 0x20, 0x20), QColor(0xf4, 0xf4, 0xf4)},
         {QPalette::Link, QColor(0x1f, 0x5f, 0xb8), QColor(0x1f, 0x5f, 0xb8), QColor(0x80, 0x98, 0xb8)},
         {QPalette::LinkVisited, QColor(0x70, 0x3c, 0xb0), QColor(0x70, 0x3c, 0xb0), QColor(0xa0, 0x90, 0xb0)},
         {QPalette::AlternateBase, QColor(0xf4, 0xf4, 0xf4), QColor(0xf4, 0xf4, 0xf4), QColor(0xee, 0xee, 0xee)},
@@ -506,7 +506,21 @@ int PhantomStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
     // One order of dialog buttons on every desktop: OK before Cancel.
     if (hint == SH_DialogButtonLayout)
         return QDialogButtonBox::KdeLayout;
+    // A relief in the palette's light colour, which no theme sets, doubles
+    // the glyphs of disabled text on a dark theme: none is drawn. Sizes,
+    // asked without an option or a widget, keep the pixel Fusion leaves it.
+    if (hint == SH_EtchDisabledText && (option || widget))
+        return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void PhantomStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                                bool enabled, const QString& text, QPalette::ColorRole textRole) const
+{
+    Q_UNUSED(enabled);
+    // A disabled widget's palette is in its disabled colours already; only the
+    // relief that the base draws for disabled text is left out.
+    QProxyStyle::drawItemText(painter, rect, flags, palette, true, text, textRole);
 }
 
 }

@@ -83,21 +83,24 @@ bool TextEditorLauncher::needsTerminal(const QString& program)
     return terminal;
 }
 
-bool TextEditorLauncher::start(const QString& file, const QString& workingDir, QWidget* parent)
+bool TextEditorLauncher::start(const QString& file, const QString& workingDir, QWidget* parent, QString* why)
 {
+    const auto fail = [parent, why](const QString& text, const QString& reason = QString()) {
+        if (why)
+            *why = reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason;
+        else
+            warn(parent, text, reason);
+        return false;
+    };
     const QString editor = Preferences::textEditor.value().trimmed();
     const QStringList command = ShellUtils::editorCommand(editor);
-    if (command.isEmpty()) {
-        warn(parent, tr("Text editor is not selected."));
-        return false;
-    }
+    if (command.isEmpty())
+        return fail(tr("Text editor is not selected."));
     const QString program = command.first();
     if (needsTerminal(program)) {
         const QString terminal = Preferences::terminal.value().trimmed();
-        if (terminal.isEmpty()) {
-            warn(parent, tr("Text editor \"%1\" runs in a terminal, but no terminal is selected.").arg(editor));
-            return false;
-        }
+        if (terminal.isEmpty())
+            return fail(tr("Text editor \"%1\" runs in a terminal, but no terminal is selected.").arg(editor));
         QStringList words;
         for (const QString& word : command)
             words.append(CommandLine::shellWord(word));
@@ -107,20 +110,18 @@ bool TextEditorLauncher::start(const QString& file, const QString& workingDir, Q
             line = CommandLine::preEvaluateCommand(line + QStringLiteral(" $1"), Path::fromString(file, false));
         if (!ShellUtils::openTerminal(terminal, workingDir, line, QProcessEnvironment(),
                                       ShellUtils::TerminalFlag::CloseTerminal
-                                          | ShellUtils::TerminalFlag::PauseOnFailure)) {
-            warn(parent, tr("Cannot start text editor \"%1\" in terminal \"%2\".").arg(editor, terminal));
-            return false;
-        }
+                                          | ShellUtils::TerminalFlag::PauseOnFailure))
+            return fail(tr("Cannot start text editor \"%1\" in terminal \"%2\".").arg(editor, terminal));
         return true;
     }
     QPointer<QWidget> asking(parent);
-    QString why;
+    QString failure;
     const bool started = ShellUtils::openEditor(editor, file, workingDir, qApp, [asking, editor](const QString& reason) {
         warn(asking, tr("Text editor \"%1\" ended with an error.").arg(editor), reason);
-    }, &why);
+    }, &failure);
     if (!started)
-        warn(parent, tr("Cannot start text editor \"%1\".").arg(editor), why);
-    return started;
+        return fail(tr("Cannot start text editor \"%1\".").arg(editor), failure);
+    return true;
 }
 
 }

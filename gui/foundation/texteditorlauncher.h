@@ -17,9 +17,11 @@ public:
     TextEditorLauncher() = delete;
 
     // The editor on the file (none: the editor alone), in the folder. Every
-    // failure is told in a box over `parent`, a later one when it comes.
-    // True when the editor (or its terminal) started.
-    static bool start(const QString& file, const QString& workingDir, QWidget* parent);
+    // failure is told in a box over `parent`, a later one when it comes;
+    // with `why`, one that keeps the editor from starting is written there
+    // instead, for a caller that has another way. True when the editor (or
+    // its terminal) started.
+    static bool start(const QString& file, const QString& workingDir, QWidget* parent, QString* why = nullptr);
 
     // Whether the program needs a terminal: a known editor of the console,
     // or a program whose application entry in the XDG folders is marked

@@ -2,6 +2,7 @@
 
 #include "core/paths/serviceaddresses.h"
 
+#include <QCoreApplication>
 #include <QSslConfiguration>
 
 namespace OB {
@@ -45,6 +46,11 @@ QUrl WebService::updateQueryUrl()
 QUrl WebService::crashReportUrl()
 {
     return pageUrl(QStringLiteral("/api/v1/crash"));
+}
+
+QString WebService::noUpdateServiceText()
+{
+    return QCoreApplication::translate("OB::WebService", "No update service is configured for this build of Ombrix.");
 }
 
 QUrl WebService::programFileUrl(const QString& installerPath)

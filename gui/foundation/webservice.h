@@ -25,6 +25,9 @@ public:
     static QUrl downloadUrl();
     static QUrl updateQueryUrl();
     static QUrl crashReportUrl();
+    // Why a build without the service offers no update check: the tooltip
+    // of its disabled update entries.
+    static QString noUpdateServiceText();
     // A program file named by the update answer, on the organisation's host.
     static QUrl programFileUrl(const QString& installerPath);
 

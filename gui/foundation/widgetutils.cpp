@@ -310,12 +310,11 @@ Action* WidgetUtils::createHelpAction(QWidget* widget)
     if (ShortcutManager* manager = ShortcutManager::instance())
         action->bindShortcut(&manager->m_help);
     QObject::connect(action, &QAction::triggered, [] { HelpManager::openHelpForFocusedWidget(); });
-    // Shown, so that the missing help is explained where it is looked for.
-    action->setEnabled(HelpManager::hasHelpSite());
+    // Without the help site it shows the key shortcuts, and says so.
     const auto retranslate = [action] {
         action->setText(Texts::get(Texts::Id::Help));
-        if (!action->isEnabled())
-            action->setToolTip(HelpManager::noHelpSiteText());
+        if (!HelpManager::hasHelpSite())
+            action->setToolTip(HelpManager::localHelpText());
     };
     Translator::install(action, retranslate);
     return action;

@@ -169,8 +169,10 @@ void ExtractItemsDialog::accept()
     if (targetDir.isNull())
         return;
     m_targetDir = targetDir;
+    m_madeTargetDir = Path();
     if (m_subfolderBox->isChecked()) {
         const Path subfolder = m_targetDir.childDir(m_archive.baseName());
+        const bool existed = FileSystem::exists(subfolder.toString());
         if (!FileSystem::makeDir(subfolder.toString())) {
             WarningMessageBox box(this);
             box.setWindowModality(Qt::WindowModal);
@@ -180,6 +182,8 @@ void ExtractItemsDialog::accept()
             return;
         }
         m_targetDir = subfolder;
+        if (!existed)
+            m_madeTargetDir = subfolder;
     }
     QDialog::accept();
 }

@@ -25,6 +25,8 @@ public:
     Path archivePath() const { return m_archive; }
     // After acceptance the folder that receives the items.
     Path targetDirPath() const { return m_targetDir; }
+    // The subfolder that acceptance made for the items; null when it existed.
+    Path madeTargetDirPath() const { return m_madeTargetDir; }
 
     // The three summary texts of a listing: top level, whole content, size.
     struct Summary
@@ -47,6 +49,7 @@ private:
     PushButton* m_extractButton;
     Path m_archive;
     Path m_targetDir;
+    Path m_madeTargetDir;
     CheckBox* m_subfolderBox;
     LineLabel* m_itemsLabel;
     LineLabel* m_contentLabel;

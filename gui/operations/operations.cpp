@@ -244,10 +244,13 @@ void Operations::doCompressItems(const PathInfos& items, Path archivePath, const
     startTask(task, parent);
 }
 
-void Operations::doExtractItems(const Path& archive, const Path& targetDir, QWidget* parent)
+void Operations::doExtractItems(const Path& archive, const Path& targetDir, QWidget* parent,
+                                const Path& madeTargetDir)
 {
     auto* task = new TransferItemsTask(TransferItemsTask::Extract, Path::archiveRoot(archive), PathInfos(),
                                        QString(), targetDir, false);
+    if (!madeTargetDir.isNull())
+        task->setMadeTargetDir(madeTargetDir);
     startTask(task, parent);
     CoreObjects::history()->addUsedDir(targetDir);
 }

@@ -118,7 +118,10 @@ public:
     // Settles an item that already stands at the archive path, then compresses.
     static void doCompressItems(const PathInfos& items, Path archivePath, const CompressOptions& options,
                                 QWidget* parent);
-    static void doExtractItems(const Path& archive, const Path& targetDir, QWidget* parent);
+    // `madeTargetDir`: a folder made for this extraction, removed when it
+    // ends with nothing in it.
+    static void doExtractItems(const Path& archive, const Path& targetDir, QWidget* parent,
+                               const Path& madeTargetDir = Path());
     // A new symbolic link, or one that takes the place of the item there once
     // it exists: when it cannot be made, the item stays as it was. Failure is
     // shown.
@@ -147,6 +150,10 @@ public:
         std::function<void(const Path& file, const TextSearchParams& search)> viewText;
         std::function<void(const Path& file)> viewPdf;
         std::function<void(const Path& image, const Paths& images)> viewImage;
+        // The file as text that can be changed and saved; the window, null
+        // when it could not be shown. editText() falls back on it when the
+        // configured editor cannot start.
+        std::function<QWidget*(const Path& file)> editText;
     };
     static void setViewers(Viewers openers);
     static void openWithDialog(Path item, QWidget* parent);

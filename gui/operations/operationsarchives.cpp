@@ -34,7 +34,7 @@ void Operations::extractItems(const PathInfos& items, const Path& suggestedTarge
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> asking(parent);
     QtUt::connect(dialog, &QDialog::accepted, dialog, [dialog, asking] {
-        doExtractItems(dialog->archivePath(), dialog->targetDirPath(), asking.data());
+        doExtractItems(dialog->archivePath(), dialog->targetDirPath(), asking.data(), dialog->madeTargetDirPath());
     });
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();

@@ -5,6 +5,7 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
+#include "core/paths/textutils.h"
 #include "core/services/corepreferences.h"
 #include "core/services/fileassociations.h"
 #include "core/services/history.h"
@@ -16,6 +17,7 @@
 #include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/scopedcursoroverride.h"
+#include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/texteditorlauncher.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/operations/execline.h"
@@ -193,6 +195,20 @@ QString openingFailure(const Path& file, QProcess& opener)
         : Operations::tr("The program \"%1\" ended abnormally.").arg(opener.program());
 }
 
+// An archive inside an archive is no folder the panel can enter; once
+// extracted, it is.
+QString nestedArchiveHint(const Path& member)
+{
+    const ShortcutManager* keys = ShortcutManager::instance();
+    const QList<QKeySequence> shortcuts =
+        keys ? keys->m_extractFromArchive.currentShortcuts() : QList<QKeySequence>();
+    const QString extract = TextUtils::textWithShortcut(Texts::get(Texts::Id::ExtractFromArchive),
+                                                        shortcuts.value(0));
+    return Operations::tr("To see the files in \"%1\", extract \"%2\" with %3 and open \"%1\" there.")
+        .arg(FileNameCodec::displayText(member.name()), FileNameCodec::displayText(member.archiveFile().name()),
+             extract);
+}
+
 bool openWithDesktop(const Path& file, QString& why)
 {
     const QUrl url = QUrl::fromLocalFile(file.toString());
@@ -254,6 +270,7 @@ void Operations::openFile(Path file, QWidget* parent)
 {
     if (file.isNull())
         return;
+    const Path archived = file;
     const bool extracted = file.isArchived();
     file = localCopy(file, parent);
     if (file.isNull())
@@ -280,8 +297,11 @@ void Operations::openFile(Path file, QWidget* parent)
 
     QString why;
     if (!openWithDesktop(file, why)) {
-        warn(parent, tr("Opening \"%1\" failed.").arg(FileNameCodec::displayText(file.name())) + QStringLiteral("\n\n")
-                         + why);
+        QString text = tr("Opening \"%1\" failed.").arg(FileNameCodec::displayText(file.name())) + QStringLiteral("\n\n")
+            + why;
+        if (extracted && CorePreferences::isEnabledArchiveFormat(file))
+            text += QStringLiteral("\n\n") + nestedArchiveHint(archived);
+        warn(parent, text);
         return;
     }
     record(file, History::FilesOpened);
@@ -348,8 +368,23 @@ void Operations::editText(const Path& file, const Path& workingDir, QWidget* par
                                          "to open it in text editor?"),
                                       false))
         return;
-    if (TextEditorLauncher::start(file.toString(), workingDir.toString(), parent))
+    QString why;
+    if (TextEditorLauncher::start(file.toString(), workingDir.toString(), parent, &why)) {
         record(file, History::FilesEdited);
+        return;
+    }
+    // The program's own editor, which writes the file back byte for byte,
+    // rather than no editor at all.
+    QWidget* editor = viewers().editText ? viewers().editText(file) : nullptr;
+    if (!editor) {
+        warn(parent, why);
+        return;
+    }
+    record(file, History::FilesEdited);
+    MessageBox::execPlain(MessageBox::Information, editor, QString(),
+                          why + QStringLiteral("\n\n")
+                              + tr("The file is open in the program's own editor instead. A text editor, or a "
+                                   "terminal for it, can be chosen in Tools > Preferences > General."));
 }
 
 bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QWidget* parent)
@@ -378,10 +413,14 @@ Path Operations::getArchiveTemporaryFile(const Path& archivedFile, QWidget* pare
                 tr("Cannot create a temporary folder in \"%1\".").arg(temporary.toNativePath()));
         return Path();
     }
-    if (!extractFile(archivedFile, dir, parent))
+    // A failed or refused extraction leaves no folder of its own behind.
+    if (!extractFile(archivedFile, dir, parent)) {
+        FileSystem::forceDeleteDir(dir.toString());
         return Path();
+    }
     const Path file = dir.child(archivedFile.relativeArchivePart());
     if (!isPlainFileBelow(file, dir)) {
+        FileSystem::forceDeleteDir(dir.toString());
         MessageBox::execPlain(MessageBox::Warning, parent, extractTitle(),
                 tr("The extracted item \"%1\" is not a regular file.")
                     .arg(FileNameCodec::displayText(archivedFile.name())));

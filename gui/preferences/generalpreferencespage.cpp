@@ -1,6 +1,7 @@
 #include "gui/preferences/generalpreferencespage.h"
 #include "gui/preferences/clearhistorydialog.h"
 
+#include "core/paths/serviceaddresses.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "core/services/shellutils.h"
@@ -17,6 +18,7 @@
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/texteditorlauncher.h"
+#include "gui/foundation/webservice.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/widthequalizer.h"
 #include "gui/operations/operations.h"
@@ -137,8 +139,16 @@ GeneralPreferencesPage::GeneralPreferencesPage(QWidget* parentWindow)
     addRow(createLabel([] { return Texts::get(Id::Language); }), m_languageCombo);
 
     m_updatesCombo = PreferencesUtils::createUpdatesCheckPeriodicityCombo();
-    setToolTip(m_updatesCombo, [] { return tr("Set automatic updates to \"Manually\" to switch OFF automatic updates."); });
-    addRow(createLabel([] { return Texts::get(Id::CheckForUpdates); }), m_updatesCombo);
+    // A build without the maker's service never checks: nothing to choose.
+    const bool updates = ServiceAddresses::hasWebService();
+    m_updatesCombo->setEnabled(updates);
+    setToolTip(m_updatesCombo, [updates] {
+        return updates ? tr("Set automatic updates to \"Manually\" to switch OFF automatic updates.")
+                       : WebService::noUpdateServiceText();
+    });
+    FormLabel* updatesLabel = createLabel([] { return Texts::get(Id::CheckForUpdates); });
+    updatesLabel->setEnabled(updates);
+    addRow(updatesLabel, m_updatesCombo);
 
     m_sortingModeCombo = createModeCombo();
     setToolTip(m_sortingModeCombo, [] {

@@ -11,6 +11,7 @@
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowsizepersistor.h"
 
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -21,6 +22,9 @@ namespace {
 
 // The main window's share of the screen, for the first height of a long list.
 constexpr double tallListScreenShare = 0.75;
+
+// The dialog that shows the list, told from others by its name.
+const QString shortcutListName = QStringLiteral("keyShortcutList");
 
 }
 
@@ -48,6 +52,7 @@ Dialog* ShortcutPreferencesPage::showInDialog(QWidget* parent)
     scrollArea->setWidget(form);
     Dialog* dialog = WidgetUtils::showWidgetInDialog(scrollArea, Texts::get(Texts::Id::KeyShortcuts),
                                                      QStringLiteral("manage_shortcuts"), false, parent);
+    dialog->setObjectName(shortcutListName);
     // The list is long: until the user sizes it, it is as tall as its rows
     // as far as the screen allows, not the few rows of a small dialog.
     const auto* persistor = dialog->findChild<WindowSizePersistor*>();
@@ -58,6 +63,20 @@ Dialog* ShortcutPreferencesPage::showInDialog(QWidget* parent)
         dialog->resize(dialog->width(), std::min(around + rows, limit));
     }
     return dialog;
+}
+
+void ShortcutPreferencesPage::showAsHelp(QWidget* parent)
+{
+    static QPointer<Dialog> shown;
+    // Asked inside a list opened elsewhere: that one is the list.
+    auto* asking = qobject_cast<Dialog*>(parent);
+    if (asking && asking->objectName() == shortcutListName)
+        shown = asking;
+    if (shown) {
+        WidgetUtils::activateWindow(shown);
+        return;
+    }
+    shown = showInDialog(parent);
 }
 
 }

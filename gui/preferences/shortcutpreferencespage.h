@@ -20,6 +20,10 @@ public:
     // The table in a dialog of its own, opened without waiting; it deletes
     // itself when closed.
     static Dialog* showInDialog(QWidget* parent);
+    // The table as the help of a build without the maker's help pages: one
+    // at a time, so help asked inside it, or while it is open, brings it to
+    // the front.
+    static void showAsHelp(QWidget* parent);
 };
 
 }

@@ -121,7 +121,8 @@ void IssueHandler::resolve(bool abort)
 QDialog* IssueHandler::createPasswordDialog()
 {
     auto* issue = static_cast<PasswordNeededIssue*>(m_issue);
-    QInputDialog* dialog = CommonDialogs::createArchivePasswordDialog(issue->archive, m_parentWidget);
+    QInputDialog* dialog =
+        CommonDialogs::createArchivePasswordDialog(issue->archive, m_parentWidget, issue->wrongPassword);
     // Made before the handler's own connection, so that the password is in
     // the issue before the task wakes up. Only the masked form leaves here.
     QtUt::connect(dialog, &QDialog::accepted, this, [issue, dialog] {

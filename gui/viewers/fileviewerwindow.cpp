@@ -194,14 +194,14 @@ QPlainTextEdit* FileViewerWindow::textEditor() const
     return qobject_cast<QPlainTextEdit*>(m_currentView.data());
 }
 
-bool FileViewerWindow::openFile(const Path& file)
+bool FileViewerWindow::openFile(const Path& file, bool asText)
 {
     m_filePath = file;
     updateWindowTitle();
     m_fileWatcher.load(file);
     if (m_fileWatcher.status() != FileWatcher::Ok)
         return false;
-    m_textMode = isTextFile(m_fileWatcher.fileInfo().path, m_fileWatcher.fileInfo().size);
+    m_textMode = asText || isTextFile(m_fileWatcher.fileInfo().path, m_fileWatcher.fileInfo().size);
     loadFile();
     updateViewModeAction();
     m_statusRow->show();

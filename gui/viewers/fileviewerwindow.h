@@ -28,7 +28,8 @@ public:
     FileViewerWindow();
 
     // False, after the window's own message, when the file cannot be shown.
-    bool openFile(const Path& file);
+    // As text also when it does not look like text: asked for to edit it.
+    bool openFile(const Path& file, bool asText = false);
     Path filePath() const;
     // Fills the find bar with the parameters and searches.
     void useSearch(const TextSearchParams& params);

@@ -50,6 +50,27 @@ void viewText(const Path& file, const TextSearchParams& search)
     }
 }
 
+// A window of the file in text mode, the one open already when there is one.
+QWidget* editText(const Path& file)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* viewer = qobject_cast<FileViewerWindow*>(widget);
+        if (viewer && viewer->filePath() == file && viewer->isTextMode()) {
+            WidgetUtils::activateWindow(viewer);
+            return viewer;
+        }
+    }
+    auto* viewer = new FileViewerWindow();
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->show();
+    QCoreApplication::processEvents();
+    if (!viewer->openFile(file, true)) {
+        viewer->deleteLater();
+        return nullptr;
+    }
+    return viewer;
+}
+
 void viewImage(const Path& image, const Paths& images)
 {
     ImageViewerWindow* viewer = nullptr;
@@ -76,7 +97,7 @@ void viewImage(const Path& image, const Paths& images)
 
 void ViewerOpeners::install()
 {
-    Operations::setViewers({viewText, viewPdf, viewImage});
+    Operations::setViewers({viewText, viewPdf, viewImage, editText});
 }
 
 }

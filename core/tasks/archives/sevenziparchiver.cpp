@@ -96,6 +96,11 @@ QByteArray ArchiverCallback::getPassword(const Path&)
     return QByteArray();
 }
 
+bool ArchiverCallback::passwordRefused(const Path&)
+{
+    return false;
+}
+
 SevenZipArchiver::SevenZipArchiver(ArchiverCallback* callback)
     : m_callback(callback)
 {
@@ -158,6 +163,14 @@ int SevenZipArchiver::progressFromChunk(const QByteArray& chunk)
 // --- Listing ---
 
 ArchiveItems SevenZipArchiver::loadArchiveItems(const Path& archive)
+{
+    ArchiveItems items = readArchiveItems(archive);
+    while (items.isEmpty() && askAgainAfterWrongPassword(archive))
+        items = readArchiveItems(archive);
+    return items;
+}
+
+ArchiveItems SevenZipArchiver::readArchiveItems(const Path& archive)
 {
     m_status = Result(Result::Success);
     m_listingNeededPassword = false;
@@ -296,22 +309,22 @@ ArchiveItems SevenZipArchiver::removeUnsafe(ArchiveItems items)
 bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, const Path& targetDir)
 {
     m_refusedLinks.clear();
-    // Asking for a folder extracts everything below it, the entries that the
-    // listing dropped included; those are excluded by name.
-    const QStringList names = listNames(items, Path::archiveRoot(archive));
-    QStringList belowLinks;
-    ArchiveItems records;
     // Refused before the listing run, so that nothing runs for such a name.
-    if (!namesFitListFile(names) || !namesAreText(names + QStringList{targetDir.toString()})
-        || !findEntriesBelowLinks(archive, belowLinks, records))
+    if (!namesAreText({targetDir.toString()}))
         return false;
+    if (!m_prepared || m_prepared->archive != archive || m_prepared->items != items) {
+        if (!prepareExtraction(archive, items))
+            return false;
+    }
+    const PreparedExtraction prepared = std::move(*m_prepared);
+    m_prepared.reset();
     Run run;
     run.operation = Operation::Extract;
     run.archive = archive;
-    const Extraction extraction{records, targetDir};
+    const Extraction extraction{prepared.records, targetDir};
     m_extraction = &extraction;
-    const bool ok = runWithListFile(run, QStringLiteral("x"), names, {QStringLiteral("-bsp1")}, targetDir.toString(),
-        belowLinks);
+    const bool ok = runWithListFile(run, QStringLiteral("x"), prepared.names, {QStringLiteral("-bsp1")},
+        targetDir.toString(), prepared.belowLinks);
     if (ok) {
         removePlaceholders();
         leaveOutRedirectedLinks();
@@ -320,10 +333,76 @@ bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, con
     return ok;
 }
 
+bool SevenZipArchiver::prepareExtraction(const Path& archive, const Paths& items)
+{
+    m_prepared.reset();
+    // Asking for a folder extracts everything below it, the entries that the
+    // listing dropped included; those are excluded by name.
+    const QStringList names = listNames(items, Path::archiveRoot(archive));
+    QStringList belowLinks;
+    ArchiveItems records;
+    // Refused before the listing run, so that nothing runs for such a name.
+    if (!namesFitListFile(names) || !namesAreText(names) || !findEntriesBelowLinks(archive, belowLinks, records)
+        || !learnPassword(archive, names, records))
+        return false;
+    m_prepared = PreparedExtraction{archive, items, names, belowLinks, records};
+    return true;
+}
+
+bool SevenZipArchiver::learnPassword(const Path& archive, const QStringList& names, const ArchiveItems& records)
+{
+    // Nobody to ask, or a password to answer with: the extraction goes as it
+    // always went.
+    if (!m_callback || !m_password.isEmpty() || !CoreObjects::archiveManager()->getPassword(archive).isEmpty())
+        return true;
+    const QSet<QString> named(names.cbegin(), names.cend());
+    const auto covered = [&named](const QString& path) {
+        if (named.contains(path))
+            return true;
+        for (qsizetype slash = path.indexOf(Path::separator()); slash >= 0;
+             slash = path.indexOf(Path::separator(), slash + 1)) {
+            if (named.contains(path.first(slash + 1)))
+                return true;
+        }
+        return false;
+    };
+    const ArchiveItem* smallest = nullptr;
+    for (const ArchiveItem& record : records) {
+        if (record.encryption == ArchiveItem::Encryption::None || record.path.endsWith(Path::separator())
+            || !ArchiveListingParser::isSafePath(record.path) || !covered(record.path))
+            continue;
+        if (!smallest || record.size < smallest->size)
+            smallest = &record;
+    }
+    return !smallest || runTest(archive, {Path::archiveRoot(archive).child(RelativePath(smallest->path))}, false);
+}
+
+bool SevenZipArchiver::askAgainAfterWrongPassword(const Path& archive)
+{
+    // 7-Zip's words for a password that opens neither the data nor the
+    // names; the archive's own name, which it quotes, does not count.
+    if (m_status.code != Result::ArchiverFailed || m_password.isEmpty() || !m_callback
+        || !QString(m_status.detail).remove(archive.toString()).contains(QLatin1String("Wrong password")))
+        return false;
+    if (!m_callback->passwordRefused(archive))
+        return false;
+    m_password.clear();
+    m_passwordRefused = true;
+    return true;
+}
+
 // Entries below a link of the same archive: an archiver that follows the link
 // while it extracts would write them wherever the link points. Found in the
 // archive's own records, so that no archiver version is trusted with them.
 bool SevenZipArchiver::findEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records)
+{
+    bool ok = readEntriesBelowLinks(archive, entries, records);
+    while (!ok && askAgainAfterWrongPassword(archive))
+        ok = readEntriesBelowLinks(archive, entries, records);
+    return ok;
+}
+
+bool SevenZipArchiver::readEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records)
 {
     QProcess process;
     if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-slt"), QStringLiteral("-spd")}))
@@ -446,12 +525,22 @@ Result SevenZipArchiver::refusedLinksStatus() const
 
 bool SevenZipArchiver::testItems(const Path& archive, const Paths& items)
 {
+    return runTest(archive, items, true);
+}
+
+bool SevenZipArchiver::runTest(const Path& archive, const Paths& items, bool reportsProgress)
+{
     if (items.isEmpty())
         return true;
     Run run;
     run.operation = Operation::Test;
     run.archive = archive;
-    return runWithListFile(run, QStringLiteral("t"), listNames(items, Path::archiveRoot(archive)), {});
+    run.reportsProgress = reportsProgress;
+    const QStringList names = listNames(items, Path::archiveRoot(archive));
+    bool ok = runWithListFile(run, QStringLiteral("t"), names, {});
+    while (!ok && askAgainAfterWrongPassword(archive))
+        ok = runWithListFile(run, QStringLiteral("t"), names, {});
+    return ok;
 }
 
 bool SevenZipArchiver::compressItems(
@@ -664,7 +753,7 @@ bool SevenZipArchiver::runOutputLoop(Run& run, QProcess& process)
     for (;;) {
         const WaitOutcome outcome = waitForReadyRead(process);
         if (outcome == WaitOutcome::Finished)
-            return finalizeProcess(run.archive, process);
+            return finalizeProcess(run.archive, process, run.reportsProgress);
         if (outcome == WaitOutcome::Aborted) {
             if (!handleAbort(run, process))
                 return false;
@@ -675,10 +764,10 @@ bool SevenZipArchiver::runOutputLoop(Run& run, QProcess& process)
         window.add(chunk);
 
         // Extraction prints the archive's properties first; its progress starts after them.
-        if (progressStarted)
-            handleProgress(chunk);
-        else
+        if (!progressStarted)
             progressStarted = window.containsNew(typeMarker);
+        else if (run.reportsProgress)
+            handleProgress(chunk);
 
         if (!handleAbort(run, process))
             return false;
@@ -713,9 +802,11 @@ bool SevenZipArchiver::handlePassword(const Path& archive, QProcess& process, co
 {
     QByteArray masked = compressPassword;
     if (masked.isEmpty()) {
-        if (m_password.isEmpty())
+        // A remembered password that was just called wrong is not given again.
+        if (m_password.isEmpty() && !m_passwordRefused)
             m_password = CoreObjects::archiveManager()->getPassword(archive);
         if (m_password.isEmpty() && m_callback) {
+            m_passwordRefused = false;
             m_password = m_callback->getPassword(archive);
             if (m_password.isEmpty()) {
                 m_status = Result(Result::CanceledByUser);

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <optional>
+
 class QFile;
 class QProcess;
 
@@ -29,6 +31,10 @@ public:
     virtual void setProgress(int percent);
     // Masked with the process-wide password masking; empty when there is none.
     virtual QByteArray getPassword(const Path& archive);
+    // The archiver called the password that getPassword() gave wrong, in a
+    // run that wrote nothing. True when the next getPassword() asks again,
+    // saying so; false leaves the run failed. The base asks nobody.
+    virtual bool passwordRefused(const Path& archive);
 };
 
 // How items are added to an archive.
@@ -93,8 +99,16 @@ public:
     // Succeeds also when the archiver refused links (leading out of their
     // folder, through another link, or to an absolute path) and wrote
     // everything else: those are in refusedLinks(), and what the archiver
-    // left in their place is removed.
+    // left in their place is removed. Encrypted entries have their password
+    // tested before anything is written (see prepareExtraction()).
     bool extractItems(const Path& archive, const Paths& items, const Path& targetDir);
+    // The part of extractItems() that writes nothing: the names are checked,
+    // the archive's records read and, when the items hold encrypted entries,
+    // the password learnt on the smallest of them, asked again for as long as
+    // the archiver calls it wrong and the callback asks. A caller that makes
+    // its target folder only once the password is known calls it first;
+    // extractItems() of the same items then goes on from there.
+    bool prepareExtraction(const Path& archive, const Paths& items);
     // The links refused by the last extraction.
     const RefusedLinks& refusedLinks() const { return m_refusedLinks; }
     // The refused links as one failure, for callers that cannot leave an item out.
@@ -121,6 +135,7 @@ private:
         bool removeTemporaryOnAbort = false;    // "<archive>.tmp" is the run's own
         bool removeArchiveOnAbort = false;      // the run creates the archive
         QByteArray compressPassword;            // masked; answers the prompt of "-p"
+        bool reportsProgress = true;            // a run the caller does not count tells nothing
     };
 
     enum class WaitOutcome { Output, Finished, Aborted };
@@ -172,12 +187,34 @@ private:
     bool runPlainListing(const Path& archive, bool reportDone, ArchiveItems& items);
     // Names the records that the technical listing left nameless as the plain listing does.
     void takePlainNames(const Path& archive, const QList<qsizetype>& nameless, ArchiveItems& items);
+    ArchiveItems readArchiveItems(const Path& archive);
+    bool readEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records);
+    bool runTest(const Path& archive, const Paths& items, bool reportsProgress);
+    // After a failed run that wrote nothing: true when the archiver called
+    // the password given wrong and the callback will ask again, which the
+    // next prompt then does, passing over the remembered password.
+    bool askAgainAfterWrongPassword(const Path& archive);
+    // Tests the smallest encrypted file of the records that the names cover,
+    // when no password is known yet.
+    bool learnPassword(const Path& archive, const QStringList& names, const ArchiveItems& records);
 
     QString m_program;
     ArchiverCallback* m_callback = nullptr;
     Result m_status{Result::UnknownError};
     QByteArray m_password;  // masked; kept for the driver's later runs
+    // The last password was wrong: the next prompt asks the callback.
+    bool m_passwordRefused = false;
     bool m_listingNeededPassword = false;
+    // What prepareExtraction() found, for the extraction of the same items.
+    struct PreparedExtraction
+    {
+        Path archive;
+        Paths items;
+        QStringList names;
+        QStringList belowLinks;
+        ArchiveItems records;
+    };
+    std::optional<PreparedExtraction> m_prepared;
     // What an extraction that runs may refuse links of, and where it writes.
     struct Extraction
     {

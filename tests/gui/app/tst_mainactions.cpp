@@ -44,6 +44,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -53,6 +55,8 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -316,6 +320,49 @@ private slots:
     void menusLookRight_data()
     {
         OB::Test::addLookRows({OB::Test::plainLook, OB::Test::largeFontLook, OB::Test::scaledLook});
+    }
+
+    void disabledEntriesLegible_data()
+    {
+        QTest::addColumn<QString>("theme");
+        const QStringList files = QDir(OB::Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
+        QVERIFY(files.size() >= 2);
+        for (const QString& file : files)
+            QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+    }
+
+    // The entries this build cannot offer are greyed but can still be read,
+    // in every shipped theme: drawn in the theme's disabled text colour alone
+    // (no light relief that doubles the glyphs), which stands out from the
+    // menu.
+    void disabledEntriesLegible()
+    {
+        QFETCH(QString, theme);
+        QVERIFY(OB::Preferences::applyTheme(theme));
+        const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        QMenu* menu = m_actions->m_helpMenu;
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QPixmap picture = menu->grab();
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("menu-disabled-") + theme, OB::Test::plainLook));
+        const QImage image = picture.toImage();
+        int disabled = 0;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->isEnabled())
+                continue;
+            ++disabled;
+            const OB::Test::RegionContrast seen = OB::Test::regionContrast(image, menu->actionGeometry(action));
+            const int off = std::max({std::abs(seen.foreground.red() - grey.red()),
+                                      std::abs(seen.foreground.green() - grey.green()),
+                                      std::abs(seen.foreground.blue() - grey.blue())});
+            QVERIFY2(off <= 8 && seen.ratio >= 3.0, qPrintable(QStringLiteral("%1: %2 on %3, contrast %4")
+                                                       .arg(action->text(), seen.foreground.name(),
+                                                            seen.background.name())
+                                                       .arg(seen.ratio, 0, 'f', 2)));
+        }
+        // A build from source offers no changelog and no update check.
+        QVERIFY(disabled >= 2);
+        menu->hide();
     }
 
     void menusLookRight()
@@ -1048,15 +1095,24 @@ private slots:
     }
 
     // A build without the maker's addresses keeps the entries that would
-    // reach them, disabled, saying why; the key list is the program's own.
+    // reach them, disabled, saying why; help and the key list are the
+    // program's own key-shortcut table, also for F1 in the main window.
+    void helpEntriesWithoutTheService_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Keyboard shortcuts") << "keys entry";
+        QTest::newRow("Help") << "help entry";
+        QTest::newRow("F1") << "F1";
+    }
+
     void helpEntriesWithoutTheService()
     {
+        QFETCH(QString, how);
         if (OB::ServiceAddresses::hasWebService())
             QSKIP("this build has the maker's addresses");
         QVERIFY(m_actions->m_helpMenu->toolTipsVisible());
         const QString noSite = QStringLiteral("No help site is configured for this build of Ombrix.");
         const QList<std::pair<Action*, QString>> disabled = {
-            {m_actions->m_helpAction, noSite},
             {m_actions->m_showChangeLogAction, noSite},
             {m_actions->m_checkForUpdatesAction, QStringLiteral("No update service is configured for this build of Ombrix.")},
             {m_actions->m_reportIssueAction, QStringLiteral("No issue tracker is configured for this build of Ombrix.")}};
@@ -1065,20 +1121,38 @@ private slots:
             QCOMPARE(action->toolTip(), tip);
             QVERIFY(m_actions->m_helpMenu->actions().contains(action));
         }
+        QVERIFY(m_actions->m_helpAction->isEnabled());
+        QCOMPARE(m_actions->m_helpAction->toolTip(), noSite + QStringLiteral(" Help shows the key shortcuts instead."));
         QVERIFY(m_actions->m_keyShortcutsAction->isEnabled());
         QVERIFY(m_actions->m_aboutAction->isEnabled());
 
         OB::Test::UrlRecorder browser;
-        m_actions->m_keyShortcutsAction->trigger();
-        QDialog* shortcuts = nullptr;
-        for (QDialog* dialog : m_window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
-            if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Key shortcuts"))
-                shortcuts = dialog;
+        if (how == "keys entry") {
+            m_actions->m_keyShortcutsAction->trigger();
+        } else if (how == "help entry") {
+            m_actions->m_helpAction->trigger();
+        } else {
+            m_window->show();
+            QApplication::setActiveWindow(m_window.get());
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            QTest::keyClick(m_window.get(), Qt::Key_F1);
         }
-        QVERIFY(shortcuts);
+        const auto shownLists = [this] {
+            QList<QDialog*> shown;
+            for (QDialog* dialog : m_window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+                if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Key shortcuts"))
+                    shown.append(dialog);
+            }
+            return shown;
+        };
+        QCOMPARE(shownLists().size(), 1);
+        QDialog* shortcuts = shownLists().first();
         // One row per entry of the table, with its current keys.
         QVERIFY(shortcuts->findChildren<OB::KeyShortcutEditGroup*>().size()
                 == OB::Application::shortcutManager()->shortcuts().size());
+        // Help asked again while it is open brings the same list forward.
+        m_actions->m_helpAction->trigger();
+        QCOMPARE(shownLists(), QList<QDialog*>{shortcuts});
         QVERIFY(browser.urls.isEmpty());
         shortcuts->close();
     }

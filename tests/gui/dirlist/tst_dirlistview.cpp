@@ -28,10 +28,15 @@
 #include "modalanswerer.h"
 #include "timerclock.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrl>
+
+#include <cmath>
+#include <tuple>
 
 using OB::DirListModel;
 using OB::DirListView;
@@ -553,6 +558,81 @@ private slots:
         }
         QCOMPARE(m_model->selectedItemCount(), selectedAfter);
         OB::Test::sendMouse(*m_view, QEvent::MouseButtonRelease, pos, mouseButton, Qt::NoButton);
+    }
+
+    void markedRowsReadable_data()
+    {
+        QTest::addColumn<QString>("theme");
+        // Every theme that ships, as the theme box lists them.
+        const QStringList files = QDir(OB::Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
+        QVERIFY(files.size() >= 2);
+        for (const QString& file : files)
+            QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+    }
+
+    // Marked rows can be read in each shipped theme, and told from the
+    // others: the name and the icon of every marked row stand out from the
+    // row's background, plain or alternate, with the cursor on it or not, in
+    // the active panel (cursor row highlighted) and in the inactive one; the
+    // name's colour is not that of an unmarked row.
+    void markedRowsReadable()
+    {
+        QFETCH(QString, theme);
+        QVERIFY(OB::Preferences::applyTheme(theme));
+        OB::Preferences::setAlternatingBackground(true);
+        DirListModel model(nullptr);
+        DirListView view(nullptr);
+        view.setModel(&model);
+        QVERIFY(view.setCurrentDir(treeDir(QString())));
+        model.selectAll();
+        const int unmarked = model.findItemByName(QStringLiteral("cherry pie.md"));
+        model.selectItems(unmarked, unmarked, false);
+        const int cursor = model.findItemByName(QStringLiteral("banana.txt"));
+        view.setCurrentIndex(cursor);
+        view.resize(view.fontMetrics().averageCharWidth() * 70, view.lineHeight() * 12);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const int line = view.lineHeight();
+        const auto nameArea = [&](int row) {
+            const QRect cell = view.cellRect(row);
+            return QRect(cell.left() + line, cell.top(), view.columnWidth(0) - line, line);
+        };
+        int checked = 0;
+        for (const bool activePanel : {true, false}) {
+            view.setCurrentRowHighlighted(activePanel);
+            QApplication::processEvents();
+            const QPixmap picture = view.grab();
+            const QString name = QStringLiteral("marked-%1-%2").arg(theme, activePanel ? "active" : "inactive");
+            QVERIFY(OB::Test::keepGrab(picture, name, OB::Test::plainLook));
+            const QImage image = picture.toImage();
+            const QColor plain = OB::Test::regionContrast(image, nameArea(unmarked)).foreground;
+            for (int row = 0; row < model.itemCount(); ++row) {
+                if (!model.item(row).isSelected())
+                    continue;
+                const QString where =
+                    QStringLiteral("%1, row %2%3").arg(name).arg(row).arg(row == cursor ? " (cursor)" : "");
+                const QRect icon(view.cellRect(row).topLeft(), QSize(line, line));
+                for (const auto& [part, rect, least] :
+                     {std::tuple{"name", nameArea(row), 4.5}, std::tuple{"icon", icon, 3.0}}) {
+                    const OB::Test::RegionContrast seen = OB::Test::regionContrast(image, rect);
+                    QVERIFY2(seen.ratio >= least,
+                             qPrintable(QStringLiteral("%1: %2 %3 on %4, contrast %5")
+                                            .arg(where, QLatin1String(part), seen.foreground.name(),
+                                                 seen.background.name())
+                                            .arg(seen.ratio, 0, 'f', 2)));
+                }
+                // Off the cursor, the colour alone tells a marked row.
+                const QColor marked = OB::Test::regionContrast(image, nameArea(row)).foreground;
+                const double distance = std::hypot(marked.red() - plain.red(), marked.green() - plain.green(),
+                                                   marked.blue() - plain.blue());
+                QVERIFY2(row == cursor || distance >= 100,
+                         qPrintable(QStringLiteral("%1: marked %2 like unmarked %3")
+                                        .arg(where, marked.name(), plain.name())));
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 2 * model.selectedItemCount());
     }
 
     void look_data()

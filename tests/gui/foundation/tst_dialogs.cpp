@@ -10,6 +10,7 @@
 #include "gui/foundation/pushbutton.h"
 
 #include "guitestmain.h"
+#include "looktest.h"
 #include "modalanswerer.h"
 
 #include <QInputDialog>
@@ -230,6 +231,16 @@ void TestDialogs::passwordDialogMasks()
     QCOMPARE(dialog->labelText(), QStringLiteral("Password for \"<i>a.7z\":"));
     QCOMPARE(dialog->findChild<QLabel*>()->textFormat(), Qt::PlainText);
     QVERIFY(!dialog->isVisible());
+
+    // Asked again after a wrong password, it says so first.
+    std::unique_ptr<QInputDialog> again(
+        OB::CommonDialogs::createArchivePasswordDialog(OB::Path(QStringLiteral("/tmp/<i>a.7z")), nullptr, true));
+    QCOMPARE(again->textEchoMode(), QLineEdit::Password);
+    QCOMPARE(again->labelText(), QStringLiteral("Wrong password\n\nPassword for \"<i>a.7z\":"));
+    QCOMPARE(again->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    again->show();
+    QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+    QVERIFY(OB::Test::keepGrab(again->grab(), QStringLiteral("password-again"), OB::Test::plainLook));
 }
 
 OB_GUI_TEST_MAIN(TestDialogs)

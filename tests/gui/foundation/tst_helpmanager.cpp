@@ -2,6 +2,7 @@
 #include "gui/foundation/helpmanager.h"
 
 #include "guitestmain.h"
+#include "modalanswerer.h"
 #include "scopedenvironmentvariable.h"
 #include "urlrecorder.h"
 
@@ -14,6 +15,8 @@
 #include <new>
 
 using OB::HelpManager;
+using OB::Test::ModalAnswer;
+using OB::Test::ModalAnswerer;
 
 namespace {
 
@@ -235,16 +238,46 @@ private slots:
         QCOMPARE(opened(), QStringList{OB::ServiceAddresses::homePageUrl().toString() + QStringLiteral("/keyshortcuts")});
     }
 
-    // A build without the maker's site opens no page of it, whatever asks.
-    void noHelpSiteOpensNothing()
+    void withoutTheHelpSite_data()
     {
+        QTest::addColumn<bool>("localHelp");
+        QTest::newRow("the program's own help") << true;
+        QTest::newRow("nothing handed down") << false;
+    }
+
+    // A build without the maker's site opens no page of it, whatever asks,
+    // but F1 is never silent: it shows what the program hands down (its key
+    // shortcuts) over the window that asked, or says why there is no help.
+    void withoutTheHelpSite()
+    {
+        QFETCH(bool, localHelp);
         m_helpSite.reset();
         if (!OB::ServiceAddresses::homePageUrl().isEmpty())
             QSKIP("this build has the maker's addresses");
         QVERIFY(!HelpManager::hasHelpSite());
+        QList<QWidget*> shownOver;
+        HelpManager::setLocalHelp(localHelp ? HelpManager::LocalHelp([&shownOver](QWidget* parent) {
+            shownOver.append(parent);
+        })
+                                            : HelpManager::LocalHelp());
         Windows windows;
-        HelpManager::registerHelpContext(windows.dialog, QStringLiteral("copy_to"));
-        HelpManager::openHelpForWidget(windows.edit);
+        HelpManager::installContextHelpEventFilter(windows.dialog, QStringLiteral("copy_to"));
+        windows.dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows.dialog));
+
+        ModalAnswerer answerer;
+        if (!localHelp)
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        QTest::keyClick(windows.edit, Qt::Key_F1);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        if (localHelp) {
+            QCOMPARE(shownOver, QList<QWidget*>{windows.dialog});
+            QVERIFY(answerer.seen().isEmpty());
+        } else {
+            QCOMPARE(answerer.seen().size(), 1);
+            QCOMPARE(answerer.seen().first().text, HelpManager::noHelpSiteText());
+        }
+
         HelpManager::openContextHelp(QString());
         HelpManager::openKeyShortcuts();
         QVERIFY(opened().isEmpty());

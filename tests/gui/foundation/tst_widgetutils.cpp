@@ -1,9 +1,11 @@
+#include "core/paths/serviceaddresses.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/foundation/action.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/dialog.h"
 #include "gui/foundation/fontdialog.h"
 #include "gui/foundation/formwidget.h"
+#include "gui/foundation/helpmanager.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/preferencesdialogpage.h"
 #include "gui/foundation/widgetutils.h"
@@ -423,6 +425,11 @@ void TestWidgetUtils::helpActionFollowsPreference()
     QVERIFY(action);
     QCOMPARE(action->text(), QStringLiteral("Help"));
     QCOMPARE(action->iconName(), QStringLiteral("help.svg"));
+    // Without the help site it still answers: help shows the key shortcuts.
+    if (!OB::ServiceAddresses::hasWebService()) {
+        QVERIFY(action->isEnabled());
+        QCOMPARE(action->toolTip(), OB::HelpManager::localHelpText());
+    }
     QVERIFY(WidgetUtils::createHelpActionButton(&widget));
 }
 

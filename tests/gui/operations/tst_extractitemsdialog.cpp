@@ -1,5 +1,6 @@
 #include "core/paths/filesystem.h"
 #include "core/services/corepreferences.h"
+#include "gui/app/crashreporting.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/formwidget.h"
@@ -18,12 +19,19 @@
 #include "modalanswerer.h"
 #include "smallvolume.h"
 #include "temptree.h"
+#include "testprogram.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <cstdlib>
 
 using OB::ExtractItemsDialog;
 using OB::Path;
@@ -320,6 +328,115 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return OB::TaskManager::taskCount() == 0; }, 30000));
         QCOMPARE(m_dir->read("dst/photos/a/b.txt"), QByteArray("12345"));
         QCOMPARE(m_dir->read("dst/photos/c d.txt"), QByteArray("12345"));
+    }
+
+    void wrongPasswordIsAskedAgain_data()
+    {
+        QTest::addColumn<QString>("second"); // empty: the second question is cancelled
+        QTest::newRow("right the second time") << "Open-88";
+        QTest::newRow("cancelled the second time") << "";
+    }
+
+    // A zip with a password, extracted as a user does, with a wrong password
+    // first: "Wrong password" and the question again; on disk the file
+    // whole, or, when the user gives up, no folder left behind.
+    void wrongPasswordIsAskedAgain()
+    {
+        QFETCH(QString, second);
+        QByteArray content;
+        for (int i = 0; i < 200000; ++i)
+            content.append(char((i * 13) & 0xFF));
+        QVERIFY(m_dir->makeFile("packing/secret.txt", content));
+        QCOMPARE(OB::Test::runArchiver({"a", "-tzip", "-pOpen-88", file("secret.zip"), "secret.txt"}, file("packing")),
+                 0);
+        QVERIFY(m_dir->makeDir("dst"));
+        QWidget area;
+        new QHBoxLayout(&area);
+        OB::TaskManager manager(&area, nullptr);
+        QWidget asking;
+        asking.show();
+        OB::Operations::extractItems({OB::FileSystem::getPathInfoFromStr(file("secret.zip"))}, dir("dst"), &asking);
+        auto* dialog = asking.findChild<ExtractItemsDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(waitForSummary(*dialog));
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::typed(QStringLiteral("Sesame-77"), QDialogButtonBox::Ok));
+        answerer.answer(second.isEmpty() ? ModalAnswer::reject() : ModalAnswer::typed(second, QDialogButtonBox::Ok));
+        extractButton(*dialog)->click();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY(QTest::qWaitFor([] { return OB::TaskManager::taskCount() == 0; }, 30000));
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Password for \"secret.zip\":"));
+        QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Wrong password\n\nPassword for \"secret.zip\":"));
+
+        if (second.isEmpty()) {
+            QCOMPARE(OB::Test::TempTree::entryNames(file("dst")), QStringList());
+        } else {
+            QCOMPARE(OB::Test::TempTree::entryNames(file("dst")), QStringList{"secret"});
+            QCOMPARE(OB::Test::TempTree::entryNames(file("dst/secret")), QStringList{"secret.txt"});
+            QCOMPARE(m_dir->read("dst/secret/secret.txt"), content);
+        }
+    }
+
+    // The program ended (SIGTERM) while the password question of an
+    // extraction is open leaves no temporary folder in the target: the
+    // password is known before that folder is made. The extraction runs in a
+    // child run of this test, which the signal ends.
+    void terminatedWhileAskedLeavesNoTemporaryFolder()
+    {
+        const char* const archiveVariable = "OB_TEST_EXTRACT_ARCHIVE";
+        const char* const targetVariable = "OB_TEST_EXTRACT_TARGET";
+        const char* const askedVariable = "OB_TEST_EXTRACT_ASKED";
+        if (qEnvironmentVariableIsSet(askedVariable)) {
+            OB::CrashReporting::installTerminationHandler();
+            QWidget area;
+            new QHBoxLayout(&area);
+            OB::TaskManager manager(&area, nullptr);
+            QWidget asking;
+            asking.show();
+            OB::Operations::doExtractItems(Path::fromString(qEnvironmentVariable(archiveVariable), false),
+                                           Path::fromString(qEnvironmentVariable(targetVariable), true), &asking);
+            const bool asked = QTest::qWaitFor(
+                [] {
+                    const QWidgetList windows = QApplication::topLevelWidgets();
+                    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* window) {
+                        return qobject_cast<const QInputDialog*>(window) && window->isVisible();
+                    });
+                },
+                120000);
+            QFile marker(qEnvironmentVariable(askedVariable));
+            if (!asked || !marker.open(QIODevice::WriteOnly))
+                std::_Exit(4);
+            marker.close();
+            // Waits for the signal with the question open.
+            QTest::qWait(120000);
+            std::_Exit(5);
+        }
+
+        QVERIFY(m_dir->makeFile("packing/secret.txt", "secret"));
+        QCOMPARE(OB::Test::runArchiver({"a", "-tzip", "-pOpen-88", file("secret.zip"), "secret.txt"}, file("packing")),
+                 0);
+        QVERIFY(m_dir->makeDir("dst"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(archiveVariable), file("secret.zip"));
+        environment.insert(QString::fromLatin1(targetVariable), file("dst"));
+        environment.insert(QString::fromLatin1(askedVariable), file("asked"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    OB::Test::testClassArguments({QStringLiteral("terminatedWhileAskedLeavesNoTemporaryFolder")}));
+        // A whole test program starts, slowly under the sanitizers on a loaded machine.
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(file("asked")) || child.state() == QProcess::NotRunning; },
+                                120000));
+        QVERIFY(QFile::exists(file("asked")));
+        child.terminate();
+        QVERIFY(child.waitForFinished(120000));
+        // Ended by the signal, with the program's status for it.
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(OB::Test::TempTree::entryNames(file("dst")), QStringList());
     }
 
     void looksRight_data()

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -374,6 +375,36 @@ private slots:
         QCOMPARE(recorded(History::FilesOpened), reason.isEmpty() ? QStringList{path.toString()} : QStringList());
     }
 
+    // The inner file of a .tar.gz that nothing on the system opens: the user
+    // learns that extracting the outer archive shows its files.
+    void nestedArchiveThatNothingOpens()
+    {
+        QVERIFY(m_dir->makeFile("work/secret.txt", "s"));
+        QVERIFY(!makeArchive(QStringLiteral("work/foo.tar"), {QStringLiteral("secret.txt")}).isNull());
+        const Path outer =
+            makeArchive(QStringLiteral("foo.tar.gz"), {QStringLiteral("foo.tar")}, {QStringLiteral("-tgzip")});
+        QVERIFY(!outer.isNull());
+        m_openerWorks = false;
+        QTemporaryDir systemData;
+        OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", systemData.path());
+        FakeProgram xdgOpen(QStringLiteral("xdg-open"), QByteArray(), 4);
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button("Yes"));
+        answerer.answer(ModalAnswer::button("OK"));
+        const qint64 size = QFileInfo(file(QStringLiteral("work/foo.tar"))).size();
+        Operations::openItem(PathInfo(outer.childFile(QStringLiteral("foo.tar")), size, 0, 0100644), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 2);
+        QVERIFY(answerer.seen().first().text.startsWith(QStringLiteral("Browsing of nested archives")));
+        const QString text = answerer.seen().last().text;
+        QCOMPARE(text.section('\n', 0, 0), QStringLiteral("Opening \"foo.tar\" failed."));
+        QVERIFY2(text.contains(QStringLiteral("No program is registered")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\nTo see the files in \"foo.tar\", extract \"foo.tar.gz\" with "
+                                              "Extract from archive (Shift+F6) and open \"foo.tar\" there.")),
+                 qPrintable(text));
+    }
+
     void execLineSplits_data()
     {
         QTest::addColumn<QString>("line");
@@ -423,6 +454,42 @@ private slots:
                              m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(answerer.seen().value(0).text, QStringLiteral("\"no-such-program-here %f\" failed to start."));
+    }
+
+    void wrongPasswordOfAMemberIsAskedAgain_data()
+    {
+        QTest::addColumn<QString>("second"); // empty: the second question is cancelled
+        QTest::newRow("right the second time") << "Open-88";
+        QTest::newRow("cancelled the second time") << "";
+    }
+
+    // Opening a file of a zip with a password, with a wrong password first:
+    // the question comes again, saying so; the copy is whole, or, given up,
+    // leaves no folder in the temporary folder and no message.
+    void wrongPasswordOfAMemberIsAskedAgain()
+    {
+        QFETCH(QString, second);
+        QVERIFY(m_dir->makeFile("work/docs/a.txt", "inside"));
+        const Path root = makeArchive(QStringLiteral("pack.zip"), {QStringLiteral("docs")},
+                                      {QStringLiteral("-tzip"), QStringLiteral("-pOpen-88")});
+        QVERIFY(!root.isNull());
+        const Path member = root.childDir(QStringLiteral("docs")).childFile(QStringLiteral("a.txt"));
+        const QStringList before = OB::Test::TempTree::entryNames(OB::CorePreferences::temporaryDir().toString());
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::typed(QStringLiteral("Sesame-77"), QDialogButtonBox::Ok));
+        answerer.answer(second.isEmpty() ? ModalAnswer::reject() : ModalAnswer::typed(second, QDialogButtonBox::Ok));
+        const Path copy = Operations::getArchiveTemporaryFile(member, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Wrong password\n\nPassword for \"pack.zip\":"));
+        if (second.isEmpty()) {
+            QVERIFY(copy.isNull());
+            QCOMPARE(OB::Test::TempTree::entryNames(OB::CorePreferences::temporaryDir().toString()), before);
+        } else {
+            QFile extracted(copy.toString());
+            QVERIFY(extracted.open(QIODevice::ReadOnly));
+            QCOMPARE(extracted.readAll(), QByteArray("inside"));
+        }
     }
 
     void temporaryCopiesGetTheirOwnFolders()
@@ -542,13 +609,8 @@ private slots:
                                     << "The file does not seem to have a valid text format. Do you really want to "
                                        "open it in text editor?"
                                     << false;
-        QTest::newRow("no editor") << QByteArray("words\n") << "  " << "OK" << "Text editor is not selected."
-                                   << false;
         QTest::newRow("editor with its own arguments") << QByteArray("words\n") << "editor --new-window" << "" << ""
                                                        << true;
-        QTest::newRow("editor that does not start")
-            << QByteArray("words\n") << "/no/such/editor" << "OK" << "Cannot start text editor \"/no/such/editor\"."
-            << false;
     }
 
     void editText()
@@ -586,8 +648,6 @@ private slots:
             << "editor" << "test-terminal"
             << QStringList{"Text editor \"editor\" ended with an error.", "It ended with the exit code 1.",
                            "editor: cannot open display :0"};
-        QTest::newRow("needs a terminal, none selected")
-            << "vi" << "" << QStringList{"Text editor \"vi\" runs in a terminal, but no terminal is selected."};
     }
 
     void editorFailuresAreTold()
@@ -610,7 +670,70 @@ private slots:
         for (const QString& part : told.mid(1))
             QVERIFY2(text.section('\n', 1).contains(part), qPrintable(text));
         // Started, it counts as edited, whatever became of it.
-        QCOMPARE(recorded(History::FilesEdited).isEmpty(), told.size() == 1);
+        QCOMPARE(recorded(History::FilesEdited), QStringList{path.toString()});
+    }
+
+    void ownEditorWhenTheEditorCannotStart_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("vi without a terminal (a fresh account)")
+            << "vi" << "" << "Text editor \"vi\" runs in a terminal, but no terminal is selected.";
+        QTest::newRow("a terminal that does not start")
+            << "vi" << "/no/such/terminal" << "Cannot start text editor \"vi\" in terminal \"/no/such/terminal\".";
+        QTest::newRow("an editor that does not start")
+            << "/no/such/editor" << "" << "Cannot start text editor \"/no/such/editor\".";
+        QTest::newRow("no editor") << "  " << "" << "Text editor is not selected.";
+    }
+
+    // F4 edits even when the configured editor cannot start: the file opens
+    // in the program's own editor, which writes it back byte for byte, and
+    // the user learns why and where to choose an editor or a terminal.
+    void ownEditorWhenTheEditorCannotStart()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, terminal);
+        QFETCH(QString, why);
+        FakeProgram vi(QStringLiteral("vi"));
+        OB::Preferences::textEditor.setValue(editor);
+        OB::Preferences::terminal.setValue(terminal);
+        QVERIFY(m_dir->makeFile("notes.txt", "first\r\nsecond \xc3\xa9\r\n"));
+        const Path path = Path::fromString(file("notes.txt"), false);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        Operations::editText(path, path.parent(), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 1);
+        const QString text = answerer.seen().first().text;
+        QCOMPARE(text.section('\n', 0, 0), why);
+        QVERIFY2(text.endsWith(QStringLiteral("A text editor, or a terminal for it, can be chosen in Tools > "
+                                              "Preferences > General.")),
+                 qPrintable(text));
+        QCOMPARE(vi.calls().size(), 0);
+        QCOMPARE(recorded(History::FilesEdited), QStringList{path.toString()});
+
+        QList<OB::FileViewerWindow*> windows;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* viewer = qobject_cast<OB::FileViewerWindow*>(window))
+                windows.append(viewer);
+        }
+        QCOMPARE(windows.size(), 1);
+        const QPointer<OB::FileViewerWindow> viewer = windows.first();
+        const auto closeViewer = qScopeGuard([&viewer] { delete viewer.data(); });
+        QCOMPARE(viewer->filePath(), path);
+        QVERIFY(viewer->isTextMode());
+        auto* edit = qobject_cast<QPlainTextEdit*>(viewer->currentView());
+        QVERIFY(edit && !edit->isReadOnly());
+        QTest::keyClicks(edit, QStringLiteral("X"));
+        QAction* save = nullptr;
+        for (QAction* action : viewer->findChildren<QAction*>()) {
+            if (action->text() == QStringLiteral("Save"))
+                save = action;
+        }
+        QVERIFY(save && save->isEnabled());
+        save->trigger();
+        QCOMPARE(m_dir->read(QStringLiteral("notes.txt")), QByteArray("Xfirst\r\nsecond \xc3\xa9\r\n"));
     }
 
     void terminalEditors_data()

@@ -1,3 +1,4 @@
+#include "core/paths/serviceaddresses.h"
 #include "core/tasks/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/translator.h"
@@ -22,6 +23,7 @@
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
+#include "scopedenvironmentvariable.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -33,6 +35,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <optional>
 
 using OB::PreferencesDialog;
 using OB::Test::ModalAnswer;
@@ -136,6 +139,38 @@ private slots:
         QCOMPARE(updates->currentData().toInt(), 30);
         QCOMPARE(rowControl<OB::LineComboBox>(dialog(), QStringLiteral("Language"))->currentIndex(), -1);
         QCOMPARE(OB::Preferences::language.value(), QStringLiteral("EN"));
+    }
+
+    void updateCheckNeedsTheService_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::newRow("a build from source") << false;
+        QTest::newRow("a build with the maker's service") << true;
+    }
+
+    // A build that has no update service offers no update period to choose,
+    // and says why.
+    void updateCheckNeedsTheService()
+    {
+        QFETCH(bool, service);
+        std::optional<OB::Test::ScopedEnvironmentVariable> site;
+        if (service)
+            site.emplace("OMBRIX_TEST_HOME_PAGE_URL", QStringLiteral("https://ombrix.example.org"));
+        if (OB::ServiceAddresses::hasWebService() != service)
+            QSKIP("this build has the maker's addresses");
+        auto* updates = rowControl<OB::LineComboBox>(dialog(), QStringLiteral("Check for updates"));
+        QLabel* label = nullptr;
+        for (const PreferencesDialogItem& item : dialog().pages().first()->dialogItems()) {
+            if (item.widget == updates)
+                label = item.label;
+        }
+        QVERIFY(label);
+        QCOMPARE(updates->isEnabled(), service);
+        QCOMPARE(label->isEnabled(), service);
+        QCOMPARE(updates->toolTip(), service ? QStringLiteral("Set automatic updates to \"Manually\" to switch OFF "
+                                                              "automatic updates.")
+                                             : QStringLiteral("No update service is configured for this build of "
+                                                              "Ombrix."));
     }
 
     void languageChangeKeepsTheChoices()

@@ -6,6 +6,7 @@
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/shortcutmanager.h"
 #include "gui/preferences/imageviewerpreferences.h"
+#include "gui/preferences/shortcutpreferencespage.h"
 #include "gui/viewers/vieweropeners.h"
 
 namespace OB::Test {
@@ -17,6 +18,7 @@ ApplicationServices::ApplicationServices()
     , m_shortcutManager(std::make_unique<ShortcutManager>())
 {
     m_imageViewerPreferences->load();
+    HelpManager::setLocalHelp(&ShortcutPreferencesPage::showAsHelp);
     FakeApplication::setImageViewerPreferences(m_imageViewerPreferences.get());
     FakeApplication::setShortcutManager(m_shortcutManager.get());
     Commands::load();

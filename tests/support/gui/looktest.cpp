@@ -5,10 +5,28 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QHash>
+#include <QImage>
+#include <QRect>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace OB::Test {
+
+namespace {
+
+double relativeLuminance(const QColor& color)
+{
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+}
 
 void addLookRows(std::initializer_list<Look> looks)
 {
@@ -50,6 +68,41 @@ bool keepGrab(const QPixmap& picture, const QString& name, const Look& look)
     if (dir.isEmpty())
         return true;
     return picture.save(QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(name).arg(look.scale).arg(look.pointSize)));
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+RegionContrast regionContrast(const QImage& picture, const QRect& rect)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect area = rect.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    RegionContrast result;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            result.background = QColor(it.key());
+        }
+    }
+    result.foreground = result.background;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ratio = contrastRatio(QColor(it.key()), result.background);
+        if (ratio > result.ratio) {
+            result.ratio = ratio;
+            result.foreground = QColor(it.key());
+        }
+    }
+    return result;
 }
 
 QStringList widgetsOutside(const QWidget& window)

@@ -2,6 +2,7 @@
 
 #include "scaledchild.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <QStringList>
 #include <QString>
@@ -9,6 +10,8 @@
 
 #include <initializer_list>
 
+class QImage;
+class QRect;
 class QWidget;
 
 namespace OB::Test {
@@ -40,6 +43,22 @@ void applyLookFont(const Look& look);
 // Keeps the picture in OB_GRAB_DIR, named after the look, for a person to
 // view. False only when it could not be written.
 bool keepGrab(const QPixmap& picture, const QString& name, const Look& look);
+// The contrast ratio of two colours as the Web Content Accessibility
+// Guidelines define it, from 1 (the same) to 21 (black on white). Text is
+// comfortably readable from 4.5 on.
+double contrastRatio(const QColor& a, const QColor& b);
+// What a part of a picture shows: its commonest colour (the background) and
+// the colour that stands out most from it (the core of the glyphs drawn on
+// it), with their contrast ratio; 1 for a part of one colour.
+struct RegionContrast
+{
+    QColor background;
+    QColor foreground;
+    double ratio = 1.0;
+};
+// The rectangle is in the picture's own pixels.
+RegionContrast regionContrast(const QImage& picture, const QRect& rect);
+
 // The class names of the window's visible widgets that reach outside it (cut
 // off by a layout too small for the look); empty when all fit. What a scroll
 // area or the folder button strip holds is left out: it is meant to be seen

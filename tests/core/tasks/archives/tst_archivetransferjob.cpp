@@ -150,6 +150,40 @@ private slots:
         QVERIFY(!hasTemporaryFolder(tree.root()));
     }
 
+    // From a source with a password, a wrong one is asked for again, and no
+    // temporary folder stands beside the target while the question is open.
+    void wrongSourcePasswordIsAskedAgain()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("one/a"), "A");
+        tree.makeFile(QStringLiteral("two/keep"), "K");
+        const QString from = tree.path(QStringLiteral("from.zip"));
+        const QString to = tree.path(QStringLiteral("box/to.7z"));
+        QVERIFY(runArchiver({QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-pOpen-88"), from,
+                             QStringLiteral("a")},
+                            tree.path(QStringLiteral("one")))
+                == 0);
+        QVERIFY(makeArchive(to, tree.path(QStringLiteral("two")), {QStringLiteral("keep")}));
+        const TransferInfos infos = planBetween(from, {QStringLiteral("a")}, to, {QStringLiteral("a")});
+        JobRun run(transferJob(infos, false));
+        QList<bool> toldWrong;
+        QList<bool> temporaryFolderWhileAsked;
+        for (const QByteArray& password : {QByteArray("Sesame-77"), QByteArray("Open-88")}) {
+            run.answerer().expect(AbstractIssue::PasswordNeeded, [&, password](AbstractIssue* issue) {
+                auto* question = static_cast<PasswordNeededIssue*>(issue);
+                toldWrong.append(question->wrongPassword);
+                temporaryFolderWhileAsked.append(hasTemporaryFolder(tree.path(QStringLiteral("box"))));
+                question->password = PasswordMasking::obfuscatePassword(password);
+                return Reply::Answered;
+            });
+        }
+        QVERIFY(run.run());
+        QCOMPARE(toldWrong, (QList<bool>{false, true}));
+        QCOMPARE(temporaryFolderWhileAsked, (QList<bool>{false, false}));
+        QCOMPARE(storedContent(to, QStringLiteral("a")), QByteArray("A"));
+        QVERIFY(!hasTemporaryFolder(tree.path(QStringLiteral("box"))));
+    }
+
     // No temporary folder beside the target archive: one message, no archiver run.
     void noTemporaryFolder()
     {

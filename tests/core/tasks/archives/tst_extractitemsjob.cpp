@@ -1,4 +1,5 @@
 #include "core/paths/filesystem.h"
+#include "core/paths/passwordmasking.h"
 #include "core/tasks/coreobjects.h"
 #include "core/tasks/extractitemsjob.h"
 
@@ -297,6 +298,59 @@ private slots:
         QCOMPARE(message, QStringLiteral("Cannot create a temporary folder."));
         QVERIFY(TempTree::entryNames(volume.root()).isEmpty());
         QCOMPARE(storedNames(archive), QStringList{QStringLiteral("a")});
+    }
+
+    void wrongPasswordIsAskedAgain_data()
+    {
+        QTest::addColumn<QByteArray>("second"); // empty: the second question is cancelled
+        QTest::newRow("right the second time") << QByteArray("Open-88");
+        QTest::newRow("cancelled the second time") << QByteArray();
+    }
+
+    // A zip with a password: a wrong one is asked for again, saying so; no
+    // temporary folder stands in the target while the question is open (a
+    // program ended then leaves none), and the file arrives whole.
+    void wrongPasswordIsAskedAgain()
+    {
+        QFETCH(QByteArray, second);
+        TempTree tree;
+        QByteArray content;
+        for (int i = 0; i < 100000; ++i)
+            content.append(char((i * 31) & 0xFF));
+        tree.makeFile(QStringLiteral("src/secret.txt"), content);
+        const QString archive = tree.path(QStringLiteral("secret.zip"));
+        QVERIFY(runArchiver({QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-pOpen-88"), archive,
+                             QStringLiteral("secret.txt")},
+                            tree.path(QStringLiteral("src")))
+                == 0);
+        tree.makeDir(QStringLiteral("t"));
+        const TransferInfos infos = planExtract(archive, {QStringLiteral("secret.txt")}, tree.path(QStringLiteral("t")));
+        JobRun run(extractJob(infos));
+        QList<bool> toldWrong;
+        QList<bool> temporaryFolderWhileAsked;
+        const auto answer = [&](const QByteArray& password) {
+            return [&, password](AbstractIssue* issue) {
+                auto* question = static_cast<PasswordNeededIssue*>(issue);
+                toldWrong.append(question->wrongPassword);
+                temporaryFolderWhileAsked.append(hasTemporaryFolder(tree.path(QStringLiteral("t"))));
+                if (password.isEmpty())
+                    return Reply::Abort;
+                question->password = PasswordMasking::obfuscatePassword(password);
+                return Reply::Answered;
+            };
+        };
+        run.answerer().expect(AbstractIssue::PasswordNeeded, answer("Sesame-77"));
+        run.answerer().expect(AbstractIssue::PasswordNeeded, answer(second));
+        QVERIFY(run.run());
+        QCOMPARE(toldWrong, (QList<bool>{false, true}));
+        QCOMPARE(temporaryFolderWhileAsked, (QList<bool>{false, false}));
+        QVERIFY(!hasTemporaryFolder(tree.path(QStringLiteral("t"))));
+        if (second.isEmpty()) {
+            QVERIFY(TempTree::entryNames(tree.path(QStringLiteral("t"))).isEmpty());
+        } else {
+            QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), QStringList{QStringLiteral("secret.txt")});
+            QCOMPARE(tree.read(QStringLiteral("t/secret.txt")), content);
+        }
     }
 
     void weights()

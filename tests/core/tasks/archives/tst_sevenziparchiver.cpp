@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <utility>
 
 using OB::ArchiveItems;
 using OB::CompressOptions;
@@ -43,6 +44,33 @@ public:
     QByteArray password;
     int passwordRequests = 0;
     Path askedFor;
+};
+
+// Answers the password questions from a script, in order (an empty answer
+// refuses), and asks again whenever the archiver calls a password wrong.
+class ScriptedPasswords : public OB::ArchiverCallback
+{
+public:
+    explicit ScriptedPasswords(const QList<QByteArray>& answers)
+        : answers(answers)
+    {
+    }
+    QByteArray getPassword(const Path&) override
+    {
+        askedAfterRefusal << std::exchange(refused, false);
+        const QByteArray answer = answers.value(askedAfterRefusal.size() - 1);
+        return answer.isEmpty() ? QByteArray() : OB::PasswordMasking::obfuscatePassword(answer);
+    }
+    bool passwordRefused(const Path&) override
+    {
+        refused = true;
+        return true;
+    }
+
+    QList<QByteArray> answers;
+    // One entry per question: whether the one before it was called wrong.
+    QList<bool> askedAfterRefusal;
+    bool refused = false;
 };
 
 QStringList capturedLog;
@@ -770,6 +798,75 @@ private slots:
         QCOMPARE(callback.progress.last(), 100);
         QCOMPARE(
             OB::CoreObjects::archiveManager()->getPassword(archive), OB::PasswordMasking::obfuscatePassword("S3cret pass"));
+    }
+
+    void wrongPasswordIsAskedAgain_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<bool>("listing"); // else an extraction
+        QTest::addColumn<QByteArray>("second"); // empty: the second question is refused
+        QTest::newRow("zip, right the second time") << "zip" << QStringList{"-tzip"} << false << QByteArray("Open-88");
+        QTest::newRow("zip, refused the second time") << "zip" << QStringList{"-tzip"} << false << QByteArray();
+        QTest::newRow("7z data, right the second time")
+            << "7z" << QStringList{"-mhe=off"} << false << QByteArray("Open-88");
+        QTest::newRow("7z names, extraction") << "7z" << QStringList{"-mhe=on"} << false << QByteArray("Open-88");
+        QTest::newRow("7z names, listing") << "7z" << QStringList{"-mhe=on"} << true << QByteArray("Open-88");
+        QTest::newRow("7z names, listing refused") << "7z" << QStringList{"-mhe=on"} << true << QByteArray();
+    }
+
+    // A password the archiver calls wrong is asked for again, before anything
+    // is written: the target holds no trace of the wrong try, and the file
+    // whole after the right one. No password reaches the log.
+    void wrongPasswordIsAskedAgain()
+    {
+        QFETCH(QString, format);
+        QFETCH(QStringList, switches);
+        QFETCH(bool, listing);
+        QFETCH(QByteArray, second);
+        TempTree tree;
+        const QByteArray content = randomBytes(64 * 1024);
+        QVERIFY(tree.makeFile(QStringLiteral("src/secret.txt"), content));
+        const Path archive(tree.path(QStringLiteral("e.") + format));
+        makeArchive(tree, archive.toString(), {"secret.txt"}, QStringList{"-pOpen-88"} + switches);
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+
+        ScriptedPasswords callback({"Sesame-77", second});
+        SevenZipArchiver archiver(&callback);
+        capturedLog.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        bool ok = false;
+        ArchiveItems items;
+        if (listing) {
+            items = archiver.loadArchiveItems(archive);
+            ok = archiver.status().isOk();
+        } else {
+            ok = archiver.extractItems(archive, {inArchive(archive, "secret.txt")},
+                                       dirPath(tree.path(QStringLiteral("out"))));
+        }
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(callback.askedAfterRefusal, (QList<bool>{false, true}));
+        QCOMPARE(ok, !second.isEmpty());
+        if (second.isEmpty()) {
+            QCOMPARE(archiver.status(), Result(Result::CanceledByUser));
+            QVERIFY(OB::CoreObjects::archiveManager()->getPassword(archive).isEmpty());
+        } else {
+            QCOMPARE(archiver.status(), Result(Result::Success));
+            QCOMPARE(OB::CoreObjects::archiveManager()->getPassword(archive),
+                     OB::PasswordMasking::obfuscatePassword("Open-88"));
+        }
+        if (listing) {
+            QCOMPARE(sortedPaths(items), second.isEmpty() ? QStringList() : QStringList{"secret.txt"});
+        } else {
+            QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("out"))),
+                     second.isEmpty() ? QStringList() : QStringList{"secret.txt"});
+            if (!second.isEmpty())
+                QCOMPARE(tree.read(QStringLiteral("out/secret.txt")), content);
+        }
+        for (const QString& line : std::as_const(capturedLog))
+            QVERIFY2(!line.contains(QLatin1String("Sesame-77")) && !line.contains(QLatin1String("Open-88")),
+                     qPrintable(line));
     }
 
     void wrongPassword()
