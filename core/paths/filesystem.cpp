@@ -320,9 +320,15 @@ ErrorCode rewriteInPlace(const QByteArray& path, const QByteArray& content)
     if (!file.isValid())
         return writeErrorCode(errno);
     if (!content.isEmpty()) {
-        const int reserved = ::posix_fallocate(file.fd(), 0, content.size());
+        // fallocate itself, not posix_fallocate: where the file system cannot
+        // reserve room (NFS, many FUSE mounts) the latter falls back to reading
+        // and writing each block, which a write-only file refuses.
+        int reserved;
+        do {
+            reserved = ::fallocate(file.fd(), 0, 0, off_t(content.size())) == 0 ? 0 : errno;
+        } while (reserved == EINTR);
         // A file system that cannot reserve room is written as it is.
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS && reserved != EINVAL)
             return writeErrorCode(reserved);
     }
     if (!file.writeAll(content.constData(), content.size()) || ::ftruncate(file.fd(), content.size()) != 0)
