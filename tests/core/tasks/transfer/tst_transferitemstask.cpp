@@ -17,11 +17,13 @@
 #include "testmain.h"
 #include "testpaths.h"
 #include "transfertesting.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <csignal>
@@ -158,6 +160,52 @@ QString holdingArchiver(const TempTree& tree, const QString& held)
                                  "exec '" + real + "' \"$@\"\n");
 }
 
+}
+
+// Renames 1.txt -> 2.txt -> 3.txt -> 1.txt in the folder args[0], one member
+// of which cannot be renamed, and answers its question with args[1] ("skip"
+// or "cancel"). With args[2] "taken" another program takes the name 3.txt
+// while the question is shown. What the user was asked and told, and the
+// task's last counts, go to the file args[3], one per line.
+OB_UNPRIVILEGED_PIECE(renameCycleWithAStuckMember, args)
+{
+    const QString dir = args.at(0);
+    const bool cancel = args.at(1) == QLatin1String("cancel");
+    const bool nameTaken = args.at(2) == QLatin1String("taken");
+    CoreObjects core(nullptr);
+    auto* task = new TransferItemsTask(Type::Rename, Path(),
+                                       selection({dir + "/3.txt", dir + "/1.txt", dir + "/2.txt"}),
+                                       QStringLiteral("[C:1:1:1].txt"), Path(), false);
+    TaskRunner runner(task);
+    QStringList lines;
+    runner.answerer().answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+        auto* job = static_cast<JobIssue*>(issue);
+        lines << "asked: " + job->message;
+        if (nameTaken) {
+            QFile outsider(dir + "/3.txt");
+            if (!outsider.open(QIODevice::NewOnly) || outsider.write("outsider") != 8)
+                lines << "the outsider could not take 3.txt";
+        }
+        job->result = JobIssue::Skip;
+        return cancel ? Reply::Abort : Reply::Answered;
+    });
+    runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+        const auto* failed = static_cast<TaskFailedIssue*>(issue);
+        lines << "told: " + failed->message + " | " + failed->detailLabel + ": " + failed->detailPath.toString();
+        return Reply::Answered;
+    });
+    runner.start();
+    if (!runner.waitForFinished())
+        return 1;
+    for (const TaskFailedIssue& failed : runner.task()->untoldFailures())
+        lines << "kept: " + failed.message + " | " + failed.detailLabel + ": " + failed.detailPath.toString();
+    const TaskInfo last = runner.lastInfo();
+    lines << QStringLiteral("failed=%1 skipped=%2").arg(last.failedCount).arg(last.skippedCount);
+    lines << runner.answerer().failures();
+    QFile report(args.at(3));
+    if (!report.open(QIODevice::WriteOnly) || report.write(lines.join('\n').toUtf8()) < 0)
+        return 2;
+    return 0;
 }
 
 class TestTransferItemsTask : public QObject
@@ -555,6 +603,86 @@ private slots:
         QTRY_COMPARE(announced.size(), renamed.size());
         announced.sort();
         QCOMPARE(announced, renamed);
+    }
+
+    // A cycle of renames in which one member cannot be renamed (an ordinary
+    // user in a sticky folder, the member being root's) and is skipped or the
+    // task cancelled: the steps already done are undone, so that every item
+    // keeps a name it had or was given and none is hidden under a temporary
+    // name. Where another program took a name meanwhile, the item that cannot
+    // go back is named with its temporary path and counts as failed, also
+    // when the task was cancelled.
+    void renameCycleCutShort_data()
+    {
+        QTest::addColumn<QString>("stuck");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<QStringList>("expected");  // name=content; "*" stands for the temporary number
+        QTest::addColumn<QStringList>("report");
+        const QStringList all{"1.txt=one", "2.txt=two", "3.txt=three"};
+        const QString asked = "asked: Item cannot be renamed. Access denied.";
+        // The order is 1.txt, 3.txt, 2.txt: 1.txt waits aside for 2.txt's name.
+        // After a cancel the items not yet tried count nowhere; an item that
+        // went back for another counts as skipped.
+        for (const char* stuck : {"1.txt", "2.txt", "3.txt"}) {
+            const bool last = QByteArray(stuck) == "2.txt";
+            QTest::addRow("%s stuck, skip", stuck) << stuck << "skip" << false << all
+                                                  << QStringList{asked, "failed=1 skipped=2"};
+            QTest::addRow("%s stuck, cancel", stuck)
+                << stuck << "cancel" << false << all
+                << QStringList{asked, last ? "failed=0 skipped=2" : "failed=0 skipped=0"};
+        }
+        const QStringList left{".ombrix-renaming-*=one", "1.txt=three", "2.txt=two", "3.txt=outsider"};
+        const QString told = "Item cannot be renamed. Both its names are taken, so it is left as %1/.ombrix-renaming-*. "
+                             "| Item: %1/1.txt";
+        QTest::newRow("2.txt stuck, skip, a name taken meanwhile")
+            << "2.txt" << "skip" << true << left << QStringList{asked, "told: " + told, "failed=2 skipped=1"};
+        QTest::newRow("2.txt stuck, cancel, a name taken meanwhile")
+            << "2.txt" << "cancel" << true << left << QStringList{asked, "kept: " + told, "failed=1 skipped=1"};
+    }
+
+    void renameCycleCutShort()
+    {
+        QFETCH(QString, stuck);
+        QFETCH(QString, answer);
+        QFETCH(bool, nameTaken);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, report);
+        TempTree tree;
+        QVERIFY(tree.makeDir("s", 01777));
+        QVERIFY(tree.makeDir("out", 0777));
+        const QString dir = tree.path("s");
+        const QMap<QString, QByteArray> contents{{"1.txt", "one"}, {"2.txt", "two"}, {"3.txt", "three"}};
+        for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+            QVERIFY(tree.makeFile("s/" + it.key(), it.value()));
+            if (it.key() != stuck)
+                QCOMPARE(::chown(QFile::encodeName(tree.path("s/" + it.key())).constData(), unprivilegedUid,
+                                 unprivilegedGid), 0);
+        }
+
+        const QString reportFile = tree.path("out/report");
+        QCOMPARE(runUnprivileged("renameCycleWithAStuckMember", {dir, answer, nameTaken ? "taken" : "", reportFile}),
+                 0);
+
+        QStringList found;
+        for (const QString& name : TempTree::entryNames(dir))
+            found.append(name + '=' + QString::fromUtf8(tree.read("s/" + name)));
+        QString number;
+        for (QString& entry : found) {
+            static const QRegularExpression temporary("^\\.ombrix-renaming-(\\d{6})=");
+            const QRegularExpressionMatch match = temporary.match(entry);
+            if (match.hasMatch()) {
+                number = match.captured(1);
+                entry.replace(number, "*");
+            }
+        }
+        QCOMPARE(found, expected);
+        QFile written(reportFile);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(written.readAll());
+        if (!number.isEmpty())
+            text.replace(".ombrix-renaming-" + number, ".ombrix-renaming-*");
+        QCOMPARE(text.split('\n'), QStringList(report).replaceInStrings("%1", dir));
     }
 
     // Every kind of transfer names the folders it made items in, so that
