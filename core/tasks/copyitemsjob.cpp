@@ -128,8 +128,9 @@ bool CopyItemsJob::doExecute(int& index)
         const Path plannedTarget = info.target;
         // A folder that replaces a file or link is filled under a temporary
         // name; the old item goes only once the folder's contents are in.
-        Path staging;
-        const bool made = makeDir(info, staging);
+        MadeDir dir;
+        const bool made = makeDir(info, dir);
+        const Path staging = dir.staging;
         const Path contentsTarget = staging.isNull() ? info.target : staging;
         if (made && contentsTarget != plannedTarget)
             retargetContents(index, plannedTarget, contentsTarget);
@@ -156,12 +157,22 @@ bool CopyItemsJob::doExecute(int& index)
         // A cancel on the last item inside ends the loop without a stop.
         if (!stopped && !staging.isNull() && !handlePauseOrAbort())
             stopped = true;
+        // Its own mode and times once its last item is in, also when not all
+        // of them arrived.
+        if (dir.made && !dir.source.isNull())
+            FileSystem::setDirAttributes(contentsTarget, dir.source);
+        // A new folder shows in the views of its parent however much of it
+        // arrived; a staged one only once it took its place.
+        if (dir.made && staging.isNull() && m_stagingDepth == 0)
+            task()->broadcaster()->addCreatedPath(info.target);
         if (!staging.isNull()) {
             --m_stagingDepth;
             if (!finishStagedDir(staging, info, allDone && !stopped)) {
                 m_deferredDeletions.resize(deferredFrom);
                 return false;
             }
+            if (m_stagingDepth == 0)
+                task()->broadcaster()->addCreatedPath(info.target);
             // Their copies now stand below the folder's own name.
             for (qsizetype i = deferredFrom; i < m_deferredDeletions.size(); ++i) {
                 Path& target = m_deferredDeletions[i].target;
@@ -303,8 +314,12 @@ ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
     return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
 }
 
-bool CopyItemsJob::makeDir(TransferInfo& info, Path& staging)
+bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
 {
+    // Read before anything is copied into the copy (reading the source
+    // changes its access time).
+    const FileSystem::DirAttributes source = FileSystem::dirAttributes(info.source.path);
+    ErrorCode code = ErrorCode::Failed;
     const auto makeOnce = [&] {
         if (info.skip || !handlePauseOrAbort())
             return Try::GiveUp;
@@ -315,16 +330,29 @@ bool CopyItemsJob::makeDir(TransferInfo& info, Path& staging)
         if (existing.isRealDir() && !info.overwrite)
             return Try::Done;
         if (existing.isNull()) {
-            if (FileSystem::makeDir(info.target.toString()))
+            if (source.isNull())
+                code = FileSystem::makeDir(info.target.toString()) ? ErrorCode::Success : ErrorCode::Failed;
+            else
+                code = FileSystem::makeDirForCopy(info.target, source);
+            if (code == ErrorCode::Success) {
+                dir.made = true;
+                dir.source = source;
                 return Try::Done;
+            }
             return FileSystem::exists(info.target.toString()) ? Try::Again : Try::Failed;
         }
         if (!info.overwrite)
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
-        staging = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern);
-        return staging.isNull() ? Try::Failed : Try::Done;
+        // Never more open than the source, also while it is filled.
+        const int mode = source.isNull() ? 0777 : (source.mode & 0777) | 0700;
+        dir.staging = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern, mode);
+        if (dir.staging.isNull())
+            return Try::Failed;
+        dir.made = true;
+        dir.source = source;
+        return Try::Done;
     };
-    return repeatCopying(this, info, ErrorCode::Failed, makeOnce);
+    return repeatCopying(this, info, code, makeOnce);
 }
 
 // Puts a folder filled under a temporary name in the place of the item it

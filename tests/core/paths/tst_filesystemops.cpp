@@ -454,6 +454,39 @@ private slots:
         QCOMPARE(TempTree::entryNames(volume.root()), (QStringList{QStringLiteral("copy"), QStringLiteral("target")}));
     }
 
+    // --- Folders of copies ----------------------------------------------------
+
+    // A folder made for a copy is never more open than its source, whatever
+    // the umask; it takes the source's mode and times only through its own
+    // name, never through a link that stands there.
+    void folderForCopy()
+    {
+        const mode_t oldMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("source"), 0750));
+        const timespec times[2] = {{1400000000, 5}, {1500000000, 987654321}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(tree.path(QStringLiteral("source"))).constData(), times, 0), 0);
+        const FileSystem::DirAttributes source = FileSystem::dirAttributes(dirPath(tree.path(QStringLiteral("source"))));
+        QCOMPARE(source.mode, 0750);
+        QCOMPARE(source.modified, qint64(1500000000987654321));
+
+        const Path copy = dirPath(tree.path(QStringLiteral("new/copy")));
+        QCOMPARE(FileSystem::makeDirForCopy(copy, source), ErrorCode::Success);
+        QCOMPARE(int(statOf(copy.toString()).st_mode & 07777), 0750);
+        QCOMPARE(FileSystem::makeDirForCopy(copy, source), ErrorCode::TargetExists);
+        QVERIFY(FileSystem::setDirAttributes(copy, source));
+        const struct stat made = statOf(copy.toString());
+        QCOMPARE(int(made.st_mode & 07777), 0750);
+        QCOMPARE(qint64(made.st_atim.tv_sec), qint64(1400000000));
+        QCOMPARE(qint64(made.st_mtim.tv_nsec), qint64(987654321));
+
+        QVERIFY(tree.makeDir(QStringLiteral("elsewhere"), 0777));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("elsewhere")));
+        QVERIFY(!FileSystem::setDirAttributes(dirPath(tree.path(QStringLiteral("link"))), source));
+        QCOMPARE(int(statOf(tree.path(QStringLiteral("elsewhere"))).st_mode & 07777), 0777);
+    }
+
     // --- replaceFileContent ----------------------------------------------------
 
     void replacingContentKeepsWhatStands_data()

@@ -125,6 +125,14 @@ QString checkNothingLost(const QHash<QString, QByteArray>& original, const QStri
     return problems.join(QLatin1String("; "));
 }
 
+struct stat statOf(const QString& path)
+{
+    struct stat st;
+    std::memset(&st, 0, sizeof st);
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
 IssueAnswerer::Answer recordTo(QStringList* messages, JobIssue::Result result = JobIssue::Skip)
 {
     return [messages, result](AbstractIssue* issue) {
@@ -720,6 +728,100 @@ private slots:
             QVERIFY(QFile::exists(tree.path("t/d/a")));
             QVERIFY(named.contains(dirPath(tree.path("t"))));
         }
+    }
+
+    // A copied folder is made no more open than its source, also while it is
+    // filled, and takes the source's mode and times once its last item is in,
+    // as cp -a does; so does a folder moved to another drive. An item inside
+    // that cannot be copied (a pipe) is skipped, or the task cancelled there:
+    // the folder still has its mode and times, and the views of its parent
+    // are told of it.
+    void copiedFoldersKeepModeAndTimes_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("cancel");
+        for (Type type : {Type::Copy, Type::Move}) {
+            const char* name = type == Type::Copy ? "copy" : "move to another drive";
+            for (int mode : {0700, 0750, 02755, 0555}) {
+                QTest::addRow("%s, %04o", name, mode) << type << mode << false;
+                QTest::addRow("%s, %04o, cancelled", name, mode) << type << mode << true;
+            }
+        }
+    }
+
+    void copiedFoldersKeepModeAndTimes()
+    {
+        QFETCH(Type, type);
+        QFETCH(int, mode);
+        QFETCH(bool, cancel);
+        const mode_t oldMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        TempTree tree;
+        QVERIFY(build(tree, {"s/d/a", "s/d/sub/b", "t/"}));
+        // What is read back: the pipe is no file to read.
+        const QHash<QString, QByteArray> original = contents(tree.path("s"));
+        QVERIFY(tree.makeFifo("s/d/sub/pipe"));
+        // Distinct times to the nanosecond, set last.
+        const QStringList dirs{"d", "d/sub"};
+        QHash<QString, timespec> modified;
+        for (qsizetype i = 0; i < dirs.size(); ++i) {
+            const QByteArray path = QFile::encodeName(tree.path("s/" + dirs.at(i)));
+            const timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {time_t(1500000000 + i), 123456789 + long(i)}};
+            QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+            modified.insert(dirs.at(i), times[1]);
+        }
+        for (const QString& dir : dirs)
+            QCOMPARE(::chmod(QFile::encodeName(tree.path("s/" + dir)).constData(), mode_t(mode)), 0);
+        QString targetDir = tree.path("t");
+        std::unique_ptr<SmallVolume> volume;
+        if (type == Type::Move) {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            targetDir = volume->root();
+        }
+        Paths named;
+        QObject receiver;
+        connect(CoreObjects::broadcast(), &Broadcast::itemsCreatedIn, &receiver,
+                [&named](const Paths& folders) { named += folders; });
+
+        auto* task = new TransferItemsTask(type, Path(), selection({tree.path("s/d")}), QString(), dirPath(targetDir),
+                                           false);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        QStringList widerWhileFilled;
+        int asked = 0;
+        runner.answerer().answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+            ++asked;
+            for (const QString& dir : dirs) {
+                const mode_t now = statOf(targetDir + '/' + dir).st_mode & 07777;
+                if ((now & ~mode_t(mode | 0700)) != 0)
+                    widerWhileFilled.append(dir + QString::asprintf(" %04o", unsigned(now)));
+            }
+            static_cast<JobIssue*>(issue)->result = JobIssue::Skip;
+            return cancel ? Reply::Abort : Reply::Answered;
+        });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QCOMPARE(asked, 1);
+        QCOMPARE(widerWhileFilled, QStringList());
+
+        for (const QString& dir : dirs) {
+            const struct stat copy = statOf(targetDir + '/' + dir);
+            QCOMPARE(QString::asprintf("%s %04o", qPrintable(dir), unsigned(copy.st_mode & 07777)),
+                     QString::asprintf("%s %04o", qPrintable(dir), unsigned(mode)));
+            QCOMPARE(qint64(copy.st_mtim.tv_sec), qint64(modified.value(dir).tv_sec));
+            QCOMPARE(qint64(copy.st_mtim.tv_nsec), qint64(modified.value(dir).tv_nsec));
+        }
+        QVERIFY(!QFileInfo::exists(targetDir + "/d/sub/pipe"));
+        // Folders come first: a cancel at the pipe leaves d/a out.
+        QHash<QString, QByteArray> arrived = original;
+        if (cancel)
+            arrived.remove("d/a");
+        QCOMPARE(contents(targetDir), arrived);
+        QVERIFY(named.contains(dirPath(targetDir)));
     }
 
     // Whole tasks run to their end with the real jobs.
