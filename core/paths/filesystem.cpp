@@ -840,9 +840,12 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
         outText = enc(target.parent().childFile(tempName).toString());
     }
 
+    // errno still tells why when the copy is given up.
     auto discard = [&](ErrorCode code) {
+        const int error = errno;
         out.close();
         ::unlink(outText.constData());
+        errno = error;
         return code;
     };
 
@@ -905,7 +908,9 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     if (!out.close())
         return discard(ErrorCode::Failed);
     if (outText != targetText && ::rename(outText.constData(), targetText.constData()) != 0) {
+        const int error = errno;
         ::unlink(outText.constData());
+        errno = error;
         return ErrorCode::Refused;
     }
     return ErrorCode::Success;

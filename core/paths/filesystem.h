@@ -129,7 +129,7 @@ public:
     // An existing target is replaced only by a complete copy: the data goes to
     // a temporary file in the target's folder that is renamed over the target
     // at the end. A failed or canceled copy leaves no new file behind and the
-    // old target untouched.
+    // old target untouched. After Refused or Failed, errno tells why.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
                               const CopyProgress& progress);
     // Recreates the link's text at the target with the link's own times. An

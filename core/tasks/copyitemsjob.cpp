@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -25,7 +26,8 @@ const QString replacingPattern = QStringLiteral(".ombrix-copy-{}");
 
 using Try = CoreTaskUtils::Try;
 
-void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode code)
+// `error` is the system's reason for the failure, 0 when none is known.
+void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode code, int error)
 {
     const PathInfo& source = info.source;
     if (source.isSymLink())
@@ -59,6 +61,11 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
             issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
         }
     }
+    // The system's words for what went wrong (permission denied, no space
+    // left); not for a source that is no regular file, which it calls an
+    // invalid argument.
+    if (reason.isEmpty() && error != 0 && error != EINVAL)
+        reason = qt_error_string(error) + QLatin1Char('.');
     if (!reason.isEmpty())
         issue.message += QLatin1Char(' ') + reason;
     if (!issue.hasDetails()) {
@@ -68,14 +75,18 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
 }
 
 // Repeats `attempt` while the user answers Retry to a failure to copy `info`;
-// `code` holds how the last try failed. True when the step was done.
-bool repeatCopying(AbstractJob* job, const TransferInfo& info, const ErrorCode& code,
+// `code` and `error` hold how and why the last try failed. True when the step
+// was done.
+bool repeatCopying(AbstractJob* job, const TransferInfo& info, const ErrorCode& code, const int& error,
                    const CoreTaskUtils::StepAttempt& attempt)
 {
     return CoreTaskUtils::repeatStep(job, Solution::SkipCopyErrors, attempt,
-                                     [&](JobIssue& issue) { describeCopyFailure(issue, info, code); })
+                                     [&](JobIssue& issue) { describeCopyFailure(issue, info, code, error); })
         == CoreTaskUtils::StepOutcome::Done;
 }
+
+// A step that keeps no reason of its own.
+const int noReason = 0;
 
 }
 
@@ -215,6 +226,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
     if (info.skip)
         return false;
     ErrorCode code = ErrorCode::Success;
+    int error = 0;
     const auto copyOnce = [&] {
         if (info.skip || !handlePauseOrAbort())
             return Try::GiveUp;
@@ -226,6 +238,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
         const auto progress = [this](qint64 done, qint64 total) { return reportProgress(done, total); };
         code = replaceDir ? copyFileReplacing(info)
                           : FileSystem::copyFile(info.source.path, info.target, info.overwrite, progress);
+        error = code == ErrorCode::Success ? 0 : errno;
 
         if (!handlePauseOrAbort())
             return Try::GiveUp;
@@ -253,7 +266,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
             return Try::Failed;
         }
     };
-    return repeatCopying(this, info, code, copyOnce);
+    return repeatCopying(this, info, code, error, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
@@ -266,7 +279,9 @@ ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
     const ErrorCode code = FileSystem::copyFile(info.source.path, temporary, true,
                                                 [this](qint64 done, qint64 total) { return reportProgress(done, total); });
     if (code != ErrorCode::Success) {
+        const int error = errno;
         FileSystem::removeFile(temporary);
+        errno = error;
         return code;
     }
     return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
@@ -294,7 +309,7 @@ bool CopyItemsJob::copySymLink(TransferInfo& info)
                                         : FileSystem::copySymLink(info.source, info.target, info.overwrite);
         return code == ErrorCode::Success ? Try::Done : Try::Failed;
     };
-    return repeatCopying(this, info, ErrorCode::Failed, copyOnce);
+    return repeatCopying(this, info, ErrorCode::Failed, noReason, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
@@ -320,6 +335,7 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
     // changes its access time).
     const FileSystem::DirAttributes source = FileSystem::dirAttributes(info.source.path);
     ErrorCode code = ErrorCode::Failed;
+    int error = 0;
     const auto makeOnce = [&] {
         if (info.skip || !handlePauseOrAbort())
             return Try::GiveUp;
@@ -339,6 +355,7 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
                 dir.source = source;
                 return Try::Done;
             }
+            error = errno;
             return FileSystem::exists(info.target.toString()) ? Try::Again : Try::Failed;
         }
         if (!info.overwrite)
@@ -352,7 +369,7 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
         dir.source = source;
         return Try::Done;
     };
-    return repeatCopying(this, info, code, makeOnce);
+    return repeatCopying(this, info, code, error, makeOnce);
 }
 
 // Puts a folder filled under a temporary name in the place of the item it
@@ -364,7 +381,7 @@ bool CopyItemsJob::finishStagedDir(const Path& staging, TransferInfo& info, bool
         const auto moveOnce = [&] {
             return FileSystem::forceMoveItem(staging, info.target, true) ? Try::Done : Try::Failed;
         };
-        if (repeatCopying(this, info, ErrorCode::Failed, moveOnce)) {
+        if (repeatCopying(this, info, ErrorCode::Failed, noReason, moveOnce)) {
             task()->broadcaster()->addRemovedPath(info.target);
             return true;
         }

@@ -251,9 +251,14 @@ bool TransferItemsTask::checkSpaceOnTargetDrive(qint64 required, const Path& tar
     // No volume found: nothing sensible to tell the user.
     if (available < 0 || available >= required)
         return true;
+    // A volume that the drive list does not show (a tmpfs, a mount outside
+    // the media folder) is named by where it is mounted.
+    QString driveName = DriveUtils::getDriveName(target);
+    if (driveName.isEmpty())
+        driveName = target.drive().toNativePath();
     YesNoQuestionIssue issue;
     issue.question = QObject::tr("There is insufficient space on drive \"%1\" for this operation.")
-                         .arg(DriveUtils::getDriveName(target))
+                         .arg(driveName)
         + QLatin1String("\n\n") + QObject::tr("Required space: %1").arg(CorePreferences::formatSize(required))
         + QLatin1Char('\n') + QObject::tr("Available space: %1").arg(CorePreferences::formatSize(available))
         + QLatin1String("\n\n") + Texts::get(Texts::Id::DoYouWantToContinue);

@@ -216,6 +216,46 @@ OB_UNPRIVILEGED_PIECE(renameCycleWithAStuckMember, args)
     return 0;
 }
 
+// Copies or moves (args[0]) the item args[1] into the folder args[2], going
+// on at the free-space question and skipping every failure; what the user
+// was asked and told goes to the file args[3], one per line.
+OB_UNPRIVILEGED_PIECE(transferTellingWhy, args)
+{
+    CoreObjects core(nullptr);
+    const Type type = args.at(0) == QLatin1String("move") ? Type::Move : Type::Copy;
+    auto* task = new TransferItemsTask(type, Path(), selection({args.at(1)}), QString(), dirPath(args.at(2)), false);
+    TaskRunner runner(task);
+    QStringList lines;
+    runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+    runner.answerer().answerAlways(AbstractIssue::YesNoQuestion, [&](AbstractIssue* issue) {
+        lines << "question: " + static_cast<YesNoQuestionIssue*>(issue)->question.section('\n', 0, 0);
+        return Reply::Answered;
+    });
+    runner.answerer().answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+        auto* job = static_cast<JobIssue*>(issue);
+        QStringList details;
+        for (const auto& [label, value] : std::as_const(job->details))
+            details << label + '=' + value;
+        lines << QStringLiteral("asked: %1 [%2%3] %4")
+                     .arg(job->message, job->retryShown ? "Retry " : "", job->skipAllShown ? "Skip all" : "",
+                          details.join(QStringLiteral(", ")));
+        job->result = JobIssue::Skip;
+        return Reply::Answered;
+    });
+    runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+        lines << "told: " + static_cast<TaskFailedIssue*>(issue)->message;
+        return Reply::Answered;
+    });
+    runner.start();
+    if (!runner.waitForFinished())
+        return 1;
+    lines << runner.answerer().failures();
+    QFile report(args.at(3));
+    if (!report.open(QIODevice::WriteOnly) || report.write(lines.join('\n').toUtf8()) < 0)
+        return 2;
+    return 0;
+}
+
 class TestTransferItemsTask : public QObject
 {
     Q_OBJECT
@@ -443,7 +483,10 @@ private slots:
         QCOMPARE(task->prepared, answer != 0);
         QCOMPARE(task->jobs, answer != 0 ? QStringList{"copy"} : QStringList{});
         if (answer >= 0) {
-            QVERIFY2(question.startsWith("There is insufficient space on drive \""), qPrintable(question));
+            // The small volume is no drive of the drive list: it is named by where it is mounted.
+            QVERIFY2(question.startsWith(QStringLiteral("There is insufficient space on drive \"%1\" for this operation.")
+                                             .arg(volume.root())),
+                     qPrintable(question));
             const qsizetype required = question.indexOf("\n\nRequired space: ");
             const qsizetype available = question.indexOf("\nAvailable space: ");
             QVERIFY2(required > 0 && available > required, qPrintable(question));
@@ -691,6 +734,67 @@ private slots:
         if (!number.isEmpty())
             text.replace(".ombrix-renaming-" + number, ".ombrix-renaming-*");
         QCOMPARE(text.split('\n'), QStringList(report).replaceInStrings("%1", dir));
+    }
+
+    // A failure tells its reason, as an ordinary user meets it, and offers
+    // Retry, Skip and Skip all; the item stays where it was.
+    void failuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("situation");
+        // %s source, %t target, %d source folder, %f target folder, %v the volume's mount point
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("copy of a file that may not be read")
+            << "copy" << "unreadable"
+            << QStringList{"asked: File cannot be copied. Permission denied. [Retry Skip all] Source=%s, Target=%t"};
+        QTest::newRow("copy onto a full drive")
+            << "copy" << "full"
+            << QStringList{"question: There is insufficient space on drive \"%v\" for this operation.",
+                           "asked: File cannot be copied. No space left on device. [Retry Skip all] Source=%s, Target=%t"};
+        QTest::newRow("move out of a folder that may not be written")
+            << "move" << "source folder read-only"
+            << QStringList{"asked: Item cannot be moved. Source location is not writable. [Retry Skip all] "
+                           "Source location=%d"};
+        QTest::newRow("move into a folder that may not be written")
+            << "move" << "target folder read-only"
+            << QStringList{"asked: Item cannot be moved. Target location is not writable. [Retry Skip all] "
+                           "Target location=%f"};
+    }
+
+    void failuresSayWhy()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, situation);
+        QFETCH(QStringList, expected);
+        TempTree tree;
+        QVERIFY(tree.makeDir("out", 0777));
+        QVERIFY(tree.makeDir("s", situation == "source folder read-only" ? 0755 : 0777));
+        QVERIFY(tree.makeDir("t", situation == "target folder read-only" ? 0755 : 0777));
+        const QByteArray content = situation == "full" ? randomBytes(2 * 1024 * 1024) : QByteArray("content");
+        QVERIFY(tree.makeFile("s/a", content, situation == "unreadable" ? 0600 : 0666));
+        QString targetDir = tree.path("t");
+        std::unique_ptr<SmallVolume> volume;
+        if (situation == "full") {
+            volume = std::make_unique<SmallVolume>(1024 * 1024);
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            targetDir = volume->root();
+        }
+
+        const QString reportFile = tree.path("out/report");
+        QCOMPARE(runUnprivileged("transferTellingWhy", {type, tree.path("s/a"), targetDir, reportFile}), 0);
+
+        QFile written(reportFile);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QStringList lines = expected;
+        lines.replaceInStrings("%s", filePath(tree.path("s/a")).toFormattedPath());
+        lines.replaceInStrings("%t", filePath(targetDir + "/a").toFormattedPath());
+        lines.replaceInStrings("%d", dirPath(tree.path("s")).toFormattedPath());
+        lines.replaceInStrings("%f", dirPath(targetDir).toFormattedPath());
+        lines.replaceInStrings("%v", targetDir);
+        QCOMPARE(QString::fromUtf8(written.readAll()).split('\n'), lines);
+        QVERIFY(tree.read("s/a") == content);
+        QCOMPARE(TempTree::entryNames(targetDir), QStringList());
     }
 
     // Every kind of transfer names the folders it made items in, so that
