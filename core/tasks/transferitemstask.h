@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
@@ -14,6 +15,7 @@
 namespace OB {
 
 class CachedArchive;
+class ExtractItemsJob;
 
 // Every request that puts items somewhere: copy, move, rename, duplicate,
 // paste, drop, compress, extract and the write-back of an edited archive
@@ -93,6 +95,9 @@ private:
     bool fetchListing(const Path& archiveRoot, CachedArchive& held, bool mayNotExist);
     PathInfo getArchivedItemPathInfo(const Path& path, CachedArchive& listing);
 
+    // Gives an extraction the entries of its archive that it leaves out.
+    void tellLeftOut(ExtractItemsJob* job, const TransferInfos& group);
+
     Type m_type;
     Path m_sourceDir;
     PathInfos m_items;
@@ -104,6 +109,8 @@ private:
     bool m_skipAllMissingItems = false;
     bool m_skipAllUnlistableFolders = false;
     bool m_planningFailed = false;
+    // The listing that an extraction of a whole archive planned with.
+    std::unique_ptr<CachedArchive> m_extractListing;
 };
 
 }

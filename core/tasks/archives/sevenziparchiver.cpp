@@ -286,8 +286,9 @@ QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& proces
 
 ArchiveItems SevenZipArchiver::removeUnsafe(ArchiveItems items)
 {
-    if (ArchiveListingParser::removeUnsafeItems(items) > 0)
-        m_status = Result(Result::UnsafeItems);
+    QStringList removed;
+    if (ArchiveListingParser::removeUnsafeItems(items, &removed) > 0)
+        m_status = Result(Result::UnsafeItems, removed.join(QLatin1Char('\n')));
     return items;
 }
 
@@ -299,19 +300,25 @@ bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, con
     // Asking for a folder extracts everything below it, the entries that the
     // listing dropped included; those are excluded by name.
     const QStringList names = listNames(items, Path::archiveRoot(archive));
-    QStringList belowLinks;
+    QStringList excluded;
     ArchiveItems records;
     // Refused before the listing run, so that nothing runs for such a name.
     if (!namesFitListFile(names) || !namesAreText(names + QStringList{targetDir.toString()})
-        || !findEntriesBelowLinks(archive, belowLinks, records))
+        || !findEntriesBelowLinks(archive, excluded, records))
         return false;
+    // So are the names that climb out of their folder: asked for the folder,
+    // the archiver would write them below it under a name of its own making.
+    for (const ArchiveItem& record : std::as_const(records)) {
+        if (!ArchiveListingParser::isSafePath(record.path))
+            excluded.append(record.path);
+    }
     Run run;
     run.operation = Operation::Extract;
     run.archive = archive;
     const Extraction extraction{records, targetDir};
     m_extraction = &extraction;
     const bool ok = runWithListFile(run, QStringLiteral("x"), names, {QStringLiteral("-bsp1")}, targetDir.toString(),
-        belowLinks);
+        excluded);
     if (ok) {
         removePlaceholders();
         leaveOutRedirectedLinks();
