@@ -253,11 +253,9 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
             if (now.isRealDir() && !info.overwrite)
                 return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
             // Nothing to gain from deleting a file there first: a location
-            // that refuses a new file refuses the deletion as well.
-            if (now.isNull() && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
-                task()->addFailedItems(1);
-                return Try::GiveUp;
-            }
+            // that refuses a new file refuses the deletion as well. Asked with
+            // Retry and Skip all, as for a folder: the question names the
+            // location, which may be opened up meanwhile.
             return Try::Failed;
         }
         case ErrorCode::Canceled:

@@ -751,6 +751,10 @@ private slots:
             << "copy" << "full"
             << QStringList{"question: There is insufficient space on drive \"%v\" for this operation.",
                            "asked: File cannot be copied. No space left on device. [Retry Skip all] Source=%s, Target=%t"};
+        QTest::newRow("copy into a folder that may not be written")
+            << "copy" << "target folder read-only"
+            << QStringList{"asked: File cannot be copied. Target location is not writable. [Retry Skip all] "
+                           "Target location=%f"};
         QTest::newRow("move out of a folder that may not be written")
             << "move" << "source folder read-only"
             << QStringList{"asked: Item cannot be moved. Source location is not writable. [Retry Skip all] "
