@@ -742,7 +742,8 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("situation");
-        // %s source, %t target, %d source folder, %f target folder, %v the volume's mount point
+        // %s source, %t target, %d source folder, %f target folder, %v the volume's mount point,
+        // %i the source as a folder
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("copy of a file that may not be read")
             << "copy" << "unreadable"
@@ -759,6 +760,9 @@ private slots:
             << "move" << "source folder read-only"
             << QStringList{"asked: Item cannot be moved. Source location is not writable. [Retry Skip all] "
                            "Source location=%d"};
+        QTest::newRow("move of a folder to another drive out of a folder that may not be written")
+            << "move" << "source folder read-only, folder to another drive"
+            << QStringList{"asked: Folder cannot be deleted. Access denied. [Retry Skip all] Folder=%i"};
         QTest::newRow("move into a folder that may not be written")
             << "move" << "target folder read-only"
             << QStringList{"asked: Item cannot be moved. Target location is not writable. [Retry Skip all] "
@@ -771,14 +775,20 @@ private slots:
         QFETCH(QString, situation);
         QFETCH(QStringList, expected);
         TempTree tree;
+        const bool folder = situation.endsWith("folder to another drive");
         QVERIFY(tree.makeDir("out", 0777));
-        QVERIFY(tree.makeDir("s", situation == "source folder read-only" ? 0755 : 0777));
+        QVERIFY(tree.makeDir("s", situation.startsWith("source folder read-only") ? 0755 : 0777));
         QVERIFY(tree.makeDir("t", situation == "target folder read-only" ? 0755 : 0777));
         const QByteArray content = situation == "full" ? randomBytes(2 * 1024 * 1024) : QByteArray("content");
-        QVERIFY(tree.makeFile("s/a", content, situation == "unreadable" ? 0600 : 0666));
+        if (folder) {
+            QVERIFY(tree.makeDir("s/a", 0777));
+            QVERIFY(tree.makeFile("s/a/f", content, 0666));
+        } else {
+            QVERIFY(tree.makeFile("s/a", content, situation == "unreadable" ? 0600 : 0666));
+        }
         QString targetDir = tree.path("t");
         std::unique_ptr<SmallVolume> volume;
-        if (situation == "full") {
+        if (situation == "full" || folder) {
             volume = std::make_unique<SmallVolume>(1024 * 1024);
             if (!volume->isMounted())
                 OB_SKIP_WITHOUT_MOUNT(volume->reason());
@@ -796,7 +806,17 @@ private slots:
         lines.replaceInStrings("%d", dirPath(tree.path("s")).toFormattedPath());
         lines.replaceInStrings("%f", dirPath(targetDir).toFormattedPath());
         lines.replaceInStrings("%v", targetDir);
+        lines.replaceInStrings("%i", dirPath(tree.path("s/a")).toFormattedPath());
         QCOMPARE(QString::fromUtf8(written.readAll()).split('\n'), lines);
+        if (folder) {
+            // Everything in it moved; the folder itself stays where it was.
+            QVERIFY(QFileInfo(tree.path("s/a")).isDir());
+            QCOMPARE(TempTree::entryNames(tree.path("s/a")), QStringList());
+            QFile moved(targetDir + "/a/f");
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), content);
+            return;
+        }
         QVERIFY(tree.read("s/a") == content);
         QCOMPARE(TempTree::entryNames(targetDir), QStringList());
     }
