@@ -320,9 +320,15 @@ ErrorCode rewriteInPlace(const QByteArray& path, const QByteArray& content)
     if (!file.isValid())
         return writeErrorCode(errno);
     if (!content.isEmpty()) {
-        const int reserved = ::posix_fallocate(file.fd(), 0, content.size());
+        // fallocate itself, not posix_fallocate: where the file system cannot
+        // reserve room (NFS, many FUSE mounts) the latter falls back to reading
+        // and writing each block, which a write-only file refuses.
+        int reserved;
+        do {
+            reserved = ::fallocate(file.fd(), 0, 0, off_t(content.size())) == 0 ? 0 : errno;
+        } while (reserved == EINTR);
         // A file system that cannot reserve room is written as it is.
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS && reserved != EINVAL)
             return writeErrorCode(reserved);
     }
     if (!file.writeAll(content.constData(), content.size()) || ::ftruncate(file.fd(), content.size()) != 0)
@@ -848,9 +854,12 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
         outText = enc(target.parent().childFile(tempName).toString());
     }
 
+    // errno still tells why when the copy is given up.
     auto discard = [&](ErrorCode code) {
+        const int error = errno;
         out.close();
         ::unlink(outText.constData());
+        errno = error;
         return code;
     };
 
@@ -913,7 +922,9 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     if (!out.close())
         return discard(ErrorCode::Failed);
     if (outText != targetText && ::rename(outText.constData(), targetText.constData()) != 0) {
+        const int error = errno;
         ::unlink(outText.constData());
+        errno = error;
         return ErrorCode::Refused;
     }
     return ErrorCode::Success;
@@ -1040,6 +1051,61 @@ bool FileSystem::makeDir(const QString& path)
     return makePath(enc(path));
 }
 
+FileSystem::DirAttributes FileSystem::dirAttributes(const Path& dir)
+{
+    DirAttributes attributes;
+    struct stat st;
+    if (dir.isNull() || ::stat(enc(dir.toString()).constData(), &st) != 0)
+        return attributes;
+    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    attributes.mode = int(st.st_mode & 07777);
+    attributes.owner = st.st_uid;
+    attributes.group = st.st_gid;
+    attributes.accessed = nanoseconds(st.st_atim);
+    attributes.modified = nanoseconds(st.st_mtim);
+    return attributes;
+}
+
+ErrorCode FileSystem::makeDirForCopy(const Path& path, const DirAttributes& source)
+{
+    if (path.isNull() || source.isNull())
+        return ErrorCode::Failed;
+    const QByteArray text = withoutTrailingSlashes(enc(path.toString()));
+    // Owner's rights to fill it; the rest only as the source has them, until
+    // the source's own bits are set once its content is in.
+    const mode_t mode = (mode_t(source.mode) & 0777) | S_IRWXU;
+    bool made = ::mkdir(text.constData(), mode) == 0;
+    if (!made && errno == ENOENT) {
+        const qsizetype slash = text.lastIndexOf('/');
+        made = slash > 0 && makePath(text.left(slash)) && ::mkdir(text.constData(), mode) == 0;
+    }
+    if (made)
+        return ErrorCode::Success;
+    if (errno == EEXIST)
+        return ErrorCode::TargetExists;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? ErrorCode::Refused : ErrorCode::Failed;
+}
+
+bool FileSystem::setDirAttributes(const Path& dir, const DirAttributes& source)
+{
+    if (dir.isNull() || source.isNull())
+        return false;
+    const FileHandle folder(::open(withoutTrailingSlashes(enc(dir.toString())).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isValid())
+        return false;
+    const auto time = [](qint64 nanoseconds) {
+        return timespec{time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)};
+    };
+    const timespec times[2] = {time(source.accessed), time(source.modified)};
+    const bool timesSet = ::futimens(folder.fd(), times) == 0;
+    struct stat original;
+    original.st_mode = mode_t(source.mode);
+    original.st_uid = source.owner;
+    original.st_gid = source.group;
+    return ::fchmod(folder.fd(), modeForCopy(folder.fd(), original)) == 0 && timesSet;
+}
+
 ErrorCode FileSystem::createNewFile(const Path& path)
 {
     if (path.isNull())
@@ -1124,14 +1190,14 @@ QString FileSystem::generateUniqueName(const Path& parent, QString pattern)
     return name;
 }
 
-Path FileSystem::makeUniqueDir(const Path& parent, const QString& pattern)
+Path FileSystem::makeUniqueDir(const Path& parent, const QString& pattern, int mode)
 {
     const QMutexLocker locker(&uniqueDirMutex());
     makePath(enc(parent.toString()));
     QString name;
     // mkdir itself is exclusive, which also keeps other processes out.
     if (!takeFreeName(parent, withNumberMark(pattern), true, &name,
-                      [](const QByteArray& path) { return ::mkdir(path.constData(), 0777) == 0; }))
+                      [mode](const QByteArray& path) { return ::mkdir(path.constData(), mode_t(mode) & 0777) == 0; }))
         return Path();
     return parent.childDir(name);
 }

@@ -149,7 +149,7 @@ public:
     // An existing target is replaced only by a complete copy: the data goes to
     // a temporary file in the target's folder that is renamed over the target
     // at the end. A failed or canceled copy leaves no new file behind and the
-    // old target untouched.
+    // old target untouched. After Refused or Failed, errno tells why.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
                               const CopyProgress& progress);
     // Recreates the link's text at the target with the link's own times. An
@@ -191,6 +191,35 @@ public:
     // --- Folders, unique names, times -----------------------------------------
     // True when the folder exists afterwards; missing parents are made.
     static bool makeDir(const QString& path);
+
+    // What the copy of a folder takes over from its source: the permission
+    // bits and the access and modification times (nanoseconds since the
+    // epoch), read before its content is copied, which may change them; the
+    // owner and group decide on the set-id bits.
+    struct DirAttributes
+    {
+        int mode = -1;
+        quint32 owner = 0;
+        quint32 group = 0;
+        qint64 accessed = 0;
+        qint64 modified = 0;
+
+        bool isNull() const { return mode < 0; }
+    };
+    // The folder's (links followed); null when it cannot be read.
+    static DirAttributes dirAttributes(const Path& dir);
+    // Makes a new folder (missing parents as makeDir does) that is never more
+    // open than the source's permission bits allow: the owner may fill it,
+    // group and others get no more than the source gives them (less the
+    // umask). Success, TargetExists when something is there already (it is
+    // left alone), Refused when the folder above may not be written, Failed
+    // otherwise.
+    static ErrorCode makeDirForCopy(const Path& path, const DirAttributes& source);
+    // Gives a copied folder, once its content is in, the source's times and
+    // permission bits; the set-user-id and set-group-id bits only when the copy
+    // has the source's owner and group. The folder is never reached through a
+    // link.
+    static bool setDirAttributes(const Path& dir, const DirAttributes& source);
     // Makes a new empty file. Anything already there under the name, a
     // dangling symbolic link included, gives TargetExists and is neither
     // opened, followed nor truncated; Refused when the folder is not writable.
@@ -215,8 +244,9 @@ public:
     // free name is returned without a file.
     static QString generateUniqueName(const Path& parent, QString pattern);
     // Makes the parent when missing and a new folder in it with a free name from
-    // the pattern; the null path when that fails.
-    static Path makeUniqueDir(const Path& parent, const QString& pattern);
+    // the pattern, with the permission bits `mode` less the umask; the null path
+    // when that fails.
+    static Path makeUniqueDir(const Path& parent, const QString& pattern, int mode = 0777);
     // Renames the item in its folder to a free name from the pattern, never
     // over another item; the new path, or the null path when that fails.
     static Path renameToUniqueName(const Path& item, const QString& pattern);

@@ -25,6 +25,7 @@ public:
         DriveDoesNotExist = 12,
         UnknownError = 13,
         UnsafeItems = 14,           // a warning: records that could reach outside an archive were left out
+                                    // (the detail names them, one per line)
     };
 
     Result() = default;

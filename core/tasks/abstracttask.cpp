@@ -49,6 +49,10 @@ void AbstractTask::finish()
 void AbstractTask::run()
 {
     execute();
+    // An aborted task ends without a last status: what it counted after its
+    // last report still goes out.
+    if (m_reportHeldBack)
+        sendStatus();
     finish();
     m_broadcaster->flush();
     emit finished();
@@ -127,14 +131,17 @@ void AbstractTask::sendStatus()
         break;
     }
     m_pendingMessage = PendingMessage::None;
+    m_reportHeldBack = false;
     emit statusChanged(m_info);
 }
 
 void AbstractTask::reportProgress()
 {
     const qint64 now = m_clock();
-    if (m_lastReportAt >= 0 && now - m_lastReportAt <= ReportThrottle::delayMilliseconds())
+    if (m_lastReportAt >= 0 && now - m_lastReportAt <= ReportThrottle::delayMilliseconds()) {
+        m_reportHeldBack = true;
         return;
+    }
     sendStatus();
     m_lastReportAt = now;
 }
@@ -211,10 +218,17 @@ bool AbstractTask::handlePauseOrAbort()
 
 bool AbstractTask::resolveIssue(AbstractIssue* issue)
 {
+    bool asked = false;
+    return resolveIssue(issue, asked);
+}
+
+bool AbstractTask::resolveIssue(AbstractIssue* issue, bool& asked)
+{
     // Once aborted, the user interface has let go of the task: a question
     // now would reach it after this issue and its loop are gone.
     if (isAbortRequested())
         return false;
+    asked = true;
     m_broadcaster->flush();
     QEventLoop loop;
     emit issueRaised(issue, &loop);
@@ -222,6 +236,15 @@ bool AbstractTask::resolveIssue(AbstractIssue* issue)
     loop.exec();
     m_stopWatch.resume();
     return handlePauseOrAbort();
+}
+
+void AbstractTask::tellFailure(const TaskFailedIssue& issue)
+{
+    TaskFailedIssue shown = issue;
+    bool asked = false;
+    resolveIssue(&shown, asked);
+    if (!asked)
+        m_untoldFailures.push_back(issue);
 }
 
 void AbstractTask::pauseTask()

@@ -88,6 +88,12 @@ public:
     // Asks the user and waits for the answer; false when the task is being
     // aborted. An aborted task asks nothing more.
     bool resolveIssue(AbstractIssue* issue);
+    // Tells the user of a failure that leaves something for them to see to.
+    // A task that is being aborted asks nothing more: the failure is then
+    // kept for the task monitor to show once the task has ended.
+    void tellFailure(const TaskFailedIssue& issue);
+    // The failures kept so; read once the task has finished.
+    const std::vector<TaskFailedIssue>& untoldFailures() const { return m_untoldFailures; }
 
     // Whether the task is being aborted; no pause point, nothing waits.
     bool isAbortRequested() const;
@@ -129,6 +135,8 @@ private:
 
     void execute();
     void sendStatus();
+    // `asked` tells whether the question reached the user interface.
+    bool resolveIssue(AbstractIssue* issue, bool& asked);
 
     Solution::Flags m_solutionFlags;
     Solution::Flag m_lastSolution = Solution::Overwrite;
@@ -138,6 +146,9 @@ private:
     std::vector<std::unique_ptr<AbstractJob>> m_jobs;
     StopWatch::Clock m_clock;
     qint64 m_lastReportAt = -1;  // -1: the next report goes out at once
+    // A change that a report held back has not gone out yet.
+    bool m_reportHeldBack = false;
+    std::vector<TaskFailedIssue> m_untoldFailures;
     TaskInfo m_info;
     PendingMessage m_pendingMessage = PendingMessage::None;
     Path m_currentItem;

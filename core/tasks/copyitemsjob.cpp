@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -25,7 +26,8 @@ const QString replacingPattern = QStringLiteral(".ombrix-copy-{}");
 
 using Try = CoreTaskUtils::Try;
 
-void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode code)
+// `error` is the system's reason for the failure, 0 when none is known.
+void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode code, int error)
 {
     const PathInfo& source = info.source;
     if (source.isSymLink())
@@ -59,6 +61,11 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
             issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
         }
     }
+    // The system's words for what went wrong (permission denied, no space
+    // left); not for a source that is no regular file, which it calls an
+    // invalid argument.
+    if (reason.isEmpty() && error != 0 && error != EINVAL)
+        reason = qt_error_string(error) + QLatin1Char('.');
     if (!reason.isEmpty())
         issue.message += QLatin1Char(' ') + reason;
     if (!issue.hasDetails()) {
@@ -68,14 +75,18 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
 }
 
 // Repeats `attempt` while the user answers Retry to a failure to copy `info`;
-// `code` holds how the last try failed. True when the step was done.
-bool repeatCopying(AbstractJob* job, const TransferInfo& info, const ErrorCode& code,
+// `code` and `error` hold how and why the last try failed. True when the step
+// was done.
+bool repeatCopying(AbstractJob* job, const TransferInfo& info, const ErrorCode& code, const int& error,
                    const CoreTaskUtils::StepAttempt& attempt)
 {
     return CoreTaskUtils::repeatStep(job, Solution::SkipCopyErrors, attempt,
-                                     [&](JobIssue& issue) { describeCopyFailure(issue, info, code); })
+                                     [&](JobIssue& issue) { describeCopyFailure(issue, info, code, error); })
         == CoreTaskUtils::StepOutcome::Done;
 }
+
+// A step that keeps no reason of its own.
+const int noReason = 0;
 
 }
 
@@ -128,8 +139,9 @@ bool CopyItemsJob::doExecute(int& index)
         const Path plannedTarget = info.target;
         // A folder that replaces a file or link is filled under a temporary
         // name; the old item goes only once the folder's contents are in.
-        Path staging;
-        const bool made = makeDir(info, staging);
+        MadeDir dir;
+        const bool made = makeDir(info, dir);
+        const Path staging = dir.staging;
         const Path contentsTarget = staging.isNull() ? info.target : staging;
         if (made && contentsTarget != plannedTarget)
             retargetContents(index, plannedTarget, contentsTarget);
@@ -156,12 +168,22 @@ bool CopyItemsJob::doExecute(int& index)
         // A cancel on the last item inside ends the loop without a stop.
         if (!stopped && !staging.isNull() && !handlePauseOrAbort())
             stopped = true;
+        // Its own mode and times once its last item is in, also when not all
+        // of them arrived.
+        if (dir.made && !dir.source.isNull())
+            FileSystem::setDirAttributes(contentsTarget, dir.source);
+        // A new folder shows in the views of its parent however much of it
+        // arrived; a staged one only once it took its place.
+        if (dir.made && staging.isNull() && m_stagingDepth == 0)
+            task()->broadcaster()->addCreatedPath(info.target);
         if (!staging.isNull()) {
             --m_stagingDepth;
             if (!finishStagedDir(staging, info, allDone && !stopped)) {
                 m_deferredDeletions.resize(deferredFrom);
                 return false;
             }
+            if (m_stagingDepth == 0)
+                task()->broadcaster()->addCreatedPath(info.target);
             // Their copies now stand below the folder's own name.
             for (qsizetype i = deferredFrom; i < m_deferredDeletions.size(); ++i) {
                 Path& target = m_deferredDeletions[i].target;
@@ -204,6 +226,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
     if (info.skip)
         return false;
     ErrorCode code = ErrorCode::Success;
+    int error = 0;
     const auto copyOnce = [&] {
         if (info.skip || !handlePauseOrAbort())
             return Try::GiveUp;
@@ -215,6 +238,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
         const auto progress = [this](qint64 done, qint64 total) { return reportProgress(done, total); };
         code = replaceDir ? copyFileReplacing(info)
                           : FileSystem::copyFile(info.source.path, info.target, info.overwrite, progress);
+        error = code == ErrorCode::Success ? 0 : errno;
 
         if (!handlePauseOrAbort())
             return Try::GiveUp;
@@ -229,11 +253,9 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
             if (now.isRealDir() && !info.overwrite)
                 return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
             // Nothing to gain from deleting a file there first: a location
-            // that refuses a new file refuses the deletion as well.
-            if (now.isNull() && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
-                task()->addFailedItems(1);
-                return Try::GiveUp;
-            }
+            // that refuses a new file refuses the deletion as well. Asked with
+            // Retry and Skip all, as for a folder: the question names the
+            // location, which may be opened up meanwhile.
             return Try::Failed;
         }
         case ErrorCode::Canceled:
@@ -242,7 +264,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
             return Try::Failed;
         }
     };
-    return repeatCopying(this, info, code, copyOnce);
+    return repeatCopying(this, info, code, error, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
@@ -255,7 +277,9 @@ ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
     const ErrorCode code = FileSystem::copyFile(info.source.path, temporary, true,
                                                 [this](qint64 done, qint64 total) { return reportProgress(done, total); });
     if (code != ErrorCode::Success) {
+        const int error = errno;
         FileSystem::removeFile(temporary);
+        errno = error;
         return code;
     }
     return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
@@ -283,7 +307,7 @@ bool CopyItemsJob::copySymLink(TransferInfo& info)
                                         : FileSystem::copySymLink(info.source, info.target, info.overwrite);
         return code == ErrorCode::Success ? Try::Done : Try::Failed;
     };
-    return repeatCopying(this, info, ErrorCode::Failed, copyOnce);
+    return repeatCopying(this, info, ErrorCode::Failed, noReason, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
@@ -303,8 +327,13 @@ ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
     return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
 }
 
-bool CopyItemsJob::makeDir(TransferInfo& info, Path& staging)
+bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
 {
+    // Read before anything is copied into the copy (reading the source
+    // changes its access time).
+    const FileSystem::DirAttributes source = FileSystem::dirAttributes(info.source.path);
+    ErrorCode code = ErrorCode::Failed;
+    int error = 0;
     const auto makeOnce = [&] {
         if (info.skip || !handlePauseOrAbort())
             return Try::GiveUp;
@@ -315,16 +344,30 @@ bool CopyItemsJob::makeDir(TransferInfo& info, Path& staging)
         if (existing.isRealDir() && !info.overwrite)
             return Try::Done;
         if (existing.isNull()) {
-            if (FileSystem::makeDir(info.target.toString()))
+            if (source.isNull())
+                code = FileSystem::makeDir(info.target.toString()) ? ErrorCode::Success : ErrorCode::Failed;
+            else
+                code = FileSystem::makeDirForCopy(info.target, source);
+            if (code == ErrorCode::Success) {
+                dir.made = true;
+                dir.source = source;
                 return Try::Done;
+            }
+            error = errno;
             return FileSystem::exists(info.target.toString()) ? Try::Again : Try::Failed;
         }
         if (!info.overwrite)
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
-        staging = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern);
-        return staging.isNull() ? Try::Failed : Try::Done;
+        // Never more open than the source, also while it is filled.
+        const int mode = source.isNull() ? 0777 : (source.mode & 0777) | 0700;
+        dir.staging = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern, mode);
+        if (dir.staging.isNull())
+            return Try::Failed;
+        dir.made = true;
+        dir.source = source;
+        return Try::Done;
     };
-    return repeatCopying(this, info, ErrorCode::Failed, makeOnce);
+    return repeatCopying(this, info, code, error, makeOnce);
 }
 
 // Puts a folder filled under a temporary name in the place of the item it
@@ -336,7 +379,7 @@ bool CopyItemsJob::finishStagedDir(const Path& staging, TransferInfo& info, bool
         const auto moveOnce = [&] {
             return FileSystem::forceMoveItem(staging, info.target, true) ? Try::Done : Try::Failed;
         };
-        if (repeatCopying(this, info, ErrorCode::Failed, moveOnce)) {
+        if (repeatCopying(this, info, ErrorCode::Failed, noReason, moveOnce)) {
             task()->broadcaster()->addRemovedPath(info.target);
             return true;
         }

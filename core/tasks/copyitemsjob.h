@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paths/errorcode.h"
+#include "core/paths/filesystem.h"
 #include "core/tasks/abstractjob.h"
 #include "core/tasks/transferinfo.h"
 
@@ -13,6 +14,8 @@ namespace OB {
 // complete. Nothing is lost on the way: an existing target is replaced only by
 // a complete new item, and a source is deleted only after a copy of the same
 // size is in place; a folder's source goes only when everything in it went.
+// A folder is made no more open than its source and gets the source's mode and
+// times once its last item is in, as `cp -a` does.
 class CopyItemsJob : public AbstractJob
 {
 public:
@@ -25,7 +28,18 @@ private:
     bool doExecute(int& index);
     bool copyFile(TransferInfo& info);
     bool copySymLink(TransferInfo& info);
-    bool makeDir(TransferInfo& info, Path& staging);
+
+    // How the target folder of a folder's copy came to be.
+    struct MadeDir
+    {
+        // Made by this job, not merged into; it takes the source's mode and
+        // times once its content is in.
+        bool made = false;
+        // Set when the folder replaces an item: its content goes there first.
+        Path staging;
+        FileSystem::DirAttributes source;
+    };
+    bool makeDir(TransferInfo& info, MadeDir& dir);
     bool handleSingleItemConflict(TransferInfo& info);
     bool deleteSourceAfterCopy(const TransferInfo& info);
 

@@ -297,6 +297,8 @@ bool CoreTaskUtils::deleteDir(AbstractJob* job, const Path& path)
         DeleteAttempt attempt;
         attempt.gone = FileSystem::removeDir(path);
         attempt.notEmpty = !attempt.gone && !FileSystem::isDirEmpty(path.toString());
+        // Not "in use": the folder that holds it may not be written.
+        attempt.accessDenied = !attempt.gone && !attempt.notEmpty && !FileSystem::isWritable(path.parent().toString());
         return attempt;
     });
 }

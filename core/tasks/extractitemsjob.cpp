@@ -63,6 +63,15 @@ ExtractItemsJob::ExtractItemsJob(AbstractTask* task, const TransferInfos& infos,
     setWeight(m_deleteRange.to);
 }
 
+void ExtractItemsJob::setLeftOut(const QStringList& unsafe, const QStringList& replaced)
+{
+    m_unsafe = unsafe;
+    m_replaced = replaced;
+    const Path root = Path::archiveRoot(m_archiveFile);
+    for (const QString& name : unsafe + replaced)
+        m_staying.insert(root.child(RelativePath(name)));
+}
+
 void ExtractItemsJob::execute()
 {
     if (m_infos.isEmpty())
@@ -98,7 +107,7 @@ void ExtractItemsJob::execute()
         CoreTaskUtils::handleItemsFailed(task(), archiver.status(), sources.size());
         return;
     }
-    if (!archiver.refusedLinks().isEmpty() && !skipRefusedLinks(archiver.refusedLinks()))
+    if (!tellLeftOut(archiver.refusedLinks()))
         return;
     if (!handlePauseOrAbort())
         return;
@@ -120,22 +129,45 @@ void ExtractItemsJob::execute()
     task()->broadcaster()->addRemovedPaths(toDelete);
 }
 
-bool ExtractItemsJob::skipRefusedLinks(const SevenZipArchiver::RefusedLinks& links)
+bool ExtractItemsJob::tellLeftOut(const SevenZipArchiver::RefusedLinks& links)
 {
-    const Path root = Path::archiveRoot(m_archiveFile);
-    QStringList reasons;
-    for (const SevenZipArchiver::RefusedLink& link : links) {
-        m_refused.insert(root.child(RelativePath(link.path)));
-        reasons.append(link.reason);
+    QStringList sections;
+    qint64 skipped = 0;
+    if (!links.isEmpty()) {
+        const Path root = Path::archiveRoot(m_archiveFile);
+        QSet<Path> refused;
+        QStringList reasons;
+        for (const SevenZipArchiver::RefusedLink& link : links) {
+            refused.insert(root.child(RelativePath(link.path)));
+            reasons.append(link.reason);
+        }
+        for (TransferInfo& info : m_movable) {
+            if (refused.contains(info.source.path))
+                info.skip = true;
+        }
+        m_staying.unite(refused);
+        sections.append(QObject::tr("Links were left out that the archiver refused to extract:") + QStringLiteral("\n\n")
+                        + reasons.join(QLatin1Char('\n')));
+        skipped += links.size();
     }
-    for (TransferInfo& info : m_movable) {
-        if (m_refused.contains(info.source.path))
-            info.skip = true;
+    if (!m_unsafe.isEmpty()) {
+        sections.append(QObject::tr("Items were left out whose names lead out of the target folder or through a link:")
+                        + QStringLiteral("\n\n") + m_unsafe.join(QLatin1Char('\n')));
+        skipped += m_unsafe.size();
     }
-    task()->addSkippedItems(links.size());
+    if (!m_replaced.isEmpty()) {
+        QStringList names = m_replaced;
+        names.removeDuplicates();
+        sections.append(
+            QObject::tr("Items are held more than once by the archive; only the last copy of each was extracted:")
+            + QStringLiteral("\n\n") + names.join(QLatin1Char('\n')));
+        skipped += m_replaced.size();
+    }
+    if (sections.isEmpty())
+        return true;
+    task()->addSkippedItems(skipped);
     TaskFailedIssue issue;
-    issue.message = QObject::tr("Links were left out that the archiver refused to extract:") + QStringLiteral("\n\n")
-        + reasons.join(QLatin1Char('\n'));
+    issue.message = sections.join(QStringLiteral("\n\n"));
     return task()->resolveIssue(&issue);
 }
 
@@ -266,13 +298,14 @@ Paths ExtractItemsJob::movedSources(const TransferInfos& sources) const
 
     // An item goes when it, or a folder that took it along, reached its
     // place; of a merged folder that did not, the items below it that did.
-    // A refused link stays in the archive, and so does every folder above it.
+    // An entry that was not extracted stays in the archive, and so does every
+    // folder above it.
     Paths result;
     const auto add = [this, &result](const Path& path) {
-        if (m_refused.isEmpty())
+        if (m_staying.isEmpty())
             result.append(path);
         else
-            addWithoutRefused(path, result);
+            addWithoutStaying(path, result);
     };
     for (const TransferInfo& info : sources) {
         if (info.skip)
@@ -291,19 +324,23 @@ Paths ExtractItemsJob::movedSources(const TransferInfos& sources) const
     return result;
 }
 
-void ExtractItemsJob::addWithoutRefused(const Path& path, Paths& result) const
+void ExtractItemsJob::addWithoutStaying(const Path& path, Paths& result) const
 {
-    if (m_refused.contains(path))
+    if (m_staying.contains(path))
         return;
-    const bool holdsRefused = std::any_of(
-        m_refused.cbegin(), m_refused.cend(), [&path](const Path& refused) { return refused.isChildOf(path); });
-    if (!holdsRefused) {
+    // By name: a link is no folder path, yet the archiver deletes what is
+    // stored below its name with it.
+    const QString below = path.relativeArchivePart().toString() + Path::separator();
+    const bool holdsStaying = std::any_of(m_staying.cbegin(), m_staying.cend(), [&below](const Path& staying) {
+        return staying.relativeArchivePart().toString().startsWith(below);
+    });
+    if (!holdsStaying) {
         result.append(path);
         return;
     }
     for (const TransferInfo& info : std::as_const(m_infos)) {
         if (info.source.path.parent() == path)
-            addWithoutRefused(info.source.path, result);
+            addWithoutStaying(info.source.path, result);
     }
 }
 

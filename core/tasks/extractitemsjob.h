@@ -21,12 +21,19 @@ class ExtractItemsJob : public AbstractJob
 public:
     ExtractItemsJob(AbstractTask* task, const TransferInfos& infos, bool deleteSource);
 
+    // Entries of the extracted items that the archive's listing left out
+    // (names that lead out of the target or through a link), and every copy
+    // of an entry held more than once that a later copy replaces. Neither is
+    // ever extracted, nor deleted from the archive by a move.
+    void setLeftOut(const QStringList& unsafe, const QStringList& replaced);
+
     void execute() override;
 
 private:
-    // Refused links are left out, counted as skipped and shown with the
-    // archiver's reasons; false when the task is aborted meanwhile.
-    bool skipRefusedLinks(const SevenZipArchiver::RefusedLinks& links);
+    // What was left out (refused links, the entries of setLeftOut) is named in
+    // one message and counted as skipped; false when the task is aborted
+    // meanwhile.
+    bool tellLeftOut(const SevenZipArchiver::RefusedLinks& links);
     bool moveItems(const TransferInfos& infos, ProgressIncrementer& incrementer, const Path& tempDir);
     bool doMoveItems(const TransferInfos& infos, int& index, ProgressIncrementer& incrementer, const Path& tempDir);
     bool doMoveItem(const Path& from, const Path& to, ProgressIncrementer& incrementer);
@@ -37,9 +44,9 @@ private:
     // The archived items whose extracted copies all reached their place,
     // without those that lie below another one.
     Paths movedSources(const TransferInfos& sources) const;
-    // The path, or where it holds a refused link the items below it, without
-    // the refused links and the folders above them.
-    void addWithoutRefused(const Path& path, Paths& result) const;
+    // The path, or where it holds an entry that stays in the archive the items
+    // below it, without those entries and the folders above them.
+    void addWithoutStaying(const Path& path, Paths& result) const;
 
     TransferInfos m_infos;
     TransferInfos m_movable;
@@ -48,7 +55,10 @@ private:
     Path m_targetDir;
     Path m_tempDir;
     QSet<Path> m_moved;
-    QSet<Path> m_refused;
+    QStringList m_unsafe;
+    QStringList m_replaced;
+    // Entries that a move leaves in the archive: those not extracted.
+    QSet<Path> m_staying;
     WeightRange m_extractRange;
     WeightRange m_moveRange;
     WeightRange m_deleteRange;

@@ -14,6 +14,8 @@
 
 #include <QObject>
 
+#include <cerrno>
+
 namespace OB {
 
 MoveItemsJob::MoveItemsJob(AbstractTask* task, const TransferInfos& infos)
@@ -91,6 +93,7 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
     TransferInfo info = m_infos.at(index);
     const Path source = info.source.path;
     const bool isRename = source.parent() == info.target.parent();
+    int moveError = 0;
     const auto moveOnce = [&] {
         if (!handlePauseOrAbort() || info.skip)
             return Try::GiveUp;
@@ -102,8 +105,11 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
         const bool replacing = holder < 0 && info.overwrite && FileSystem::exists(info.target.toString());
         const bool moved = replacing ? FileSystem::forceMoveItem(from, info.target, true)
                                      : FileSystem::moveItem(from, info.target);
+        moveError = moved ? 0 : errno;
         if (moved) {
             m_states[index] = State::Moved;
+            if (!replacing)
+                m_movedTo.insert(index, info.target);
             announceMoved(source, info.target, replacing);
             if (from == source)
                 nameFreed(index);
@@ -120,15 +126,12 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
             }
             if (setAside(index, holder))
                 return Try::Done;
+            moveError = errno;
         }
-        if (existing.isNull() || replacing || holder >= 0) {
-            if (!testSolution(Solution::SkipCopyErrors)
-                && !CoreTaskUtils::checkTargetLocationNotWritable(task(), info.target)) {
-                task()->addFailedItems(1);
-                return Try::GiveUp;
-            }
+        // Asked with Retry: a folder that may not be written can be opened
+        // up meanwhile.
+        if (existing.isNull() || replacing || holder >= 0)
             return Try::Failed;
-        }
 
         info.existingTarget = existing;
         if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
@@ -140,12 +143,24 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
     const auto describe = [&](JobIssue& issue) {
         issue.message = isRename ? QObject::tr("Item cannot be renamed.") : QObject::tr("Item cannot be moved.");
         issue.message += QLatin1Char(' ');
-        if (FileSystem::isValidName(info.target.name())) {
-            issue.message += QObject::tr("It may currently be in use.");
-            issue.addDetail(source);
-        } else {
+        const bool denied = moveError == EACCES || moveError == EPERM || moveError == EROFS;
+        const Path targetDir = info.target.parent();
+        const Path sourceDir = source.parent();
+        if (denied && !FileSystem::isWritable(targetDir.toString())) {
+            issue.message += Texts::get(Texts::Id::TargetLocationNotWritable);
+            issue.addDetail(Texts::get(Texts::Id::TargetLocation), targetDir);
+        } else if (denied && !FileSystem::isWritable(sourceDir.toString())) {
+            issue.message += QObject::tr("Source location is not writable.");
+            issue.addDetail(Texts::get(Texts::Id::SourceLocation), sourceDir);
+        } else if (!FileSystem::isValidName(info.target.name())) {
             issue.message += QObject::tr("Target name is not valid.");
             issue.addDetail(Texts::get(Texts::Id::Target), info.target);
+        } else if (denied) {
+            issue.message += Texts::get(Texts::Id::AccessDenied);
+            issue.addDetail(source);
+        } else {
+            issue.message += QObject::tr("It may currently be in use.");
+            issue.addDetail(source);
         }
     };
     return CoreTaskUtils::repeatStep(this, Solution::SkipCopyErrors, moveOnce, describe)
@@ -201,18 +216,64 @@ void MoveItemsJob::settleAside(int index)
     const Path aside = m_asidePaths.take(index);
     m_waitingFor.remove(m_holders.at(index));
     const TransferInfo& info = m_infos.at(index);
+    const Path source = info.source.path;
     if (FileSystem::moveItem(aside, info.target)) {
         m_states[index] = State::Moved;
-        announceMoved(info.source.path, info.target, false);
-    } else {
-        m_states[index] = State::Stayed;
-        if (!FileSystem::moveItem(aside, info.source.path)) {
-            Logger::warning(QStringLiteral("%1 is left as %2: both its names are taken")
-                                .arg(info.source.path.toString(), aside.toString()));
+        m_movedTo.insert(index, info.target);
+        announceMoved(source, info.target, false);
+        releaseRenames();
+        return;
+    }
+    m_states[index] = State::Stayed;
+    if (!FileSystem::moveItem(aside, source)) {
+        // An item of the job took the name: it goes back to its own.
+        const int taker = movedOnto(source);
+        if (taker < 0 || !moveBack(taker) || !FileSystem::moveItem(aside, source)) {
+            Logger::warning(
+                QStringLiteral("%1 is left as %2: both its names are taken").arg(source.toString(), aside.toString()));
             task()->addFailedItems(1);
+            TaskFailedIssue issue;
+            issue.message = (source.parent() == info.target.parent() ? QObject::tr("Item cannot be renamed.")
+                                                                      : QObject::tr("Item cannot be moved."))
+                + QLatin1Char(' ')
+                + QObject::tr("Both its names are taken, so it is left as %1.").arg(aside.toNativePath());
+            issue.detailLabel = QObject::tr("Item");
+            issue.detailPath = source;
+            task()->tellFailure(issue);
         }
     }
     releaseRenames();
+}
+
+int MoveItemsJob::movedOnto(const Path& name) const
+{
+    for (auto it = m_movedTo.cbegin(); it != m_movedTo.cend(); ++it) {
+        if (it.value() == name)
+            return it.key();
+    }
+    return -1;
+}
+
+bool MoveItemsJob::moveBack(int index)
+{
+    const auto moved = m_movedTo.constFind(index);
+    if (moved == m_movedTo.cend())
+        return false;
+    const Path at = moved.value();
+    const Path source = m_infos.at(index).source.path;
+    // Out of the list while its own name is freed, so that the walk back
+    // cannot come round to it.
+    m_movedTo.remove(index);
+    const int taker = movedOnto(source);
+    if ((taker >= 0 && !moveBack(taker)) || !FileSystem::moveItem(at, source)) {
+        m_movedTo.insert(index, at);
+        return false;
+    }
+    m_states[index] = State::Stayed;
+    withdrawMove(source, at);
+    // It keeps its name for the sake of another: left out.
+    task()->addSkippedItems(1);
+    return true;
 }
 
 void MoveItemsJob::announceMoved(const Path& source, const Path& target, bool replaced)
@@ -230,6 +291,27 @@ void MoveItemsJob::announceMoved(const Path& source, const Path& target, bool re
         broadcaster->addCreatedPath(target);
     }
     task()->setSuccessfullTarget(target);
+}
+
+void MoveItemsJob::withdrawMove(const Path& source, const Path& target)
+{
+    for (qsizetype i = 0; i < m_heldFrom.size(); ++i) {
+        if (m_heldFrom.at(i) == source && m_heldTo.at(i) == target) {
+            m_heldFrom.removeAt(i);
+            m_heldTo.removeAt(i);
+            return;
+        }
+    }
+    // Announced already: the views learn the way back.
+    if (source.parent() == target.parent()) {
+        m_heldFrom.append(target);
+        m_heldTo.append(source);
+        releaseRenames();
+    } else {
+        TaskBroadcast* broadcaster = task()->broadcaster();
+        broadcaster->addRemovedPath(target);
+        broadcaster->addCreatedPath(source);
+    }
 }
 
 void MoveItemsJob::releaseRenames()

@@ -16,7 +16,8 @@ namespace OB {
 // waits until that one has left it, under a temporary name beside it when the
 // other comes later (names that go round in a cycle), and stays when the other
 // stays. Every step is one rename, so each item is whole under some name at
-// any moment.
+// any moment. An item that cannot take its new name after all goes back to
+// its old one, and so do the items that took the names it needs for that.
 class MoveItemsJob : public AbstractJob
 {
 public:
@@ -45,14 +46,24 @@ private:
     // The item of `index` keeps its name: an item waiting for it goes back.
     void nameKept(int index);
     // An item that waits no more goes to its target when that is free, else
-    // back to its own name.
+    // back to its own name; an item of the job that took that name meanwhile
+    // goes back first. Where neither can be, the user is told where it is.
     void settleAside(int index);
+    // The item of the job that was moved onto the name; -1 when none was.
+    int movedOnto(const Path& name) const;
+    // Moves the item back to its source, first the item of the job that took
+    // the source's name meanwhile; false when a name on the way is taken.
+    bool moveBack(int index);
     void announceMoved(const Path& source, const Path& target, bool replaced);
+    void withdrawMove(const Path& source, const Path& target);
     void releaseRenames();
 
     TransferInfos m_infos;
     QList<int> m_holders;
     QList<State> m_states;
+    // Where the moved items are; not those that replaced an item, which
+    // cannot go back.
+    QHash<int, Path> m_movedTo;
     QHash<int, Path> m_asidePaths;
     // Holder -> the item set aside until the holder's name is free.
     QHash<int, int> m_waitingFor;

@@ -70,6 +70,25 @@ bool needsWalking(const TransferInfo& info)
     return info.source.isRealDir() && (TransferUtils::isMergedDir(info) || !info.actualMove);
 }
 
+// An archive may hold an entry more than once; its extraction keeps the last
+// copy, so the plan holds it once, as the last.
+void dropRepeatedPaths(PathInfos& infos)
+{
+    QHash<Path, qsizetype> last;
+    last.reserve(infos.size());
+    for (qsizetype i = 0; i < infos.size(); ++i)
+        last.insert(infos.at(i).path, i);
+    if (last.size() == infos.size())
+        return;
+    PathInfos kept;
+    kept.reserve(last.size());
+    for (qsizetype i = 0; i < infos.size(); ++i) {
+        if (last.value(infos.at(i).path) == i)
+            kept.append(infos.at(i));
+    }
+    infos = kept;
+}
+
 }
 
 TransferItemsTask::TransferItemsTask(Type type, const Path& sourceDir, const PathInfos& items,
@@ -194,6 +213,8 @@ bool TransferItemsTask::prepare()
             return false;
         }
         m_items = listing.getChildPathInfos(listing.archiveRoot(), false);
+        dropRepeatedPaths(m_items);
+        m_extractListing = std::make_unique<CachedArchive>(listing);
     }
 
     TransferInfos topLevel = generateTopLevelTransferInfos();
@@ -269,9 +290,14 @@ bool TransferItemsTask::checkSpaceOnTargetDrive(qint64 required, const Path& tar
     // No volume found: nothing sensible to tell the user.
     if (available < 0 || available >= required)
         return true;
+    // A volume that the drive list does not show (a tmpfs, a mount outside
+    // the media folder) is named by where it is mounted.
+    QString driveName = DriveUtils::getDriveName(target);
+    if (driveName.isEmpty())
+        driveName = target.drive().toNativePath();
     YesNoQuestionIssue issue;
     issue.question = QObject::tr("There is insufficient space on drive \"%1\" for this operation.")
-                         .arg(DriveUtils::getDriveName(target))
+                         .arg(driveName)
         + QLatin1String("\n\n") + QObject::tr("Required space: %1").arg(CorePreferences::formatSize(required))
         + QLatin1Char('\n') + QObject::tr("Available space: %1").arg(CorePreferences::formatSize(available))
         + QLatin1String("\n\n") + Texts::get(Texts::Id::DoYouWantToContinue);
@@ -308,8 +334,11 @@ bool TransferItemsTask::prepareJobs(const TransferInfos& infos)
         } else {
             if (!sourceArchived)
                 addJob(new CompressItemsJob(this, group, m_type == Move, m_compressOptions));
-            else if (!targetArchived)
-                addJob(new ExtractItemsJob(this, group, m_type == Move));
+            else if (!targetArchived) {
+                auto* job = new ExtractItemsJob(this, group, m_type == Move);
+                tellLeftOut(job, group);
+                addJob(job);
+            }
             else if (isMove() && first.source.path.archiveFile() == first.target.archiveFile())
                 addJob(new MoveInArchiveJob(this, group, m_type == Rename));
             else
@@ -319,6 +348,54 @@ bool TransferItemsTask::prepareJobs(const TransferInfos& infos)
         }
     }
     return true;
+}
+
+void TransferItemsTask::tellLeftOut(ExtractItemsJob* job, const TransferInfos& group)
+{
+    const Path source = group.constFirst().source.path;
+    CachedArchive listing;
+    if (m_extractListing && m_extractListing->archiveFile() == source.archiveFile()) {
+        listing = *m_extractListing;
+    } else {
+        TaskArchiverCallback callback(this);
+        listing = CoreObjects::archiveManager()->getOrLoadArchive(source.archiveRoot(), &callback);
+    }
+    // A whole archive leaves out everything left out of its listing; a
+    // selection what lies in its items.
+    QStringList roots;
+    if (m_type != Extract) {
+        for (const TransferInfo& info : group) {
+            if (info.source.path.parent() == source.parent())
+                roots.append(info.source.path.relativeArchivePart().toString());
+        }
+    }
+    const auto inRoots = [&roots](const QString& name) {
+        if (roots.isEmpty())
+            return true;
+        return std::any_of(roots.cbegin(), roots.cend(), [&name](const QString& root) {
+            return name == root || name.startsWith(root + Path::separator());
+        });
+    };
+    QStringList unsafe;
+    const Result status = listing.status();
+    if (status.testCode(Result::UnsafeItems)) {
+        for (const QString& name : status.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (inRoots(name))
+                unsafe.append(name);
+        }
+    }
+    // Every copy of a file that a later one of the same name replaces.
+    QStringList replaced;
+    QSet<QString> seen;
+    for (const ArchiveItem& record : listing.archiveItems()) {
+        if (record.path.endsWith(Path::separator()) || !inRoots(record.path))
+            continue;
+        if (seen.contains(record.path))
+            replaced.append(record.path);
+        else
+            seen.insert(record.path);
+    }
+    job->setLeftOut(unsafe, replaced);
 }
 
 bool TransferItemsTask::isSameLocalItem(const TransferInfo& info) const
@@ -582,6 +659,7 @@ void TransferItemsTask::generateTransferInfosForArchivedSourceDir(TransferInfos&
 {
     const TransferInfo folder = infos.constLast();
     PathInfos children = sourceListing.getChildPathInfos(folder.source.path, false);
+    dropRepeatedPaths(children);
     appendChildTransferInfos(infos, folder, children, targetArchive,
                              [&] { generateTransferInfosForArchivedSourceDir(infos, sourceListing, targetArchive); });
 }

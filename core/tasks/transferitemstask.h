@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "core/paths/filesystem.h"
 #include "core/paths/path.h"
@@ -15,6 +16,7 @@
 namespace OB {
 
 class CachedArchive;
+class ExtractItemsJob;
 
 // Every request that puts items somewhere: copy, move, rename, duplicate,
 // paste, drop, compress, extract and the write-back of an edited archive
@@ -98,6 +100,9 @@ private:
     bool fetchListing(const Path& archiveRoot, CachedArchive& held, bool mayNotExist);
     PathInfo getArchivedItemPathInfo(const Path& path, CachedArchive& listing);
 
+    // Gives an extraction the entries of its archive that it leaves out.
+    void tellLeftOut(ExtractItemsJob* job, const TransferInfos& group);
+
     Type m_type;
     Path m_sourceDir;
     PathInfos m_items;
@@ -111,6 +116,8 @@ private:
     bool m_planningFailed = false;
     Path m_madeTargetDir;
     FileSystem::Identity m_madeTargetDirIdentity;
+    // The listing that an extraction of a whole archive planned with.
+    std::unique_ptr<CachedArchive> m_extractListing;
 };
 
 }

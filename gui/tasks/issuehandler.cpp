@@ -134,11 +134,15 @@ QDialog* IssueHandler::createPasswordDialog()
 
 QDialog* IssueHandler::createTaskFailedBox()
 {
-    auto* issue = static_cast<TaskFailedIssue*>(m_issue);
-    auto* box = new WarningMessageBox(m_parentWidget);
-    box->setText(issue->message, Qt::PlainText);
-    if (!issue->detailLabel.isEmpty() || !issue->detailPath.isNull())
-        box->setDetail(issue->detailLabel, issue->detailPath);
+    return createTaskFailedBox(*static_cast<TaskFailedIssue*>(m_issue), m_parentWidget);
+}
+
+QDialog* IssueHandler::createTaskFailedBox(const TaskFailedIssue& issue, QWidget* parent)
+{
+    auto* box = new WarningMessageBox(parent);
+    box->setText(issue.message, Qt::PlainText);
+    if (!issue.detailLabel.isEmpty() || !issue.detailPath.isNull())
+        box->setDetail(issue.detailLabel, issue.detailPath);
     return box;
 }
 

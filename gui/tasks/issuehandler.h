@@ -10,6 +10,7 @@ class QWidget;
 namespace OB {
 
 class AbstractIssue;
+class TaskFailedIssue;
 
 // Puts one question of a waiting task to the user: picks the dialog for the
 // issue's kind, shows it without blocking, lets it write the answer into the
@@ -28,6 +29,8 @@ public:
     // True when the issue was settled at once without a dialog; then
     // issueResolved has been emitted already.
     bool handleIssue();
+    // The warning that tells of a failure.
+    static QDialog* createTaskFailedBox(const TaskFailedIssue& issue, QWidget* parent);
     void showIssueDialog(QDialog* dialog);
 
     // The open dialog, if any.

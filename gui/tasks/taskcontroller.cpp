@@ -5,10 +5,12 @@
 #include "core/services/workerthread.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/coreobjects.h"
+#include "core/tasks/issues.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/widgetutils.h"
 #include "gui/tasks/issuehandler.h"
 #include "gui/tasks/taskprogressdialog.h"
 
@@ -283,6 +285,15 @@ void TaskController::onTaskFinished()
     m_finished = true;
     dismissPendingIssue();
     m_refreshBlocker.unblock();
+    // What an aborted task could no longer ask about is told now.
+    if (m_task) {
+        for (const TaskFailedIssue& failure : m_task->untoldFailures()) {
+            QDialog* box = IssueHandler::createTaskFailedBox(failure, m_parentWidget);
+            box->setWindowTitle(m_title);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            WidgetUtils::showNonModalWidget(box);
+        }
+    }
     if (!m_minimizedByUser && m_task && m_task->isActiveTargetOnSuccess()) {
         const Path target = m_task->successfullTarget();
         QTimer::singleShot(0, qApp, [target] {

@@ -8,16 +8,18 @@
 
 namespace OB::Test {
 
-SmallVolume::SmallVolume(qint64 bytes)
+SmallVolume::SmallVolume(qint64 bytes, Kind kind)
 {
     if (!m_dir.isValid()) {
         m_reason = QStringLiteral("no temporary folder");
         return;
     }
+    const char* type = kind == Kind::Tmpfs ? "tmpfs" : "ramfs";
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0777";
-    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                options.constData()) != 0) {
-        m_reason = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::mount(type, QFile::encodeName(m_dir.path()).constData(), type, MS_NOSUID | MS_NODEV, options.constData())
+        != 0) {
+        m_reason = QStringLiteral("cannot mount a %1: %2")
+                       .arg(QLatin1String(type), QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     m_mounted = true;

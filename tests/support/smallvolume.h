@@ -13,7 +13,14 @@ namespace OB::Test {
 class SmallVolume
 {
 public:
-    explicit SmallVolume(qint64 bytes = 1024 * 1024);
+    enum class Kind {
+        Tmpfs,
+        // A ramfs: no room can be reserved on it (fallocate is not supported),
+        // as on NFS and many FUSE mounts; it has no size limit.
+        NoReservation,
+    };
+
+    explicit SmallVolume(qint64 bytes = 1024 * 1024, Kind kind = Kind::Tmpfs);
     ~SmallVolume();
     SmallVolume(const SmallVolume&) = delete;
     SmallVolume& operator=(const SmallVolume&) = delete;

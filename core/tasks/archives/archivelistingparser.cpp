@@ -242,12 +242,16 @@ QStringList ArchiveListingParser::pathsBelowLinks(const ArchiveItems& items)
     return below;
 }
 
-int ArchiveListingParser::removeUnsafeItems(ArchiveItems& items)
+int ArchiveListingParser::removeUnsafeItems(ArchiveItems& items, QStringList* removed)
 {
     const QStringList belowLinks = pathsBelowLinks(items);
     const QSet<QString> dropped(belowLinks.cbegin(), belowLinks.cend());
-    return int(items.removeIf(
-        [&dropped](const ArchiveItem& item) { return !isSafePath(item.path) || dropped.contains(item.path); }));
+    return int(items.removeIf([&dropped, removed](const ArchiveItem& item) {
+        const bool unsafe = !isSafePath(item.path) || dropped.contains(item.path);
+        if (unsafe && removed)
+            removed->append(item.path);
+        return unsafe;
+    }));
 }
 
 }

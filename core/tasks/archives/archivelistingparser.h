@@ -74,8 +74,8 @@ public:
     // it points.
     static QStringList pathsBelowLinks(const ArchiveItems& items);
     // Drops the records that fail isSafePath or lie below a link record and
-    // returns how many were dropped.
-    static int removeUnsafeItems(ArchiveItems& items);
+    // returns how many were dropped; their paths go to `removed` when given.
+    static int removeUnsafeItems(ArchiveItems& items, QStringList* removed = nullptr);
 };
 
 }

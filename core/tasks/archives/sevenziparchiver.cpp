@@ -299,8 +299,9 @@ QByteArray SevenZipArchiver::gatherListing(const Path& archive, QProcess& proces
 
 ArchiveItems SevenZipArchiver::removeUnsafe(ArchiveItems items)
 {
-    if (ArchiveListingParser::removeUnsafeItems(items) > 0)
-        m_status = Result(Result::UnsafeItems);
+    QStringList removed;
+    if (ArchiveListingParser::removeUnsafeItems(items, &removed) > 0)
+        m_status = Result(Result::UnsafeItems, removed.join(QLatin1Char('\n')));
     return items;
 }
 
@@ -324,7 +325,7 @@ bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, con
     const Extraction extraction{prepared.records, targetDir};
     m_extraction = &extraction;
     const bool ok = runWithListFile(run, QStringLiteral("x"), prepared.names, {QStringLiteral("-bsp1")},
-        targetDir.toString(), prepared.belowLinks);
+        targetDir.toString(), prepared.excluded);
     if (ok) {
         removePlaceholders();
         leaveOutRedirectedLinks();
@@ -339,13 +340,20 @@ bool SevenZipArchiver::prepareExtraction(const Path& archive, const Paths& items
     // Asking for a folder extracts everything below it, the entries that the
     // listing dropped included; those are excluded by name.
     const QStringList names = listNames(items, Path::archiveRoot(archive));
-    QStringList belowLinks;
+    QStringList excluded;
     ArchiveItems records;
     // Refused before the listing run, so that nothing runs for such a name.
-    if (!namesFitListFile(names) || !namesAreText(names) || !findEntriesBelowLinks(archive, belowLinks, records)
-        || !learnPassword(archive, names, records))
+    if (!namesFitListFile(names) || !namesAreText(names) || !findEntriesBelowLinks(archive, excluded, records))
         return false;
-    m_prepared = PreparedExtraction{archive, items, names, belowLinks, records};
+    // So are the names that climb out of their folder: asked for the folder,
+    // the archiver would write them below it under a name of its own making.
+    for (const ArchiveItem& record : std::as_const(records)) {
+        if (!ArchiveListingParser::isSafePath(record.path))
+            excluded.append(record.path);
+    }
+    if (!learnPassword(archive, names, records))
+        return false;
+    m_prepared = PreparedExtraction{archive, items, names, excluded, records};
     return true;
 }
 

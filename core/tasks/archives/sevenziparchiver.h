@@ -180,7 +180,8 @@ private:
     static Path temporaryFile(const Path& archive);
     // `reportDone` tells the callback that the run's work is complete.
     bool finalizeProcess(const Path& archive, QProcess& process, bool reportDone = true);
-    // Drops the records that could reach outside the archive; a warning status when any were.
+    // Drops the records that could reach outside the archive; a warning status
+    // when any were, its detail naming them one per line.
     ArchiveItems removeUnsafe(ArchiveItems items);
     static Result noItemsListed();
     // Runs the plain listing; false when the run failed.
@@ -211,7 +212,8 @@ private:
         Path archive;
         Paths items;
         QStringList names;
-        QStringList belowLinks;
+        // Entries left out by name: below links, or climbing out of their folder.
+        QStringList excluded;
         ArchiveItems records;
     };
     std::optional<PreparedExtraction> m_prepared;

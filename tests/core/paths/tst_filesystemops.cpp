@@ -454,6 +454,39 @@ private slots:
         QCOMPARE(TempTree::entryNames(volume.root()), (QStringList{QStringLiteral("copy"), QStringLiteral("target")}));
     }
 
+    // --- Folders of copies ----------------------------------------------------
+
+    // A folder made for a copy is never more open than its source, whatever
+    // the umask; it takes the source's mode and times only through its own
+    // name, never through a link that stands there.
+    void folderForCopy()
+    {
+        const mode_t oldMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("source"), 0750));
+        const timespec times[2] = {{1400000000, 5}, {1500000000, 987654321}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(tree.path(QStringLiteral("source"))).constData(), times, 0), 0);
+        const FileSystem::DirAttributes source = FileSystem::dirAttributes(dirPath(tree.path(QStringLiteral("source"))));
+        QCOMPARE(source.mode, 0750);
+        QCOMPARE(source.modified, qint64(1500000000987654321));
+
+        const Path copy = dirPath(tree.path(QStringLiteral("new/copy")));
+        QCOMPARE(FileSystem::makeDirForCopy(copy, source), ErrorCode::Success);
+        QCOMPARE(int(statOf(copy.toString()).st_mode & 07777), 0750);
+        QCOMPARE(FileSystem::makeDirForCopy(copy, source), ErrorCode::TargetExists);
+        QVERIFY(FileSystem::setDirAttributes(copy, source));
+        const struct stat made = statOf(copy.toString());
+        QCOMPARE(int(made.st_mode & 07777), 0750);
+        QCOMPARE(qint64(made.st_atim.tv_sec), qint64(1400000000));
+        QCOMPARE(qint64(made.st_mtim.tv_nsec), qint64(987654321));
+
+        QVERIFY(tree.makeDir(QStringLiteral("elsewhere"), 0777));
+        QVERIFY(tree.makeSymlink(QStringLiteral("link"), QStringLiteral("elsewhere")));
+        QVERIFY(!FileSystem::setDirAttributes(dirPath(tree.path(QStringLiteral("link"))), source));
+        QCOMPARE(int(statOf(tree.path(QStringLiteral("elsewhere"))).st_mode & 07777), 0777);
+    }
+
     // --- replaceFileContent ----------------------------------------------------
 
     void replacingContentKeepsWhatStands_data()
@@ -545,12 +578,25 @@ private slots:
         QCOMPARE(TempTree::entryNames(tree.root()), names);
     }
 
+    // The file belongs to another user: the new file is given to that user,
+    // and only then gets the mode, since a change of owner clears the
+    // set-user-id and set-group-id bits.
+    void replacedContentKeepsOwnerAndAttributes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("shared file") << 0664;
+        QTest::newRow("set-user-id and set-group-id program") << 06755;
+    }
+
     void replacedContentKeepsOwnerAndAttributes()
     {
+        QFETCH(int, mode);
         TempTree tree;
-        QVERIFY(tree.makeFile(QStringLiteral("file"), "old", 0664));
+        QVERIFY(tree.makeFile(QStringLiteral("file"), "old"));
         const QByteArray file = QFile::encodeName(tree.path(QStringLiteral("file")));
         QCOMPARE(::chown(file.constData(), OB::Test::unprivilegedUid, OB::Test::unprivilegedGid), 0);
+        QCOMPARE(::chmod(file.constData(), mode_t(mode)), 0);
+        QCOMPARE(int(statOf(tree.path(QStringLiteral("file"))).st_mode & 07777), mode);
         const bool attributes = ::setxattr(file.constData(), "user.note", "kept", 4, 0) == 0;
         if (!attributes)
             QCOMPARE(errno, EOPNOTSUPP);
@@ -560,7 +606,7 @@ private slots:
         const struct stat st = statOf(tree.path(QStringLiteral("file")));
         QCOMPARE(int(st.st_uid), OB::Test::unprivilegedUid);
         QCOMPARE(int(st.st_gid), OB::Test::unprivilegedGid);
-        QCOMPARE(int(st.st_mode & 07777), 0664);
+        QCOMPARE(int(st.st_mode & 07777), mode);
         if (attributes) {
             char value[16] = {};
             QCOMPARE(::getxattr(file.constData(), "user.note", value, sizeof value), ssize_t(4));
@@ -623,6 +669,49 @@ private slots:
         QCOMPARE(FileSystem::replaceFileContent(filePath(name), pattern(2 * MiB)), ErrorCode::Refused);
         QCOMPARE(readRaw(QFile::encodeName(name)), QByteArray("precious"));
         QCOMPARE(TempTree::entryNames(volume.root()), QStringList{QStringLiteral("file")});
+    }
+
+    // Where no room can be reserved (NFS, many FUSE mounts), a file that is
+    // rewritten in place still takes its new content: one with a second name,
+    // and one in a folder that takes no new file.
+    void rewritingInPlaceWithoutReservation_data()
+    {
+        QTest::addColumn<bool>("secondName");
+        QTest::addColumn<bool>("unprivileged");
+        QTest::newRow("second hard link") << true << false;
+        QTest::newRow("folder that takes no new file") << false << true;
+    }
+
+    void rewritingInPlaceWithoutReservation()
+    {
+        QFETCH(bool, secondName);
+        QFETCH(bool, unprivileged);
+        SmallVolume volume(MiB, SmallVolume::Kind::NoReservation);
+        if (!volume.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
+        const QString dir = volume.path(QStringLiteral("d"));
+        QVERIFY(QDir().mkdir(dir));
+        QCOMPARE(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+        const QString name = dir + QStringLiteral("/file");
+        {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write("old content"), qint64(11));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0666), 0);
+        QStringList names{QStringLiteral("file")};
+        if (secondName) {
+            QCOMPARE(::link(QFile::encodeName(name).constData(), QFile::encodeName(dir + QStringLiteral("/second")).constData()), 0);
+            names.append(QStringLiteral("second"));
+        }
+        const ino_t inodeBefore = statOf(name).st_ino;
+
+        const int result = unprivileged ? OB::Test::runUnprivileged("replaceContents", {name})
+                                        : int(FileSystem::replaceFileContent(filePath(name), "new"));
+        QCOMPARE(result, int(ErrorCode::Success));
+        QCOMPARE(readRaw(QFile::encodeName(name)), QByteArray("new"));
+        QCOMPARE(statOf(name).st_ino, inodeBefore);
+        QCOMPARE(TempTree::entryNames(dir), names);
     }
 
     // --- copySymLink ---------------------------------------------------------

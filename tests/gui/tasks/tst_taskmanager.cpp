@@ -8,6 +8,8 @@
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/foundation/elidedlabel.h"
+#include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/panel/dirlistpanel.h"
@@ -24,6 +26,7 @@
 #include "tasktesting.h"
 #include "temptree.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -699,6 +702,72 @@ private slots:
         QVERIFY(waitUntilGone(controller));
         QVERIFY(ended->load());
         QCOMPARE(laterSteps.load(), 0);
+    }
+
+    // A failure that a task being aborted can no longer ask about is shown
+    // once it has ended, whichever way it was aborted.
+    void failureOfAnAbortedTaskIsToldAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("fromProgressWindow");
+        QTest::newRow("question answered No") << false;
+        QTest::newRow("aborted from the progress window") << true;
+    }
+
+    void failureOfAnAbortedTaskIsToldAtTheEnd()
+    {
+        QFETCH(bool, fromProgressWindow);
+        Checkpoint checkpoint;
+        auto* task = new FakeTask();
+        std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;
+        const auto stop = stopTasksOnReturn();
+        task->addStep([&](ScriptedJob& job) {
+            if (fromProgressWindow) {
+                checkpoint.arriveAndWait();
+            } else {
+                OB::YesNoQuestionIssue issue;
+                job.task()->resolveIssue(&issue);
+            }
+            OB::TaskFailedIssue failure;
+            failure.message = QStringLiteral("Item cannot be renamed. Both its names are taken.");
+            failure.detailLabel = QStringLiteral("Item");
+            failure.detailPath = OB::Path::fromString(QStringLiteral("/nonexistent/1.txt"), false);
+            job.task()->tellFailure(failure);
+        });
+        QPointer<TaskController> controller = start(task);
+        if (fromProgressWindow) {
+            QVERIFY(checkpoint.waitForArrival());
+            QVERIFY(waitForStatus(controller, TaskStatus::Running));
+            QPointer<OB::TaskProgressDialog> progress = controller->progressDialog();
+            QVERIFY(progress);
+            progress->abortButton()->click();
+            QVERIFY(progress->abortConfirmation());
+            buttonWithText(progress->abortConfirmation(), QStringLiteral("Yes"))->click();
+        } else {
+            QPointer<QDialog> issueDialog = waitForIssueDialog(controller);
+            QVERIFY(issueDialog);
+            buttonWithText(issueDialog, QStringLiteral("No"))->click();
+        }
+        QVERIFY(waitUntilGone(controller));
+        QVERIFY(ended->load());
+
+        QList<OB::WarningMessageBox*> shown;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<OB::WarningMessageBox*>(widget); box && box->isVisible())
+                shown.append(box);
+        }
+        QCOMPARE(shown.size(), 1);
+        QStringList texts;
+        for (const QLabel* label : shown.first()->findChildren<QLabel*>()) {
+            const auto* elided = qobject_cast<const OB::ElidedLabel*>(label);
+            texts.append(elided ? elided->text() : label->text());
+        }
+        QVERIFY2(texts.contains(QStringLiteral("Item cannot be renamed. Both its names are taken.")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.join(QLatin1Char('|')).contains(QStringLiteral("/nonexistent/1.txt")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        grab(shown.first(), QStringLiteral("untold-failure"));
+        shown.first()->close();
+        QTRY_VERIFY(QApplication::topLevelWidgets().indexOf(shown.first()) < 0);
     }
 
     void barClickDuringAQuestionRaisesTheQuestion()

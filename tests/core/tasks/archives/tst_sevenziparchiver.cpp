@@ -651,7 +651,9 @@ private slots:
         SevenZipArchiver archiver(nullptr);
         const Path tarPath(archive);
         const ArchiveItems items = archiver.loadArchiveItems(tarPath);
-        QCOMPARE(archiver.status(), Result(Result::UnsafeItems));
+        // The warning names what it left out, one per line.
+        QCOMPARE(archiver.status(),
+                 Result(Result::UnsafeItems, QStringList{"ok/./../../x", "../evil", absolute, "a//b", "./dot.txt"}.join('\n')));
         QVERIFY(archiver.status().isWarning());
         QCOMPARE(sortedPaths(items), (QStringList{"good.txt", "ok/fine.txt"}));
 
@@ -1110,7 +1112,7 @@ private slots:
 
         SevenZipArchiver archiver(nullptr);
         const ArchiveItems items = archiver.loadArchiveItems(archive);
-        QCOMPARE(archiver.status(), Result(Result::UnsafeItems));
+        QCOMPARE(archiver.status(), Result(Result::UnsafeItems, QStringLiteral("link/file")));
         QCOMPARE(sortedPaths(items), (QStringList{"dir/plain.txt", "link"}));
 
         // Lists with the real archiver; extracts every entry not excluded,

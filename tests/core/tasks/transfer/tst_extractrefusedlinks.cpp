@@ -249,7 +249,104 @@ private slots:
             if (!moved || holdsRefused)
                 stays.append(entry);
         }
-        QCOMPARE(archiveEntries(archive), stays);
+        QCOMPARE(archiveEntries(archive).join(QLatin1Char(';')), stays.join(QLatin1Char(';')));
+    }
+
+    // Entries that are never extracted (names that climb out of the target,
+    // absolute names, entries below a link of the archive) and entries that
+    // the archive holds twice are each named in the one message of the
+    // extraction and counted as skipped; everything else arrives.
+    void extractionNamesWhatItLeavesOut_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QStringList>("selected");         // in the archive; none: the whole archive
+        QTest::addColumn<QStringList>("named");            // "%a" stands for the absolute name
+        QTest::addColumn<QStringList>("arrived");          // name=content, "name>" for a link
+        const QStringList folder{"d/dup.txt=second", "d/in.txt=in", "d/l>", "d/sub/s.txt=s"};
+        QTest::newRow("whole archive")
+            << Type::Extract << QStringList()
+            << QStringList{"../evil", "%a", "link/file", "d/../../evil2", "d/l/f", "d/dup.txt", "top.txt"}
+            << folder + QStringList{"good.txt=good", "link>", "top.txt=top 2"};
+        QTest::newRow("a folder of the archive")
+            << Type::Copy << QStringList{"d/"} << QStringList{"d/../../evil2", "d/l/f", "d/dup.txt"} << folder;
+        // What was never extracted stays in the archive, and so does the folder that holds it.
+        QTest::newRow("a folder of the archive, moved")
+            << Type::Move << QStringList{"d/"} << QStringList{"d/../../evil2", "d/l/f", "d/dup.txt"} << folder;
+    }
+
+    void extractionNamesWhatItLeavesOut()
+    {
+        QFETCH(Type, type);
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, arrived);
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("t")));
+        QVERIFY(tree.makeDir(QStringLiteral("outside")));
+        const QString archive = tree.path(QStringLiteral("crafted.tar"));
+        const QByteArray absolute = QFile::encodeName(tree.path(QStringLiteral("outside/abs-evil")));
+        QVERIFY(writeTar(archive, {{"good.txt", "good", {}},
+                                   {"top.txt", "top 1", {}},
+                                   {"d/in.txt", "in", {}},
+                                   {"../evil", "escaped", {}},
+                                   {absolute, "escaped", {}},
+                                   {"link", {}, "d"},
+                                   {"link/file", "through a link", {}},
+                                   {"d/../../evil2", "escaped", {}},
+                                   {"d/sub/s.txt", "s", {}},
+                                   {"d/l", {}, "sub"},
+                                   {"d/l/f", "through a link", {}},
+                                   {"d/dup.txt", "first", {}},
+                                   {"d/dup.txt", "second", {}},
+                                   {"top.txt", "top 2", {}}}));
+        named.replaceInStrings(QStringLiteral("%a"), QString::fromUtf8(absolute));
+        const QStringList rootBefore = TempTree::entryNames(tree.root());
+        const QStringList entriesBefore = archiveEntries(archive);
+
+        const Path root = Path::archiveRoot(Path(archive));
+        PathInfos items;
+        for (const QString& item : std::as_const(selected))
+            items.append(PathInfo(root.child(RelativePath(item)), 0, 1700000000, 040755));
+        auto* task = new TransferItemsTask(type, type == Type::Extract ? root : Path(), items, QString(),
+                                           Path::fromString(tree.path(QStringLiteral("t")), true), false);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        QStringList messages;
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+            messages.append(static_cast<TaskFailedIssue*>(issue)->message);
+            return Reply::Answered;
+        });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QCOMPARE(runner.statusChanges().constLast(), TaskStatus::Finished);
+        QCOMPARE(messages.size(), 1);
+        const QStringList lines = messages.constFirst().split(QLatin1Char('\n'));
+        for (const QString& name : std::as_const(named))
+            QVERIFY2(lines.contains(name), qPrintable(name + QStringLiteral(" in:\n") + messages.constFirst()));
+        const TaskInfo last = runner.statuses().constLast();
+        QCOMPARE(last.failedCount, qint64(0));
+        QVERIFY2(last.skippedCount == named.size(), qPrintable(messages.constFirst()));
+
+        QStringList found;
+        for (const auto& [name, kind] : describeTree(tree.path(QStringLiteral("t"))).asKeyValueRange()) {
+            if (kind.startsWith(QLatin1String("L ")))
+                found.append(name + QLatin1Char('>'));
+            else if (kind.startsWith(QLatin1String("F ")))
+                found.append(name + QLatin1Char('=') + QString::fromUtf8(tree.read(QStringLiteral("t/") + name)));
+        }
+        QCOMPARE(found.join(QLatin1Char(';')), arrived.join(QLatin1Char(';')));
+        QCOMPARE(TempTree::entryNames(tree.root()), rootBefore);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("outside"))), QStringList());
+
+        // A move takes out what arrived, and nothing else: the link d/l stays,
+        // as deleting it would take the entry stored below its name.
+        QStringList stays = entriesBefore;
+        if (type == Type::Move) {
+            for (const char* gone : {"d/in.txt", "d/sub/s.txt"})
+                QVERIFY2(stays.removeOne(QLatin1String(gone)), gone);
+        }
+        QCOMPARE(archiveEntries(archive).join(QLatin1Char(';')), stays.join(QLatin1Char(';')));
     }
 
     // Opening a member of an archived folder that holds refused links gives

@@ -592,7 +592,8 @@ Case craftedLinkTar()
                              {"plain.txt", "plain", {}}});
     };
     c.keepArchive = true;
-    c.skipped = 1;
+    // The refused link, and the entry below it that the listing left out.
+    c.skipped = 2;
     c.task = [](Fixture& f) {
         return new TransferItemsTask(Type::Extract, archiveRoot(f.archive), PathInfos(), QString(),
                                      dirPath(f.target), false);

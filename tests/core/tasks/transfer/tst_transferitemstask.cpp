@@ -17,11 +17,13 @@
 #include "testmain.h"
 #include "testpaths.h"
 #include "transfertesting.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <csignal>
@@ -123,6 +125,14 @@ QString checkNothingLost(const QHash<QString, QByteArray>& original, const QStri
     return problems.join(QLatin1String("; "));
 }
 
+struct stat statOf(const QString& path)
+{
+    struct stat st;
+    std::memset(&st, 0, sizeof st);
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
 IssueAnswerer::Answer recordTo(QStringList* messages, JobIssue::Result result = JobIssue::Skip)
 {
     return [messages, result](AbstractIssue* issue) {
@@ -158,6 +168,92 @@ QString holdingArchiver(const TempTree& tree, const QString& held)
                                  "exec '" + real + "' \"$@\"\n");
 }
 
+}
+
+// Renames 1.txt -> 2.txt -> 3.txt -> 1.txt in the folder args[0], one member
+// of which cannot be renamed, and answers its question with args[1] ("skip"
+// or "cancel"). With args[2] "taken" another program takes the name 3.txt
+// while the question is shown. What the user was asked and told, and the
+// task's last counts, go to the file args[3], one per line.
+OB_UNPRIVILEGED_PIECE(renameCycleWithAStuckMember, args)
+{
+    const QString dir = args.at(0);
+    const bool cancel = args.at(1) == QLatin1String("cancel");
+    const bool nameTaken = args.at(2) == QLatin1String("taken");
+    CoreObjects core(nullptr);
+    auto* task = new TransferItemsTask(Type::Rename, Path(),
+                                       selection({dir + "/3.txt", dir + "/1.txt", dir + "/2.txt"}),
+                                       QStringLiteral("[C:1:1:1].txt"), Path(), false);
+    TaskRunner runner(task);
+    QStringList lines;
+    runner.answerer().answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+        auto* job = static_cast<JobIssue*>(issue);
+        lines << "asked: " + job->message;
+        if (nameTaken) {
+            QFile outsider(dir + "/3.txt");
+            if (!outsider.open(QIODevice::NewOnly) || outsider.write("outsider") != 8)
+                lines << "the outsider could not take 3.txt";
+        }
+        job->result = JobIssue::Skip;
+        return cancel ? Reply::Abort : Reply::Answered;
+    });
+    runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+        const auto* failed = static_cast<TaskFailedIssue*>(issue);
+        lines << "told: " + failed->message + " | " + failed->detailLabel + ": " + failed->detailPath.toString();
+        return Reply::Answered;
+    });
+    runner.start();
+    if (!runner.waitForFinished())
+        return 1;
+    for (const TaskFailedIssue& failed : runner.task()->untoldFailures())
+        lines << "kept: " + failed.message + " | " + failed.detailLabel + ": " + failed.detailPath.toString();
+    const TaskInfo last = runner.lastInfo();
+    lines << QStringLiteral("failed=%1 skipped=%2").arg(last.failedCount).arg(last.skippedCount);
+    lines << runner.answerer().failures();
+    QFile report(args.at(3));
+    if (!report.open(QIODevice::WriteOnly) || report.write(lines.join('\n').toUtf8()) < 0)
+        return 2;
+    return 0;
+}
+
+// Copies or moves (args[0]) the item args[1] into the folder args[2], going
+// on at the free-space question and skipping every failure; what the user
+// was asked and told goes to the file args[3], one per line.
+OB_UNPRIVILEGED_PIECE(transferTellingWhy, args)
+{
+    CoreObjects core(nullptr);
+    const Type type = args.at(0) == QLatin1String("move") ? Type::Move : Type::Copy;
+    auto* task = new TransferItemsTask(type, Path(), selection({args.at(1)}), QString(), dirPath(args.at(2)), false);
+    TaskRunner runner(task);
+    QStringList lines;
+    runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+    runner.answerer().answerAlways(AbstractIssue::YesNoQuestion, [&](AbstractIssue* issue) {
+        lines << "question: " + static_cast<YesNoQuestionIssue*>(issue)->question.section('\n', 0, 0);
+        return Reply::Answered;
+    });
+    runner.answerer().answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+        auto* job = static_cast<JobIssue*>(issue);
+        QStringList details;
+        for (const auto& [label, value] : std::as_const(job->details))
+            details << label + '=' + value;
+        lines << QStringLiteral("asked: %1 [%2%3] %4")
+                     .arg(job->message, job->retryShown ? "Retry " : "", job->skipAllShown ? "Skip all" : "",
+                          details.join(QStringLiteral(", ")));
+        job->result = JobIssue::Skip;
+        return Reply::Answered;
+    });
+    runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
+        lines << "told: " + static_cast<TaskFailedIssue*>(issue)->message;
+        return Reply::Answered;
+    });
+    runner.start();
+    if (!runner.waitForFinished())
+        return 1;
+    lines << runner.answerer().failures();
+    QFile report(args.at(3));
+    if (!report.open(QIODevice::WriteOnly) || report.write(lines.join('\n').toUtf8()) < 0)
+        return 2;
+    return 0;
 }
 
 class TestTransferItemsTask : public QObject
@@ -387,7 +483,10 @@ private slots:
         QCOMPARE(task->prepared, answer != 0);
         QCOMPARE(task->jobs, answer != 0 ? QStringList{"copy"} : QStringList{});
         if (answer >= 0) {
-            QVERIFY2(question.startsWith("There is insufficient space on drive \""), qPrintable(question));
+            // The small volume is no drive of the drive list: it is named by where it is mounted.
+            QVERIFY2(question.startsWith(QStringLiteral("There is insufficient space on drive \"%1\" for this operation.")
+                                             .arg(volume.root())),
+                     qPrintable(question));
             const qsizetype required = question.indexOf("\n\nRequired space: ");
             const qsizetype available = question.indexOf("\nAvailable space: ");
             QVERIFY2(required > 0 && available > required, qPrintable(question));
@@ -557,6 +656,171 @@ private slots:
         QCOMPARE(announced, renamed);
     }
 
+    // A cycle of renames in which one member cannot be renamed (an ordinary
+    // user in a sticky folder, the member being root's) and is skipped or the
+    // task cancelled: the steps already done are undone, so that every item
+    // keeps a name it had or was given and none is hidden under a temporary
+    // name. Where another program took a name meanwhile, the item that cannot
+    // go back is named with its temporary path and counts as failed, also
+    // when the task was cancelled.
+    void renameCycleCutShort_data()
+    {
+        QTest::addColumn<QString>("stuck");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<QStringList>("expected");  // name=content; "*" stands for the temporary number
+        QTest::addColumn<QStringList>("report");
+        const QStringList all{"1.txt=one", "2.txt=two", "3.txt=three"};
+        const QString asked = "asked: Item cannot be renamed. Access denied.";
+        // The order is 1.txt, 3.txt, 2.txt: 1.txt waits aside for 2.txt's name.
+        // After a cancel the items not yet tried count nowhere; an item that
+        // went back for another counts as skipped.
+        for (const char* stuck : {"1.txt", "2.txt", "3.txt"}) {
+            const bool last = QByteArray(stuck) == "2.txt";
+            QTest::addRow("%s stuck, skip", stuck) << stuck << "skip" << false << all
+                                                  << QStringList{asked, "failed=1 skipped=2"};
+            QTest::addRow("%s stuck, cancel", stuck)
+                << stuck << "cancel" << false << all
+                << QStringList{asked, last ? "failed=0 skipped=2" : "failed=0 skipped=0"};
+        }
+        const QStringList left{".ombrix-renaming-*=one", "1.txt=three", "2.txt=two", "3.txt=outsider"};
+        const QString told = "Item cannot be renamed. Both its names are taken, so it is left as %1/.ombrix-renaming-*. "
+                             "| Item: %1/1.txt";
+        QTest::newRow("2.txt stuck, skip, a name taken meanwhile")
+            << "2.txt" << "skip" << true << left << QStringList{asked, "told: " + told, "failed=2 skipped=1"};
+        QTest::newRow("2.txt stuck, cancel, a name taken meanwhile")
+            << "2.txt" << "cancel" << true << left << QStringList{asked, "kept: " + told, "failed=1 skipped=1"};
+    }
+
+    void renameCycleCutShort()
+    {
+        QFETCH(QString, stuck);
+        QFETCH(QString, answer);
+        QFETCH(bool, nameTaken);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, report);
+        TempTree tree;
+        QVERIFY(tree.makeDir("s", 01777));
+        QVERIFY(tree.makeDir("out", 0777));
+        const QString dir = tree.path("s");
+        const QMap<QString, QByteArray> contents{{"1.txt", "one"}, {"2.txt", "two"}, {"3.txt", "three"}};
+        for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+            QVERIFY(tree.makeFile("s/" + it.key(), it.value()));
+            if (it.key() != stuck)
+                QCOMPARE(::chown(QFile::encodeName(tree.path("s/" + it.key())).constData(), unprivilegedUid,
+                                 unprivilegedGid), 0);
+        }
+
+        const QString reportFile = tree.path("out/report");
+        QCOMPARE(runUnprivileged("renameCycleWithAStuckMember", {dir, answer, nameTaken ? "taken" : "", reportFile}),
+                 0);
+
+        QStringList found;
+        for (const QString& name : TempTree::entryNames(dir))
+            found.append(name + '=' + QString::fromUtf8(tree.read("s/" + name)));
+        QString number;
+        for (QString& entry : found) {
+            static const QRegularExpression temporary("^\\.ombrix-renaming-(\\d{6})=");
+            const QRegularExpressionMatch match = temporary.match(entry);
+            if (match.hasMatch()) {
+                number = match.captured(1);
+                entry.replace(number, "*");
+            }
+        }
+        QCOMPARE(found, expected);
+        QFile written(reportFile);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(written.readAll());
+        if (!number.isEmpty())
+            text.replace(".ombrix-renaming-" + number, ".ombrix-renaming-*");
+        QCOMPARE(text.split('\n'), QStringList(report).replaceInStrings("%1", dir));
+    }
+
+    // A failure tells its reason, as an ordinary user meets it, and offers
+    // Retry, Skip and Skip all; the item stays where it was.
+    void failuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("situation");
+        // %s source, %t target, %d source folder, %f target folder, %v the volume's mount point,
+        // %i the source as a folder
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("copy of a file that may not be read")
+            << "copy" << "unreadable"
+            << QStringList{"asked: File cannot be copied. Permission denied. [Retry Skip all] Source=%s, Target=%t"};
+        QTest::newRow("copy onto a full drive")
+            << "copy" << "full"
+            << QStringList{"question: There is insufficient space on drive \"%v\" for this operation.",
+                           "asked: File cannot be copied. No space left on device. [Retry Skip all] Source=%s, Target=%t"};
+        QTest::newRow("copy into a folder that may not be written")
+            << "copy" << "target folder read-only"
+            << QStringList{"asked: File cannot be copied. Target location is not writable. [Retry Skip all] "
+                           "Target location=%f"};
+        QTest::newRow("move out of a folder that may not be written")
+            << "move" << "source folder read-only"
+            << QStringList{"asked: Item cannot be moved. Source location is not writable. [Retry Skip all] "
+                           "Source location=%d"};
+        QTest::newRow("move of a folder to another drive out of a folder that may not be written")
+            << "move" << "source folder read-only, folder to another drive"
+            << QStringList{"asked: Folder cannot be deleted. Access denied. [Retry Skip all] Folder=%i"};
+        QTest::newRow("move into a folder that may not be written")
+            << "move" << "target folder read-only"
+            << QStringList{"asked: Item cannot be moved. Target location is not writable. [Retry Skip all] "
+                           "Target location=%f"};
+    }
+
+    void failuresSayWhy()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, situation);
+        QFETCH(QStringList, expected);
+        TempTree tree;
+        const bool folder = situation.endsWith("folder to another drive");
+        QVERIFY(tree.makeDir("out", 0777));
+        QVERIFY(tree.makeDir("s", situation.startsWith("source folder read-only") ? 0755 : 0777));
+        QVERIFY(tree.makeDir("t", situation == "target folder read-only" ? 0755 : 0777));
+        const QByteArray content = situation == "full" ? randomBytes(2 * 1024 * 1024) : QByteArray("content");
+        if (folder) {
+            QVERIFY(tree.makeDir("s/a", 0777));
+            QVERIFY(tree.makeFile("s/a/f", content, 0666));
+        } else {
+            QVERIFY(tree.makeFile("s/a", content, situation == "unreadable" ? 0600 : 0666));
+        }
+        QString targetDir = tree.path("t");
+        std::unique_ptr<SmallVolume> volume;
+        if (situation == "full" || folder) {
+            volume = std::make_unique<SmallVolume>(1024 * 1024);
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            targetDir = volume->root();
+        }
+
+        const QString reportFile = tree.path("out/report");
+        QCOMPARE(runUnprivileged("transferTellingWhy", {type, tree.path("s/a"), targetDir, reportFile}), 0);
+
+        QFile written(reportFile);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QStringList lines = expected;
+        lines.replaceInStrings("%s", filePath(tree.path("s/a")).toFormattedPath());
+        lines.replaceInStrings("%t", filePath(targetDir + "/a").toFormattedPath());
+        lines.replaceInStrings("%d", dirPath(tree.path("s")).toFormattedPath());
+        lines.replaceInStrings("%f", dirPath(targetDir).toFormattedPath());
+        lines.replaceInStrings("%v", targetDir);
+        lines.replaceInStrings("%i", dirPath(tree.path("s/a")).toFormattedPath());
+        QCOMPARE(QString::fromUtf8(written.readAll()).split('\n'), lines);
+        if (folder) {
+            // Everything in it moved; the folder itself stays where it was.
+            QVERIFY(QFileInfo(tree.path("s/a")).isDir());
+            QCOMPARE(TempTree::entryNames(tree.path("s/a")), QStringList());
+            QFile moved(targetDir + "/a/f");
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), content);
+            return;
+        }
+        QVERIFY(tree.read("s/a") == content);
+        QCOMPARE(TempTree::entryNames(targetDir), QStringList());
+    }
+
     // Every kind of transfer names the folders it made items in, so that
     // views of them list them at once.
     void newItemsNameTheirFolders_data()
@@ -592,6 +856,100 @@ private slots:
             QVERIFY(QFile::exists(tree.path("t/d/a")));
             QVERIFY(named.contains(dirPath(tree.path("t"))));
         }
+    }
+
+    // A copied folder is made no more open than its source, also while it is
+    // filled, and takes the source's mode and times once its last item is in,
+    // as cp -a does; so does a folder moved to another drive. An item inside
+    // that cannot be copied (a pipe) is skipped, or the task cancelled there:
+    // the folder still has its mode and times, and the views of its parent
+    // are told of it.
+    void copiedFoldersKeepModeAndTimes_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("cancel");
+        for (Type type : {Type::Copy, Type::Move}) {
+            const char* name = type == Type::Copy ? "copy" : "move to another drive";
+            for (int mode : {0700, 0750, 02755, 0555}) {
+                QTest::addRow("%s, %04o", name, mode) << type << mode << false;
+                QTest::addRow("%s, %04o, cancelled", name, mode) << type << mode << true;
+            }
+        }
+    }
+
+    void copiedFoldersKeepModeAndTimes()
+    {
+        QFETCH(Type, type);
+        QFETCH(int, mode);
+        QFETCH(bool, cancel);
+        const mode_t oldMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        TempTree tree;
+        QVERIFY(build(tree, {"s/d/a", "s/d/sub/b", "t/"}));
+        // What is read back: the pipe is no file to read.
+        const QHash<QString, QByteArray> original = contents(tree.path("s"));
+        QVERIFY(tree.makeFifo("s/d/sub/pipe"));
+        // Distinct times to the nanosecond, set last.
+        const QStringList dirs{"d", "d/sub"};
+        QHash<QString, timespec> modified;
+        for (qsizetype i = 0; i < dirs.size(); ++i) {
+            const QByteArray path = QFile::encodeName(tree.path("s/" + dirs.at(i)));
+            const timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {time_t(1500000000 + i), 123456789 + long(i)}};
+            QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+            modified.insert(dirs.at(i), times[1]);
+        }
+        for (const QString& dir : dirs)
+            QCOMPARE(::chmod(QFile::encodeName(tree.path("s/" + dir)).constData(), mode_t(mode)), 0);
+        QString targetDir = tree.path("t");
+        std::unique_ptr<SmallVolume> volume;
+        if (type == Type::Move) {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            targetDir = volume->root();
+        }
+        Paths named;
+        QObject receiver;
+        connect(CoreObjects::broadcast(), &Broadcast::itemsCreatedIn, &receiver,
+                [&named](const Paths& folders) { named += folders; });
+
+        auto* task = new TransferItemsTask(type, Path(), selection({tree.path("s/d")}), QString(), dirPath(targetDir),
+                                           false);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        QStringList widerWhileFilled;
+        int asked = 0;
+        runner.answerer().answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+            ++asked;
+            for (const QString& dir : dirs) {
+                const mode_t now = statOf(targetDir + '/' + dir).st_mode & 07777;
+                if ((now & ~mode_t(mode | 0700)) != 0)
+                    widerWhileFilled.append(dir + QString::asprintf(" %04o", unsigned(now)));
+            }
+            static_cast<JobIssue*>(issue)->result = JobIssue::Skip;
+            return cancel ? Reply::Abort : Reply::Answered;
+        });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QCOMPARE(asked, 1);
+        QCOMPARE(widerWhileFilled, QStringList());
+
+        for (const QString& dir : dirs) {
+            const struct stat copy = statOf(targetDir + '/' + dir);
+            QCOMPARE(QString::asprintf("%s %04o", qPrintable(dir), unsigned(copy.st_mode & 07777)),
+                     QString::asprintf("%s %04o", qPrintable(dir), unsigned(mode)));
+            QCOMPARE(qint64(copy.st_mtim.tv_sec), qint64(modified.value(dir).tv_sec));
+            QCOMPARE(qint64(copy.st_mtim.tv_nsec), qint64(modified.value(dir).tv_nsec));
+        }
+        QVERIFY(!QFileInfo::exists(targetDir + "/d/sub/pipe"));
+        // Folders come first: a cancel at the pipe leaves d/a out.
+        QHash<QString, QByteArray> arrived = original;
+        if (cancel)
+            arrived.remove("d/a");
+        QCOMPARE(contents(targetDir), arrived);
+        QVERIFY(named.contains(dirPath(targetDir)));
     }
 
     // Whole tasks run to their end with the real jobs.
