@@ -11,12 +11,15 @@ namespace OB {
 enum class CompareFilterFlag : quint32 {
     None = 0,
     Equal = 1,
-    // Equal times but other content or size, or a real item facing a link.
+    // Two files of equal times but other content or size.
     Different = 2,
     NewerLeft = 4,
     NewerRight = 8,
     OnlyRight = 16,
     OnlyLeft = 32,
+    // Items of two kinds: a file or folder facing a link, a file facing a
+    // FIFO. Never overwritten by default.
+    DifferentKind = 64,
 };
 Q_DECLARE_FLAGS(CompareFilterFlags, CompareFilterFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CompareFilterFlags)
@@ -30,7 +33,7 @@ constexpr CompareFilterFlags operator~(CompareFilterFlag flag) noexcept
 // Every state at once.
 inline constexpr CompareFilterFlags allCompareFilterFlags()
 {
-    return CompareFilterFlags::fromInt(63);
+    return CompareFilterFlags::fromInt(127);
 }
 
 // Names of the states, for messages and test output.
