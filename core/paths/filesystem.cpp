@@ -59,13 +59,13 @@ FileSystem::Presence presenceOf(const QByteArray& path)
 
 // Whether `matches` holds for the resolved path or a folder on its way up to
 // "/". A resolved path holds no links: each step up is the folder that holds it.
-bool anyFolderUp(QByteArray current, const std::function<bool(const struct stat&)>& matches)
+bool anyFolderUp(QByteArray current, const std::function<bool(const QByteArray&, const struct stat&)>& matches)
 {
     if (current.isEmpty())
         return false;
     for (;;) {
         struct stat st;
-        if (::lstat(current.constData(), &st) == 0 && matches(st))
+        if (::lstat(current.constData(), &st) == 0 && matches(current, st))
             return true;
         if (current == "/")
             return false;
@@ -128,6 +128,19 @@ QList<MountRecord> readMountTable()
         records.append({fields.at(2), unescapedMountField(fields.at(3)), unescapedMountField(fields.at(4))});
     }
     return records;
+}
+
+bool isMountRoot(const QByteArray& path)
+{
+    struct statx status;
+    return ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &status) == 0
+        && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+bool isViewAt(const QByteArray& path, const struct stat& st, const QList<FileSystem::Identity>& views)
+{
+    const qsizetype at = views.indexOf(FileSystem::Identity{quint64(st.st_dev), quint64(st.st_ino)});
+    return at == 0 || (at > 0 && isMountRoot(path));
 }
 
 // Whether `path` is `folder` or lies below it, as texts of one volume.
@@ -661,7 +674,7 @@ bool FileSystem::isSameOrInside(const QString& item, const QString& folder)
     struct stat target;
     if (!statFollowing(folder, target))
         return false;
-    return anyFolderUp(enc(resolvedPath(item)), [&target](const struct stat& st) {
+    return anyFolderUp(enc(resolvedPath(item)), [&target](const QByteArray&, const struct stat& st) {
         return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
     });
 }
@@ -729,18 +742,25 @@ QList<FileSystem::Identity> FileSystem::folderViews(const QString& folder)
     return views;
 }
 
-bool FileSystem::isInsideAny(const QString& item, const QList<Identity>& folders)
+bool FileSystem::isView(const QString& dir, const QList<Identity>& views)
 {
-    if (folders.isEmpty())
+    const QByteArray text = enc(dir);
+    struct stat st;
+    return ::lstat(text.constData(), &st) == 0 && isViewAt(text, st, views);
+}
+
+bool FileSystem::isInsideViews(const QString& item, const QList<Identity>& views)
+{
+    if (views.isEmpty())
         return false;
-    const auto matches = [&folders](const struct stat& st) {
-        return folders.contains(Identity{quint64(st.st_dev), quint64(st.st_ino)});
+    const auto matches = [&views](const QByteArray& path, const struct stat& st) {
+        return isViewAt(path, st, views);
     };
     QByteArray text = enc(item);
     while (text.size() > 1 && text.endsWith('/'))
         text.chop(1);
     struct stat st;
-    if (::lstat(text.constData(), &st) == 0 && matches(st))
+    if (::lstat(text.constData(), &st) == 0 && matches(text, st))
         return true;
     // The folders above, from the nearest one that can be resolved.
     for (;;) {

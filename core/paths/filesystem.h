@@ -116,16 +116,21 @@ public:
     // other names of the folder count as the folder.
     static bool isSameOrInside(const QString& item, const QString& folder);
     // The identities under which the folder's content can be met: the
-    // folder's own, then that of every mount that shows the folder or a part
-    // of it elsewhere (a bind mount of a sub-folder, another mount of a
-    // volume mounted inside it), which a walk up from an item there never
-    // passes. Read from the system's table of mounts.
+    // folder's own first, then that of every mount that shows the folder or a
+    // part of it (a bind mount of a sub-folder, another mount of a volume
+    // mounted inside it), which a walk up from an item there never passes.
+    // Read from the system's table of mounts.
     static QList<Identity> folderViews(const QString& folder);
-    // Whether the item, or a folder on its way up to "/", has one of the
-    // identities (from folderViews()). The item itself is not followed when
-    // it is a link; the folders above it are resolved, and for one that does
-    // not exist yet its nearest existing folder counts.
-    static bool isInsideAny(const QString& item, const QList<Identity>& folders);
+    // Whether the folder is one of the views (from folderViews()): the folder
+    // itself, or a mount root with one of the other identities. A folder of
+    // the same identity that is no mount root is where the content really
+    // lies, not a view of it.
+    static bool isView(const QString& dir, const QList<Identity>& views);
+    // Whether the item, or a folder on its way up to "/", is one of the
+    // views. The item itself is not followed when it is a link; the folders
+    // above it are resolved, and for one that does not exist yet its nearest
+    // existing folder counts.
+    static bool isInsideViews(const QString& item, const QList<Identity>& views);
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
     static bool isValidName(const QString& name);

@@ -203,11 +203,10 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root,
     walk.entering = [&](const PathInfo& dir, int depth) {
         if (depth > 0 && (!m_checkSubfolders || !shown(dir)))
             return TreeWalk::Visit::Skip;
-        if (depth > 0) {
-            const FileSystem::Identity identity = FileSystem::identity(dir.path.toString());
-            if (m_rootIdentities.contains(identity) || otherViews.contains(identity))
-                return TreeWalk::Visit::Skip;
-        }
+        if (depth > 0
+            && (m_rootIdentities.contains(FileSystem::identity(dir.path.toString()))
+                || FileSystem::isView(dir.path.toString(), otherViews)))
+            return TreeWalk::Visit::Skip;
         if (m_stepHook)
             m_stepHook(dir.path);
         return TreeWalk::Visit::Enter;

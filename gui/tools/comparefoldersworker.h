@@ -53,8 +53,8 @@ private:
     void execute(const PathInfo& left, const PathInfo& right);
     // The root and the items below it in pre-order, each folder's items by
     // name, with the stamp of each taken as it is listed. A folder that is
-    // one of the roots or has one of `otherViews` (it shows the other tree)
-    // is listed but not entered.
+    // one of the roots, or one of `otherViews` (a mount that shows the other
+    // tree), is listed but not entered.
     PathInfos getRecursiveChildPathInfos(const PathInfo& root, const QList<FileSystem::Identity>& otherViews,
                                          QList<FileSystem::Stamp>& stamps);
     void reportProgress(const Path& path);

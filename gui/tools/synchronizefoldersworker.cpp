@@ -279,7 +279,7 @@ QString SynchronizeFoldersWorker::refusal(ActionType type, Side side, const Sync
 {
     const PathInfo& item = itemOn(entry, side);
     const auto insideOther = [this](Side on, const Path& path) {
-        return FileSystem::isInsideAny(path.toString(), on == Side::Left ? m_rightViews : m_leftViews);
+        return FileSystem::isInsideViews(path.toString(), on == Side::Left ? m_rightViews : m_leftViews);
     };
     // What a step removes (the item of a deletion or a move) and what it
     // writes (the target) must lie in their own trees.
@@ -290,6 +290,20 @@ QString SynchronizeFoldersWorker::refusal(ActionType type, Side side, const Sync
     if (type == Copy && kind != 0x8000 && kind != 0x4000 && kind != 0xA000)
         return tr("The item is no file, folder or link, which the synchronisation does not copy.");
     return {};
+}
+
+bool SynchronizeFoldersWorker::isOtherKindInTheWay(Side side, const Path& target, const PathInfo& item) const
+{
+    const PathInfo there = FileSystem::getPathInfo(target);
+    if (!there.isNull() && !m_made.contains(target) && (there.mode & 0xF000) != (item.mode & 0xF000))
+        return true;
+    // Or where a folder on the way should be.
+    for (Path folder = target.parent(); folder.isChildOf(rootOn(side)); folder = folder.parent()) {
+        const PathInfo info = FileSystem::getPathInfo(folder);
+        if (!info.isNull() && !info.isRealDir())
+            return true;
+    }
+    return false;
 }
 
 void SynchronizeFoldersWorker::noteTouched(const FileSystem::Stamp& stamp)
@@ -338,10 +352,8 @@ bool SynchronizeFoldersWorker::runStep(ActionType type, Side side, SynchronizeFo
             return Try::Failed;
         if (type == Delete && item.isRealDir() && !FileSystem::isDirEmpty(item.path.toString())) {
             reason = tr("The folder holds items that were not compared.");
-        } else if (type != Delete && !item.isNull()) {
-            const PathInfo there = FileSystem::getPathInfo(target);
-            if (!there.isNull() && !m_made.contains(target) && (there.mode & 0xF000) != (item.mode & 0xF000))
-                reason = tr("An item of another kind is in the way.");
+        } else if (type != Delete && !item.isNull() && isOtherKindInTheWay(other, target, item)) {
+            reason = tr("An item of another kind is in the way.");
         }
         return Try::Failed;
     };

@@ -87,6 +87,9 @@ private:
     bool isAsRecorded(const SynchronizeFoldersEntry& entry, Side side);
     // Why the step may not touch what it would delete or write, or empty.
     QString refusal(ActionType type, Side side, const SynchronizeFoldersEntry& entry, const Path& target);
+    // Whether an item of another kind than `item` is at `target` on `side`
+    // (one this run did not make), or where a folder on its way should be.
+    bool isOtherKindInTheWay(Side side, const Path& target, const PathInfo& item) const;
     // The identities whose link count this run changed: their change time
     // moved for every name they have.
     void noteTouched(const FileSystem::Stamp& stamp);

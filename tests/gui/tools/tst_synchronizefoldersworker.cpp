@@ -533,7 +533,8 @@ private slots:
                                     });
         QCOMPARE(run.issues.size(), 1);
         const Asked& issue = run.issues.first();
-        QCOMPARE(issue.message, QStringLiteral("Copying file failed."));
+        // A file where the folder should be.
+        QCOMPARE(issue.message, QStringLiteral("Copying file failed. An item of another kind is in the way."));
         QCOMPARE(issue.details.size(), 2);
         QCOMPARE(issue.details.at(0).first, QStringLiteral("Source"));
         QCOMPARE(issue.details.at(0).second, m_tree->path(QStringLiteral("l/sub/new.txt")));
