@@ -543,9 +543,6 @@ private slots:
         }
         dialog->accept();
         const QStringList asked = skipEveryQuestion();
-        QVERIFY2(asked.size() == questions.size(), qPrintable(asked.join(QLatin1String(" | "))));
-        for (qsizetype i = 0; i < asked.size(); ++i)
-            QCOMPARE(asked.at(i), questions.at(i));
 
         const QList<QByteArray> after = hashes();
         QCOMPARE(after.at(2), before.at(2));
@@ -576,6 +573,10 @@ private slots:
         }
         if (which == QLatin1String("file and link"))
             QVERIFY(OB::Test::pathInfoOf(m_tree->path(QStringLiteral("left/x.txt")), false).isRealFile());
+        // Each question says why the step was not taken.
+        QVERIFY2(asked.size() == questions.size(), qPrintable(asked.join(QLatin1String(" | "))));
+        for (qsizetype i = 0; i < asked.size(); ++i)
+            QCOMPARE(asked.at(i), questions.at(i));
     }
 
     void synchronizeDialogGetsSelectedOrAllShownRows_data()

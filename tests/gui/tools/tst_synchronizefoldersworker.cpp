@@ -389,10 +389,13 @@ private slots:
             compared = entry(1, rel, SynchronizeAction(action));
             QVERIFY(QDir(m_tree->path(QStringLiteral("l/sub"))).removeRecursively());
             QVERIFY(m_tree->makeSymlink(QStringLiteral("l/sub"), m_tree->path(QStringLiteral("outside"))));
-            if (action == int(SynchronizeAction::DeleteLeft))
+            if (action == int(SynchronizeAction::DeleteLeft)) {
                 compared.left = OB::Test::pathInfoOf(m_tree->path(QStringLiteral("l/sub/new.txt")), false);
-            else
+                compared.leftStamp = OB::FileSystem::stamp(compared.left.path);
+            } else {
                 compared.left = PathInfo();
+                compared.leftStamp = {};
+            }
         }
         const QByteArray outside = OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("outside")));
         const Run run = synchronize(root("l"), root("r"), {compared}, [](const JobIssue&) { return JobIssue::Skip; });
