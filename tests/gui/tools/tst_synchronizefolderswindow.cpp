@@ -860,6 +860,9 @@ private slots:
     void looksRight()
     {
         OB_TAKE_LOOK();
+        // Every state, a file facing a link of its name too.
+        QVERIFY(file(QStringLiteral("left/kind.txt"), "file"));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("right/kind.txt"), QStringLiteral("same.txt")));
         openOnTrees();
         m_window->resize(900, 500);
         QVERIFY(m_hook->runCompare());
