@@ -130,11 +130,14 @@ QList<MountRecord> readMountTable()
     return records;
 }
 
+// A kernel that cannot tell (before 5.8) counts every folder as one: such a
+// folder is then left alone rather than reached into.
 bool isMountRoot(const QByteArray& path)
 {
     struct statx status;
-    return ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &status) == 0
-        && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &status) != 0)
+        return false;
+    return !(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) || (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
 bool isViewAt(const QByteArray& path, const struct stat& st, const QList<FileSystem::Identity>& views)

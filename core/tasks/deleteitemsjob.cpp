@@ -48,8 +48,9 @@ bool DeleteItemsJob::isAsExpected(int index)
     if (expected == m_expected.constEnd())
         return true;
     const Path& path = m_items.at(index).path;
-    const auto look = [&] { using Try = CoreTaskUtils::Try;
-        return FileSystem::stamp(path) == *expected ? Try::Done : Try::Failed; };
+    const auto look = [&] {
+        return FileSystem::stamp(path) == *expected ? CoreTaskUtils::Try::Done : CoreTaskUtils::Try::Failed;
+    };
     const auto describe = [&](JobIssue& issue) {
         issue.message = QObject::tr("The item has changed since it was found.");
         issue.addDetail(path);

@@ -7,7 +7,7 @@ namespace OB {
 
 // The comparison state of one pair of items, a bit each so that a set of
 // states fits in one mask. 0 is no state: the base entry of a comparison and
-// pairs of two symbolic links.
+// pairs of items that are neither files, folders nor links (two FIFOs).
 enum class CompareFilterFlag : quint32 {
     None = 0,
     Equal = 1,
