@@ -2043,7 +2043,7 @@ qint64 removeDuplicateRows(const ProjectCases::Options& options)
         for (int copy = 0; copy < 3; ++copy) {
             const Path file = Path::fromString(
                 QStringLiteral("/srv/photos/folder %1/photo %2-%3.jpg").arg(group % 97).arg(group).arg(copy), false);
-            results.append(DuplicatesResult{PathInfo(file, 1000 + group, 1700000000, 0100644), group});
+            results.append(DuplicatesResult{PathInfo(file, 1000 + group, 1700000000, 0100644), group, {}});
         }
     }
     DuplicatesModel model(nullptr);

@@ -57,6 +57,101 @@ FileSystem::Presence presenceOf(const QByteArray& path)
     return isAbsenceError(errno) ? FileSystem::Presence::Absent : FileSystem::Presence::Unknown;
 }
 
+// Whether `matches` holds for the resolved path or a folder on its way up to
+// "/". A resolved path holds no links: each step up is the folder that holds it.
+bool anyFolderUp(QByteArray current, const std::function<bool(const QByteArray&, const struct stat&)>& matches)
+{
+    if (current.isEmpty())
+        return false;
+    for (;;) {
+        struct stat st;
+        if (::lstat(current.constData(), &st) == 0 && matches(current, st))
+            return true;
+        if (current == "/")
+            return false;
+        const qsizetype slash = current.lastIndexOf('/');
+        current.truncate(slash > 0 ? slash : 1);
+    }
+}
+
+// One line of the system's table of mounts: which part (`root`) of which
+// volume (`device`) shows at `mountPoint`.
+struct MountRecord
+{
+    QByteArray device;
+    QByteArray root;
+    QByteArray mountPoint;
+};
+
+// The table writes blanks, tabs, line feeds and backslashes of names as
+// three octal digits after a backslash.
+QByteArray unescapedMountField(const QByteArray& field)
+{
+    QByteArray text;
+    text.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                text.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        text.append(field.at(i));
+    }
+    return text;
+}
+
+QList<MountRecord> readMountTable()
+{
+    QByteArray table;
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        table.append(buffer, count);
+    }
+    ::close(fd);
+    QList<MountRecord> records;
+    for (const QByteArray& line : table.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        records.append({fields.at(2), unescapedMountField(fields.at(3)), unescapedMountField(fields.at(4))});
+    }
+    return records;
+}
+
+// A kernel that cannot tell (before 5.8) counts every folder as one: such a
+// folder is then left alone rather than reached into.
+bool isMountRoot(const QByteArray& path)
+{
+    struct statx status;
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &status) != 0)
+        return false;
+    return !(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) || (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+bool isViewAt(const QByteArray& path, const struct stat& st, const QList<FileSystem::Identity>& views)
+{
+    const qsizetype at = views.indexOf(FileSystem::Identity{quint64(st.st_dev), quint64(st.st_ino)});
+    return at == 0 || (at > 0 && isMountRoot(path));
+}
+
+// Whether `path` is `folder` or lies below it, as texts of one volume.
+bool isPathInside(const QByteArray& path, const QByteArray& folder)
+{
+    return path == folder || folder == "/" || (path.startsWith(folder) && path.at(folder.size()) == '/');
+}
+
 bool statFollowing(const QString& path, struct stat& st)
 {
     return ::stat(enc(path).constData(), &st) == 0;
@@ -583,12 +678,15 @@ FileSystem::Stamp FileSystem::stamp(const QString& path, bool followLinks)
     const QByteArray name = enc(path);
     if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
         return Stamp();
-    return Stamp{Identity{quint64(st.st_dev), quint64(st.st_ino)},
-                 qint64(st.st_size),
-                 qint64(st.st_mtim.tv_sec),
-                 qint64(st.st_mtim.tv_nsec),
-                 qint64(st.st_ctim.tv_sec),
-                 qint64(st.st_ctim.tv_nsec)};
+    Stamp stamp;
+    stamp.type = quint32(st.st_mode & S_IFMT);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedSeconds = qint64(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = qint64(st.st_mtim.tv_nsec);
+    stamp.changedSeconds = qint64(st.st_ctim.tv_sec);
+    stamp.changedNanoseconds = qint64(st.st_ctim.tv_nsec);
+    stamp.identity = Identity{quint64(st.st_dev), quint64(st.st_ino)};
+    return stamp;
 }
 
 QString FileSystem::resolvedPath(const QString& path)
@@ -602,18 +700,89 @@ bool FileSystem::isSameOrInside(const QString& item, const QString& folder)
     struct stat target;
     if (!statFollowing(folder, target))
         return false;
-    QByteArray current = enc(resolvedPath(item));
-    if (current.isEmpty())
+    return anyFolderUp(enc(resolvedPath(item)), [&target](const QByteArray&, const struct stat& st) {
+        return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+    });
+}
+
+QList<FileSystem::Identity> FileSystem::folderViews(const QString& folder)
+{
+    QList<Identity> views;
+    const QByteArray resolved = enc(resolvedPath(folder));
+    const Identity own = identity(folder);
+    if (resolved.isEmpty() || own.isNull())
+        return views;
+    views.append(own);
+
+    // Where the folder lies on its volume: the mount that holds it (the last
+    // of the longest mount points, which hides those below it), its root on
+    // the volume and the rest of the path below the mount point.
+    const QList<MountRecord> mounts = readMountTable();
+    const MountRecord* holder = nullptr;
+    for (const MountRecord& mount : mounts) {
+        if (isPathInside(resolved, mount.mountPoint)
+            && (!holder || mount.mountPoint.size() >= holder->mountPoint.size()))
+            holder = &mount;
+    }
+    if (!holder)
+        return views;
+    const QByteArray below = holder->mountPoint == "/" ? resolved : resolved.mid(holder->mountPoint.size());
+    QByteArray onVolume = holder->root == "/" ? below : holder->root + below;
+    if (onVolume.isEmpty())
+        onVolume = "/";
+
+    // The parts of volumes that are the folder's content: its own place, and
+    // whatever is mounted inside it.
+    QList<QPair<QByteArray, QByteArray>> places{{holder->device, onVolume}};
+    for (const MountRecord& mount : mounts) {
+        if (mount.mountPoint != resolved && isPathInside(mount.mountPoint, resolved))
+            places.append({mount.device, mount.root});
+    }
+    // Every mount that shows one of them, wherever it is mounted.
+    for (const MountRecord& mount : mounts) {
+        for (const auto& [device, root] : std::as_const(places)) {
+            if (mount.device != device || !isPathInside(mount.root, root))
+                continue;
+            const Identity view = identity(FileNameCodec::decode(mount.mountPoint));
+            if (!view.isNull() && !views.contains(view))
+                views.append(view);
+            break;
+        }
+    }
+    return views;
+}
+
+bool FileSystem::isView(const QString& dir, const QList<Identity>& views)
+{
+    const QByteArray text = enc(dir);
+    struct stat st;
+    return ::lstat(text.constData(), &st) == 0 && isViewAt(text, st, views);
+}
+
+bool FileSystem::isInsideViews(const QString& item, const QList<Identity>& views)
+{
+    if (views.isEmpty())
         return false;
-    // A resolved path holds no links: each step up is the folder that holds it.
+    const auto matches = [&views](const QByteArray& path, const struct stat& st) {
+        return isViewAt(path, st, views);
+    };
+    QByteArray text = enc(item);
+    while (text.size() > 1 && text.endsWith('/'))
+        text.chop(1);
+    struct stat st;
+    if (::lstat(text.constData(), &st) == 0 && matches(text, st))
+        return true;
+    // The folders above, from the nearest one that can be resolved.
     for (;;) {
-        struct stat st;
-        if (::lstat(current.constData(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
-            return true;
-        if (current == "/")
+        const qsizetype slash = text.lastIndexOf('/');
+        if (slash < 0)
             return false;
-        const qsizetype slash = current.lastIndexOf('/');
-        current.truncate(slash > 0 ? slash : 1);
+        text.truncate(slash > 0 ? slash : 1);
+        const QByteArray resolved = enc(resolvedPath(FileNameCodec::decode(text)));
+        if (!resolved.isEmpty())
+            return anyFolderUp(resolved, matches);
+        if (text == "/")
+            return false;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/paths/pathinfo.h"
 
 #include <QHashFunctions>
+#include <QList>
 #include <QPair>
 #include <QString>
 
@@ -76,26 +77,39 @@ public:
         friend size_t qHash(const Identity& id, size_t seed = 0) { return qHashMulti(seed, id.device, id.inode); }
     };
     static Identity identity(const QString& path);
-    // What tells that a file is as it was when it was looked at: its identity,
-    // size, and modification and change times to the nanosecond. A save
-    // within the same second, one that puts the modification time back, and
-    // one that puts another file in its place all change it.
+    // What tells whether an item is still as it was looked at: its kind,
+    // size, identity and its modification and change times to the
+    // nanosecond. A save within the same second, a time put back (which still
+    // moves the change time) and a replacement all differ.
     struct Stamp
     {
-        Identity identity;
+        quint32 type = 0;  // the file type bits of st_mode
         qint64 size = -1;
         qint64 modifiedSeconds = 0;
         qint64 modifiedNanoseconds = 0;
         qint64 changedSeconds = 0;
         qint64 changedNanoseconds = 0;
+        Identity identity;
 
         // Nothing could be looked at.
         bool isNull() const { return size < 0; }
-        friend bool operator==(const Stamp& a, const Stamp& b) = default;
+        // Equal but for the change time, which also moves when another name
+        // of the item comes or goes (a hard link).
+        bool isSameContent(const Stamp& other) const
+        {
+            return type == other.type && size == other.size && modifiedSeconds == other.modifiedSeconds
+                && modifiedNanoseconds == other.modifiedNanoseconds && identity == other.identity;
+        }
+        friend bool operator==(const Stamp& a, const Stamp& b)
+        {
+            return a.isSameContent(b) && a.changedSeconds == b.changedSeconds
+                && a.changedNanoseconds == b.changedNanoseconds;
+        }
     };
     // The item's stamp, of the item a link leads to when `followLinks`; null
     // when it cannot be looked at.
-    static Stamp stamp(const QString& path, bool followLinks);
+    static Stamp stamp(const QString& path, bool followLinks = false);
+    static Stamp stamp(const Path& path) { return path.isNull() ? Stamp() : stamp(path.toString()); }
     // The path with every link in it followed, as the system resolves it;
     // empty when some part of it cannot be resolved.
     static QString resolvedPath(const QString& path);
@@ -104,6 +118,22 @@ public:
     // the folder (followed when it is a link), so that links, bind mounts and
     // other names of the folder count as the folder.
     static bool isSameOrInside(const QString& item, const QString& folder);
+    // The identities under which the folder's content can be met: the
+    // folder's own first, then that of every mount that shows the folder or a
+    // part of it (a bind mount of a sub-folder, another mount of a volume
+    // mounted inside it), which a walk up from an item there never passes.
+    // Read from the system's table of mounts.
+    static QList<Identity> folderViews(const QString& folder);
+    // Whether the folder is one of the views (from folderViews()): the folder
+    // itself, or a mount root with one of the other identities. A folder of
+    // the same identity that is no mount root is where the content really
+    // lies, not a view of it.
+    static bool isView(const QString& dir, const QList<Identity>& views);
+    // Whether the item, or a folder on its way up to "/", is one of the
+    // views. The item itself is not followed when it is a link; the folders
+    // above it are resolved, and for one that does not exist yet its nearest
+    // existing folder counts.
+    static bool isInsideViews(const QString& item, const QList<Identity>& views);
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
     static bool isValidName(const QString& name);

@@ -4,6 +4,7 @@
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/coretaskutils.h"
+#include "core/tasks/deleteitemstask.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/treedeleter.h"
 
@@ -33,6 +34,43 @@ void DeleteItemsJob::addItem(const PathInfo& info)
         addItem(child);
 }
 
+void DeleteItemsJob::addItem(const PathInfo& info, const FileSystem::Stamp& expected)
+{
+    if (info.isNull())
+        return;
+    m_expected.insert(int(m_items.size()), expected);
+    addItem(info);
+}
+
+bool DeleteItemsJob::isAsExpected(int index)
+{
+    const auto expected = m_expected.constFind(index);
+    if (expected == m_expected.constEnd())
+        return true;
+    const Path& path = m_items.at(index).path;
+    const auto look = [&] {
+        return FileSystem::stamp(path) == *expected ? CoreTaskUtils::Try::Done : CoreTaskUtils::Try::Failed;
+    };
+    const auto describe = [&](JobIssue& issue) {
+        issue.message = QObject::tr("The item has changed since it was found.");
+        issue.addDetail(path);
+    };
+    if (CoreTaskUtils::repeatStep(task(), m_skipAllChanged, look, describe) == CoreTaskUtils::StepOutcome::Done)
+        return true;
+    if (auto* deleteTask = qobject_cast<DeleteItemsTask*>(task()))
+        deleteTask->keepItem(path);
+    return false;
+}
+
+int DeleteItemsJob::nextAfter(int index) const
+{
+    const Path& top = m_items.at(index).path;
+    int next = index + 1;
+    while (next < m_items.size() && m_items.at(next).path.isChildOf(top))
+        ++next;
+    return next;
+}
+
 void DeleteItemsJob::execute()
 {
     const int count = int(m_items.size());
@@ -42,9 +80,9 @@ void DeleteItemsJob::execute()
 
     if (m_moveToTrash) {
         for (int index = 0; index < count;) {
-            const PathInfo& info = m_items.at(index++);
+            const PathInfo& info = m_items.at(index);
             task()->setCurrentItem(info.path);
-            if (moveItemToTrash(info))
+            if (isAsExpected(index++) && moveItemToTrash(info))
                 task()->broadcaster()->addRemovedPath(info.path);
             reportDone(index);
             if (!handlePauseOrAbort())
@@ -65,7 +103,10 @@ void DeleteItemsJob::execute()
             task()->broadcaster()->addRemovedPath(m_items.at(index).path);
     });
     for (int index = 0; index < count;) {
-        deleter.deleteItem(index);
+        if (isAsExpected(index))
+            deleter.deleteItem(index);
+        else
+            reportDone(index = nextAfter(index));
         if (!handlePauseOrAbort())
             return;
     }

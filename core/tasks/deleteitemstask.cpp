@@ -100,7 +100,14 @@ bool DeleteItemsTask::prepare()
         }
         if (!pending)
             pending = std::make_unique<DeleteItemsJob>(this, m_moveToTrash);
-        pending->addItem(CoreTaskUtils::getItemPathInfo(this, path, m_skipAllMissing));
+        const PathInfo info = CoreTaskUtils::getItemPathInfo(this, path, m_skipAllMissing);
+        const auto expected = m_expectedStamps.constFind(path);
+        if (expected == m_expectedStamps.constEnd())
+            pending->addItem(info);
+        else if (info.isNull())
+            keepItem(path);
+        else
+            pending->addItem(info, *expected);
         ++index;
     }
     if (pending)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/tasks/abstracttask.h"
+
+#include <QHash>
 
 namespace OB {
 
@@ -29,11 +32,24 @@ public:
     // Sorted, without items that lie below another one.
     const Paths& paths() const { return m_paths; }
 
+    // Each of these items goes only while it still has its stamp: one that
+    // changed, was replaced or went since it was looked at is left alone,
+    // asked about and announced by itemKept(). Set before the task starts.
+    void setExpectedStamps(const QHash<Path, FileSystem::Stamp>& stamps) { m_expectedStamps = stamps; }
+    const QHash<Path, FileSystem::Stamp>& expectedStamps() const { return m_expectedStamps; }
+    // On the task's thread.
+    void keepItem(const Path& path) { emit itemKept(path); }
+
+signals:
+    // An item with an expected stamp that was not as expected and stays.
+    void itemKept(const OB::Path& path);
+
 private:
     void setPaths(const Paths& paths);
     bool confirmPermanentArchiveDeletion();
 
     Paths m_paths;
+    QHash<Path, FileSystem::Stamp> m_expectedStamps;
     bool m_moveToTrash;
     bool m_skipAllMissing = false;
 };

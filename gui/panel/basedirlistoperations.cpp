@@ -283,7 +283,12 @@ void BaseDirListOperations::doDeleteItems(const Paths& paths, bool toTrash)
                 return;
         }
     }
-    startTask(new DeleteItemsTask(paths, toTrash));
+    startTask(makeDeleteTask(paths, toTrash));
+}
+
+AbstractTask* BaseDirListOperations::makeDeleteTask(const Paths& paths, bool toTrash)
+{
+    return new DeleteItemsTask(paths, toTrash);
 }
 
 void BaseDirListOperations::sortPreviousColumn()

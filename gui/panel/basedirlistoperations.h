@@ -74,6 +74,8 @@ protected:
     // none or the target is missing (the front end has said so).
     Path finalCurrentPath() const;
     void startTask(AbstractTask* task) const;
+    // The task that deletes the confirmed items or moves them to the trash.
+    virtual AbstractTask* makeDeleteTask(const Paths& paths, bool toTrash);
 
 private:
     void sortInOrder(Qt::SortOrder order);

@@ -17,6 +17,8 @@ const char* compareFilterFlagName(CompareFilterFlag flag)
         return "OnlyRight";
     case CompareFilterFlag::OnlyLeft:
         return "OnlyLeft";
+    case CompareFilterFlag::DifferentKind:
+        return "DifferentKind";
     case CompareFilterFlag::None:
         break;
     }

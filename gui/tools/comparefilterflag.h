@@ -7,16 +7,19 @@ namespace OB {
 
 // The comparison state of one pair of items, a bit each so that a set of
 // states fits in one mask. 0 is no state: the base entry of a comparison and
-// pairs of two symbolic links.
+// pairs of items that are neither files, folders nor links (two FIFOs).
 enum class CompareFilterFlag : quint32 {
     None = 0,
     Equal = 1,
-    // Equal times but other content or size, or a real item facing a link.
+    // Two files of equal times but other content or size.
     Different = 2,
     NewerLeft = 4,
     NewerRight = 8,
     OnlyRight = 16,
     OnlyLeft = 32,
+    // Items of two kinds: a file or folder facing a link, a file facing a
+    // FIFO. Never overwritten by default.
+    DifferentKind = 64,
 };
 Q_DECLARE_FLAGS(CompareFilterFlags, CompareFilterFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CompareFilterFlags)
@@ -30,7 +33,7 @@ constexpr CompareFilterFlags operator~(CompareFilterFlag flag) noexcept
 // Every state at once.
 inline constexpr CompareFilterFlags allCompareFilterFlags()
 {
-    return CompareFilterFlags::fromInt(63);
+    return CompareFilterFlags::fromInt(127);
 }
 
 // Names of the states, for messages and test output.

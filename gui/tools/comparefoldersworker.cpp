@@ -26,6 +26,8 @@ void CompareFoldersWorker::start(const PathInfo& left, const PathInfo& right, co
     const PathInfo rightRoot = resolvedRoot(right);
     m_rootIdentities = {FileSystem::identity(leftRoot.path.toString()),
                         FileSystem::identity(rightRoot.path.toString())};
+    m_leftViews = FileSystem::folderViews(leftRoot.path.toString());
+    m_rightViews = FileSystem::folderViews(rightRoot.path.toString());
     execute(leftRoot, rightRoot);
 
     emit finished(m_entries);
@@ -54,10 +56,12 @@ bool CompareFoldersWorker::isAborted() const
 
 void CompareFoldersWorker::execute(const PathInfo& left, const PathInfo& right)
 {
-    const PathInfos leftItems = getRecursiveChildPathInfos(left);
+    QList<FileSystem::Stamp> leftStamps;
+    QList<FileSystem::Stamp> rightStamps;
+    const PathInfos leftItems = getRecursiveChildPathInfos(left, m_rightViews, leftStamps);
     if (isAborted())
         return;
-    const PathInfos rightItems = getRecursiveChildPathInfos(right);
+    const PathInfos rightItems = getRecursiveChildPathInfos(right, m_leftViews, rightStamps);
     if (isAborted())
         return;
     // The walk puts the root first; a root that vanished meanwhile gives nothing to compare.
@@ -101,11 +105,13 @@ void CompareFoldersWorker::execute(const PathInfo& left, const PathInfo& right)
 
         SynchronizeFoldersEntry entry;
         if (order <= 0) {
+            entry.leftStamp = leftStamps.at(i);
             entry.left = leftItems.at(i++);
             entry.relativePath = leftText;
             leftText = QString();
         }
         if (order >= 0) {
+            entry.rightStamp = rightStamps.at(j);
             entry.right = rightItems.at(j++);
             entry.relativePath = rightText;
             rightText = QString();
@@ -133,9 +139,9 @@ CompareFilterFlag CompareFoldersWorker::classify(const PathInfo& left, const Pat
     if (right.path.isNull())
         return CompareFilterFlag::OnlyLeft;
 
-    const bool leftFile = left.isRealFile();
-    const bool rightFile = right.isRealFile();
-    if (leftFile && rightFile) {
+    // Regular files: a FIFO has a file's path too, but no content to compare.
+    const auto isRegular = [](const PathInfo& item) { return (item.mode & 0xF000) == 0x8000; };
+    if (isRegular(left) && isRegular(right)) {
         const int t = TimeUtils::timestampCompare(left, right, 2000);
         if (m_checkFileContent) {
             const int outcome = comparer.compareFiles(left.path, right.path, [this] { return isAborted(); });
@@ -155,15 +161,15 @@ CompareFilterFlag CompareFoldersWorker::classify(const PathInfo& left, const Pat
             return CompareFilterFlag::NewerRight;
         return left.size == right.size ? CompareFilterFlag::Equal : CompareFilterFlag::Different;
     }
-    if (leftFile || rightFile)
-        return CompareFilterFlag::Different;
-
-    const bool leftDir = left.isRealDir();
-    const bool rightDir = right.isRealDir();
-    if (leftDir && rightDir)
+    // A file facing a link, a folder facing a link, a file facing a FIFO:
+    // one would replace the other, which no default may do unseen.
+    const auto isOrdinary = [&isRegular](const PathInfo& item) {
+        return isRegular(item) || item.isRealDir() || item.isSymLink();
+    };
+    if ((left.mode & 0xF000) != (right.mode & 0xF000))
+        return isOrdinary(left) || isOrdinary(right) ? CompareFilterFlag::DifferentKind : CompareFilterFlag::None;
+    if (left.isRealDir())
         return CompareFilterFlag::Equal;
-    if (leftDir || rightDir)
-        return CompareFilterFlag::Different;
     // Two links are alike when they hold the same text; what they lead to is
     // outside the comparison.
     if (left.isSymLink() && right.isSymLink()) {
@@ -174,7 +180,9 @@ CompareFilterFlag CompareFoldersWorker::classify(const PathInfo& left, const Pat
     return CompareFilterFlag::None;
 }
 
-PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root)
+PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root,
+                                                           const QList<FileSystem::Identity>& otherViews,
+                                                           QList<FileSystem::Stamp>& stamps)
 {
     if (isAborted())
         return {};
@@ -183,17 +191,21 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root)
     // items when their names match.
     const auto take = [&](const PathInfo& item) {
         reportProgress(item.path);
-        if (item.path.isDir() || m_nameFilter.hasMatch(item.path))
+        if (item.path.isDir() || m_nameFilter.hasMatch(item.path)) {
             result.append(item);
+            stamps.append(FileSystem::stamp(item.path));
+        }
     };
     const auto shown = [this](const PathInfo& item) { return m_checkHidden || CorePreferences::isItemVisible(item); };
     take(root);
 
     TreeWalk walk;
     walk.entering = [&](const PathInfo& dir, int depth) {
+        if (depth > 0 && (!m_checkSubfolders || !shown(dir)))
+            return TreeWalk::Visit::Skip;
         if (depth > 0
-            && (!m_checkSubfolders || !shown(dir)
-                || m_rootIdentities.contains(FileSystem::identity(dir.path.toString()))))
+            && (m_rootIdentities.contains(FileSystem::identity(dir.path.toString()))
+                || FileSystem::isView(dir.path.toString(), otherViews)))
             return TreeWalk::Visit::Skip;
         if (m_stepHook)
             m_stepHook(dir.path);
@@ -207,7 +219,10 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root)
             take(item);
         return true;
     };
-    return walk.walk(root) ? result : PathInfos();
+    if (walk.walk(root))
+        return result;
+    stamps.clear();
+    return {};
 }
 
 void CompareFoldersWorker::reportProgress(const Path& path)

@@ -51,8 +51,12 @@ signals:
 
 private:
     void execute(const PathInfo& left, const PathInfo& right);
-    // The root and the items below it in pre-order, each folder's items by name.
-    PathInfos getRecursiveChildPathInfos(const PathInfo& root);
+    // The root and the items below it in pre-order, each folder's items by
+    // name, with the stamp of each taken as it is listed. A folder that is
+    // one of the roots, or one of `otherViews` (a mount that shows the other
+    // tree), is listed but not entered.
+    PathInfos getRecursiveChildPathInfos(const PathInfo& root, const QList<FileSystem::Identity>& otherViews,
+                                         QList<FileSystem::Stamp>& stamps);
     void reportProgress(const Path& path);
     // Sets `aborted` when a content comparison was stopped: the pair was not classified.
     CompareFilterFlag classify(const PathInfo& left, const PathInfo& right, const FileComparer& comparer,
@@ -67,6 +71,10 @@ private:
     // A folder inside a tree that is one of the roots under another name (a
     // bind mount) is not entered: its items would be compared with themselves.
     QList<FileSystem::Identity> m_rootIdentities;
+    // Nor is one that shows a part of the other tree (a bind mount of a
+    // folder inside it): a step on its items would reach into that tree.
+    QList<FileSystem::Identity> m_leftViews;
+    QList<FileSystem::Identity> m_rightViews;
     std::atomic<bool> m_aborted = false;
     ReportThrottle m_throttle;
     QList<SynchronizeFoldersEntry> m_entries;

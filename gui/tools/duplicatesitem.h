@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "gui/dirlist/dirlistitem.h"
 
 namespace OB {
@@ -10,9 +11,10 @@ class DuplicatesItem : public DirListItem
 {
 public:
     DuplicatesItem() = default;
-    DuplicatesItem(const PathInfo& info, int bucketId)
+    DuplicatesItem(const PathInfo& info, int bucketId, const FileSystem::Stamp& stamp = {})
         : DirListItem(info)
         , bucketId(bucketId)
+        , stamp(stamp)
     {
     }
     ~DuplicatesItem() override;
@@ -22,6 +24,8 @@ public:
     DuplicatesItem& operator=(DuplicatesItem&&) noexcept = default;
 
     int bucketId = -1;
+    // The file as it was found equal to the others of its group.
+    FileSystem::Stamp stamp;
     int index = 0;
     bool shade = false;
 };

@@ -118,7 +118,7 @@ void DuplicatesModel::addResults(const DuplicatesResults& results)
             added.append(*aside);
             m_setAside.erase(aside);
         }
-        added.append(DuplicatesItem(result.pathInfo, result.bucketId));
+        added.append(DuplicatesItem(result.pathInfo, result.bucketId, result.stamp));
     }
 
     const LocaleAwarePathComparer pathLess(CorePreferences::naturalNumericSorting.value());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "core/paths/pathinfo.h"
 
 #include <QList>
@@ -12,6 +13,9 @@ struct DuplicatesResult
 {
     PathInfo pathInfo;
     int bucketId = -1;
+    // As the file was when its content (or name) was found equal; a deletion
+    // from the list goes ahead only while it still has it.
+    FileSystem::Stamp stamp;
 };
 
 // The files found since the previous report, in the order they were found.

@@ -119,6 +119,7 @@ void DuplicatesThread::checkFile(const PathInfo& file)
     QList<Bucket>& buckets = m_buckets[key];
     qint64 fileHeadHash = -1;
     FileSystem::Identity fileIdentity;
+    FileSystem::Stamp fileStamp;
     const bool byContent = m_mode == Content || m_mode == NameAndContent;
     // By content, a group of one size holds as many buckets as contents:
     // only those whose first bytes hash alike are candidates, found through
@@ -134,7 +135,8 @@ void DuplicatesThread::checkFile(const PathInfo& file)
     for (qsizetype i = 0; i < count; ++i) {
         if (isInterruptionRequested())
             return;
-        if (checkFilesInBucket(file, buckets[candidates ? candidates->at(i) : i], fileHeadHash, fileIdentity))
+        if (checkFilesInBucket(file, buckets[candidates ? candidates->at(i) : i], fileHeadHash, fileIdentity,
+                               fileStamp))
             return;
     }
     Bucket bucket;
@@ -142,6 +144,7 @@ void DuplicatesThread::checkFile(const PathInfo& file)
     bucket.headHash = fileHeadHash;
     bucket.files.append(file);
     bucket.identities.append(fileIdentity);
+    bucket.stamps.append(fileStamp);
     if (candidates)
         candidates->append(int(buckets.size()));
     buckets.append(bucket);
@@ -153,19 +156,19 @@ void DuplicatesThread::hashHeads(qint64 key, QList<Bucket>& buckets)
     Bucket& first = buckets.first();
     if (first.headHash != -1)
         return;
-    const PathInfo* representative = existingMember(first);
-    if (!representative || !headHash(representative->path, first.headHash))
+    const qsizetype representative = existingMember(first);
+    if (representative < 0 || !headHash(first.files.at(representative).path, first.headHash))
         first.headHash = -2;
     m_bucketsByHead[key][first.headHash].append(0);
 }
 
-const PathInfo* DuplicatesThread::existingMember(const Bucket& bucket) const
+qsizetype DuplicatesThread::existingMember(const Bucket& bucket) const
 {
-    for (const PathInfo& member : std::as_const(bucket.files)) {
-        if (FileSystem::exists(member.path.toString()))
-            return &member;
+    for (qsizetype i = 0; i < bucket.files.size(); ++i) {
+        if (FileSystem::exists(bucket.files.at(i).path.toString()))
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 bool DuplicatesThread::isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Identity& fileIdentity)
@@ -185,7 +188,7 @@ bool DuplicatesThread::isOtherNameOfMember(const PathInfo& file, Bucket& bucket,
 }
 
 bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash,
-                                          FileSystem::Identity& fileIdentity)
+                                          FileSystem::Identity& fileIdentity, FileSystem::Stamp& fileStamp)
 {
     // The members of a bucket share their name (by name) and their first
     // bytes (by content): the cheap tests go first, the look at which member
@@ -195,28 +198,37 @@ bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, 
     if ((m_mode == Content || m_mode == NameAndContent) && fileHeadHash != -1 && bucket.headHash != -1
         && fileHeadHash != bucket.headHash)
         return false;
-    const PathInfo* representative = existingMember(bucket);
-    if (!representative)
+    const qsizetype place = existingMember(bucket);
+    if (place < 0)
         return false;
+    const PathInfo& representative = bucket.files.at(place);
     // Placed already: the bucket holds it under its other name.
     if (isOtherNameOfMember(file, bucket, fileIdentity))
         return true;
+    // Both stamps before the content is read: a change while it is compared
+    // or after shows against them when a member is to be deleted.
+    if (fileStamp.isNull())
+        fileStamp = FileSystem::stamp(file.path);
+    FileSystem::Stamp& representativeStamp = bucket.stamps[place];
+    if (representativeStamp.isNull())
+        representativeStamp = FileSystem::stamp(representative.path);
     if (m_mode == Content || m_mode == NameAndContent) {
-        if (!checkHash(file, *representative, bucket, fileHeadHash))
+        if (!checkHash(file, representative, bucket, fileHeadHash))
             return false;
         const auto abort = [this, &file] {
             callHook(HookPoint::CompareBlock, file.path);
             return isInterruptionRequested();
         };
-        if (!m_comparer.filesEqual(file.path, representative->path, abort))
+        if (!m_comparer.filesEqual(file.path, representative.path, abort))
             return false;
     }
 
     if (bucket.files.size() == 1)
-        m_pending.append(DuplicatesResult{*representative, bucket.id});
-    m_pending.append(DuplicatesResult{file, bucket.id});
+        m_pending.append(DuplicatesResult{representative, bucket.id, representativeStamp});
+    m_pending.append(DuplicatesResult{file, bucket.id, fileStamp});
     bucket.files.append(file);
     bucket.identities.append(fileIdentity);
+    bucket.stamps.append(fileStamp);
     return true;
 }
 

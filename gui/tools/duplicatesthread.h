@@ -39,6 +39,9 @@ public:
         PathInfos files;
         // Of each file, looked up when a file of the same key comes along; null until then.
         QList<FileSystem::Identity> identities;
+        // Of each file, taken before its content is compared (its name, by
+        // name); null until then.
+        QList<FileSystem::Stamp> stamps;
     };
 
     DuplicatesThread(const Paths& paths, SearchMode mode, const QString& pattern, qint64 minimumSize,
@@ -63,14 +66,14 @@ private:
     void searchDir(const Path& folder);
     void checkFile(const PathInfo& file);
     bool checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash,
-                            FileSystem::Identity& fileIdentity);
+                            FileSystem::Identity& fileIdentity, FileSystem::Stamp& fileStamp);
     // Whether the file is a member of the bucket under another name (a hard
     // link, or a bind mount's view of it): the same file, no duplicate.
     static bool isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Identity& fileIdentity);
     // Gives the group's buckets their hashes and puts them into the index.
     void hashHeads(qint64 key, QList<Bucket>& buckets);
-    // The first member of the bucket that still exists; null when none does.
-    const PathInfo* existingMember(const Bucket& bucket) const;
+    // The place of the first member of the bucket that still exists; -1 when none does.
+    qsizetype existingMember(const Bucket& bucket) const;
     bool checkHash(const PathInfo& file, const PathInfo& representative, Bucket& bucket, qint64& fileHeadHash);
     void reportProgress(const Path& path, bool force);
 

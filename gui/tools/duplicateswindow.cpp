@@ -22,6 +22,7 @@
 #include "gui/operations/pathlineedit.h"
 #include "gui/panel/basedirlistcontextmenuhandler.h"
 #include "gui/tools/duplicatesmodel.h"
+#include "gui/tools/duplicatesoperations.h"
 #include "gui/tools/duplicatesthread.h"
 #include "gui/tools/toolwindowutils.h"
 
@@ -80,7 +81,8 @@ DuplicatesWindow::DuplicatesWindow()
     m_model = new DuplicatesModel(this);
     m_listView = new BaseDirListView(true, central);
     m_listView->setModel(m_model);
-    BaseDirListContextMenuHandler::install(m_listView, m_model, this);
+    BaseDirListContextMenuHandler::install(m_listView, m_model, this,
+                                           new DuplicatesOperations(m_listView, m_model));
     SelectionInfoWidget::addToFooter(m_listView, m_model);
 
     m_optionsWidget = new QWidget(central);

@@ -31,6 +31,8 @@ QString SynchronizeFoldersCommon::getLabel(CompareFilterFlag flag, int count)
         return tr("%n row(s) with file in the right folder", nullptr, count);
     case CompareFilterFlag::OnlyLeft:
         return tr("%n row(s) with file only in the left folder", nullptr, count);
+    case CompareFilterFlag::DifferentKind:
+        return tr("%n row(s) with items of different kinds", nullptr, count);
     case CompareFilterFlag::None:
         break;
     }

@@ -30,7 +30,8 @@ struct StateRow
 };
 
 // The first choice of a row is the default: newer files overwrite older ones,
-// one-sided items are copied across, equal items stay.
+// one-sided items are copied across, equal items and items of different
+// kinds stay.
 const QList<StateRow>& stateRows()
 {
     static const QList<StateRow> rows{
@@ -66,6 +67,14 @@ const QList<StateRow>& stateRows()
           {QT_TRANSLATE_NOOP("OB::SynchronizeFoldersDialog", "Overwrite items in the right folder"),
            SynchronizeAction::CopyToRight},
           {QT_TRANSLATE_NOOP("OB::SynchronizeFoldersDialog", "Skip"), SynchronizeAction::None}}},
+        // One kind of item put in the place of another (a file by a link) is
+        // never the default.
+        {CompareFilterFlag::DifferentKind,
+         {{QT_TRANSLATE_NOOP("OB::SynchronizeFoldersDialog", "Skip"), SynchronizeAction::None},
+          {QT_TRANSLATE_NOOP("OB::SynchronizeFoldersDialog", "Overwrite items in the left folder"),
+           SynchronizeAction::CopyToLeft},
+          {QT_TRANSLATE_NOOP("OB::SynchronizeFoldersDialog", "Overwrite items in the right folder"),
+           SynchronizeAction::CopyToRight}}},
     };
     return rows;
 }

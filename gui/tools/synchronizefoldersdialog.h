@@ -29,9 +29,9 @@ public:
 
 private:
     QList<SynchronizeFoldersEntry> m_entries;
-    // Equal, newer left, newer right, only left, only right, different; null
-    // for a state without entries.
-    std::array<QPointer<LineComboBox>, 6> m_comboBoxes;
+    // Equal, newer left, newer right, only left, only right, different,
+    // different kinds; null for a state without entries.
+    std::array<QPointer<LineComboBox>, 7> m_comboBoxes;
 };
 
 }

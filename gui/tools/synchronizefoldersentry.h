@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "core/paths/pathinfo.h"
 #include "gui/dirlist/dirlistitem.h"
 #include "gui/tools/comparefilterflag.h"
@@ -33,6 +34,10 @@ public:
     QString relativePath;
     PathInfo left;
     PathInfo right;
+    // Of each item as the comparison (or the last step on it) saw it; a
+    // step goes ahead only while the item still has it.
+    FileSystem::Stamp leftStamp;
+    FileSystem::Stamp rightStamp;
     SynchronizeAction action = SynchronizeAction::None;
     CompareFilterFlag state = CompareFilterFlag::None;
 };

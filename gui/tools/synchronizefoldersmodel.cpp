@@ -28,6 +28,8 @@ QString stateSymbol(CompareFilterFlag state)
         return QStringLiteral("<<");
     case CompareFilterFlag::OnlyLeft:
         return QStringLiteral(">>");
+    case CompareFilterFlag::DifferentKind:
+        return QStringLiteral("<!>");
     case CompareFilterFlag::None:
         break;
     }
@@ -150,7 +152,7 @@ QStringList SynchronizeFoldersModel::columnWidthPlaceholder(int column) const
     case 0:
         return {};
     case 2:
-        return {QStringLiteral(">>")};
+        return {QStringLiteral("<!>")};
     default:
         return Preferences::formatDateTimePlaceholders();
     }

@@ -112,6 +112,7 @@ SynchronizeFoldersWindow::SynchronizeFoldersWindow()
     m_rightNewerButton = addFilterButton(QStringLiteral("<"), CompareFilterFlag::NewerRight);
     m_leftNewerButton = addFilterButton(QStringLiteral(">"), CompareFilterFlag::NewerLeft);
     m_differentButton = addFilterButton(QStringLiteral("<>"), CompareFilterFlag::Different);
+    m_differentKindButton = addFilterButton(QStringLiteral("<!>"), CompareFilterFlag::DifferentKind);
     m_equalButton = addFilterButton(QStringLiteral("="), CompareFilterFlag::Equal);
 
     m_synchronizeButton = new PushButton(this);
@@ -373,6 +374,7 @@ void SynchronizeFoldersWindow::updateFilterButtons()
     updateFilterButton(m_allButton, allCompareFilterFlags());
     updateFilterButton(m_equalButton, CompareFilterFlag::Equal);
     updateFilterButton(m_differentButton, CompareFilterFlag::Different);
+    updateFilterButton(m_differentKindButton, CompareFilterFlag::DifferentKind);
     updateFilterButton(m_leftNewerButton, CompareFilterFlag::NewerLeft);
     updateFilterButton(m_rightNewerButton, CompareFilterFlag::NewerRight);
     updateFilterButton(m_rightOnlyButton, CompareFilterFlag::OnlyRight);

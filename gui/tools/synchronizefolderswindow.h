@@ -87,6 +87,7 @@ private:
     PushButton* m_rightNewerButton = nullptr;
     PushButton* m_equalButton = nullptr;
     PushButton* m_differentButton = nullptr;
+    PushButton* m_differentKindButton = nullptr;
     PushButton* m_rightOnlyButton = nullptr;
     PushButton* m_leftOnlyButton = nullptr;
     PushButton* m_quickFilterButton = nullptr;

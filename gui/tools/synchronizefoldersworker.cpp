@@ -35,20 +35,14 @@ CompareFilterFlag onlyOn(Side side)
     return side == Side::Left ? CompareFilterFlag::OnlyLeft : CompareFilterFlag::OnlyRight;
 }
 
-// Whether what is at `place` now is what the comparison recorded there:
-// nothing where there was nothing (or a folder this run made for what it
-// copied); else an item of the same kind and, unless it is a folder (whose
-// time follows its content), of the same size and time.
-bool isAsRecorded(const PathInfo& recorded, const Path& place, const QSet<Path>& made)
+FileSystem::Stamp& stampOn(SynchronizeFoldersEntry& entry, Side side)
 {
-    if (recorded.isNull()) {
-        return FileSystem::presence(place.toString()) == FileSystem::Presence::Absent
-            || (made.contains(place) && FileSystem::getPathInfo(place).isRealDir());
-    }
-    const PathInfo now = FileSystem::getPathInfo(recorded.path);
-    if (now.isNull() || (now.mode & 0xF000) != (recorded.mode & 0xF000))
-        return false;
-    return now.isRealDir() || (now.size == recorded.size && now.timestamp == recorded.timestamp);
+    return side == Side::Left ? entry.leftStamp : entry.rightStamp;
+}
+
+const FileSystem::Stamp& stampOn(const SynchronizeFoldersEntry& entry, Side side)
+{
+    return side == Side::Left ? entry.leftStamp : entry.rightStamp;
 }
 
 }
@@ -57,7 +51,10 @@ void SynchronizeFoldersWorker::start(PathInfo left, PathInfo right, QList<Synchr
 {
     m_left = left;
     m_right = right;
+    m_leftViews = FileSystem::folderViews(left.path.toString());
+    m_rightViews = FileSystem::folderViews(right.path.toString());
     m_made.clear();
+    m_touched.clear();
     m_sameDrive = PathUtils::isSameDrive(left.path, right.path);
     m_aborted.store(false, std::memory_order_seq_cst);
     m_done = 0;
@@ -236,14 +233,83 @@ bool SynchronizeFoldersWorker::checkUnchanged(ActionType type, Side from, const 
                                               bool& skipAll)
 {
     const auto look = [&] {
-        if (isAsRecorded(entry.left, placeOn(entry, Side::Left), m_made)
-            && isAsRecorded(entry.right, placeOn(entry, Side::Right), m_made))
+        if (isAsRecorded(entry, Side::Left) && isAsRecorded(entry, Side::Right))
             return CoreTaskUtils::Try::Done;
         return CoreTaskUtils::Try::Failed;
     };
     const Path target = type == Delete ? Path() : placeOn(entry, otherSide(from));
     return repeatAsking(type, placeOn(entry, from), target, skipAll, tr("The item has changed since the comparison."),
                         look);
+}
+
+bool SynchronizeFoldersWorker::isAsRecorded(const SynchronizeFoldersEntry& entry, Side side)
+{
+    const PathInfo& recorded = itemOn(entry, side);
+    const Path place = placeOn(entry, side);
+    if (recorded.isNull()) {
+        if (place.isNull() || FileSystem::presence(place.toString()) == FileSystem::Presence::Absent)
+            return true;
+        // What the comparison never looked at cannot have changed since: an
+        // item behind a linked folder, or one that never paired with this
+        // one (a folder and a file of its name differ in their relative
+        // paths). The step leaves it alone.
+        if (!isReachedWithoutLinks(side, place, false))
+            return true;
+        const PathInfo now = FileSystem::getPathInfo(place);
+        if (now.isNull())
+            return false;
+        // A folder this run made for what it copied is no change either.
+        return now.path.isDir() != place.isDir() || (m_made.contains(place) && now.isRealDir());
+    }
+    const FileSystem::Stamp now = FileSystem::stamp(recorded.path);
+    const FileSystem::Stamp& before = stampOn(entry, side);
+    if (now.isNull() || now.type != quint32(recorded.mode & 0xF000))
+        return false;
+    // A folder's times follow its content; it is the same folder or not.
+    if (recorded.isRealDir())
+        return now.identity == before.identity;
+    if (now.size != recorded.size || now.modifiedSeconds != recorded.timestamp)
+        return false;
+    // This run gave or took a name of the item (a hard link): its change time moved with it.
+    return m_touched.contains(now.identity) ? now.isSameContent(before) : now == before;
+}
+
+QString SynchronizeFoldersWorker::refusal(ActionType type, Side side, const SynchronizeFoldersEntry& entry,
+                                          const Path& target)
+{
+    const PathInfo& item = itemOn(entry, side);
+    const auto insideOther = [this](Side on, const Path& path) {
+        return FileSystem::isInsideViews(path.toString(), on == Side::Left ? m_rightViews : m_leftViews);
+    };
+    // What a step removes (the item of a deletion or a move) and what it
+    // writes (the target) must lie in their own trees.
+    if ((type != Copy && insideOther(side, item.path)) || (type != Delete && insideOther(otherSide(side), target)))
+        return tr("The item lies inside the other compared folder, shown here through a mount.");
+    // A FIFO, a device or a socket has no content to copy.
+    const quint32 kind = item.mode & 0xF000;
+    if (type == Copy && kind != 0x8000 && kind != 0x4000 && kind != 0xA000)
+        return tr("The item is no file, folder or link, which the synchronisation does not copy.");
+    return {};
+}
+
+bool SynchronizeFoldersWorker::isOtherKindInTheWay(Side side, const Path& target, const PathInfo& item) const
+{
+    const PathInfo there = FileSystem::getPathInfo(target);
+    if (!there.isNull() && !m_made.contains(target) && (there.mode & 0xF000) != (item.mode & 0xF000))
+        return true;
+    // Or where a folder on the way should be.
+    for (Path folder = target.parent(); folder.isChildOf(rootOn(side)); folder = folder.parent()) {
+        const PathInfo info = FileSystem::getPathInfo(folder);
+        if (!info.isNull() && !info.isRealDir())
+            return true;
+    }
+    return false;
+}
+
+void SynchronizeFoldersWorker::noteTouched(const FileSystem::Stamp& stamp)
+{
+    if (!stamp.isNull())
+        m_touched.insert(stamp.identity);
 }
 
 bool SynchronizeFoldersWorker::runStep(ActionType type, Side side, SynchronizeFoldersEntry& entry, bool& skipAll,
@@ -253,16 +319,27 @@ bool SynchronizeFoldersWorker::runStep(ActionType type, Side side, SynchronizeFo
     const Side other = otherSide(side);
     const PathInfo item = itemOn(entry, side);
     const Path target = type == Delete ? Path() : placeOn(entry, other);
+    const QString linkOnTheWay = tr("A folder on the way is a link, which the synchronisation does not follow.");
     QString reason;
     const auto stepOnce = [&] {
-        if (!checkUnchanged(type, side, entry, skipChanged))
-            return Try::GiveUp;
         reason.clear();
-        ErrorCode code = ErrorCode::Refused;
+        // The ways first: nothing behind a linked folder was compared, so
+        // nothing there can be said to have changed.
         if (!item.isNull()
             && (!isReachedWithoutLinks(side, item.path, false)
-                || (type != Delete && !isReachedWithoutLinks(other, target, true))))
-            reason = tr("A folder on the way is a link, which the synchronisation does not follow.");
+                || (type != Delete && !isReachedWithoutLinks(other, target, false)))) {
+            reason = linkOnTheWay;
+            return Try::Failed;
+        }
+        if (!item.isNull())
+            reason = refusal(type, side, entry, target);
+        if (!reason.isEmpty())
+            return Try::Failed;
+        if (!checkUnchanged(type, side, entry, skipChanged))
+            return Try::GiveUp;
+        ErrorCode code = ErrorCode::Refused;
+        if (!item.isNull() && type != Delete && !isReachedWithoutLinks(other, target, true))
+            reason = linkOnTheWay;
         else
             code = act();
         if (code == ErrorCode::Success)
@@ -271,8 +348,13 @@ bool SynchronizeFoldersWorker::runStep(ActionType type, Side side, SynchronizeFo
             abort();
             return Try::GiveUp;
         }
-        if (type == Delete && item.isRealDir() && reason.isEmpty() && !FileSystem::isDirEmpty(item.path.toString()))
+        if (!reason.isEmpty())
+            return Try::Failed;
+        if (type == Delete && item.isRealDir() && !FileSystem::isDirEmpty(item.path.toString())) {
             reason = tr("The folder holds items that were not compared.");
+        } else if (type != Delete && !item.isNull() && isOtherKindInTheWay(other, target, item)) {
+            reason = tr("An item of another kind is in the way.");
+        }
         return Try::Failed;
     };
     return repeatAsking(type, item.path, target, skipAll, reason, stepOnce);
@@ -285,6 +367,7 @@ bool SynchronizeFoldersWorker::doCopy(Side from, SynchronizeFoldersEntry& entry,
     const bool ok = runStep(Copy, from, entry, skip.copyFrom(from), skip.changed,
                             [&] { return copyItem(from, entry, progress); });
     if (ok) {
+        noteTouched(stampOn(entry, otherSide(from)));
         takeOverItem(entry, otherSide(from));
         entry.state = CompareFilterFlag::Equal;
         m_pending.append(entry);
@@ -297,8 +380,11 @@ bool SynchronizeFoldersWorker::doMove(Side from, SynchronizeFoldersEntry& entry,
 {
     const bool ok = runStep(Move, from, entry, skip.copyFrom(from), skip.changed, [&] { return moveItem(from, entry); });
     if (ok) {
+        noteTouched(stampOn(entry, from));
+        noteTouched(stampOn(entry, otherSide(from)));
         takeOverItem(entry, otherSide(from));
         itemOn(entry, from) = PathInfo();
+        stampOn(entry, from) = FileSystem::Stamp();
         entry.state = onlyOn(otherSide(from));
         m_pending.append(entry);
     }
@@ -309,7 +395,9 @@ bool SynchronizeFoldersWorker::doMove(Side from, SynchronizeFoldersEntry& entry,
 void SynchronizeFoldersWorker::doDelete(Side side, SynchronizeFoldersEntry& entry, SkipMarks& skip)
 {
     if (runStep(Delete, side, entry, skip.deleteOn(side), skip.changed, [&] { return deleteItem(side, entry); })) {
+        noteTouched(stampOn(entry, side));
         itemOn(entry, side) = PathInfo();
+        stampOn(entry, side) = FileSystem::Stamp();
         entry.state = itemOn(entry, otherSide(side)).isNull() ? CompareFilterFlag::None : onlyOn(otherSide(side));
         m_pending.append(entry);
     }
@@ -325,6 +413,10 @@ ErrorCode SynchronizeFoldersWorker::copyItem(Side from, const SynchronizeFolders
     if (source.isNull() || target.isNull())
         return ErrorCode::Failed;
     const PathInfo existing = FileSystem::getPathInfo(target);
+    // Nothing was recorded there: what is there now never paired with the
+    // source (a file beside a folder of its name) and stays.
+    if (itemOn(entry, otherSide(from)).isNull() && !existing.isNull() && !existing.isRealDir())
+        return ErrorCode::Refused;
     if (source.isRealDir()) {
         if (existing.isRealDir())
             return ErrorCode::Success;
@@ -407,6 +499,7 @@ void SynchronizeFoldersWorker::takeOverItem(SynchronizeFoldersEntry& entry, Side
     const Path place = placeOn(entry, side);
     const PathInfo now = FileSystem::getPathInfo(place);
     itemOn(entry, side) = now.isNull() ? PathInfo(place, 0, 0, 0) : now;
+    stampOn(entry, side) = FileSystem::stamp(place);
 }
 
 }

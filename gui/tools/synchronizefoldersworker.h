@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paths/errorcode.h"
+#include "core/paths/filesystem.h"
 #include "core/paths/pathinfo.h"
 #include "core/services/reportthrottle.h"
 #include "core/tasks/coretaskutils.h"
@@ -22,13 +23,14 @@ namespace OB {
 // to: copies, moves and deletes between the two compared trees, weighting
 // its progress by bytes, and asks the user through issueRaised() when a step
 // fails. It acts only on what the comparison saw: both items of an entry are
-// looked at again before each step, and one that changed since is left alone
-// and asked about. Links are items of their own, copied as links; nothing is
-// read or written through a link, so nothing outside the two trees is
-// touched. A folder is made on the other side rather than copied whole, and
-// removed only once its compared items are gone and nothing else is left in
-// it. Nothing is deleted or replaced before the copy that takes its place is
-// complete.
+// looked at again before each step, and one whose stamp changed since is left
+// alone and asked about. Links are items of their own, copied as links;
+// nothing is read or written through a link, and nothing that lies inside the
+// other tree (a mount shows it here) is deleted or written, so each step stays
+// in its own tree. A folder is made on the other side rather than copied
+// whole, and removed only once its compared items are gone and nothing else
+// is left in it. Nothing is deleted or replaced before the copy that takes its
+// place is complete.
 class SynchronizeFoldersWorker : public QObject
 {
     Q_OBJECT
@@ -81,6 +83,16 @@ private:
     // True when both items of the entry are as the comparison found them;
     // otherwise asks until they are again (retry) or the user gives up.
     bool checkUnchanged(ActionType type, Side from, const SynchronizeFoldersEntry& entry, bool& skipAll);
+    // Whether what is at the entry's place on `side` now is what was recorded there.
+    bool isAsRecorded(const SynchronizeFoldersEntry& entry, Side side);
+    // Why the step may not touch what it would delete or write, or empty.
+    QString refusal(ActionType type, Side side, const SynchronizeFoldersEntry& entry, const Path& target);
+    // Whether an item of another kind than `item` is at `target` on `side`
+    // (one this run did not make), or where a folder on its way should be.
+    bool isOtherKindInTheWay(Side side, const Path& target, const PathInfo& item) const;
+    // The identities whose link count this run changed: their change time
+    // moved for every name they have.
+    void noteTouched(const FileSystem::Stamp& stamp);
     // One step on the entry's item on `side`, looked at again first and
     // repeated while the user answers retry: `act` takes it. True when it
     // succeeded.
@@ -105,6 +117,11 @@ private:
 
     PathInfo m_left;
     PathInfo m_right;
+    // What shows each tree (FileSystem::folderViews): an item of one side
+    // that lies inside the other is left alone.
+    QList<FileSystem::Identity> m_leftViews;
+    QList<FileSystem::Identity> m_rightViews;
+    QSet<FileSystem::Identity> m_touched;
     bool m_sameDrive = false;
     // Folders this run made, as parents of what it copied or as copies of
     // folders: they were not there at the comparison and are no change.

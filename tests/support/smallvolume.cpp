@@ -45,8 +45,21 @@ BindMount::BindMount(const QString& folder)
         m_reason = QStringLiteral("no temporary folder");
         return;
     }
-    if (::mount(QFile::encodeName(folder).constData(), QFile::encodeName(m_dir.path()).constData(), nullptr, MS_BIND,
-                nullptr)
+    m_mountPoint = m_dir.path();
+    mount(folder);
+}
+
+BindMount::BindMount(const QString& folder, const QString& mountPoint)
+    : m_mountPoint(mountPoint)
+{
+    m_dir.remove();
+    mount(folder);
+}
+
+void BindMount::mount(const QString& folder)
+{
+    if (::mount(QFile::encodeName(folder).constData(), QFile::encodeName(m_mountPoint).constData(), nullptr,
+                MS_BIND, nullptr)
         != 0) {
         m_reason = QStringLiteral("cannot bind a folder: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
@@ -59,7 +72,7 @@ BindMount::~BindMount()
     // Unmounted before the temporary folder goes, so that its removal never
     // reaches the folder mounted on it.
     if (m_mounted)
-        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
 }
 
 bool mountsRequired()

@@ -46,17 +46,23 @@ class BindMount
 {
 public:
     explicit BindMount(const QString& folder);
+    // Mounted on `mountPoint`, an existing folder (inside another tree, say),
+    // instead of a temporary one.
+    BindMount(const QString& folder, const QString& mountPoint);
     ~BindMount();
     BindMount(const BindMount&) = delete;
     BindMount& operator=(const BindMount&) = delete;
 
     bool isMounted() const { return m_mounted; }
     QString reason() const { return m_reason; }
-    QString root() const { return m_dir.path(); }
+    QString root() const { return m_mountPoint; }
     QString path(const QString& rel) const { return root() + QLatin1Char('/') + rel; }
 
 private:
+    void mount(const QString& folder);
+
     QTemporaryDir m_dir;
+    QString m_mountPoint;
     bool m_mounted = false;
     QString m_reason;
 };

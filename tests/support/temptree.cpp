@@ -260,6 +260,24 @@ bool TempTree::setTime(const QString& rel, qint64 secondsSinceEpoch) const
     return ::utimensat(AT_FDCWD, enc(path(rel)).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool TempTree::rewriteKeepingTimes(const QString& rel, const QByteArray& content, bool replace) const
+{
+    const QByteArray p = enc(path(rel));
+    struct stat before;
+    if (::lstat(p.constData(), &before) != 0)
+        return false;
+    const QByteArray written = replace ? p + ".new" : p;
+    const int fd = ::open(written.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, before.st_mode & 07777);
+    if (fd < 0)
+        return false;
+    const bool whole = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    ::close(fd);
+    if (!whole || (replace && ::rename(written.constData(), p.constData()) != 0))
+        return false;
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, p.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 bool TempTree::setMode(const QString& rel, int mode) const
 {
     return ::chmod(enc(path(rel)).constData(), mode_t(mode)) == 0;

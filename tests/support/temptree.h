@@ -34,6 +34,11 @@ public:
     bool makeDeepDirs(const QString& rel, int levels) const;
     bool makeSparseFile(const QString& rel, qint64 size) const;
     bool setTime(const QString& rel, qint64 secondsSinceEpoch) const;   // does not follow links
+    // Gives the file new content, written in place or (with `replace`) as a
+    // new file renamed over it, and puts its times back to the nanosecond, as
+    // "touch -r", "cp -p" or a restore do: only its change time, and for a
+    // replacement its inode, still tell.
+    bool rewriteKeepingTimes(const QString& rel, const QByteArray& content, bool replace = false) const;
     bool setMode(const QString& rel, int mode) const;
     QByteArray read(const QString& rel) const;
     bool exists(const QString& rel) const;      // without following a final link

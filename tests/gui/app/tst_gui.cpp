@@ -37,7 +37,7 @@ private slots:
         QObject::connect(&sender, &Sender::reported, &receiver,
                          [&](const OB::DuplicatesResults& results) { received = results; }, Qt::QueuedConnection);
         const OB::PathInfo info(OB::Path::fromString("/tmp/a", false), 3, 4, 0100644);
-        QThread* thread = QThread::create([&] { emit sender.reported({OB::DuplicatesResult{info, 7}}); });
+        QThread* thread = QThread::create([&] { emit sender.reported({OB::DuplicatesResult{info, 7, {}}}); });
         thread->start();
         QVERIFY(thread->wait(20000));
         delete thread;

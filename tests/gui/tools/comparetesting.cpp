@@ -23,6 +23,8 @@ SynchronizeFoldersEntry makeEntry(int index, const QString& relativePath, const 
     entry.relativePath = relativePath;
     entry.left = left;
     entry.right = right;
+    entry.leftStamp = FileSystem::stamp(left.path);
+    entry.rightStamp = FileSystem::stamp(right.path);
     entry.state = state;
     entry.action = action;
     return entry;

@@ -17,7 +17,8 @@ QString describeEntry(const SynchronizeFoldersEntry& entry);
 // The entries after the base entry, described.
 QStringList describePairs(const QList<SynchronizeFoldersEntry>& entries);
 
-// An entry of a pair as a comparison would have made it.
+// An entry of a pair as a comparison would have made it, with the stamps of
+// its items as they are now.
 SynchronizeFoldersEntry makeEntry(int index, const QString& relativePath, const PathInfo& left,
                                   const PathInfo& right, CompareFilterFlag state,
                                   SynchronizeAction action = SynchronizeAction::None);

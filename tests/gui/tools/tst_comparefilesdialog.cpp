@@ -95,6 +95,8 @@ class TestCompareFilesDialog : public OB::Test::TreeGuiTest
             entry.left = info(m_tree->path(QStringLiteral("left")), name);
         if (m_tree->exists(QStringLiteral("right/") + name))
             entry.right = info(m_tree->path(QStringLiteral("right")), name);
+        entry.leftStamp = OB::FileSystem::stamp(entry.left.path);
+        entry.rightStamp = OB::FileSystem::stamp(entry.right.path);
         entry.state = state;
         return entry;
     }

@@ -99,6 +99,10 @@ private:
         both(QStringLiteral("size-newer.txt"), "abcd", T + 1, "abc", T);
         both(QStringLiteral("content-same.txt"), "xyz", T + 7200, "xyz", T);
         file(QStringLiteral(".left/mixed.txt"), "abc", T);
+        file(QStringLiteral(".left/fifo"), "f", T);
+        QVERIFY(m_tree->makeFifo(QStringLiteral(".right/fifo")));
+        QVERIFY(m_tree->makeDir(QStringLiteral(".left/dirlink")));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral(".right/dirlink"), QStringLiteral("sub")));
         QVERIFY(m_tree->makeSymlink(QStringLiteral(".right/mixed.txt"), QStringLiteral("same.txt")));
         QVERIFY(m_tree->makeSymlink(QStringLiteral(".left/link"), QStringLiteral("same.txt")));
         QVERIFY(m_tree->makeSymlink(QStringLiteral(".right/link"), QStringLiteral("same.txt")));
@@ -120,8 +124,10 @@ private slots:
         QTest::addColumn<CompareFoldersOptions>("request");
         QTest::addColumn<QStringList>("expected");
 
+        // A file facing a link or a FIFO, a folder facing a link: items of
+        // two kinds, a difference of their own.
         const QStringList files{"A.txt OnlyLeft", "a.txt OnlyRight", "content-same.txt NewerLeft",
-                                "differs.txt Equal", "mixed.txt Different", "name OnlyLeft",
+                                "differs.txt Equal", "fifo DifferentKind", "mixed.txt DifferentKind", "name OnlyLeft",
                                 "newer.txt NewerLeft", "older.txt NewerRight", "same.txt Equal",
                                 "size-newer.txt NewerLeft", "size.txt Different", "sub/both.txt Equal",
                                 "sub/deep.txt OnlyLeft"};
@@ -138,7 +144,8 @@ private slots:
         QTest::newRow("folders and links")
             << options(false, true, false, false)
             << QStringList{"A.txt OnlyLeft", "a.txt OnlyRight", "content-same.txt NewerLeft",
-                           "differs.txt Equal", "leftdir/ OnlyLeft", "link Equal", "mixed.txt Different",
+                           "differs.txt Equal", "dirlink/ DifferentKind", "fifo DifferentKind", "leftdir/ OnlyLeft",
+                           "link Equal", "mixed.txt DifferentKind",
                            "name OnlyLeft", "name/ OnlyRight", "newer.txt NewerLeft", "older.txt NewerRight",
                            "retargeted Different", "same.txt Equal", "size-newer.txt NewerLeft",
                            "size.txt Different", "sub/ Equal", "sub/both.txt Equal", "sub/deep.txt OnlyLeft"};
@@ -147,7 +154,8 @@ private slots:
         QTest::newRow("no subfolders, folders")
             << options(false, false, false, false)
             << QStringList{"A.txt OnlyLeft", "a.txt OnlyRight", "content-same.txt NewerLeft",
-                           "differs.txt Equal", "leftdir/ OnlyLeft", "link Equal", "mixed.txt Different",
+                           "differs.txt Equal", "dirlink/ DifferentKind", "fifo DifferentKind", "leftdir/ OnlyLeft",
+                           "link Equal", "mixed.txt DifferentKind",
                            "name OnlyLeft", "name/ OnlyRight", "newer.txt NewerLeft", "older.txt NewerRight",
                            "retargeted Different", "same.txt Equal", "size-newer.txt NewerLeft",
                            "size.txt Different", "sub/ Equal"};
@@ -160,7 +168,7 @@ private slots:
 
         QTest::newRow("pattern matching no file")
             << options(false, true, false, false, QStringLiteral("nothing"))
-            << QStringList{"leftdir/ OnlyLeft", "name/ OnlyRight", "sub/ Equal"};
+            << QStringList{"dirlink/ DifferentKind", "leftdir/ OnlyLeft", "name/ OnlyRight", "sub/ Equal"};
     }
 
     // Every state from two trees, under each switch of the request.
@@ -205,8 +213,13 @@ private slots:
         QCOMPARE(newer.right.path.toString(), m_tree->path(QStringLiteral(".right/newer.txt")));
         QCOMPARE(newer.left.timestamp, T + 3);
         QCOMPARE(newer.right.size, 3);
+        // Each item's stamp as it was listed, for the steps to hold it against.
+        QVERIFY(newer.leftStamp == OB::FileSystem::stamp(newer.left.path));
+        QVERIFY(newer.rightStamp == OB::FileSystem::stamp(newer.right.path));
+        QVERIFY(!newer.leftStamp.isNull());
         const SynchronizeFoldersEntry only = find(QStringLiteral("sub/deep.txt"));
         QVERIFY(only.right.isNull());
+        QVERIFY(only.rightStamp.isNull());
         QCOMPARE(only.right.size, 0);
         QCOMPARE(only.right.mode, 0);
     }
@@ -219,7 +232,7 @@ private slots:
                                   [&worker](const Path&) { worker.abort(); });
         QVERIFY(first.entries().isEmpty());
         const CompareRun second = compare(worker, leftRoot(), rightRoot(), options(false, true, false, true));
-        QCOMPARE(OB::Test::describePairs(second.entries()).size(), 13);
+        QCOMPARE(OB::Test::describePairs(second.entries()).size(), 14);
     }
 
     // An abort while a tree is listed delivers nothing at all.
@@ -290,23 +303,43 @@ private slots:
         QCOMPARE(entries.at(3).right.path.toString(), m_tree->path(QStringLiteral(".right/content-same.txt")));
     }
 
-    // A folder inside a tree that is the other root under another name (a
-    // bind mount of it) is listed but not entered: no item is compared with
-    // itself.
-    void rootReachedAgainIsNotEntered()
+    void otherTreeReachedAgainIsNotEntered_data()
     {
-        OB::Test::BindMount mount(m_tree->path(QStringLiteral(".left/sub")));
-        if (!mount.isMounted())
-            QSKIP(qPrintable(mount.reason()));
+        QTest::addColumn<bool>("insideTheOther");
+        QTest::newRow("the other root") << false;
+        QTest::newRow("a folder inside the other tree") << true;
+    }
+
+    // A folder inside one tree that is the other root, or a folder inside
+    // the other tree, under another name (a bind mount) is listed but not
+    // entered: no item is compared with itself, and no step on its items can
+    // reach into the other tree.
+    void otherTreeReachedAgainIsNotEntered()
+    {
+        QFETCH(bool, insideTheOther);
+        std::unique_ptr<OB::Test::BindMount> mount;
+        PathInfo right = rightRoot();
+        QString folder;
+        if (insideTheOther) {
+            QVERIFY(m_tree->makeDir(QStringLiteral(".left/mnt")));
+            mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral(".right/sub")),
+                                                          m_tree->path(QStringLiteral(".left/mnt")));
+            folder = QStringLiteral("mnt/");
+        } else {
+            mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral(".left/sub")));
+            right = OB::Test::pathInfoOf(mount->root(), true);
+            folder = QStringLiteral("sub/");
+        }
+        if (!mount->isMounted())
+            OB_SKIP_WITHOUT_MOUNT(mount->reason());
         CompareFoldersWorker worker;
-        const QStringList pairs =
-            OB::Test::describePairs(compare(worker, leftRoot(), OB::Test::pathInfoOf(mount.root(), true),
-                                            options(false, true, false, false))
-                                        .entries());
-        QVERIFY2(pairs.contains(QStringLiteral("sub/ OnlyLeft")), qPrintable(pairs.join(", ")));
-        QVERIFY2(pairs.contains(QStringLiteral("both.txt OnlyRight")), qPrintable(pairs.join(", ")));
+        const QStringList pairs = OB::Test::describePairs(
+            compare(worker, leftRoot(), right, options(false, true, false, false)).entries());
+        QVERIFY2(pairs.contains(folder + QStringLiteral(" OnlyLeft")), qPrintable(pairs.join(", ")));
+        if (!insideTheOther)
+            QVERIFY2(pairs.contains(QStringLiteral("both.txt OnlyRight")), qPrintable(pairs.join(", ")));
         for (const QString& pair : pairs)
-            QVERIFY2(!pair.startsWith(QLatin1String("sub/") + QLatin1Char('b')), qPrintable(pair));
+            QVERIFY2(!pair.startsWith(folder) || pair == folder + QStringLiteral(" OnlyLeft"), qPrintable(pair));
     }
 
     void countsAndLabels_data()
@@ -322,7 +355,8 @@ private slots:
         QTest::newRow("newer right") << 8 << 0 << "0 row(s) with newer file in the right folder";
         QTest::newRow("only right") << 16 << 1 << "1 row(s) with file in the right folder";
         QTest::newRow("only left") << 32 << 0 << "0 row(s) with file only in the left folder";
-        QTest::newRow("all") << 63 << 5 << "";
+        QTest::newRow("different kinds") << 64 << 1 << "1 row(s) with items of different kinds";
+        QTest::newRow("all") << 127 << 6 << "";
         QTest::newRow("combined") << 3 << 3 << "";
         QTest::newRow("none") << 0 << 2 << "";
     }
@@ -344,6 +378,7 @@ private slots:
             makeEntry(4, "d", PathInfo(), PathInfo(), CompareFilterFlag::NewerLeft),
             makeEntry(5, "e", PathInfo(), PathInfo(), CompareFilterFlag::OnlyRight),
             makeEntry(6, "f", PathInfo(), PathInfo(), CompareFilterFlag::None),
+            makeEntry(7, "g", PathInfo(), PathInfo(), CompareFilterFlag::DifferentKind),
         };
         QCOMPARE(OB::SynchronizeFoldersCommon::countEntries(entries, OB::CompareFilterFlags::fromInt(flags)), count);
         QCOMPARE(OB::SynchronizeFoldersCommon::getLabel(CompareFilterFlag(flags), count), label);

@@ -25,7 +25,7 @@ Path file(const QString& path)
 
 DuplicatesResult result(const QString& path, int bucketId, qint64 size = 10)
 {
-    return DuplicatesResult{PathInfo(file(path), size, 0, 0100644), bucketId};
+    return DuplicatesResult{PathInfo(file(path), size, 0, 0100644), bucketId, {}};
 }
 
 // "path bucket index shade" per row.

@@ -217,6 +217,32 @@ private slots:
         QCOMPARE(paths, (QStringList{m_tree->path("r1/f"), m_tree->path("r2/f"), m_tree->path("r3/f")}));
     }
 
+    // Each reported file carries its stamp from before its content was
+    // compared, so that a change from then on shows against it when the file
+    // is to be deleted; here the first file is replaced by an equal one while
+    // it is compared.
+    void eachFileCarriesItsStampFromBeforeTheComparison()
+    {
+        for (const char* name : {"r1/f", "r2/f"})
+            QVERIFY(m_tree->makeFile(name, "equal"));
+        const Path first = Path::fromString(m_tree->path("r1/f"), false);
+        const Path second = Path::fromString(m_tree->path("r2/f"), false);
+        const OB::FileSystem::Stamp firstBefore = OB::FileSystem::stamp(first);
+        const OB::FileSystem::Stamp secondBefore = OB::FileSystem::stamp(second);
+        bool replaced = false;
+        HookGuard guard([&](DuplicatesThread::HookPoint point, const Path&) {
+            if (point == DuplicatesThread::HookPoint::CompareBlock && !replaced)
+                replaced = m_tree->rewriteKeepingTimes(QStringLiteral("r1/f"), "equal", true);
+        });
+        const DuplicatesRun run = search({dir("r1"), dir("r2")});
+        QVERIFY(replaced);
+        QCOMPARE(run.results.size(), 2);
+        QCOMPARE(run.results.at(0).pathInfo.path, first);
+        QVERIFY(run.results.at(0).stamp == firstBefore);
+        QVERIFY(!(run.results.at(0).stamp == OB::FileSystem::stamp(first)));
+        QVERIFY(run.results.at(1).stamp == secondBefore);
+    }
+
     void theNextExistingFileStandsForAVanishedFirst()
     {
         for (const char* name : {"r1/f", "r2/f", "r3/f"})

@@ -1,6 +1,8 @@
 #include "gui/tools/duplicateswindow.h"
 
 #include "gui/dirlist/basedirlistview.h"
+#include "gui/panel/basedirlistoperations.h"
+#include "gui/tasks/taskmanager.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/pathlineedit.h"
@@ -12,6 +14,7 @@
 #include "modalanswerer.h"
 #include "treeguitest.h"
 
+#include <QHBoxLayout>
 #include <QSemaphore>
 
 using OB::DuplicatesThread;
@@ -235,6 +238,67 @@ private slots:
         QVERIFY(window->status() == SearchStatus::Searching || window->status() == SearchStatus::Finished);
         QTRY_COMPARE(window->status(), SearchStatus::Finished);
         QCOMPARE(window->model()->itemCount(), 4);
+    }
+
+    void deletingChecksEachFileAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("toTrash");
+        QTest::addColumn<QString>("asked");
+        const QString changed = QStringLiteral("The item has changed since it was found.");
+        QTest::newRow("edited, time put back") << "edited" << false << changed;
+        QTest::newRow("replaced by an equal file") << "replaced" << false << changed;
+        QTest::newRow("removed") << "removed" << false << "Item does not exist.";
+        QTest::newRow("edited, time put back, to the trash") << "edited" << true << changed;
+    }
+
+    // A file changed, replaced or removed since it was grouped is not deleted
+    // (nor moved to the trash) from the list: the user is told, the file
+    // stays as it is now, and the list no longer shows it as a duplicate. The
+    // unchanged file chosen with it goes; a group left with one file leaves
+    // the list, the untouched group stays.
+    void deletingChecksEachFileAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, toTrash);
+        QFETCH(QString, asked);
+        makeTree();
+        QVERIFY(m_tree->makeFile(QStringLiteral("three/a"), "small"));
+        auto window = makeWindow();
+        search(*window, m_tree->root());
+        QCOMPARE(shownPaths(*window), (QStringList{m_tree->path("one/big"), m_tree->path("two/new\nbig"),
+                                                  m_tree->path("one/a"), m_tree->path("three/a"),
+                                                  m_tree->path("two/a")}));
+
+        // After the search, before the deletion.
+        if (change == QLatin1String("edited"))
+            QVERIFY(m_tree->rewriteKeepingTimes(QStringLiteral("two/a"), "SMALL"));
+        else if (change == QLatin1String("replaced"))
+            QVERIFY(m_tree->rewriteKeepingTimes(QStringLiteral("two/a"), "small", true));
+        else
+            QVERIFY(QFile::remove(m_tree->path(QStringLiteral("two/a"))));
+        const QByteArray now = m_tree->exists(QStringLiteral("two/a")) ? m_tree->read(QStringLiteral("two/a")) : QByteArray();
+
+        // The tasks run under a task manager, as the main window's.
+        QWidget taskArea;
+        new QHBoxLayout(&taskArea);
+        OB::TaskManager manager(&taskArea, nullptr);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("Skip")));
+        window->listView()->operations()->doDeleteItems({Path::fromString(m_tree->path("one/a"), false),
+                                                         Path::fromString(m_tree->path("two/a"), false)},
+                                                        toTrash);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().text.section(QLatin1Char('\n'), 0, 0), asked);
+        QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
+
+        QVERIFY(!m_tree->exists(QStringLiteral("one/a")));
+        QCOMPARE(m_tree->exists(QStringLiteral("two/a")), change != QLatin1String("removed"));
+        if (change != QLatin1String("removed"))
+            QCOMPARE(m_tree->read(QStringLiteral("two/a")), now);
+        QCOMPARE(m_tree->read(QStringLiteral("three/a")), QByteArray("small"));
+        QTRY_COMPARE(shownPaths(*window), (QStringList{m_tree->path("one/big"), m_tree->path("two/new\nbig")}));
     }
 
     void looksRight_data() { OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}); }

@@ -73,7 +73,8 @@ class TestSynchronizeFoldersDialog : public OB::Test::GuiTest
         return {entry(0, CompareFilterFlag::None),      entry(1, CompareFilterFlag::Different),
                 entry(2, CompareFilterFlag::OnlyRight), entry(3, CompareFilterFlag::Equal),
                 entry(4, CompareFilterFlag::OnlyLeft),  entry(5, CompareFilterFlag::NewerRight),
-                entry(6, CompareFilterFlag::NewerLeft), entry(7, CompareFilterFlag::Equal)};
+                entry(6, CompareFilterFlag::NewerLeft), entry(7, CompareFilterFlag::Equal),
+                entry(8, CompareFilterFlag::DifferentKind)};
     }
 
 private slots:
@@ -91,6 +92,9 @@ private slots:
              {"Copy items to the left folder", "Delete items in the right folder", "Skip"}},
             {"1 row(s) with files having equal timestamp but different content",
              {"Overwrite items in the left folder", "Overwrite items in the right folder", "Skip"}},
+            // A file facing a link is skipped unless the user chooses otherwise.
+            {"1 row(s) with items of different kinds",
+             {"Skip", "Overwrite items in the left folder", "Overwrite items in the right folder"}},
         };
         QCOMPARE(rows(dialog), expected);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Synchronize items"));
@@ -105,16 +109,17 @@ private slots:
         QTest::addColumn<QList<int>>("choices");     // combo index per row, in row order
         QTest::addColumn<QList<int>>("expected");
         using A = SynchronizeAction;
-        // Row order: equal, newer left, newer right, only left, only right, different.
-        QTest::newRow("defaults") << QList<int>{0, 0, 0, 0, 0, 0}
+        // Row order: equal, newer left, newer right, only left, only right,
+        // different, different kinds.
+        QTest::newRow("defaults") << QList<int>{0, 0, 0, 0, 0, 0, 0}
                                   << actions({A::None, A::CopyToLeft, A::CopyToLeft, A::None, A::CopyToRight,
-                                              A::CopyToLeft, A::CopyToRight, A::None});
-        QTest::newRow("second items") << QList<int>{1, 1, 1, 1, 1, 1}
+                                              A::CopyToLeft, A::CopyToRight, A::None, A::None});
+        QTest::newRow("second items") << QList<int>{1, 1, 1, 1, 1, 1, 1}
                                       << actions({A::None, A::CopyToRight, A::DeleteRight, A::DeleteLeft,
-                                                  A::DeleteLeft, A::None, A::None, A::DeleteLeft});
-        QTest::newRow("last items") << QList<int>{2, 1, 1, 2, 2, 2}
+                                                  A::DeleteLeft, A::None, A::None, A::DeleteLeft, A::CopyToLeft});
+        QTest::newRow("last items") << QList<int>{2, 1, 1, 2, 2, 2, 2}
                                     << actions({A::None, A::None, A::None, A::DeleteRight, A::None, A::None,
-                                                A::None, A::DeleteRight});
+                                                A::None, A::DeleteRight, A::CopyToRight});
     }
 
     void acceptanceWritesEachStatesChoice()

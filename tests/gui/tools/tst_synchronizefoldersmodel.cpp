@@ -34,7 +34,7 @@ QList<SynchronizeFoldersEntry> comparison()
         makeEntry(1, "Abc.txt", fileInfo("/l/Abc.txt"), fileInfo("/r/Abc.txt"), CompareFilterFlag::Equal),
         makeEntry(2, "docs/", dirInfo("/l/docs"), dirInfo("/r/docs"), CompareFilterFlag::Equal),
         makeEntry(3, "docs/xabc.txt", fileInfo("/l/docs/xabc.txt"), linkInfo("/r/docs/xabc.txt"),
-                  CompareFilterFlag::Different),
+                  CompareFilterFlag::DifferentKind),
         makeEntry(4, "abc/new.txt", fileInfo("/l/abc/new.txt", T + 9), fileInfo("/r/abc/new.txt"),
                   CompareFilterFlag::NewerLeft),
         makeEntry(5, "old.txt", fileInfo("/l/old.txt"), fileInfo("/r/old.txt", T + 9), CompareFilterFlag::NewerRight),
@@ -66,15 +66,15 @@ private slots:
         QTest::addColumn<QStringList>("visible");
 
         const QStringList all{"Abc.txt", "docs/", "docs/xabc.txt", "abc/new.txt", "old.txt", "right.txt", "left.txt"};
-        QTest::newRow("all states") << 63 << "" << all;
+        QTest::newRow("all states") << 127 << "" << all;
         QTest::newRow("no state") << 0 << "" << QStringList();
         QTest::newRow("equal") << 1 << "" << QStringList{"Abc.txt", "docs/"};
         QTest::newRow("one-sided") << 48 << "" << QStringList{"right.txt", "left.txt"};
         // Names are matched, not the folders of the relative path; in any case.
-        QTest::newRow("quick filter") << 63 << "abc" << QStringList{"Abc.txt", "docs/xabc.txt"};
-        QTest::newRow("quick filter with star") << 63 << "abc*" << QStringList{"Abc.txt"};
-        QTest::newRow("quick filter on the right name") << 63 << "right" << QStringList{"right.txt"};
-        QTest::newRow("quick filter and mask") << 2 << "abc" << QStringList{"docs/xabc.txt"};
+        QTest::newRow("quick filter") << 127 << "abc" << QStringList{"Abc.txt", "docs/xabc.txt"};
+        QTest::newRow("quick filter with star") << 127 << "abc*" << QStringList{"Abc.txt"};
+        QTest::newRow("quick filter on the right name") << 127 << "right" << QStringList{"right.txt"};
+        QTest::newRow("quick filter and mask") << 64 << "abc" << QStringList{"docs/xabc.txt"};
     }
 
     // Rows pass by state mask and quick filter; the base entry and entries
@@ -87,14 +87,14 @@ private slots:
 
         SynchronizeFoldersModel model(nullptr);
         QVERIFY(visiblePaths(model).isEmpty());
-        model.setFilter(CompareFilterFlags::fromInt(63));
+        model.setFilter(CompareFilterFlags::fromInt(127));
         model.setEntries(comparison());
         model.setFilter(CompareFilterFlags::fromInt(quint32(mask)));
         model.setQuickFilter(quick);
         QCOMPARE(visiblePaths(model), visible);
         // Counts are over all entries, shown or not.
         QCOMPARE(model.countIfFlag(CompareFilterFlag::Equal), 2);
-        QCOMPARE(model.countIfFlag(CompareFilterFlag(63)), 7);
+        QCOMPARE(model.countIfFlag(CompareFilterFlag(127)), 7);
         QCOMPARE(model.leftBasePathInfo().path.toString(), QStringLiteral("/l"));
         QCOMPARE(model.rightBasePathInfo().path.toString(), QStringLiteral("/r"));
     }
@@ -103,13 +103,13 @@ private slots:
     void selectionFollowsFilter()
     {
         SynchronizeFoldersModel model(nullptr);
-        model.setFilter(CompareFilterFlags::fromInt(63));
+        model.setFilter(CompareFilterFlags::fromInt(127));
         model.setEntries(comparison());
         model.selectAll();
         QCOMPARE(model.selectedItemCount(), 7);
         model.setFilter(CompareFilterFlag::Equal);
         QCOMPARE(model.selectedItemCount(), 2);
-        model.setFilter(CompareFilterFlags::fromInt(63));
+        model.setFilter(CompareFilterFlags::fromInt(127));
         QCOMPARE(model.selectedItemCount(), 2);
         QVERIFY(model.isItemSelected(0));
         QVERIFY(!model.isItemSelected(2));
@@ -120,7 +120,7 @@ private slots:
     void updateEntries()
     {
         SynchronizeFoldersModel model(nullptr);
-        model.setFilter(CompareFilterFlags::fromInt(63));
+        model.setFilter(CompareFilterFlags::fromInt(127));
         model.setEntries(comparison());
         model.selectAll();
         QSignalSpy changed(&model, &SynchronizeFoldersModel::rowsChanged);
@@ -154,7 +154,7 @@ private slots:
         const QString time = OB::CorePreferences::formatTimestamp(T, false);
         QTest::newRow("equal files") << 0 << QStringList{"Abc.txt", time, "=", time};
         QTest::newRow("folders") << 1 << QStringList{"docs/", "folder", "=", "folder"};
-        QTest::newRow("file and link") << 2 << QStringList{"docs/xabc.txt", time, "<>", "symlink"};
+        QTest::newRow("file and link") << 2 << QStringList{"docs/xabc.txt", time, "<!>", "symlink"};
         QTest::newRow("newer left") << 3 << QStringList{"abc/new.txt", OB::CorePreferences::formatTimestamp(T + 9, false), ">", time};
         QTest::newRow("newer right") << 4 << QStringList{"old.txt", time, "<", OB::CorePreferences::formatTimestamp(T + 9, false)};
         QTest::newRow("only right") << 5 << QStringList{"right.txt", "-", "<<", time};
@@ -167,7 +167,7 @@ private slots:
         QFETCH(QStringList, texts);
 
         SynchronizeFoldersModel model(nullptr);
-        model.setFilter(CompareFilterFlags::fromInt(63));
+        model.setFilter(CompareFilterFlags::fromInt(127));
         model.setEntries(comparison());
         QCOMPARE(model.rowData(row).texts, texts);
         model.setItemSelected(row, true);
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(names, (QStringList{"Relative path", "Left", "", "Right", "Right"}));
         QCOMPARE(model.columnTextAlignment(2), Qt::AlignHCenter);
         QCOMPARE(model.columnTextAlignment(1), Qt::AlignLeft);
-        QCOMPARE(model.columnWidthPlaceholder(2), QStringList{">>"});
+        QCOMPARE(model.columnWidthPlaceholder(2), QStringList{"<!>"});
         QVERIFY(model.icon(0, false, 1.0).isNull());
     }
 };

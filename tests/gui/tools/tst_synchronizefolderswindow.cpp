@@ -7,6 +7,7 @@
 #include "gui/dirlist/selectablelistview.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/linecombobox.h"
+#include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/progressdialog.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/pathlineedit.h"
@@ -31,6 +32,8 @@
 #include <QSignalSpy>
 
 #include <memory>
+
+#include <unistd.h>
 
 using OB::CompareFilterFlag;
 using OB::CompareFilterFlags;
@@ -72,6 +75,7 @@ public:
         case 8: return w.m_rightNewerButton;
         case 16: return w.m_rightOnlyButton;
         case 32: return w.m_leftOnlyButton;
+        case 64: return w.m_differentKindButton;
         default: return w.m_allButton;
         }
     }
@@ -169,24 +173,46 @@ class TestSynchronizeFoldersWindow : public OB::Test::TreeGuiTest
     }
 
     // Answers Skip to every question of the synchronisation under way until
-    // it ends; how many were asked, -1 when it did not end.
-    int skipEveryQuestion() const
+    // it ends; the messages asked, in order, and "did not end" when it did not.
+    QStringList skipEveryQuestion() const
     {
-        int asked = 0;
+        QStringList asked;
         QSet<QObject*> answered;
         const bool ended = QTest::qWaitFor(
             [&] {
                 for (OB::JobIssueDialog* question : m_window->findChildren<OB::JobIssueDialog*>()) {
                     if (question->isVisible() && !answered.contains(question)) {
                         answered.insert(question);
-                        ++asked;
+                        const auto* text = question->findChild<OB::MultilineLabel*>();
+                        asked.append(text ? text->text() : QString());
                         question->skipButton()->click();
                     }
                 }
                 return !m_hook->compare()->isHidden();
             },
             20000);
-        return ended ? asked : -1;
+        if (!ended)
+            asked.append(QStringLiteral("did not end"));
+        return asked;
+    }
+
+    // The features of a real tree (a copy of /usr/share/doc, say), the same
+    // in both trees below `side`/tree: a link to a link to a file, an
+    // absolute link out of the tree, two names of one file, a FIFO and a
+    // name that is not UTF-8.
+    void makeRealTree(const QString& side) const
+    {
+        const QString tree = side + QStringLiteral("/tree/");
+        QVERIFY(file(tree + QStringLiteral("a.txt"), "alpha"));
+        QVERIFY(m_tree->makeSymlink(tree + QStringLiteral("l2"), QStringLiteral("a.txt")));
+        QVERIFY(m_tree->makeSymlink(tree + QStringLiteral("l1"), QStringLiteral("l2")));
+        QVERIFY(m_tree->makeSymlink(tree + QStringLiteral("abs"), m_tree->path(QStringLiteral("outside/secret.txt"))));
+        QVERIFY(file(tree + QStringLiteral("h1"), "one file, two names"));
+        QVERIFY(::link(QFile::encodeName(m_tree->path(tree + QStringLiteral("h1"))).constData(),
+                       QFile::encodeName(m_tree->path(tree + QStringLiteral("h2"))).constData())
+                == 0);
+        QVERIFY(m_tree->makeFifo(tree + QStringLiteral("fifo")));
+        QVERIFY(m_tree->makeFileRaw(QFile::encodeName(tree) + OB::Test::TempTree::invalidUtf8Name(), "raw name"));
     }
 
     QMap<QString, QByteArray> contents(const QString& side) const
@@ -341,37 +367,58 @@ private slots:
     // One whole run over real trees per row: compare in the window,
     // synchronise with the dialog's defaults (or the choice the row makes),
     // answer every question with Skip, and hold the disk against what the
-    // comparison showed. Nothing outside the two trees ever changes, and a
-    // side changes only as the row says. A row with a refusal never compares.
+    // comparison showed. Both trees hold the features of a real tree. Nothing
+    // outside the two trees ever changes, and a side changes only as the row
+    // says; each question says why. A row with a refusal never compares.
     void wholeRun_data()
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("refusal");
-        QTest::addColumn<int>("questions");
+        QTest::addColumn<QStringList>("questions");
 
         const QString same = QStringLiteral("The left folder is the same as the right folder.");
         const QString leftInside = QStringLiteral(
             "The left folder lies inside the right folder. A folder cannot be compared with a folder that holds it.");
         const QString rightInside = QStringLiteral(
             "The right folder lies inside the left folder. A folder cannot be compared with a folder that holds it.");
-        QTest::newRow("file changed after the comparison") << "changed" << "" << 1;
-        QTest::newRow("linked folder leading outside") << "linked folder" << "" << 1;
-        QTest::newRow("root typed as a link") << "linked root" << "" << 0;
-        QTest::newRow("file and a link of its name") << "file and link" << "" << 0;
-        QTest::newRow("one-sided folder deleted") << "folder deleted" << "" << 1;
-        QTest::newRow("one-sided folder copied") << "folder copied" << "" << 0;
-        QTest::newRow("same folder through a link") << "same by link" << same << 0;
-        QTest::newRow("same folder through a bind mount") << "same by mount" << same << 0;
-        QTest::newRow("left root inside the right one") << "left inside" << leftInside << 0;
-        QTest::newRow("nested roots without subfolders") << "left inside, flat" << leftInside << 0;
-        QTest::newRow("right root inside the left one through a link") << "right inside" << rightInside << 0;
+        const QString changed = QStringLiteral("Copying file failed. The item has changed since the comparison.");
+        const QString otherKind = QStringLiteral("Copying file failed. An item of another kind is in the way.");
+        QTest::newRow("file changed after the comparison") << "changed" << "" << QStringList{changed};
+        QTest::newRow("same-size edit, time put back") << "edited, time put back" << "" << QStringList{changed};
+        QTest::newRow("two names of a file replaced one after the other") << "hard links" << "" << QStringList{};
+        QTest::newRow("linked folder leading outside")
+            << "linked folder" << ""
+            << QStringList{"Copying file failed. A folder on the way is a link, which the synchronisation does not "
+                           "follow."};
+        QTest::newRow("root typed as a link") << "linked root" << "" << QStringList{};
+        QTest::newRow("file and a link of its name") << "file and link" << "" << QStringList{};
+        QTest::newRow("file and a folder of its name") << "file and folder" << ""
+                                                        << QStringList{otherKind, otherKind};
+        QTest::newRow("one-sided FIFO")
+            << "fifo" << ""
+            << QStringList{"Copying file failed. The item is no file, folder or link, which the synchronisation does "
+                           "not copy."};
+        QTest::newRow("bind mount of a folder of the other tree")
+            << "mount inside" << ""
+            << QStringList{"Deleting file failed. The item lies inside the other compared folder, shown here "
+                           "through a mount."};
+        QTest::newRow("one-sided folder deleted")
+            << "folder deleted" << ""
+            << QStringList{"Deleting file failed. The folder holds items that were not compared."};
+        QTest::newRow("one-sided folder copied") << "folder copied" << "" << QStringList{};
+        QTest::newRow("same folder through a link") << "same by link" << same << QStringList{};
+        QTest::newRow("same folder through a bind mount") << "same by mount" << same << QStringList{};
+        QTest::newRow("left root inside the right one") << "left inside" << leftInside << QStringList{};
+        QTest::newRow("nested roots without subfolders") << "left inside, flat" << leftInside << QStringList{};
+        QTest::newRow("right root inside the left one through a link") << "right inside" << rightInside
+                                                                       << QStringList{};
     }
 
     void wholeRun()
     {
         QFETCH(QString, which);
         QFETCH(QString, refusal);
-        QFETCH(int, questions);
+        QFETCH(QStringList, questions);
 
         QVERIFY(m_tree->makeDir(QStringLiteral("left/sub")));
         QVERIFY(m_tree->makeDir(QStringLiteral("right")));
@@ -379,6 +426,10 @@ private slots:
         QVERIFY(file(QStringLiteral("right/same.txt"), "same"));
         QVERIFY(file(QStringLiteral("outside/f.txt"), "outside, older", baseTime - 100));
         QVERIFY(file(QStringLiteral("outside/secret.txt"), "outside secret"));
+        makeRealTree(QStringLiteral("left"));
+        makeRealTree(QStringLiteral("right"));
+        if (QTest::currentTestFailed())
+            return;
         QString leftDir = QStringLiteral("left");
         QString rightDir = QStringLiteral("right");
         QString leftText = m_tree->path(leftDir);
@@ -386,9 +437,15 @@ private slots:
         std::unique_ptr<OB::Test::BindMount> mount;
         bool filesOnly = true;
         bool subfolders = true;
-        if (which == QLatin1String("changed")) {
+        if (which == QLatin1String("changed") || which == QLatin1String("edited, time put back")) {
             QVERIFY(file(QStringLiteral("left/a.txt"), "left, newer", baseTime + 100));
             QVERIFY(file(QStringLiteral("right/a.txt"), "right, older"));
+        } else if (which == QLatin1String("hard links")) {
+            for (const char* name : {"h1", "h2"}) {
+                const QString rel = QStringLiteral("right/tree/") + QLatin1String(name);
+                QVERIFY(QFile::remove(m_tree->path(rel)));
+                QVERIFY(file(rel, QByteArray("newer ") + name, baseTime + 100));
+            }
         } else if (which == QLatin1String("linked folder")) {
             QVERIFY(m_tree->makeSymlink(QStringLiteral("left/linked"), m_tree->path(QStringLiteral("outside"))));
             QVERIFY(file(QStringLiteral("right/linked/f.txt"), "right, newer", baseTime + 100));
@@ -401,6 +458,22 @@ private slots:
         } else if (which == QLatin1String("file and link")) {
             QVERIFY(file(QStringLiteral("left/x.txt"), "left data"));
             QVERIFY(m_tree->makeSymlink(QStringLiteral("right/x.txt"), m_tree->path(QStringLiteral("outside/secret.txt"))));
+        } else if (which == QLatin1String("file and folder")) {
+            // The comparison pairs "y.txt" with nothing and "y.txt/z.dat"
+            // with nothing: the folder and the file never meet.
+            QVERIFY(file(QStringLiteral("left/y.txt"), "left file"));
+            QVERIFY(file(QStringLiteral("right/y.txt/z.dat"), "right, in a folder"));
+        } else if (which == QLatin1String("fifo")) {
+            QVERIFY(m_tree->makeFifo(QStringLiteral("left/pipe")));
+        } else if (which == QLatin1String("mount inside")) {
+            // "Make the left like the right" with a folder of the right tree
+            // mounted inside the left one.
+            filesOnly = false;
+            QVERIFY(m_tree->makeDir(QStringLiteral("left/mnt")));
+            mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("right/tree")),
+                                                          m_tree->path(QStringLiteral("left/mnt")));
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
         } else if (which == QLatin1String("folder deleted") || which == QLatin1String("folder copied")) {
             filesOnly = false;
             QVERIFY(file(QStringLiteral("left/only/a.txt"), "compared"));
@@ -412,7 +485,7 @@ private slots:
         } else if (which == QLatin1String("same by mount")) {
             mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("left")));
             if (!mount->isMounted())
-                QSKIP(qPrintable(mount->reason()));
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
             rightText = mount->root();
         } else if (which.startsWith(QLatin1String("left inside"))) {
             subfolders = !which.endsWith(QLatin1String("flat"));
@@ -453,11 +526,15 @@ private slots:
             // no longer what is there.
             QVERIFY(file(QStringLiteral("right/a.txt"), "edited since", baseTime + 200));
             before = hashes();
+        } else if (which == QLatin1String("edited, time put back")) {
+            // The same size and, to the nanosecond, the same time as shown.
+            QVERIFY(m_tree->rewriteKeepingTimes(QStringLiteral("right/a.txt"), "RIGHT, OLDER"));
+            before = hashes();
         }
         m_hook->synchronize()->click();
         auto* dialog = m_window->findChild<OB::SynchronizeFoldersDialog*>();
         QVERIFY(dialog);
-        if (which == QLatin1String("folder deleted")) {
+        if (which == QLatin1String("folder deleted") || which == QLatin1String("mount inside")) {
             // The one-sided items' choice: copy first, delete second.
             for (OB::LineComboBox* choice : dialog->findChildren<OB::LineComboBox*>()) {
                 if (choice->itemData(0).toInt() == int(OB::SynchronizeAction::CopyToRight))
@@ -465,21 +542,22 @@ private slots:
             }
         }
         dialog->accept();
-        QCOMPARE(skipEveryQuestion(), questions);
+        const QStringList asked = skipEveryQuestion();
 
         const QList<QByteArray> after = hashes();
         QCOMPARE(after.at(2), before.at(2));
-        if (which == QLatin1String("changed") || which == QLatin1String("linked folder")) {
-            QCOMPARE(after, before);
-        } else if (which == QLatin1String("linked root")) {
+        if (which == QLatin1String("linked root")) {
             QCOMPARE(after.at(0), before.at(0));
             QCOMPARE(m_tree->read(QStringLiteral("right/x.txt")), QByteArray("left, newer"));
             QCOMPARE(m_tree->read(QStringLiteral("right/y.txt")), QByteArray("left only"));
-        } else if (which == QLatin1String("file and link")) {
+        } else if (which == QLatin1String("hard links")) {
             QCOMPARE(after.at(1), before.at(1));
-            const OB::PathInfo copied = OB::Test::pathInfoOf(m_tree->path(QStringLiteral("left/x.txt")), false);
-            QVERIFY(copied.isSymLink());
-            QCOMPARE(OB::FileSystem::linkTarget(copied), m_tree->path(QStringLiteral("outside/secret.txt")));
+            QCOMPARE(m_tree->read(QStringLiteral("left/tree/h1")), QByteArray("newer h1"));
+            QCOMPARE(m_tree->read(QStringLiteral("left/tree/h2")), QByteArray("newer h2"));
+        } else if (which == QLatin1String("mount inside")) {
+            // The right tree's folder, shown in the left one, is whole.
+            QCOMPARE(after.at(1), before.at(1));
+            QCOMPARE(m_tree->read(QStringLiteral("left/mnt/a.txt")), QByteArray("alpha"));
         } else if (which == QLatin1String("folder deleted")) {
             QCOMPARE(after.at(1), before.at(1));
             QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("left/only"))),
@@ -488,7 +566,17 @@ private slots:
             QCOMPARE(after.at(0), before.at(0));
             QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("right/only"))),
                      QStringList{"a.txt"});
+        } else {
+            // The question's item and the default's Skip stay as they were;
+            // a file is never replaced by a link to outside the trees.
+            QCOMPARE(after, before);
         }
+        if (which == QLatin1String("file and link"))
+            QVERIFY(OB::Test::pathInfoOf(m_tree->path(QStringLiteral("left/x.txt")), false).isRealFile());
+        // Each question says why the step was not taken.
+        QVERIFY2(asked.size() == questions.size(), qPrintable(asked.join(QLatin1String(" | "))));
+        for (qsizetype i = 0; i < asked.size(); ++i)
+            QCOMPARE(asked.at(i), questions.at(i));
     }
 
     void synchronizeDialogGetsSelectedOrAllShownRows_data()
@@ -640,7 +728,7 @@ private slots:
             m_hook->openContextMenu(m_hook->rowOf(QStringLiteral("only/")));
             QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         }
-        QCOMPARE(skipEveryQuestion(), questions);
+        QCOMPARE(skipEveryQuestion().size(), questions);
         QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("left/only"))), leftAfter);
         QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("right/only"))), rightAfter);
         const bool copied = !rightAfter.isEmpty();
@@ -772,6 +860,9 @@ private slots:
     void looksRight()
     {
         OB_TAKE_LOOK();
+        // Every state, a file facing a link of its name too.
+        QVERIFY(file(QStringLiteral("left/kind.txt"), "file"));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("right/kind.txt"), QStringLiteral("same.txt")));
         openOnTrees();
         m_window->resize(900, 500);
         QVERIFY(m_hook->runCompare());

@@ -7,6 +7,7 @@
 #include "gui/tools/synchronizefoldersworker.h"
 
 #include "comparetesting.h"
+#include "smallvolume.h"
 #include "guitestmain.h"
 #include "temptree.h"
 #include "treeguitest.h"
@@ -21,6 +22,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 using OB::CompareFilterFlag;
 using OB::JobIssue;
@@ -305,6 +308,12 @@ private slots:
         QTest::newRow("other side written before a deletion") << "both.txt" << 6 << "r/both.txt" << deleting;
         QTest::newRow("item to delete became a folder") << "ronly.txt" << 5 << "r/ronly.txt/" << deleting;
         QTest::newRow("source gone") << "ronly.txt" << 2 << "-r/ronly.txt" << copying;
+        // Same size and the time put back (touch -r, cp -p, a restore, a
+        // save within the second): the change time and the inode still tell.
+        QTest::newRow("target edited, time put back") << "both.txt" << 1 << "~r/both.txt" << copying;
+        QTest::newRow("target replaced, time put back") << "both.txt" << 1 << "=r/both.txt" << copying;
+        QTest::newRow("source edited, time put back") << "both.txt" << 2 << "~r/both.txt" << copying;
+        QTest::newRow("item to delete edited, time put back") << "both.txt" << 5 << "~r/both.txt" << deleting;
     }
 
     void changedSinceComparison()
@@ -317,6 +326,8 @@ private slots:
         const SynchronizeFoldersEntry compared = entry(4, rel, SynchronizeAction(action));
         if (change.startsWith(QLatin1Char('-'))) {
             QVERIFY(QFile::remove(m_tree->path(change.mid(1))));
+        } else if (change.startsWith(QLatin1Char('~')) || change.startsWith(QLatin1Char('='))) {
+            QVERIFY(m_tree->rewriteKeepingTimes(change.mid(1), "RIGHT", change.startsWith(QLatin1Char('='))));
         } else if (change.endsWith(QLatin1Char('/'))) {
             QVERIFY(QFile::remove(m_tree->path(change.chopped(1))));
             QVERIFY(m_tree->makeDir(change.chopped(1)));
@@ -362,8 +373,9 @@ private slots:
         QFETCH(QString, asked);
 
         file(QStringLiteral("outside/both.txt"), "outside", T + 1000);
-        if (action == int(SynchronizeAction::DeleteLeft))
-            file(QStringLiteral("outside/new.txt"), "outside", T - 1000);
+        // Behind the linked folder, where the comparison never looked: the
+        // link is why nothing happens there, not a change.
+        file(QStringLiteral("outside/new.txt"), "outside", T - 1000);
         const QString outsideTarget = m_tree->path(QStringLiteral("outside/both.txt"));
         SynchronizeFoldersEntry compared;
         if (rel == QLatin1String("both.txt")) {
@@ -377,10 +389,13 @@ private slots:
             compared = entry(1, rel, SynchronizeAction(action));
             QVERIFY(QDir(m_tree->path(QStringLiteral("l/sub"))).removeRecursively());
             QVERIFY(m_tree->makeSymlink(QStringLiteral("l/sub"), m_tree->path(QStringLiteral("outside"))));
-            if (action == int(SynchronizeAction::DeleteLeft))
+            if (action == int(SynchronizeAction::DeleteLeft)) {
                 compared.left = OB::Test::pathInfoOf(m_tree->path(QStringLiteral("l/sub/new.txt")), false);
-            else
+                compared.leftStamp = OB::FileSystem::stamp(compared.left.path);
+            } else {
                 compared.left = PathInfo();
+                compared.leftStamp = {};
+            }
         }
         const QByteArray outside = OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("outside")));
         const Run run = synchronize(root("l"), root("r"), {compared}, [](const JobIssue&) { return JobIssue::Skip; });
@@ -402,6 +417,88 @@ private slots:
         else
             QCOMPARE(m_tree->read(written), QByteArray("left!"));
         QCOMPARE(run.changedDescribed(), QStringList{"both.txt Equal"});
+    }
+
+    // Names of one file that a run replaces one after the other: replacing
+    // one moves the change time of the others, which is no change of theirs.
+    void hardLinksReplacedOneAfterAnother()
+    {
+        file(QStringLiteral("l/h1"), "left", T);
+        QVERIFY(::link(QFile::encodeName(m_tree->path(QStringLiteral("l/h1"))).constData(),
+                       QFile::encodeName(m_tree->path(QStringLiteral("l/h2"))).constData())
+                == 0);
+        file(QStringLiteral("r/h1"), "right one", T + 100);
+        file(QStringLiteral("r/h2"), "right two", T + 100);
+        const Run run = synchronize(root("l"), root("r"),
+                                    {entry(1, "h1", SynchronizeAction::CopyToLeft),
+                                     entry(2, "h2", SynchronizeAction::CopyToLeft)});
+        QVERIFY(run.issues.isEmpty());
+        QCOMPARE(m_tree->read(QStringLiteral("l/h1")), QByteArray("right one"));
+        QCOMPARE(m_tree->read(QStringLiteral("l/h2")), QByteArray("right two"));
+        QCOMPARE(run.changedDescribed(), (QStringList{"h1 Equal", "h2 Equal"}));
+    }
+
+    // Steps that would take or write what they must not say why, and leave
+    // both trees as they were: a file facing a folder of its name that the
+    // comparison never paired with it, a FIFO (nothing to copy), and items
+    // that a bind mount of a folder of the right tree shows inside the left
+    // one (to delete there, to write there).
+    void refusalsSayWhy_data()
+    {
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("asked");
+
+        const QString mount = QStringLiteral("The item lies inside the other compared folder, shown here through a mount.");
+        QTest::newRow("file facing a folder never compared")
+            << "only.txt" << int(SynchronizeAction::CopyToRight)
+            << "Copying file failed. An item of another kind is in the way.";
+        QTest::newRow("one-sided FIFO") << "fifo" << int(SynchronizeAction::CopyToRight)
+                                        << "Copying file failed. The item is no file, folder or link, which the "
+                                           "synchronisation does not copy.";
+        QTest::newRow("delete inside the other tree") << "mnt/x.txt" << int(SynchronizeAction::DeleteLeft)
+                                                      << "Deleting file failed. " + mount;
+        QTest::newRow("overwrite inside the other tree") << "mnt/x.txt" << int(SynchronizeAction::CopyToLeft)
+                                                         << "Copying file failed. " + mount;
+        QTest::newRow("copy into the other tree") << "mnt/y.txt" << int(SynchronizeAction::CopyToLeft)
+                                                  << "Copying file failed. " + mount;
+        QTest::newRow("move out of the other tree") << "mnt/x.txt" << int(SynchronizeAction::MoveToRight)
+                                                    << "Moving file failed. " + mount;
+    }
+
+    void refusalsSayWhy()
+    {
+        QFETCH(QString, rel);
+        QFETCH(int, action);
+        QFETCH(QString, asked);
+
+        std::unique_ptr<OB::Test::BindMount> mount;
+        if (rel == QLatin1String("only.txt")) {
+            file(QStringLiteral("r/only.txt/kept.txt"), "kept", T);
+        } else if (rel == QLatin1String("fifo")) {
+            QVERIFY(m_tree->makeFifo(QStringLiteral("l/fifo")));
+        } else {
+            file(QStringLiteral("r/sub/x.txt"), "master copy", T);
+            file(QStringLiteral("r/mnt/x.txt"), "newer", T + 100);
+            file(QStringLiteral("r/mnt/y.txt"), "new", T);
+            QVERIFY(m_tree->makeDir(QStringLiteral("l/mnt")));
+            mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("r/sub")),
+                                                          m_tree->path(QStringLiteral("l/mnt")));
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
+        }
+        // What the comparison would have paired: a one-sided item here.
+        SynchronizeFoldersEntry compared = entry(1, rel, SynchronizeAction(action));
+        if (rel == QLatin1String("only.txt"))
+            compared.right = PathInfo();
+        const QByteArray before = OB::Test::TempTree::treeHash(m_tree->root());
+        const Run run = synchronize(root("l"), root("r"), {compared}, [](const JobIssue&) { return JobIssue::Skip; });
+        QCOMPARE(run.issues.size(), 1);
+        QCOMPARE(run.issues.first().message, asked);
+        QVERIFY(run.changed.isEmpty());
+        QCOMPARE(OB::Test::TempTree::treeHash(m_tree->root()), before);
+        if (mount)
+            QCOMPARE(m_tree->read(QStringLiteral("r/sub/x.txt")), QByteArray("master copy"));
     }
 
     // Copies weigh their bytes, moves on one drive and deletions 1000 each;
@@ -439,7 +536,8 @@ private slots:
                                     });
         QCOMPARE(run.issues.size(), 1);
         const Asked& issue = run.issues.first();
-        QCOMPARE(issue.message, QStringLiteral("Copying file failed."));
+        // A file where the folder should be.
+        QCOMPARE(issue.message, QStringLiteral("Copying file failed. An item of another kind is in the way."));
         QCOMPARE(issue.details.size(), 2);
         QCOMPARE(issue.details.at(0).first, QStringLiteral("Source"));
         QCOMPARE(issue.details.at(0).second, m_tree->path(QStringLiteral("l/sub/new.txt")));
