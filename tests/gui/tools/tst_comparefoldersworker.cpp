@@ -297,7 +297,7 @@ private slots:
     {
         OB::Test::BindMount mount(m_tree->path(QStringLiteral(".left/sub")));
         if (!mount.isMounted())
-            QSKIP(qPrintable(mount.reason()));
+            OB_SKIP_WITHOUT_MOUNT(mount.reason());
         CompareFoldersWorker worker;
         const QStringList pairs =
             OB::Test::describePairs(compare(worker, leftRoot(), OB::Test::pathInfoOf(mount.root(), true),

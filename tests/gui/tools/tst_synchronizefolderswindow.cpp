@@ -412,7 +412,7 @@ private slots:
         } else if (which == QLatin1String("same by mount")) {
             mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("left")));
             if (!mount->isMounted())
-                QSKIP(qPrintable(mount->reason()));
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
             rightText = mount->root();
         } else if (which.startsWith(QLatin1String("left inside"))) {
             subfolders = !which.endsWith(QLatin1String("flat"));
