@@ -28,7 +28,8 @@ MOUNT_WORDS = re.compile(r"mount|volume|tmpfs|reason\s*\(", re.IGNORECASE)
 QSKIP = re.compile(r"\bQSKIP\s*\(")
 # if (!x.isMounted()) return;  or  continue;
 QUIET_RETURN = re.compile(r"if\s*\(\s*!\s*[\w.\->()]*isMounted\s*\(\s*\)\s*\)\s*\{?\s*(return|continue)\b")
-STRING_LITERAL = re.compile(r'^\s*(u8|u|U|L)?"(?:[^"\\]|\\.)*"\s*$')
+# One literal or several that the compiler joins.
+STRING_LITERAL = re.compile(r'^\s*(?:(?:u8|u|U|L)?"(?:[^"\\]|\\.)*"\s*)+$')
 
 
 def strip_comments(text):
@@ -109,7 +110,8 @@ def quiet_skips(top):
             if source in EXEMPT:
                 continue
             with open(os.path.join(top, source), encoding="utf-8") as f:
-                text = strip_comments(f.read())
+                # Lines joined as the preprocessor joins them; the count stays right.
+                text = strip_comments(f.read().replace("\\\n", " \n"))
             for match in QSKIP.finditer(text):
                 reason = argument(text, match.end())
                 if not STRING_LITERAL.match(reason):
