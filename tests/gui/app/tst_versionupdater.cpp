@@ -265,10 +265,11 @@ private slots:
 
     void startupChecksByThePeriod()
     {
-        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QFETCH(int, period);
         QFETCH(int, daysAgo);
         QFETCH(bool, checked);
+        if (checked)
+            OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         OB::Preferences::updatesCheckPeriodicity.setValue(period);
         if (daysAgo >= 0)
             settings()->setValue(QStringLiteral("VersionUpdate/LatestCheck"),
