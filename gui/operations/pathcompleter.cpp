@@ -184,8 +184,16 @@ bool PathCompleter::eventFilter(QObject* watched, QEvent* event)
 
 bool PathCompleter::filterPopupEvent(QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !m_popup->isVisible() || !m_edit)
+    if (event->type() != QEvent::KeyPress || !m_edit)
         return false;
+    if (!m_popup->isVisible()) {
+        // The popup hid (its rows went while a folder is listed) after the
+        // window system had sent it this key: the key goes where keys go now.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus != m_popup && focus != m_view)
+            QApplication::sendEvent(focus, event);
+        return true;
+    }
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     switch (keyEvent->key()) {
     case Qt::Key_Escape:

@@ -1,5 +1,6 @@
 #include "loopbackhttpsserver.h"
 #include "programrun.h"
+#include "servicestandin.h"
 
 #include "testmain.h"
 
@@ -74,6 +75,7 @@ private slots:
     // Killed: the next start reports once, the one after that not again.
     void killedRunIsReportedOnce()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         auto first = newRun();
         first->start();
         QVERIFY(first->waitUntilRunning());

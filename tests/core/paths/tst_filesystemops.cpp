@@ -660,7 +660,7 @@ private slots:
     {
         SmallVolume volume(MiB);
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         const QString name = volume.path(QStringLiteral("file"));
         QFile f(name);
         QVERIFY(f.open(QIODevice::WriteOnly));

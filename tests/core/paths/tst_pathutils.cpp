@@ -11,6 +11,7 @@
 #include "core/services/driveutils.h"
 #include "core/tasks/coreobjects.h"
 
+#include "servicestandin.h"
 #include "temptree.h"
 #include "testenvironment.h"
 #include "testmain.h"
@@ -409,6 +410,8 @@ private slots:
                                "OMBRIX_TEST_REPORT_ISSUES_URL", "OMBRIX_TEST_SUPPORT_EMAIL"};
         if (!service && !ServiceAddresses::homePageUrl().isEmpty())
             QSKIP("this build has the maker's addresses");
+        if (service)
+            OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         for (int i = 0; i < 4; ++i)
             qputenv(names[i], standIns.at(i).toUtf8());
         const auto restore = qScopeGuard([&names] {
@@ -449,6 +452,8 @@ private slots:
         QFETCH(QString, mail);
         if (mail.isEmpty() && !ServiceAddresses::supportEmail().isEmpty())
             QSKIP("this build has the maker's addresses");
+        if (!mail.isEmpty())
+            OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         qputenv("OMBRIX_TEST_SUPPORT_EMAIL", mail.toUtf8());
         const auto restore = qScopeGuard([] { qunsetenv("OMBRIX_TEST_SUPPORT_EMAIL"); });
         QCOMPARE(ServiceAddresses::connectionErrorReport(QStringLiteral("Update failed."), QString()),

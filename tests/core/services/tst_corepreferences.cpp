@@ -204,11 +204,14 @@ private slots:
 
     void temporaryDirIsStableDatedAndPrivate()
     {
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        // Named after the day it was made on: that of just before or just after, should midnight pass.
+        const QString before = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         const Path dir = CorePreferences::temporaryDir();
+        const QString after = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         QVERIFY(!dir.isNull());
         QCOMPARE(CorePreferences::temporaryDir(), dir);
-        QVERIFY(dir.name().startsWith(today + QLatin1Char('-')));
+        QVERIFY2(dir.name().startsWith(before + QLatin1Char('-')) || dir.name().startsWith(after + QLatin1Char('-')),
+                 qPrintable(dir.name()));
         QCOMPARE(dir.parent(), CorePreferences::commonTemporaryDir());
         QCOMPARE(dir.parent().toString(), commonDirText());
         QCOMPARE(modeOf(commonDirText()), 0700);

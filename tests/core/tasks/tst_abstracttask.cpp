@@ -11,6 +11,9 @@
 
 #include <QSignalSpy>
 
+#include <atomic>
+#include <memory>
+
 using namespace OB;
 using namespace OB::Test;
 using Reply = IssueAnswerer::Reply;
@@ -158,9 +161,11 @@ private slots:
 
         QVERIFY(runner.waitForPaused());
         QCOMPARE(runner.lastInfo().status, Enqueued);
-        // Waiting in the queue: nothing runs.
-        QTest::qWait(30);
-        QCOMPARE(job->runs(), 0);
+        // Waiting in the queue: the task's thread turns the queue's loop, and nothing runs.
+        const auto runsWhileQueued = std::make_shared<std::atomic<int>>(-1);
+        QMetaObject::invokeMethod(
+            runner.task(), [runsWhileQueued, job] { runsWhileQueued->store(job->runs()); }, Qt::QueuedConnection);
+        QTRY_COMPARE(runsWhileQueued->load(), 0);
         QVERIFY(!runner.isFinished());
 
         runner.resume();
@@ -210,7 +215,8 @@ private slots:
 
         QVERIFY(checkpoint.waitForArrival());
         runner.pause();
-        QTest::qWait(20);
+        // What the request posted here is handled; the job is held meanwhile.
+        QCoreApplication::processEvents();
         QVERIFY(!runner.isWaitingInPause());  // not before the next step
         checkpoint.letGo();
 

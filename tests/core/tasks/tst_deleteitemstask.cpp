@@ -430,7 +430,7 @@ private slots:
         if (account == QLatin1String("other volume")) {
             volume = std::make_unique<SmallVolume>();
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             folder = volume->path(QStringLiteral("d"));
             QVERIFY(QDir().mkpath(folder));
         }

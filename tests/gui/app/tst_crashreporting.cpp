@@ -9,6 +9,7 @@
 #include "messagelog.h"
 #include "modalanswerer.h"
 #include "scopedenvironmentvariable.h"
+#include "servicestandin.h"
 #include "smallvolume.h"
 
 #include <QDir>
@@ -122,6 +123,8 @@ private slots:
         QFETCH(Marker, marker);
         QFETCH(bool, reported);
         QFETCH(bool, held);
+        if (reported)
+            OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         LoopbackHttpsServer server;
         QVERIFY2(server.isListening(), qPrintable(server.error()));
         useServer(server);
@@ -174,6 +177,7 @@ private slots:
 
     void oneReportPerAbnormalEnd()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         LoopbackHttpsServer server;
         QVERIFY2(server.isListening(), qPrintable(server.error()));
         useServer(server);
@@ -221,6 +225,7 @@ private slots:
     {
         QFETCH(QString, failure);
         QFETCH(int, requestsRead);
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         LoopbackHttpsServer server(failure != QLatin1String("untrusted"));
         QVERIFY2(server.isListening(), qPrintable(server.error()));
         useServer(server);
@@ -294,6 +299,8 @@ private slots:
         QFETCH(QString, tracker);
         QFETCH(QString, mail);
         QFETCH(QStringList, paragraphs);
+        if (!mail.isEmpty())
+            OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         setEnvironment("OMBRIX_TEST_SUPPORT_EMAIL", mail);
         if (mail.isEmpty() && !OB::ServiceAddresses::supportEmail().isEmpty())
             QSKIP("this build has the maker's addresses");

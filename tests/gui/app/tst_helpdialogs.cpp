@@ -8,6 +8,7 @@
 #include "guitestmain.h"
 #include "looktest.h"
 #include "scopedenvironmentvariable.h"
+#include "servicestandin.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -161,6 +162,8 @@ private slots:
         QFETCH(bool, service);
         QFETCH(QString, archiver);
         QFETCH(QString, archiverText);
+        if (service)
+            OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         OB::Test::ScopedEnvironmentVariable home("OMBRIX_TEST_HOME_PAGE_URL",
                                                  service ? QStringLiteral("https://ombrix.example.org") : QString());
         OB::Test::FakeProgram fake(QStringLiteral("7z-about"), archiver.toUtf8());

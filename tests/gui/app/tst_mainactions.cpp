@@ -38,6 +38,7 @@
 #include "modalanswerer.h"
 #include "openwindows.h"
 #include "scopedenvironmentvariable.h"
+#include "servicestandin.h"
 #include "temptree.h"
 #include "urlrecorder.h"
 
@@ -1064,6 +1065,7 @@ private slots:
 
     void changelogOpensTheHomePagesChangelog()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         remakeWithService();
         OB::Test::UrlRecorder browser;
         m_actions->m_showChangeLogAction->trigger();
@@ -1075,6 +1077,7 @@ private slots:
 
     void reportIssueNamesTheTrackerAndTheMailAddress()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         remakeWithService();
         QVERIFY(m_actions->m_reportIssueAction->isEnabled());
         OB::Test::ModalAnswerer answerer;
@@ -1159,6 +1162,7 @@ private slots:
 
     void helpEntriesWithTheService()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         remakeWithService();
         for (Action* action : {m_actions->m_helpAction, m_actions->m_showChangeLogAction,
                                m_actions->m_checkForUpdatesAction, m_actions->m_reportIssueAction})

@@ -12,6 +12,7 @@
 #include "loopbackhttpsserver.h"
 #include "modalanswerer.h"
 #include "scopedenvironmentvariable.h"
+#include "servicestandin.h"
 #include "temptree.h"
 #include "urlrecorder.h"
 
@@ -204,6 +205,7 @@ private slots:
 
     void requestCarriesItsKind()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QFETCH(bool, answeredBefore);
         QFETCH(bool, byUser);
         QFETCH(QString, kind);
@@ -233,6 +235,7 @@ private slots:
 
     void firstKindRepeatsUntilAUsableAnswer()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         m_server->setBody("/api/v1/update", "{\"version\": \"1.0\"}");
         checkInBackground({ModalAnswer::button(QStringLiteral("OK"))});
         QCOMPARE(lastQuery().queryItemValue(QStringLiteral("request_type")), QStringLiteral("i"));
@@ -265,6 +268,8 @@ private slots:
         QFETCH(int, period);
         QFETCH(int, daysAgo);
         QFETCH(bool, checked);
+        if (checked)
+            OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         OB::Preferences::updatesCheckPeriodicity.setValue(period);
         if (daysAgo >= 0)
             settings()->setValue(QStringLiteral("VersionUpdate/LatestCheck"),
@@ -289,6 +294,7 @@ private slots:
 
     void backgroundFailureIsQuietForAWeek()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QFETCH(int, daysAgo);
         QFETCH(bool, shown);
         const QDateTime before = QDateTime::currentDateTime().addDays(-std::max(daysAgo, 0));
@@ -312,6 +318,7 @@ private slots:
 
     void userFailureIsAlwaysShown()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
         settings()->setValue(QStringLiteral("VersionUpdate/LatestErrorMessage"), yesterday);
         m_server->setStatus(503);
@@ -325,6 +332,7 @@ private slots:
 
     void cancelOfTheUserCheckSaysNothing()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         m_server->setSilent(true);
         m_updater->checkUpdatesBespoke();
         QMessageBox* box = nullptr;
@@ -359,6 +367,7 @@ private slots:
 
     void upToDate()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QFETCH(bool, byUser);
         QFETCH(bool, developer);
         QFETCH(QString, expected);
@@ -387,6 +396,7 @@ private slots:
 
     void offeredVersionOpensTheDialog()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QFETCH(bool, byUser);
         QFETCH(bool, ignoredBefore);
         QFETCH(bool, opened);
@@ -416,6 +426,7 @@ private slots:
 
     void ignoreIsRemembered()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         settings()->setValue(QStringLiteral("VersionUpdate/IgnoredVersions"), QStringList{QStringLiteral("1.0")});
         m_server->setBody("/api/v1/update", answer(QStringLiteral("2.0"), QStringLiteral("/files/x")));
         checkInBackground({ModalAnswer::button(QStringLiteral("Ignore")), ModalAnswer::button(QStringLiteral("Yes"))});
@@ -428,6 +439,7 @@ private slots:
 
     void updateReplacesTheProgramAndRestarts()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
         // The new program tells that it was started.
@@ -482,6 +494,7 @@ private slots:
 
     void badDownloadKeepsTheProgram()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QFETCH(QString, kind);
         QFETCH(QString, message);
         if (kind != QLatin1String("missing"))
@@ -543,6 +556,7 @@ private slots:
     // A program that passes every check but does not start: the old one goes back.
     void programThatCannotStartIsPutBack()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
         OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
@@ -574,6 +588,7 @@ private slots:
     // Without a digest nothing is installed: the dialog leads to the download page.
     void offerWithoutDigestLeadsToTheDownloadPage()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
         m_server->setBody("/api/v1/update", answer(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage")));

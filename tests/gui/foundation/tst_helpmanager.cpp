@@ -4,6 +4,7 @@
 #include "guitestmain.h"
 #include "modalanswerer.h"
 #include "scopedenvironmentvariable.h"
+#include "servicestandin.h"
 #include "urlrecorder.h"
 
 #include <QDialog>
@@ -20,10 +21,14 @@ using OB::Test::ModalAnswerer;
 
 namespace {
 
-QString helpPage(const QString& context)
+// The pages help for the context opens: the maker's help page, or none in a
+// build that has no site and cannot name a stand-in of it either.
+QStringList helpPages(const QString& context)
 {
+    if (!HelpManager::hasHelpSite())
+        return {};
     const QString page = OB::ServiceAddresses::homePageUrl().toString() + QStringLiteral("/help");
-    return context.isEmpty() ? page : page + QLatin1Char('#') + context;
+    return {context.isEmpty() ? page : page + QLatin1Char('#') + context};
 }
 
 // Records the keys that reach it, apart from the modifier keys themselves.
@@ -127,7 +132,7 @@ private slots:
         const QWidget* asked = windows.byName(widget);
         QCOMPARE(HelpManager::findContext(asked), context);
         HelpManager::openHelpForWidget(asked);
-        QCOMPARE(opened(), QStringList{helpPage(context)});
+        QCOMPARE(opened(), helpPages(context));
     }
 
     void aDestroyedWidgetTakesItsEntryAlong()
@@ -175,7 +180,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(windows.dialog));
         QWidget* target = inField ? static_cast<QWidget*>(windows.edit) : windows.dialog;
         QTest::keyClick(target, Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(opened(), QStringList{helpPage(context)});
+        QCOMPARE(opened(), helpPages(context));
     }
 
     void otherKeysReachTheWidgetUnchanged_data()
@@ -202,7 +207,7 @@ private slots:
         // F1 does not reach it.
         QTest::keyClick(&target, Qt::Key_F1);
         QCOMPARE(target.pressed.size(), 1);
-        QCOMPARE(opened(), QStringList{helpPage(QStringLiteral("copy_to"))});
+        QCOMPARE(opened(), helpPages(QStringLiteral("copy_to")));
     }
 
     void f1ForAnObjectThatIsNoWidgetOpensTheGeneralPage()
@@ -211,14 +216,14 @@ private slots:
         object.installEventFilter(HelpManager::instance());
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QCoreApplication::sendEvent(&object, &press);
-        QCOMPARE(opened(), QStringList{helpPage(QString())});
+        QCOMPARE(opened(), helpPages(QString()));
     }
 
     void helpForTheFocusedWidget()
     {
         QVERIFY(QApplication::focusWidget() == nullptr);
         HelpManager::openHelpForFocusedWidget();
-        QCOMPARE(opened(), QStringList{helpPage(QString())});
+        QCOMPARE(opened(), helpPages(QString()));
 
         Windows windows;
         HelpManager::registerHelpContext(windows.dialog, QStringLiteral("rename"));
@@ -229,11 +234,13 @@ private slots:
         windows.edit->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), windows.edit);
         HelpManager::openHelpForFocusedWidget();
-        QCOMPARE(opened().value(1), helpPage(QStringLiteral("rename")));
+        QCOMPARE(opened().mid(1), helpPages(QStringLiteral("rename")));
     }
 
     void keyShortcutsPage()
     {
+        if (!HelpManager::hasHelpSite())
+            OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         HelpManager::openKeyShortcuts();
         QCOMPARE(opened(), QStringList{OB::ServiceAddresses::homePageUrl().toString() + QStringLiteral("/keyshortcuts")});
     }

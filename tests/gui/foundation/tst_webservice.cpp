@@ -4,6 +4,7 @@
 #include "guitestmain.h"
 #include "loopbackhttpsserver.h"
 #include "scopedenvironmentvariable.h"
+#include "servicestandin.h"
 #include "timerclock.h"
 
 #include <QNetworkAccessManager>
@@ -30,6 +31,7 @@ private slots:
         QTest::addColumn<QString>("home");
         QTest::addColumn<UrlMaker>("make");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("standIn");   // the row needs a build that lets the environment name one
         const QString builtIn = OB::ServiceAddresses::homePageUrl().toString();
         const QString local = QStringLiteral("https://127.0.0.1:8443");
         struct Row
@@ -53,29 +55,29 @@ private slots:
         // A build without the service has no address at all.
         const auto inBuild = [&builtIn](const QString& path) { return builtIn.isEmpty() ? QString() : builtIn + path; };
         for (const Row& row : rows) {
-            QTest::addRow("%s", row.name) << QString() << row.make << inBuild(row.path);
-            QTest::addRow("%s, test server", row.name) << local << row.make << local + row.path;
+            QTest::addRow("%s", row.name) << QString() << row.make << inBuild(row.path) << false;
+            QTest::addRow("%s, test server", row.name) << local << row.make << local + row.path << true;
         }
         // The environment names only a safe stand-in; anything else leaves the built-in address.
         for (const char* refused : {"http://127.0.0.1:8443", "https://127.0.0.1:8443/x", "not an address"})
             QTest::addRow("refused test server %s", refused)
                 << QString::fromLatin1(refused) << UrlMaker([] { return WebService::crashReportUrl(); })
-                << inBuild(QStringLiteral("/api/v1/crash"));
+                << inBuild(QStringLiteral("/api/v1/crash")) << false;
         const QString domain = OB::ServiceAddresses::organizationDomain();
         const QString file = domain.isEmpty() ? QString() : QStringLiteral("https://%1/files/Ombrix.AppImage").arg(domain);
         QTest::newRow("program file")
             << QString() << UrlMaker([] { return WebService::programFileUrl(QStringLiteral("/files/Ombrix.AppImage")); })
-            << file;
+            << file << false;
         QTest::newRow("program file, relative")
             << local << UrlMaker([] { return WebService::programFileUrl(QStringLiteral("files/Ombrix.AppImage")); })
-            << file;
+            << file << false;
         QTest::newRow("program file, test host")
             << local << UrlMaker([] {
                    OB::Test::ScopedEnvironmentVariable host("OMBRIX_TEST_ORGANIZATION_DOMAIN",
                                                             QStringLiteral("127.0.0.1:8443"));
                    return WebService::programFileUrl(QStringLiteral("files/Ombrix.AppImage"));
                })
-            << QStringLiteral("https://127.0.0.1:8443/files/Ombrix.AppImage");
+            << QStringLiteral("https://127.0.0.1:8443/files/Ombrix.AppImage") << true;
     }
 
     void addresses()
@@ -83,6 +85,9 @@ private slots:
         QFETCH(QString, home);
         QFETCH(UrlMaker, make);
         QFETCH(QString, expected);
+        QFETCH(bool, standIn);
+        if (standIn)
+            OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         OB::Test::ScopedEnvironmentVariable variable("OMBRIX_TEST_HOME_PAGE_URL", home.isEmpty() ? QString() : home);
         const QUrl url = make();
         QCOMPARE(url.toString(QUrl::FullyEncoded), expected);
@@ -100,6 +105,7 @@ private slots:
         QCOMPARE(plain.sslConfiguration().caCertificates().size(), systemAuthorities);
 
         // A test build trusts the authority the environment names, besides the system's.
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QTemporaryDir dir;
         const QString ca = dir.filePath(QStringLiteral("ca.pem"));
         QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
@@ -118,6 +124,7 @@ private slots:
     // the transfer timeout has passed without data, and not before.
     void stalledTransferIsGivenUp()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         OB::Test::LoopbackHttpsServer server;
         QVERIFY2(server.isListening(), qPrintable(server.error()));
         server.setSilent(true);

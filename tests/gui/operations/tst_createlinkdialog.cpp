@@ -370,12 +370,12 @@ private slots:
         if (location == QLatin1String("BIND")) {
             bind.emplace(file("docs"));
             if (!bind->isMounted())
-                QSKIP(qPrintable(bind->reason()));
+                OB_SKIP_WITHOUT_MOUNT(bind->reason());
             folder = bind->root();
         } else if (location == QLatin1String("FULL")) {
             volume.emplace(64 * 1024);
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             folder = volume->root();
             QVERIFY(QFile::link(QStringLiteral("old"), volume->path(name)));
             QFile fill(volume->path(QStringLiteral("fill")));

@@ -1,15 +1,18 @@
+#include "core/tasks/coreobjects.h"
 #include "gui/app/mainwindow.h"
 #include "gui/operations/pathcompleter.h"
 
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "pathcompletiontesting.h"
+#include "tasktesting.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+#include <QWindow>
 
 #include <memory>
 
@@ -17,6 +20,34 @@ using namespace OB;
 using namespace OB::Test;
 
 namespace {
+
+// Holds the shared service thread, where folders are listed for completion,
+// while it lives.
+class ServiceThreadHold
+{
+public:
+    ServiceThreadHold()
+        : m_blocker(new QObject)
+    {
+        m_blocker->moveToThread(CoreObjects::serviceThread());
+        QMetaObject::invokeMethod(m_blocker, [this] { m_checkpoint.arriveAndWait(); }, Qt::QueuedConnection);
+    }
+    ~ServiceThreadHold()
+    {
+        m_checkpoint.letGo();
+        // Past the checkpoint before it goes.
+        QMetaObject::invokeMethod(m_blocker, [] {}, Qt::BlockingQueuedConnection);
+        m_blocker->deleteLater();
+    }
+    ServiceThreadHold(const ServiceThreadHold&) = delete;
+    ServiceThreadHold& operator=(const ServiceThreadHold&) = delete;
+
+    bool isHolding() { return m_checkpoint.waitForArrival(); }
+
+private:
+    Checkpoint m_checkpoint;
+    QObject* m_blocker;
+};
 
 struct KeyRecorder : QObject
 {
@@ -183,6 +214,34 @@ private slots:
         QTRY_VERIFY(!completer.model()->isWaitingForListing());
         QCOMPARE(completer.model()->rowCount(), 3);
         QVERIFY(!completer.popup()->isVisible());
+    }
+
+    // The popup hides while the rows of a folder are on their way; a key the
+    // window system sent to it just before goes on to the edit instead of
+    // being lost (on a slow machine "/tmp" arrived as "/tp").
+    void keysSentToTheHiddenPopupReachTheEdit()
+    {
+        PathCompleter completer(false, m_edit.get());
+        m_edit->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_edit.get()));
+        m_edit->setFocus();
+        QTest::keyClicks(m_edit.get(), tmp(QStringLiteral("three")));
+        QTRY_VERIFY(completer.popup()->isVisible());
+        QWindow* popupWindow = completer.popup()->windowHandle();
+        QVERIFY(popupWindow);
+
+        // The listing of the folder typed next cannot come meanwhile.
+        {
+            ServiceThreadHold hold;
+            QVERIFY(hold.isHolding());
+            QTest::keyClick(popupWindow, '/');
+            QVERIFY(completer.model()->isWaitingForListing());
+            QVERIFY(!completer.popup()->isVisible());
+            QTest::keyClick(popupWindow, 'a');
+            QCOMPARE(m_edit->text(), tmp(QStringLiteral("three/a")));
+        }
+        QTRY_VERIFY(completer.popup()->isVisible());
+        QCOMPARE(completer.model()->path(completer.view()->currentIndex().row()).name(), QStringLiteral("a"));
     }
 
     void deleteKeys_data()

@@ -28,17 +28,13 @@ using OB::FilterModel;
 
 namespace {
 
-// Read once, so that all rows of a run agree on the day even when the run
-// passes midnight.
-QDate testToday()
-{
-    static const QDate day = QDate::currentDate();
-    return day;
-}
+// The day the files are dated from: a fixed one, so that no row depends on
+// the day the test runs, nor on midnight passing while it runs.
+const QDate filesDay(2024, 3, 14);
 
 qint64 dayTime(int daysAgo)
 {
-    return QDateTime(testToday().addDays(-daysAgo), QTime(10, 0)).toSecsSinceEpoch();
+    return QDateTime(filesDay.addDays(-daysAgo), QTime(10, 0)).toSecsSinceEpoch();
 }
 
 }
@@ -110,7 +106,7 @@ class TestFilterDialog : public OB::Test::TreeGuiTest
 
     static QString dateLabel(int daysAgo)
     {
-        return OB::CorePreferences::formatDate(testToday().addDays(-daysAgo), false);
+        return OB::CorePreferences::formatDate(filesDay.addDays(-daysAgo), false);
     }
 
     std::unique_ptr<OB::DirListModel> m_listing;
@@ -120,7 +116,7 @@ class TestFilterDialog : public OB::Test::TreeGuiTest
 private slots:
     void opensWithThePanelsFilterTicked()
     {
-        const OB::Filter filter({"txt"}, {testToday().addDays(-4)}, {"Text files"});
+        const OB::Filter filter({"txt"}, {filesDay.addDays(-4)}, {"Text files"});
         m_view->setFilter(filter);
         QSignalSpy panelChanged(m_listing.get(), &OB::DirListModel::filterChanged);
         open(0);
@@ -138,7 +134,7 @@ private slots:
         QCOMPARE(m_listing->filter(), OB::Filter({"txt"}, {}, {}));
         QCOMPARE(m_listing->itemCount(), 2);
         model->setChecked(rowOf(dateLabel(1)), true);
-        const OB::Filter both({"txt"}, {testToday().addDays(-1)}, {});
+        const OB::Filter both({"txt"}, {filesDay.addDays(-1)}, {});
         QCOMPARE(m_listing->filter(), both);
         QCOMPARE(m_listing->itemCount(), 1);
         QCOMPARE(OB::CorePreferences::lastFilter(), both);

@@ -19,18 +19,14 @@ using OB::FilterModelMode;
 
 namespace {
 
-// Read once, so that all rows of a run agree on the day even when the run
-// passes midnight.
-QDate today()
-{
-    static const QDate day = QDate::currentDate();
-    return day;
-}
+// The day the files are dated from: a fixed one, so that no row depends on
+// the day the test runs, nor on midnight passing while it runs.
+const QDate baseDay(2024, 3, 14);
 
-// Local noon of a day some days before today, plus hours.
+// A time some days before the base day, at the hour.
 qint64 dayTime(int daysAgo, int hour)
 {
-    return QDateTime(today().addDays(-daysAgo), QTime(hour, 0)).toSecsSinceEpoch();
+    return QDateTime(baseDay.addDays(-daysAgo), QTime(hour, 0)).toSecsSinceEpoch();
 }
 
 }
@@ -127,7 +123,7 @@ private slots:
         QVERIFY(m_tree->makeDir(QStringLiteral("folder")));
         load();
         const auto label = [](int daysAgo) {
-            return OB::CorePreferences::formatDate(today().addDays(-daysAgo), false);
+            return OB::CorePreferences::formatDate(baseDay.addDays(-daysAgo), false);
         };
         QCOMPARE(shown(FilterModelMode::Dates), (QStringList{label(2) + " 3", label(5) + " 1"}));
     }
@@ -135,13 +131,22 @@ private slots:
     void dateLabelsFollowThePreference()
     {
         OB::CorePreferences::useSpecialTimeDateLabels.setValue(true);
+        const QDate today = QDate::currentDate();
         QVERIFY(m_tree->makeFile(QStringLiteral("now.txt")));
-        QVERIFY(m_tree->setTime(QStringLiteral("now.txt"), dayTime(0, 0)));
+        QVERIFY(m_tree->setTime(QStringLiteral("now.txt"), QDateTime(today, QTime(0, 0)).toSecsSinceEpoch()));
         load();
         m_model->setQuickFilter(FilterModelMode::Dates, QString());
-        QCOMPARE(m_model->rowData(0).texts.value(1), OB::CorePreferences::formatDate(today(), true));
+        // The label says how the file's day stands to the day the row is
+        // read on: that of just before or just after, should midnight pass.
+        const QDate before = QDate::currentDate();
+        const QString labelled = m_model->rowData(0).texts.value(1);
+        const QDate after = QDate::currentDate();
+        QVERIFY2(labelled == OB::CorePreferences::formatDate(today, true, before)
+                     || labelled == OB::CorePreferences::formatDate(today, true, after),
+                 qPrintable(labelled));
+        QVERIFY(labelled != OB::CorePreferences::formatDate(today, false));
         OB::CorePreferences::useSpecialTimeDateLabels.setValue(false);
-        QCOMPARE(m_model->rowData(0).texts.value(1), OB::CorePreferences::formatDate(today(), false));
+        QCOMPARE(m_model->rowData(0).texts.value(1), OB::CorePreferences::formatDate(today, false));
     }
 
     void predefinedFilterCandidates()
@@ -202,7 +207,7 @@ private slots:
         QCOMPARE(changed.count(), m_model->itemCount());
         const OB::Filter all = m_model->currentFilter();
         QCOMPARE(all.extensions(), (QStringList{"", "md", "txt"}));
-        QCOMPARE(all.dates(), QList<QDate>{today().addDays(-3)});
+        QCOMPARE(all.dates(), QList<QDate>{baseDay.addDays(-3)});
         QCOMPARE(all.predefinedFilters(), (QStringList{"Folders", "Files", "Text files"}));
         for (int row = 0; row < m_model->itemCount(); ++row)
             m_model->setChecked(row, false);
@@ -244,9 +249,9 @@ private slots:
         QCOMPARE(m_model->findExtension(u"png"), 0);
         QCOMPARE(m_model->findExtension(u"TXT"), 1);
         QCOMPARE(m_model->findExtension(u""), -1);
-        QCOMPARE(m_model->findDate(today().addDays(-1)), -1);
+        QCOMPARE(m_model->findDate(baseDay.addDays(-1)), -1);
         m_model->setQuickFilter(FilterModelMode::Dates, QString());
-        QCOMPARE(m_model->findDate(today().addDays(-1)), 0);
+        QCOMPARE(m_model->findDate(baseDay.addDays(-1)), 0);
         QCOMPARE(m_model->findDate(QDate()), -1);
         m_model->setQuickFilter(FilterModelMode::PredefinedFilters, QString());
         const OB::Path png(m_tree->path(QStringLiteral("b.PNG")));

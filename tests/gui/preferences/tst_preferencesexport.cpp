@@ -119,7 +119,7 @@ private slots:
         } else if (where == QLatin1String("volume")) {
             volume.emplace(64 * 1024);
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             file = volume->path(QStringLiteral("out.json"));
             QVERIFY(OB::Test::writeFile(file, earlier));
             QFile fill(volume->path(QStringLiteral("fill")));

@@ -249,7 +249,7 @@ private slots:
         QFETCH(QString, atExit);
         OB::Test::SmallVolume volume;
         if (!volume.isMounted())
-            QSKIP(qPrintable(volume.reason()));
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
         const QString pack = volume.path(QStringLiteral("pack.zip"));
         QVERIFY(QFile::copy(file("pack.zip"), pack));
         const Path root = Path::archiveRoot(Path::fromString(pack, false));

@@ -338,7 +338,7 @@ private slots:
             if (name == QLatin1String("mount")) {
                 mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("a")));
                 if (!mount->isMounted())
-                    QSKIP(qPrintable(mount->reason()));
+                    OB_SKIP_WITHOUT_MOUNT(mount->reason());
                 paths.append(Path::fromString(mount->root(), true));
             } else {
                 paths.append(dir(name));

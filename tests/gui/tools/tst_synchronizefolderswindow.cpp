@@ -778,7 +778,8 @@ private slots:
         QCOMPARE(m_hook->list()->indexAt(below), -1);
         QContextMenuEvent event(QContextMenuEvent::Mouse, below, m_hook->list()->mapToGlobal(below));
         QCoreApplication::sendEvent(m_hook->list(), &event);
-        QTest::qWait(50);
+        // A menu opens within the event, or from what it posted.
+        QCoreApplication::processEvents();
         QVERIFY(answerer.seen().isEmpty());
     }
 

@@ -718,7 +718,8 @@ private slots:
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
         QVERIFY(!answerer.seen().isEmpty());
         QVERIFY(QFile::exists(list.first().toString()));
-        QTest::qWait(1200);
+        // The watcher's next look, a second on, finds the image where it was.
+        QVERIFY(OB::Test::TimerClock::advance(window.get(), 1000) > 0);
         QVERIFY(window->isVisible());
         QCOMPARE(window->imageList(), list);
         QCOMPARE(window->currentPath(), list.first());

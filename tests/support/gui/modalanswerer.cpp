@@ -105,6 +105,8 @@ ModalAnswerer::ModalAnswerer()
 ModalAnswerer::~ModalAnswerer()
 {
     qApp->removeEventFilter(this);
+    // An answer no window took means the window the test meant never came.
+    noteUnusedAnswers();
     // A test that already failed has said enough.
     if (m_failures.isEmpty() || QTest::currentTestFailed())
         return;
@@ -128,10 +130,19 @@ bool ModalAnswerer::waitUntilDone(int timeoutMs)
 {
     const bool settled = QTest::qWaitFor([this] { return !m_failures.isEmpty() || m_script.isEmpty(); }, timeoutMs);
     Q_UNUSED(settled)
-    if (!m_script.isEmpty() && m_failures.isEmpty())
+    noteUnusedAnswers();
+    return isDone();
+}
+
+void ModalAnswerer::noteUnusedAnswers()
+{
+    if (m_script.isEmpty())
+        return;
+    if (m_failures.isEmpty())
         m_failures.append(QStringLiteral("%1 scripted answer(s) left: no window appeared for them")
                               .arg(m_script.size()));
-    return isDone();
+    // Noted once: a test that takes the failure has dealt with them.
+    m_script.clear();
 }
 
 bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event)

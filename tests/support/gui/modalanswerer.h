@@ -58,8 +58,9 @@ struct SeenModal
 // gave; a window that stays open after a button was clicked takes the next
 // answer too. One that appears with the script used up, or whose answer does not
 // fit, is still closed (rejected) and noted as a failure: a test never hangs
-// on a window nobody answers. A failure the test did not take fails the
-// current test function when the answerer goes, whether the test looked or not.
+// on a window nobody answers. So is an answer that no window took by the time
+// the answerer goes. A failure the test did not take fails the current test
+// function when the answerer goes, whether the test looked or not.
 class ModalAnswerer : public QObject
 {
     Q_OBJECT
@@ -86,6 +87,7 @@ protected:
 
 private:
     void handle(QWidget* window);
+    void noteUnusedAnswers();
 
     QList<ModalAnswer> m_script;
     QList<SeenModal> m_seen;

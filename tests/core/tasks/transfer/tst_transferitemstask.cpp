@@ -1158,7 +1158,7 @@ private slots:
         if (how == QLatin1String("other drive")) {
             volume = std::make_unique<SmallVolume>();
             if (!volume->isMounted())
-                QSKIP(qPrintable(volume->reason()));
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
             targetDir = volume->root();
             type = Type::Move;
         } else if (how == QLatin1String("extract")) {
