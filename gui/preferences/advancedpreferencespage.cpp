@@ -111,6 +111,7 @@ AdvancedPreferencesPage::AdvancedPreferencesPage(QWidget* parent)
 
     // 2 Quick filter mode: the combo stores its index itself.
     setEntryTexts(m_quickFilterModeCombo, {QT_TR_NOOP("Starts with"), QT_TR_NOOP("Contains")});
+    PreferenceKeys::declareRange(CorePreferences::quickFilterMode.key(), 0, m_quickFilterModeCombo->count() - 1);
     PreferencesRows::bindToolTip(
         m_quickFilterModeCombo, advancedContext,
         QT_TR_NOOP("Quick filter appears when you start typing text on keyboard \nin item list views. This option can "

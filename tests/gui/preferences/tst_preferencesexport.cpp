@@ -306,6 +306,8 @@ private slots:
                                               << held("HistoryItemMaxCount", "10000") << "10000";
         QTest::newRow("update check every 400 days") << "ApplicationUpdatePolicy" << QByteArray("400")
                                                      << held("ApplicationUpdatePolicy", "30") << "30";
+        QTest::newRow("quick filter mode") << "QuickFilterMode" << QByteArray("7") << held("QuickFilterMode", "1")
+                                           << "1";
         QTest::newRow("rounded buttons") << "RoundedButtons" << QByteArray("7.5") << held("RoundedButtons", "0.5")
                                          << "0.5";
         QTest::newRow("spacing") << "TextMarginPercent" << QByteArray("-40") << held("TextMarginPercent", "-2")
