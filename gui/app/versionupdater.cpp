@@ -41,7 +41,6 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <algorithm>
 #include <cmath>
 
 #include <csignal>

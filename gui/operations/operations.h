@@ -16,11 +16,10 @@
 
 #include <functional>
 
-class QProcessEnvironment;
-
 class QDropEvent;
 class QMimeData;
 class QPoint;
+class QProcessEnvironment;
 class QWidget;
 
 namespace OB {
