@@ -348,6 +348,8 @@ private slots:
                                                        << QStringList{selfText} << "";
         QTest::newRow("link to the item, another folder") << "links/toA" << "docs" << "a.txt" << ok
                                                           << QStringList{selfText} << "";
+        QTest::newRow("link to the item, folder through a bind mount") << "docs/t" << "BIND" << "a.txt" << ok
+                                                                       << QStringList{selfText} << "";
         QTest::newRow("chain of links, folder through an alias") << "docs/u" << "alias" << "a.txt" << ok
                                                                  << QStringList{selfText} << "";
         // Another link to the same item is no item of its own: it is replaced.
