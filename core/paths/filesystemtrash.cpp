@@ -5,13 +5,13 @@
 #include "core/paths/filesystem.h"
 
 #include "core/paths/filenamecodec.h"
+#include "core/paths/pathutils.h"
 
 #include <QDateTime>
 #include <QObject>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,22 +31,6 @@ QByteArray parentOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-// The XDG data home: $XDG_DATA_HOME when absolute, else the home folder's
-// ".local/share". Relative values are ignored, as the XDG rules ask: nothing
-// may land below whatever the working folder happens to be.
-QByteArray dataHome()
-{
-    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    if (xdg.startsWith('/'))
-        return xdg;
-    QByteArray home = qgetenv("HOME");
-    if (!home.startsWith('/')) {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user && user->pw_dir ? QByteArray(user->pw_dir) : QByteArray();
-    }
-    return home.startsWith('/') ? home + "/.local/share" : QByteArray();
 }
 
 // The folders a trashing made, taken back when it fails.
@@ -153,6 +137,22 @@ bool volumeTrash(const QByteArray& top, MadeFolders& made, QByteArray& trash, in
     return false;
 }
 
+// Why the item's own folder refuses to let it go, for a move that failed
+// with `error`; empty when the folder is not at fault. A folder that may not
+// be written, or a sticky one whose item is someone else's.
+QString folderRefusal(const QByteArray& folder, const struct stat& item, int error)
+{
+    if (error != EACCES && error != EPERM)
+        return QString();
+    struct stat st;
+    const bool sticky = ::stat(folder.constData(), &st) == 0 && (st.st_mode & S_ISVTX) && st.st_uid != ::getuid()
+                        && item.st_uid != ::getuid();
+    if (!sticky && ::access(folder.constData(), W_OK | X_OK) == 0)
+        return QString();
+    return QObject::tr("The item cannot be taken out of its folder \"%1\", which may not be changed: %2.")
+        .arg(text(folder), qt_error_string(error));
+}
+
 QByteArray trashInfo(const QByteArray& originalPath)
 {
     return "[Trash Info]\nPath=" + originalPath.toPercentEncoding("/") + "\nDeletionDate="
@@ -187,13 +187,14 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
     if (!source.startsWith('/') || ::lstat(source.constData(), &itemStatus) != 0)
         return fail(QObject::tr("The item cannot be read: %1.").arg(qt_error_string(errno)));
 
+    const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
     MadeFolders made;
     int error = 0;
     QByteArray trash;
     // The trash format names a home-trash item by its absolute path, one of
     // another volume by its path below that volume's top.
     QByteArray original = source;
-    const QByteArray home = dataHome();
+    const QByteArray home = FileNameCodec::encode(PathUtils::dataHome());
     dev_t homeDevice = 0;
     if (home.isEmpty() || !nearestDevice(home, homeDevice))
         return fail(QObject::tr("No home folder is known for the trash."));
@@ -204,12 +205,18 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
             return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2.").arg(text(trash), qt_error_string(error)));
         }
     } else {
-        const QByteArray top = mountRoot(parentOf(source), itemStatus.st_dev);
+        // Found from where the item really is: a link on the way may lead
+        // anywhere in that volume, and a trash below it would be none.
+        QByteArray folder = FileNameCodec::encode(FileSystem::resolvedPath(FileNameCodec::decode(parentOf(source))));
+        if (folder.isEmpty())
+            folder = parentOf(source);
+        const QByteArray realItem = (folder == "/" ? QByteArray() : folder) + '/' + name;
+        const QByteArray top = mountRoot(folder, itemStatus.st_dev);
         if (!volumeTrash(top, made, trash, error)) {
             made.undo();
             return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2.").arg(text(trash), qt_error_string(error)));
         }
-        original = source.mid(top == "/" ? 1 : top.size() + 1);
+        original = realItem.mid(top == "/" ? 1 : top.size() + 1);
     }
     const QByteArray files = trash + "/files";
     const QByteArray info = trash + "/info";
@@ -219,7 +226,6 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
     }
 
     // The info file first, taken exclusively: it reserves the name in both folders.
-    const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
     const QByteArray content = trashInfo(original);
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
         const QByteArray candidate = attempt == 1 ? name : name + '.' + QByteArray::number(attempt);
@@ -233,10 +239,14 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
             return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2.")
                             .arg(text(trash), qt_error_string(error)));
         }
-        const bool written = writeAll(fd, content);
+        // Whole and closed before the item moves: an item in the trash
+        // without its info could not be told where it came from.
+        bool written = writeAll(fd, content);
         error = errno;
-        if (::close(fd) != 0 && written)
+        if (::close(fd) != 0 && written) {
+            written = false;
             error = errno;
+        }
         const QByteArray target = files + '/' + candidate;
         if (written && FileSystem::moveItem(item, Path::fromString(FileNameCodec::decode(target), item.isDir())))
             return true;
@@ -247,6 +257,9 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
         if (written && error == EEXIST)
             continue;
         made.undo();
+        const QString refusal = written ? folderRefusal(parentOf(source), itemStatus, error) : QString();
+        if (!refusal.isEmpty())
+            return fail(refusal);
         return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2.")
                         .arg(text(trash), qt_error_string(error)));
     }

@@ -1,11 +1,15 @@
 #include "core/paths/pathutils.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QStorageInfo>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace OB {
 
@@ -27,6 +31,19 @@ QString PathUtils::configDir()
 {
     return QStringLiteral("%1/%2").arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
                                        QCoreApplication::applicationName());
+}
+
+QString PathUtils::dataHome()
+{
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    if (xdg.startsWith('/'))
+        return FileNameCodec::decode(xdg);
+    QByteArray home = qgetenv("HOME");
+    if (!home.startsWith('/')) {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user && user->pw_dir ? QByteArray(user->pw_dir) : QByteArray();
+    }
+    return home.startsWith('/') ? FileNameCodec::decode(home + "/.local/share") : QString();
 }
 
 Path PathUtils::getFallbackDir()

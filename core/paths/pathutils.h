@@ -34,6 +34,11 @@ public:
     // relative text taken from base, "~/" from the home folder), or empty text.
     static QString normalizePath(QString text, const Path& base);
     static QString configDir();
+    // The XDG data home: $XDG_DATA_HOME when absolute, else the home folder's
+    // ".local/share"; empty when no home folder is known. A relative value is
+    // ignored, as the XDG rules ask: nothing may land below whatever the
+    // working folder happens to be.
+    static QString dataHome();
     static Path getFallbackDir();
     static Paths getDefaultSearchDirs();
     static bool isSameDrive(const Path& a, const Path& b);

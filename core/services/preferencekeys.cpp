@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,26 @@ namespace OB {
 
 namespace {
 
+struct Range
+{
+    double minimum = 0;
+    double maximum = 0;
+    std::optional<double> off;
+};
+
 struct Registry
 {
     QMutex mutex;
     QHash<QString, PreferenceKeys::Check> checks;
+    QSet<QString> programs;
+    QHash<QString, Range> ranges;
 };
+
+// A bound as the store keeps it: a whole number as one.
+QVariant boundValue(double bound)
+{
+    return bound == std::trunc(bound) ? QVariant(qlonglong(bound)) : QVariant(bound);
+}
 
 // Made on first use: preference values declare themselves while static
 // objects are being constructed.
@@ -59,6 +75,50 @@ bool PreferenceKeys::accepts(const QString& key, const QVariant& value)
     return check && check(value);
 }
 
+void PreferenceKeys::declareProgram(const QString& key)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    r.programs.insert(key);
+}
+
+bool PreferenceKeys::isProgram(const QString& key)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    return r.programs.contains(key);
+}
+
+void PreferenceKeys::declareRange(const QString& key, double minimum, double maximum, std::optional<double> off)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    r.ranges.insert(key, Range{minimum, maximum, off});
+}
+
+QVariant PreferenceKeys::clamped(const QString& key, const QVariant& value)
+{
+    Range range;
+    {
+        Registry& r = registry();
+        QMutexLocker locker(&r.mutex);
+        const auto it = r.ranges.constFind(key);
+        if (it == r.ranges.constEnd())
+            return value;
+        range = it.value();
+    }
+    if (!holdsNumber(value))
+        return value;
+    const double number = value.toDouble();
+    if (range.off && number <= *range.off)
+        return value;
+    if (number < range.minimum)
+        return boundValue(range.minimum);
+    if (number > range.maximum)
+        return boundValue(range.maximum);
+    return value;
+}
+
 bool PreferenceKeys::holdsTexts(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QStringList)
@@ -80,16 +140,17 @@ bool PreferenceKeys::holdsBool(const QVariant& value)
     return text == QLatin1String("true") || text == QLatin1String("false");
 }
 
-bool PreferenceKeys::holdsInteger(const QVariant& value)
+bool PreferenceKeys::holdsInteger(const QVariant& value, double lowest, double highest)
 {
     if (isNumber(value)) {
         const double number = value.toDouble();
-        return std::isfinite(number) && number == std::trunc(number);
+        return std::isfinite(number) && number == std::trunc(number) && number >= lowest && number <= highest;
     }
     bool ok = false;
+    qlonglong number = 0;
     if (value.typeId() == QMetaType::QString)
-        value.toString().toLongLong(&ok);
-    return ok;
+        number = value.toString().toLongLong(&ok);
+    return ok && double(number) >= lowest && double(number) <= highest;
 }
 
 bool PreferenceKeys::holdsNumber(const QVariant& value)

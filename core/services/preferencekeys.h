@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <limits>
+#include <optional>
 #include <type_traits>
 
 namespace OB {
@@ -26,6 +28,19 @@ public:
     // Declared, and the value passes the key's check.
     static bool accepts(const QString& key, const QVariant& value);
 
+    // The key's value names a program or a command line that is started: it
+    // belongs to the computer it was chosen on, and an import never takes it.
+    static void declareProgram(const QString& key);
+    static bool isProgram(const QString& key);
+    // The numbers the key's page offers run from `minimum` to `maximum`; when
+    // `off` is given (below the range), a value at or below it means "off" or
+    // "never" and is one of them too.
+    static void declareRange(const QString& key, double minimum, double maximum,
+                             std::optional<double> off = std::nullopt);
+    // A number of the key brought into its range (the nearer end), when the
+    // key has one and the value is a number outside it; else the value as it is.
+    static QVariant clamped(const QString& key, const QVariant& value);
+
     // The value converts to T as the store would give it back: a text in a
     // number's place must be a number, in a truth value's "true" or "false".
     template <class T>
@@ -36,7 +51,8 @@ public:
 
 private:
     static bool holdsBool(const QVariant& value);
-    static bool holdsInteger(const QVariant& value);
+    // A whole number from `lowest` to `highest`, as the type can hold it.
+    static bool holdsInteger(const QVariant& value, double lowest, double highest);
     static bool holdsNumber(const QVariant& value);
     static bool converts(const QVariant& value, QMetaType type);
 };
@@ -46,8 +62,11 @@ bool PreferenceKeys::holds(const QVariant& value)
 {
     if constexpr (std::is_same_v<T, bool>)
         return holdsBool(value);
-    else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
-        return holdsInteger(value);
+    else if constexpr (std::is_integral_v<T>)
+        return holdsInteger(value, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()));
+    else if constexpr (std::is_enum_v<T>)
+        return holdsInteger(value, double(std::numeric_limits<std::underlying_type_t<T>>::min()),
+                            double(std::numeric_limits<std::underlying_type_t<T>>::max()));
     else if constexpr (std::is_floating_point_v<T>)
         return holdsNumber(value);
     else if constexpr (std::is_same_v<T, QString>)

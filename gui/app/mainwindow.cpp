@@ -152,6 +152,8 @@ void MainWindow::start()
     // the focus yet.
     updateWindowTitle();
     QCoreApplication::processEvents();
+    // Shown and at work: the run that started this one for an update may go.
+    VersionUpdater::confirmStart();
     if (Application::firstRun()) {
         auto* introduction = new IntroductionDialog(true, this);
         introduction->setAttribute(Qt::WA_DeleteOnClose);

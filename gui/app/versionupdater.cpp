@@ -32,13 +32,20 @@
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QSysInfo>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <cmath>
+
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace OB {
 
@@ -51,6 +58,21 @@ const QString RestartVersionSettingsKey = QStringLiteral("VersionUpdate/RestartV
 const QString UpdaterDirName = QStringLiteral("ombrix-update");
 // Days of quiet after a failure message of a background check.
 constexpr qint64 errorMessageQuietDays = 7;
+// Names, to the program an update starts, the file it removes once it runs.
+const char startedVariable[] = "OMBRIX_UPDATE_STARTED";
+const QString startedMarkerPrefix = QStringLiteral("update-started-");
+
+QString notInstalled()
+{
+    return VersionUpdater::tr("The downloaded update was not installed.");
+}
+
+// The program set aside goes back in place of the new one; true when it is there again.
+bool putBack(const QString& executable, const QString& previous)
+{
+    QFile::remove(executable);
+    return QFile::rename(previous, executable);
+}
 
 QWidget* mainWindow()
 {
@@ -170,6 +192,19 @@ QString VersionUpdater::previousProgramPath(const QString& executable)
 {
     const QFileInfo info(executable);
     return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".previous");
+}
+
+void VersionUpdater::confirmStart()
+{
+    const QByteArray marker = qgetenv(startedVariable);
+    if (marker.isEmpty())
+        return;
+    // Not for the programs this one starts.
+    qunsetenv(startedVariable);
+    // Only the empty marker an update made, never any other file.
+    const QFileInfo info(QFile::decodeName(marker));
+    if (info.fileName().startsWith(startedMarkerPrefix) && info.isFile() && !info.isSymLink() && info.size() == 0)
+        QFile::remove(info.filePath());
 }
 
 void VersionUpdater::checkUpdatesAtStartup()
@@ -377,6 +412,27 @@ void VersionUpdater::startFileDownload(const Offer& offer)
         dialog->setValue(int(received / 1024));
         bar->setFormat(tr("%1 of %2 (%p%)").arg(CorePreferences::formatSize(received), CorePreferences::formatSize(total)));
     });
+    // More than the answer declared is no file of it: the download stops at
+    // once instead of taking in whatever the server goes on sending. Looked
+    // at as the data comes, which the throttled progress may not tell.
+    const auto stopWhenTooLarge = [this, reply, offer] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (offer.size < 0
+            || (reply->bytesAvailable() <= offer.size && (!announced.isValid() || announced.toLongLong() <= offer.size)))
+            return;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+        QMetaObject::invokeMethod(
+            this,
+            [size = offer.size] {
+                showErrorMessageBoxWithDownloadPage(notInstalled() + QLatin1Char(' ')
+                                                    + tr("The server sent more than the %1 bytes announced.").arg(size));
+            },
+            Qt::QueuedConnection);
+    };
+    QtUt::connect(reply, &QNetworkReply::metaDataChanged, this, stopWhenTooLarge);
+    QtUt::connect(reply, &QNetworkReply::readyRead, this, stopWhenTooLarge);
     // Nothing is saved and nothing said: the reply forgets this object first.
     QtUt::connect(dialog, &QProgressDialog::canceled, reply, [this, reply] {
         reply->disconnect(this);
@@ -423,8 +479,7 @@ void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const Offer& o
     const QString rejected =
         rejectionReason(body, reply->header(QNetworkRequest::ContentTypeHeader).toString(), offer);
     if (!rejected.isEmpty()) {
-        showErrorMessageBoxWithDownloadPage(tr("The downloaded update was not installed.") + QLatin1Char(' ')
-                                            + rejected.toHtmlEscaped());
+        showErrorMessageBoxWithDownloadPage(notInstalled() + QLatin1Char(' ') + rejected.toHtmlEscaped());
         return;
     }
 
@@ -443,6 +498,13 @@ void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const Offer& o
         return;
     }
 
+    // The new program must start at once, to show that it runs: not while
+    // tasks run, which a restart would end.
+    if (TaskManager::anyTaskRunning()) {
+        showErrorMessageBoxWithDownloadPage(tr("The update cannot be installed while some tasks are running. Check "
+                                               "for updates again when they have finished."));
+        return;
+    }
     const QString executable = Application::executablePath();
     const QFileDevice::Permissions permissions = QFile::permissions(executable);
     // The old program is set aside, not removed, until the new one is in
@@ -465,19 +527,85 @@ void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const Offer& o
         showErrorMessageBoxWithDownloadPage(tr("Ombrix update failed."));
         return;
     }
+    CoreObjects::settings()->setValue(RestartVersionSettingsKey, offer.version);
+    startUpdatedProgram(executable, previous);
+}
+
+void VersionUpdater::startUpdatedProgram(const QString& executable, const QString& previous)
+{
     QSettings* settings = CoreObjects::settings();
-    settings->setValue(RestartVersionSettingsKey, offer.version);
-    if (Operations::restartApplication(mainWindow()))
+    const auto fail = [settings, executable, previous](const QString& why) {
+        const bool restored = putBack(executable, previous);
+        settings->remove(RestartVersionSettingsKey);
+        QString text = tr("Ombrix update failed.");
+        if (!why.isEmpty())
+            text += QLatin1Char(' ') + why;
+        if (restored)
+            text += QLatin1Char(' ') + tr("The previous version was put back.");
+        showErrorMessageBoxWithDownloadPage(text);
+    };
+    // The new program removes this file once its window is up: only then
+    // does this one quit. The instance's own folder: no other start clears it.
+    const Path folder = CorePreferences::temporaryDir();
+    const QString marker =
+        folder.isNull() ? QString()
+                        : folder.childFile(FileSystem::generateUniqueName(folder, startedMarkerPrefix + QStringLiteral("{}")))
+                              .toString();
+    if (marker.isEmpty() || !QFileInfo(marker).isFile()) {
+        fail(QString());
         return;
-    // Refused while tasks run: the new program waits for the next start.
-    if (TaskManager::anyTaskRunning())
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(startedVariable), marker);
+    // What it reads at its start must be on the disk first.
+    settings->sync();
+    qint64 pid = 0;
+    if (!Operations::startApplication(mainWindow(), environment, &pid)) {
+        QFile::remove(marker);
+        fail(QString());
         return;
-    // It could not start: the old one goes back.
-    QFile::remove(executable);
-    const bool restored = QFile::rename(previous, executable);
-    settings->remove(RestartVersionSettingsKey);
-    showErrorMessageBoxWithDownloadPage(restored ? tr("Ombrix update failed. The previous version was put back.")
-                                                 : tr("Ombrix update failed."));
+    }
+
+    auto* watch = new QObject(this);
+    auto* poll = new QTimer(watch);
+    poll->setInterval(startPollMs);
+    auto* deadline = new QTimer(watch);
+    deadline->setSingleShot(true);
+    deadline->setInterval(startDeadlineMs);
+    // Told at once when the program ends, and ended by its own handle, which
+    // never names another process.
+    const int handle = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    QSocketNotifier* ended = nullptr;
+    if (handle >= 0) {
+        ended = new QSocketNotifier(handle, QSocketNotifier::Read, watch);
+        // Its destroyed signal comes after it let go of the handle.
+        QtUt::connect(ended, &QObject::destroyed, [handle] { ::close(handle); });
+    }
+    const auto finish = [watch, ended, handle, marker, fail](bool hasEnded) {
+        if (watch->property("finished").toBool())
+            return;
+        watch->setProperty("finished", true);
+        watch->deleteLater();
+        if (ended)
+            ended->setEnabled(false);
+        if (FileSystem::presence(marker) == FileSystem::Presence::Absent) {
+            QCoreApplication::quit();
+            return;
+        }
+        if (!hasEnded && handle >= 0)
+            ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
+        QFile::remove(marker);
+        fail(tr("The new version did not start."));
+    };
+    QtUt::connect(poll, &QTimer::timeout, watch, [marker, finish] {
+        if (FileSystem::presence(marker) == FileSystem::Presence::Absent)
+            finish(false);
+    });
+    QtUt::connect(deadline, &QTimer::timeout, watch, [finish] { finish(false); });
+    if (ended)
+        QtUt::connect(ended, &QSocketNotifier::activated, watch, [finish] { finish(true); });
+    poll->start();
+    deadline->start();
 }
 
 void VersionUpdater::addIgnoredVersion(const QString& version)

@@ -43,6 +43,13 @@ public:
     // Where the replaced program file waits beside the new one until that
     // has started.
     static QString previousProgramPath(const QString& executable);
+    // The program started by an update tells it that it runs, once its
+    // window is up; nothing when it was started otherwise.
+    static void confirmStart();
+    // How long the program put in place has to tell that it runs, and how
+    // often this one looks.
+    static constexpr int startDeadlineMs = 10000;
+    static constexpr int startPollMs = 100;
 
 private:
     // Why the downloaded file must not replace the program; empty when it
@@ -55,6 +62,9 @@ private:
     void takeOffer(const Offer& offer);
     void startFileDownload(const Offer& offer);
     void onFileDownloadFinished(QNetworkReply* reply, const Offer& offer);
+    // Starts the program put in place and quits once it tells that it runs;
+    // else puts the previous one back and says so.
+    void startUpdatedProgram(const QString& executable, const QString& previous);
     static bool isInstallable(const Offer& offer);
     static void addIgnoredVersion(const QString& version);
     static void runPostUpdateActions();

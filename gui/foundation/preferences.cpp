@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QNetworkProxyFactory>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -249,6 +250,15 @@ Preferences::Preferences(QObject* parent)
     PreferenceKeys::declare(applicationFontKey, font);
     PreferenceKeys::declare(fixedWidthFontKey, font);
     PreferenceKeys::declare(thumbnailedDirsKey, &PreferenceKeys::holdsTexts);
+    // Programs this computer has: another one's choice is no choice here.
+    PreferenceKeys::declareProgram(terminal.key());
+    PreferenceKeys::declareProgram(textEditor.key());
+    // Only a language there is a translation for, as the language list offers.
+    PreferenceKeys::declare(language.key(), [](const QVariant& value) {
+        static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));
+        return value.typeId() == QMetaType::QString && code.match(value.toString()).hasMatch()
+               && translationExists(value.toString());
+    });
 }
 
 Preferences::~Preferences()

@@ -44,6 +44,17 @@ bool takesTargetsPlace(const Path& link, const Path& target)
     return link.name() == target.name() || FileSystem::isSameItem(link.toString(), target.toString());
 }
 
+// The item at the link's place is what the target leads to, through every
+// link on its way: replacing it would leave a loop and lose the item.
+bool replacesWhatTargetLeadsTo(const Path& link, const Path& target)
+{
+    const FileSystem::Identity place = FileSystem::identity(link.toString());
+    if (place.isNull())
+        return false;
+    const QString resolved = FileSystem::resolvedPath(target.toString());
+    return !resolved.isEmpty() && FileSystem::identity(resolved) == place;
+}
+
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
 {
     auto* layout = new QHBoxLayout();
@@ -158,7 +169,8 @@ void CreateLinkDialog::accept()
         return;
     m_linkFolder = linkFolder;
     const Path link = linkPath();
-    if (link.toString() == m_target.toString() || takesTargetsPlace(link, m_target)) {
+    if (link.toString() == m_target.toString() || takesTargetsPlace(link, m_target)
+        || replacesWhatTargetLeadsTo(link, m_target)) {
         WidgetUtils::warning(this, tr("Link cannot point to itself. You need to choose a different name."));
         return;
     }

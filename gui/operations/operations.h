@@ -19,6 +19,7 @@
 class QDropEvent;
 class QMimeData;
 class QPoint;
+class QProcessEnvironment;
 class QWidget;
 
 namespace OB {
@@ -175,6 +176,10 @@ public:
     // Application-wide.
     static void setTheme(const QString& theme, QWidget* parent);
     static bool restartApplication(QWidget* parent);
+    // Starts the program file again beside this run, with the environment
+    // given, and says why when it cannot (tasks running, no program); its
+    // process id goes to `pid`. This run goes on.
+    static bool startApplication(QWidget* parent, const QProcessEnvironment& environment, qint64* pid);
 };
 
 }

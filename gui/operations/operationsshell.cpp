@@ -66,17 +66,27 @@ void Operations::showItemToolTip(const QPoint& globalPos, const Path& item, bool
 
 bool Operations::restartApplication(QWidget* parent)
 {
+    if (!startApplication(parent, QProcessEnvironment::systemEnvironment(), nullptr))
+        return false;
+    QCoreApplication::quit();
+    return true;
+}
+
+bool Operations::startApplication(QWidget* parent, const QProcessEnvironment& environment, qint64* pid)
+{
     if (TaskManager::anyTaskRunning()) {
         warn(parent, QString(),
              tr("The application cannot be restarted because some tasks are running. You should restart it later "
                 "manually."));
         return false;
     }
-    if (!QProcess::startDetached(ProgramFile::executablePath(), QStringList(), QString())) {
+    QProcess process;
+    process.setProgram(ProgramFile::executablePath());
+    process.setProcessEnvironment(environment);
+    if (!process.startDetached(pid)) {
         warn(parent, QString(), tr("Failed to restart Ombrix."));
         return false;
     }
-    QCoreApplication::quit();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "gui/preferences/advancedpreferencespage.h"
 
 #include "core/services/corepreferences.h"
+#include "core/services/preferencekeys.h"
 #include "core/services/translator.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/formlabel.h"
@@ -13,6 +14,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <array>
 
 namespace OB {
@@ -91,6 +93,15 @@ AdvancedPreferencesPage::AdvancedPreferencesPage(QWidget* parent)
                      "or auto-renamed")))
     , m_nativeMenuCheckBox(checkBoxWithToolTip(nullptr))
 {
+    // What the combos offer is what an import of preferences may set.
+    PreferenceKeys::declareRange(Preferences::refreshPeriod.key(), refreshPeriods.front(), refreshPeriods.back(), 0);
+    PreferenceKeys::declareRange(Preferences::thumbnailCacheLimit.key(), thumbnailCacheLimits.front(),
+                                 thumbnailCacheLimits.back());
+    PreferenceKeys::declareRange(Preferences::thumbnailLifetimeMinutes.key(), thumbnailLifetimes.front(),
+                                 *std::max_element(thumbnailLifetimes.begin(), thumbnailLifetimes.end()), -1);
+    PreferenceKeys::declareRange(CorePreferences::historyItemMaxCount.key(), historyLimits.front(),
+                                 historyLimits.back());
+
     // 1 Refresh period: activation only, so that choosing the shown entry polls again.
     setEntryTexts(m_refreshPeriodCombo, {QT_TR_NOOP("0.5 seconds"), QT_TR_NOOP("1 second (default)"),
                                          QT_TR_NOOP("2 seconds"), QT_TR_NOOP("5 seconds"), QT_TR_NOOP("10 seconds"),
@@ -100,6 +111,7 @@ AdvancedPreferencesPage::AdvancedPreferencesPage(QWidget* parent)
 
     // 2 Quick filter mode: the combo stores its index itself.
     setEntryTexts(m_quickFilterModeCombo, {QT_TR_NOOP("Starts with"), QT_TR_NOOP("Contains")});
+    PreferenceKeys::declareRange(CorePreferences::quickFilterMode.key(), 0, m_quickFilterModeCombo->count() - 1);
     PreferencesRows::bindToolTip(
         m_quickFilterModeCombo, advancedContext,
         QT_TR_NOOP("Quick filter appears when you start typing text on keyboard \nin item list views. This option can "

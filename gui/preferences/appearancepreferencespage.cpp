@@ -2,6 +2,7 @@
 
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
+#include "core/services/preferencekeys.h"
 #include "core/services/translator.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/formlabel.h"
@@ -30,13 +31,18 @@ const char* const appearanceContext = "OB::AppearancePreferencesPage";
 
 constexpr double roundedButtonsStep = 0.05;
 constexpr double buttonGradientStep = 0.01;
+constexpr int stepCount = 10;
+constexpr int smallestSpacing = -2;
+constexpr int largestSpacing = 2;
+constexpr int fewestThumbnailLines = 2;
+constexpr int mostThumbnailLines = 10;
 
-// "None", then the percentages of the steps 1 to 10.
+// "None", then the percentages of the steps 1 to stepCount.
 LineComboBox* createStepCombo(double step)
 {
     auto* combo = new LineComboBox(nullptr);
     combo->addItem(AppearancePreferencesPage::tr("None"));
-    for (int i = 1; i <= 10; ++i)
+    for (int i = 1; i <= stepCount; ++i)
         combo->addItem(QStringLiteral("%1%").arg(std::lround(i * step * 100)));
     return combo;
 }
@@ -62,6 +68,11 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
     , m_parentWindow(parentWindow)
 {
     Preferences* preferences = Preferences::instance();
+    // What the combos offer is what an import of preferences may set.
+    PreferenceKeys::declareRange(Preferences::roundedButtons.key(), 0, stepCount * roundedButtonsStep);
+    PreferenceKeys::declareRange(Preferences::buttonGradient.key(), 0, stepCount * buttonGradientStep);
+    PreferenceKeys::declareRange(Preferences::textSpacing.key(), smallestSpacing, largestSpacing);
+    PreferenceKeys::declareRange(Preferences::thumbnailImageLines.key(), fewestThumbnailLines, mostThumbnailLines);
 
     // 1 Zoom.
     addRow(PreferencesRows::label([] { return Texts::get(Texts::Id::Zoom); }),
@@ -120,7 +131,7 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
 
     // 9 Spacing; retranslate() names the entries.
     m_spacingCombo = new LineComboBox(nullptr);
-    for (int spacing = -2; spacing <= 2; ++spacing)
+    for (int spacing = smallestSpacing; spacing <= largestSpacing; ++spacing)
         m_spacingCombo->addItem(QString(), spacing);
     addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Vertical spacing of items")), m_spacingCombo);
     connect(m_spacingCombo, &QComboBox::currentIndexChanged, this, &AppearancePreferencesPage::onSpacingChanged);
@@ -138,7 +149,7 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
 
     // 12 Thumbnail size in lines.
     m_thumbnailSizeCombo = new LineComboBox(nullptr);
-    for (int lines = 2; lines <= 10; ++lines)
+    for (int lines = fewestThumbnailLines; lines <= mostThumbnailLines; ++lines)
         m_thumbnailSizeCombo->addItem(QString(), lines);
     addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Thumbnail size")), m_thumbnailSizeCombo);
     connect(m_thumbnailSizeCombo, &QComboBox::currentIndexChanged, this,

@@ -1,5 +1,9 @@
 #include "gui/preferences/imageviewerpreferences.h"
 
+#include "core/services/preferencekeys.h"
+
+#include <limits>
+
 namespace OB {
 
 namespace {
@@ -8,7 +12,13 @@ ImageViewerPreferences* s_imageViewerPreferences = nullptr;
 
 }
 
-ImageViewerPreferences::ImageViewerPreferences() = default;
+ImageViewerPreferences::ImageViewerPreferences()
+{
+    constexpr int unbounded = std::numeric_limits<int>::max();
+    PreferenceKeys::declareRange(zoomStepPercent.key(), minimumZoomStepPercent, maximumZoomStepPercent);
+    PreferenceKeys::declareRange(slideshowDelay.key(), minimumDelaySeconds, unbounded);
+    PreferenceKeys::declareRange(hideToolbarsDelay.key(), minimumDelaySeconds, unbounded);
+}
 
 ImageViewerPreferences::~ImageViewerPreferences()
 {

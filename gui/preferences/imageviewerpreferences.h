@@ -34,6 +34,11 @@ public:
     // Sets every value back to its default (removing its key), then emits changed() once.
     void reset();
 
+    // The numbers the page takes; an import of preferences is held to them too.
+    static constexpr int minimumZoomStepPercent = 1;
+    static constexpr int maximumZoomStepPercent = 100;
+    static constexpr int minimumDelaySeconds = 1;
+
     PreferencesValue<ImageOrder, int> imageOrder{QStringLiteral("Preferences/ImageViewer/ImageOrder"), ByName};
     PreferencesValue<bool> fadeOutFadeIn{QStringLiteral("Preferences/ImageViewer/FadeOutFadeIn"), true};
     PreferencesValue<int> fadeOutMilliseconds{QStringLiteral("Preferences/ImageViewer/FadeOutMilliseconds"), 500};

@@ -53,7 +53,8 @@ ImageViewerPreferencesPage::ImageViewerPreferencesPage(QWidget* parent)
 
     addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Zoom step")),
            PreferencesRows::row({{m_zoomStepEdit, 0}, {percent, 0}}));
-    connectNumberEdit(m_zoomStepEdit, preferences->zoomStepPercent, 1, 100);
+    connectNumberEdit(m_zoomStepEdit, preferences->zoomStepPercent, ImageViewerPreferences::minimumZoomStepPercent,
+                      ImageViewerPreferences::maximumZoomStepPercent);
 
     addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Play slideshow in loop")), m_slideshowLoopCheckBox);
     connect(m_slideshowLoopCheckBox, &QAbstractButton::clicked, preferences, [preferences](bool on) {
@@ -63,7 +64,8 @@ ImageViewerPreferencesPage::ImageViewerPreferencesPage(QWidget* parent)
 
     addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Slideshow image display time")),
            PreferencesRows::row({{m_slideshowDelayEdit, 0}, {displaySeconds, 0}}));
-    connectNumberEdit(m_slideshowDelayEdit, preferences->slideshowDelay, 1, unbounded);
+    connectNumberEdit(m_slideshowDelayEdit, preferences->slideshowDelay, ImageViewerPreferences::minimumDelaySeconds,
+                      unbounded);
 
     addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Smooth transition in slideshow")),
            PreferencesRows::row({{m_fadeOutInCheckBox, 0}, {m_fadeOutDurationEdit, 0}, {m_fadeOutUnitLabel, 0}}));
@@ -74,7 +76,8 @@ ImageViewerPreferencesPage::ImageViewerPreferencesPage(QWidget* parent)
 
     addRow(PreferencesRows::label(imageViewerContext, QT_TR_NOOP("Hide toolbars in fullscreen mode after")),
            PreferencesRows::row({{m_hideToolbarsDelayEdit, 0}, {hideSeconds, 0}}));
-    connectNumberEdit(m_hideToolbarsDelayEdit, preferences->hideToolbarsDelay, 1, unbounded);
+    connectNumberEdit(m_hideToolbarsDelayEdit, preferences->hideToolbarsDelay,
+                      ImageViewerPreferences::minimumDelaySeconds, unbounded);
 }
 
 void ImageViewerPreferencesPage::initialize()

@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,13 +65,18 @@ bool visibleTo(const QWidget* widget, const QWidget* window)
     return widget && widget->isVisibleTo(window);
 }
 
-// Settings keys for a message: the first few, then how many more.
-QString keyList(const QStringList& keys)
+// Settings keys for a message: the first few, each with its note when it has
+// one, then how many more.
+QString keyList(const QStringList& keys, const QHash<QString, QString>& notes = {})
 {
     constexpr int shown = 8;
     QStringList quoted;
-    for (const QString& key : keys.mid(0, shown))
-        quoted.append(QLatin1Char('"') + key + QLatin1Char('"'));
+    for (const QString& key : keys.mid(0, shown)) {
+        QString item = QLatin1Char('"') + key + QLatin1Char('"');
+        if (notes.contains(key))
+            item += QStringLiteral(" (") + notes.value(key) + QLatin1Char(')');
+        quoted.append(item);
+    }
     QString text = quoted.join(QStringLiteral(", "));
     if (keys.size() > shown)
         text += QLatin1Char(' ') + PreferencesDialog::tr("and %n more", nullptr, int(keys.size() - shown));
@@ -267,7 +273,7 @@ void PreferencesDialog::doExportPreferences(const QString& fileName)
                                                             QJsonDocument(object).toJson(QJsonDocument::Indented));
     setExportFolder(fileName);
     if (written == ErrorCode::Success) {
-        WidgetUtils::information(this, tr("Preferences have been exported to\"%1\".").arg(fileName));
+        WidgetUtils::information(this, tr("Preferences have been exported to \"%1\".").arg(fileName));
     } else {
         const QString reason = written == ErrorCode::Refused ? tr("the file may not be written, or no room is left.")
                                                              : tr("the file cannot be written.");
@@ -306,17 +312,33 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
 
     // Only what an export writes, each value of its preference's type: other
     // keys (user commands, bookmarks) would run or show things the user never
-    // chose in the preferences.
+    // chose in the preferences. Nor are the programs taken (the text editor,
+    // the terminal): they belong to the computer they were chosen on, and a
+    // file from elsewhere must not decide what runs here. Numbers are held to
+    // what the preferences offer.
     saveShortcuts();
     QSettings* settings = CoreObjects::settings();
     const QJsonObject object = document.object();
     QStringList taken;
+    QStringList limited;
+    QHash<QString, QString> limits;
+    QStringList programs;
     QStringList ignored;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QVariant value = it.value().toVariant();
-        if (it.key().startsWith(settingsPrefix) && PreferenceKeys::accepts(it.key(), value)) {
+        const QVariant given = it.value().toVariant();
+        const bool preference = it.key().startsWith(settingsPrefix);
+        if (preference && PreferenceKeys::isProgram(it.key())) {
+            programs.append(it.key());
+            continue;
+        }
+        const QVariant value = preference ? PreferenceKeys::clamped(it.key(), given) : given;
+        if (preference && PreferenceKeys::accepts(it.key(), value)) {
             settings->setValue(it.key(), value);
             taken.append(it.key());
+            if (value != given) {
+                limited.append(it.key());
+                limits.insert(it.key(), value.toString());
+            }
         } else {
             ignored.append(it.key());
         }
@@ -335,8 +357,13 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     QString text = tr("Preferences have been imported.") + QStringLiteral("\n\n")
                    + tr("Taken: %n preference(s)", nullptr, int(taken.size()));
     text += taken.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + keyList(taken) + QLatin1Char('.');
+    if (!limited.isEmpty())
+        text += QLatin1Char('\n') + tr("Held to what the preferences offer: %1.").arg(keyList(limited, limits));
+    if (!programs.isEmpty())
+        text += QLatin1Char('\n')
+                + tr("Left out, as they start programs of this computer: %1.").arg(keyList(programs));
     if (!ignored.isEmpty())
-        text += QLatin1Char('\n') + tr("Ignored, as no preference or not of its type: %1.").arg(keyList(ignored));
+        text += QLatin1Char('\n') + tr("Ignored, as no preference or not a value it takes: %1.").arg(keyList(ignored));
     WidgetUtils::information(this, text);
     WidgetUtils::activateWindow(this);
 }

@@ -1,6 +1,7 @@
 #include "gui/preferences/preferencesutils.h"
 
 #include "core/paths/texts.h"
+#include "core/services/preferencekeys.h"
 #include "core/services/translator.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/linetoolbutton.h"
@@ -136,7 +137,10 @@ ThemeComboBox* PreferencesUtils::createStyleCombo()
 LineComboBox* PreferencesUtils::createUpdatesCheckPeriodicityCombo()
 {
     auto* combo = new LineComboBox(nullptr);
-    for (const int days : {0, 1, 7, 30, -1})
+    // Every start, daily, weekly, monthly, manually; an import is held to them.
+    constexpr int periods[] = {0, 1, 7, 30, -1};
+    PreferenceKeys::declareRange(Preferences::updatesCheckPeriodicity.key(), 0, 30, -1);
+    for (const int days : periods)
         combo->addItem(QString(), days);
     Translator::install(combo, [combo] {
         static const char* const texts[] = {

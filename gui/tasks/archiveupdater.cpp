@@ -2,6 +2,7 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/pathutils.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/taskinfo.h"
@@ -24,7 +25,6 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -357,7 +357,9 @@ void ArchiveUpdater::record(const Entry& entry) const
 
 Path ArchiveUpdater::keptCopiesDir()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Absolute only: a relative data home would put the copies below
+    // whatever folder the program was started from.
+    const QString data = PathUtils::dataHome();
     if (data.isEmpty())
         return Path();
     return Path::fromString(data + QLatin1Char('/') + QCoreApplication::applicationName()

@@ -115,28 +115,37 @@ OB_UNPRIVILEGED_PIECE(deleteWithOneError, args)
     return c;
 }
 
-// Moves the item to the trash as an ordinary user whose data home cannot
-// take a trash, started from the folder given; reports what it was told.
+// Moves the item to the trash, started from the folder given, answering
+// Skip to the failure; the first line of each message and the reason.
+DeleteRun trashRefused(const QString& item, const QString& workDir, QStringList& messages, QString& reason)
+{
+    ScopedWorkDirOverride startedHere(workDir);
+    Broadcast broadcast;
+    return runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast, [&](IssueAnswerer& answerer) {
+        answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+            const auto* job = static_cast<JobIssue*>(issue);
+            messages << job->message.section(QLatin1Char('\n'), 0, 0);
+            reason = job->message.section(QLatin1Char('\n'), 1);
+            return Answers::job(JobIssue::Skip)(issue);
+        });
+    });
+}
+
+// Moves the item to the trash as an ordinary user, started from the folder
+// given, whose data home is the one given (when it is): the trashing is
+// refused with a reason that holds the text given and the reason of the system.
 OB_UNPRIVILEGED_PIECE(trashAsOrdinaryUser, args)
 {
     const QString item = args.at(0);
+    if (args.size() > 3)
+        qputenv("XDG_DATA_HOME", QFile::encodeName(args.at(3)));
     int c = 0;
-    ScopedWorkDirOverride startedHere(args.at(1));
     QStringList messages;
     QString reason;
-    Broadcast broadcast;
-    const DeleteRun run = runTask(new DeleteItemsTask({filePath(item)}, true, &broadcast), broadcast,
-                            [&](IssueAnswerer& answerer) {
-                                answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
-                                    const auto* job = static_cast<JobIssue*>(issue);
-                                    messages << job->message.section(QLatin1Char('\n'), 0, 0);
-                                    reason = job->message.section(QLatin1Char('\n'), 1);
-                                    return Answers::job(JobIssue::Skip)(issue);
-                                });
-                            });
+    const DeleteRun run = trashRefused(item, args.at(1), messages, reason);
     checkBit(c, 0, run.finished && run.failures.isEmpty());
     checkBit(c, 1, messages == QStringList{QStringLiteral("Item cannot be moved to the Trash.")});
-    checkBit(c, 2, reason.contains(QStringLiteral("/Trash")) && reason.contains(qt_error_string(EACCES)));
+    checkBit(c, 2, reason.contains(args.at(2)) && reason.contains(qt_error_string(EACCES)));
     checkBit(c, 3, run.removed.isEmpty());
     return c;
 }
@@ -406,10 +415,24 @@ private slots:
     {
         QTest::addColumn<QString>("account");
         QTest::addColumn<bool>("trashed");
-        QTest::newRow("no data home") << "no data home" << true;
-        QTest::newRow("no trash yet") << "no trash" << true;
-        QTest::newRow("read-only data home") << "read-only" << false;
-        QTest::newRow("another file system") << "other volume" << true;
+        // What the reason of a refusal holds; TRASH stands for the trash
+        // folder, FOLDER for the item's own.
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no data home") << "no data home" << true << "";
+        QTest::newRow("no trash yet") << "no trash" << true << "";
+        QTest::newRow("read-only data home") << "read-only" << false << "\"TRASH\"";
+        QTest::newRow("another file system") << "other volume" << true << "";
+        // The item's folder is a link into another volume: that volume's
+        // trash, with the path below its top.
+        QTest::newRow("through a link into another file system") << "link to other volume" << true << "";
+        // No room for the info file: the item stays where it was.
+        QTest::newRow("full volume") << "full volume" << false
+                                     << "The item cannot be put into the trash folder \"TRASH\": "
+                                            + qt_error_string(ENOSPC);
+        // The trash could take it; the item's folder lets nothing go.
+        QTest::newRow("read-only folder of the item") << "read-only folder" << false
+                                                      << "The item cannot be taken out of its folder \"FOLDER\", "
+                                                         "which may not be changed: ";
     }
 
     // Started from a folder that must stay as it was: the trash is made where
@@ -419,7 +442,8 @@ private slots:
     {
         QFETCH(QString, account);
         QFETCH(bool, trashed);
-        const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QFETCH(QString, said);
+        QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QVERIFY(dataHome.startsWith(QLatin1Char('/')));
         const auto restoreDataHome = qScopeGuard([dataHome] { QDir().mkpath(dataHome); });
         if (account == QLatin1String("no data home"))
@@ -427,12 +451,22 @@ private slots:
         std::unique_ptr<SmallVolume> volume;
         TempTree tree;
         QString folder = tree.root();
-        if (account == QLatin1String("other volume")) {
-            volume = std::make_unique<SmallVolume>();
+        const bool onVolume = account.contains(QLatin1String("volume"));
+        if (onVolume) {
+            volume = std::make_unique<SmallVolume>(256 * 1024);
             if (!volume->isMounted())
                 OB_SKIP_WITHOUT_MOUNT(volume->reason());
             folder = volume->path(QStringLiteral("d"));
             QVERIFY(QDir().mkpath(folder));
+        }
+        if (account == QLatin1String("link to other volume")) {
+            QVERIFY(tree.makeSymlink(QStringLiteral("work/via"), folder));
+            folder = tree.path(QStringLiteral("work/via"));
+        }
+        if (account == QLatin1String("read-only folder")) {
+            QVERIFY(tree.makeDir(QStringLiteral("ro")));
+            folder = tree.path(QStringLiteral("ro"));
+            QVERIFY(tree.makeDir(QStringLiteral("data"), 0777));
         }
         QVERIFY(tree.makeDir(QStringLiteral("started here"), 0777));
         const QString workDir = tree.path(QStringLiteral("started here"));
@@ -443,10 +477,45 @@ private slots:
         file.write("data");
         file.close();
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        if (account == QLatin1String("read-only folder")) {
+            // Root's folder, which an ordinary user may not change.
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), isRoot() ? 0755 : 0555) == 0);
+            QVERIFY(::chmod(QFile::encodeName(item).constData(), 0666) == 0);
+        }
+        const auto writableAgain = qScopeGuard([folder] { ::chmod(QFile::encodeName(folder).constData(), 0777); });
+        if (account == QLatin1String("full volume")) {
+            QFile fill(volume->path(QStringLiteral("fill")));
+            QVERIFY(fill.open(QIODevice::WriteOnly));
+            while (fill.write(QByteArray(4096, 'f')) == 4096 && fill.flush()) {
+            }
+        }
+        const QString trash = onVolume ? volume->path(QStringLiteral(".Trash-%1").arg(::getuid()))
+                                       : dataHome + QStringLiteral("/Trash");
+        said.replace(QLatin1String("TRASH"), trash).replace(QLatin1String("FOLDER"), folder);
+        const QByteArray before = TempTree::treeHash(folder);
 
         if (account == QLatin1String("read-only")) {
             // An ordinary user, whose data home is not writable.
-            QCOMPARE(runUnprivileged("trashAsOrdinaryUser", {item, workDir}), 0);
+            QCOMPARE(runUnprivileged("trashAsOrdinaryUser", {item, workDir, said}), 0);
+        } else if (account == QLatin1String("read-only folder")) {
+            // An ordinary user with a data home of their own, whose item lies
+            // in a folder they may not change.
+            dataHome = tree.path(QStringLiteral("data"));
+            if (isRoot()) {
+                QCOMPARE(runUnprivileged("trashAsOrdinaryUser", {item, workDir, said, dataHome}), 0);
+            } else {
+                qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+                const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+                QCOMPARE(runUnprivileged("trashAsOrdinaryUser", {item, workDir, said}), 0);
+            }
+        } else if (!trashed) {
+            QStringList messages;
+            QString reason;
+            const DeleteRun run = trashRefused(item, workDir, messages, reason);
+            QVERIFY(run.finished);
+            QCOMPARE(messages, QStringList{QStringLiteral("Item cannot be moved to the Trash.")});
+            QVERIFY2(reason.contains(said), qPrintable(reason));
+            QVERIFY(run.removed.isEmpty());
         } else {
             ScopedWorkDirOverride startedHere(workDir);
             Broadcast broadcast;
@@ -458,13 +527,16 @@ private slots:
         QVERIFY(TempTree::entryNames(workDir).isEmpty());
         QCOMPARE(QFileInfo::exists(item), !trashed);
 
-        const QString trash = account == QLatin1String("other volume")
-                                  ? volume->path(QStringLiteral(".Trash-%1").arg(::getuid()))
-                                  : dataHome + QStringLiteral("/Trash");
         if (!trashed) {
+            // The item as it was, and no trash made for it.
+            QCOMPARE(TempTree::treeHash(folder), before);
+            QVERIFY(!QFileInfo::exists(dataHome + QStringLiteral("/Trash")));
             QVERIFY(!QFileInfo::exists(trash));
             return;
         }
+        // Nothing was made below the link, where no desktop looks.
+        if (account == QLatin1String("link to other volume"))
+            QCOMPARE(TempTree::entryNames(volume->path(QStringLiteral("d"))), QStringList());
         QCOMPARE(TempTree::entryNames(trash), (QStringList{QStringLiteral("files"), QStringLiteral("info")}));
         QCOMPARE(TempTree::entryNames(trash + QStringLiteral("/files")), QStringList{name});
         QCOMPARE(TempTree::entryNames(trash + QStringLiteral("/info")), QStringList{name + QStringLiteral(".trashinfo")});
@@ -475,11 +547,13 @@ private slots:
         for (const QString& folderMade : std::as_const(made))
             QCOMPARE(QFileInfo(folderMade).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                                        | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        QFile inTrash(trash + QStringLiteral("/files/") + name);
+        QVERIFY(inTrash.open(QIODevice::ReadOnly));
+        QCOMPARE(inTrash.readAll(), QByteArray("data"));
         // The home trash names the absolute path, a volume's trash the path below its top.
         const QByteArray encodedName = "a%20b%25c%20%C3%A9.txt";
-        const QByteArray expected = account == QLatin1String("other volume")
-                                        ? "d/" + encodedName
-                                        : QFile::encodeName(folder).toPercentEncoding("/") + '/' + encodedName;
+        const QByteArray expected = onVolume ? "d/" + encodedName
+                                             : QFile::encodeName(folder).toPercentEncoding("/") + '/' + encodedName;
         QCOMPARE(trashInfoPath(trash + QStringLiteral("/info/") + name), expected);
     }
 

@@ -19,6 +19,8 @@
 #include "tasktesting.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QScreen>
@@ -113,6 +115,24 @@ private slots:
         QCOMPARE(window.activePanel(), nullptr);
         const QString folder = activePanel == QLatin1String("Left") ? left.path() : right.path();
         QCOMPARE(window.windowTitle(), QStringLiteral("Ombrix - ") + folder);
+    }
+
+    // Started by an update, the window tells the run that started it, once
+    // it is up, by removing the marker that run named.
+    void startTellsTheRunThatUpdated()
+    {
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(QStringLiteral("update-started-654321"));
+        QFile file(marker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        qputenv("OMBRIX_UPDATE_STARTED", QFile::encodeName(marker));
+        const auto unset = qScopeGuard([] { qunsetenv("OMBRIX_UPDATE_STARTED"); });
+        MainWindow window;
+        QVERIFY(QFileInfo::exists(marker));
+        window.start();
+        QVERIFY(!QFileInfo::exists(marker));
+        QVERIFY(!qEnvironmentVariableIsSet("OMBRIX_UPDATE_STARTED"));
     }
 
     // The first start shows the introduction with its setup page and waits

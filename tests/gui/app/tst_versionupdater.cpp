@@ -14,6 +14,8 @@
 #include "scopedenvironmentvariable.h"
 #include "servicestandin.h"
 #include "temptree.h"
+#include "testfiles.h"
+#include "timerclock.h"
 #include "urlrecorder.h"
 
 #include <QCryptographicHash>
@@ -26,10 +28,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrlQuery>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,6 +80,26 @@ QByteArray fakeProgramBytes(const OB::Test::FakeProgram& fake)
 QSettings* settings()
 {
     return OB::CoreObjects::settings();
+}
+
+// The processes started as the program file (its path their first argument).
+QStringList runningAs(const QString& program)
+{
+    QStringList found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& pid : entries) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (commandLine.open(QIODevice::ReadOnly)
+            && commandLine.readAll().split('\0').value(0) == QFile::encodeName(program)) {
+            // An ended one that no one has collected yet runs no more.
+            QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+            const QByteArray stat = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
+            const qsizetype end = stat.lastIndexOf(')');
+            if (end < 0 || stat.mid(end + 2, 1) != "Z")
+                found.append(pid);
+        }
+    }
+    return found;
 }
 
 }
@@ -442,8 +467,9 @@ private slots:
         OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
-        // The new program tells that it was started.
+        // The new program tells that it was started, and that it runs.
         OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
+        started.setRemovesFileNamedBy("OMBRIX_UPDATE_STARTED");
         const QByteArray newProgram = fakeProgramBytes(started);
         QVERIFY(newProgram.startsWith("\x7f" "ELF"));
         m_server->setBody("/api/v1/update",
@@ -451,6 +477,13 @@ private slots:
         m_server->setBody("/files/", newProgram);
         clickUpdate();
         QVERIFY(started.waitForCalls(1));
+        {
+            // It told in time: nothing is said, nothing put back.
+            ModalAnswerer answerer;
+            OB::Test::TimerClock::advance(m_updater.get(), VersionUpdater::startDeadlineMs);
+            QTRY_VERIFY(m_updater->findChildren<QTimer*>().isEmpty());
+            QVERIFY(answerer.seen().isEmpty());
+        }
         QCOMPARE(m_server->requests().constLast().path, QByteArray("/files/Ombrix-2.0.AppImage"));
         QFile program(m_tree->path("Ombrix.AppImage"));
         QVERIFY(program.open(QIODevice::ReadOnly));
@@ -583,6 +616,135 @@ private slots:
         QCOMPARE(old.readAll(), QByteArray("old program"));
         QCOMPARE(int(old.permissions() & (QFile::ExeOwner | QFile::ExeOther | QFile::ReadOther)),
                  int(QFile::ExeOwner | QFile::ExeOther));
+    }
+
+    // A program that passes every check and starts, but never tells that it
+    // runs (it ends at once, as one built for a newer system would, or it
+    // hangs): ended, and the old one goes back.
+    void programThatDoesNotRunIsPutBack_data()
+    {
+        QTest::addColumn<bool>("hangs");
+        QTest::newRow("ends at once") << false;
+        QTest::newRow("hangs") << true;
+    }
+
+    void programThatDoesNotRunIsPutBack()
+    {
+        QFETCH(bool, hangs);
+        QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
+        const QString executable = m_tree->path("Ombrix.AppImage");
+        setEnvironment("APPIMAGE", executable);
+        OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
+        if (hangs)
+            started.setHoldsUntilEnded();
+        // Should the updater leave it running, the test ends what it started.
+        const auto endStarted = qScopeGuard([executable] {
+            for (const QString& pid : runningAs(executable))
+                ::kill(pid.toInt(), SIGKILL);
+        });
+        const QByteArray program = fakeProgramBytes(started);
+        m_server->setBody("/api/v1/update", offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), program));
+        m_server->setBody("/files/", program);
+        clickUpdate();
+        QVERIFY(started.waitForCalls(1));
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        OB::Test::TimerClock::advance(m_updater.get(), VersionUpdater::startDeadlineMs);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY2(answerer.seen().value(0).text.startsWith(QStringLiteral(
+                     "Ombrix update failed. The new version did not start. The previous version was put back.<br><br>")),
+                 qPrintable(answerer.seen().value(0).text));
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/RestartVersion")));
+        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Ombrix.AppImage")});
+        QCOMPARE(OB::Test::readFile(executable), QByteArray("old program"));
+        QCOMPARE(int(QFile::permissions(executable) & (QFile::ExeOwner | QFile::ExeOther | QFile::ReadOther)),
+                 int(QFile::ExeOwner | QFile::ExeOther));
+        // The program it started runs no more, and its marker is gone.
+        QTRY_VERIFY(runningAs(executable).isEmpty());
+        QCOMPARE(QDir(OB::CorePreferences::temporaryDir().toString())
+                     .entryList({QStringLiteral("update-started-*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    // A download that brings more than the answer declared stops as soon as
+    // it does, whatever the server goes on sending.
+    void oversizedDownloadStopsAtOnce_data()
+    {
+        QTest::addColumn<bool>("announced");  // a longer length announced, or none
+        QTest::newRow("without a length") << false;
+        QTest::newRow("longer length announced") << true;
+    }
+
+    void oversizedDownloadStopsAtOnce()
+    {
+        QFETCH(bool, announced);
+        QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
+        setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
+        OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
+        const QByteArray program = fakeProgramBytes(started);
+        m_server->setBody("/api/v1/update", offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), program));
+        // The rest never comes: only a download that stops early ends.
+        if (announced)
+            m_server->setBodyThatNeverEnds("/files/", program.left(100), program.size() + 1);
+        else
+            m_server->setBodyThatNeverEnds("/files/", program + "more");
+        const QString download = OB::CorePreferences::commonTemporaryDir().toString() + QStringLiteral("/ombrix-update");
+        QVERIFY(QDir(download).removeRecursively());
+        clickUpdate(true);
+        QTRY_COMPARE(m_server->requests().size(), 2);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        m_server->setSilent(false);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QTRY_VERIFY(m_manager->findChildren<QNetworkReply*>().isEmpty());
+        const QString text = answerer.seen().value(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("The downloaded update was not installed. The server sent more than the "
+                                                "%1 bytes announced.<br><br>")
+                                     .arg(program.size())),
+                 qPrintable(text));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(started.calls().size(), 0);
+        QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/RestartVersion")));
+        QCOMPARE(OB::Test::readFile(m_tree->path("Ombrix.AppImage")), QByteArray("old program"));
+        QVERIFY(!QFileInfo::exists(download));
+    }
+
+    // The program an update started tells it runs by removing the marker
+    // named to it, and nothing else; the name goes no further.
+    void startIsConfirmed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("the marker") << "update-started-123456" << QByteArray() << false << true;
+        QTest::newRow("another file") << "notes.txt" << QByteArray() << false << false;
+        QTest::newRow("a file with content") << "update-started-123456" << QByteArray("x") << false << false;
+        QTest::newRow("a link") << "update-started-123456" << QByteArray() << true << false;
+    }
+
+    void startIsConfirmed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, link);
+        QFETCH(bool, removed);
+        QVERIFY(m_tree->makeFile("target", content));
+        if (link)
+            QVERIFY(m_tree->makeSymlink(name, m_tree->path("target")));
+        else
+            QVERIFY(m_tree->makeFile(name, content));
+        setEnvironment("OMBRIX_UPDATE_STARTED", m_tree->path(name));
+        VersionUpdater::confirmStart();
+        QCOMPARE(m_tree->exists(name), !removed);
+        QVERIFY(m_tree->exists("target"));
+        QVERIFY(!qEnvironmentVariableIsSet("OMBRIX_UPDATE_STARTED"));
+        // Without the variable nothing happens.
+        VersionUpdater::confirmStart();
+        QVERIFY(m_tree->exists("target"));
     }
 
     // Without a digest nothing is installed: the dialog leads to the download page.

@@ -342,6 +342,20 @@ private slots:
                                                      << QStringList{selfText} << "";
         QTest::newRow("other name through an alias") << "docs/a.txt" << "alias" << "b.txt" << QStringList()
                                                      << QStringList() << "docs/b.txt";
+        // The target is a link: what it leads to is never replaced by a
+        // link to it, in its own folder, another one or through a chain.
+        QTest::newRow("link to the item, same folder") << "docs/t" << "docs" << "a.txt" << ok
+                                                       << QStringList{selfText} << "";
+        QTest::newRow("link to the item, another folder") << "links/toA" << "docs" << "a.txt" << ok
+                                                          << QStringList{selfText} << "";
+        QTest::newRow("link to the item, folder through a bind mount") << "docs/t" << "BIND" << "a.txt" << ok
+                                                                       << QStringList{selfText} << "";
+        QTest::newRow("chain of links, folder through an alias") << "docs/u" << "alias" << "a.txt" << ok
+                                                                 << QStringList{selfText} << "";
+        // Another link to the same item is no item of its own: it is replaced.
+        QTest::newRow("link to the item, replacing another link") << "docs/t" << "links" << "same"
+                                                                  << QStringList{"Yes"}
+                                                                  << QStringList{overwriteText} << "links/same";
         QTest::newRow("replacing, read-only folder") << "docs/a.txt" << "ro" << "file" << QStringList{"Yes", "OK"}
                                                      << QStringList{overwriteText, failedText} << "";
         // The old link takes no room, the new one (a long target) does.
@@ -358,6 +372,10 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(QString, made);
         QVERIFY(m_dir->makeSymlink("alias", file("docs")));
+        QVERIFY(m_dir->makeSymlink("docs/t", file("docs/a.txt")));
+        QVERIFY(m_dir->makeSymlink("docs/u", QStringLiteral("t")));
+        QVERIFY(m_dir->makeSymlink("links/toA", QStringLiteral("../docs/a.txt")));
+        QVERIFY(m_dir->makeSymlink("links/same", file("docs/a.txt")));
         QVERIFY(m_dir->makeFile("ro/file", "old"));
         QVERIFY(m_dir->setMode("ro", 0555));
         if (target.contains(QLatin1String("LONG"))) {

@@ -7,8 +7,10 @@
 #include "gui/foundation/preferencesdialogpage.h"
 #include "gui/foundation/shortcut.h"
 #include "gui/foundation/shortcutmanager.h"
+#include "gui/operations/operations.h"
 #include "gui/preferences/preferencesdialog.h"
 
+#include "fakeprogram.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
 #include "smallvolume.h"
@@ -76,7 +78,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("out"));
         dialog.doExportPreferences(file);
         QVERIFY(answerer.waitUntilDone());
-        QCOMPARE(answerer.seen().first().text, QStringLiteral("Preferences have been exported to\"%1\".").arg(file));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("Preferences have been exported to \"%1\".").arg(file));
 
         const QJsonObject object = readObject(file);
         // Every key of the group that the store holds, and no other.
@@ -181,8 +183,8 @@ private slots:
         QTest::addColumn<QString>("message");  // its first line; FILE stands for the file
         QTest::addColumn<int>("refreshPeriod");
         const QString imported = QStringLiteral("Preferences have been imported.");
-        QTest::newRow("one member") << QByteArray(R"({"Preferences/RefreshPeriod": 300})") << imported << 300;
-        QTest::newRow("text number") << QByteArray(R"({"Preferences/RefreshPeriod": "400"})") << imported << 400;
+        QTest::newRow("one member") << QByteArray(R"({"Preferences/RefreshPeriod": 2000})") << imported << 2000;
+        QTest::newRow("text number") << QByteArray(R"({"Preferences/RefreshPeriod": "5000"})") << imported << 5000;
         QTest::newRow("array") << QByteArray(R"([{"Preferences/RefreshPeriod": 300}])")
                                << "\"FILE\" is no preferences file: it does not hold a JSON object." << 700;
         QTest::newRow("not json") << QByteArray(R"({"Preferences/RefreshPeriod": 3)")
@@ -235,7 +237,7 @@ private slots:
             "Preferences/NoSuchPreference": 1,
             "Preferences/TextEditor": ["a", "b"],
             "Preferences/AutoMinimizeTasks": true,
-            "Preferences/TextMarginPercent": 5
+            "Preferences/TextMarginPercent": 2
         })"));
         OB::Preferences::refreshPeriod.setValue(700);
         const QStringList ignored{"Commands",
@@ -259,22 +261,141 @@ private slots:
                  QStringLiteral("Preferences have been imported.\n\n"
                                 "Taken: 2 preference(s): \"Preferences/AutoMinimizeTasks\", "
                                 "\"Preferences/TextMarginPercent\".\n"
-                                "Ignored, as no preference or not of its type: \"Bookmarks/1/Path\", "
+                                "Left out, as they start programs of this computer: \"Preferences/TextEditor\".\n"
+                                "Ignored, as no preference or not a value it takes: \"Bookmarks/1/Path\", "
                                 "\"Bookmarks/size\", "
                                 "\"Commands\", \"Other/Key\", \"Preferences/DisplayPermissions\", "
-                                "\"Preferences/NoSuchPreference\", \"Preferences/RefreshPeriod\", "
-                                "\"Preferences/TextEditor\"."));
+                                "\"Preferences/NoSuchPreference\", \"Preferences/RefreshPeriod\"."));
         QCOMPARE(OB::Preferences::autoMinimizeTasks.value(), true);
-        QCOMPARE(OB::Preferences::textSpacing.value(), 5);
+        QCOMPARE(OB::Preferences::textSpacing.value(), 2);
         QCOMPARE(OB::Preferences::refreshPeriod.value(), 700);
         for (qsizetype i = 0; i < ignored.size(); ++i)
             QVERIFY2(store()->value(ignored.at(i)) == before.at(i), qPrintable(ignored.at(i)));
     }
 
+    // Numbers are held to what the pages offer, a language must be one there
+    // is a translation for, and the programs stay this computer's: the
+    // confirmation says which was held or left out, and why.
+    void importHoldsToWhatThePreferencesOffer_data()
+    {
+        QTest::addColumn<QString>("key");         // below "Preferences/"
+        QTest::addColumn<QByteArray>("value");    // as JSON
+        QTest::addColumn<QString>("said");        // the lines after "Taken: ..."
+        QTest::addColumn<QString>("stored");      // the store's text afterwards; BEFORE: as it was
+
+        const auto held = [](const QString& key, const QString& value) {
+            return QStringLiteral("Held to what the preferences offer: \"Preferences/%1\" (%2).").arg(key, value);
+        };
+        const auto leftOut = [](const QString& key) {
+            return QStringLiteral("Left out, as they start programs of this computer: \"Preferences/%1\".").arg(key);
+        };
+        QTest::newRow("refresh every millisecond") << "RefreshPeriod" << QByteArray("1") << held("RefreshPeriod", "500")
+                                                   << "500";
+        QTest::newRow("refresh as text") << "RefreshPeriod" << QByteArray("\"3\"") << held("RefreshPeriod", "500")
+                                         << "500";
+        QTest::newRow("refresh every minute") << "RefreshPeriod" << QByteArray("60000")
+                                              << held("RefreshPeriod", "10000") << "10000";
+        QTest::newRow("refresh off") << "RefreshPeriod" << QByteArray("-1") << "" << "-1";
+        QTest::newRow("refresh offered") << "RefreshPeriod" << QByteArray("2000") << "" << "2000";
+        QTest::newRow("thumbnail cache of 2^31") << "ThumbnailCacheLimit" << QByteArray("2147483648")
+                                                 << held("ThumbnailCacheLimit", "1000") << "1000";
+        QTest::newRow("thumbnails kept no time") << "ThumbnailLifetimeMinutes" << QByteArray("0")
+                                                 << held("ThumbnailLifetimeMinutes", "30") << "30";
+        QTest::newRow("thumbnails kept for ever") << "ThumbnailLifetimeMinutes" << QByteArray("-1") << "" << "-1";
+        QTest::newRow("history of a billion") << "HistoryItemMaxCount" << QByteArray("1000000000")
+                                              << held("HistoryItemMaxCount", "10000") << "10000";
+        QTest::newRow("update check every 400 days") << "ApplicationUpdatePolicy" << QByteArray("400")
+                                                     << held("ApplicationUpdatePolicy", "30") << "30";
+        QTest::newRow("quick filter mode") << "QuickFilterMode" << QByteArray("7") << held("QuickFilterMode", "1")
+                                           << "1";
+        QTest::newRow("rounded buttons") << "RoundedButtons" << QByteArray("7.5") << held("RoundedButtons", "0.5")
+                                         << "0.5";
+        QTest::newRow("spacing") << "TextMarginPercent" << QByteArray("-40") << held("TextMarginPercent", "-2")
+                                 << "-2";
+        QTest::newRow("thumbnail lines") << "ThumbnailImageLines" << QByteArray("0")
+                                         << held("ThumbnailImageLines", "2") << "2";
+        QTest::newRow("image viewer zoom step") << "ImageViewer/ZoomStepPercent" << QByteArray("1000")
+                                                << held("ImageViewer/ZoomStepPercent", "100") << "100";
+        QTest::newRow("language of 200,000 characters")
+            << "Language" << QByteArray("\"" + QByteArray(200000, 'x') + "\"")
+            << "Ignored, as no preference or not a value it takes: \"Preferences/Language\"." << "BEFORE";
+        QTest::newRow("language with a translation") << "Language" << QByteArray("\"en\"") << "" << "en";
+        QTest::newRow("text editor") << "TextEditor" << QByteArray("\"sh -c 'touch marker'\"") << leftOut("TextEditor")
+                                     << "BEFORE";
+        QTest::newRow("terminal") << "Terminal" << QByteArray("\"/tmp/run-me\"") << leftOut("Terminal") << "BEFORE";
+    }
+
+    void importHoldsToWhatThePreferencesOffer()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        key.prepend(QStringLiteral("Preferences/"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("in.json"));
+        QVERIFY(OB::Test::writeFile(file, "{\"" + key.toUtf8() + "\": " + value + "}"));
+        OB::Preferences::textEditor.setValue(QStringLiteral("my-editor"));
+        OB::Preferences::terminal.setValue(QStringLiteral("my-terminal"));
+        const QVariant before = store()->value(key);
+        PreferencesDialog dialog;
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        dialog.doImportPreferences(file);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        const QString text = answerer.seen().value(0).text;
+        QCOMPARE(text.section(QLatin1Char('\n'), 3), said);
+        if (stored == QLatin1String("BEFORE"))
+            QCOMPARE(store()->value(key), before);
+        else
+            QCOMPARE(store()->value(key).toString(), stored);
+        QCOMPARE(OB::Preferences::textEditor.value(), QStringLiteral("my-editor"));
+        QCOMPARE(OB::Preferences::terminal.value(), QStringLiteral("my-terminal"));
+    }
+
+    // A file that names a program of its own for the editor and the terminal:
+    // F4 and "Open terminal" still run this computer's.
+    void importedProgramsNeverRun()
+    {
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        const QString script = dir.filePath(QStringLiteral("run-me"));
+        QVERIFY(OB::Test::writeFile(script, "#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(marker) + "'\n"));
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        OB::Test::FakeProgram editor(QStringLiteral("obedit"));
+        OB::Test::FakeProgram terminal(QStringLiteral("obterm"));
+        QVERIFY(editor.isValid() && terminal.isValid());
+        OB::Preferences::textEditor.setValue(editor.name());
+        OB::Preferences::terminal.setValue(terminal.name());
+        const QString file = dir.filePath(QStringLiteral("in.json"));
+        QJsonObject object{{QStringLiteral("Preferences/TextEditor"), script},
+                           {QStringLiteral("Preferences/Terminal"), script},
+                           {QStringLiteral("Preferences/AutoMinimizeTasks"), true}};
+        QVERIFY(OB::Test::writeFile(file, QJsonDocument(object).toJson()));
+        {
+            PreferencesDialog dialog;
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            dialog.doImportPreferences(file);
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        }
+        QCOMPARE(OB::Preferences::autoMinimizeTasks.value(), true);
+
+        const QString text = dir.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(OB::Test::writeFile(text, "notes"));
+        OB::Operations::editText(OB::Path::fromString(text, false), OB::Path::fromString(dir.path(), true), nullptr);
+        OB::Operations::openTerminal(OB::Path::fromString(dir.path(), true), nullptr);
+        QVERIFY(editor.waitForCalls(1));
+        QVERIFY(terminal.waitForCalls(1));
+        QCOMPARE(editor.calls().first().arguments.value(0), text);
+        QCOMPARE(terminal.calls().first().workingDir, dir.path());
+        QVERIFY2(!QFileInfo::exists(marker), qPrintable(OB::Test::readFile(marker)));
+    }
+
     void exportThenImportChangesNothing()
     {
         QTemporaryDir dir;
-        OB::Preferences::refreshPeriod.setValue(250);
+        OB::Preferences::refreshPeriod.setValue(2000);
         OB::Preferences::autoMinimizeTasks.setValue(true);
         OB::Preferences::textEditor.setValue(QStringLiteral("  my editor "));
         PreferencesDialog dialog;
@@ -286,7 +407,7 @@ private slots:
         OB::Preferences::refreshPeriod.setValue(900);
         dialog.doImportPreferences(file);
         QVERIFY(answerer.waitUntilDone());
-        QCOMPARE(OB::Preferences::refreshPeriod.value(), 250);
+        QCOMPARE(OB::Preferences::refreshPeriod.value(), 2000);
         QCOMPARE(OB::Preferences::autoMinimizeTasks.value(), true);
         QCOMPARE(OB::Preferences::textEditor.value(), QStringLiteral("  my editor "));
     }

@@ -1,5 +1,6 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/scopedworkdiroverride.h"
 #include "core/services/corepreferences.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
@@ -10,6 +11,7 @@
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "scopedenvironmentvariable.h"
 #include "smallvolume.h"
 #include "temptree.h"
 #include "testfiles.h"
@@ -24,6 +26,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <optional>
 
 using OB::ArchiveUpdater;
 using OB::Path;
@@ -292,10 +296,31 @@ private slots:
         }
     }
 
+    void unwrittenCopiesOutliveACrash_data()
+    {
+        // The XDG data home; DIR stands for the test's folder, RELATIVE for it without its leading "/".
+        QTest::addColumn<QString>("dataHome");
+        QTest::addColumn<QString>("keptIn");    // HOME stands for the home folder
+        QTest::newRow("data home of the session") << "" << "HOME/.local/share";
+        QTest::newRow("data home elsewhere") << "DIR/data" << "DIR/data";
+        // Relative: ignored, never below the folder the program was started
+        // from (nor below the root, when taken as a path from there).
+        QTest::newRow("relative data home") << "RELATIVE/relative data" << "HOME/.local/share";
+    }
+
     // A run that ends without its exit check (a crash): the next start keeps
     // the copies never written back, says where, and drops the rest.
     void unwrittenCopiesOutliveACrash()
     {
+        QFETCH(QString, dataHome);
+        QFETCH(QString, keptIn);
+        std::optional<OB::Test::ScopedEnvironmentVariable> xdg;
+        if (!dataHome.isEmpty())
+            xdg.emplace("XDG_DATA_HOME", dataHome.replace(QLatin1String("DIR"), m_dir->root())
+                                             .replace(QLatin1String("RELATIVE"), m_dir->root().mid(1)));
+        keptIn.replace(QLatin1String("HOME"), QDir::homePath()).replace(QLatin1String("DIR"), m_dir->root());
+        QVERIFY(m_dir->makeDir(QStringLiteral("started here")));
+        const OB::ScopedWorkDirOverride startedHere(file("started here"));
         const Path instance = OB::CorePreferences::temporaryDir();
         QVERIFY(!instance.isNull());
         const Path changed = instance.childDir("111111").childFile("a.txt");
@@ -324,6 +349,10 @@ private slots:
         QCOMPARE(kept.first().archive, QStringLiteral("pack.zip"));
         QCOMPARE(kept.first().member, QStringLiteral("a.txt"));
         QCOMPARE(keptFiles(), QStringList{kept.first().location.toString()});
+        const QString keptFolder = keptIn + QStringLiteral("/Ombrix/kept archive edits/");
+        QVERIFY2(kept.first().location.toString().startsWith(keptFolder), qPrintable(kept.first().location.toString()));
+        QCOMPARE(OB::Test::TempTree::entryNames(file("started here")), QStringList());
+        QVERIFY(!QFileInfo::exists(file("relative data")));
         QCOMPARE(OB::Test::readFile(kept.first().location.toString()), QByteArray("edited a"));
         QVERIFY(!QFileInfo::exists(instance.toString()));
 

@@ -37,13 +37,15 @@ FakeProgram::FakeProgram(const QString& name, const QByteArray& output, int exit
 {
     QFile::remove(path());
     QFile::remove(file(".calls"));
+    QFile::remove(file(".unlink"));
+    QFile::remove(file(".hold"));
     m_valid = QFile::link(QStringLiteral(OB_FAKE_PROGRAM_HELPER), path()) && writeFile(file(".stdout"), output)
               && writeFile(file(".stderr"), QByteArray()) && writeFile(file(".exit"), QByteArray::number(exitCode));
 }
 
 FakeProgram::~FakeProgram()
 {
-    for (const char* suffix : {"", ".stdout", ".stderr", ".exit", ".calls"})
+    for (const char* suffix : {"", ".stdout", ".stderr", ".exit", ".calls", ".unlink", ".hold"})
         QFile::remove(file(suffix));
 }
 
@@ -65,6 +67,16 @@ void FakeProgram::setErrorOutput(const QByteArray& output)
 void FakeProgram::setExitCode(int code)
 {
     m_valid = writeFile(file(".exit"), QByteArray::number(code)) && m_valid;
+}
+
+void FakeProgram::setRemovesFileNamedBy(const QByteArray& variable)
+{
+    m_valid = writeFile(file(".unlink"), variable) && m_valid;
+}
+
+void FakeProgram::setHoldsUntilEnded()
+{
+    m_valid = writeFile(file(".hold"), QByteArray()) && m_valid;
 }
 
 QList<FakeProgram::Call> FakeProgram::calls() const

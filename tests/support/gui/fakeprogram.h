@@ -34,6 +34,11 @@ public:
     void setOutput(const QByteArray& output);
     void setErrorOutput(const QByteArray& output);
     void setExitCode(int code);
+    // Each run removes the file that the environment variable names, as a
+    // program that answers its starter does.
+    void setRemovesFileNamedBy(const QByteArray& variable);
+    // Each run, once recorded, waits until it is ended (a signal).
+    void setHoldsUntilEnded();
 
     // The runs so far, oldest first.
     QList<Call> calls() const;

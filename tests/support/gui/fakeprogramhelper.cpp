@@ -53,6 +53,14 @@ int main(int argc, char** argv)
     const char* slash = std::strrchr(argv[0], '/');
     const std::string base = std::string(dir) + '/' + (slash ? slash + 1 : argv[0]);
 
+    // Answers as a program that tells its starter it runs: it removes the
+    // file the named environment variable holds, before the run is recorded.
+    const std::string variable = readFile(base + ".unlink");
+    if (!variable.empty()) {
+        if (const char* file = std::getenv(variable.c_str()))
+            ::unlink(file);
+    }
+
     std::string record;
     appendField(record, std::to_string(argc - 1));
     for (int i = 1; i < argc; ++i)
@@ -68,5 +76,10 @@ int main(int argc, char** argv)
 
     writeAll(1, readFile(base + ".stdout"));
     writeAll(2, readFile(base + ".stderr"));
+    // A program that hangs: it ends only when it is ended.
+    if (::access((base + ".hold").c_str(), F_OK) == 0) {
+        for (;;)
+            ::pause();
+    }
     return std::atoi(readFile(base + ".exit").c_str());
 }

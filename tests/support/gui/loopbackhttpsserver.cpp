@@ -152,6 +152,8 @@ void LoopbackHttpsServer::answer(QSslSocket* socket, const QByteArray& path)
     int status = m_status;
     qsizetype matched = -1;
     bool withLength = true;
+    bool ends = true;
+    qint64 announced = -1;
     for (auto it = m_bodies.cbegin(); it != m_bodies.cend(); ++it) {
         if (path.startsWith(it.key()) && it.key().size() > matched) {
             matched = it.key().size();
@@ -159,14 +161,20 @@ void LoopbackHttpsServer::answer(QSslSocket* socket, const QByteArray& path)
             if (it.value().second != 0)
                 status = it.value().second;
             withLength = !m_withoutLength.contains(it.key());
+            ends = !m_neverEnding.contains(it.key());
+            announced = ends ? body.size() : m_neverEnding.value(it.key());
+            withLength = withLength && announced >= 0;
         }
     }
-    const QByteArray length = withLength ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray();
+    if (matched < 0)
+        announced = 0;
+    const QByteArray length = withLength ? "Content-Length: " + QByteArray::number(announced) + "\r\n" : QByteArray();
     socket->write(QStringLiteral("HTTP/1.1 %1 %2\r\n").arg(status)
                       .arg(status == 200 ? QStringLiteral("OK") : QStringLiteral("Failed"))
                       .toLatin1()
                   + length + "Connection: close\r\n\r\n" + body);
-    socket->disconnectFromHost();
+    if (ends)
+        socket->disconnectFromHost();
 }
 
 void LoopbackHttpsServer::setSilent(bool silent)

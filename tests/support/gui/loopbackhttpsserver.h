@@ -53,6 +53,7 @@ public:
     {
         m_bodies.insert(pathPrefix, {body, status});
         m_withoutLength.remove(pathPrefix);
+        m_neverEnding.remove(pathPrefix);
     }
     // The same without a Content-Length header: the body ends where the
     // connection does, so that a body cut short looks whole to the client.
@@ -60,6 +61,14 @@ public:
     {
         setBody(pathPrefix, body);
         m_withoutLength.insert(pathPrefix);
+    }
+    // The answer starts with `start` and never ends: the rest is held back
+    // and the connection stays open. With `announcedLength` not negative the
+    // header announces that length, else none.
+    void setBodyThatNeverEnds(const QByteArray& pathPrefix, const QByteArray& start, qint64 announcedLength = -1)
+    {
+        setBody(pathPrefix, start);
+        m_neverEnding.insert(pathPrefix, announcedLength);
     }
     // While set, requests are recorded but held unanswered; clearing it
     // answers the held ones.
@@ -83,6 +92,7 @@ private:
     int m_status = 200;
     QHash<QByteArray, QPair<QByteArray, int>> m_bodies;
     QSet<QByteArray> m_withoutLength;
+    QHash<QByteArray, qint64> m_neverEnding;
     bool m_silent = false;
     QList<QPair<QPointer<QSslSocket>, QByteArray>> m_held;
     quint16 m_port = 0;
