@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace OB {
 
 DeleteItemsJob::DeleteItemsJob(AbstractTask* task, bool moveToTrash)
@@ -34,12 +36,21 @@ void DeleteItemsJob::addItem(const PathInfo& info)
         addItem(child);
 }
 
-void DeleteItemsJob::addItem(const PathInfo& info, const FileSystem::Stamp& expected)
+void DeleteItemsJob::addItem(const PathInfo& info, const FileSystem::Stamp& expected,
+                            const DeleteItemsTask::KeptCopies& copies)
 {
     if (info.isNull())
         return;
-    m_expected.insert(int(m_items.size()), expected);
+    m_expected.insert(int(m_items.size()), Expectation{expected, copies});
     addItem(info);
+}
+
+bool DeleteItemsJob::counts(const DeleteItemsTask::KeptCopy& copy, const FileSystem::Stamp& item)
+{
+    // A second name of the item holds no second copy, as the search that
+    // grouped them holds; nor does a link, which holds no content.
+    return copy.stamp.type != S_IFLNK && !(copy.stamp.identity == item.identity)
+        && FileSystem::stamp(copy.path) == copy.stamp;
 }
 
 bool DeleteItemsJob::isAsExpected(int index)
@@ -48,17 +59,46 @@ bool DeleteItemsJob::isAsExpected(int index)
     if (expected == m_expected.constEnd())
         return true;
     const Path& path = m_items.at(index).path;
+    const DeleteItemsTask::KeptCopies& copies = expected->copies;
+    bool itemChanged = false;
     const auto look = [&] {
-        return FileSystem::stamp(path) == *expected ? CoreTaskUtils::Try::Done : CoreTaskUtils::Try::Failed;
+        itemChanged = !(FileSystem::stamp(path) == expected->stamp);
+        if (itemChanged)
+            return CoreTaskUtils::Try::Failed;
+        if (copies.isEmpty())
+            return CoreTaskUtils::Try::Done;
+        for (const DeleteItemsTask::KeptCopy& copy : copies) {
+            if (counts(copy, expected->stamp))
+                return CoreTaskUtils::Try::Done;
+        }
+        return CoreTaskUtils::Try::Failed;
     };
     const auto describe = [&](JobIssue& issue) {
-        issue.message = QObject::tr("The item has changed since it was found.");
+        if (itemChanged) {
+            issue.message = QObject::tr("The item has changed since it was found.");
+            issue.addDetail(path);
+            return;
+        }
+        issue.message = QObject::tr("The copy that is kept is no longer the same as when it was found.");
         issue.addDetail(path);
+        for (const DeleteItemsTask::KeptCopy& copy : copies)
+            issue.addDetail(QObject::tr("Kept copy"), copy.path);
     };
     if (CoreTaskUtils::repeatStep(task(), m_skipAllChanged, look, describe) == CoreTaskUtils::StepOutcome::Done)
         return true;
-    if (auto* deleteTask = qobject_cast<DeleteItemsTask*>(task()))
-        deleteTask->keepItem(path);
+    if (auto* deleteTask = qobject_cast<DeleteItemsTask*>(task())) {
+        if (itemChanged) {
+            deleteTask->keepItem(path);
+        } else {
+            for (const DeleteItemsTask::KeptCopy& copy : copies) {
+                // Once, though it may be the copy of several items.
+                if (!counts(copy, expected->stamp) && !m_copiesAnnounced.contains(copy.path)) {
+                    m_copiesAnnounced.insert(copy.path);
+                    deleteTask->announceKeptCopyChanged(copy.path);
+                }
+            }
+        }
+    }
     return false;
 }
 

@@ -3,8 +3,10 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/pathinfo.h"
 #include "core/tasks/abstractjob.h"
+#include "core/tasks/deleteitemstask.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace OB {
 
@@ -20,25 +22,37 @@ public:
     // A null info is ignored. Counts the item (and, when deleting a real
     // folder, everything listed below it) as found by the task.
     void addItem(const PathInfo& info);
-    // The same for an item that goes only while it still has `expected`;
-    // else it stays and the task of DeleteItemsTask announces it as kept.
-    void addItem(const PathInfo& info, const FileSystem::Stamp& expected);
+    // The same for an item that goes only while it still has `expected`,
+    // and, when `copies` are given, while one of them still counts (see
+    // DeleteItemsTask::setKeptCopies()); else it stays, and the task of
+    // DeleteItemsTask announces it as kept or the copies as changed.
+    void addItem(const PathInfo& info, const FileSystem::Stamp& expected,
+                 const DeleteItemsTask::KeptCopies& copies = {});
     const PathInfos& items() const { return m_items; }
 
     void execute() override;
 
 private:
     bool moveItemToTrash(const PathInfo& info);
-    // Whether the item at `index` is still as expected (asking while it is
-    // not, until it is or the user gives up); true for an item without an
-    // expected stamp.
+    struct Expectation
+    {
+        FileSystem::Stamp stamp;
+        DeleteItemsTask::KeptCopies copies;
+    };
+    // Whether the item at `index` is still as expected and one of its kept
+    // copies still counts (asking while not, until it is or the user gives
+    // up); true for an item without an expectation.
     bool isAsExpected(int index);
+    // Whether the copy is still as it was found and another file than the
+    // item of that stamp.
+    static bool counts(const DeleteItemsTask::KeptCopy& copy, const FileSystem::Stamp& item);
     // The index after the item at `index` and everything listed below it.
     int nextAfter(int index) const;
 
     PathInfos m_items;
     // By the index of the item in m_items.
-    QHash<int, FileSystem::Stamp> m_expected;
+    QHash<int, Expectation> m_expected;
+    QSet<Path> m_copiesAnnounced;
     bool m_skipAllChanged = false;
     bool m_moveToTrash;
 };

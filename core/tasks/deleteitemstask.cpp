@@ -102,12 +102,14 @@ bool DeleteItemsTask::prepare()
             pending = std::make_unique<DeleteItemsJob>(this, m_moveToTrash);
         const PathInfo info = CoreTaskUtils::getItemPathInfo(this, path, m_skipAllMissing);
         const auto expected = m_expectedStamps.constFind(path);
-        if (expected == m_expectedStamps.constEnd())
+        const KeptCopies copies = m_keptCopies.value(path);
+        if (expected == m_expectedStamps.constEnd() && copies.isEmpty())
             pending->addItem(info);
         else if (info.isNull())
             keepItem(path);
-        else
-            pending->addItem(info, *expected);
+        else  // An item held only by its copies is held as it is now.
+            pending->addItem(info, expected != m_expectedStamps.constEnd() ? *expected : FileSystem::stamp(path),
+                             copies);
         ++index;
     }
     if (pending)

@@ -5,6 +5,7 @@
 #include "core/tasks/abstracttask.h"
 
 #include <QHash>
+#include <QList>
 
 namespace OB {
 
@@ -37,12 +38,32 @@ public:
     // asked about and announced by itemKept(). Set before the task starts.
     void setExpectedStamps(const QHash<Path, FileSystem::Stamp>& stamps) { m_expectedStamps = stamps; }
     const QHash<Path, FileSystem::Stamp>& expectedStamps() const { return m_expectedStamps; }
+
+    // A file with the content of an item to delete that stays, with its
+    // stamp from when it was found equal; never one of the task's paths.
+    struct KeptCopy
+    {
+        Path path;
+        FileSystem::Stamp stamp;
+    };
+    using KeptCopies = QList<KeptCopy>;
+    // Each of these items goes only while one of its kept copies still has
+    // its stamp and is another file than the item, not a second name of it:
+    // the user let it go for that copy. Else the item stays, asked about, and
+    // each of its copies that no longer counts is announced by
+    // keptCopyChanged(). Set before the task starts.
+    void setKeptCopies(const QHash<Path, KeptCopies>& copies) { m_keptCopies = copies; }
+
     // On the task's thread.
     void keepItem(const Path& path) { emit itemKept(path); }
+    void announceKeptCopyChanged(const Path& path) { emit keptCopyChanged(path); }
 
 signals:
     // An item with an expected stamp that was not as expected and stays.
     void itemKept(const OB::Path& path);
+    // A kept copy that changed, was replaced or went since it was found, or
+    // that is the item's own file under another name.
+    void keptCopyChanged(const OB::Path& path);
 
 private:
     void setPaths(const Paths& paths);
@@ -50,6 +71,7 @@ private:
 
     Paths m_paths;
     QHash<Path, FileSystem::Stamp> m_expectedStamps;
+    QHash<Path, KeptCopies> m_keptCopies;
     bool m_moveToTrash;
     bool m_skipAllMissing = false;
 };

@@ -8,9 +8,11 @@ class DuplicatesModel;
 
 // The operations of the duplicates window's result list: a file goes (is
 // deleted or moved to the trash) only while it is as it was when it was found
-// equal to the others of its group. One that changed, was replaced or went
-// since is left alone, asked about, and leaves the list, which then no longer
-// shows it as a duplicate.
+// equal to the others of its group, and, unless the whole group goes, while
+// a file of its group that stays is too: that copy is why the user let it
+// go. One that changed, was replaced or went since is left alone, asked
+// about, and leaves the list, which then no longer shows it as a duplicate;
+// so does a copy that stays but no longer holds the same content.
 class DuplicatesOperations : public BaseDirListOperations
 {
     Q_OBJECT

@@ -14,6 +14,12 @@ namespace OB {
 
 namespace {
 
+ReplaceTextJob::BeforeWritingHook& beforeWritingHook()
+{
+    static ReplaceTextJob::BeforeWritingHook hook;
+    return hook;
+}
+
 // The whole file, or a null array when it cannot be read to its end.
 QByteArray readWhole(const Path& file)
 {
@@ -45,6 +51,9 @@ ReplaceTextJob::ReplaceTextJob(ReplaceTextTask* task, const PathInfo& file)
 void ReplaceTextJob::execute()
 {
     m_task->setCurrentItem(m_file.path);
+    // Taken before the read, of what the read goes through to: a change
+    // from then on, by another program, is not written over.
+    const FileSystem::Stamp read = FileSystem::stamp(m_file.path.toString(), true);
     const QByteArray content = readWhole(m_file.path);
     if (content.isNull()) {
         m_task->addFailure(m_file.path, ReplaceTextTask::tr("The file cannot be read."));
@@ -59,6 +68,12 @@ void ReplaceTextJob::execute()
     }
     if (!found)
         return;
+    if (beforeWritingHook())
+        beforeWritingHook()(m_file.path);
+    if (read.isNull() || !(FileSystem::stamp(m_file.path.toString(), true) == read)) {
+        m_task->addFailure(m_file.path, ReplaceTextTask::tr("The file has changed since it was read."));
+        return;
+    }
     switch (FileSystem::replaceFileContent(m_file.path, result)) {
     case ErrorCode::Success:
         return;
@@ -69,6 +84,11 @@ void ReplaceTextJob::execute()
         m_task->addFailure(m_file.path, ReplaceTextTask::tr("The file cannot be written."));
         return;
     }
+}
+
+void ReplaceTextJob::setBeforeWritingHook(BeforeWritingHook hook)
+{
+    beforeWritingHook() = std::move(hook);
 }
 
 QByteArray ReplaceTextJob::replaced(const QByteArray& content, const QString& before, const QString& after,

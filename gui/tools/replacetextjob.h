@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace OB {
 
 class ReplaceTextTask;
@@ -24,6 +26,12 @@ public:
     // tells whether anything was replaced.
     static QByteArray replaced(const QByteArray& content, const QString& before, const QString& after, bool& found,
                                QString& reason);
+
+    // Called on the task's thread between the read of a file and the look at
+    // whether it is still as read, before it is written; lets a test change
+    // the file there. Empty by default.
+    using BeforeWritingHook = std::function<void(const Path& file)>;
+    static void setBeforeWritingHook(BeforeWritingHook hook);
 
 private:
     ReplaceTextTask* m_task;

@@ -14,8 +14,9 @@ namespace OB {
 // job per file: literally and case-sensitively, keeping each file's
 // encoding and byte-order mark, and writing it so that it is at every
 // moment the old file or the new one, whole, with its owner, mode and links
-// kept. A file that cannot be changed keeps its content and is noted with
-// the reason; the task goes on with the next one.
+// kept. A file that cannot be changed, or that another program changed
+// between its read and its write, keeps its content and is noted with the
+// reason; the task goes on with the next one.
 class ReplaceTextTask : public AbstractTask
 {
     Q_OBJECT

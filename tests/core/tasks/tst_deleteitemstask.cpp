@@ -645,6 +645,54 @@ private slots:
         QVERIFY(!listing.contains("Path = 1"));
         QVERIFY(!listing.contains("Path = 2"));
     }
+
+    void keptCopyIsAnotherFile_data()
+    {
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("another file") << "file";
+        QTest::newRow("another name of the item") << "hard link";
+        QTest::newRow("a link to the item") << "link";
+        QTest::newRow("another file, to the trash") << "file, trash";
+    }
+
+    // An item goes for a copy of it that stays only while that copy holds its
+    // content apart from it: not a second name of the item, nor a link to
+    // it, each as it was found.
+    void keptCopyIsAnotherFile()
+    {
+        QFETCH(QString, copy);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("f"), "same"));
+        const QString g = tree.path(QStringLiteral("g"));
+        if (copy.startsWith(QLatin1String("file")))
+            QVERIFY(tree.makeFile(QStringLiteral("g"), "same"));
+        else if (copy == QLatin1String("hard link"))
+            QCOMPARE(::link(QFile::encodeName(tree.path(QStringLiteral("f"))).constData(), QFile::encodeName(g).constData()), 0);
+        else
+            QVERIFY(tree.makeSymlink(QStringLiteral("g"), QStringLiteral("f")));
+        const bool goes = copy.startsWith(QLatin1String("file"));
+        const Path f = filePath(tree.path(QStringLiteral("f")));
+        Broadcast broadcast;
+        auto* task = new DeleteItemsTask({f}, copy.endsWith(QLatin1String("trash")), &broadcast);
+        task->setExpectedStamps({{f, FileSystem::stamp(f)}});
+        task->setKeptCopies({{f, {{filePath(g), FileSystem::stamp(filePath(g))}}}});
+        QStringList announced;
+        QObject::connect(task, &DeleteItemsTask::keptCopyChanged, &broadcast,
+                         [&announced](const Path& path) { announced << path.toString(); });
+        QStringList messages;
+        const DeleteRun run = runTask(task, broadcast, [&](IssueAnswerer& answerer) {
+            answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                messages << static_cast<JobIssue*>(issue)->message;
+                return Answers::job(JobIssue::Skip)(issue);
+            });
+        });
+        QVERIFY(run.finished);
+        QCOMPARE(messages, goes ? QStringList()
+                                : QStringList{QStringLiteral("The copy that is kept is no longer the same as when it was found.")});
+        QCOMPARE(tree.exists(QStringLiteral("f")), !goes);
+        QCOMPARE(tree.read(QStringLiteral("g")), QByteArray("same"));
+        QTRY_COMPARE(announced, goes ? QStringList() : QStringList{g});
+    }
 };
 
 OB_TEST_MAIN(TestDeleteItemsTask)

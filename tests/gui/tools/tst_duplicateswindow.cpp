@@ -17,6 +17,9 @@
 #include <QHBoxLayout>
 #include <QSemaphore>
 
+#include <cstdio>
+#include <unistd.h>
+
 using OB::DuplicatesThread;
 using OB::DuplicatesWindow;
 using OB::Path;
@@ -299,6 +302,109 @@ private slots:
             QCOMPARE(m_tree->read(QStringLiteral("two/a")), now);
         QCOMPARE(m_tree->read(QStringLiteral("three/a")), QByteArray("small"));
         QTRY_COMPARE(shownPaths(*window), (QStringList{m_tree->path("one/big"), m_tree->path("two/new\nbig")}));
+    }
+
+    void deletingWaitsForTheCopyThatStays_data()
+    {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("toTrash");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QStringList>("gone");
+        QTest::addColumn<QStringList>("shown");
+        const QString copyChanged = QStringLiteral("The copy that is kept is no longer the same as when it was found.");
+        // two/a is the copy that stays; the chosen pair stays grouped.
+        const QStringList keepingTwo{"one/a", "three/a"};
+        const QStringList chosenPair{"one/a", "three/a"};
+        QTest::newRow("kept copy edited, time put back")
+            << keepingTwo << "edited" << false << copyChanged << QStringList() << chosenPair;
+        QTest::newRow("kept copy replaced by an equal file")
+            << keepingTwo << "replaced" << false << copyChanged << QStringList() << chosenPair;
+        QTest::newRow("kept copy removed")
+            << keepingTwo << "removed" << false << copyChanged << QStringList() << chosenPair;
+        QTest::newRow("kept copy edited, to the trash")
+            << keepingTwo << "edited" << true << copyChanged << QStringList() << chosenPair;
+        // Making the second name moves the first's change time: its own
+        // question comes first.
+        QTest::newRow("kept copy now a hard link of a chosen file")
+            << keepingTwo << "linked" << false << "The item has changed since it was found." << QStringList()
+            << QStringList();
+        QTest::newRow("one kept copy edited, another as found")
+            << QStringList{"one/a"} << "edited" << false << QString() << QStringList{"one/a"}
+            << QStringList{"three/a", "two/a"};
+        QTest::newRow("the whole group, on purpose")
+            << QStringList{"one/a", "two/a", "three/a"} << QString() << false << QString()
+            << QStringList{"one/a", "two/a", "three/a"} << QStringList();
+    }
+
+    // A file goes from the list for the copy of it that stays: while no file
+    // of its group that is not chosen with it is still as it was found (and
+    // another file than it), it is not deleted but asked about; the copy
+    // that no longer is leaves the list, and so does a group left with one
+    // file. Choosing a whole group deletes it, as asked.
+    void deletingWaitsForTheCopyThatStays()
+    {
+        QFETCH(QStringList, chosen);
+        QFETCH(QString, change);
+        QFETCH(bool, toTrash);
+        QFETCH(QString, asked);
+        QFETCH(QStringList, gone);
+        QFETCH(QStringList, shown);
+        makeTree();
+        QVERIFY(m_tree->makeFile(QStringLiteral("three/a"), "small"));
+        auto window = makeWindow();
+        search(*window, m_tree->root());
+        QCOMPARE(shownPaths(*window), (QStringList{m_tree->path("one/big"), m_tree->path("two/new\nbig"),
+                                                  m_tree->path("one/a"), m_tree->path("three/a"),
+                                                  m_tree->path("two/a")}));
+
+        // After the search, before the deletion, to the copy that stays.
+        const QString kept = QStringLiteral("two/a");
+        if (change == QLatin1String("edited")) {
+            QVERIFY(m_tree->rewriteKeepingTimes(kept, "SMALL"));
+        } else if (change == QLatin1String("replaced")) {
+            QVERIFY(m_tree->rewriteKeepingTimes(kept, "small", true));
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(m_tree->path(kept)));
+        } else if (change == QLatin1String("linked")) {
+            const QByteArray link = QFile::encodeName(m_tree->path(kept));
+            QCOMPARE(::link(QFile::encodeName(m_tree->path(QStringLiteral("one/a"))).constData(),
+                            (link + ".new").constData()),
+                     0);
+            QCOMPARE(::rename((link + ".new").constData(), link.constData()), 0);
+        }
+        QHash<QString, QByteArray> before;
+        for (const QString& name : {QStringLiteral("one/a"), QStringLiteral("two/a"), QStringLiteral("three/a")})
+            before.insert(name, m_tree->exists(name) ? m_tree->read(name) : QByteArray());
+
+        QWidget taskArea;
+        new QHBoxLayout(&taskArea);
+        OB::TaskManager manager(&taskArea, nullptr);
+        ModalAnswerer answerer;
+        if (!asked.isEmpty())
+            answerer.answer(ModalAnswer::button(QStringLiteral("Skip all")));
+        OB::Paths paths;
+        for (const QString& name : chosen)
+            paths << Path::fromString(m_tree->path(name), false);
+        window->listView()->operations()->doDeleteItems(paths, toTrash);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
+        QCOMPARE(answerer.seen().size(), asked.isEmpty() ? 0 : 1);
+        if (!asked.isEmpty())
+            QCOMPARE(answerer.seen().first().text.section(QLatin1Char('\n'), 0, 0), asked);
+
+        for (auto file = before.cbegin(); file != before.cend(); ++file) {
+            if (gone.contains(file.key()) || (change == QLatin1String("removed") && file.key() == kept)) {
+                QVERIFY2(!m_tree->exists(file.key()), qPrintable(file.key()));
+            } else {
+                QVERIFY2(m_tree->exists(file.key()), qPrintable(file.key()));
+                QCOMPARE(m_tree->read(file.key()), file.value());
+            }
+        }
+        QStringList expected{m_tree->path("one/big"), m_tree->path("two/new\nbig")};
+        for (const QString& name : shown)
+            expected << m_tree->path(name);
+        QTRY_COMPARE(shownPaths(*window), expected);
     }
 
     void looksRight_data() { OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}); }

@@ -9,6 +9,7 @@
 #include "gui/panel/searchstatuswidget.h"
 #include "gui/tasks/taskmanager.h"
 #include "gui/tools/searchmodel.h"
+#include "gui/tools/replacetextjob.h"
 #include "gui/tools/searchthread.h"
 
 #include "guitestmain.h"
@@ -22,9 +23,12 @@ using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -250,6 +254,65 @@ private slots:
         }
         QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
         QCOMPARE(m_tree->read(QStringLiteral("cut.txt")), content);
+    }
+
+    void replaceKeepsAFileChangedAfterItsRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("no change") << QString();
+        QTest::newRow("edited, same size, time put back") << "edited";
+        QTest::newRow("replaced by another file") << "replaced";
+        QTest::newRow("edited, through a link") << "edited through a link";
+    }
+
+    // Another program's change made between the read of a file and its
+    // write is not written over: the file keeps it and is listed with the
+    // reason. The change is made at the point between the two.
+    void replaceKeepsAFileChangedAfterItsRead()
+    {
+        QFETCH(QString, change);
+        QVERIFY(m_tree->makeFile(QStringLiteral("f.dat"), "one two\n"));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("f.txt"), QStringLiteral("f.dat")));
+        const QString searched = change.endsWith(QLatin1String("link")) ? QStringLiteral("f.txt") : QStringLiteral("f.dat");
+        const QByteArray other("one TWO\n");
+        // On the task's thread.
+        std::atomic<int> calls = 0;
+        std::atomic<bool> changed = false;
+        OB::ReplaceTextJob::setBeforeWritingHook([&](const Path& file) {
+            ++calls;
+            if (!change.isEmpty() && file.name() == searched)
+                changed = m_tree->rewriteKeepingTimes(QStringLiteral("f.dat"), other,
+                                                      change.startsWith(QLatin1String("replaced")));
+        });
+        const auto unhook = qScopeGuard([] { OB::ReplaceTextJob::setBeforeWritingHook({}); });
+        QWidget taskArea;
+        new QVBoxLayout(&taskArea);
+        OB::TaskManager tasks(&taskArea, nullptr);
+        OB::Preferences::autoMinimizeTasks.setValue(true);
+        auto window = openWindow();
+        textWindowField<OB::EditableComboBox>(*window, "namePattern")->setEditText(searched);
+        QVERIFY(searchFor(*window, QStringLiteral("one")));
+        QCOMPARE(rows(*window), QStringList{searched + QStringLiteral("|1")});
+        textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("1"));
+        {
+            ModalAnswerer answerer;
+            if (!change.isEmpty())
+                answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            textWindowField<OB::PushButton>(*window, "replace")->click();
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
+            if (!change.isEmpty()) {
+                const QString listed = answerer.seen().value(0).text;
+                QVERIFY2(listed.startsWith(QStringLiteral("The text could not be replaced in 1 file(s):")),
+                         qPrintable(listed));
+                QVERIFY2(listed.contains(m_tree->path(searched) + QStringLiteral("\n    The file has changed since it was read.")),
+                         qPrintable(listed));
+            }
+        }
+        QCOMPARE(calls.load(), 1);
+        QCOMPARE(changed.load(), !change.isEmpty());
+        QCOMPARE(m_tree->read(QStringLiteral("f.dat")), change.isEmpty() ? QByteArray("1 two\n") : other);
+        QVERIFY(QFileInfo(m_tree->path(QStringLiteral("f.txt"))).isSymLink());
     }
 
     // An expression that is no regular expression is said to be one, not
