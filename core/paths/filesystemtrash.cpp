@@ -137,18 +137,25 @@ bool volumeTrash(const QByteArray& top, MadeFolders& made, QByteArray& trash, in
     return false;
 }
 
-// Why the item's own folder refuses to let it go, for a move that failed
-// with `error`; empty when the folder is not at fault. A folder that may not
-// be written, or a sticky one whose item is someone else's.
-QString folderRefusal(const QByteArray& folder, const struct stat& item, int error)
+// Why the item at `source` or its own folder refuses to let it go, for a move
+// that failed with `error`; empty when neither is at fault. A folder that may
+// not be written, or a sticky one whose item is someone else's; or the item, a
+// folder that may not be written itself, whose ".." a move to another folder
+// changes.
+QString folderRefusal(const QByteArray& source, const struct stat& item, int error)
 {
     if (error != EACCES && error != EPERM)
         return QString();
+    const QByteArray folder = parentOf(source);
     struct stat st;
     const bool sticky = ::stat(folder.constData(), &st) == 0 && (st.st_mode & S_ISVTX) && st.st_uid != ::getuid()
                         && item.st_uid != ::getuid();
-    if (!sticky && ::access(folder.constData(), W_OK | X_OK) == 0)
+    if (!sticky && ::access(folder.constData(), W_OK | X_OK) == 0) {
+        if (S_ISDIR(item.st_mode) && ::access(source.constData(), W_OK) != 0)
+            return QObject::tr("The folder \"%1\" cannot be moved, as it may not be changed: %2.")
+                .arg(text(source), qt_error_string(error));
         return QString();
+    }
     return QObject::tr("The item cannot be taken out of its folder \"%1\", which may not be changed: %2.")
         .arg(text(folder), qt_error_string(error));
 }
@@ -257,7 +264,7 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
         if (written && error == EEXIST)
             continue;
         made.undo();
-        const QString refusal = written ? folderRefusal(parentOf(source), itemStatus, error) : QString();
+        const QString refusal = written ? folderRefusal(source, itemStatus, error) : QString();
         if (!refusal.isEmpty())
             return fail(refusal);
         return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2.")

@@ -142,6 +142,10 @@ CorePreferences::CorePreferences(QObject* parent)
     PreferenceKeys::declare(timeFormatKey, &PreferenceKeys::holds<QString>);
     PreferenceKeys::declare(disabledArchiveFormatsKey, &PreferenceKeys::holdsTexts);
     PreferenceKeys::declare(disabledImageFormatsKey, &PreferenceKeys::holdsTexts);
+    // An import of preferences is held to the entries of their lists.
+    PreferenceKeys::declareRange(sizeMultiplierFormat.key(), int(SizeFormat::Si), int(SizeFormat::Jedec));
+    PreferenceKeys::declareRange(folderModificationTimeOption.key(), int(FolderModificationTimeOption::FolderTimeOnly),
+                                 int(FolderModificationTimeOption::ContentTimeOnly));
 }
 
 // Deleting the temporary folder is the member deleter's work, unless it is to stay.

@@ -70,6 +70,10 @@ QString notInstalled()
 // The program set aside goes back in place of the new one; true when it is there again.
 bool putBack(const QString& executable, const QString& previous)
 {
+    // Nothing to put back (the new program's start took it away): the one
+    // there is the only program left.
+    if (!QFileInfo::exists(previous))
+        return false;
     QFile::remove(executable);
     return QFile::rename(previous, executable);
 }

@@ -253,6 +253,21 @@ Preferences::Preferences(QObject* parent)
     // Programs this computer has: another one's choice is no choice here.
     PreferenceKeys::declareProgram(terminal.key());
     PreferenceKeys::declareProgram(textEditor.key());
+    // A choice from a list is one of its entries, also where the preferences
+    // dialog does not show the list (or nothing but the program sets it).
+    PreferenceKeys::declareRange(thumbnailMode.key(), int(ThumbnailMode::RememberForFolders),
+                                 int(ThumbnailMode::DoNotRemember));
+    PreferenceKeys::declareRange(sortingMode.key(), int(SortingMode::RememberForFolders),
+                                 int(SortingMode::DoNotRemember));
+    PreferenceKeys::declareRange(tabsMode.key(), int(TabsMode::NoTabs), int(TabsMode::DoNotRestoreTabs));
+    PreferenceKeys::declareRange(textElideMode.key(), Qt::ElideLeft, Qt::ElideNone);
+    for (const QString& key : {changeLocationActionPosition.key(), backwardAndForwardActionsPosition.key(),
+                               goToParentActionPosition.key(), bookmarkActionPosition.key()})
+        PreferenceKeys::declareRange(key, int(ActionPosition::NotShown), int(ActionPosition::MainToolBar));
+    PreferenceKeys::declareRange(goBackOrForwardMode.key(), int(GoBackOrForwardMode::GoToFolder),
+                                 int(GoBackOrForwardMode::GoToItem));
+    PreferenceKeys::declareRange(proxyServerConfiguration.key(), int(ProxyServerConfiguration::NoProxy),
+                                 int(ProxyServerConfiguration::SystemConfiguration));
     // Only a language there is a translation for, as the language list offers.
     PreferenceKeys::declare(language.key(), [](const QVariant& value) {
         static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));

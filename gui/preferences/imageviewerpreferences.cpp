@@ -18,6 +18,7 @@ ImageViewerPreferences::ImageViewerPreferences()
     PreferenceKeys::declareRange(zoomStepPercent.key(), minimumZoomStepPercent, maximumZoomStepPercent);
     PreferenceKeys::declareRange(slideshowDelay.key(), minimumDelaySeconds, unbounded);
     PreferenceKeys::declareRange(hideToolbarsDelay.key(), minimumDelaySeconds, unbounded);
+    PreferenceKeys::declareRange(imageOrder.key(), Unsorted, ByName);
 }
 
 ImageViewerPreferences::~ImageViewerPreferences()

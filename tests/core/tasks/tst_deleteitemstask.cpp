@@ -433,6 +433,12 @@ private slots:
         QTest::newRow("read-only folder of the item") << "read-only folder" << false
                                                       << "The item cannot be taken out of its folder \"FOLDER\", "
                                                          "which may not be changed: ";
+        // A folder that may not be changed itself cannot move to another
+        // folder (its ".." would change): neither the trash nor the folder
+        // that holds it is at fault.
+        QTest::newRow("read-only folder as the item") << "read-only item folder" << false
+                                                      << "The folder \"ITEM\" cannot be moved, as it may not be "
+                                                         "changed: ";
     }
 
     // Started from a folder that must stay as it was: the trash is made where
@@ -468,14 +474,25 @@ private slots:
             folder = tree.path(QStringLiteral("ro"));
             QVERIFY(tree.makeDir(QStringLiteral("data"), 0777));
         }
+        const bool itemFolder = account == QLatin1String("read-only item folder");
+        if (itemFolder) {
+            QVERIFY(tree.makeDir(QStringLiteral("w")));
+            folder = tree.path(QStringLiteral("w"));
+            QVERIFY(tree.makeDir(QStringLiteral("data"), 0777));
+        }
         QVERIFY(tree.makeDir(QStringLiteral("started here"), 0777));
         const QString workDir = tree.path(QStringLiteral("started here"));
         const QString name = QStringLiteral("a b%c \u00e9.txt");
         const QString item = folder + QLatin1Char('/') + name;
-        QFile file(item);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("data");
-        file.close();
+        if (itemFolder) {
+            QVERIFY(QDir().mkdir(item));
+            QVERIFY(::chmod(QFile::encodeName(item).constData(), 0555) == 0);
+        } else {
+            QFile file(item);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("data");
+            file.close();
+        }
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
         if (account == QLatin1String("read-only folder")) {
             // Root's folder, which an ordinary user may not change.
@@ -491,13 +508,13 @@ private slots:
         }
         const QString trash = onVolume ? volume->path(QStringLiteral(".Trash-%1").arg(::getuid()))
                                        : dataHome + QStringLiteral("/Trash");
-        said.replace(QLatin1String("TRASH"), trash).replace(QLatin1String("FOLDER"), folder);
+        said.replace(QLatin1String("TRASH"), trash).replace(QLatin1String("FOLDER"), folder).replace(QLatin1String("ITEM"), item);
         const QByteArray before = TempTree::treeHash(folder);
 
         if (account == QLatin1String("read-only")) {
             // An ordinary user, whose data home is not writable.
             QCOMPARE(runUnprivileged("trashAsOrdinaryUser", {item, workDir, said}), 0);
-        } else if (account == QLatin1String("read-only folder")) {
+        } else if (account == QLatin1String("read-only folder") || itemFolder) {
             // An ordinary user with a data home of their own, whose item lies
             // in a folder they may not change.
             dataHome = tree.path(QStringLiteral("data"));

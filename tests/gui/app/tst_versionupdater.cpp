@@ -624,7 +624,7 @@ private slots:
     void programThatDoesNotRunIsPutBack_data()
     {
         QTest::addColumn<bool>("hangs");
-        QTest::newRow("ends at once") << false;
+        QTest::newRow("ends before telling") << false;
         QTest::newRow("hangs") << true;
     }
 
@@ -635,13 +635,16 @@ private slots:
         const QString executable = m_tree->path("Ombrix.AppImage");
         setEnvironment("APPIMAGE", executable);
         OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
-        if (hangs)
-            started.setHoldsUntilEnded();
-        // Should the updater leave it running, the test ends what it started.
-        const auto endStarted = qScopeGuard([executable] {
+        // It waits to be ended: one that ends by itself could bring the
+        // failure box up while the test still waits for its run, before
+        // anything answers the box. The test ends the one that does not hang.
+        started.setHoldsUntilEnded();
+        const auto endStarted = [executable] {
             for (const QString& pid : runningAs(executable))
                 ::kill(pid.toInt(), SIGKILL);
-        });
+        };
+        // Should the updater leave it running, the test ends what it started.
+        const auto endAtLast = qScopeGuard(endStarted);
         const QByteArray program = fakeProgramBytes(started);
         m_server->setBody("/api/v1/update", offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), program));
         m_server->setBody("/files/", program);
@@ -650,7 +653,11 @@ private slots:
 
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
-        OB::Test::TimerClock::advance(m_updater.get(), VersionUpdater::startDeadlineMs);
+        // An end is noticed as it happens, without waiting for the deadline.
+        if (hangs)
+            OB::Test::TimerClock::advance(m_updater.get(), VersionUpdater::startDeadlineMs);
+        else
+            endStarted();
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QVERIFY2(answerer.seen().value(0).text.startsWith(QStringLiteral(
                      "Ombrix update failed. The new version did not start. The previous version was put back.<br><br>")),
@@ -667,6 +674,40 @@ private slots:
         QCOMPARE(QDir(OB::CorePreferences::temporaryDir().toString())
                      .entryList({QStringLiteral("update-started-*")}, QDir::Files | QDir::Hidden),
                  QStringList());
+    }
+
+    // A program put in place that takes the previous one away (as a start of
+    // a build without the handshake does) but never tells that it runs: with
+    // nothing to put back, the program file stays; it is never removed.
+    void programFileStaysWhenThePreviousIsGone()
+    {
+        QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
+        const QString executable = m_tree->path("Ombrix.AppImage");
+        setEnvironment("APPIMAGE", executable);
+        setEnvironment("OB_TEST_PREVIOUS_PROGRAM", VersionUpdater::previousProgramPath(executable));
+        OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
+        started.setRemovesFileNamedBy("OB_TEST_PREVIOUS_PROGRAM");
+        started.setHoldsUntilEnded();
+        const auto endAtLast = qScopeGuard([executable] {
+            for (const QString& pid : runningAs(executable))
+                ::kill(pid.toInt(), SIGKILL);
+        });
+        const QByteArray program = fakeProgramBytes(started);
+        m_server->setBody("/api/v1/update", offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), program));
+        m_server->setBody("/files/", program);
+        clickUpdate();
+        QVERIFY(started.waitForCalls(1));
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        OB::Test::TimerClock::advance(m_updater.get(), VersionUpdater::startDeadlineMs);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY2(answerer.seen().value(0).text.startsWith(
+                     QStringLiteral("Ombrix update failed. The new version did not start.<br><br>")),
+                 qPrintable(answerer.seen().value(0).text));
+        QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Ombrix.AppImage")});
+        QCOMPARE(OB::Test::readFile(executable), program);
     }
 
     // A download that brings more than the answer declared stops as soon as

@@ -352,6 +352,11 @@ private slots:
                                                                        << QStringList{selfText} << "";
         QTest::newRow("chain of links, folder through an alias") << "docs/u" << "alias" << "a.txt" << ok
                                                                  << QStringList{selfText} << "";
+        // Nor is a link on the way: the new link would lead round to itself.
+        QTest::newRow("chain of links, a link on the way") << "docs/u" << "docs" << "t" << ok
+                                                           << QStringList{selfText} << "";
+        QTest::newRow("chain of links, a link on the way, another folder") << "links/v" << "docs" << "t" << ok
+                                                                            << QStringList{selfText} << "";
         // Another link to the same item is no item of its own: it is replaced.
         QTest::newRow("link to the item, replacing another link") << "docs/t" << "links" << "same"
                                                                   << QStringList{"Yes"}
@@ -376,6 +381,7 @@ private slots:
         QVERIFY(m_dir->makeSymlink("docs/u", QStringLiteral("t")));
         QVERIFY(m_dir->makeSymlink("links/toA", QStringLiteral("../docs/a.txt")));
         QVERIFY(m_dir->makeSymlink("links/same", file("docs/a.txt")));
+        QVERIFY(m_dir->makeSymlink("links/v", QStringLiteral("../docs/u")));
         QVERIFY(m_dir->makeFile("ro/file", "old"));
         QVERIFY(m_dir->setMode("ro", 0555));
         if (target.contains(QLatin1String("LONG"))) {
@@ -425,7 +431,9 @@ private slots:
             if (volume)
                 QCOMPARE(QFileInfo(volume->path(name)).symLinkTarget(), volume->path(QStringLiteral("old")));
         }
-        // The target is as it was: a file, not a link to itself.
+        // The target is as it was: a file, not a link to itself; the links on
+        // the way still lead to it.
+        QCOMPARE(QFileInfo(file("docs/u")).canonicalFilePath(), QFileInfo(file("docs/a.txt")).canonicalFilePath());
         QVERIFY(!QFileInfo(file("docs/a.txt")).isSymLink());
         QCOMPARE(OB::Test::readFile(file("docs/a.txt")), QByteArray("a"));
     }

@@ -320,6 +320,32 @@ private slots:
             << "Language" << QByteArray("\"" + QByteArray(200000, 'x') + "\"")
             << "Ignored, as no preference or not a value it takes: \"Preferences/Language\"." << "BEFORE";
         QTest::newRow("language with a translation") << "Language" << QByteArray("\"en\"") << "" << "en";
+        // Every choice from a list, wherever it is edited (or by nothing but
+        // the program itself): held to the entries there are.
+        const struct
+        {
+            const char* key;
+            const char* given;
+            const char* held;
+        } choices[] = {
+            {"UseSizeFormat", "7", "2"},
+            {"FolderModificationTimeOption", "-3", "0"},
+            {"SortingMode", "99", "2"},
+            {"ThumbnailMode", "3", "2"},
+            {"TabsOnStartup", "-1", "0"},
+            {"UseSystemProxyConfiguration", "5", "1"},
+            {"GoBackOrForwardMode", "2", "1"},
+            {"ChangeLocationActionPosition", "9", "2"},
+            {"BackwardAndForwardActionsPosition", "-9", "0"},
+            {"GoToParentActionPosition", "3", "2"},
+            {"BookmarkActionPosition", "1000", "2"},
+            {"TextElideMode", "40", "3"},
+            {"ImageViewer/ImageOrder", "2", "1"},
+        };
+        for (const auto& choice : choices) {
+            QTest::addRow("choice %s of %s", choice.given, choice.key)
+                << choice.key << QByteArray(choice.given) << held(choice.key, choice.held) << choice.held;
+        }
         QTest::newRow("text editor") << "TextEditor" << QByteArray("\"sh -c 'touch marker'\"") << leftOut("TextEditor")
                                      << "BEFORE";
         QTest::newRow("terminal") << "Terminal" << QByteArray("\"/tmp/run-me\"") << leftOut("Terminal") << "BEFORE";
