@@ -695,6 +695,32 @@ QString FileSystem::resolvedPath(const QString& path)
     return resolved ? FileNameCodec::decode(resolved.get(), qsizetype(std::strlen(resolved.get()))) : QString();
 }
 
+bool FileSystem::leadsTo(const QString& from, const QString& item)
+{
+    struct stat place;
+    if (::lstat(withoutTrailingSlashes(enc(item)).constData(), &place) != 0)
+        return false;
+    QByteArray current = withoutTrailingSlashes(enc(from));
+    // No further than the system follows links itself before it gives up.
+    constexpr int maxLinks = 40;
+    for (int step = 0; step <= maxLinks; ++step) {
+        struct stat st;
+        if (::lstat(current.constData(), &st) != 0)
+            return false;
+        if (st.st_dev == place.st_dev && st.st_ino == place.st_ino)
+            return true;
+        if (!S_ISLNK(st.st_mode))
+            return false;
+        const QByteArray text = readLinkText(current);
+        if (text.isEmpty())
+            return false;
+        // A relative text starts from the link's folder, reached as the
+        // system reaches it.
+        current = text.startsWith('/') ? text : current.left(current.lastIndexOf('/') + 1) + text;
+    }
+    return false;
+}
+
 bool FileSystem::isSameOrInside(const QString& item, const QString& folder)
 {
     struct stat target;

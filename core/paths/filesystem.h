@@ -113,6 +113,10 @@ public:
     // The path with every link in it followed, as the system resolves it;
     // empty when some part of it cannot be resolved.
     static QString resolvedPath(const QString& path);
+    // Whether the item at `item` (not followed) is the one at `from` or one
+    // that following the links from there passes or ends at. A link put in
+    // the place of such an item would lead to itself.
+    static bool leadsTo(const QString& from, const QString& item);
     // Whether the item is the folder or lies below it, by identity: the item's
     // path is resolved and each folder on its way up to "/" is compared with
     // the folder (followed when it is a link), so that links, bind mounts and

@@ -400,8 +400,10 @@ void TransferItemsTask::tellLeftOut(ExtractItemsJob* job, const TransferInfos& g
 
 bool TransferItemsTask::isSameLocalItem(const TransferInfo& info) const
 {
+    // A link counts as every item its way leads through: its copy in the
+    // place of one of them would lead to itself, and that item would be gone.
     return !info.existingTarget.isNull() && !info.source.path.isArchived() && !info.target.isArchived()
-        && FileSystem::isSameItem(info.source.path.toString(), info.target.toString());
+        && FileSystem::leadsTo(info.source.path.toString(), info.target.toString());
 }
 
 void TransferItemsTask::reportOntoItself(const Path& item)
@@ -564,8 +566,9 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
             info.existingTarget = targetHash.value(info.target.name());
         }
         // Through a hard link or another mount of the same folder, the target
-        // can be the item itself under another path. A rename looks at that
-        // once all names are known: another item of it may free the name.
+        // can be the item itself under another path, or what the item, a
+        // link, leads to. A rename looks at that once all names are known:
+        // another item of it may free the name.
         const bool sameItem = !samePath && m_type != Rename && isSameLocalItem(info);
         if (samePath || sameItem) {
             if (m_cloneIfSame) {

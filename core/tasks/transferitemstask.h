@@ -93,7 +93,8 @@ public:
 private:
     void reportPlanningFailure(const QString& reason, const QString& detailLabel = QString(),
                                const Path& detailPath = Path());
-    // The existing target is the source itself under another local path.
+    // The existing target is the source itself under another local path, or
+    // what the source, a link, leads to.
     bool isSameLocalItem(const TransferInfo& info) const;
     void reportOntoItself(const Path& item);
     // The listing of an archive for planning; a listing that fails is reported.

@@ -1,5 +1,6 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/passwordmasking.h"
+#include "core/paths/texts.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
 #include "core/tasks/deleteitemstask.h"
@@ -763,6 +764,117 @@ private slots:
             QCOMPARE(info.failedCount, c.failed);
         QCOMPARE(info.skippedCount, c.skipped);
         QCOMPARE(info.finishedCleanly(), c.finishes && info.failedCount == 0);
+    }
+
+    // A link copied or moved onto the item it leads to, at the end of its way
+    // or on it, would leave that item a link to itself: it is refused like an
+    // item onto itself, before the conflict question. The other way round, an
+    // item onto a link that leads back to it takes the link's place.
+    void linkOntoWhatItLeadsTo_data()
+    {
+        QTest::addColumn<QStringList>("items");  // "@" stands for the tree's root
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("target");     // a folder of the tree; empty for a rename
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("bindTarget");    // the target folder reached through a bind mount of it
+        QTest::addColumn<QStringList>("after");  // empty: refused, and nothing changed
+
+        const QStringList refused;
+        QTest::newRow("copy a link into the folder of the file it leads to")
+            << QStringList{"a/f -> ../b/f", "b/f"} << Type::Copy << "a/f" << "b" << "" << false << refused;
+        QTest::newRow("move a link into the folder of the file it leads to")
+            << QStringList{"a/f -> ../b/f", "b/f"} << Type::Move << "a/f" << "b" << "" << false << refused;
+        QTest::newRow("copy an absolute link into the folder of its file")
+            << QStringList{"a/f -> @/b/f", "b/f"} << Type::Copy << "a/f" << "b" << "" << false << refused;
+        QTest::newRow("copy a link that leads there through another link")
+            << QStringList{"a/f -> ../c/g", "c/g -> ../b/f", "b/f"} << Type::Copy << "a/f" << "b" << "" << false
+            << refused;
+        QTest::newRow("copy a link onto a link on its way")
+            << QStringList{"a/f -> ../b/f", "b/f -> ../c/f", "c/f"} << Type::Copy << "a/f" << "b" << "" << false
+            << refused;
+        QTest::newRow("copy a link into a link to the folder of its file")
+            << QStringList{"a/f -> ../b/f", "b/f", "lb -> b"} << Type::Copy << "a/f" << "lb" << "" << false
+            << refused;
+        QTest::newRow("copy a link into a bind mount of the folder of its file")
+            << QStringList{"a/f -> ../b/f", "b/f"} << Type::Copy << "a/f" << "b" << "" << true << refused;
+        QTest::newRow("move a link to a folder onto that folder")
+            << QStringList{"a/d -> ../b/d", "b/d/x"} << Type::Move << "a/d" << "b" << "" << false << refused;
+        QTest::newRow("copy a link to a folder onto that folder")
+            << QStringList{"a/d -> ../b/d", "b/d/x"} << Type::Copy << "a/d" << "b" << "" << false << refused;
+        QTest::newRow("copy a folder merged with one that holds what its link leads to")
+            << QStringList{"a/d/f -> ../../b/d/f", "b/d/f"} << Type::Copy << "a/d" << "b" << "" << false << refused;
+        QTest::newRow("copy a link under the name of its file")
+            << QStringList{"a/l -> ../b/f", "b/f"} << Type::Copy << "a/l" << "b" << "f" << false << refused;
+        QTest::newRow("rename a link to the name of its file")
+            << QStringList{"a/l -> f", "a/f"} << Type::Rename << "a/l" << "" << "f" << false << refused;
+
+        QTest::newRow("copy a file onto a link that leads to it")
+            << QStringList{"a/f", "b/f -> ../a/f"} << Type::Copy << "a/f" << "b" << "" << false
+            << QStringList{"a/", "a/f: a/f", "b/", "b/f: a/f"};
+        QTest::newRow("move a file onto a link that leads to it")
+            << QStringList{"a/f", "b/f -> ../a/f"} << Type::Move << "a/f" << "b" << "" << false
+            << QStringList{"a/", "b/", "b/f: a/f"};
+        QTest::newRow("copy a folder onto a link that leads to it")
+            << QStringList{"a/d/x", "b/d -> ../a/d"} << Type::Copy << "a/d" << "b" << "" << false
+            << QStringList{"a/", "a/d/", "a/d/x: a/d/x", "b/", "b/d/", "b/d/x: a/d/x"};
+        QTest::newRow("move a folder onto a link that leads to it")
+            << QStringList{"a/d/x", "b/d -> ../a/d"} << Type::Move << "a/d" << "b" << "" << false
+            << QStringList{"a/", "b/", "b/d/", "b/d/x: a/d/x"};
+    }
+
+    void linkOntoWhatItLeadsTo()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(Type, type);
+        QFETCH(QString, selected);
+        QFETCH(QString, target);
+        QFETCH(QString, pattern);
+        QFETCH(bool, bindTarget);
+        QFETCH(QStringList, after);
+
+        TempTree tree;
+        for (QString& item : items)
+            item.replace(QLatin1Char('@'), tree.root());
+        QVERIFY(makeTree(tree, items));
+        std::unique_ptr<BindMount> bind;
+        QString targetDir = target.isEmpty() ? QString() : tree.path(target);
+        if (bindTarget) {
+            bind = std::make_unique<BindMount>(targetDir);
+            if (!bind->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(bind->reason());
+            targetDir = bind->root();
+        }
+        const QByteArray before = TempTree::treeHash(tree.root());
+        const QStringList listed = treeListing(tree.root());
+
+        TaskRunner runner(new TransferItemsTask(type, Path(), selection({tree.path(selected)}), pattern,
+                                                targetDir.isEmpty() ? Path() : dirPath(targetDir), false));
+        QStringList failures;
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        // The user agrees to every replacement.
+        runner.answerer().answerAlways(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::Overwrite));
+        runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Merge));
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&failures](AbstractIssue* issue) {
+            failures.append(static_cast<TaskFailedIssue*>(issue)->message);
+            return Reply::Answered;
+        });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
+
+        if (after.isEmpty()) {
+            const QString reason = type == Type::Copy ? QStringLiteral("Item cannot be copied onto itself.")
+                                                      : QStringLiteral("Item cannot be moved onto itself.");
+            QCOMPARE(treeListing(tree.root()), listed);
+            QCOMPARE(TempTree::treeHash(tree.root()), before);
+            QCOMPARE(failures, QStringList{Texts::get(Texts::Id::OperationFailed) + ' ' + reason});
+            QVERIFY(runner.lastInfo().status != TaskStatus::Finished);
+        } else {
+            QCOMPARE(failures, QStringList());
+            QCOMPARE(treeListing(tree.root()), after);
+            QVERIFY(runner.lastInfo().finishedCleanly());
+        }
     }
 };
 
