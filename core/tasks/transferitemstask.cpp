@@ -220,6 +220,8 @@ bool TransferItemsTask::prepare()
     TransferInfos topLevel = generateTopLevelTransferInfos();
     if (m_planningFailed || !handlePauseOrAbort())
         return false;
+    if (isMove() && !checkMountPoints(topLevel))
+        return false;
     if (!TransferUtils::checkDirConflicts(this, topLevel))
         return false;
 
@@ -278,6 +280,27 @@ bool TransferItemsTask::checkMoveIntoSelf()
             issue.detailLabel = Texts::get(Texts::Id::Source);
             issue.detailPath = path;
             resolveIssue(&issue);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TransferItemsTask::checkMountPoints(const TransferInfos& topLevel)
+{
+    for (const TransferInfo& info : topLevel) {
+        const Path& path = info.source.path;
+        if (info.skip || path.isArchived() || !info.source.isRealDir())
+            continue;
+        // The system renames no mount point; a move by copying deletes each
+        // item once copied, which would empty the other volume. A rename
+        // takes a mount inside the folder along.
+        const QString reason = FileSystem::mountedVolumeReason(path.toString(), !info.actualMove);
+        if (!reason.isEmpty()) {
+            reportPlanningFailure((m_type == Rename ? QObject::tr("Item cannot be renamed.")
+                                                    : QObject::tr("Item cannot be moved."))
+                                      + QLatin1Char(' ') + reason,
+                                  Texts::get(Texts::Id::Source), path);
             return false;
         }
     }

@@ -72,6 +72,9 @@ public:
 
     // Steps of prepare(), for the task's thread.
     bool checkMoveIntoSelf();
+    // A move never takes another volume's content out of the folder it is
+    // mounted on, or inside of: false after telling so.
+    bool checkMountPoints(const TransferInfos& topLevel);
     bool checkSpaceOnTargetDrive(qint64 required, const Path& target);
     // Virtual so that a test can see the final plan.
     virtual bool prepareJobs(const TransferInfos& infos);
