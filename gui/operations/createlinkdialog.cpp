@@ -44,15 +44,11 @@ bool takesTargetsPlace(const Path& link, const Path& target)
     return link.name() == target.name() || FileSystem::isSameItem(link.toString(), target.toString());
 }
 
-// The item at the link's place is what the target leads to, through every
-// link on its way: replacing it would leave a loop and lose the item.
+// The item at the link's place is what the target leads to, or a link on
+// its way there: replacing it would leave a loop and lose the item.
 bool replacesWhatTargetLeadsTo(const Path& link, const Path& target)
 {
-    const FileSystem::Identity place = FileSystem::identity(link.toString());
-    if (place.isNull())
-        return false;
-    const QString resolved = FileSystem::resolvedPath(target.toString());
-    return !resolved.isEmpty() && FileSystem::identity(resolved) == place;
+    return FileSystem::leadsTo(target.toString(), link.toString());
 }
 
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)

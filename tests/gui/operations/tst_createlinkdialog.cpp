@@ -352,6 +352,8 @@ private slots:
                                                                        << QStringList{selfText} << "";
         QTest::newRow("chain of links, folder through an alias") << "docs/u" << "alias" << "a.txt" << ok
                                                                  << QStringList{selfText} << "";
+        QTest::newRow("chain of links, onto a link on its way") << "docs/u" << "docs" << "t" << ok
+                                                                << QStringList{selfText} << "";
         // Another link to the same item is no item of its own: it is replaced.
         QTest::newRow("link to the item, replacing another link") << "docs/t" << "links" << "same"
                                                                   << QStringList{"Yes"}
