@@ -130,14 +130,39 @@ QList<MountRecord> readMountTable()
     return records;
 }
 
-// A kernel that cannot tell (before 5.8) counts every folder as one: such a
-// folder is then left alone rather than reached into.
-bool isMountRoot(const QByteArray& path)
+// Whether a volume is mounted on the entry (links not followed), as the
+// kernel tells since 5.8. An entry that cannot be looked at is none.
+enum class MountRoot { No, Yes, Unknown };
+
+MountRoot mountRootAt(int dirFd, const char* name)
 {
     struct statx status;
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &status) != 0)
-        return false;
-    return !(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) || (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &status) != 0)
+        return MountRoot::No;
+    if (!(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return MountRoot::Unknown;
+    return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) ? MountRoot::Yes : MountRoot::No;
+}
+
+// A kernel that cannot tell counts every folder as one: such a folder is
+// then left alone rather than reached into.
+bool isMountRoot(const QByteArray& path)
+{
+    return mountRootAt(AT_FDCWD, path.constData()) != MountRoot::No;
+}
+
+// Where the kernel cannot tell: a folder on another device than the one
+// that holds it. A bind mount of the same volume goes unseen there.
+bool isMountedOn(int dirFd, const char* name)
+{
+    const MountRoot root = mountRootAt(dirFd, name);
+    if (root != MountRoot::Unknown)
+        return root == MountRoot::Yes;
+    struct stat st;
+    struct stat parent;
+    const QByteArray up = QByteArray(name) + "/..";
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
+        && ::fstatat(dirFd, up.constData(), &parent, 0) == 0 && st.st_dev != parent.st_dev;
 }
 
 bool isViewAt(const QByteArray& path, const struct stat& st, const QList<FileSystem::Identity>& views)
@@ -560,6 +585,10 @@ bool removeTreeAt(int dirFd, const QByteArray& name)
     QList<Level> levels;
     bool ok = true;
     auto open = [&](int parentFd, const QByteArray& entry) {
+        // Another volume mounted here is no part of the tree: it stays
+        // whole, and so do the folders above it.
+        if (isMountedOn(parentFd, entry.constData()))
+            return false;
         const int fd = ::openat(parentFd, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
         if (!d) {
@@ -693,6 +722,74 @@ QString FileSystem::resolvedPath(const QString& path)
 {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(enc(path).constData(), nullptr), &std::free);
     return resolved ? FileNameCodec::decode(resolved.get(), qsizetype(std::strlen(resolved.get()))) : QString();
+}
+
+bool FileSystem::leadsTo(const QString& from, const QString& item)
+{
+    struct stat place;
+    if (::lstat(withoutTrailingSlashes(enc(item)).constData(), &place) != 0)
+        return false;
+    QByteArray current = withoutTrailingSlashes(enc(from));
+    // No further than the system follows links itself before it gives up.
+    constexpr int maxLinks = 40;
+    for (int step = 0; step <= maxLinks; ++step) {
+        struct stat st;
+        if (::lstat(current.constData(), &st) != 0)
+            return false;
+        if (st.st_dev == place.st_dev && st.st_ino == place.st_ino)
+            return true;
+        if (!S_ISLNK(st.st_mode))
+            return false;
+        const QByteArray text = readLinkText(current);
+        if (text.isEmpty())
+            return false;
+        // A relative text starts from the link's folder, reached as the
+        // system reaches it.
+        current = text.startsWith('/') ? text : current.left(current.lastIndexOf('/') + 1) + text;
+    }
+    return false;
+}
+
+bool FileSystem::isMountPoint(const QString& path)
+{
+    return isMountedOn(AT_FDCWD, withoutTrailingSlashes(enc(path)).constData());
+}
+
+bool FileSystem::isMountPointAt(int dirFd, const QByteArray& name)
+{
+    return isMountedOn(dirFd, name.constData());
+}
+
+QStringList FileSystem::mountPointsWithin(const QString& folder)
+{
+    // A link holds nothing: the system's walks do not enter it.
+    const QByteArray text = withoutTrailingSlashes(enc(folder));
+    struct stat st;
+    if (::lstat(text.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    const QByteArray resolved = enc(resolvedPath(folder));
+    if (resolved.isEmpty())
+        return {};
+    QStringList mountPoints;
+    for (const MountRecord& mount : readMountTable()) {
+        const QString point = FileNameCodec::decode(mount.mountPoint);
+        if (isPathInside(mount.mountPoint, resolved) && !mountPoints.contains(point))
+            mountPoints.append(point);
+    }
+    return mountPoints;
+}
+
+QString FileSystem::mountedVolumeReason(const QString& folder, bool inside)
+{
+    if (isMountPoint(folder))
+        return QObject::tr("Another volume is mounted on it.");
+    if (!inside)
+        return QString();
+    const QStringList mountPoints = mountPointsWithin(folder);
+    if (mountPoints.isEmpty())
+        return QString();
+    return QObject::tr("Another volume is mounted inside it, on \"%1\".")
+        .arg(FileNameCodec::displayText(mountPoints.constFirst()));
 }
 
 bool FileSystem::isSameOrInside(const QString& item, const QString& folder)
@@ -1152,6 +1249,12 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
         return moveItem(source, target);
     if (!overwrite)
         return false;
+    // Deleting the old folder would reach into another volume mounted on it
+    // or inside it: it stays.
+    if (!mountedVolumeReason(target.toString()).isEmpty()) {
+        errno = EBUSY;
+        return false;
+    }
 
     // Set the old item aside rather than deleting it: if the move fails for
     // another reason (other drive, no permission), it goes back.

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -113,6 +114,23 @@ public:
     // The path with every link in it followed, as the system resolves it;
     // empty when some part of it cannot be resolved.
     static QString resolvedPath(const QString& path);
+    // Whether the item at `item` (not followed) is the one at `from` or one
+    // that following the links from there passes or ends at. A link put in
+    // the place of such an item would lead to itself.
+    static bool leadsTo(const QString& from, const QString& item);
+    // Whether another volume, or another view of one (a bind mount), is
+    // mounted on the folder; links are not followed.
+    static bool isMountPoint(const QString& path);
+    // The same for the entry `name` of the open folder `dirFd`.
+    static bool isMountPointAt(int dirFd, const QByteArray& name);
+    // The mount points at or below the folder, by their paths in the
+    // system's table of mounts, against the folder's path with every link in
+    // it resolved; none for a link.
+    static QStringList mountPointsWithin(const QString& folder);
+    // Why the folder cannot go as a whole without reaching into another
+    // volume: one is mounted on it or, with `inside`, below it; empty when
+    // none (and for anything but a folder).
+    static QString mountedVolumeReason(const QString& folder, bool inside = true);
     // Whether the item is the folder or lies below it, by identity: the item's
     // path is resolved and each folder on its way up to "/" is compared with
     // the folder (followed when it is a link), so that links, bind mounts and
@@ -192,7 +210,8 @@ public:
     // Moves the source into place, making the target's folder when missing.
     // An item already at the target is replaced when `overwrite` is set: it is
     // set aside first and deleted only once the source took its place; when the
-    // move fails, it is put back.
+    // move fails, it is put back. A folder with another volume mounted on it or
+    // inside it is never replaced (EBUSY).
     static bool forceMoveItem(const Path& source, const Path& target, bool overwrite = true);
 
     // --- The trash -----------------------------------------------------------
@@ -203,7 +222,8 @@ public:
     // absolute, never below the working folder. The item's ".trashinfo" names
     // its original path, percent-encoded. On failure nothing is left behind,
     // neither the info file nor a folder made for it, the item stays where it
-    // was and `why` says what went wrong.
+    // was and `why` says what went wrong. A folder that another volume is
+    // mounted on, or inside, is refused: that volume is no item to throw away.
     static bool moveToTrash(const Path& item, QString* why);
 
     // --- Deleting ----------------------------------------------------------
@@ -215,7 +235,8 @@ public:
     static bool forceDeleteDir(const QString& path);            // with all content
     // A file or link (also one to a folder) is removed, a folder with all its
     // content; true when nothing was there. Links inside are removed, never
-    // followed.
+    // followed. A folder that another volume is mounted on is left whole, and
+    // the folders above it stay (false).
     static bool forceDeletePath(const QString& path);
 
     // --- Folders, unique names, times -----------------------------------------

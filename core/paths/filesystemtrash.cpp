@@ -193,6 +193,12 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
     struct stat itemStatus;
     if (!source.startsWith('/') || ::lstat(source.constData(), &itemStatus) != 0)
         return fail(QObject::tr("The item cannot be read: %1.").arg(qt_error_string(errno)));
+    // The system does not rename a mount point, and a folder renamed with a
+    // mount inside would carry the other volume into the trash, to be
+    // emptied with it.
+    const QString mounted = FileSystem::mountedVolumeReason(item.toString());
+    if (!mounted.isEmpty())
+        return fail(mounted);
 
     const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
     MadeFolders made;

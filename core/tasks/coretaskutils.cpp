@@ -31,7 +31,9 @@ QString deletionFailedMessage(CoreTaskUtils::ItemKind kind, const CoreTaskUtils:
         break;
     }
     QString reason;
-    if (attempt.accessDenied)
+    if (attempt.mountPoint)
+        reason = QObject::tr("Another volume is mounted on it.", "it=folder");
+    else if (attempt.accessDenied)
         reason = Texts::get(Texts::Id::AccessDenied);
     else if (attempt.notEmpty)
         reason = QObject::tr("It is not empty.", "it=folder");

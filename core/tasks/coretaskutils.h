@@ -124,6 +124,9 @@ public:
         bool notEmpty = false;
         // The item could not even be reached (a folder that cannot be opened).
         bool accessDenied = false;
+        // Another volume is mounted on the folder: its content is not the
+        // folder's to delete.
+        bool mountPoint = false;
     };
 
     // Repeats `attempt` while the user answers Retry; the question names the

@@ -28,7 +28,9 @@ void DeleteItemsJob::addItem(const PathInfo& info)
         return;
     m_items.append(info);
     task()->incrementItemCount(1);
-    if (m_moveToTrash || !info.isRealDir())
+    // Another volume mounted on a folder is not its content: the deletion
+    // leaves it whole.
+    if (m_moveToTrash || !info.isRealDir() || FileSystem::isMountPoint(info.path.toString()))
         return;
     // Deleting needs only the kind of each item below.
     const PathInfos children = FileSystem::getChildPathKinds(info.path, nullptr, 100);

@@ -220,6 +220,8 @@ bool TransferItemsTask::prepare()
     TransferInfos topLevel = generateTopLevelTransferInfos();
     if (m_planningFailed || !handlePauseOrAbort())
         return false;
+    if (isMove() && !checkMountPoints(topLevel))
+        return false;
     if (!TransferUtils::checkDirConflicts(this, topLevel))
         return false;
 
@@ -278,6 +280,27 @@ bool TransferItemsTask::checkMoveIntoSelf()
             issue.detailLabel = Texts::get(Texts::Id::Source);
             issue.detailPath = path;
             resolveIssue(&issue);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TransferItemsTask::checkMountPoints(const TransferInfos& topLevel)
+{
+    for (const TransferInfo& info : topLevel) {
+        const Path& path = info.source.path;
+        if (info.skip || path.isArchived() || !info.source.isRealDir())
+            continue;
+        // The system renames no mount point; a move by copying deletes each
+        // item once copied, which would empty the other volume. A rename
+        // takes a mount inside the folder along.
+        const QString reason = FileSystem::mountedVolumeReason(path.toString(), !info.actualMove);
+        if (!reason.isEmpty()) {
+            reportPlanningFailure((m_type == Rename ? QObject::tr("Item cannot be renamed.")
+                                                    : QObject::tr("Item cannot be moved."))
+                                      + QLatin1Char(' ') + reason,
+                                  Texts::get(Texts::Id::Source), path);
             return false;
         }
     }
@@ -400,8 +423,10 @@ void TransferItemsTask::tellLeftOut(ExtractItemsJob* job, const TransferInfos& g
 
 bool TransferItemsTask::isSameLocalItem(const TransferInfo& info) const
 {
+    // A link counts as every item its way leads through: its copy in the
+    // place of one of them would lead to itself, and that item would be gone.
     return !info.existingTarget.isNull() && !info.source.path.isArchived() && !info.target.isArchived()
-        && FileSystem::isSameItem(info.source.path.toString(), info.target.toString());
+        && FileSystem::leadsTo(info.source.path.toString(), info.target.toString());
 }
 
 void TransferItemsTask::reportOntoItself(const Path& item)
@@ -564,8 +589,9 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
             info.existingTarget = targetHash.value(info.target.name());
         }
         // Through a hard link or another mount of the same folder, the target
-        // can be the item itself under another path. A rename looks at that
-        // once all names are known: another item of it may free the name.
+        // can be the item itself under another path, or what the item, a
+        // link, leads to. A rename looks at that once all names are known:
+        // another item of it may free the name.
         const bool sameItem = !samePath && m_type != Rename && isSameLocalItem(info);
         if (samePath || sameItem) {
             if (m_cloneIfSame) {

@@ -72,6 +72,9 @@ public:
 
     // Steps of prepare(), for the task's thread.
     bool checkMoveIntoSelf();
+    // A move never takes another volume's content out of the folder it is
+    // mounted on, or inside of: false after telling so.
+    bool checkMountPoints(const TransferInfos& topLevel);
     bool checkSpaceOnTargetDrive(qint64 required, const Path& target);
     // Virtual so that a test can see the final plan.
     virtual bool prepareJobs(const TransferInfos& infos);
@@ -93,7 +96,8 @@ public:
 private:
     void reportPlanningFailure(const QString& reason, const QString& detailLabel = QString(),
                                const Path& detailPath = Path());
-    // The existing target is the source itself under another local path.
+    // The existing target is the source itself under another local path, or
+    // what the source, a link, leads to.
     bool isSameLocalItem(const TransferInfo& info) const;
     void reportOntoItself(const Path& item);
     // The listing of an archive for planning; a listing that fails is reported.

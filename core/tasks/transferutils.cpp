@@ -165,6 +165,22 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
                 return false;
             }
         }
+        // Deleting the old folder would reach into another volume mounted
+        // on it or inside it.
+        for (const TransferInfo& info : std::as_const(infos)) {
+            if (!isDirOntoDir(info) || info.existingTarget.path.isArchived())
+                continue;
+            const QString reason = FileSystem::mountedVolumeReason(info.existingTarget.path.toString());
+            if (reason.isEmpty())
+                continue;
+            TaskFailedIssue failed;
+            failed.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
+                + QObject::tr("A folder cannot be replaced.") + QLatin1Char(' ') + reason;
+            failed.detailLabel = Texts::get(Texts::Id::Target);
+            failed.detailPath = info.existingTarget.path;
+            task->resolveIssue(&failed);
+            return false;
+        }
     }
 
     for (TransferInfo& info : infos) {

@@ -2,6 +2,7 @@
 
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
 #include "core/tasks/abstractjob.h"
 #include "core/tasks/coretaskutils.h"
 
@@ -84,6 +85,19 @@ bool TreeDeleter::deleteEntry(int dirFd, const QByteArray& name, int& index)
 bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& index, int item)
 {
     const Path path = m_paths.at(item);
+
+    if (FileSystem::isMountPointAt(dirFd, name)) {
+        // Another volume's content is not entered: it stays whole, and the
+        // folder it is mounted on with it, until it is unmounted.
+        passOver(path, index, false);
+        return CoreTaskUtils::deleteAsking(m_job, path, Kind::Dir, [&] {
+            Attempt attempt;
+            attempt.mountPoint = FileSystem::isMountPointAt(dirFd, name);
+            if (!attempt.mountPoint)
+                attempt = unlinkAt(dirFd, name, AT_REMOVEDIR);
+            return attempt;
+        });
+    }
 
     FileHandle dir;
     bool gone = false;

@@ -16,8 +16,9 @@ class AbstractJob;
 // A top item is reached by its path as given; everything below it is reached
 // through the opened folder above it, so a link that takes a folder's place
 // after the list was made is removed itself and the items listed below that
-// place are left alone. Every failure is asked about as the deleting
-// functions of CoreTaskUtils do.
+// place are left alone. A folder that another volume is mounted on is not
+// entered and stays. Every failure is asked about as the deleting functions
+// of CoreTaskUtils do.
 class TreeDeleter
 {
 public:

@@ -44,33 +44,11 @@ bool takesTargetsPlace(const Path& link, const Path& target)
     return link.name() == target.name() || FileSystem::isSameItem(link.toString(), target.toString());
 }
 
-// The item at the link's place is what the target leads to, or a link on its
-// way there: replacing it would leave a loop, and lose the item at the end.
+// The item at the link's place is what the target leads to, or a link on
+// its way there: replacing it would leave a loop and lose the item.
 bool replacesWhatTargetLeadsTo(const Path& link, const Path& target)
 {
-    const FileSystem::Identity place = FileSystem::identity(link.toString());
-    if (place.isNull())
-        return false;
-    // As many links as the system follows before it calls the way a loop.
-    constexpr int mostLinks = 40;
-    QString step = target.toString();
-    for (int links = 0; links <= mostLinks; ++links) {
-        const FileSystem::Identity here = FileSystem::identity(step);
-        if (here.isNull())
-            return false;
-        if (here == place)
-            return true;
-        const QString text = FileSystem::linkTarget(PathInfo(Path::fromString(step, false), 0, 0, 0));
-        if (text.isEmpty())
-            return false;
-        // A relative text is read from the link's real folder: ".." in it
-        // leaves that folder, not the way the link was reached.
-        const QString folder = FileSystem::resolvedPath(step.left(step.lastIndexOf(QLatin1Char('/'))));
-        if (!text.startsWith(QLatin1Char('/')) && folder.isEmpty())
-            return false;
-        step = text.startsWith(QLatin1Char('/')) ? text : folder + QLatin1Char('/') + text;
-    }
-    return false;
+    return FileSystem::leadsTo(target.toString(), link.toString());
 }
 
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using OB::ErrorCode;
 using OB::FileSystem;
@@ -364,6 +365,57 @@ private slots:
 
         QCOMPARE(FileSystem::absoluteLinkTarget(info(QStringLiteral("sub/relative"))), tree.path(QStringLiteral("file")));
         QVERIFY(FileSystem::absoluteLinkTarget(info(QStringLiteral("file"))).isEmpty());
+    }
+
+    // Which items the way from an item through its links passes; the item at
+    // the other end is looked at itself, never followed.
+    void leadsTo_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("leads");
+
+        QTest::newRow("an item to itself") << "b/f" << "b/f" << true;
+        QTest::newRow("a hard link to its other name") << "b/hard" << "b/f" << true;
+        QTest::newRow("a link to what it leads to") << "a/rel" << "b/f" << true;
+        QTest::newRow("an absolute link to what it leads to") << "a/abs" << "b/f" << true;
+        QTest::newRow("a chain to its end") << "a/chain" << "b/f" << true;
+        QTest::newRow("a chain to a link on its way") << "a/chain" << "c/hop" << true;
+        QTest::newRow("through a link to the folder") << "a/viaFolder" << "b/f" << true;
+        QTest::newRow("to the file through a link to its folder") << "a/rel" << "lb/f" << true;
+        QTest::newRow("a link to another file") << "a/other" << "b/f" << false;
+        QTest::newRow("another link to the same file is not on the way") << "a/rel" << "a/abs" << false;
+        QTest::newRow("a file to a link that leads to it") << "b/f" << "a/rel" << false;
+        QTest::newRow("a dangling link") << "a/dangling" << "b/f" << false;
+        QTest::newRow("nothing at the other end") << "a/rel" << "b/none" << false;
+        QTest::newRow("a loop ends") << "a/loop1" << "b/f" << false;
+        QTest::newRow("a loop passes its own links") << "a/loop1" << "a/loop2" << true;
+    }
+
+    void leadsTo()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, item);
+        QFETCH(bool, leads);
+
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("b/f"), "f"));
+        QVERIFY(tree.makeFile(QStringLiteral("b/g"), "g"));
+        QCOMPARE(::link(QFile::encodeName(tree.path(QStringLiteral("b/f"))).constData(),
+                        QFile::encodeName(tree.path(QStringLiteral("b/hard"))).constData()),
+                 0);
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/rel"), QStringLiteral("../b/f")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/abs"), tree.path(QStringLiteral("b/f"))));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/chain"), QStringLiteral("../c/hop")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("c/hop"), QStringLiteral("../b/f")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("lb"), QStringLiteral("b")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/viaFolder"), QStringLiteral("../lb/f")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/other"), QStringLiteral("../b/g")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/dangling"), QStringLiteral("../b/none")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/loop1"), QStringLiteral("loop2")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/loop2"), QStringLiteral("loop1")));
+
+        QCOMPARE(FileSystem::leadsTo(tree.path(from), tree.path(item)), leads);
     }
 
     void linkWithoutSizeIsReadWhole()

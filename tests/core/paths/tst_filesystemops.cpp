@@ -17,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <latch>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +29,7 @@ using OB::ErrorCode;
 using OB::FileSystem;
 using OB::Path;
 using OB::PathInfo;
+using OB::Test::BindMount;
 using OB::Test::SmallVolume;
 using OB::Test::TempTree;
 
@@ -888,6 +890,80 @@ private slots:
         QVERIFY(!tree.exists(QStringLiteral("dangling")));
         QVERIFY(FileSystem::forceDeleteFile(tree.path(QStringLiteral("loop"))));
         QVERIFY(!FileSystem::forceDeleteFile(tree.path(QStringLiteral("loop"))));
+    }
+
+    // Another volume mounted on a folder, or inside it, is told apart from
+    // the folder's own content, and no removal or replacement reaches into it.
+    void mountedVolumesStayWhole_data()
+    {
+        QTest::addColumn<bool>("tmpfs");  // else a bind mount of a folder of the tree
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("left");  // the entries of "w" afterwards
+
+        const QStringList untouched{QStringLiteral("keep"), QStringLiteral("m")};
+        QTest::newRow("delete the mount point") << false << "delete w/m" << untouched;
+        QTest::newRow("delete a folder holding a tmpfs") << true << "delete w" << QStringList{QStringLiteral("m")};
+        QTest::newRow("replace the mount point") << false << "replace w/m" << untouched;
+        QTest::newRow("replace a folder holding a tmpfs") << true << "replace w" << untouched;
+    }
+
+    void mountedVolumesStayWhole()
+    {
+        QFETCH(bool, tmpfs);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, left);
+
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("w/keep"), "k"));
+        QVERIFY(tree.makeDir(QStringLiteral("w/m")));
+        QVERIFY(tree.makeFile(QStringLiteral("v/sub/a"), "a"));
+        QVERIFY(tree.makeFile(QStringLiteral("new/n"), "n"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("lw"), QStringLiteral("w")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("lm"), QStringLiteral("w/m")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("up"), QStringLiteral(".")));
+        std::unique_ptr<SmallVolume> volume;
+        QString content = tree.path(QStringLiteral("v"));
+        if (tmpfs) {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            content = volume->root();
+            QFile file(volume->path(QStringLiteral("a")));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("a") == 1);
+        }
+        BindMount mount(content, tree.path(QStringLiteral("w/m")));
+        if (!mount.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(mount.reason());
+        const QByteArray volumeBefore = TempTree::treeHash(content);
+
+        const QString mountPoint = QFileInfo(tree.path(QStringLiteral("w/m"))).canonicalFilePath();
+        QVERIFY(FileSystem::isMountPoint(tree.path(QStringLiteral("w/m"))));
+        QVERIFY(FileSystem::isMountPoint(tree.path(QStringLiteral("w/m/"))));
+        QVERIFY(!FileSystem::isMountPoint(tree.path(QStringLiteral("w"))));
+        QVERIFY(!FileSystem::isMountPoint(tree.path(QStringLiteral("lm"))));
+        QVERIFY(!FileSystem::isMountPoint(tree.path(QStringLiteral("w/keep"))));
+        QVERIFY(!FileSystem::isMountPoint(tree.path(QStringLiteral("new"))));
+        QCOMPARE(FileSystem::mountPointsWithin(tree.path(QStringLiteral("w"))), QStringList{mountPoint});
+        QCOMPARE(FileSystem::mountPointsWithin(tree.path(QStringLiteral("up/w"))), QStringList{mountPoint});
+        QCOMPARE(FileSystem::mountPointsWithin(tree.path(QStringLiteral("w/m"))), QStringList{mountPoint});
+        QCOMPARE(FileSystem::mountPointsWithin(tree.path(QStringLiteral("lw"))), QStringList());
+        QCOMPARE(FileSystem::mountPointsWithin(tree.path(QStringLiteral("new"))), QStringList());
+        QCOMPARE(FileSystem::mountedVolumeReason(tree.path(QStringLiteral("w/m"))),
+                 QStringLiteral("Another volume is mounted on it."));
+        QCOMPARE(FileSystem::mountedVolumeReason(tree.path(QStringLiteral("w"))),
+                 QStringLiteral("Another volume is mounted inside it, on \"%1\".").arg(mountPoint));
+        QCOMPARE(FileSystem::mountedVolumeReason(tree.path(QStringLiteral("w")), false), QString());
+
+        const QString target = tree.path(operation.section(QLatin1Char(' '), 1));
+        if (operation.startsWith(QLatin1String("delete")))
+            QVERIFY(!FileSystem::forceDeletePath(target));
+        else
+            QVERIFY(!FileSystem::forceMoveItem(dirPath(tree.path(QStringLiteral("new"))), dirPath(target), true));
+
+        QCOMPARE(TempTree::treeHash(content), volumeBefore);
+        QVERIFY(FileSystem::isMountPoint(tree.path(QStringLiteral("w/m"))));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("w"))), left);
+        QCOMPARE(tree.read(QStringLiteral("new/n")), QByteArray("n"));
     }
 
     // Removing in a folder that may not be searched cannot be told to have

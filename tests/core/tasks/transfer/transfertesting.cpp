@@ -9,7 +9,13 @@
 #include "core/tasks/moveitemsjob.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 
+#include "temptree.h"
+
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
+
+#include <unistd.h>
 
 namespace OB::Test {
 
@@ -53,6 +59,49 @@ bool PlanningTask::prepareJobs(const TransferInfos& infos)
 {
     plan = infos;
     return TransferItemsTask::prepareJobs(infos);
+}
+
+bool makeTree(const TempTree& tree, const QStringList& items)
+{
+    for (const QString& item : items) {
+        bool ok = true;
+        if (item.contains(QLatin1String(" -> "))) {
+            const QStringList parts = item.split(QStringLiteral(" -> "));
+            ok = tree.makeSymlink(parts.at(0), parts.at(1));
+        } else if (item.endsWith(QLatin1Char('/'))) {
+            ok = tree.makeDir(item.chopped(1));
+        } else {
+            ok = tree.makeFile(item, item.toUtf8());
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QStringList treeListing(const QString& root)
+{
+    QStringList lines;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(root.size() + 1);
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) {
+            char text[4096];
+            const ssize_t size = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+            lines.append(rel + QLatin1String(" -> ") + QFile::decodeName(QByteArray(text, size > 0 ? int(size) : 0)));
+        } else if (info.isDir()) {
+            lines.append(rel + QLatin1Char('/'));
+        } else {
+            QFile file(path);
+            lines.append(rel + QLatin1String(": ")
+                         + QString::fromUtf8(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>")));
+        }
+    }
+    lines.sort();
+    return lines;
 }
 
 Path localPath(const QString& text)

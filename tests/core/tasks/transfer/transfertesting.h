@@ -15,6 +15,8 @@ Q_DECLARE_METATYPE(OB::TransferItemsTask::Type)
 
 namespace OB::Test {
 
+class TempTree;
+
 // Plans like the transfer task, records what came out and ends the task
 // before any job runs.
 class PlanningTask : public TransferItemsTask
@@ -44,6 +46,13 @@ public:
 private:
     Stop m_stop;
 };
+
+// Makes files that hold their own relative path, folders (a trailing '/')
+// and links ("name -> link text"); false when one cannot be made.
+bool makeTree(const TempTree& tree, const QStringList& items);
+// Every item below `root` by relative path, sorted, as makeTree takes them:
+// "dir/", "link -> link text" and "file: content". Links are not entered.
+QStringList treeListing(const QString& root);
 
 // Local paths of a folder; a trailing '/' makes a folder path.
 Path localPath(const QString& text);

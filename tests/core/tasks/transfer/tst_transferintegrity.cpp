@@ -1,5 +1,6 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/passwordmasking.h"
+#include "core/paths/texts.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
 #include "core/tasks/deleteitemstask.h"
@@ -763,6 +764,250 @@ private slots:
             QCOMPARE(info.failedCount, c.failed);
         QCOMPARE(info.skippedCount, c.skipped);
         QCOMPARE(info.finishedCleanly(), c.finishes && info.failedCount == 0);
+    }
+
+    // Another volume mounted on a folder, or inside one, is never emptied by
+    // a trash, a delete or a move: each is refused with the reason, and
+    // nothing on either volume changes but what the user could mean.
+    void mountPointsStayWhole_data()
+    {
+        QTest::addColumn<bool>("tmpfs");         // else a bind mount of a folder of the tree
+        // "trash", "delete", "move", "rename", or "replace": copy "x/w" here and
+        // replace the folder "w" with it.
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("selected");   // "w/m" is the mount point
+        QTest::addColumn<bool>("otherDrive");    // a move goes to another volume, else to "out"
+        QTest::addColumn<QString>("refusal");    // "%1": the mount point
+        QTest::addColumn<QStringList>("after");  // the listing of "w" (not below the mount); empty: unchanged
+
+        const QString trash = QStringLiteral("Item cannot be moved to the Trash.\n");
+        const QString onIt = QStringLiteral("Another volume is mounted on it.");
+        const QString inside = QStringLiteral("Another volume is mounted inside it, on \"%1\".");
+        const QString deleteIt = QStringLiteral("Folder cannot be deleted. ");
+        const QString moveIt = QStringLiteral("Operation failed. Item cannot be moved. ");
+        QTest::newRow("trash a bind mount point") << false << "trash" << "w/m" << false << trash + onIt << QStringList();
+        QTest::newRow("trash a tmpfs mount point") << true << "trash" << "w/m" << false << trash + onIt << QStringList();
+        QTest::newRow("trash a folder holding a mount point")
+            << false << "trash" << "w" << false << trash + inside << QStringList();
+        QTest::newRow("delete a bind mount point")
+            << false << "delete" << "w/m" << false << deleteIt + onIt << QStringList();
+        QTest::newRow("delete a tmpfs mount point")
+            << true << "delete" << "w/m" << false << deleteIt + onIt << QStringList();
+        QTest::newRow("delete a folder holding a mount point")
+            << true << "delete" << "w" << false << deleteIt + onIt << QStringList{"w/", "w/m/"};
+        QTest::newRow("move a bind mount point to another folder")
+            << false << "move" << "w/m" << false << moveIt + onIt << QStringList();
+        QTest::newRow("move a tmpfs mount point to another folder")
+            << true << "move" << "w/m" << false << moveIt + onIt << QStringList();
+        QTest::newRow("move a folder holding a mount point to another drive")
+            << false << "move" << "w" << true << moveIt + inside << QStringList();
+        QTest::newRow("replace a folder holding a mount point")
+            << true << "replace" << "x/w" << false
+            << "Operation failed. A folder cannot be replaced. " + inside << QStringList();
+        QTest::newRow("rename a mount point")
+            << true << "rename" << "w/m" << false << "Operation failed. Item cannot be renamed. " + onIt << QStringList();
+    }
+
+    void mountPointsStayWhole()
+    {
+        QFETCH(bool, tmpfs);
+        QFETCH(QString, action);
+        QFETCH(QString, selected);
+        QFETCH(bool, otherDrive);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, after);
+
+        TempTree tree;
+        QVERIFY(makeTree(tree, {"w/m/", "w/keep", "out/", "v/a", "v/sub/b", "x/w/new"}));
+        std::unique_ptr<SmallVolume> volume;
+        QString content = tree.path("v");
+        if (tmpfs) {
+            volume = std::make_unique<SmallVolume>();
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            content = volume->root();
+            QVERIFY(QDir().mkpath(volume->path("sub")));
+            for (const QString& name : {QStringLiteral("a"), QStringLiteral("sub/b")}) {
+                QFile file(volume->path(name));
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(name.toUtf8()) > 0);
+            }
+        }
+        std::unique_ptr<SmallVolume> drive;
+        if (otherDrive) {
+            drive = std::make_unique<SmallVolume>();
+            if (!drive->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(drive->reason());
+        }
+        BindMount mount(content, tree.path("w/m"));
+        if (!mount.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(mount.reason());
+
+        const QByteArray volumeBefore = TempTree::treeHash(content);
+        const QByteArray treeBefore = TempTree::treeHash(tree.root());
+        const QStringList listed = treeListing(tree.path("w"));
+
+        const Path item = Path::fromString(tree.path(selected), true);
+        AbstractTask* task = nullptr;
+        if (action == QLatin1String("trash") || action == QLatin1String("delete"))
+            task = new DeleteItemsTask({item}, action == QLatin1String("trash"));
+        else if (action == QLatin1String("replace"))
+            task = new TransferItemsTask(Type::Copy, Path(), selection({item.toString()}), QString(),
+                                         dirPath(tree.root()), false);
+        else if (action == QLatin1String("move"))
+            task = new TransferItemsTask(Type::Move, Path(), selection({item.toString()}), QString(),
+                                         dirPath(otherDrive ? drive->root() : tree.path("out")), false);
+        else
+            task = new TransferItemsTask(Type::Rename, Path(), selection({item.toString()}), QStringLiteral("n"),
+                                         Path(), false);
+        TaskRunner runner(task);
+        QStringList messages;
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&messages](AbstractIssue* issue) {
+            messages.append(static_cast<TaskFailedIssue*>(issue)->message);
+            return Reply::Answered;
+        });
+        runner.answerer().answerAlways(AbstractIssue::Job, [&messages](AbstractIssue* issue) {
+            auto* job = static_cast<JobIssue*>(issue);
+            messages.append(job->message);
+            job->result = JobIssue::Skip;
+            return Reply::Answered;
+        });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
+
+        QCOMPARE(TempTree::treeHash(content), volumeBefore);
+        QVERIFY2(FileSystem::isMountPoint(tree.path("w/m")), "the mount point moved");
+        if (after.isEmpty()) {
+            QCOMPARE(treeListing(tree.path("w")), listed);
+            QCOMPARE(TempTree::treeHash(tree.root()), treeBefore);
+        } else {
+            QStringList below;
+            for (const QString& line : treeListing(tree.root())) {
+                // Not what lies below the mount point: that is the volume's.
+                if (line.startsWith(QLatin1String("w/")) && !(line.startsWith(QLatin1String("w/m/")) && line.size() > 4))
+                    below.append(line);
+            }
+            QCOMPARE(below, after);
+        }
+        if (drive)
+            QCOMPARE(TempTree::entryNames(drive->root()), QStringList());
+        QCOMPARE(TempTree::entryNames(tree.path("out")), QStringList());
+        QCOMPARE(messages, QStringList{QString(refusal).replace(QLatin1String("%1"),
+                                                                 QFileInfo(tree.path("w/m")).canonicalFilePath())});
+        QVERIFY(!runner.lastInfo().finishedCleanly());
+    }
+
+    // A link copied or moved onto the item it leads to, at the end of its way
+    // or on it, would leave that item a link to itself: it is refused like an
+    // item onto itself, before the conflict question. The other way round, an
+    // item onto a link that leads back to it takes the link's place.
+    void linkOntoWhatItLeadsTo_data()
+    {
+        QTest::addColumn<QStringList>("items");  // "@" stands for the tree's root
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("target");     // a folder of the tree; empty for a rename
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("bindTarget");    // the target folder reached through a bind mount of it
+        QTest::addColumn<QStringList>("after");  // empty: refused, and nothing changed
+
+        const QStringList refused;
+        QTest::newRow("copy a link into the folder of the file it leads to")
+            << QStringList{"a/f -> ../b/f", "b/f"} << Type::Copy << "a/f" << "b" << "" << false << refused;
+        QTest::newRow("move a link into the folder of the file it leads to")
+            << QStringList{"a/f -> ../b/f", "b/f"} << Type::Move << "a/f" << "b" << "" << false << refused;
+        QTest::newRow("copy an absolute link into the folder of its file")
+            << QStringList{"a/f -> @/b/f", "b/f"} << Type::Copy << "a/f" << "b" << "" << false << refused;
+        QTest::newRow("copy a link that leads there through another link")
+            << QStringList{"a/f -> ../c/g", "c/g -> ../b/f", "b/f"} << Type::Copy << "a/f" << "b" << "" << false
+            << refused;
+        QTest::newRow("copy a link onto a link on its way")
+            << QStringList{"a/f -> ../b/f", "b/f -> ../c/f", "c/f"} << Type::Copy << "a/f" << "b" << "" << false
+            << refused;
+        QTest::newRow("copy a link into a link to the folder of its file")
+            << QStringList{"a/f -> ../b/f", "b/f", "lb -> b"} << Type::Copy << "a/f" << "lb" << "" << false
+            << refused;
+        QTest::newRow("copy a link into a bind mount of the folder of its file")
+            << QStringList{"a/f -> ../b/f", "b/f"} << Type::Copy << "a/f" << "b" << "" << true << refused;
+        QTest::newRow("move a link to a folder onto that folder")
+            << QStringList{"a/d -> ../b/d", "b/d/x"} << Type::Move << "a/d" << "b" << "" << false << refused;
+        QTest::newRow("copy a link to a folder onto that folder")
+            << QStringList{"a/d -> ../b/d", "b/d/x"} << Type::Copy << "a/d" << "b" << "" << false << refused;
+        QTest::newRow("copy a folder merged with one that holds what its link leads to")
+            << QStringList{"a/d/f -> ../../b/d/f", "b/d/f"} << Type::Copy << "a/d" << "b" << "" << false << refused;
+        QTest::newRow("copy a link under the name of its file")
+            << QStringList{"a/l -> ../b/f", "b/f"} << Type::Copy << "a/l" << "b" << "f" << false << refused;
+        QTest::newRow("rename a link to the name of its file")
+            << QStringList{"a/l -> f", "a/f"} << Type::Rename << "a/l" << "" << "f" << false << refused;
+
+        QTest::newRow("copy a file onto a link that leads to it")
+            << QStringList{"a/f", "b/f -> ../a/f"} << Type::Copy << "a/f" << "b" << "" << false
+            << QStringList{"a/", "a/f: a/f", "b/", "b/f: a/f"};
+        QTest::newRow("move a file onto a link that leads to it")
+            << QStringList{"a/f", "b/f -> ../a/f"} << Type::Move << "a/f" << "b" << "" << false
+            << QStringList{"a/", "b/", "b/f: a/f"};
+        QTest::newRow("copy a folder onto a link that leads to it")
+            << QStringList{"a/d/x", "b/d -> ../a/d"} << Type::Copy << "a/d" << "b" << "" << false
+            << QStringList{"a/", "a/d/", "a/d/x: a/d/x", "b/", "b/d/", "b/d/x: a/d/x"};
+        QTest::newRow("move a folder onto a link that leads to it")
+            << QStringList{"a/d/x", "b/d -> ../a/d"} << Type::Move << "a/d" << "b" << "" << false
+            << QStringList{"a/", "b/", "b/d/", "b/d/x: a/d/x"};
+    }
+
+    void linkOntoWhatItLeadsTo()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(Type, type);
+        QFETCH(QString, selected);
+        QFETCH(QString, target);
+        QFETCH(QString, pattern);
+        QFETCH(bool, bindTarget);
+        QFETCH(QStringList, after);
+
+        TempTree tree;
+        for (QString& item : items)
+            item.replace(QLatin1Char('@'), tree.root());
+        QVERIFY(makeTree(tree, items));
+        std::unique_ptr<BindMount> bind;
+        QString targetDir = target.isEmpty() ? QString() : tree.path(target);
+        if (bindTarget) {
+            bind = std::make_unique<BindMount>(targetDir);
+            if (!bind->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(bind->reason());
+            targetDir = bind->root();
+        }
+        const QByteArray before = TempTree::treeHash(tree.root());
+        const QStringList listed = treeListing(tree.root());
+
+        TaskRunner runner(new TransferItemsTask(type, Path(), selection({tree.path(selected)}), pattern,
+                                                targetDir.isEmpty() ? Path() : dirPath(targetDir), false));
+        QStringList failures;
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        // The user agrees to every replacement.
+        runner.answerer().answerAlways(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::Overwrite));
+        runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Merge));
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&failures](AbstractIssue* issue) {
+            failures.append(static_cast<TaskFailedIssue*>(issue)->message);
+            return Reply::Answered;
+        });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
+
+        if (after.isEmpty()) {
+            const QString reason = type == Type::Copy ? QStringLiteral("Item cannot be copied onto itself.")
+                                                      : QStringLiteral("Item cannot be moved onto itself.");
+            QCOMPARE(treeListing(tree.root()), listed);
+            QCOMPARE(TempTree::treeHash(tree.root()), before);
+            QCOMPARE(failures, QStringList{Texts::get(Texts::Id::OperationFailed) + ' ' + reason});
+            QVERIFY(runner.lastInfo().status != TaskStatus::Finished);
+        } else {
+            QCOMPARE(failures, QStringList());
+            QCOMPARE(treeListing(tree.root()), after);
+            QVERIFY(runner.lastInfo().finishedCleanly());
+        }
     }
 };
 

@@ -41,17 +41,6 @@ using OB::Test::dirPath;
 
 namespace {
 
-bool build(const TempTree& tree, const QStringList& items)
-{
-    for (const QString& item : items) {
-        const bool ok = item.endsWith(QLatin1Char('/')) ? tree.makeDir(item.chopped(1))
-                                                         : tree.makeFile(item, item.toUtf8());
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 QStringList absolute(const TempTree& tree, const QStringList& rels)
 {
     QStringList paths;
@@ -358,7 +347,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, target);
         TempTree tree;
-        QVERIFY(build(tree, {"a/b/x", "a/y", "src/d/z"}));
+        QVERIFY(makeTree(tree, {"a/b/x", "a/y", "src/d/z"}));
         QVERIFY(makeArchive(tree.path("a.zip"), tree.path("src"), {"d"}));
         const QByteArray before = TempTree::treeHash(tree.root());
         const Path targetPath = target == "@" ? Path::archiveRoot(Path(tree.path("a.zip"))).child("d", true)
@@ -412,7 +401,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QStringList, jobs);
         TempTree tree;
-        QVERIFY(build(tree, {"s/a", "s/b", "s/d/x", "r/c", "t/", "u/d/y"}));
+        QVERIFY(makeTree(tree, {"s/a", "s/b", "s/d/x", "r/c", "t/", "u/d/y"}));
         std::unique_ptr<SmallVolume> volume;
         Path targetPath;
         if (target == "volume") {
@@ -517,7 +506,7 @@ private slots:
         QFETCH(QStringList, selected);
         QFETCH(QList<qint32>, questions);
         TempTree tree;
-        QVERIFY(build(tree, {"s/d1/x", "s/d2/", "s/d3/", "s/d4/", "s/f1", "s/f2", "t/d1/x", "t/d2/", "t/d3/", "t/d4/",
+        QVERIFY(makeTree(tree, {"s/d1/x", "s/d2/", "s/d3/", "s/d4/", "s/f1", "s/f2", "t/d1/x", "t/d2/", "t/d3/", "t/d4/",
                              "t/f1", "t/f2"}));
         auto* task = new PlanningTask(Type::Copy, Path(), selection(absolute(tree, selected)), QString(),
                                       dirPath(tree.path("t")), false, PlanningTask::AfterPrepare);
@@ -603,7 +592,7 @@ private slots:
         QFETCH(QStringList, renamed);
         QFETCH(bool, inArchive);
         TempTree tree;
-        QVERIFY(build(tree, items));
+        QVERIFY(makeTree(tree, items));
         PathInfos chosen = selection(absolute(tree, selected));
         const Path archiveRoot = Path::archiveRoot(Path(tree.path("a.zip")));
         if (inArchive) {
@@ -836,7 +825,7 @@ private slots:
     {
         QFETCH(Type, type);
         TempTree tree;
-        QVERIFY(build(tree, {"s/d/a", "t/"}));
+        QVERIFY(makeTree(tree, {"s/d/a", "t/"}));
         const Path archiveRoot = Path::archiveRoot(Path(tree.path("x.zip")));
         if (type == Type::Extract)
             QVERIFY(makeArchive(tree.path("x.zip"), tree.path("s"), {"d"}));
@@ -886,7 +875,7 @@ private slots:
         const mode_t oldMask = ::umask(0);
         const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
         TempTree tree;
-        QVERIFY(build(tree, {"s/d/a", "s/d/sub/b", "t/"}));
+        QVERIFY(makeTree(tree, {"s/d/a", "s/d/sub/b", "t/"}));
         // What is read back: the pipe is no file to read.
         const QHash<QString, QByteArray> original = contents(tree.path("s"));
         QVERIFY(tree.makeFifo("s/d/sub/pipe"));
@@ -968,7 +957,7 @@ private slots:
         QFETCH(Type, type);
         QFETCH(bool, otherDrive);
         TempTree tree;
-        QVERIFY(build(tree, {"s/d/a", "s/d/sub/b", "s/d/empty/", "s/e", "t/"}));
+        QVERIFY(makeTree(tree, {"s/d/a", "s/d/sub/b", "s/d/empty/", "s/e", "t/"}));
         std::unique_ptr<SmallVolume> volume;
         QString targetDir = tree.path("t");
         if (otherDrive) {
@@ -1090,7 +1079,7 @@ private slots:
     {
         QFETCH(Type, type);
         TempTree tree;
-        QVERIFY(build(tree, {"s/d/a", "s/d/sub/b", "s/e", "out/"}));
+        QVERIFY(makeTree(tree, {"s/d/a", "s/d/sub/b", "s/e", "out/"}));
         const QHash<QString, QByteArray> original = contents(tree.path("s"));
         const Path archiveRoot = Path::archiveRoot(Path(tree.path("x.7z")));
         {
@@ -1141,7 +1130,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(long, expectedNanoseconds);
         TempTree tree;
-        QVERIFY(build(tree, {"s/f", "t/"}));
+        QVERIFY(makeTree(tree, {"s/f", "t/"}));
         const timespec fine{1600000000, 123456789};
         const timespec times[2] = {fine, fine};
         QString item = tree.path("s/f");
@@ -1192,7 +1181,7 @@ private slots:
         QFETCH(Type, type);
         QFETCH(bool, fromArchive);
         TempTree tree;
-        QVERIFY(build(tree, {"pack/dst/d/keep", "pack/dst/d/sub/old", "pack/dst/d/empty/kept", "pack/src/d/a",
+        QVERIFY(makeTree(tree, {"pack/dst/d/keep", "pack/dst/d/sub/old", "pack/dst/d/empty/kept", "pack/src/d/a",
                              "pack/src/d/sub/b", "pack/src/d/empty/"}));
         const QString archive = tree.path("x.7z");
         QVERIFY(makeArchive(archive, tree.path("pack"), fromArchive ? QStringList{"dst", "src"} : QStringList{"dst"}));
@@ -1240,7 +1229,7 @@ private slots:
     {
         QFETCH(Type, type);
         TempTree tree;
-        QVERIFY(build(tree, {"b/x/x/f", "b/x/other"}));
+        QVERIFY(makeTree(tree, {"b/x/x/f", "b/x/other"}));
         const QByteArray before = TempTree::treeHash(tree.root());
         auto* task = new TransferItemsTask(type, dirPath(tree.path("b/x")), selection({tree.path("b/x/x")}), QString(),
                                            dirPath(tree.path("b")), false);
@@ -1267,7 +1256,7 @@ private slots:
     {
         QFETCH(Type, type);
         TempTree tree;
-        QVERIFY(build(tree, {"old/keep", "s/a"}));
+        QVERIFY(makeTree(tree, {"old/keep", "s/a"}));
         QVERIFY(tree.makeFile("s/big", randomBytes(4 * 1024 * 1024)));
         QVERIFY(makeArchive(tree.path("x.7z"), tree.path("old"), {"keep"}));
         const QByteArray archiveBefore = tree.read("x.7z");

@@ -25,25 +25,6 @@ using Type = TransferItemsTask::Type;
 
 namespace {
 
-// Makes files and folders (trailing '/') and links ("name -> target").
-bool buildTree(const TempTree& tree, const QStringList& items)
-{
-    for (const QString& item : items) {
-        bool ok = true;
-        if (item.contains(QLatin1String(" -> "))) {
-            const QStringList parts = item.split(QStringLiteral(" -> "));
-            ok = tree.makeSymlink(parts.at(0), parts.at(1));
-        } else if (item.endsWith(QLatin1Char('/'))) {
-            ok = tree.makeDir(item.chopped(1));
-        } else {
-            ok = tree.makeFile(item, item.toUtf8());
-        }
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 QStringList absolutePaths(const TempTree& tree, const QStringList& rels)
 {
     QStringList paths;
@@ -145,6 +126,9 @@ private slots:
         QTest::newRow("paste into its own folder clones the name")
             << QStringList{"s/a.txt", "s/a - Copy.txt"} << Type::Copy << QStringList{"s/a.txt"} << "s" << ""
             << true << QStringList{"s/a.txt -> s/a - Copy (2).txt"} << "";
+        QTest::newRow("paste a link into the folder of its file clones the name")
+            << QStringList{"a/f -> ../s/f", "s/f"} << Type::Copy << QStringList{"a/f"} << "s" << "" << true
+            << QStringList{"a/f -> s/f - Copy"} << "";
         QTest::newRow("duplicate with a mask that keeps the name")
             << QStringList{"s/a.txt"} << Type::Copy << QStringList{"s/a.txt"} << "" << "*.*" << false
             << QStringList{} << "Item cannot be copied onto itself.";
@@ -199,7 +183,7 @@ private slots:
         QFETCH(QString, failure);
 
         TempTree tree;
-        QVERIFY(buildTree(tree, items));
+        QVERIFY(makeTree(tree, items));
         const QByteArray before = TempTree::treeHash(tree.root());
         auto* task = new PlanningTask(type, Path(), selection(absolutePaths(tree, selected)), pattern,
                                       target.isEmpty() ? Path() : Path(tree.path(target) + '/'), clone);
@@ -224,7 +208,7 @@ private slots:
     void renameNumbersFollowSelection()
     {
         TempTree tree;
-        QVERIFY(buildTree(tree, {"s/c.txt", "s/a.txt", "s/b.txt"}));
+        QVERIFY(makeTree(tree, {"s/c.txt", "s/a.txt", "s/b.txt"}));
         const PathInfos selected = selection(absolutePaths(tree, {"s/c.txt", "s/a.txt", "s/b.txt"}));
         const QString expression = QStringLiteral("f[C].[E]");
         const QStringList names = RenameUtils::renameItems(selected.toPaths(), expression);
@@ -246,7 +230,7 @@ private slots:
         if (!volume.isMounted())
             OB_SKIP_WITHOUT_MOUNT(volume.reason());
         TempTree tree;
-        QVERIFY(buildTree(tree, {"s/d/a.txt", "s/d/sub/b.txt"}));
+        QVERIFY(makeTree(tree, {"s/d/a.txt", "s/d/sub/b.txt"}));
         auto* task = new PlanningTask(Type::Move, Path(), selection({tree.path("s/d")}), QString(),
                                       Path(volume.root() + '/'), false);
         QStringList failures;
@@ -277,7 +261,7 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(int, questions);
         TempTree tree;
-        QVERIFY(buildTree(tree, {"s/a", "s/b", "s/c", "t/"}));
+        QVERIFY(makeTree(tree, {"s/a", "s/b", "s/c", "t/"}));
         const PathInfos selected = selection(absolutePaths(tree, {"s/a", "s/b", "s/c"}));
         QVERIFY(QFile::remove(tree.path("s/a")));
         QVERIFY(QFile::remove(tree.path("s/b")));
@@ -357,7 +341,7 @@ private slots:
         QFETCH(QStringList, jobs);
 
         TempTree tree;
-        QVERIFY(buildTree(tree, {"src/d/a.txt", "src/d/sub/b.txt", "src/e.txt", "loc/d/a.txt", "loc/n.txt", "out/",
+        QVERIFY(makeTree(tree, {"src/d/a.txt", "src/d/sub/b.txt", "src/e.txt", "loc/d/a.txt", "loc/n.txt", "out/",
                              "t/", "other/e.txt"}));
         QVERIFY(makeArchive(tree.path("t/x.zip"), tree.path("src"), {"d", "e.txt"}));
         QVERIFY(makeArchive(tree.path("t/y.zip"), tree.path("other"), {"e.txt"}));
@@ -413,7 +397,7 @@ private slots:
     void missingArchivedItemIsAsked()
     {
         TempTree tree;
-        QVERIFY(buildTree(tree, {"src/a.txt", "src/b.txt", "t/", "out/"}));
+        QVERIFY(makeTree(tree, {"src/a.txt", "src/b.txt", "t/", "out/"}));
         QVERIFY(makeArchive(tree.path("t/x.zip"), tree.path("src"), {"a.txt", "b.txt"}));
         const Path root = Path::archiveRoot(Path(tree.path("t/x.zip")));
         const CachedArchive listing = CoreObjects::archiveManager()->getOrLoadArchive(root, nullptr);
@@ -456,7 +440,7 @@ private slots:
     {
         QFETCH(bool, corrupt);
         TempTree tree;
-        QVERIFY(buildTree(tree, {"src/a.txt", "out/"}));
+        QVERIFY(makeTree(tree, {"src/a.txt", "out/"}));
         if (corrupt)
             QVERIFY(tree.makeFile("x.7z", QByteArray("7z\xBC\xAF\x27\x1C garbage that is no archive")));
         else
@@ -484,7 +468,7 @@ private slots:
     void unlistableFoldersAreSkipped()
     {
         TempTree tree;
-        QVERIFY(buildTree(tree, {"s/d1/a", "s/d2/b", "s/d3/c", "t/d1/", "t/d2/", "t/d3/"}));
+        QVERIFY(makeTree(tree, {"s/d1/a", "s/d2/b", "s/d3/c", "t/d1/", "t/d2/", "t/d3/"}));
         auto* task = new PlanningTask(Type::Copy, Path(), selection(absolutePaths(tree, {"s/d1", "s/d2", "s/d3"})),
                                       QString(), Path(tree.path("t") + '/'), false, PlanningTask::AfterPrepare);
         TaskRunner runner(task);
