@@ -763,8 +763,10 @@ bool FileSystem::isInsideViews(const QString& item, const QList<Identity>& views
 {
     if (views.isEmpty())
         return false;
-    const auto matches = [&views](const QByteArray& path, const struct stat& st) {
-        return isViewAt(path, st, views);
+    // Any folder of a view's identity, mount root or not: what lies in it is
+    // what the mount shows, whichever of the two names reaches it.
+    const auto matches = [&views](const QByteArray&, const struct stat& st) {
+        return views.contains(Identity{quint64(st.st_dev), quint64(st.st_ino)});
     };
     QByteArray text = enc(item);
     while (text.size() > 1 && text.endsWith('/'))

@@ -129,8 +129,10 @@ public:
     // the same identity that is no mount root is where the content really
     // lies, not a view of it.
     static bool isView(const QString& dir, const QList<Identity>& views);
-    // Whether the item, or a folder on its way up to "/", is one of the
-    // views. The item itself is not followed when it is a link; the folders
+    // Whether the item, or a folder on its way up to "/", has the identity of
+    // one of the views, mount root or not: a folder that a mount shows
+    // elsewhere is inside that view under either name. The item itself is
+    // not followed when it is a link; the folders
     // above it are resolved, and for one that does not exist yet its nearest
     // existing folder counts.
     static bool isInsideViews(const QString& item, const QList<Identity>& views);
