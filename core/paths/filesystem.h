@@ -163,6 +163,10 @@ public:
     // Refused when access is denied, Failed for any other failure (also a
     // folder that does not exist).
     static PathInfos getChildPathInfos(const Path& dir, ErrorCode* code = nullptr, int reserve = 0);
+    // The same, with the stamp of each entry (as stamp() gives it, null for
+    // one that could not be looked at) at its place in `stamps`, taken by the
+    // same look: a walk that keeps the stamps saves a call per item.
+    static PathInfos getChildPathInfos(const Path& dir, QList<Stamp>& stamps, ErrorCode* code = nullptr);
     // The same entries and paths with only their kind: size, time and
     // permissions are 0. Where the folder tells the kind of an entry, no
     // status call is made for it; a walk that only needs to know what to
