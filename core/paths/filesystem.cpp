@@ -203,6 +203,20 @@ PathInfo createPathInfo(const Path& parent, const QString& name, const struct st
     return PathInfo(path, isDir ? 0 : qint64(st.st_size), qint64(st.st_mtim.tv_sec), quint16(st.st_mode & 0xFFFF));
 }
 
+// The one way a status record becomes a stamp.
+FileSystem::Stamp stampOf(const struct stat& st)
+{
+    FileSystem::Stamp stamp;
+    stamp.type = quint32(st.st_mode & S_IFMT);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedSeconds = qint64(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = qint64(st.st_mtim.tv_nsec);
+    stamp.changedSeconds = qint64(st.st_ctim.tv_sec);
+    stamp.changedNanoseconds = qint64(st.st_ctim.tv_nsec);
+    stamp.identity = FileSystem::Identity{quint64(st.st_dev), quint64(st.st_ino)};
+    return stamp;
+}
+
 PathInfo pathInfoOfText(const Path& parent, const QString& name, const QByteArray& fullText)
 {
     struct stat st;
@@ -237,7 +251,10 @@ ErrorCode listingErrorCode(int error)
 // Appends the entries of a local folder. False (with errno's code) when the
 // folder cannot be opened or read to its end. With `kindsOnly` an entry whose
 // kind the folder itself tells (not a link) gets no status call.
-bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kindsOnly = false)
+// With `stamps`, the stamp of each entry goes there, taken by the same look
+// (null for one that could not be looked at).
+bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kindsOnly = false,
+                    QList<FileSystem::Stamp>* stamps = nullptr)
 {
     const QByteArray dirText = enc(dir.asString());
     DIR* d = ::opendir(dirText.constData());
@@ -258,11 +275,13 @@ bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kinds
         if (rawName[0] == '.' && (rawName[1] == 0 || (rawName[1] == '.' && rawName[2] == 0)))
             continue;
         struct stat st;
+        bool looked = !kindsOnly;
         if (kindsOnly && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) {
             std::memset(&st, 0, sizeof st);
             st.st_mode = DTTOIF(entry->d_type);
         } else if (::fstatat(fd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             std::memset(&st, 0, sizeof st);
+            looked = false;
         } else if (kindsOnly) {
             st.st_mode &= S_IFMT;
             st.st_size = 0;
@@ -271,6 +290,8 @@ bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kinds
         const bool linkToDir = S_ISLNK(st.st_mode) && linkPointsToDir(fd, rawName);
         const QString name = FileNameCodec::decode(rawName, qsizetype(::strnlen(rawName, sizeof entry->d_name)));
         out.append(createPathInfo(dir, name, st, linkToDir));
+        if (stamps)
+            stamps->append(looked ? stampOf(st) : FileSystem::Stamp());
     }
     const int readError = errno;
     ::closedir(d);
@@ -707,15 +728,7 @@ FileSystem::Stamp FileSystem::stamp(const QString& path, bool followLinks)
     const QByteArray name = enc(path);
     if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
         return Stamp();
-    Stamp stamp;
-    stamp.type = quint32(st.st_mode & S_IFMT);
-    stamp.size = qint64(st.st_size);
-    stamp.modifiedSeconds = qint64(st.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = qint64(st.st_mtim.tv_nsec);
-    stamp.changedSeconds = qint64(st.st_ctim.tv_sec);
-    stamp.changedNanoseconds = qint64(st.st_ctim.tv_nsec);
-    stamp.identity = Identity{quint64(st.st_dev), quint64(st.st_ino)};
-    return stamp;
+    return stampOf(st);
 }
 
 QString FileSystem::resolvedPath(const QString& path)
@@ -860,8 +873,10 @@ bool FileSystem::isInsideViews(const QString& item, const QList<Identity>& views
 {
     if (views.isEmpty())
         return false;
-    const auto matches = [&views](const QByteArray& path, const struct stat& st) {
-        return isViewAt(path, st, views);
+    // Any folder of a view's identity, mount root or not: what lies in it is
+    // what the mount shows, whichever of the two names reaches it.
+    const auto matches = [&views](const QByteArray&, const struct stat& st) {
+        return views.contains(Identity{quint64(st.st_dev), quint64(st.st_ino)});
     };
     QByteArray text = enc(item);
     while (text.size() > 1 && text.endsWith('/'))
@@ -1049,6 +1064,25 @@ PathInfos FileSystem::getChildPathInfos(const Path& dir, ErrorCode* code, int re
     }
     if (!appendChildren(dir, infos, code))
         return PathInfos();
+    return infos;
+}
+
+PathInfos FileSystem::getChildPathInfos(const Path& dir, QList<Stamp>& stamps, ErrorCode* code)
+{
+    stamps.clear();
+    if (dir.isUncHost()) {
+        const PathInfos infos = getChildPathInfos(dir, code);
+        for (const PathInfo& info : infos)
+            stamps.append(stamp(info.path));
+        return infos;
+    }
+    if (code)
+        *code = ErrorCode::Success;
+    PathInfos infos;
+    if (!appendChildren(dir, infos, code, false, &stamps)) {
+        stamps.clear();
+        return PathInfos();
+    }
     return infos;
 }
 

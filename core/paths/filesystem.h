@@ -147,8 +147,10 @@ public:
     // the same identity that is no mount root is where the content really
     // lies, not a view of it.
     static bool isView(const QString& dir, const QList<Identity>& views);
-    // Whether the item, or a folder on its way up to "/", is one of the
-    // views. The item itself is not followed when it is a link; the folders
+    // Whether the item, or a folder on its way up to "/", has the identity of
+    // one of the views, mount root or not: a folder that a mount shows
+    // elsewhere is inside that view under either name. The item itself is
+    // not followed when it is a link; the folders
     // above it are resolved, and for one that does not exist yet its nearest
     // existing folder counts.
     static bool isInsideViews(const QString& item, const QList<Identity>& views);
@@ -179,6 +181,10 @@ public:
     // Refused when access is denied, Failed for any other failure (also a
     // folder that does not exist).
     static PathInfos getChildPathInfos(const Path& dir, ErrorCode* code = nullptr, int reserve = 0);
+    // The same, with the stamp of each entry (as stamp() gives it, null for
+    // one that could not be looked at) at its place in `stamps`, taken by the
+    // same look: a walk that keeps the stamps saves a call per item.
+    static PathInfos getChildPathInfos(const Path& dir, QList<Stamp>& stamps, ErrorCode* code = nullptr);
     // The same entries and paths with only their kind: size, time and
     // permissions are 0. Where the folder tells the kind of an entry, no
     // status call is made for it; a walk that only needs to know what to

@@ -2,6 +2,8 @@
 
 #include "core/paths/filesystem.h"
 
+#include <QHash>
+
 #include <vector>
 
 namespace OB {
@@ -13,6 +15,8 @@ bool TreeWalk::walk(const PathInfo& top, int depth) const
         PathInfo dir;
         int depth = 0;
         PathInfos children;
+        // By name: the order given to the children is not that of the listing.
+        QHash<QString, FileSystem::Stamp> stamps;
         qsizetype next = 0;
     };
     std::vector<Level> stack;
@@ -27,13 +31,23 @@ bool TreeWalk::walk(const PathInfo& top, int depth) const
                 return true;
         }
         ErrorCode code = ErrorCode::Success;
-        PathInfos children = kindsOnly ? FileSystem::getChildPathKinds(dir.path, &code)
-                                       : FileSystem::getChildPathInfos(dir.path, &code);
+        PathInfos children;
+        QHash<QString, FileSystem::Stamp> stamps;
+        if (stampedItem) {
+            QList<FileSystem::Stamp> listed;
+            children = FileSystem::getChildPathInfos(dir.path, listed, &code);
+            stamps.reserve(children.size());
+            for (qsizetype i = 0; i < children.size(); ++i)
+                stamps.insert(children.at(i).path.name(), listed.at(i));
+        } else {
+            children = kindsOnly ? FileSystem::getChildPathKinds(dir.path, &code)
+                                 : FileSystem::getChildPathInfos(dir.path, &code);
+        }
         if (order)
             order(children);
         if (entered && !entered(dir, level, code))
             return false;
-        stack.push_back({dir, level, std::move(children), 0});
+        stack.push_back({dir, level, std::move(children), std::move(stamps), 0});
         return true;
     };
 
@@ -47,6 +61,8 @@ bool TreeWalk::walk(const PathInfo& top, int depth) const
             const PathInfo child = current.children.at(current.next++);
             const int level = current.depth + 1;
             if (item && !item(child, level))
+                return false;
+            if (stampedItem && !stampedItem(child, current.stamps.value(child.path.name()), level))
                 return false;
             if (child.isRealDir() && !enter(child, level))  // `current` is gone from here
                 return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paths/errorcode.h"
+#include "core/paths/filesystem.h"
 #include "core/paths/pathinfo.h"
 
 #include <functional>
@@ -23,6 +24,10 @@ public:
     std::function<bool(const PathInfo& dir, int depth, ErrorCode listing)> entered;
     // An item below the top folder, before a folder among them is entered.
     std::function<bool(const PathInfo& item, int depth)> item;
+    // The same with the item's stamp (FileSystem::stamp, links not
+    // followed), taken by the same look as its info: a walk that keeps the
+    // stamps saves a call per item. Called after `item`.
+    std::function<bool(const PathInfo& item, const FileSystem::Stamp& stamp, int depth)> stampedItem;
     // A folder whose items have all been walked.
     std::function<bool(const PathInfo& dir, int depth)> left;
     // Puts the items of a listed folder in the order they are walked; unset,

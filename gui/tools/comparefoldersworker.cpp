@@ -189,15 +189,15 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root,
     PathInfos result;
     // Every item reached, the root first, in pre-order: folders all, other
     // items when their names match.
-    const auto take = [&](const PathInfo& item) {
+    const auto take = [&](const PathInfo& item, const FileSystem::Stamp& stamp) {
         reportProgress(item.path);
         if (item.path.isDir() || m_nameFilter.hasMatch(item.path)) {
             result.append(item);
-            stamps.append(FileSystem::stamp(item.path));
+            stamps.append(stamp);
         }
     };
     const auto shown = [this](const PathInfo& item) { return m_checkHidden || CorePreferences::isItemVisible(item); };
-    take(root);
+    take(root, FileSystem::stamp(root.path));
 
     TreeWalk walk;
     walk.entering = [&](const PathInfo& dir, int depth) {
@@ -212,11 +212,13 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root,
         return TreeWalk::Visit::Enter;
     };
     walk.order = [](PathInfos& items) { NameSorting::sortByNameQuick(items); };
-    walk.item = [&](const PathInfo& item, int) {
+    // The stamps come with the listing: a call more for each item would
+    // cost as much as the listing itself.
+    walk.stampedItem = [&](const PathInfo& item, const FileSystem::Stamp& stamp, int) {
         if (isAborted())
             return false;
         if (shown(item))
-            take(item);
+            take(item, stamp);
         return true;
     };
     if (walk.walk(root))

@@ -76,6 +76,25 @@ std::optional<Encoding> utf16WithoutMark(QByteArrayView bytes)
     return std::nullopt;
 }
 
+// UTF-32 without a byte-order mark: in (nearly) every group of four bytes
+// the two high ones are NULs, and hardly ever the lowest one. UTF-8 would
+// take the NULs for characters, and one character typed would shift every
+// group after it.
+std::optional<Encoding> utf32WithoutMark(QByteArrayView bytes)
+{
+    const qsizetype quads = bytes.size() / 4;
+    if (quads == 0)
+        return std::nullopt;
+    qsizetype nuls[4] = {0, 0, 0, 0};
+    for (qsizetype i = 0; i < 4 * quads; ++i)
+        nuls[i % 4] += bytes[i] == '\0';
+    if (2 * nuls[3] >= quads && 2 * nuls[2] >= quads && 4 * nuls[0] <= nuls[3])
+        return Encoding::Utf32LE;
+    if (2 * nuls[0] >= quads && 2 * nuls[1] >= quads && 4 * nuls[3] <= nuls[0])
+        return Encoding::Utf32BE;
+    return std::nullopt;
+}
+
 std::optional<QChar> firstUnencodable(const QString& text, Encoding encoding)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -109,7 +128,9 @@ TextFileFormat::Decoded TextFileFormat::decode(const QByteArray& bytes, bool com
     }
 
     if (!byteOrderMark) {
-        if (const std::optional<Encoding> utf16 = utf16WithoutMark(body))
+        if (const std::optional<Encoding> utf32 = utf32WithoutMark(body))
+            encoding = *utf32;
+        else if (const std::optional<Encoding> utf16 = utf16WithoutMark(body))
             encoding = *utf16;
     }
 

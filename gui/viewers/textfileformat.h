@@ -25,8 +25,8 @@ public:
         // Not UTF-8 and without a byte-order mark: read as Latin-1, which
         // gives every byte back, but may not be what the file means.
         NotUtf8,
-        // A byte-order mark, or a NUL in every other byte as UTF-16 without
-        // one has, and bytes that do not follow that encoding.
+        // A byte-order mark, or NULs where UTF-16 or UTF-32 without one has
+        // them, and bytes that do not follow that encoding.
         Undecodable,
         // Line ends of more than one kind; the editor keeps one.
         MixedLineEnds,
@@ -47,7 +47,8 @@ public:
     // Reads the bytes and sets the format they were found in. `complete` is
     // false for the first part of a longer file: a character cut at its end
     // is dropped, not taken for an error. Without a byte-order mark, bytes
-    // with a NUL in every other byte are read as UTF-16 of that byte order.
+    // with a NUL in every other byte are read as UTF-16 of that byte order,
+    // and bytes with NULs in the two high bytes of every four as UTF-32.
     Decoded decode(const QByteArray& bytes, bool complete = true);
     // The text of bytes that are all there (a character cut at the end is
     // an error), when writing it in the same encoding gives every byte back;

@@ -173,6 +173,29 @@ private slots:
         QCOMPARE(code, ErrorCode::Failed);
     }
 
+    // The stamps that come with a listing are those of the items, one by
+    // one, links not followed; a failed listing gives none.
+    void listingWithStampsGivesEachItemsStamp()
+    {
+        ErrorCode code = ErrorCode::Failed;
+        QList<FileSystem::Stamp> stamps{FileSystem::Stamp()};
+        const PathInfos listed = FileSystem::getChildPathInfos(dirPath(m_tree.root()), stamps, &code);
+        QCOMPARE(code, ErrorCode::Success);
+        QCOMPARE(listed, m_listing);
+        QCOMPARE(stamps.size(), listed.size());
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            QVERIFY(!stamps.at(i).isNull());
+            QVERIFY(stamps.at(i) == FileSystem::stamp(listed.at(i).path));
+            QCOMPARE(stamps.at(i).type, quint32(listed.at(i).mode & S_IFMT));
+        }
+
+        const Path missing = dirPath(m_tree.path(QStringLiteral("no-such-folder")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("content reading error: 2$")));
+        QVERIFY(FileSystem::getChildPathInfos(missing, stamps, &code).isEmpty());
+        QCOMPARE(code, ErrorCode::Failed);
+        QVERIFY(stamps.isEmpty());
+    }
+
     void loadedFolderComesFirst()
     {
         ErrorCode code = ErrorCode::Failed;

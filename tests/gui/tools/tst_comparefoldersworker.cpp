@@ -217,6 +217,12 @@ private slots:
         QVERIFY(newer.leftStamp == OB::FileSystem::stamp(newer.left.path));
         QVERIFY(newer.rightStamp == OB::FileSystem::stamp(newer.right.path));
         QVERIFY(!newer.leftStamp.isNull());
+        // Every item's below the roots, those of folders listed in another
+        // order than the sorted one included.
+        for (const SynchronizeFoldersEntry& e : entries.mid(1)) {
+            QVERIFY2(e.leftStamp == OB::FileSystem::stamp(e.left.path), qPrintable(e.relativePath));
+            QVERIFY2(e.rightStamp == OB::FileSystem::stamp(e.right.path), qPrintable(e.relativePath));
+        }
         const SynchronizeFoldersEntry only = find(QStringLiteral("sub/deep.txt"));
         QVERIFY(only.right.isNull());
         QVERIFY(only.rightStamp.isNull());

@@ -402,6 +402,12 @@ private slots:
             << "mount inside" << ""
             << QStringList{"Deleting file failed. The item lies inside the other compared folder, shown here "
                            "through a mount."};
+        // The other way round: the right tree's own items that the left
+        // one shows are the left tree's items too.
+        QTest::newRow("bind mount of a folder of the other tree, the right like the left")
+            << "mount inside, right like left" << ""
+            << QStringList{"Deleting file failed. The item lies inside the other compared folder, shown here "
+                           "through a mount."};
         QTest::newRow("one-sided folder deleted")
             << "folder deleted" << ""
             << QStringList{"Deleting file failed. The folder holds items that were not compared."};
@@ -465,10 +471,12 @@ private slots:
             QVERIFY(file(QStringLiteral("right/y.txt/z.dat"), "right, in a folder"));
         } else if (which == QLatin1String("fifo")) {
             QVERIFY(m_tree->makeFifo(QStringLiteral("left/pipe")));
-        } else if (which == QLatin1String("mount inside")) {
+        } else if (which.startsWith(QLatin1String("mount inside"))) {
             // "Make the left like the right" with a folder of the right tree
-            // mounted inside the left one.
+            // mounted inside the left one, or the reverse.
             filesOnly = false;
+            if (which.endsWith(QLatin1String("right like left")))
+                QVERIFY(file(QStringLiteral("right/tree/master.txt"), "master copy"));
             QVERIFY(m_tree->makeDir(QStringLiteral("left/mnt")));
             mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("right/tree")),
                                                           m_tree->path(QStringLiteral("left/mnt")));
@@ -540,6 +548,11 @@ private slots:
                 if (choice->itemData(0).toInt() == int(OB::SynchronizeAction::CopyToRight))
                     choice->setCurrentIndex(choice->findData(int(OB::SynchronizeAction::DeleteLeft)));
             }
+        } else if (which == QLatin1String("mount inside, right like left")) {
+            for (OB::LineComboBox* choice : dialog->findChildren<OB::LineComboBox*>()) {
+                if (choice->itemData(0).toInt() == int(OB::SynchronizeAction::CopyToLeft))
+                    choice->setCurrentIndex(choice->findData(int(OB::SynchronizeAction::DeleteRight)));
+            }
         }
         dialog->accept();
         const QStringList asked = skipEveryQuestion();
@@ -558,6 +571,10 @@ private slots:
             // The right tree's folder, shown in the left one, is whole.
             QCOMPARE(after.at(1), before.at(1));
             QCOMPARE(m_tree->read(QStringLiteral("left/mnt/a.txt")), QByteArray("alpha"));
+        } else if (which == QLatin1String("mount inside, right like left")) {
+            // What the left tree shows through the mount is whole.
+            QCOMPARE(after.at(0), before.at(0));
+            QCOMPARE(m_tree->read(QStringLiteral("left/mnt/master.txt")), QByteArray("master copy"));
         } else if (which == QLatin1String("folder deleted")) {
             QCOMPARE(after.at(1), before.at(1));
             QCOMPARE(OB::Test::TempTree::entryNames(m_tree->path(QStringLiteral("left/only"))),

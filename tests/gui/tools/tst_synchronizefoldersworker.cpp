@@ -464,6 +464,14 @@ private slots:
                                                   << "Copying file failed. " + mount;
         QTest::newRow("move out of the other tree") << "mnt/x.txt" << int(SynchronizeAction::MoveToRight)
                                                     << "Moving file failed. " + mount;
+        // The other way round: the right tree's own items that the left one
+        // shows through the mount are the left tree's items too.
+        QTest::newRow("delete what the other tree shows") << "sub/x.txt" << int(SynchronizeAction::DeleteRight)
+                                                          << "Deleting file failed. " + mount;
+        QTest::newRow("overwrite what the other tree shows") << "sub/x.txt" << int(SynchronizeAction::CopyToRight)
+                                                             << "Copying file failed. " + mount;
+        QTest::newRow("move into what the other tree shows") << "sub/new.txt" << int(SynchronizeAction::MoveToRight)
+                                                             << "Moving file failed. " + mount;
     }
 
     void refusalsSayWhy()
@@ -481,6 +489,8 @@ private slots:
             file(QStringLiteral("r/sub/x.txt"), "master copy", T);
             file(QStringLiteral("r/mnt/x.txt"), "newer", T + 100);
             file(QStringLiteral("r/mnt/y.txt"), "new", T);
+            if (rel == QLatin1String("sub/x.txt") && action == int(SynchronizeAction::CopyToRight))
+                file(QStringLiteral("l/sub/x.txt"), "left, newer", T + 100);
             QVERIFY(m_tree->makeDir(QStringLiteral("l/mnt")));
             mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("r/sub")),
                                                           m_tree->path(QStringLiteral("l/mnt")));

@@ -298,7 +298,17 @@ private slots:
         QTest::newRow("UTF-16BE without a byte-order mark")
             << QByteArray("\0h\0\xe9\0\n", 6) << QByteArray("\0h\0\xe9\0\n", 6)
             << QByteArray("\0X\0h\0\xe9\0\n", 8) << QString();
+        // Three NULs of every four: UTF-32 without its mark, kept so too.
+        QTest::newRow("UTF-32LE without a byte-order mark")
+            << QByteArray("h\0\0\0\xe9\0\0\0\n\0\0\0", 12) << QByteArray("h\0\0\0\xe9\0\0\0\n\0\0\0", 12)
+            << QByteArray("X\0\0\0h\0\0\0\xe9\0\0\0\n\0\0\0", 16) << QString();
+        QTest::newRow("UTF-32BE without a byte-order mark")
+            << QByteArray("\0\0\0h\0\0\x04\x10\0\0\0\n", 12) << QByteArray("\0\0\0h\0\0\x04\x10\0\0\0\n", 12)
+            << QByteArray("\0\0\0X\0\0\0h\0\0\x04\x10\0\0\0\n", 16) << QString();
         // What could not be read cannot be written back.
+        QTest::newRow("UTF-32 without a mark, a stray last byte")
+            << QByteArray("h\0\0\0i\0\0\0\n\0\0\0x", 13) << QByteArray() << QByteArray()
+            << QStringLiteral("This file is not valid UTF-32 text.");
         QTest::newRow("UTF-16 without a mark, a stray last byte")
             << QByteArray("h\0i\0\n\0x", 7) << QByteArray() << QByteArray()
             << QStringLiteral("This file is not valid UTF-16 text.");
