@@ -95,8 +95,9 @@ QByteArray ReplaceTextJob::replaced(const QByteArray& content, const QString& be
                                     bool& found, QString& reason)
 {
     found = false;
-    const QStringConverter::Encoding encoding =
-        QStringConverter::encodingForData(content).value_or(QStringConverter::Utf8);
+    // As the viewer reads it: text written in UTF-8 into a file of UTF-16
+    // without a mark would shift every character after it.
+    const QStringConverter::Encoding encoding = TextFileFormat::encodingOf(content);
     // The whole file at once, so that a character cut at its end is an
     // error and not held back for more input; the mark is read as a
     // character, so that it is written back where it was. Only a text that

@@ -95,6 +95,24 @@ std::optional<Encoding> utf32WithoutMark(QByteArrayView bytes)
     return std::nullopt;
 }
 
+// The encoding the bytes tell: a byte-order mark (of `markSize` bytes), the
+// NULs of UTF-32 or UTF-16 without one, or else UTF-8.
+Encoding encodingOfBytes(QByteArrayView bytes, qsizetype& markSize)
+{
+    markSize = 0;
+    for (const ByteOrderMark& mark : byteOrderMarks) {
+        if (bytes.startsWith(mark.bytes)) {
+            markSize = mark.bytes.size();
+            return mark.encoding;
+        }
+    }
+    if (const std::optional<Encoding> utf32 = utf32WithoutMark(bytes))
+        return *utf32;
+    if (const std::optional<Encoding> utf16 = utf16WithoutMark(bytes))
+        return *utf16;
+    return Encoding::Utf8;
+}
+
 std::optional<QChar> firstUnencodable(const QString& text, Encoding encoding)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -117,22 +135,10 @@ TextFileFormat::Decoded TextFileFormat::decode(const QByteArray& bytes, bool com
     encoding = Encoding::Utf8;
     byteOrderMark = false;
     lineEnd = LineEnd::Lf;
-    QByteArrayView body(bytes);
-    for (const ByteOrderMark& mark : byteOrderMarks) {
-        if (body.startsWith(mark.bytes)) {
-            encoding = mark.encoding;
-            byteOrderMark = true;
-            body = body.sliced(mark.bytes.size());
-            break;
-        }
-    }
-
-    if (!byteOrderMark) {
-        if (const std::optional<Encoding> utf32 = utf32WithoutMark(body))
-            encoding = *utf32;
-        else if (const std::optional<Encoding> utf16 = utf16WithoutMark(body))
-            encoding = *utf16;
-    }
+    qsizetype markSize = 0;
+    encoding = encodingOfBytes(bytes, markSize);
+    byteOrderMark = markSize > 0;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(markSize);
 
     Decoded decoded;
     bool whole = false;
@@ -191,6 +197,12 @@ TextFileFormat::Decoded TextFileFormat::decode(const QByteArray& bytes, bool com
     else if (decoded.problem == Problem::None && otherEnds)
         decoded.problem = Problem::LineEndCharacters;
     return decoded;
+}
+
+QStringConverter::Encoding TextFileFormat::encodingOf(QByteArrayView bytes)
+{
+    qsizetype markSize = 0;
+    return converterEncoding(encodingOfBytes(bytes, markSize));
 }
 
 std::optional<QString> TextFileFormat::decodeExactly(QByteArrayView bytes, QStringConverter::Encoding encoding)

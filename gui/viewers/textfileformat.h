@@ -50,6 +50,10 @@ public:
     // with a NUL in every other byte are read as UTF-16 of that byte order,
     // and bytes with NULs in the two high bytes of every four as UTF-32.
     Decoded decode(const QByteArray& bytes, bool complete = true);
+    // The encoding `decode` reads the bytes in: that of a byte-order mark,
+    // UTF-16 or UTF-32 by their NULs, else UTF-8 (Latin-1 is only ever a
+    // fallback of `decode`).
+    static QStringConverter::Encoding encodingOf(QByteArrayView bytes);
     // The text of bytes that are all there (a character cut at the end is
     // an error), when writing it in the same encoding gives every byte back;
     // none otherwise. A leading byte-order mark is read as a character.

@@ -256,6 +256,39 @@ private slots:
         QCOMPARE(m_tree->read(QStringLiteral("cut.txt")), content);
     }
 
+    void replaceWritesInTheFilesEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("UTF-16LE without a mark") << QByteArray("o\0n\0e\0\n\0", 8)
+                                                 << QByteArray("o\0N\0N\0e\0\n\0", 10);
+        QTest::newRow("UTF-16BE without a mark") << QByteArray("\0o\0n\0e\0\n", 8)
+                                                 << QByteArray("\0o\0N\0N\0e\0\n", 10);
+        QTest::newRow("UTF-32LE without a mark") << QByteArray("o\0\0\0n\0\0\0e\0\0\0", 12)
+                                                 << QByteArray("o\0\0\0N\0\0\0N\0\0\0e\0\0\0", 16);
+        QTest::newRow("UTF-8") << QByteArray("one\n") << QByteArray("oNNe\n");
+    }
+
+    // The replacement goes into the file in the encoding the viewer reads it
+    // in, not as UTF-8 bytes among its characters.
+    void replaceWritesInTheFilesEncoding()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, expected);
+        QVERIFY(m_tree->makeFile(QStringLiteral("wide.txt"), content));
+        QWidget taskArea;
+        new QVBoxLayout(&taskArea);
+        OB::TaskManager tasks(&taskArea, nullptr);
+        OB::Preferences::autoMinimizeTasks.setValue(true);
+        auto window = openWindow();
+        QVERIFY(searchFor(*window, QStringLiteral("n")));
+        QCOMPARE(rows(*window).size(), 1);
+        textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("NN"));
+        textWindowField<OB::PushButton>(*window, "replace")->click();
+        QTRY_COMPARE(m_tree->read(QStringLiteral("wide.txt")), expected);
+        QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
+    }
+
     void replaceKeepsAFileChangedAfterItsRead_data()
     {
         QTest::addColumn<QString>("change");
