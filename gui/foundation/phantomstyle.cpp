@@ -98,6 +98,43 @@ QPainterPath buttonPath(const QRectF& r, qreal radius, bool leftAngle, bool righ
     return path;
 }
 
+// The relative luminance by which the contrast of lines and text is measured.
+double luminance(const QColor& color)
+{
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The outline of the widget with the keyboard focus: the selection colour,
+// moved towards the text colour as far as it takes to stand out from the
+// window, fields and buttons it runs between as a line must (3:1). A
+// selection colour light enough for names to be read on it would leave the
+// focus hard to find.
+QColor focusLine(const QPalette& palette)
+{
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor text = palette.color(QPalette::Text);
+    const QColor surfaces[] = {palette.color(QPalette::Window), palette.color(QPalette::Base),
+                               palette.color(QPalette::Button)};
+    constexpr int steps = 10;
+    for (int step = 0; step < steps; ++step) {
+        const QColor line = mix(highlight, text, double(step) / steps);
+        if (std::all_of(std::cbegin(surfaces), std::cend(surfaces),
+                        [&line](const QColor& surface) { return contrast(line, surface) >= 3.0; }))
+            return line;
+    }
+    return text;
+}
+
 // The rectangle of a one-pixel outline, on pixel centres.
 QRectF outlineRect(const QRect& rect)
 {
@@ -228,7 +265,7 @@ void PhantomStyle::drawButtonPanel(const QStyleOption* option, QPainter* painter
         fill = mix(fill, highlight, 0.1);
     QColor outline = mix(button, text, enabled ? 0.32 : 0.18);
     if (focus)
-        outline = highlight;
+        outline = focusLine(palette);
     else if (isDefault && enabled)
         outline = mix(outline, highlight, 0.7);
 
@@ -274,7 +311,7 @@ void PhantomStyle::drawFieldPanel(const QStyleOption* option, QPainter* painter,
     const bool focus = enabled && (option->state & State_HasFocus);
     const QColor base = palette.color(QPalette::Base);
     const QColor highlight = palette.color(QPalette::Highlight);
-    const QColor outline = focus ? highlight : mix(base, palette.color(QPalette::Text), enabled ? 0.34 : 0.2);
+    const QColor outline = focus ? focusLine(palette) : mix(base, palette.color(QPalette::Text), enabled ? 0.34 : 0.2);
 
     const QRectF r = outlineRect(option->rect);
     const qreal radius = cornerRadius(widget, option->rect, 0.25);
@@ -318,7 +355,7 @@ void PhantomStyle::drawCheckBoxIndicator(const QStyleOption* option, QPainter* p
         painter->setPen(QPen(mix(highlight, text, 0.2), 1));
         painter->setBrush(down ? mix(highlight, text, 0.15) : highlight);
     } else {
-        painter->setPen(QPen(hover ? highlight : mix(base, text, enabled ? 0.45 : 0.25), 1));
+        painter->setPen(QPen(hover ? focusLine(palette) : mix(base, text, enabled ? 0.45 : 0.25), 1));
         painter->setBrush(down ? mix(base, text, 0.1) : base);
     }
     painter->drawRoundedRect(r, radius, radius);
@@ -409,7 +446,7 @@ void PhantomStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         if (widgetFlag(widget, focusFrameProperty()) && (option->state & State_HasFocus)
             && (option->state & State_Enabled)) {
             painter->save();
-            painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1));
+            painter->setPen(QPen(focusLine(option->palette), 1));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
             painter->restore();

@@ -83,7 +83,8 @@ bool TextEditorLauncher::needsTerminal(const QString& program)
     return terminal;
 }
 
-bool TextEditorLauncher::start(const QString& file, const QString& workingDir, QWidget* parent, QString* why)
+bool TextEditorLauncher::start(const QString& file, const QString& workingDir, QWidget* parent, QString* why,
+                               const Ended& ended)
 {
     const auto fail = [parent, why](const QString& text, const QString& reason = QString()) {
         if (why)
@@ -116,9 +117,14 @@ bool TextEditorLauncher::start(const QString& file, const QString& workingDir, Q
     }
     QPointer<QWidget> asking(parent);
     QString failure;
-    const bool started = ShellUtils::openEditor(editor, file, workingDir, qApp, [asking, editor](const QString& reason) {
-        warn(asking, tr("Text editor \"%1\" ended with an error.").arg(editor), reason);
-    }, &failure);
+    const auto failed = [asking, editor, ended](const QString& reason) {
+        const QString text = tr("Text editor \"%1\" ended with an error.").arg(editor);
+        if (ended)
+            ended(text + QStringLiteral("\n\n") + reason);
+        else
+            warn(asking, text, reason);
+    };
+    const bool started = ShellUtils::openEditor(editor, file, workingDir, qApp, failed, &failure);
     if (!started)
         return fail(tr("Cannot start text editor \"%1\".").arg(editor), failure);
     return true;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace OB {
@@ -19,9 +21,12 @@ public:
     // The editor on the file (none: the editor alone), in the folder. Every
     // failure is told in a box over `parent`, a later one when it comes;
     // with `why`, one that keeps the editor from starting is written there
-    // instead, for a caller that has another way. True when the editor (or
-    // its terminal) started.
-    static bool start(const QString& file, const QString& workingDir, QWidget* parent, QString* why = nullptr);
+    // instead, and with `ended`, the message of an editor that ends with an
+    // error goes there, for a caller that has another way. True when the
+    // editor (or its terminal) started.
+    using Ended = std::function<void(const QString& message)>;
+    static bool start(const QString& file, const QString& workingDir, QWidget* parent, QString* why = nullptr,
+                      const Ended& ended = Ended());
 
     // Whether the program needs a terminal: a known editor of the console,
     // or a program whose application entry in the XDG folders is marked

@@ -153,7 +153,8 @@ public:
         std::function<void(const Path& image, const Paths& images)> viewImage;
         // The file as text that can be changed and saved; the window, null
         // when it could not be shown. editText() falls back on it when the
-        // configured editor cannot start.
+        // configured editor cannot start, or ends with an error and leaves
+        // the file as it was.
         std::function<QWidget*(const Path& file)> editText;
     };
     static void setViewers(Viewers openers);

@@ -30,6 +30,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
@@ -368,23 +369,39 @@ void Operations::editText(const Path& file, const Path& workingDir, QWidget* par
                                          "to open it in text editor?"),
                                       false))
         return;
+    // The program's own editor, which writes the file back byte for byte,
+    // rather than no editor at all; the window, null when it cannot show the file.
+    const auto ownEditor = [](const Path& edited) { return viewers().editText ? viewers().editText(edited) : nullptr; };
+    const auto tellOwnEditor = [](QWidget* editor, const QString& reason) {
+        MessageBox::execPlain(MessageBox::Information, editor, QString(),
+                              reason + QStringLiteral("\n\n")
+                                  + tr("The file is open in the program's own editor instead. A text editor, or a "
+                                       "terminal for it, can be chosen in Tools > Preferences > General."));
+    };
+    // An editor that ends with an error and leaves the file as it was did
+    // not edit it, as one that cannot start.
+    const FileSystem::Stamp before = FileSystem::stamp(file.toString(), true);
+    QPointer<QWidget> asking(parent);
+    const auto ended = [file, before, asking, ownEditor, tellOwnEditor](const QString& message) {
+        QWidget* editor =
+            FileSystem::stamp(file.toString(), true).isSameContent(before) ? ownEditor(file) : nullptr;
+        if (editor)
+            tellOwnEditor(editor, message);
+        else
+            warn(asking, message);
+    };
     QString why;
-    if (TextEditorLauncher::start(file.toString(), workingDir.toString(), parent, &why)) {
+    if (TextEditorLauncher::start(file.toString(), workingDir.toString(), parent, &why, ended)) {
         record(file, History::FilesEdited);
         return;
     }
-    // The program's own editor, which writes the file back byte for byte,
-    // rather than no editor at all.
-    QWidget* editor = viewers().editText ? viewers().editText(file) : nullptr;
+    QWidget* editor = ownEditor(file);
     if (!editor) {
         warn(parent, why);
         return;
     }
     record(file, History::FilesEdited);
-    MessageBox::execPlain(MessageBox::Information, editor, QString(),
-                          why + QStringLiteral("\n\n")
-                              + tr("The file is open in the program's own editor instead. A text editor, or a "
-                                   "terminal for it, can be chosen in Tools > Preferences > General."));
+    tellOwnEditor(editor, why);
 }
 
 bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QWidget* parent)

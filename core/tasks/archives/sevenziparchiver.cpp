@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <utility>
 
 namespace OB {
 
@@ -374,12 +375,16 @@ bool SevenZipArchiver::learnPassword(const Path& archive, const QStringList& nam
         }
         return false;
     };
+    // The smallest with content: an empty entry has nothing to check the
+    // password against, and a zip's one-byte check lets a wrong one through
+    // now and then.
+    const auto order = [](const ArchiveItem& item) { return std::pair(item.size == 0, item.size); };
     const ArchiveItem* smallest = nullptr;
     for (const ArchiveItem& record : records) {
         if (record.encryption == ArchiveItem::Encryption::None || record.path.endsWith(Path::separator())
             || !ArchiveListingParser::isSafePath(record.path) || !covered(record.path))
             continue;
-        if (!smallest || record.size < smallest->size)
+        if (!smallest || order(record) < order(*smallest))
             smallest = &record;
     }
     return !smallest || runTest(archive, {Path::archiveRoot(archive).child(RelativePath(smallest->path))}, false);

@@ -104,7 +104,7 @@ public:
     bool extractItems(const Path& archive, const Paths& items, const Path& targetDir);
     // The part of extractItems() that writes nothing: the names are checked,
     // the archive's records read and, when the items hold encrypted entries,
-    // the password learnt on the smallest of them, asked again for as long as
+    // the password learnt on the smallest with content, asked again for as long as
     // the archiver calls it wrong and the callback asks. A caller that makes
     // its target folder only once the password is known calls it first;
     // extractItems() of the same items then goes on from there.
@@ -195,8 +195,8 @@ private:
     // the password given wrong and the callback will ask again, which the
     // next prompt then does, passing over the remembered password.
     bool askAgainAfterWrongPassword(const Path& archive);
-    // Tests the smallest encrypted file of the records that the names cover,
-    // when no password is known yet.
+    // Tests the smallest encrypted file with content of the records that the
+    // names cover, when no password is known yet.
     bool learnPassword(const Path& archive, const QStringList& names, const ArchiveItems& records);
 
     QString m_program;

@@ -9,12 +9,17 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using OB::PhantomStyle;
 using OB::Preferences;
@@ -182,6 +187,55 @@ private slots:
             plainCombo.addItems({combo->itemText(0), combo->itemText(1)});
             plainCombo.setStyle(fusion.get());
             QCOMPARE(combo->sizeHint(), plainCombo.sizeHint());
+        }
+    }
+
+    void focusStandsOut_data()
+    {
+        QTest::addColumn<QString>("theme");
+        const QStringList files = QDir(Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
+        QVERIFY(files.size() >= 2);
+        for (const QString& file : files)
+            QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+    }
+
+    // Where the keyboard is can be seen in every shipped theme: the outline
+    // of the focused field or button stands out from the window around it
+    // and from its own inside as a line must (3:1), also when the selection
+    // colour it derives from is light enough for names to be read on it.
+    void focusStandsOut()
+    {
+        QFETCH(QString, theme);
+        QVERIFY(Preferences::applyTheme(theme));
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* edit = new QLineEdit(QStringLiteral("/home/user/"), &dialog);
+        auto* button = new QPushButton(QStringLiteral("Use source location"), &dialog);
+        auto* other = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        layout->addWidget(other);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const QColor window = dialog.palette().color(QPalette::Window);
+        for (QWidget* focused : {static_cast<QWidget*>(edit), static_cast<QWidget*>(button)}) {
+            focused->setFocus();
+            QVERIFY(focused->hasFocus());
+            const QImage image = dialog.grab().toImage();
+            QVERIFY(OB::Test::keepGrab(QPixmap::fromImage(image),
+                                       QStringLiteral("focus-%1-%2").arg(theme, focused->metaObject()->className()),
+                                       OB::Test::plainLook));
+            // The middle of the left edge: the outline, then the inside past its glow.
+            const QRect area = focused->geometry();
+            const int middle = area.center().y();
+            const QColor line = image.pixelColor(area.left(), middle);
+            const QColor inside = image.pixelColor(area.left() + 3, middle);
+            const double least = std::min(OB::Test::contrastRatio(line, window), OB::Test::contrastRatio(line, inside));
+            QVERIFY2(least >= 3.0, qPrintable(QStringLiteral("%1: outline %2 between %3 and %4, contrast %5")
+                                                  .arg(focused->metaObject()->className(), line.name(), window.name(),
+                                                       inside.name())
+                                                  .arg(least, 0, 'f', 2)));
         }
     }
 

@@ -641,36 +641,57 @@ private slots:
 
     void editorFailuresAreTold_data()
     {
-        QTest::addColumn<QString>("editor");
-        QTest::addColumn<QString>("terminal");
-        QTest::addColumn<QStringList>("told"); // the first line, then what follows it
-        QTest::newRow("ends at once with an error")
-            << "editor" << "test-terminal"
-            << QStringList{"Text editor \"editor\" ended with an error.", "It ended with the exit code 1.",
-                           "editor: cannot open display :0"};
+        QTest::addColumn<bool>("writes"); // the editor saves the file before it fails
+        QTest::newRow("ends at once with an error") << false;
+        QTest::newRow("ends with an error after saving") << true;
     }
 
+    // An editor that ends with an error is told about, with its reason. One
+    // that left the file as it was did not edit it, as when it cannot start:
+    // the file opens in the program's own editor, and the message says so.
     void editorFailuresAreTold()
     {
-        QFETCH(QString, editor);
-        QFETCH(QString, terminal);
-        QFETCH(QStringList, told);
-        FakeProgram program(editor, QByteArray(), 1);
-        program.setErrorOutput("editor: cannot open display :0\n");
+        QFETCH(bool, writes);
+        OB::Preferences::terminal.setValue(QStringLiteral("test-terminal"));
+        const QString editor = OB::Test::writeScript(file("editor"),
+            QByteArray(writes ? "printf 'more\\n' >> \"$1\"\n" : "")
+                + "echo 'editor: cannot open display :0' >&2\nexit 1\n");
+        QVERIFY(!editor.isEmpty());
         OB::Preferences::textEditor.setValue(editor);
-        OB::Preferences::terminal.setValue(terminal);
         QVERIFY(m_dir->makeFile("f", "words\n"));
         const Path path = Path::fromString(file("f"), false);
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         Operations::editText(path, path.parent(), m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        const QString text = answerer.seen().value(0).text;
-        QCOMPARE(text.section('\n', 0, 0), told.first());
-        for (const QString& part : told.mid(1))
+        QCOMPARE(answerer.seen().size(), 1);
+        const QString text = answerer.seen().first().text;
+        QCOMPARE(text.section('\n', 0, 0), QStringLiteral("Text editor \"%1\" ended with an error.").arg(editor));
+        for (const QString& part : {QStringLiteral("It ended with the exit code 1."),
+                                    QStringLiteral("editor: cannot open display :0")})
             QVERIFY2(text.section('\n', 1).contains(part), qPrintable(text));
         // Started, it counts as edited, whatever became of it.
         QCOMPARE(recorded(History::FilesEdited), QStringList{path.toString()});
+        QCOMPARE(m_dir->read(QStringLiteral("f")), QByteArray(writes ? "words\nmore\n" : "words\n"));
+
+        QList<OB::FileViewerWindow*> windows;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* viewer = qobject_cast<OB::FileViewerWindow*>(window))
+                windows.append(viewer);
+        }
+        const auto closeViewers = qScopeGuard([&windows] { qDeleteAll(windows); });
+        const QString ownEditor = QStringLiteral("The file is open in the program's own editor instead. A text "
+                                                 "editor, or a terminal for it, can be chosen in Tools > Preferences "
+                                                 "> General.");
+        if (writes) {
+            QCOMPARE(windows.size(), 0);
+            QVERIFY2(!text.contains(ownEditor), qPrintable(text));
+        } else {
+            QCOMPARE(windows.size(), 1);
+            QCOMPARE(windows.first()->filePath(), path);
+            QVERIFY(windows.first()->isTextMode());
+            QVERIFY2(text.endsWith(QStringLiteral("\n\n") + ownEditor), qPrintable(text));
+        }
     }
 
     void ownEditorWhenTheEditorCannotStart_data()

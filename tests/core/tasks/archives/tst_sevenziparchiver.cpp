@@ -871,6 +871,39 @@ private slots:
                      qPrintable(line));
     }
 
+    // A zip's entries are checked against a password by one byte, which lets
+    // a wrong password through one time in 256; an empty entry has no content
+    // that would tell it afterwards. The fake passes such a test of the empty
+    // entry, as that byte would: the password is learnt on the entry with
+    // content, so the wrong one is still asked for again and nothing fails.
+    void wrongPasswordThatAnEmptyEntryLetsThrough()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/a.txt"), "content"));
+        QVERIFY(tree.makeFile(QStringLiteral("src/empty.txt"), QByteArray()));
+        const Path archive(tree.path(QStringLiteral("e.zip")));
+        makeArchive(tree, archive.toString(), {"a.txt", "empty.txt"}, {"-tzip", "-pOpen-88"});
+        QVERIFY(tree.makeDir(QStringLiteral("out")));
+        const QByteArray real = OB::Test::archiverProgram().toUtf8();
+        ScriptedPasswords callback({"Sesame-77", "Open-88"});
+        SevenZipArchiver asking(&callback);
+        asking.setExecutable(OB::Test::writeScript(tree.path(QStringLiteral("lucky7z")),
+            "list=/dev/null\n"
+            "for a in \"$@\"; do case \"$a\" in @*) list=\"${a#@}\";; esac; done\n"
+            "if [ \"$1\" = t ] && grep -qF empty.txt \"$list\"; then\n"
+            "  printf 'Enter password (will not be echoed):'\n"
+            "  read -r password\n"
+            "  exit 0\n"
+            "fi\n"
+            "exec '" + real + "' \"$@\"\n"));
+        const bool ok = asking.extractItems(archive, {inArchive(archive, "a.txt"), inArchive(archive, "empty.txt")},
+                                            dirPath(tree.path(QStringLiteral("out"))));
+        QVERIFY2(ok, qPrintable(asking.status().errorMessage()));
+        QCOMPARE(callback.askedAfterRefusal, (QList<bool>{false, true}));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("out"))), (QStringList{"a.txt", "empty.txt"}));
+        QCOMPARE(tree.read(QStringLiteral("out/a.txt")), QByteArray("content"));
+    }
+
     void wrongPassword()
     {
         TempTree tree;
