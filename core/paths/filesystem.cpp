@@ -327,6 +327,16 @@ QByteArray readLinkText(const QByteArray& linkPath)
     }
 }
 
+// Where the link leads, one step on: its text, a relative one joined to the
+// link's folder as the system reaches it; empty when it cannot be read.
+QByteArray nextOnWay(const QByteArray& linkPath)
+{
+    const QByteArray text = readLinkText(linkPath);
+    if (text.isEmpty() || text.startsWith('/'))
+        return text;
+    return linkPath.left(linkPath.lastIndexOf('/') + 1) + text;
+}
+
 QString fillPattern(const QString& pattern, quint32 number)
 {
     QString name = pattern;
@@ -739,26 +749,50 @@ QString FileSystem::resolvedPath(const QString& path)
 
 bool FileSystem::leadsTo(const QString& from, const QString& item)
 {
+    const QByteArray source = withoutTrailingSlashes(enc(from));
+    struct stat st;
+    struct stat place;
+    if (::lstat(source.constData(), &st) != 0 || ::lstat(withoutTrailingSlashes(enc(item)).constData(), &place) != 0)
+        return false;
+    if (st.st_dev == place.st_dev && st.st_ino == place.st_ino)
+        return true;
+    if (!S_ISLNK(st.st_mode))
+        return false;
+    const QByteArray next = nextOnWay(source);
+    return !next.isEmpty() && wayMeets(FileNameCodec::decode(next), item);
+}
+
+bool FileSystem::wayMeets(const QString& path, const QString& item)
+{
     struct stat place;
     if (::lstat(withoutTrailingSlashes(enc(item)).constData(), &place) != 0)
         return false;
-    QByteArray current = withoutTrailingSlashes(enc(from));
+    const auto isPlace = [&place](const QByteArray&, const struct stat& st) {
+        return st.st_dev == place.st_dev && st.st_ino == place.st_ino;
+    };
+    QByteArray current = withoutTrailingSlashes(enc(path));
+    if (!current.startsWith('/'))
+        return false;
     // No further than the system follows links itself before it gives up.
     constexpr int maxLinks = 40;
     for (int step = 0; step <= maxLinks; ++step) {
-        struct stat st;
-        if (::lstat(current.constData(), &st) != 0)
-            return false;
-        if (st.st_dev == place.st_dev && st.st_ino == place.st_ino)
+        // The entry and every folder the system passes to reach it.
+        if (anyFolderUp(current, isPlace))
             return true;
-        if (!S_ISLNK(st.st_mode))
+        // A folder holds the entry also when reached by another name (a link
+        // to it, a bind mount): its resolved parents tell.
+        if (S_ISDIR(place.st_mode)) {
+            const qsizetype slash = current.lastIndexOf('/');
+            const QString parent = FileNameCodec::decode(slash > 0 ? current.left(slash) : QByteArray("/"));
+            if (anyFolderUp(enc(resolvedPath(parent)), isPlace))
+                return true;
+        }
+        struct stat st;
+        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             return false;
-        const QByteArray text = readLinkText(current);
-        if (text.isEmpty())
+        current = withoutTrailingSlashes(nextOnWay(current));
+        if (current.isEmpty())
             return false;
-        // A relative text starts from the link's folder, reached as the
-        // system reaches it.
-        current = text.startsWith('/') ? text : current.left(current.lastIndexOf('/') + 1) + text;
     }
     return false;
 }

@@ -114,10 +114,15 @@ public:
     // The path with every link in it followed, as the system resolves it;
     // empty when some part of it cannot be resolved.
     static QString resolvedPath(const QString& path);
-    // Whether the item at `item` (not followed) is the one at `from` or one
-    // that following the links from there passes or ends at. A link put in
-    // the place of such an item would lead to itself.
+    // Whether the item at `item` (not followed) is the one at `from` or, when
+    // `from` is a link, meets the way it leads (wayMeets()). A copy of the link
+    // put in the place of such an item would lead to itself or to nothing.
     static bool leadsTo(const QString& from, const QString& item);
+    // Whether the system, resolving `path` (every link in it and at its end
+    // followed), meets the item at `item` (not followed): stops at it, passes
+    // it, or, when it is a folder, ends inside it under any of its names
+    // (by the resolved parents).
+    static bool wayMeets(const QString& path, const QString& item);
     // Whether another volume, or another view of one (a bind mount), is
     // mounted on the folder; links are not followed.
     static bool isMountPoint(const QString& path);

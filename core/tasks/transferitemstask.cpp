@@ -423,8 +423,9 @@ void TransferItemsTask::tellLeftOut(ExtractItemsJob* job, const TransferInfos& g
 
 bool TransferItemsTask::isSameLocalItem(const TransferInfo& info) const
 {
-    // A link counts as every item its way leads through: its copy in the
-    // place of one of them would lead to itself, and that item would be gone.
+    // A link counts as every item its way leads through, and as a folder that
+    // holds one of them: its copy in the place of such an item would lead to
+    // itself or to nothing, and that item would be gone.
     return !info.existingTarget.isNull() && !info.source.path.isArchived() && !info.target.isArchived()
         && FileSystem::leadsTo(info.source.path.toString(), info.target.toString());
 }

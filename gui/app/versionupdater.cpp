@@ -56,6 +56,7 @@ const QString LatestErrorMessageSettingsKey = QStringLiteral("VersionUpdate/Late
 const QString IgnoredVersionsSettingsKey = QStringLiteral("VersionUpdate/IgnoredVersions");
 const QString RestartVersionSettingsKey = QStringLiteral("VersionUpdate/RestartVersion");
 const QString UpdaterDirName = QStringLiteral("ombrix-update");
+qint64 s_undeclaredSizeLimit = VersionUpdater::undeclaredSizeLimit;
 // Days of quiet after a failure message of a background check.
 constexpr qint64 errorMessageQuietDays = 7;
 // Names, to the program an update starts, the file it removes once it runs.
@@ -386,6 +387,11 @@ bool VersionUpdater::isInstallable(const Offer& offer)
     return !offer.sha256.isEmpty() && !ServiceAddresses::organizationDomain().isEmpty();
 }
 
+void VersionUpdater::setUndeclaredSizeLimit(qint64 bytes)
+{
+    s_undeclaredSizeLimit = bytes > 0 ? bytes : undeclaredSizeLimit;
+}
+
 void VersionUpdater::takeOffer(const Offer& offer)
 {
     if (isInstallable(offer))
@@ -416,22 +422,25 @@ void VersionUpdater::startFileDownload(const Offer& offer)
         dialog->setValue(int(received / 1024));
         bar->setFormat(tr("%1 of %2 (%p%)").arg(CorePreferences::formatSize(received), CorePreferences::formatSize(total)));
     });
-    // More than the answer declared is no file of it: the download stops at
+    // More than the answer declared is no file of it, and without a declared
+    // size more than any update may have is none either: the download stops at
     // once instead of taking in whatever the server goes on sending. Looked
     // at as the data comes, which the throttled progress may not tell.
-    const auto stopWhenTooLarge = [this, reply, offer] {
+    const bool declared = offer.size >= 0;
+    const qint64 limit = declared ? offer.size : s_undeclaredSizeLimit;
+    const auto stopWhenTooLarge = [this, reply, declared, limit] {
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (offer.size < 0
-            || (reply->bytesAvailable() <= offer.size && (!announced.isValid() || announced.toLongLong() <= offer.size)))
+        if (reply->bytesAvailable() <= limit && (!announced.isValid() || announced.toLongLong() <= limit))
             return;
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
         QMetaObject::invokeMethod(
             this,
-            [size = offer.size] {
-                showErrorMessageBoxWithDownloadPage(notInstalled() + QLatin1Char(' ')
-                                                    + tr("The server sent more than the %1 bytes announced.").arg(size));
+            [declared, limit] {
+                const QString reason = declared ? tr("The server sent more than the %1 bytes announced.").arg(limit)
+                                                : tr("The server sent more than the %1 bytes an update may have.").arg(limit);
+                showErrorMessageBoxWithDownloadPage(notInstalled() + QLatin1Char(' ') + reason);
             },
             Qt::QueuedConnection);
     };

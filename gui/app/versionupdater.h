@@ -50,6 +50,14 @@ public:
     // often this one looks.
     static constexpr int startDeadlineMs = 10000;
     static constexpr int startPollMs = 100;
+    // The most a download is let bring when the answer declares no size: the
+    // file is held in memory until it is checked, and a program file is some
+    // tens of megabytes, so a server that goes on sending must not fill the
+    // memory first.
+    static constexpr qint64 undeclaredSizeLimit = qint64(1) << 30;
+    // Another such limit for the downloads that follow; 0 or less gives the
+    // constant back. For tests.
+    static void setUndeclaredSizeLimit(qint64 bytes);
 
 private:
     // Why the downloaded file must not replace the program; empty when it

@@ -268,6 +268,8 @@ Preferences::Preferences(QObject* parent)
                                  int(GoBackOrForwardMode::GoToItem));
     PreferenceKeys::declareRange(proxyServerConfiguration.key(), int(ProxyServerConfiguration::NoProxy),
                                  int(ProxyServerConfiguration::SystemConfiguration));
+    // No page edits it, but the button bar turns it into pixels.
+    PreferenceKeys::declareRange(angledButtonDisplacement.key(), 0, mostAngledButtonDisplacement);
     // Only a language there is a translation for, as the language list offers.
     PreferenceKeys::declare(language.key(), [](const QVariant& value) {
         static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));
@@ -513,6 +515,13 @@ int Preferences::thumbnailImageLineCount()
     return std::max(thumbnailImageLines.value(), 1);
 }
 
+double Preferences::angledButtonFactor()
+{
+    // The store may hold anything a hand put there; pixels are ints.
+    const double factor = angledButtonDisplacement.value();
+    return factor >= 0 ? std::min(factor, mostAngledButtonDisplacement) : 0.0;
+}
+
 int Preferences::thumbnailHeight()
 {
     return std::max(thumbnailImageLineCount() * baseLineHeight() - 2 * thumbnailMargin(), 1);
@@ -668,7 +677,7 @@ void Preferences::updateButtonStyle()
     const double height = baseWidgetHeight();
     qApp->setProperty(PhantomStyle::buttonRoundingProperty(), height * roundedButtons.value());
     qApp->setProperty(PhantomStyle::buttonGradientProperty(), buttonGradient.value());
-    qApp->setProperty(PhantomStyle::angledDisplacementProperty(), height * angledButtonDisplacement.value());
+    qApp->setProperty(PhantomStyle::angledDisplacementProperty(), height * angledButtonFactor());
 }
 
 void Preferences::applyButtonStyle()

@@ -65,8 +65,13 @@ public:
                                                                true};
     static inline PreferencesValue<double> roundedButtons{QStringLiteral("Preferences/RoundedButtons"), 0.2};
     static inline PreferencesValue<double> buttonGradient{QStringLiteral("Preferences/ButtonGradient"), 0.0};
+    // A factor of the widget height, from 0 to mostAngledButtonDisplacement;
+    // read through angledButtonFactor().
     static inline PreferencesValue<double> angledButtonDisplacement{
         QStringLiteral("Preferences/AngledButtonDisplacement"), 0.35};
+    // At 1 an angle is as wide as the button is high: steeper than the
+    // default's, and still leaves the text room.
+    static constexpr double mostAngledButtonDisplacement = 1.0;
     static inline PreferencesValue<QString> terminal{QStringLiteral("Preferences/Terminal"), QString()};
     static inline PreferencesValue<QString> textEditor{QStringLiteral("Preferences/TextEditor"), QString()};
     static inline PreferencesValue<bool> askBeforeDrop{QStringLiteral("Preferences/AskBeforeDrop"), true};
@@ -169,6 +174,9 @@ public:
     static int baseWidgetHeight();
     // The thumbnail edge in lines: the stored value, but at least 1.
     static int thumbnailImageLineCount();
+    // angledButtonDisplacement brought into 0..mostAngledButtonDisplacement
+    // (0 for a stored value that is no number).
+    static double angledButtonFactor();
     // At least 1.
     static int thumbnailHeight();
     static int thumbnailWidth();

@@ -44,11 +44,12 @@ bool takesTargetsPlace(const Path& link, const Path& target)
     return link.name() == target.name() || FileSystem::isSameItem(link.toString(), target.toString());
 }
 
-// The item at the link's place is what the target leads to, or a link on
-// its way there: replacing it would leave a loop and lose the item.
+// The item at the link's place is on the way the link's text names: what the
+// target leads to, a link or folder passed on the way there, or a folder that
+// holds its end. Replacing it would leave a loop and lose the item.
 bool replacesWhatTargetLeadsTo(const Path& link, const Path& target)
 {
-    return FileSystem::leadsTo(target.toString(), link.toString());
+    return FileSystem::wayMeets(target.toString(), link.toString());
 }
 
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)

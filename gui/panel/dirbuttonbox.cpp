@@ -40,7 +40,7 @@ QSize DirButton::sizeHint() const
 {
     QSize size = LinePushButton::sizeHint();
     const double angles =
-        Preferences::baseLineHeight() * (angleCount(this) * Preferences::angledButtonDisplacement.value()) * 0.65;
+        Preferences::baseLineHeight() * (angleCount(this) * Preferences::angledButtonFactor()) * 0.65;
     size.setWidth(int(size.width() + angles));
     return size;
 }
@@ -53,7 +53,7 @@ DirButtonBox::DirButtonBox(QWidget* parent)
 
 int DirButtonBox::overlap()
 {
-    return int(Preferences::baseLineHeight() * Preferences::angledButtonDisplacement.value() - 1.0);
+    return int(Preferences::baseLineHeight() * Preferences::angledButtonFactor() - 1.0);
 }
 
 void DirButtonBox::setPath(const Path& path)

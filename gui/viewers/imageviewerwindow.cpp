@@ -38,6 +38,9 @@
 #include <QLabel>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <limits>
+
 namespace OB {
 
 namespace {
@@ -64,6 +67,13 @@ QWidget* makePanel(QWidget* parent, int margin)
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(margin, margin, margin, margin);
     return panel;
+}
+
+// A timer counts int milliseconds, but the page offers delays up to the
+// largest int of seconds: those wait as long as a timer can.
+int timerInterval(qint64 seconds, qint64 extraMilliseconds = 0)
+{
+    return int(std::clamp<qint64>(seconds * 1000 + extraMilliseconds, 0, std::numeric_limits<int>::max()));
 }
 
 QHBoxLayout* centredRow(QWidget* widget)
@@ -642,9 +652,8 @@ void ImageViewerWindow::goToImage(int index)
 
     if (m_slideshowPlaying) {
         const ImageViewerPreferences* values = preferences();
-        int interval = values->slideshowDelay.value() * 1000;
-        if (values->fadeOutFadeIn.value())
-            interval += values->fadeOutMilliseconds.value();
+        const int interval = timerInterval(values->slideshowDelay.value(),
+                                           values->fadeOutFadeIn.value() ? values->fadeOutMilliseconds.value() : 0);
         m_finishTimer.stop();
         if (index != m_imageList.size() - 1 || values->slideshowLoop.value()) {
             m_slideshowTimer.start(interval);
@@ -678,7 +687,7 @@ void ImageViewerWindow::playSlideshow()
     showNotification(tr("Slideshow started"));
     m_slideshowPlaying = true;
     updateActions();
-    m_slideshowTimer.start(preferences()->slideshowDelay.value() * 1000);
+    m_slideshowTimer.start(timerInterval(preferences()->slideshowDelay.value()));
 }
 
 void ImageViewerWindow::pauseSlideshow()
@@ -757,7 +766,7 @@ void ImageViewerWindow::updatePanelsBackgroundColor(bool fullScreen)
 void ImageViewerWindow::startIdleModeTimer()
 {
     if (ImageViewerPreferences* values = preferences())
-        m_idleTimer.start(values->hideToolbarsDelay.value() * 1000);
+        m_idleTimer.start(timerInterval(values->hideToolbarsDelay.value()));
 }
 
 void ImageViewerWindow::setIdleMode()

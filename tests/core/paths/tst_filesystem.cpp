@@ -391,7 +391,9 @@ private slots:
     }
 
     // Which items the way from an item through its links passes; the item at
-    // the other end is looked at itself, never followed.
+    // the other end is looked at itself, never followed. A folder also counts
+    // when it holds an item on the way. "way:" rows ask wayMeets() of the
+    // path itself, its folders being on the way.
     void leadsTo_data()
     {
         QTest::addColumn<QString>("from");
@@ -413,6 +415,18 @@ private slots:
         QTest::newRow("nothing at the other end") << "a/rel" << "b/none" << false;
         QTest::newRow("a loop ends") << "a/loop1" << "b/f" << false;
         QTest::newRow("a loop passes its own links") << "a/loop1" << "a/loop2" << true;
+        QTest::newRow("a link to the folder that holds its end") << "a/rel" << "b" << true;
+        QTest::newRow("a link to the folder that holds a link on its way") << "a/chain" << "c" << true;
+        QTest::newRow("through a link to the folder, to that link") << "a/viaFolder" << "lb" << true;
+        QTest::newRow("through a link to the folder, to the folder") << "a/viaFolder" << "b" << true;
+        QTest::newRow("into a folder by another name, to the folder") << "a/intoAlias" << "b" << true;
+        QTest::newRow("a link off the way to the same folder") << "a/rel" << "lb" << false;
+        QTest::newRow("a folder that holds nothing on the way") << "a/rel" << "c" << false;
+        QTest::newRow("a file to the folder that holds it") << "b/f" << "b" << false;
+        QTest::newRow("way: a path to its folder") << "way:b/f" << "b" << true;
+        QTest::newRow("way: a path to a link to its folder") << "way:lb/f" << "lb" << true;
+        QTest::newRow("way: a path to a link off it") << "way:b/f" << "lb" << false;
+        QTest::newRow("way: a path to another folder") << "way:b/f" << "c" << false;
     }
 
     void leadsTo()
@@ -437,8 +451,14 @@ private slots:
         QVERIFY(tree.makeSymlink(QStringLiteral("a/dangling"), QStringLiteral("../b/none")));
         QVERIFY(tree.makeSymlink(QStringLiteral("a/loop1"), QStringLiteral("loop2")));
         QVERIFY(tree.makeSymlink(QStringLiteral("a/loop2"), QStringLiteral("loop1")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("alias"), QStringLiteral("lb")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("a/intoAlias"), QStringLiteral("../c/viaAlias")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("c/viaAlias"), tree.path(QStringLiteral("alias/f"))));
 
-        QCOMPARE(FileSystem::leadsTo(tree.path(from), tree.path(item)), leads);
+        if (from.startsWith(QLatin1String("way:")))
+            QCOMPARE(FileSystem::wayMeets(tree.path(from.mid(4)), tree.path(item)), leads);
+        else
+            QCOMPARE(FileSystem::leadsTo(tree.path(from), tree.path(item)), leads);
     }
 
     void linkWithoutSizeIsReadWhole()

@@ -58,15 +58,15 @@ QByteArray answer(const QString& version, const QString& installer, const QStrin
 }
 
 // An answer that describes the program file: its digest and size.
-QByteArray offerOf(const QString& version, const QString& installer, const QByteArray& program)
+QByteArray offerOf(const QString& version, const QString& installer, const QByteArray& program, bool sized = true)
 {
-    return QJsonDocument(
-               QJsonObject{{QStringLiteral("version"), version},
-                           {QStringLiteral("installer"), installer},
-                           {QStringLiteral("sha256"), QString::fromLatin1(QCryptographicHash::hash(
-                                                          program, QCryptographicHash::Sha256).toHex())},
-                           {QStringLiteral("size"), double(program.size())}})
-        .toJson();
+    QJsonObject offer{{QStringLiteral("version"), version},
+                      {QStringLiteral("installer"), installer},
+                      {QStringLiteral("sha256"), QString::fromLatin1(QCryptographicHash::hash(
+                                                     program, QCryptographicHash::Sha256).toHex())}};
+    if (sized)
+        offer.insert(QStringLiteral("size"), double(program.size()));
+    return QJsonDocument(offer).toJson();
 }
 
 // A real program of this system: the fake program's own executable. Run
@@ -207,6 +207,7 @@ protected:
     void cleanupFunction() override
     {
         delete OB::VersionUpdaterDialog::instance();
+        VersionUpdater::setUndeclaredSizeLimit(0);
         m_updater.reset();
         OB::Test::FakeApplication::setNetworkAccessManager(nullptr);
         m_manager.reset();
@@ -462,9 +463,18 @@ private slots:
         QVERIFY(OB::VersionUpdaterDialog::instance() == nullptr);
     }
 
+    void updateReplacesTheProgramAndRestarts_data()
+    {
+        QTest::addColumn<bool>("sized");  // the answer declares the size
+        QTest::newRow("size declared") << true;
+        // A file of just the most an update may have is taken.
+        QTest::newRow("no size declared") << false;
+    }
+
     void updateReplacesTheProgramAndRestarts()
     {
         OB_SKIP_WITHOUT_SERVICE_STAND_IN();
+        QFETCH(bool, sized);
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
         // The new program tells that it was started, and that it runs.
@@ -472,8 +482,10 @@ private slots:
         started.setRemovesFileNamedBy("OMBRIX_UPDATE_STARTED");
         const QByteArray newProgram = fakeProgramBytes(started);
         QVERIFY(newProgram.startsWith("\x7f" "ELF"));
+        if (!sized)
+            VersionUpdater::setUndeclaredSizeLimit(newProgram.size());
         m_server->setBody("/api/v1/update",
-                          offerOf(QStringLiteral("2.0"), QStringLiteral("/files/Ombrix-2.0.AppImage"), newProgram));
+                          offerOf(QStringLiteral("2.0"), QStringLiteral("/files/Ombrix-2.0.AppImage"), newProgram, sized));
         m_server->setBody("/files/", newProgram);
         clickUpdate();
         QVERIFY(started.waitForCalls(1));
@@ -711,22 +723,30 @@ private slots:
     }
 
     // A download that brings more than the answer declared stops as soon as
-    // it does, whatever the server goes on sending.
+    // it does, whatever the server goes on sending; one whose size the answer
+    // does not tell, as soon as it brings more than any update may have.
     void oversizedDownloadStopsAtOnce_data()
     {
+        QTest::addColumn<bool>("sized");      // the answer declares the size
         QTest::addColumn<bool>("announced");  // a longer length announced, or none
-        QTest::newRow("without a length") << false;
-        QTest::newRow("longer length announced") << true;
+        QTest::newRow("without a length") << true << false;
+        QTest::newRow("longer length announced") << true << true;
+        QTest::newRow("no size declared, without a length") << false << false;
+        QTest::newRow("no size declared, longer length announced") << false << true;
     }
 
     void oversizedDownloadStopsAtOnce()
     {
+        QFETCH(bool, sized);
         QFETCH(bool, announced);
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
         OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
         const QByteArray program = fakeProgramBytes(started);
-        m_server->setBody("/api/v1/update", offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), program));
+        if (!sized)
+            VersionUpdater::setUndeclaredSizeLimit(program.size());
+        m_server->setBody("/api/v1/update",
+                          offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), program, sized));
         // The rest never comes: only a download that stops early ends.
         if (announced)
             m_server->setBodyThatNeverEnds("/files/", program.left(100), program.size() + 1);
@@ -742,9 +762,11 @@ private slots:
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QTRY_VERIFY(m_manager->findChildren<QNetworkReply*>().isEmpty());
         const QString text = answerer.seen().value(0).text;
+        const QString reason = sized ? QStringLiteral("announced") : QStringLiteral("an update may have");
         QVERIFY2(text.startsWith(QStringLiteral("The downloaded update was not installed. The server sent more than the "
-                                                "%1 bytes announced.<br><br>")
-                                     .arg(program.size())),
+                                                "%1 bytes %2.<br><br>")
+                                     .arg(program.size())
+                                     .arg(reason)),
                  qPrintable(text));
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(started.calls().size(), 0);

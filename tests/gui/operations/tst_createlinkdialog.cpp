@@ -357,6 +357,17 @@ private slots:
                                                            << QStringList{selfText} << "";
         QTest::newRow("chain of links, a link on the way, another folder") << "links/v" << "docs" << "t" << ok
                                                                             << QStringList{selfText} << "";
+        // Nor is a folder on the target's path, or one that holds it: named
+        // like a link to a folder, the new link would lead round to itself.
+        QTest::newRow("named like the link to the folder on the target's path") << "alias/a.txt" << "" << "alias"
+                                                                                << ok << QStringList{selfText} << "";
+        QTest::newRow("named like the folder that holds the target") << "docs/a.txt" << "" << "docs" << ok
+                                                                     << QStringList{selfText} << "";
+        QTest::newRow("named like the folder that holds the target, through a bind mount")
+            << "docs/pics/p.png" << "BIND" << "pics" << ok << QStringList{selfText} << "";
+        // A link to the folder that is not on the path is another item.
+        QTest::newRow("named like a link to the folder off the target's path")
+            << "docs/a.txt" << "" << "alias" << QStringList{"Yes"} << QStringList{overwriteText} << "alias";
         // Another link to the same item is no item of its own: it is replaced.
         QTest::newRow("link to the item, replacing another link") << "docs/t" << "links" << "same"
                                                                   << QStringList{"Yes"}

@@ -175,17 +175,23 @@ private slots:
 
     void geometry_data()
     {
-        QTest::addColumn<double>("displacement");
-        QTest::newRow("default") << 0.35;
-        QTest::newRow("none") << 0.0;
-        QTest::newRow("strong") << 1.0;
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("displacement");  // as the bar takes it
+        QTest::newRow("default") << 0.35 << 0.35;
+        QTest::newRow("none") << 0.0 << 0.0;
+        QTest::newRow("strong") << 1.0 << 1.0;
+        // Put in the store by hand: pixels from it would not fit an int.
+        QTest::newRow("huge") << 1e300 << Preferences::mostAngledButtonDisplacement;
+        QTest::newRow("negative") << -1e300 << 0.0;
+        QTest::newRow("no number") << std::nan("") << 0.0;
     }
 
     // Buttons widen by their angles and overlap by d; the box is their sum.
     void geometry()
     {
+        QFETCH(double, stored);
         QFETCH(double, displacement);
-        Preferences::angledButtonDisplacement.setValue(displacement);
+        Preferences::angledButtonDisplacement.setValue(stored);
         const int line = Preferences::baseLineHeight();
         const int d = int(line * displacement - 1.0);
         QCOMPARE(DirButtonBox::overlap(), d);

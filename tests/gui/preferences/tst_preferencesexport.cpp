@@ -310,6 +310,11 @@ private slots:
                                            << "1";
         QTest::newRow("rounded buttons") << "RoundedButtons" << QByteArray("7.5") << held("RoundedButtons", "0.5")
                                          << "0.5";
+        QTest::newRow("angled buttons beyond an int") << "AngledButtonDisplacement" << QByteArray("1e300")
+                                                      << held("AngledButtonDisplacement", "1") << "1";
+        QTest::newRow("angled buttons negative") << "AngledButtonDisplacement" << QByteArray("-0.5")
+                                                 << held("AngledButtonDisplacement", "0") << "0";
+        QTest::newRow("angled buttons offered") << "AngledButtonDisplacement" << QByteArray("0.6") << "" << "0.6";
         QTest::newRow("spacing") << "TextMarginPercent" << QByteArray("-40") << held("TextMarginPercent", "-2")
                                  << "-2";
         QTest::newRow("thumbnail lines") << "ThumbnailImageLines" << QByteArray("0")

@@ -36,9 +36,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 using OB::ImageViewerPreferences;
@@ -436,6 +439,32 @@ private slots:
         window->pauseSlideshow();
         QVERIFY(!window->isSlideshowPlaying());
         OB::Test::TimerClock::advance(window.get(), 3500);
+        QCOMPARE(window->currentIndex(), 1);
+    }
+
+    // The page takes delays up to the largest int of seconds, and a fade time
+    // as long: the timers wait as long as they can, and no product overflows.
+    void longestDelaysWaitAsLongAsATimerCan()
+    {
+        constexpr int most = std::numeric_limits<int>::max();
+        preferences()->imageOrder.setValue(ImageViewerPreferences::Unsorted);
+        preferences()->slideshowDelay.setValue(most);
+        preferences()->hideToolbarsDelay.setValue(most);
+        preferences()->fadeOutMilliseconds.setValue(most);
+        auto window = browsing(images({"1.png", "2.png", "3.png"}));
+        QVERIFY(window);
+        const auto waitingTheLongest = [&window] {
+            const QList<QTimer*> timers = window->findChildren<QTimer*>();
+            return std::count_if(timers.cbegin(), timers.cend(),
+                                 [](const QTimer* timer) { return timer->isActive() && timer->interval() == most; });
+        };
+        window->playSlideshow();
+        QCOMPARE(waitingTheLongest(), 1);
+        window->goToImage(1);  // with the fade time
+        QCOMPARE(waitingTheLongest(), 1);
+        window->toggleFullScreen();
+        QCOMPARE(waitingTheLongest(), 2);
+        QVERIFY(window->isSlideshowPlaying());
         QCOMPARE(window->currentIndex(), 1);
     }
 

@@ -937,11 +937,43 @@ private slots:
             << QStringList{"a/d -> ../b/d", "b/d/x"} << Type::Copy << "a/d" << "b" << "" << false << refused;
         QTest::newRow("copy a folder merged with one that holds what its link leads to")
             << QStringList{"a/d/f -> ../../b/d/f", "b/d/f"} << Type::Copy << "a/d" << "b" << "" << false << refused;
+        // A folder in the link's place that holds what it leads to would go
+        // with all it holds, and the copy would lead to nothing.
+        QTest::newRow("copy a link onto the folder that holds its file")
+            << QStringList{"a/dl -> ../b/dl/real", "b/dl/real"} << Type::Copy << "a/dl" << "b" << "" << false
+            << refused;
+        QTest::newRow("move a link onto the folder that holds its file")
+            << QStringList{"a/dl -> ../b/dl/real", "b/dl/real"} << Type::Move << "a/dl" << "b" << "" << false
+            << refused;
+        QTest::newRow("copy a link onto the folder that holds its file deeper down")
+            << QStringList{"a/dl -> @/b/dl/sub/real", "b/dl/sub/real"} << Type::Copy << "a/dl" << "b" << "" << false
+            << refused;
+        QTest::newRow("copy a link onto the folder that holds its file, reached through a link to the folder")
+            << QStringList{"a/dl -> ../c/real", "c -> b/dl", "b/dl/real"} << Type::Copy << "a/dl" << "b" << ""
+            << false << refused;
+        QTest::newRow("copy a link onto the folder that holds a link on its way")
+            << QStringList{"a/dl -> ../b/dl/l", "b/dl/l -> ../../c/real", "c/real"} << Type::Copy << "a/dl" << "b"
+            << "" << false << refused;
+        QTest::newRow("copy a link into a bind mount, onto the folder that holds its file")
+            << QStringList{"a/dl -> ../b/dl/real", "b/dl/real"} << Type::Copy << "a/dl" << "b" << "" << true
+            << refused;
+        // A link in the place, passed on the way: the copy would lead to itself.
+        QTest::newRow("copy a link onto a link to a folder on its way")
+            << QStringList{"a/dl -> ../b/dl/real", "b/dl -> ../c", "c/real"} << Type::Copy << "a/dl" << "b" << ""
+            << false << refused;
+        QTest::newRow("rename a link to the name of the folder that holds its file")
+            << QStringList{"a/l -> d/real", "a/d/real"} << Type::Rename << "a/l" << "" << "d" << false << refused;
         QTest::newRow("copy a link under the name of its file")
             << QStringList{"a/l -> ../b/f", "b/f"} << Type::Copy << "a/l" << "b" << "f" << false << refused;
         QTest::newRow("rename a link to the name of its file")
             << QStringList{"a/l -> f", "a/f"} << Type::Rename << "a/l" << "" << "f" << false << refused;
 
+        QTest::newRow("copy a link onto a folder that holds nothing on its way")
+            << QStringList{"a/dl -> ../c/real", "b/dl/x", "c/real"} << Type::Copy << "a/dl" << "b" << "" << false
+            << QStringList{"a/", "a/dl -> ../c/real", "b/", "b/dl -> ../c/real", "c/", "c/real: c/real"};
+        QTest::newRow("copy a link onto a link to the folder of its file, off its way")
+            << QStringList{"a/dl -> ../c/real", "b/dl -> ../c", "c/real"} << Type::Copy << "a/dl" << "b" << ""
+            << false << QStringList{"a/", "a/dl -> ../c/real", "b/", "b/dl -> ../c/real", "c/", "c/real: c/real"};
         QTest::newRow("copy a file onto a link that leads to it")
             << QStringList{"a/f", "b/f -> ../a/f"} << Type::Copy << "a/f" << "b" << "" << false
             << QStringList{"a/", "a/f: a/f", "b/", "b/f: a/f"};
