@@ -36,6 +36,19 @@ bool isFileConflict(const TransferInfo& info)
         && !info.existingTarget.isRealDir();
 }
 
+// Whether the existing target folder holds the source, under any of its
+// names: a link or a bind mount to the folder is the folder.
+bool holdsSource(const TransferInfo& info)
+{
+    const Path& source = info.source.path;
+    const Path& target = info.existingTarget.path;
+    if (source.isChildOf(target))
+        return true;
+    if (source.isArchived() || target.isArchived())
+        return false;
+    return FileSystem::isSameOrInside(source.parent().toString(), target.toString());
+}
+
 // The index after the transfer at `index` and everything planned below it.
 int endOfItem(const TransferInfos& infos, int index)
 {
@@ -155,7 +168,7 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
     // before it is transferred (such as lifting "x/x" up onto "x").
     if (issue.solution == DirConflictIssue::Replace) {
         for (const TransferInfo& info : std::as_const(infos)) {
-            if (isDirOntoDir(info) && info.source.path.isChildOf(info.existingTarget.path)) {
+            if (isDirOntoDir(info) && holdsSource(info)) {
                 TaskFailedIssue failed;
                 failed.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
                     + QObject::tr("A folder cannot be replaced by an item inside it.");

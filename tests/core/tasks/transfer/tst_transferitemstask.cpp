@@ -1217,22 +1217,39 @@ private slots:
     }
 
     // Replacing the folder that holds the moved item would delete the item
-    // before it moves.
+    // before it moves, whichever name the item is reached under.
     void replacingTheSourcesFolderIsRefused_data()
     {
         QTest::addColumn<Type>("type");
-        QTest::newRow("copy") << Type::Copy;
-        QTest::newRow("move") << Type::Move;
+        QTest::addColumn<QString>("via");
+        for (const QString& via : {QString(), QStringLiteral("link"), QStringLiteral("bind mount")}) {
+            const QString suffix = via.isEmpty() ? QString() : QStringLiteral(", through a ") + via;
+            QTest::newRow(qPrintable(QStringLiteral("copy") + suffix)) << Type::Copy << via;
+            QTest::newRow(qPrintable(QStringLiteral("move") + suffix)) << Type::Move << via;
+        }
     }
 
     void replacingTheSourcesFolderIsRefused()
     {
         QFETCH(Type, type);
+        QFETCH(QString, via);
         TempTree tree;
         QVERIFY(makeTree(tree, {"b/x/x/f", "b/x/other"}));
-        const QByteArray before = TempTree::treeHash(tree.root());
-        auto* task = new TransferItemsTask(type, dirPath(tree.path("b/x")), selection({tree.path("b/x/x")}), QString(),
-                                           dirPath(tree.path("b")), false);
+        // The folder that holds the source, under the name it is reached by.
+        QString holder = tree.path("b/x");
+        std::unique_ptr<OB::Test::BindMount> mount;
+        if (via == QLatin1String("link")) {
+            QVERIFY(tree.makeSymlink("alias", tree.path("b/x")));
+            holder = tree.path("alias");
+        } else if (via == QLatin1String("bind mount")) {
+            mount = std::make_unique<OB::Test::BindMount>(tree.path("b/x"));
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
+            holder = mount->root();
+        }
+        const QByteArray before = TempTree::treeHash(tree.path("b"));
+        auto* task = new TransferItemsTask(type, dirPath(holder), selection({holder + QStringLiteral("/x")}),
+                                           QString(), dirPath(tree.path("b")), false);
         TaskRunner runner(task);
         runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
         runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
@@ -1240,7 +1257,7 @@ private slots:
         runner.start();
         QVERIFY(runner.waitForFinished());
         QVERIFY(runner.answerer().raisedTypes().contains(AbstractIssue::TaskFailed));
-        QCOMPARE(TempTree::treeHash(tree.root()), before);
+        QCOMPARE(TempTree::treeHash(tree.path("b")), before);
     }
 
     // The archiver dies while it compresses: the failure is told, the archive
