@@ -273,7 +273,12 @@ bool TransferItemsTask::checkMoveIntoSelf()
     const Path targetArchiveFile = m_target.archiveFile();
     for (const PathInfo& item : std::as_const(m_items)) {
         const Path& path = item.path;
-        if (m_target.isChildOf(path) || m_target == path || (!targetArchiveFile.isNull() && targetArchiveFile == path)) {
+        // By identity too: the target may be reached through a link or a
+        // bind mount of the folder, where a move by copying deletes the copy
+        // along with its source.
+        if (m_target.isChildOf(path) || m_target == path || (!targetArchiveFile.isNull() && targetArchiveFile == path)
+            || (!path.isArchived() && !m_target.isArchived() && item.isRealDir()
+                && FileSystem::isSameOrInside(m_target.toString(), path.toString()))) {
             TaskFailedIssue issue;
             issue.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
                 + QObject::tr("Item cannot be moved into itself.");

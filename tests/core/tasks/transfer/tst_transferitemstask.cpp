@@ -340,6 +340,9 @@ private slots:
         QTest::newRow("a folder into its own subfolder") << "a" << "a/b";
         QTest::newRow("a folder onto itself") << "a" << "a";
         QTest::newRow("an archive into a folder inside it") << "a.zip" << "@";
+        // "alias" is a link to a, "#" a bind mount of a.
+        QTest::newRow("a folder into its subfolder through a link") << "a" << "alias/b";
+        QTest::newRow("a folder into its subfolder through a bind mount") << "a" << "#/b";
     }
 
     void moveIntoItself()
@@ -349,9 +352,18 @@ private slots:
         TempTree tree;
         QVERIFY(makeTree(tree, {"a/b/x", "a/y", "src/d/z"}));
         QVERIFY(makeArchive(tree.path("a.zip"), tree.path("src"), {"d"}));
+        QVERIFY(tree.makeSymlink("alias", "a"));
+        std::unique_ptr<OB::Test::BindMount> mount;
+        if (target.startsWith('#')) {
+            mount = std::make_unique<OB::Test::BindMount>(tree.path("a"));
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
+            target.replace(0, 1, mount->root());
+        }
         const QByteArray before = TempTree::treeHash(tree.root());
-        const Path targetPath = target == "@" ? Path::archiveRoot(Path(tree.path("a.zip"))).child("d", true)
-                                              : dirPath(tree.path(target));
+        const Path targetPath = target == "@"           ? Path::archiveRoot(Path(tree.path("a.zip"))).child("d", true)
+                                : target.startsWith('/') ? dirPath(target)
+                                                         : dirPath(tree.path(target));
         auto* task = new PlanningTask(Type::Move, Path(), selection({tree.path(item)}), QString(), targetPath, false,
                                       PlanningTask::AfterPrepare);
         TaskRunner runner(task);
