@@ -642,6 +642,7 @@ private slots:
 
     void programThatDoesNotRunIsPutBack()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QFETCH(bool, hangs);
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         const QString executable = m_tree->path("Ombrix.AppImage");
@@ -693,6 +694,7 @@ private slots:
     // nothing to put back, the program file stays; it is never removed.
     void programFileStaysWhenThePreviousIsGone()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
         const QString executable = m_tree->path("Ombrix.AppImage");
         setEnvironment("APPIMAGE", executable);
@@ -737,6 +739,7 @@ private slots:
 
     void oversizedDownloadStopsAtOnce()
     {
+        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QFETCH(bool, sized);
         QFETCH(bool, announced);
         QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
