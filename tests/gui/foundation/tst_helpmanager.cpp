@@ -79,6 +79,8 @@ private:
     std::unique_ptr<OB::Test::UrlRecorder> m_recorder;
     // A build with the maker's help site, unless a test says otherwise.
     std::unique_ptr<OB::Test::ScopedEnvironmentVariable> m_helpSite;
+    // Where a build without the help site showed its own help instead.
+    QList<QWidget*> m_shownOver;
 
     QStringList opened() const { return m_recorder->urls; }
 
@@ -89,6 +91,10 @@ protected:
         m_helpSite = std::make_unique<OB::Test::ScopedEnvironmentVariable>("OMBRIX_TEST_HOME_PAGE_URL",
                                                                             QStringLiteral("https://ombrix.example.org"));
         m_recorder = std::make_unique<OB::Test::UrlRecorder>();
+        m_shownOver.clear();
+        // The program's own list, shown over no window, would outlive the
+        // function and the preferences it reads.
+        HelpManager::setLocalHelp([this](QWidget* parent) { m_shownOver.append(parent); });
     }
 
     void cleanupFunction() override
@@ -133,6 +139,10 @@ private slots:
         QCOMPARE(HelpManager::findContext(asked), context);
         HelpManager::openHelpForWidget(asked);
         QCOMPARE(opened(), helpPages(context));
+        if (HelpManager::hasHelpSite())
+            QVERIFY(m_shownOver.isEmpty());
+        else
+            QCOMPARE(m_shownOver, QList<QWidget*>{asked ? asked->window() : nullptr});
     }
 
     void aDestroyedWidgetTakesItsEntryAlong()
