@@ -57,15 +57,21 @@ FileSystem::Presence presenceOf(const QByteArray& path)
     return isAbsenceError(errno) ? FileSystem::Presence::Absent : FileSystem::Presence::Unknown;
 }
 
-// Whether `matches` holds for the resolved path or a folder on its way up to
-// "/". A resolved path holds no links: each step up is the folder that holds it.
-bool anyFolderUp(QByteArray current, const std::function<bool(const QByteArray&, const struct stat&)>& matches)
+FileSystem::Identity identityOf(const struct stat& st)
+{
+    return FileSystem::Identity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// Whether `matches` holds for the identity of the resolved path or a folder on
+// its way up to "/". A resolved path holds no links: each step up is the
+// folder that holds it.
+bool anyFolderUp(QByteArray current, const std::function<bool(const FileSystem::Identity&)>& matches)
 {
     if (current.isEmpty())
         return false;
     for (;;) {
         struct stat st;
-        if (::lstat(current.constData(), &st) == 0 && matches(current, st))
+        if (::lstat(current.constData(), &st) == 0 && matches(identityOf(st)))
             return true;
         if (current == "/")
             return false;
@@ -167,7 +173,7 @@ bool isMountedOn(int dirFd, const char* name)
 
 bool isViewAt(const QByteArray& path, const struct stat& st, const QList<FileSystem::Identity>& views)
 {
-    const qsizetype at = views.indexOf(FileSystem::Identity{quint64(st.st_dev), quint64(st.st_ino)});
+    const qsizetype at = views.indexOf(identityOf(st));
     return at == 0 || (at > 0 && isMountRoot(path));
 }
 
@@ -213,7 +219,7 @@ FileSystem::Stamp stampOf(const struct stat& st)
     stamp.modifiedNanoseconds = qint64(st.st_mtim.tv_nsec);
     stamp.changedSeconds = qint64(st.st_ctim.tv_sec);
     stamp.changedNanoseconds = qint64(st.st_ctim.tv_nsec);
-    stamp.identity = FileSystem::Identity{quint64(st.st_dev), quint64(st.st_ino)};
+    stamp.identity = identityOf(st);
     return stamp;
 }
 
@@ -729,7 +735,7 @@ FileSystem::Identity FileSystem::identity(const QString& path)
     struct stat st;
     if (::lstat(enc(path).constData(), &st) != 0)
         return Identity();
-    return Identity{quint64(st.st_dev), quint64(st.st_ino)};
+    return identityOf(st);
 }
 
 FileSystem::Stamp FileSystem::stamp(const QString& path, bool followLinks)
@@ -767,9 +773,8 @@ bool FileSystem::wayMeets(const QString& path, const QString& item)
     struct stat place;
     if (::lstat(withoutTrailingSlashes(enc(item)).constData(), &place) != 0)
         return false;
-    const auto isPlace = [&place](const QByteArray&, const struct stat& st) {
-        return st.st_dev == place.st_dev && st.st_ino == place.st_ino;
-    };
+    const Identity placeIdentity = identityOf(place);
+    const auto isPlace = [&placeIdentity](const Identity& id) { return id == placeIdentity; };
     QByteArray current = withoutTrailingSlashes(enc(path));
     if (!current.startsWith('/'))
         return false;
@@ -844,9 +849,8 @@ bool FileSystem::isSameOrInside(const QString& item, const QString& folder)
     struct stat target;
     if (!statFollowing(folder, target))
         return false;
-    return anyFolderUp(enc(resolvedPath(item)), [&target](const QByteArray&, const struct stat& st) {
-        return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
-    });
+    const Identity folderIdentity = identityOf(target);
+    return anyFolderUp(enc(resolvedPath(item)), [&folderIdentity](const Identity& id) { return id == folderIdentity; });
 }
 
 QList<FileSystem::Identity> FileSystem::folderViews(const QString& folder)
@@ -909,14 +913,12 @@ bool FileSystem::isInsideViews(const QString& item, const QList<Identity>& views
         return false;
     // Any folder of a view's identity, mount root or not: what lies in it is
     // what the mount shows, whichever of the two names reaches it.
-    const auto matches = [&views](const QByteArray&, const struct stat& st) {
-        return views.contains(Identity{quint64(st.st_dev), quint64(st.st_ino)});
-    };
+    const auto matches = [&views](const Identity& id) { return views.contains(id); };
     QByteArray text = enc(item);
     while (text.size() > 1 && text.endsWith('/'))
         text.chop(1);
     struct stat st;
-    if (::lstat(text.constData(), &st) == 0 && matches(text, st))
+    if (::lstat(text.constData(), &st) == 0 && matches(identityOf(st)))
         return true;
     // The folders above, from the nearest one that can be resolved.
     for (;;) {
