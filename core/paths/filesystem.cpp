@@ -914,9 +914,7 @@ bool FileSystem::isInsideViews(const QString& item, const QList<Identity>& views
     // Any folder of a view's identity, mount root or not: what lies in it is
     // what the mount shows, whichever of the two names reaches it.
     const auto matches = [&views](const Identity& id) { return views.contains(id); };
-    QByteArray text = enc(item);
-    while (text.size() > 1 && text.endsWith('/'))
-        text.chop(1);
+    QByteArray text = withoutTrailingSlashes(enc(item));
     struct stat st;
     if (::lstat(text.constData(), &st) == 0 && matches(identityOf(st)))
         return true;
