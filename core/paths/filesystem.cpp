@@ -171,12 +171,6 @@ bool isMountedOn(int dirFd, const char* name)
         && ::fstatat(dirFd, up.constData(), &parent, 0) == 0 && st.st_dev != parent.st_dev;
 }
 
-bool isViewAt(const QByteArray& path, const struct stat& st, const QList<FileSystem::Identity>& views)
-{
-    const qsizetype at = views.indexOf(identityOf(st));
-    return at == 0 || (at > 0 && isMountRoot(path));
-}
-
 // Whether `path` is `folder` or lies below it, as texts of one volume.
 bool isPathInside(const QByteArray& path, const QByteArray& folder)
 {
@@ -904,7 +898,10 @@ bool FileSystem::isView(const QString& dir, const QList<Identity>& views)
 {
     const QByteArray text = enc(dir);
     struct stat st;
-    return ::lstat(text.constData(), &st) == 0 && isViewAt(text, st, views);
+    if (::lstat(text.constData(), &st) != 0)
+        return false;
+    const qsizetype at = views.indexOf(identityOf(st));
+    return at == 0 || (at > 0 && isMountRoot(text));
 }
 
 bool FileSystem::isInsideViews(const QString& item, const QList<Identity>& views)
