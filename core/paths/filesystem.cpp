@@ -112,20 +112,14 @@ QByteArray unescapedMountField(const QByteArray& field)
 
 QList<MountRecord> readMountTable()
 {
-    QByteArray table;
-    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const FileHandle file(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    if (!file.isValid())
         return {};
+    QByteArray table;
     char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
+    qint64 count = 0;
+    while ((count = file.read(buffer, sizeof buffer)) > 0)
         table.append(buffer, count);
-    }
-    ::close(fd);
     QList<MountRecord> records;
     for (const QByteArray& line : table.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
