@@ -456,6 +456,15 @@ ErrorCode writeErrorCode(int error)
     }
 }
 
+// How a failed creation is told: something is there already (TargetExists),
+// the folder may not be written (Refused), or something else went wrong.
+ErrorCode creationErrorCode(int error)
+{
+    if (error == EEXIST)
+        return ErrorCode::TargetExists;
+    return error == EACCES || error == EPERM || error == EROFS ? ErrorCode::Refused : ErrorCode::Failed;
+}
+
 // Rewrites the file in place, so that its hard links stay one file. The room
 // for the new content is taken before the old content is touched: a full disk
 // leaves the file as it was.
@@ -1410,11 +1419,7 @@ ErrorCode FileSystem::makeDirForCopy(const Path& path, const DirAttributes& sour
         const qsizetype slash = text.lastIndexOf('/');
         made = slash > 0 && makePath(text.left(slash)) && ::mkdir(text.constData(), mode) == 0;
     }
-    if (made)
-        return ErrorCode::Success;
-    if (errno == EEXIST)
-        return ErrorCode::TargetExists;
-    return errno == EACCES || errno == EPERM || errno == EROFS ? ErrorCode::Refused : ErrorCode::Failed;
+    return made ? ErrorCode::Success : creationErrorCode(errno);
 }
 
 bool FileSystem::setDirAttributes(const Path& dir, const DirAttributes& source)
@@ -1444,12 +1449,7 @@ ErrorCode FileSystem::createNewFile(const Path& path)
     // O_EXCL refuses a link of that name instead of creating or truncating its target.
     const FileHandle file(
         ::open(enc(path.toString()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    const int error = errno;
-    if (file.isValid())
-        return ErrorCode::Success;
-    if (error == EEXIST)
-        return ErrorCode::TargetExists;
-    return error == EACCES || error == EPERM || error == EROFS ? ErrorCode::Refused : ErrorCode::Failed;
+    return file.isValid() ? ErrorCode::Success : creationErrorCode(errno);
 }
 
 ErrorCode FileSystem::replaceFileContent(const Path& file, const QByteArray& content)
