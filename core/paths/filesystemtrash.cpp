@@ -89,16 +89,13 @@ bool nearestDevice(QByteArray path, dev_t& device)
     return true;
 }
 
-// The topmost folder above `folder` on the same device: the mount point.
-QByteArray mountRoot(QByteArray folder, dev_t device)
+// The mount point that holds the folder: the folder itself or the nearest
+// one above it that a volume, or a view of one (a bind mount), is mounted on.
+// A rename never crosses it, even within one volume.
+QByteArray mountRoot(QByteArray folder)
 {
-    while (folder != "/") {
-        const QByteArray parent = parentOf(folder);
-        struct stat st;
-        if (::stat(parent.constData(), &st) != 0 || st.st_dev != device)
-            break;
-        folder = parent;
-    }
+    while (folder != "/" && !FileSystem::isMountPointAt(AT_FDCWD, folder))
+        folder = parentOf(folder);
     return folder;
 }
 
@@ -224,7 +221,7 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
         if (folder.isEmpty())
             folder = parentOf(source);
         const QByteArray realItem = (folder == "/" ? QByteArray() : folder) + '/' + name;
-        const QByteArray top = mountRoot(folder, itemStatus.st_dev);
+        const QByteArray top = mountRoot(folder);
         if (!volumeTrash(top, made, trash, error)) {
             made.undo();
             return fail(QObject::tr("The trash folder \"%1\" cannot be made: %2.").arg(text(trash), qt_error_string(error)));

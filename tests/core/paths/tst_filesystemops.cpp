@@ -844,6 +844,33 @@ private slots:
         QCOMPARE(TempTree::treeHash(volume.root()), targetBefore);
     }
 
+    // --- the trash -------------------------------------------------------------
+
+    // An item of another volume, shown in a folder of that same volume by a
+    // bind mount, goes to the trash at the top of the bind mount: a rename
+    // never crosses from one mount to another, even on one volume.
+    void trashOfABindMountIsItsOwn()
+    {
+        SmallVolume volume(MiB);
+        if (!volume.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
+        QVERIFY(QDir().mkpath(volume.path(QStringLiteral("source"))));
+        QVERIFY(QDir().mkpath(volume.path(QStringLiteral("shown/here"))));
+        QFile file(volume.path(QStringLiteral("source/f")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("f") == 1);
+        file.close();
+        BindMount mount(volume.path(QStringLiteral("source")), volume.path(QStringLiteral("shown/here")));
+        if (!mount.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(mount.reason());
+
+        QString why;
+        QVERIFY2(FileSystem::moveToTrash(filePath(mount.path(QStringLiteral("f"))), &why), qPrintable(why));
+        const QString trash = mount.path(QStringLiteral(".Trash-%1").arg(::getuid()));
+        QCOMPARE(TempTree::entryNames(trash + QStringLiteral("/files")), QStringList{QStringLiteral("f")});
+        QVERIFY(readRaw(QFile::encodeName(trash + QStringLiteral("/info/f.trashinfo"))).contains("\nPath=f\n"));
+        QCOMPARE(TempTree::entryNames(volume.root()), (QStringList{QStringLiteral("shown"), QStringLiteral("source")}));
+    }
+
     // --- deleting --------------------------------------------------------------
 
     void gentleRemoval()
