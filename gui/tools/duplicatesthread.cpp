@@ -118,7 +118,6 @@ void DuplicatesThread::checkFile(const PathInfo& file)
     const qint64 key = m_mode == Name ? qint64(qHash(file.path.name(), 0)) : file.size;
     QList<Bucket>& buckets = m_buckets[key];
     qint64 fileHeadHash = -1;
-    FileSystem::Identity fileIdentity;
     FileSystem::Stamp fileStamp;
     const bool byContent = m_mode == Content || m_mode == NameAndContent;
     // By content, a group of one size holds as many buckets as contents:
@@ -135,15 +134,13 @@ void DuplicatesThread::checkFile(const PathInfo& file)
     for (qsizetype i = 0; i < count; ++i) {
         if (isInterruptionRequested())
             return;
-        if (checkFilesInBucket(file, buckets[candidates ? candidates->at(i) : i], fileHeadHash, fileIdentity,
-                               fileStamp))
+        if (checkFilesInBucket(file, buckets[candidates ? candidates->at(i) : i], fileHeadHash, fileStamp))
             return;
     }
     Bucket bucket;
     bucket.id = m_nextBucketId++;
     bucket.headHash = fileHeadHash;
     bucket.files.append(file);
-    bucket.identities.append(fileIdentity);
     bucket.stamps.append(fileStamp);
     if (candidates)
         candidates->append(int(buckets.size()));
@@ -171,24 +168,24 @@ qsizetype DuplicatesThread::existingMember(const Bucket& bucket) const
     return -1;
 }
 
-bool DuplicatesThread::isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Identity& fileIdentity)
+bool DuplicatesThread::isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Stamp& fileStamp)
 {
-    if (fileIdentity.isNull())
-        fileIdentity = FileSystem::identity(file.path.toString());
-    if (fileIdentity.isNull())
+    if (fileStamp.isNull())
+        fileStamp = FileSystem::stamp(file.path);
+    if (fileStamp.isNull())
         return false;
     for (qsizetype i = 0; i < bucket.files.size(); ++i) {
-        FileSystem::Identity& member = bucket.identities[i];
+        FileSystem::Stamp& member = bucket.stamps[i];
         if (member.isNull())
-            member = FileSystem::identity(bucket.files.at(i).path.toString());
-        if (member == fileIdentity)
+            member = FileSystem::stamp(bucket.files.at(i).path);
+        if (member.identity == fileStamp.identity)
             return true;
     }
     return false;
 }
 
 bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash,
-                                          FileSystem::Identity& fileIdentity, FileSystem::Stamp& fileStamp)
+                                          FileSystem::Stamp& fileStamp)
 {
     // The members of a bucket share their name (by name) and their first
     // bytes (by content): the cheap tests go first, the look at which member
@@ -203,12 +200,11 @@ bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, 
         return false;
     const PathInfo& representative = bucket.files.at(place);
     // Placed already: the bucket holds it under its other name.
-    if (isOtherNameOfMember(file, bucket, fileIdentity))
+    if (isOtherNameOfMember(file, bucket, fileStamp))
         return true;
-    // Both stamps before the content is read: a change while it is compared
+    // Both stamps (taken just now, unless the file could not be looked at)
+    // come from before the content is read: a change while it is compared
     // or after shows against them when a member is to be deleted.
-    if (fileStamp.isNull())
-        fileStamp = FileSystem::stamp(file.path);
     FileSystem::Stamp& representativeStamp = bucket.stamps[place];
     if (representativeStamp.isNull())
         representativeStamp = FileSystem::stamp(representative.path);
@@ -227,7 +223,6 @@ bool DuplicatesThread::checkFilesInBucket(const PathInfo& file, Bucket& bucket, 
         m_pending.append(DuplicatesResult{representative, bucket.id, representativeStamp});
     m_pending.append(DuplicatesResult{file, bucket.id, fileStamp});
     bucket.files.append(file);
-    bucket.identities.append(fileIdentity);
     bucket.stamps.append(fileStamp);
     return true;
 }

@@ -37,10 +37,9 @@ public:
         qint64 headHash = -1;
         // In the order they joined; the first opened the bucket.
         PathInfos files;
-        // Of each file, looked up when a file of the same key comes along; null until then.
-        QList<FileSystem::Identity> identities;
-        // Of each file, taken before its content is compared (its name, by
-        // name); null until then.
+        // Of each file, taken when a file of the same key comes along, before
+        // any content is compared (its identity tells another name of a
+        // member); null until then.
         QList<FileSystem::Stamp> stamps;
     };
 
@@ -65,11 +64,11 @@ protected:
 private:
     void searchDir(const Path& folder);
     void checkFile(const PathInfo& file);
-    bool checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash,
-                            FileSystem::Identity& fileIdentity, FileSystem::Stamp& fileStamp);
+    bool checkFilesInBucket(const PathInfo& file, Bucket& bucket, qint64& fileHeadHash, FileSystem::Stamp& fileStamp);
     // Whether the file is a member of the bucket under another name (a hard
-    // link, or a bind mount's view of it): the same file, no duplicate.
-    static bool isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Identity& fileIdentity);
+    // link, or a bind mount's view of it): the same file, no duplicate. Takes
+    // the stamps of the file and the members that lack theirs.
+    static bool isOtherNameOfMember(const PathInfo& file, Bucket& bucket, FileSystem::Stamp& fileStamp);
     // Gives the group's buckets their hashes and puts them into the index.
     void hashHeads(qint64 key, QList<Bucket>& buckets);
     // The place of the first member of the bucket that still exists; -1 when none does.

@@ -268,8 +268,6 @@ bool SynchronizeFoldersWorker::isAsRecorded(const SynchronizeFoldersEntry& entry
     // A folder's times follow its content; it is the same folder or not.
     if (recorded.isRealDir())
         return now.identity == before.identity;
-    if (now.size != recorded.size || now.modifiedSeconds != recorded.timestamp)
-        return false;
     // This run gave or took a name of the item (a hard link): its change time moved with it.
     return m_touched.contains(now.identity) ? now.isSameContent(before) : now == before;
 }

@@ -22,40 +22,13 @@ void viewPdf(const Path& file)
     viewer->openFile(file);
 }
 
-void viewText(const Path& file, const TextSearchParams& search)
-{
-    FileViewerWindow* viewer = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* candidate = qobject_cast<FileViewerWindow*>(widget);
-        if (candidate && candidate->filePath() == file) {
-            viewer = candidate;
-            break;
-        }
-    }
-    if (viewer) {
-        WidgetUtils::activateWindow(viewer);
-    } else {
-        viewer = new FileViewerWindow();
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        viewer->show();
-        QCoreApplication::processEvents();
-        if (!viewer->openFile(file)) {
-            viewer->deleteLater();
-            return;
-        }
-    }
-    if (!search.text.isEmpty()) {
-        QCoreApplication::processEvents();
-        viewer->useSearch(search);
-    }
-}
-
-// A window of the file in text mode, the one open already when there is one.
-QWidget* editText(const Path& file)
+// The window of the file, the one open already when there is one (in text
+// mode when `asText`); null when the file cannot be shown.
+FileViewerWindow* fileWindow(const Path& file, bool asText)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* viewer = qobject_cast<FileViewerWindow*>(widget);
-        if (viewer && viewer->filePath() == file && viewer->isTextMode()) {
+        if (viewer && viewer->filePath() == file && (!asText || viewer->isTextMode())) {
             WidgetUtils::activateWindow(viewer);
             return viewer;
         }
@@ -64,11 +37,25 @@ QWidget* editText(const Path& file)
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->show();
     QCoreApplication::processEvents();
-    if (!viewer->openFile(file, true)) {
+    if (!viewer->openFile(file, asText)) {
         viewer->deleteLater();
         return nullptr;
     }
     return viewer;
+}
+
+void viewText(const Path& file, const TextSearchParams& search)
+{
+    FileViewerWindow* viewer = fileWindow(file, false);
+    if (viewer && !search.text.isEmpty()) {
+        QCoreApplication::processEvents();
+        viewer->useSearch(search);
+    }
+}
+
+QWidget* editText(const Path& file)
+{
+    return fileWindow(file, true);
 }
 
 void viewImage(const Path& image, const Paths& images)

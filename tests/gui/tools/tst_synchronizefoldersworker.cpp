@@ -419,6 +419,38 @@ private slots:
         QCOMPARE(run.changedDescribed(), QStringList{"both.txt Equal"});
     }
 
+    void linkToAFolderIsAnItem_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("leftStays");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("copied across") << int(SynchronizeAction::CopyToRight) << true << "Equal";
+        QTest::newRow("deleted") << int(SynchronizeAction::DeleteLeft) << false << "None";
+    }
+
+    // A link to a folder is an item as the comparison lists it, like a link
+    // to a file: copied as the link it is, deleted as one, and as it was
+    // when nothing changed it since; what it leads to stays.
+    void linkToAFolderIsAnItem()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, leftStays);
+        QFETCH(QString, state);
+        file(QStringLiteral("outside/kept.txt"), "kept", T);
+        const QString outside = m_tree->path(QStringLiteral("outside"));
+        QVERIFY(m_tree->makeSymlink(QStringLiteral("l/dirlink"), outside));
+        const Run run = synchronize(root("l"), root("r"), {entry(1, "dirlink/", SynchronizeAction(action))},
+                                    [](const JobIssue&) { return JobIssue::Skip; });
+        QVERIFY2(run.issues.isEmpty(), qPrintable(run.issues.value(0).message));
+        QCOMPARE(run.changedDescribed(), QStringList{"dirlink/ " + state});
+        QCOMPARE(m_tree->exists(QStringLiteral("l/dirlink")), leftStays);
+        const PathInfo copied = OB::Test::pathInfoOf(m_tree->path(QStringLiteral("r/dirlink")), true);
+        QCOMPARE(copied.isSymLink(), leftStays);
+        if (leftStays)
+            QCOMPARE(OB::FileSystem::linkTarget(copied), outside);
+        QCOMPARE(m_tree->read(QStringLiteral("outside/kept.txt")), QByteArray("kept"));
+    }
+
     // Names of one file that a run replaces one after the other: replacing
     // one moves the change time of the others, which is no change of theirs.
     void hardLinksReplacedOneAfterAnother()

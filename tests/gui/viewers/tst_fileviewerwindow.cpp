@@ -260,8 +260,9 @@ private slots:
         // The beginning of the line that says why the text is read-only.
         QTest::addColumn<QString>("notice");
         const QString notUtf8 = QStringLiteral("This file is not valid UTF-8 text.");
-        const auto same = [](const char* content, const char* typed) {
-            return std::make_tuple(QByteArray(content), QByteArray(content), QByteArray(typed));
+        // Saved unedited as it was read; literals keep their NULs.
+        const auto same = []<qsizetype N, qsizetype M>(const char (&content)[N], const char (&typed)[M]) {
+            return std::make_tuple(QByteArray(content, N - 1), QByteArray(content, N - 1), QByteArray(typed, M - 1));
         };
         const auto row = [](const char* tag, const std::tuple<QByteArray, QByteArray, QByteArray>& bytes,
                             const QString& notice = QString()) {
@@ -269,12 +270,8 @@ private slots:
         };
         row("UTF-8", same("caf\xc3\xa9\n", "Xcaf\xc3\xa9\n"));
         row("UTF-8 with a byte-order mark", same("\xef\xbb\xbf" "caf\xc3\xa9\n", "\xef\xbb\xbfXcaf\xc3\xa9\n"));
-        QTest::newRow("UTF-16LE with a byte-order mark")
-            << QByteArray("\xff\xfeh\0i\0\n\0", 8) << QByteArray("\xff\xfeh\0i\0\n\0", 8)
-            << QByteArray("\xff\xfeX\0h\0i\0\n\0", 10) << QString();
-        QTest::newRow("UTF-16BE with a byte-order mark")
-            << QByteArray("\xfe\xff\0h\0i\0\n", 8) << QByteArray("\xfe\xff\0h\0i\0\n", 8)
-            << QByteArray("\xfe\xff\0X\0h\0i\0\n", 10) << QString();
+        row("UTF-16LE with a byte-order mark", same("\xff\xfeh\0i\0\n\0", "\xff\xfeX\0h\0i\0\n\0"));
+        row("UTF-16BE with a byte-order mark", same("\xfe\xff\0h\0i\0\n", "\xfe\xff\0X\0h\0i\0\n"));
         row("CR LF", same("one\r\ntwo\r\n", "Xone\r\ntwo\r\n"));
         row("CR", same("one\rtwo\r", "Xone\rtwo\r"));
         row("no-break space", same("a\xc2\xa0" "b\n", "Xa\xc2\xa0" "b\n"));
@@ -292,19 +289,13 @@ private slots:
                                              << QByteArray("Xa\nb")
                                              << QStringLiteral("This file holds characters that the editor takes");
         // NUL in every other byte: UTF-16 without its mark, kept so.
-        QTest::newRow("UTF-16LE without a byte-order mark")
-            << QByteArray("h\0i\0\n\0", 6) << QByteArray("h\0i\0\n\0", 6) << QByteArray("X\0h\0i\0\n\0", 8)
-            << QString();
-        QTest::newRow("UTF-16BE without a byte-order mark")
-            << QByteArray("\0h\0\xe9\0\n", 6) << QByteArray("\0h\0\xe9\0\n", 6)
-            << QByteArray("\0X\0h\0\xe9\0\n", 8) << QString();
+        row("UTF-16LE without a byte-order mark", same("h\0i\0\n\0", "X\0h\0i\0\n\0"));
+        row("UTF-16BE without a byte-order mark", same("\0h\0\xe9\0\n", "\0X\0h\0\xe9\0\n"));
         // Three NULs of every four: UTF-32 without its mark, kept so too.
-        QTest::newRow("UTF-32LE without a byte-order mark")
-            << QByteArray("h\0\0\0\xe9\0\0\0\n\0\0\0", 12) << QByteArray("h\0\0\0\xe9\0\0\0\n\0\0\0", 12)
-            << QByteArray("X\0\0\0h\0\0\0\xe9\0\0\0\n\0\0\0", 16) << QString();
-        QTest::newRow("UTF-32BE without a byte-order mark")
-            << QByteArray("\0\0\0h\0\0\x04\x10\0\0\0\n", 12) << QByteArray("\0\0\0h\0\0\x04\x10\0\0\0\n", 12)
-            << QByteArray("\0\0\0X\0\0\0h\0\0\x04\x10\0\0\0\n", 16) << QString();
+        row("UTF-32LE without a byte-order mark",
+            same("h\0\0\0\xe9\0\0\0\n\0\0\0", "X\0\0\0h\0\0\0\xe9\0\0\0\n\0\0\0"));
+        row("UTF-32BE without a byte-order mark",
+            same("\0\0\0h\0\0\x04\x10\0\0\0\n", "\0\0\0X\0\0\0h\0\0\x04\x10\0\0\0\n"));
         // What could not be read cannot be written back.
         QTest::newRow("UTF-32 without a mark, a stray last byte")
             << QByteArray("h\0\0\0i\0\0\0\n\0\0\0x", 13) << QByteArray() << QByteArray()
