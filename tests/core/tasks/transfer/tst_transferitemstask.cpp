@@ -122,20 +122,6 @@ struct stat statOf(const QString& path)
     return st;
 }
 
-IssueAnswerer::Answer recordTo(QStringList* messages, JobIssue::Result result = JobIssue::Skip)
-{
-    return [messages, result](AbstractIssue* issue) {
-        if (issue->type == AbstractIssue::Job) {
-            auto* job = static_cast<JobIssue*>(issue);
-            messages->append(job->message);
-            job->result = result;
-        } else if (issue->type == AbstractIssue::TaskFailed) {
-            messages->append(static_cast<TaskFailedIssue*>(issue)->message);
-        }
-        return Reply::Answered;
-    };
-}
-
 // An archiver that, asked to add, starts the real one and stops it at once,
 // then writes its process id to `held`; it crashes itself when the real one
 // ends through a signal. Every other command goes to the real archiver.
