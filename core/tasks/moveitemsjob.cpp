@@ -279,18 +279,23 @@ bool MoveItemsJob::moveBack(int index)
 void MoveItemsJob::announceMoved(const Path& source, const Path& target, bool replaced)
 {
     CoreObjects::history()->addPath(target, History::ItemsUsed);
-    TaskBroadcast* broadcaster = task()->broadcaster();
     if (replaced)
-        broadcaster->addRemovedPath(target);
-    if (source.parent() == target.parent()) {
-        m_heldFrom.append(source);
-        m_heldTo.append(target);
+        task()->broadcaster()->addRemovedPath(target);
+    broadcastMove(source, target);
+    task()->setSuccessfullTarget(target);
+}
+
+void MoveItemsJob::broadcastMove(const Path& from, const Path& to)
+{
+    if (from.parent() == to.parent()) {
+        m_heldFrom.append(from);
+        m_heldTo.append(to);
         releaseRenames();
     } else {
-        broadcaster->addRemovedPath(source);
-        broadcaster->addCreatedPath(target);
+        TaskBroadcast* broadcaster = task()->broadcaster();
+        broadcaster->addRemovedPath(from);
+        broadcaster->addCreatedPath(to);
     }
-    task()->setSuccessfullTarget(target);
 }
 
 void MoveItemsJob::withdrawMove(const Path& source, const Path& target)
@@ -303,15 +308,7 @@ void MoveItemsJob::withdrawMove(const Path& source, const Path& target)
         }
     }
     // Announced already: the views learn the way back.
-    if (source.parent() == target.parent()) {
-        m_heldFrom.append(target);
-        m_heldTo.append(source);
-        releaseRenames();
-    } else {
-        TaskBroadcast* broadcaster = task()->broadcaster();
-        broadcaster->addRemovedPath(target);
-        broadcaster->addCreatedPath(source);
-    }
+    broadcastMove(target, source);
 }
 
 void MoveItemsJob::releaseRenames()

@@ -56,6 +56,9 @@ private:
     bool moveBack(int index);
     void announceMoved(const Path& source, const Path& target, bool replaced);
     void withdrawMove(const Path& source, const Path& target);
+    // Tells the views that the item went from `from` to `to`: a rename held
+    // back with the others while an item waits, anything else at once.
+    void broadcastMove(const Path& from, const Path& to);
     void releaseRenames();
 
     TransferInfos m_infos;

@@ -274,11 +274,11 @@ bool TransferItemsTask::checkMoveIntoSelf()
     for (const PathInfo& item : std::as_const(m_items)) {
         const Path& path = item.path;
         // By identity too: the target may be reached through a link or a
-        // bind mount of the folder, where a move by copying deletes the copy
-        // along with its source.
+        // bind mount of the folder or of a folder inside it, where a move by
+        // copying deletes the copy along with its source.
         if (m_target.isChildOf(path) || m_target == path || (!targetArchiveFile.isNull() && targetArchiveFile == path)
             || (!path.isArchived() && !m_target.isArchived() && item.isRealDir()
-                && FileSystem::isSameOrInside(m_target.toString(), path.toString()))) {
+                && TransferUtils::isSameOrInside(m_target, path))) {
             TaskFailedIssue issue;
             issue.message = Texts::get(Texts::Id::OperationFailed) + QLatin1Char(' ')
                 + QObject::tr("Item cannot be moved into itself.");

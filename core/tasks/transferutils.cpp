@@ -46,7 +46,7 @@ bool holdsSource(const TransferInfo& info)
         return true;
     if (source.isArchived() || target.isArchived())
         return false;
-    return FileSystem::isSameOrInside(source.parent().toString(), target.toString());
+    return isSameOrInside(source.parent(), target);
 }
 
 // The index after the transfer at `index` and everything planned below it.
@@ -389,6 +389,13 @@ Paths getSourcesToDelete(const TransferInfos& infos)
 }
 
 // --- Transfers onto names that others free ---
+
+bool isSameOrInside(const Path& item, const Path& folder)
+{
+    // Resolved first: the views are matched without following the item.
+    const QString resolved = FileSystem::resolvedPath(item.toString());
+    return !resolved.isEmpty() && FileSystem::isInsideViews(resolved, FileSystem::folderViews(folder.toString()));
+}
 
 bool isSameEntry(const Path& a, const Path& b)
 {

@@ -64,6 +64,12 @@ qint64 getConflictsSize(const TransferInfos& infos);
 // below it; a folder with anything skipped below it stays.
 Paths getSourcesToDelete(const TransferInfos& infos);
 
+// Whether the local item (every link on its way followed) is the folder or
+// lies inside it under any of the folder's names: a link to it, a bind mount
+// of it, or one of a folder inside it, which a walk up from the item never
+// passes (FileSystem::folderViews()).
+bool isSameOrInside(const Path& item, const Path& folder);
+
 // --- Transfers onto names that other transfers of the plan free ---
 
 // One name in one folder: the folders are compared by identity where their

@@ -242,16 +242,27 @@ QStringList ArchiveListingParser::pathsBelowLinks(const ArchiveItems& items)
     return below;
 }
 
-int ArchiveListingParser::removeUnsafeItems(ArchiveItems& items, QStringList* removed)
+QStringList ArchiveListingParser::unsafePaths(const ArchiveItems& items)
 {
     const QStringList belowLinks = pathsBelowLinks(items);
-    const QSet<QString> dropped(belowLinks.cbegin(), belowLinks.cend());
-    return int(items.removeIf([&dropped, removed](const ArchiveItem& item) {
-        const bool unsafe = !isSafePath(item.path) || dropped.contains(item.path);
-        if (unsafe && removed)
-            removed->append(item.path);
-        return unsafe;
-    }));
+    const QSet<QString> below(belowLinks.cbegin(), belowLinks.cend());
+    QStringList unsafe;
+    for (const ArchiveItem& item : items) {
+        if (!isSafePath(item.path) || below.contains(item.path))
+            unsafe.append(item.path);
+    }
+    return unsafe;
+}
+
+int ArchiveListingParser::removeUnsafeItems(ArchiveItems& items, QStringList* removed)
+{
+    const QStringList unsafe = unsafePaths(items);
+    if (unsafe.isEmpty())
+        return 0;
+    if (removed)
+        removed->append(unsafe);
+    const QSet<QString> dropped(unsafe.cbegin(), unsafe.cend());
+    return int(items.removeIf([&dropped](const ArchiveItem& item) { return dropped.contains(item.path); }));
 }
 
 }

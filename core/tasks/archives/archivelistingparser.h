@@ -73,8 +73,11 @@ public:
     // same list: an archiver that follows the link would write them wherever
     // it points.
     static QStringList pathsBelowLinks(const ArchiveItems& items);
-    // Drops the records that fail isSafePath or lie below a link record and
-    // returns how many were dropped; their paths go to `removed` when given.
+    // The paths of the records that fail isSafePath or lie below a link
+    // record, in the records' order.
+    static QStringList unsafePaths(const ArchiveItems& items);
+    // Drops those records and returns how many were dropped; their paths go
+    // to `removed` when given.
     static int removeUnsafeItems(ArchiveItems& items, QStringList* removed = nullptr);
 };
 

@@ -338,20 +338,19 @@ bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, con
 bool SevenZipArchiver::prepareExtraction(const Path& archive, const Paths& items)
 {
     m_prepared.reset();
-    // Asking for a folder extracts everything below it, the entries that the
-    // listing dropped included; those are excluded by name.
     const QStringList names = listNames(items, Path::archiveRoot(archive));
-    QStringList excluded;
     ArchiveItems records;
     // Refused before the listing run, so that nothing runs for such a name.
-    if (!namesFitListFile(names) || !namesAreText(names) || !findEntriesBelowLinks(archive, excluded, records))
+    if (!namesFitListFile(names) || !namesAreText(names) || !readRecords(archive, records))
         return false;
-    // So are the names that climb out of their folder: asked for the folder,
-    // the archiver would write them below it under a name of its own making.
-    for (const ArchiveItem& record : std::as_const(records)) {
-        if (!ArchiveListingParser::isSafePath(record.path))
-            excluded.append(record.path);
-    }
+    // Asking for a folder extracts everything below it, the entries that the
+    // listing drops included; those are excluded by name. An archiver that
+    // follows a link while it extracts would write the entries below it
+    // wherever the link points, and one asked for a folder writes the names
+    // that climb out of it below it under a name of its own making. Found in
+    // the archive's own records, so that no archiver version is trusted with
+    // them.
+    const QStringList excluded = ArchiveListingParser::unsafePaths(records);
     if (!learnPassword(archive, names, records))
         return false;
     m_prepared = PreparedExtraction{archive, items, names, excluded, records};
@@ -404,18 +403,15 @@ bool SevenZipArchiver::askAgainAfterWrongPassword(const Path& archive)
     return true;
 }
 
-// Entries below a link of the same archive: an archiver that follows the link
-// while it extracts would write them wherever the link points. Found in the
-// archive's own records, so that no archiver version is trusted with them.
-bool SevenZipArchiver::findEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records)
+bool SevenZipArchiver::readRecords(const Path& archive, ArchiveItems& records)
 {
-    bool ok = readEntriesBelowLinks(archive, entries, records);
+    bool ok = readRecordsOnce(archive, records);
     while (!ok && askAgainAfterWrongPassword(archive))
-        ok = readEntriesBelowLinks(archive, entries, records);
+        ok = readRecordsOnce(archive, records);
     return ok;
 }
 
-bool SevenZipArchiver::readEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records)
+bool SevenZipArchiver::readRecordsOnce(const Path& archive, ArchiveItems& records)
 {
     QProcess process;
     if (!startProcess(process, QStringLiteral("l"), archive, {QStringLiteral("-slt"), QStringLiteral("-spd")}))
@@ -426,7 +422,6 @@ bool SevenZipArchiver::readEntriesBelowLinks(const Path& archive, QStringList& e
     if (!ok || !finalizeProcess(archive, process, false))
         return false;
     records = reader.takeItems();
-    entries = ArchiveListingParser::pathsBelowLinks(records);
     return true;
 }
 

@@ -153,8 +153,8 @@ private:
     // the end. The names in `excluded` are left out whatever else matches.
     bool runWithListFile(Run& run, const QString& command, const QStringList& names, const QStringList& arguments,
                          const QString& workDir = QString(), const QStringList& excluded = QStringList());
-    // The archive's records and, among them, the entries below links.
-    bool findEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records);
+    // The archive's records, as the technical listing gives them.
+    bool readRecords(const Path& archive, ArchiveItems& records);
     // True when the archiver's errors are all refused links, which it then
     // records.
     bool takeRefusedLinks(const QByteArray& errors);
@@ -189,7 +189,7 @@ private:
     // Names the records that the technical listing left nameless as the plain listing does.
     void takePlainNames(const Path& archive, const QList<qsizetype>& nameless, ArchiveItems& items);
     ArchiveItems readArchiveItems(const Path& archive);
-    bool readEntriesBelowLinks(const Path& archive, QStringList& entries, ArchiveItems& records);
+    bool readRecordsOnce(const Path& archive, ArchiveItems& records);
     bool runTest(const Path& archive, const Paths& items, bool reportsProgress);
     // After a failed run that wrote nothing: true when the archiver called
     // the password given wrong and the callback will ask again, which the
@@ -212,7 +212,7 @@ private:
         Path archive;
         Paths items;
         QStringList names;
-        // Entries left out by name: below links, or climbing out of their folder.
+        // Entries left out by name: those the listing leaves out.
         QStringList excluded;
         ArchiveItems records;
     };

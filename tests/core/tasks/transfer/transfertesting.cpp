@@ -61,6 +61,20 @@ bool PlanningTask::prepareJobs(const TransferInfos& infos)
     return TransferItemsTask::prepareJobs(infos);
 }
 
+IssueAnswerer::Answer recordTo(QStringList* messages, JobIssue::Result result)
+{
+    return [messages, result](AbstractIssue* issue) {
+        if (issue->type == AbstractIssue::Job) {
+            auto* job = static_cast<JobIssue*>(issue);
+            messages->append(job->message);
+            job->result = result;
+        } else if (issue->type == AbstractIssue::TaskFailed) {
+            messages->append(static_cast<TaskFailedIssue*>(issue)->message);
+        }
+        return IssueAnswerer::Reply::Answered;
+    };
+}
+
 bool makeTree(const TempTree& tree, const QStringList& items)
 {
     for (const QString& item : items) {

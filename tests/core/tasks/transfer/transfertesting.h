@@ -5,7 +5,10 @@
 
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
+#include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
+
+#include "tasktesting.h"
 
 #include <QMetaType>
 #include <QStringList>
@@ -46,6 +49,10 @@ public:
 private:
     Stop m_stop;
 };
+
+// Answers a job issue with `result` and any issue by noting the message of a
+// job issue or a failure.
+IssueAnswerer::Answer recordTo(QStringList* messages, JobIssue::Result result = JobIssue::Skip);
 
 // Makes files that hold their own relative path, folders (a trailing '/')
 // and links ("name -> link text"); false when one cannot be made.

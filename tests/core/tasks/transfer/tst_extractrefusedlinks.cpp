@@ -17,7 +17,6 @@
 
 using namespace OB;
 using namespace OB::Test;
-using Reply = IssueAnswerer::Reply;
 using Type = TransferItemsTask::Type;
 
 namespace {
@@ -194,10 +193,7 @@ private slots:
         TaskRunner runner(task);
         runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
         QStringList messages;
-        runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
-            messages.append(static_cast<TaskFailedIssue*>(issue)->message);
-            return Reply::Answered;
-        });
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&messages));
         runner.start();
         QVERIFY(runner.waitForFinished());
         QCOMPARE(runner.answerer().failures(), QStringList());
@@ -312,10 +308,7 @@ private slots:
         TaskRunner runner(task);
         runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
         QStringList messages;
-        runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&](AbstractIssue* issue) {
-            messages.append(static_cast<TaskFailedIssue*>(issue)->message);
-            return Reply::Answered;
-        });
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&messages));
         runner.start();
         QVERIFY(runner.waitForFinished());
         QCOMPARE(runner.answerer().failures(), QStringList());

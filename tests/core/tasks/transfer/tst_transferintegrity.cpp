@@ -863,16 +863,8 @@ private slots:
         QStringList messages;
         runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
         runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
-        runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&messages](AbstractIssue* issue) {
-            messages.append(static_cast<TaskFailedIssue*>(issue)->message);
-            return Reply::Answered;
-        });
-        runner.answerer().answerAlways(AbstractIssue::Job, [&messages](AbstractIssue* issue) {
-            auto* job = static_cast<JobIssue*>(issue);
-            messages.append(job->message);
-            job->result = JobIssue::Skip;
-            return Reply::Answered;
-        });
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&messages));
+        runner.answerer().answerAlways(AbstractIssue::Job, recordTo(&messages));
         runner.start();
         QVERIFY(runner.waitForFinished());
         QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
@@ -1020,10 +1012,7 @@ private slots:
         // The user agrees to every replacement.
         runner.answerer().answerAlways(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::Overwrite));
         runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Merge));
-        runner.answerer().answerAlways(AbstractIssue::TaskFailed, [&failures](AbstractIssue* issue) {
-            failures.append(static_cast<TaskFailedIssue*>(issue)->message);
-            return Reply::Answered;
-        });
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&failures));
         runner.start();
         QVERIFY(runner.waitForFinished());
         QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));

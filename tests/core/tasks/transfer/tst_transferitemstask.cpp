@@ -122,20 +122,6 @@ struct stat statOf(const QString& path)
     return st;
 }
 
-IssueAnswerer::Answer recordTo(QStringList* messages, JobIssue::Result result = JobIssue::Skip)
-{
-    return [messages, result](AbstractIssue* issue) {
-        if (issue->type == AbstractIssue::Job) {
-            auto* job = static_cast<JobIssue*>(issue);
-            messages->append(job->message);
-            job->result = result;
-        } else if (issue->type == AbstractIssue::TaskFailed) {
-            messages->append(static_cast<TaskFailedIssue*>(issue)->message);
-        }
-        return Reply::Answered;
-    };
-}
-
 // An archiver that, asked to add, starts the real one and stops it at once,
 // then writes its process id to `held`; it crashes itself when the real one
 // ends through a signal. Every other command goes to the real archiver.
@@ -340,9 +326,10 @@ private slots:
         QTest::newRow("a folder into its own subfolder") << "a" << "a/b";
         QTest::newRow("a folder onto itself") << "a" << "a";
         QTest::newRow("an archive into a folder inside it") << "a.zip" << "@";
-        // "alias" is a link to a, "#" a bind mount of a.
+        // "alias" is a link to a, "#" a bind mount of a, "%" one of a/b.
         QTest::newRow("a folder into its subfolder through a link") << "a" << "alias/b";
         QTest::newRow("a folder into its subfolder through a bind mount") << "a" << "#/b";
+        QTest::newRow("a folder into a bind mount of its subfolder") << "a" << "%";
     }
 
     void moveIntoItself()
@@ -354,8 +341,8 @@ private slots:
         QVERIFY(makeArchive(tree.path("a.zip"), tree.path("src"), {"d"}));
         QVERIFY(tree.makeSymlink("alias", "a"));
         std::unique_ptr<OB::Test::BindMount> mount;
-        if (target.startsWith('#')) {
-            mount = std::make_unique<OB::Test::BindMount>(tree.path("a"));
+        if (target.startsWith('#') || target.startsWith('%')) {
+            mount = std::make_unique<OB::Test::BindMount>(tree.path(target.startsWith('#') ? "a" : "a/b"));
             if (!mount->isMounted())
                 OB_SKIP_WITHOUT_MOUNT(mount->reason());
             target.replace(0, 1, mount->root());
@@ -1234,7 +1221,8 @@ private slots:
     {
         QTest::addColumn<Type>("type");
         QTest::addColumn<QString>("via");
-        for (const QString& via : {QString(), QStringLiteral("link"), QStringLiteral("bind mount")}) {
+        for (const QString& via : {QString(), QStringLiteral("link"), QStringLiteral("bind mount"),
+                                   QStringLiteral("bind mount of a folder inside")}) {
             const QString suffix = via.isEmpty() ? QString() : QStringLiteral(", through a ") + via;
             QTest::newRow(qPrintable(QStringLiteral("copy") + suffix)) << Type::Copy << via;
             QTest::newRow(qPrintable(QStringLiteral("move") + suffix)) << Type::Move << via;
@@ -1255,6 +1243,13 @@ private slots:
             holder = tree.path("alias");
         } else if (via == QLatin1String("bind mount")) {
             mount = std::make_unique<OB::Test::BindMount>(tree.path("b/x"));
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
+            holder = mount->root();
+        } else if (via == QLatin1String("bind mount of a folder inside")) {
+            // The item lies in b/x/s, which a walk up from the mount never passes.
+            QVERIFY(makeTree(tree, {"b/x/s/x/g"}));
+            mount = std::make_unique<OB::Test::BindMount>(tree.path("b/x/s"));
             if (!mount->isMounted())
                 OB_SKIP_WITHOUT_MOUNT(mount->reason());
             holder = mount->root();
