@@ -1,3 +1,4 @@
+#include "gui/foundation/guiutils.h"
 #include "gui/foundation/phantomstyle.h"
 #include "gui/foundation/preferences.h"
 
@@ -231,7 +232,8 @@ private slots:
             const int middle = area.center().y();
             const QColor line = image.pixelColor(area.left(), middle);
             const QColor inside = image.pixelColor(area.left() + 3, middle);
-            const double least = std::min(OB::Test::contrastRatio(line, window), OB::Test::contrastRatio(line, inside));
+            const double least =
+                std::min(OB::GuiUtils::contrastRatio(line, window), OB::GuiUtils::contrastRatio(line, inside));
             QVERIFY2(least >= 3.0, qPrintable(QStringLiteral("%1: outline %2 between %3 and %4, contrast %5")
                                                   .arg(focused->metaObject()->className(), line.name(), window.name(),
                                                        inside.name())

@@ -1,5 +1,6 @@
 #include "looktest.h"
 
+#include "gui/foundation/guiutils.h"
 #include "gui/foundation/preferences.h"
 
 #include <QAbstractScrollArea>
@@ -11,22 +12,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include <algorithm>
-#include <cmath>
-
 namespace OB::Test {
-
-namespace {
-
-double relativeLuminance(const QColor& color)
-{
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-}
 
 void addLookRows(std::initializer_list<Look> looks)
 {
@@ -70,13 +56,6 @@ bool keepGrab(const QPixmap& picture, const QString& name, const Look& look)
     return picture.save(QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(name).arg(look.scale).arg(look.pointSize)));
 }
 
-double contrastRatio(const QColor& a, const QColor& b)
-{
-    const double first = relativeLuminance(a);
-    const double second = relativeLuminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
 RegionContrast regionContrast(const QImage& picture, const QRect& rect)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
@@ -96,7 +75,7 @@ RegionContrast regionContrast(const QImage& picture, const QRect& rect)
     }
     result.foreground = result.background;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double ratio = contrastRatio(QColor(it.key()), result.background);
+        const double ratio = GuiUtils::contrastRatio(QColor(it.key()), result.background);
         if (ratio > result.ratio) {
             result.ratio = ratio;
             result.foreground = QColor(it.key());
