@@ -10,8 +10,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,11 +191,7 @@ private slots:
 
     void focusStandsOut_data()
     {
-        QTest::addColumn<QString>("theme");
-        const QStringList files = QDir(Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
-        QVERIFY(files.size() >= 2);
-        for (const QString& file : files)
-            QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+        OB::Test::addThemeRows();
     }
 
     // Where the keyboard is can be seen in every shipped theme: the outline

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QRect>
@@ -37,6 +38,15 @@ Look currentLook()
     QFETCH(double, scale);
     QFETCH(int, pointSize);
     return Look{QTest::currentDataTag(), scale, pointSize};
+}
+
+void addThemeRows()
+{
+    QTest::addColumn<QString>("theme");
+    const QStringList files = QDir(Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
+    QVERIFY(files.size() >= 2);
+    for (const QString& file : files)
+        QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
 }
 
 void applyLookFont(const Look& look)

@@ -38,6 +38,9 @@ void addLookColumns();
 QTestData& newLookRow(const QString& tag, const Look& look);
 // The look of the current data row.
 Look currentLook();
+// For a _data function: the column "theme", one row for each theme that
+// ships (at least two), as the theme box lists them.
+void addThemeRows();
 // Sets the row's font for the whole application, as the preferences do.
 void applyLookFont(const Look& look);
 // Keeps the picture in OB_GRAB_DIR, named after the look, for a person to
