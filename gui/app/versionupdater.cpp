@@ -422,19 +422,24 @@ void VersionUpdater::startFileDownload(const Offer& offer)
         dialog->setValue(int(received / 1024));
         bar->setFormat(tr("%1 of %2 (%p%)").arg(CorePreferences::formatSize(received), CorePreferences::formatSize(total)));
     });
+    // Ends the download unsaved: the reply forgets this object first, so its
+    // end is never taken for a finished download.
+    const auto drop = [this, reply] {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    };
     // More than the answer declared is no file of it, and without a declared
     // size more than any update may have is none either: the download stops at
     // once instead of taking in whatever the server goes on sending. Looked
     // at as the data comes, which the throttled progress may not tell.
     const bool declared = offer.size >= 0;
     const qint64 limit = declared ? offer.size : s_undeclaredSizeLimit;
-    const auto stopWhenTooLarge = [this, reply, declared, limit] {
+    const auto stopWhenTooLarge = [this, reply, drop, declared, limit] {
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if (reply->bytesAvailable() <= limit && (!announced.isValid() || announced.toLongLong() <= limit))
             return;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+        drop();
         QMetaObject::invokeMethod(
             this,
             [declared, limit] {
@@ -446,12 +451,7 @@ void VersionUpdater::startFileDownload(const Offer& offer)
     };
     QtUt::connect(reply, &QNetworkReply::metaDataChanged, this, stopWhenTooLarge);
     QtUt::connect(reply, &QNetworkReply::readyRead, this, stopWhenTooLarge);
-    // Nothing is saved and nothing said: the reply forgets this object first.
-    QtUt::connect(dialog, &QProgressDialog::canceled, reply, [this, reply] {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    });
+    QtUt::connect(dialog, &QProgressDialog::canceled, reply, drop);
     QtUt::connect(dialog, &QProgressDialog::canceled, dialog, &QObject::deleteLater);
     QtUt::connect(reply, &QNetworkReply::finished, this, [this, reply, offer] {
         onFileDownloadFinished(reply, offer);
@@ -528,12 +528,10 @@ void VersionUpdater::onFileDownloadFinished(QNetworkReply* reply, const Offer& o
         ScopedCursorOverride cursor(Qt::WaitCursor);
         FileSystem::forceDeletePath(previous);
         if (QFile::rename(executable, previous)) {
-            if (QFile::rename(file.fileName(), executable) && QFile::setPermissions(executable, permissions)) {
+            if (QFile::rename(file.fileName(), executable) && QFile::setPermissions(executable, permissions))
                 replaced = true;
-            } else {
-                QFile::remove(executable);
-                QFile::rename(previous, executable);
-            }
+            else
+                putBack(executable, previous);
         }
     }
     if (!replaced) {
@@ -594,7 +592,7 @@ void VersionUpdater::startUpdatedProgram(const QString& executable, const QStrin
         // Its destroyed signal comes after it let go of the handle.
         QtUt::connect(ended, &QObject::destroyed, [handle] { ::close(handle); });
     }
-    const auto finish = [watch, ended, handle, marker, fail](bool hasEnded) {
+    const auto finish = [watch, ended, handle, marker, fail] {
         if (watch->property("finished").toBool())
             return;
         watch->setProperty("finished", true);
@@ -605,18 +603,19 @@ void VersionUpdater::startUpdatedProgram(const QString& executable, const QStrin
             QCoreApplication::quit();
             return;
         }
-        if (!hasEnded && handle >= 0)
+        // One that has ended already takes no harm from it.
+        if (handle >= 0)
             ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
         QFile::remove(marker);
         fail(tr("The new version did not start."));
     };
     QtUt::connect(poll, &QTimer::timeout, watch, [marker, finish] {
         if (FileSystem::presence(marker) == FileSystem::Presence::Absent)
-            finish(false);
+            finish();
     });
-    QtUt::connect(deadline, &QTimer::timeout, watch, [finish] { finish(false); });
+    QtUt::connect(deadline, &QTimer::timeout, watch, finish);
     if (ended)
-        QtUt::connect(ended, &QSocketNotifier::activated, watch, [finish] { finish(true); });
+        QtUt::connect(ended, &QSocketNotifier::activated, watch, finish);
     poll->start();
     deadline->start();
 }

@@ -1,6 +1,7 @@
 #include "gui/foundation/guiutils.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace OB {
@@ -21,6 +23,15 @@ int angleToPixels(int angle)
 {
     // Half a step of 12.5 pixels goes away from zero, in both directions alike.
     return int(std::lround(angle * pixelsPerWheelStep / angleOfWheelStep));
+}
+
+// The relative luminance by which contrast is measured.
+double luminance(const QColor& color)
+{
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
 }
 
 }
@@ -45,6 +56,13 @@ QPoint GuiUtils::wheelDelta(const QWheelEvent* event)
         return pixels;
     const QPoint angle = event->angleDelta();
     return QPoint(angleToPixels(angle.x()), angleToPixels(angle.y()));
+}
+
+double GuiUtils::contrastRatio(const QColor& a, const QColor& b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 bool GuiUtils::matchesBoundary(const QPixmap& pixmap, const QSize& box)

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 
+class QColor;
 class QKeyEvent;
 class QPainter;
 class QPixmap;
@@ -25,6 +26,10 @@ public:
     // The pixel delta when the device reports one, else the angle delta with
     // 25 pixels for each standard step of 120.
     static QPoint wheelDelta(const QWheelEvent* event);
+    // The contrast ratio of two colours as the Web Content Accessibility
+    // Guidelines define it, from 1 (the same) to 21 (black on white). Text is
+    // comfortably readable from 4.5 on, a line stands out from 3 on.
+    static double contrastRatio(const QColor& a, const QColor& b);
 
     // Touches the box on one axis and fits on the other.
     static bool matchesBoundary(const QPixmap& pixmap, const QSize& box);

@@ -1,5 +1,7 @@
 #include "gui/foundation/phantomstyle.h"
 
+#include "gui/foundation/guiutils.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -98,22 +100,6 @@ QPainterPath buttonPath(const QRectF& r, qreal radius, bool leftAngle, bool righ
     return path;
 }
 
-// The relative luminance by which the contrast of lines and text is measured.
-double luminance(const QColor& color)
-{
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double first = luminance(a);
-    const double second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
 // The outline of the widget with the keyboard focus: the selection colour,
 // moved towards the text colour as far as it takes to stand out from the
 // window, fields and buttons it runs between as a line must (3:1). A
@@ -129,7 +115,7 @@ QColor focusLine(const QPalette& palette)
     for (int step = 0; step < steps; ++step) {
         const QColor line = mix(highlight, text, double(step) / steps);
         if (std::all_of(std::cbegin(surfaces), std::cend(surfaces),
-                        [&line](const QColor& surface) { return contrast(line, surface) >= 3.0; }))
+                        [&line](const QColor& surface) { return GuiUtils::contrastRatio(line, surface) >= 3.0; }))
             return line;
     }
     return text;

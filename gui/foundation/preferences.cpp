@@ -73,8 +73,6 @@ const QString fixedWidthFontKey = QStringLiteral("Preferences/FixedWidthFont");
 const QString thumbnailedDirsKey = QStringLiteral("Preferences/ThumbnailedDirs");
 const QString highDpiScaleFactorRoundingKey = QStringLiteral("HighDpiScaleFactorRounding");
 
-constexpr int minimumThumbnailLines = 2;
-constexpr int maximumThumbnailLines = 10;
 // Items this many days old and older have the coolest colour.
 constexpr double thermometerDays = 1095;
 
@@ -270,6 +268,8 @@ Preferences::Preferences(QObject* parent)
                                  int(ProxyServerConfiguration::SystemConfiguration));
     // No page edits it, but the button bar turns it into pixels.
     PreferenceKeys::declareRange(angledButtonDisplacement.key(), 0, mostAngledButtonDisplacement);
+    // The sizes the zoom steps and the appearance page go through.
+    PreferenceKeys::declareRange(thumbnailImageLines.key(), minimumThumbnailLines, maximumThumbnailLines);
     // Only a language there is a translation for, as the language list offers.
     PreferenceKeys::declare(language.key(), [](const QVariant& value) {
         static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));

@@ -95,9 +95,11 @@ public:
     static inline PreferencesValue<QStringList> customThemes{QStringLiteral("Preferences/CustomeTheme"),
                                                              QStringList()};
     static inline PreferencesValue<bool> dirsInBrackets{QStringLiteral("Preferences/DirsInBrackets"), false};
-    // Stored values outside 2..10 are kept until a zoom step; see
-    // thumbnailImageLineCount().
+    // Stored values outside minimumThumbnailLines..maximumThumbnailLines are
+    // kept until a zoom step; see thumbnailImageLineCount().
     static inline PreferencesValue<int> thumbnailImageLines{QStringLiteral("Preferences/ThumbnailImageLines"), 6};
+    static constexpr int minimumThumbnailLines = 2;
+    static constexpr int maximumThumbnailLines = 10;
     static inline PreferencesValue<int> thumbnailTextLines{QStringLiteral("Preferences/ThumbnailTextLines"), 1};
     static inline PreferencesValue<bool> thumbnailShowName{QStringLiteral("Preferences/ThumbnailShowName"), true};
     static inline PreferencesValue<bool> thumbnailShowSize{QStringLiteral("Preferences/ThumbnailShowSize"), false};

@@ -370,38 +370,28 @@ void Operations::editText(const Path& file, const Path& workingDir, QWidget* par
                                       false))
         return;
     // The program's own editor, which writes the file back byte for byte,
-    // rather than no editor at all; the window, null when it cannot show the file.
-    const auto ownEditor = [](const Path& edited) { return viewers().editText ? viewers().editText(edited) : nullptr; };
-    const auto tellOwnEditor = [](QWidget* editor, const QString& reason) {
+    // rather than no editor at all: when the configured one cannot start, or
+    // ends with an error and leaves the file as it was (it did not edit it).
+    // True when it shows the file; else the reason is told alone.
+    const FileSystem::Stamp before = FileSystem::stamp(file.toString(), true);
+    QPointer<QWidget> asking(parent);
+    const auto fallBack = [file, before, asking](const QString& reason) {
+        QWidget* editor = viewers().editText && FileSystem::stamp(file.toString(), true).isSameContent(before)
+                              ? viewers().editText(file)
+                              : nullptr;
+        if (!editor) {
+            warn(asking, reason);
+            return false;
+        }
         MessageBox::execPlain(MessageBox::Information, editor, QString(),
                               reason + QStringLiteral("\n\n")
                                   + tr("The file is open in the program's own editor instead. A text editor, or a "
                                        "terminal for it, can be chosen in Tools > Preferences > General."));
-    };
-    // An editor that ends with an error and leaves the file as it was did
-    // not edit it, as one that cannot start.
-    const FileSystem::Stamp before = FileSystem::stamp(file.toString(), true);
-    QPointer<QWidget> asking(parent);
-    const auto ended = [file, before, asking, ownEditor, tellOwnEditor](const QString& message) {
-        QWidget* editor =
-            FileSystem::stamp(file.toString(), true).isSameContent(before) ? ownEditor(file) : nullptr;
-        if (editor)
-            tellOwnEditor(editor, message);
-        else
-            warn(asking, message);
+        return true;
     };
     QString why;
-    if (TextEditorLauncher::start(file.toString(), workingDir.toString(), parent, &why, ended)) {
+    if (TextEditorLauncher::start(file.toString(), workingDir.toString(), parent, &why, fallBack) || fallBack(why))
         record(file, History::FilesEdited);
-        return;
-    }
-    QWidget* editor = ownEditor(file);
-    if (!editor) {
-        warn(parent, why);
-        return;
-    }
-    record(file, History::FilesEdited);
-    tellOwnEditor(editor, why);
 }
 
 bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QWidget* parent)

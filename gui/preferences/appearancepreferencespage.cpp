@@ -34,8 +34,6 @@ constexpr double buttonGradientStep = 0.01;
 constexpr int stepCount = 10;
 constexpr int smallestSpacing = -2;
 constexpr int largestSpacing = 2;
-constexpr int fewestThumbnailLines = 2;
-constexpr int mostThumbnailLines = 10;
 
 // "None", then the percentages of the steps 1 to stepCount.
 LineComboBox* createStepCombo(double step)
@@ -72,7 +70,6 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
     PreferenceKeys::declareRange(Preferences::roundedButtons.key(), 0, stepCount * roundedButtonsStep);
     PreferenceKeys::declareRange(Preferences::buttonGradient.key(), 0, stepCount * buttonGradientStep);
     PreferenceKeys::declareRange(Preferences::textSpacing.key(), smallestSpacing, largestSpacing);
-    PreferenceKeys::declareRange(Preferences::thumbnailImageLines.key(), fewestThumbnailLines, mostThumbnailLines);
 
     // 1 Zoom.
     addRow(PreferencesRows::label([] { return Texts::get(Texts::Id::Zoom); }),
@@ -149,7 +146,7 @@ AppearancePreferencesPage::AppearancePreferencesPage(QWidget* parentWindow)
 
     // 12 Thumbnail size in lines.
     m_thumbnailSizeCombo = new LineComboBox(nullptr);
-    for (int lines = fewestThumbnailLines; lines <= mostThumbnailLines; ++lines)
+    for (int lines = Preferences::minimumThumbnailLines; lines <= Preferences::maximumThumbnailLines; ++lines)
         m_thumbnailSizeCombo->addItem(QString(), lines);
     addRow(PreferencesRows::label(appearanceContext, QT_TR_NOOP("Thumbnail size")), m_thumbnailSizeCombo);
     connect(m_thumbnailSizeCombo, &QComboBox::currentIndexChanged, this,

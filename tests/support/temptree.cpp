@@ -262,7 +262,12 @@ bool TempTree::setTime(const QString& rel, qint64 secondsSinceEpoch) const
 
 bool TempTree::rewriteKeepingTimes(const QString& rel, const QByteArray& content, bool replace) const
 {
-    const QByteArray p = enc(path(rel));
+    return OB::Test::rewriteKeepingTimes(path(rel), content, replace);
+}
+
+bool rewriteKeepingTimes(const QString& path, const QByteArray& content, bool replace)
+{
+    const QByteArray p = enc(path);
     struct stat before;
     if (::lstat(p.constData(), &before) != 0)
         return false;

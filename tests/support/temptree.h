@@ -34,10 +34,7 @@ public:
     bool makeDeepDirs(const QString& rel, int levels) const;
     bool makeSparseFile(const QString& rel, qint64 size) const;
     bool setTime(const QString& rel, qint64 secondsSinceEpoch) const;   // does not follow links
-    // Gives the file new content, written in place or (with `replace`) as a
-    // new file renamed over it, and puts its times back to the nanosecond, as
-    // "touch -r", "cp -p" or a restore do: only its change time, and for a
-    // replacement its inode, still tell.
+    // The free rewriteKeepingTimes() on the file `rel`.
     bool rewriteKeepingTimes(const QString& rel, const QByteArray& content, bool replace = false) const;
     bool setMode(const QString& rel, int mode) const;
     QByteArray read(const QString& rel) const;
@@ -68,5 +65,10 @@ private:
 
 // What the program knows of the item at an absolute path, as a panel hands it on.
 PathInfo pathInfoOf(const QString& path, bool isDir);
+// Gives the file new content, written in place or (with `replace`) as a new
+// file renamed over it, and puts its times back to the nanosecond, as
+// "touch -r", "cp -p" or a restore do: only its change time, and for a
+// replacement its inode, still tell.
+bool rewriteKeepingTimes(const QString& path, const QByteArray& content, bool replace = false);
 
 }

@@ -45,8 +45,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -325,11 +323,7 @@ private slots:
 
     void disabledEntriesLegible_data()
     {
-        QTest::addColumn<QString>("theme");
-        const QStringList files = QDir(OB::Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
-        QVERIFY(files.size() >= 2);
-        for (const QString& file : files)
-            QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+        OB::Test::addThemeRows();
     }
 
     // The entries this build cannot offer are greyed but can still be read,

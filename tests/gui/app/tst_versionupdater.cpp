@@ -520,7 +520,10 @@ private slots:
     }
 
     // What the server sends is checked whole against the answer before the
-    // program is touched; each refusal says why.
+    // program is touched; each refusal says why. A download that brings more
+    // than the answer declared stops as soon as it does, whatever the server
+    // goes on sending; one whose size the answer does not tell, as soon as it
+    // brings more than any update may have.
     void badDownloadKeepsTheProgram_data()
     {
         QTest::addColumn<QString>("kind");
@@ -535,6 +538,12 @@ private slots:
             << "digest" << notInstalled + "The file does not match the SHA-256 digest of the update information.";
         QTest::newRow("no program") << "script" << notInstalled + "The file is not a program for this system.";
         QTest::newRow("no program to replace") << "missing" << "Ombrix update failed.";
+        const QString more = notInstalled + "The server sent more than the %1 bytes announced.";
+        const QString moreThanAny = notInstalled + "The server sent more than the %1 bytes an update may have.";
+        QTest::newRow("more, without a length") << "more" << more;
+        QTest::newRow("longer length announced") << "longer" << more;
+        QTest::newRow("no size declared, more without a length") << "more, unsized" << moreThanAny;
+        QTest::newRow("no size declared, longer length announced") << "longer, unsized" << moreThanAny;
     }
 
     void badDownloadKeepsTheProgram()
@@ -548,6 +557,9 @@ private slots:
         OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
         const QByteArray program = fakeProgramBytes(started);
         QByteArray promised = program;
+        const bool sized = !kind.endsWith(QLatin1String(", unsized"));
+        if (!sized)
+            VersionUpdater::setUndeclaredSizeLimit(program.size());
         if (kind == QLatin1String("404")) {
             m_server->setBody("/files/", program, 404);
         } else if (kind == QLatin1String("empty")) {
@@ -565,10 +577,18 @@ private slots:
         } else if (kind == QLatin1String("script")) {
             promised = "#!/bin/sh\necho new\n";
             m_server->setBody("/files/", promised);
+        } else if (kind.startsWith(QLatin1String("more"))) {
+            // The rest never comes: only a download that stops early ends.
+            m_server->setBodyThatNeverEnds("/files/", program + "more");
+            message = message.arg(program.size());
+        } else if (kind.startsWith(QLatin1String("longer"))) {
+            m_server->setBodyThatNeverEnds("/files/", program.left(100), program.size() + 1);
+            message = message.arg(program.size());
         } else {
             m_server->setBody("/files/", program);
         }
-        m_server->setBody("/api/v1/update", offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), promised));
+        m_server->setBody("/api/v1/update",
+                          offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), promised, sized));
         const QString download = OB::CorePreferences::commonTemporaryDir().toString() + QStringLiteral("/ombrix-update");
         QVERIFY(QDir(download).removeRecursively());
         // The answer waits until the progress dialog is up, so that only the
@@ -722,60 +742,6 @@ private slots:
         QCOMPARE(QDir(m_tree->path(QString())).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Ombrix.AppImage")});
         QCOMPARE(OB::Test::readFile(executable), program);
-    }
-
-    // A download that brings more than the answer declared stops as soon as
-    // it does, whatever the server goes on sending; one whose size the answer
-    // does not tell, as soon as it brings more than any update may have.
-    void oversizedDownloadStopsAtOnce_data()
-    {
-        QTest::addColumn<bool>("sized");      // the answer declares the size
-        QTest::addColumn<bool>("announced");  // a longer length announced, or none
-        QTest::newRow("without a length") << true << false;
-        QTest::newRow("longer length announced") << true << true;
-        QTest::newRow("no size declared, without a length") << false << false;
-        QTest::newRow("no size declared, longer length announced") << false << true;
-    }
-
-    void oversizedDownloadStopsAtOnce()
-    {
-        OB_SKIP_WITHOUT_SERVICE_STAND_IN();
-        QFETCH(bool, sized);
-        QFETCH(bool, announced);
-        QVERIFY(m_tree->makeFile("Ombrix.AppImage", "old program", 0751));
-        setEnvironment("APPIMAGE", m_tree->path("Ombrix.AppImage"));
-        OB::Test::FakeProgram started(QStringLiteral("Ombrix.AppImage"));
-        const QByteArray program = fakeProgramBytes(started);
-        if (!sized)
-            VersionUpdater::setUndeclaredSizeLimit(program.size());
-        m_server->setBody("/api/v1/update",
-                          offerOf(QStringLiteral("2.0"), QStringLiteral("/files/new.AppImage"), program, sized));
-        // The rest never comes: only a download that stops early ends.
-        if (announced)
-            m_server->setBodyThatNeverEnds("/files/", program.left(100), program.size() + 1);
-        else
-            m_server->setBodyThatNeverEnds("/files/", program + "more");
-        const QString download = OB::CorePreferences::commonTemporaryDir().toString() + QStringLiteral("/ombrix-update");
-        QVERIFY(QDir(download).removeRecursively());
-        clickUpdate(true);
-        QTRY_COMPARE(m_server->requests().size(), 2);
-        ModalAnswerer answerer;
-        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
-        m_server->setSilent(false);
-        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        QTRY_VERIFY(m_manager->findChildren<QNetworkReply*>().isEmpty());
-        const QString text = answerer.seen().value(0).text;
-        const QString reason = sized ? QStringLiteral("announced") : QStringLiteral("an update may have");
-        QVERIFY2(text.startsWith(QStringLiteral("The downloaded update was not installed. The server sent more than the "
-                                                "%1 bytes %2.<br><br>")
-                                     .arg(program.size())
-                                     .arg(reason)),
-                 qPrintable(text));
-        QCOMPARE(answerer.seen().size(), 1);
-        QCOMPARE(started.calls().size(), 0);
-        QVERIFY(!settings()->contains(QStringLiteral("VersionUpdate/RestartVersion")));
-        QCOMPARE(OB::Test::readFile(m_tree->path("Ombrix.AppImage")), QByteArray("old program"));
-        QVERIFY(!QFileInfo::exists(download));
     }
 
     // The program an update started tells it runs by removing the marker

@@ -28,8 +28,6 @@
 #include "modalanswerer.h"
 #include "timerclock.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -562,12 +560,7 @@ private slots:
 
     void markedRowsReadable_data()
     {
-        QTest::addColumn<QString>("theme");
-        // Every theme that ships, as the theme box lists them.
-        const QStringList files = QDir(OB::Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
-        QVERIFY(files.size() >= 2);
-        for (const QString& file : files)
-            QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+        OB::Test::addThemeRows();
     }
 
     // Marked rows can be read in each shipped theme, and told from the

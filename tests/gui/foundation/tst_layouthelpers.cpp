@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QColor>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <QStyleFactory>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -310,6 +312,27 @@ private slots:
         const QWheelEvent event(QPointF(5, 5), QPointF(5, 5), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
                                 Qt::NoScrollPhase, false);
         QTEST(OB::GuiUtils::wheelDelta(&event), "delta");
+    }
+
+    void contrastRatio_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");  // as the accessibility guidelines' own examples give it
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("the same") << QColor(0x3a, 0x3d, 0x41) << QColor(0x3a, 0x3d, 0x41) << 1.0;
+        QTest::newRow("grey 767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+        QTest::newRow("pure red on white") << QColor(Qt::red) << QColor(Qt::white) << 4.00;
+    }
+
+    void contrastRatio()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        const double measured = OB::GuiUtils::contrastRatio(a, b);
+        QVERIFY2(std::abs(measured - ratio) < 0.005, qPrintable(QString::number(measured, 'f', 4)));
     }
 
     // --- Fixed height ---

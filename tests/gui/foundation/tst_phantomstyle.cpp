@@ -1,3 +1,4 @@
+#include "gui/foundation/guiutils.h"
 #include "gui/foundation/phantomstyle.h"
 #include "gui/foundation/preferences.h"
 
@@ -9,8 +10,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,11 +191,7 @@ private slots:
 
     void focusStandsOut_data()
     {
-        QTest::addColumn<QString>("theme");
-        const QStringList files = QDir(Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
-        QVERIFY(files.size() >= 2);
-        for (const QString& file : files)
-            QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+        OB::Test::addThemeRows();
     }
 
     // Where the keyboard is can be seen in every shipped theme: the outline
@@ -231,7 +226,8 @@ private slots:
             const int middle = area.center().y();
             const QColor line = image.pixelColor(area.left(), middle);
             const QColor inside = image.pixelColor(area.left() + 3, middle);
-            const double least = std::min(OB::Test::contrastRatio(line, window), OB::Test::contrastRatio(line, inside));
+            const double least =
+                std::min(OB::GuiUtils::contrastRatio(line, window), OB::GuiUtils::contrastRatio(line, inside));
             QVERIFY2(least >= 3.0, qPrintable(QStringLiteral("%1: outline %2 between %3 and %4, contrast %5")
                                                   .arg(focused->metaObject()->className(), line.name(), window.name(),
                                                        inside.name())

@@ -71,6 +71,16 @@ private:
             paths.append(item.path.toString());
         return paths;
     }
+    // The text viewers open, shown or not.
+    static QList<OB::FileViewerWindow*> viewerWindows()
+    {
+        QList<OB::FileViewerWindow*> viewers;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* viewer = qobject_cast<OB::FileViewerWindow*>(window))
+                viewers.append(viewer);
+        }
+        return viewers;
+    }
     // An archive made with the real archiver from files of the fixture's "work" folder.
     Path makeArchive(const QString& name, const QStringList& members, const QStringList& options = {})
     {
@@ -535,11 +545,7 @@ private slots:
         const OB::TextSearchParams none;
         Operations::viewFile(text, m_widget.get(), none);
         Operations::viewFile(text, m_widget.get(), OB::TextSearchParams{QStringLiteral("a"), false, false, false});
-        QList<OB::FileViewerWindow*> viewers;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* viewer = qobject_cast<OB::FileViewerWindow*>(window))
-                viewers.append(viewer);
-        }
+        const QList<OB::FileViewerWindow*> viewers = viewerWindows();
         QCOMPARE(viewers.size(), 1);
         QCOMPARE(viewers.first()->filePath(), text);
         QCOMPARE(viewers.first()->findBar()->searchBox()->currentText(), QStringLiteral("a"));
@@ -674,11 +680,7 @@ private slots:
         QCOMPARE(recorded(History::FilesEdited), QStringList{path.toString()});
         QCOMPARE(m_dir->read(QStringLiteral("f")), QByteArray(writes ? "words\nmore\n" : "words\n"));
 
-        QList<OB::FileViewerWindow*> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* viewer = qobject_cast<OB::FileViewerWindow*>(window))
-                windows.append(viewer);
-        }
+        const QList<OB::FileViewerWindow*> windows = viewerWindows();
         const auto closeViewers = qScopeGuard([&windows] { qDeleteAll(windows); });
         const QString ownEditor = QStringLiteral("The file is open in the program's own editor instead. A text "
                                                  "editor, or a terminal for it, can be chosen in Tools > Preferences "
@@ -734,11 +736,7 @@ private slots:
         QCOMPARE(vi.calls().size(), 0);
         QCOMPARE(recorded(History::FilesEdited), QStringList{path.toString()});
 
-        QList<OB::FileViewerWindow*> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* viewer = qobject_cast<OB::FileViewerWindow*>(window))
-                windows.append(viewer);
-        }
+        const QList<OB::FileViewerWindow*> windows = viewerWindows();
         QCOMPARE(windows.size(), 1);
         const QPointer<OB::FileViewerWindow> viewer = windows.first();
         const auto closeViewer = qScopeGuard([&viewer] { delete viewer.data(); });

@@ -1,32 +1,19 @@
 #include "looktest.h"
 
+#include "gui/foundation/guiutils.h"
 #include "gui/foundation/preferences.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QRect>
 #include <QTest>
 #include <QWidget>
 
-#include <algorithm>
-#include <cmath>
-
 namespace OB::Test {
-
-namespace {
-
-double relativeLuminance(const QColor& color)
-{
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-}
 
 void addLookRows(std::initializer_list<Look> looks)
 {
@@ -53,6 +40,15 @@ Look currentLook()
     return Look{QTest::currentDataTag(), scale, pointSize};
 }
 
+void addThemeRows()
+{
+    QTest::addColumn<QString>("theme");
+    const QStringList files = QDir(Preferences::themesDir()).entryList({QStringLiteral("*.json")}, QDir::Files);
+    QVERIFY(files.size() >= 2);
+    for (const QString& file : files)
+        QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+}
+
 void applyLookFont(const Look& look)
 {
     if (look.pointSize <= 0)
@@ -68,13 +64,6 @@ bool keepGrab(const QPixmap& picture, const QString& name, const Look& look)
     if (dir.isEmpty())
         return true;
     return picture.save(QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(name).arg(look.scale).arg(look.pointSize)));
-}
-
-double contrastRatio(const QColor& a, const QColor& b)
-{
-    const double first = relativeLuminance(a);
-    const double second = relativeLuminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 RegionContrast regionContrast(const QImage& picture, const QRect& rect)
@@ -96,7 +85,7 @@ RegionContrast regionContrast(const QImage& picture, const QRect& rect)
     }
     result.foreground = result.background;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double ratio = contrastRatio(QColor(it.key()), result.background);
+        const double ratio = GuiUtils::contrastRatio(QColor(it.key()), result.background);
         if (ratio > result.ratio) {
             result.ratio = ratio;
             result.foreground = QColor(it.key());

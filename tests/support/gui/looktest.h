@@ -38,15 +38,14 @@ void addLookColumns();
 QTestData& newLookRow(const QString& tag, const Look& look);
 // The look of the current data row.
 Look currentLook();
+// For a _data function: the column "theme", one row for each theme that
+// ships (at least two), as the theme box lists them.
+void addThemeRows();
 // Sets the row's font for the whole application, as the preferences do.
 void applyLookFont(const Look& look);
 // Keeps the picture in OB_GRAB_DIR, named after the look, for a person to
 // view. False only when it could not be written.
 bool keepGrab(const QPixmap& picture, const QString& name, const Look& look);
-// The contrast ratio of two colours as the Web Content Accessibility
-// Guidelines define it, from 1 (the same) to 21 (black on white). Text is
-// comfortably readable from 4.5 on.
-double contrastRatio(const QColor& a, const QColor& b);
 // What a part of a picture shows: its commonest colour (the background) and
 // the colour that stands out most from it (the core of the glyphs drawn on
 // it), with their contrast ratio; 1 for a part of one colour.

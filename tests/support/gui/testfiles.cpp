@@ -1,5 +1,6 @@
 #include "testfiles.h"
 
+#include "temptree.h"
 #include "waittimeout.h"
 
 #include <QDeadlineTimer>
@@ -7,9 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace OB::Test {
 
@@ -58,26 +57,13 @@ bool untilChangeTimeMoves(const QString& path, const timespec& before, const std
 
 bool rewriteUnseen(const QString& path, const QByteArray& content, bool replace)
 {
-    const QByteArray name = QFile::encodeName(path);
     struct stat before {};
     if (!statusOf(path, before) || before.st_size != content.size())
         return false;
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    const auto putTimesBack = [&] { return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0; };
-    const auto rewrite = [&] {
-        if (replace) {
-            return writeFile(path + QStringLiteral(".new"), content) &&
-                   ::rename((name + ".new").constData(), name.constData()) == 0 && putTimesBack();
-        }
-        const int fd = ::open(name.constData(), O_WRONLY);
-        const bool written = fd >= 0 && ::pwrite(fd, content.constData(), size_t(content.size()), 0) == content.size();
-        if (fd >= 0)
-            ::close(fd);
-        return written && putTimesBack();
-    };
+    // Again, with the times put back again, until the change time has moved.
     struct stat after {};
-    return rewrite() && untilChangeTimeMoves(path, before.st_ctim, putTimesBack) && statusOf(path, after) &&
-           after.st_size == before.st_size && sameTime(after.st_mtim, before.st_mtim);
+    return untilChangeTimeMoves(path, before.st_ctim, [&] { return rewriteKeepingTimes(path, content, replace); })
+           && statusOf(path, after) && after.st_size == before.st_size && sameTime(after.st_mtim, before.st_mtim);
 }
 
 }
