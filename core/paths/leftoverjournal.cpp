@@ -160,6 +160,9 @@ LeftoverJournal::Outcome LeftoverJournal::cleanUp(const Path& instanceDir)
 {
     Outcome outcome;
     const Path dir = instanceDir.childDir(dirName());
+    // Most instances never wrote a record.
+    if (FileSystem::presence(dir.toString()) != FileSystem::Presence::Present)
+        return outcome;
     const PathInfos records = FileSystem::getChildPathKinds(dir);
     for (const PathInfo& record : records) {
         QString item;
