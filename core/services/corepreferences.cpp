@@ -2,6 +2,7 @@
 
 #include "core/paths/attributeutils.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/logger.h"
 #include "core/paths/timeutils.h"
 #include "core/services/coreservices.h"
@@ -146,11 +147,14 @@ CorePreferences::CorePreferences(QObject* parent)
     PreferenceKeys::declareRange(sizeMultiplierFormat.key(), int(SizeFormat::Si), int(SizeFormat::Jedec));
     PreferenceKeys::declareRange(folderModificationTimeOption.key(), int(FolderModificationTimeOption::FolderTimeOnly),
                                  int(FolderModificationTimeOption::ContentTimeOnly));
+    // Records of what runs leave beside the user's files live in this instance's folder.
+    LeftoverJournal::setDirProvider(&CorePreferences::temporaryDir);
 }
 
 // Deleting the temporary folder is the member deleter's work, unless it is to stay.
 CorePreferences::~CorePreferences()
 {
+    LeftoverJournal::setDirProvider(nullptr);
     if (m_keepTemporaryDir)
         m_temporaryDir.setPath(Path());
 }

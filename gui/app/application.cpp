@@ -1,6 +1,8 @@
 #include "gui/app/application.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/filenamecodec.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/pathutils.h"
 #include "core/services/commands.h"
 #include "core/services/corepreferences.h"
@@ -13,6 +15,7 @@
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/iconprovider.h"
 #include "gui/foundation/linecombobox.h"
+#include "gui/foundation/messagebox.h"
 #include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/shortcutmanager.h"
@@ -138,11 +141,14 @@ void Application::initialize()
     Services& shared = services();
     m_coreObjects = std::make_unique<CoreObjects>(nullptr);
     // Before this instance's folder exists, which createLockFile makes.
-    const ArchiveUpdater::KeptCopies kept = cleanupStaleTempDirs();
+    QStringList leftovers;
+    const ArchiveUpdater::KeptCopies kept = cleanupStaleTempDirs(&leftovers);
     createLockFile();
     // Said once the main window is up (the first events after it is shown).
     if (!kept.isEmpty())
         QTimer::singleShot(0, this, [kept] { ArchiveUpdater::showKeptCopies(kept, Navigator::promptParent()); });
+    if (!leftovers.isEmpty())
+        QTimer::singleShot(0, this, [leftovers] { showLeftovers(leftovers, Navigator::promptParent()); });
     m_iconProvider = std::make_unique<IconProvider>();
     m_preferences = std::make_unique<Preferences>(nullptr);
     Preferences::load();
@@ -409,7 +415,7 @@ bool Application::handleAmbiguousShortcut(const QShortcutEvent* event)
     return true;
 }
 
-ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs()
+ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs(QStringList* leftovers)
 {
     ArchiveUpdater::KeptCopies kept;
     const Path common = CorePreferences::commonTemporaryDir();
@@ -424,6 +430,9 @@ ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs()
         const Path& dir = entry.path;
         if (!DirLock::isFree(dir))
             continue;
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(dir);
+        if (leftovers)
+            *leftovers += outcome.left;
         // Edits that an instance which ended abruptly never wrote back are the user's work.
         bool complete = true;
         kept += ArchiveUpdater::keepUnwrittenCopies(dir, &complete);
@@ -435,6 +444,17 @@ ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs()
             qWarning() << "cannot delete stale temporary folder" << dir.toString();
     }
     return kept;
+}
+
+void Application::showLeftovers(const QStringList& items, QWidget* parent)
+{
+    QStringList lines;
+    for (const QString& item : items)
+        lines << FileNameCodec::displayText(item);
+    MessageBox::execPlain(MessageBox::Warning, parent, QString(),
+                          tr("The previous run ended before it had finished writing these items. They may be "
+                             "incomplete:")
+                              + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 void Application::createLockFile()

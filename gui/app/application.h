@@ -4,10 +4,12 @@
 #include "gui/tasks/archiveupdater.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <memory>
 
 class QNetworkAccessManager;
+class QWidget;
 class QKeyEvent;
 class QShortcutEvent;
 class QWheelEvent;
@@ -87,8 +89,11 @@ public:
     // whose lock a running instance holds, and a hidden one, stays. Edited
     // copies of archive members that such an instance never wrote back are
     // kept first (a folder whose copies cannot be kept stays); the answer
-    // says where they are.
-    static ArchiveUpdater::KeptCopies cleanupStaleTempDirs();
+    // says where they are. What such an instance was writing beside the
+    // user's files is removed; what could not be goes to `leftovers`.
+    static ArchiveUpdater::KeptCopies cleanupStaleTempDirs(QStringList* leftovers = nullptr);
+    // Names what an ended instance left beside the user's files.
+    static void showLeftovers(const QStringList& items, QWidget* parent);
     // Holds the lock of this instance's temporary folder, made when missing.
     void createLockFile();
 

@@ -1,5 +1,6 @@
 #include "core/paths/dirlock.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/services/corepreferences.h"
 #include "gui/app/application.h"
 
@@ -102,6 +103,37 @@ private slots:
         QVERIFY(log.messages(QtWarningMsg).isEmpty());
         if (!deleted && leftover != Leftover::PlainFile)
             QVERIFY(QFile::exists(item + QStringLiteral("/sub/file")));
+    }
+
+    void whatADeadInstanceWroteBesideTheUsersFilesGoes()
+    {
+        const QString dead = commonDir() + QStringLiteral("/2026-12-14-333333");
+        const QString user = commonDir() + QStringLiteral("/../user-folder");
+        QVERIFY(QDir().mkpath(dead));
+        QVERIFY(QDir().mkpath(user));
+        const auto removeUser = qScopeGuard([&] { OB::FileSystem::forceDeletePath(user); });
+        // The dead instance's records, as it wrote them before it ended.
+        OB::LeftoverJournal::setDirProvider([dead] { return Path::fromString(dead, true); });
+        const auto restore = qScopeGuard([] { OB::LeftoverJournal::setDirProvider(&CorePreferences::temporaryDir); });
+        const QString partial = QDir::cleanPath(user + QStringLiteral("/.ombrix-part-1"));
+        const QString unrecorded = QDir::cleanPath(user + QStringLiteral("/.ombrix-part-2"));
+        OB::LeftoverJournal::Entry first = OB::LeftoverJournal::record(partial);
+        QVERIFY(writeFile(partial));
+        QVERIFY(first.made());
+        OB::LeftoverJournal::Entry second = OB::LeftoverJournal::record(unrecorded);
+        QVERIFY(writeFile(unrecorded));
+        QVERIFY(writeFile(user + QStringLiteral("/document")));
+        OB::Test::MessageLog log;
+
+        QStringList leftovers;
+        Application::cleanupStaleTempDirs(&leftovers);
+
+        QVERIFY(!QFileInfo::exists(partial));
+        QCOMPARE(leftovers, QStringList{unrecorded});
+        QVERIFY(QFileInfo::exists(unrecorded));
+        QVERIFY(QFileInfo::exists(user + QStringLiteral("/document")));
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(log.messages(QtInfoMsg).contains(QStringLiteral("removed what an ended instance left \"%1\"").arg(partial)));
     }
 
     void undeletableFolderOnlyWarns()
