@@ -68,12 +68,16 @@ private slots:
             QCOMPARE(std::rename(QFile::encodeName(item).constData(),
                                  QFile::encodeName(tree.path(QStringLiteral("user/final"))).constData()),
                      0);
-        } else if (what == QLatin1String("replaced")) {
-            QVERIFY(QFile::remove(item));
-            QVERIFY(tree.makeFile(QStringLiteral("user/.part"), "the user's own"));
-        } else if (what == QLatin1String("link")) {
-            QVERIFY(QFile::remove(item));
-            QVERIFY(tree.makeSymlink(QStringLiteral("user/.part"), QStringLiteral("keep")));
+        } else if (what == QLatin1String("replaced") || what == QLatin1String("link")) {
+            // The first file stays alive under another name: a file system may otherwise give its
+            // inode number straight to what replaces it.
+            QCOMPARE(std::rename(QFile::encodeName(item).constData(),
+                                 QFile::encodeName(tree.path(QStringLiteral("aside"))).constData()),
+                     0);
+            if (what == QLatin1String("replaced"))
+                QVERIFY(tree.makeFile(QStringLiteral("user/.part"), "the user's own"));
+            else
+                QVERIFY(tree.makeSymlink(QStringLiteral("user/.part"), QStringLiteral("keep")));
         }
         const bool existedBefore = tree.exists(QStringLiteral("user/") + name);
 
