@@ -30,6 +30,17 @@ Attempt unlinkAt(int dirFd, const QByteArray& name, int flags)
     return attempt;
 }
 
+// One try of `attempt` at the item, after the item's check.
+Attempt tryChecked(const TreeDeleter::ItemCheck& check, int item, const std::function<Attempt()>& attempt)
+{
+    if (check && !check(item)) {
+        Attempt kept;
+        kept.kept = true;
+        return kept;
+    }
+    return attempt();
+}
+
 // What took the place of a folder that cannot be opened as one.
 Kind kindAt(int dirFd, const QByteArray& name)
 {
@@ -56,16 +67,6 @@ bool TreeDeleter::deleteItem(int& index)
     return deleteEntry(AT_FDCWD, FileNameCodec::encode(m_paths.at(index).toString()), index);
 }
 
-Attempt TreeDeleter::tryChecked(int item, const std::function<Attempt()>& attempt) const
-{
-    if (m_check && !m_check(item)) {
-        Attempt kept;
-        kept.kept = true;
-        return kept;
-    }
-    return attempt();
-}
-
 void TreeDeleter::done(int index, int next, bool deleted) const
 {
     if (m_done)
@@ -83,7 +84,7 @@ bool TreeDeleter::deleteEntry(int dirFd, const QByteArray& name, int& index)
     if (path.isFile() || isLink(item)) {
         const Kind kind = isLink(item) ? Kind::Link : Kind::File;
         deleted = CoreTaskUtils::deleteAsking(
-            m_job, path, kind, [&] { return tryChecked(item, [&] { return unlinkAt(dirFd, name, 0); }); });
+            m_job, path, kind, [&] { return tryChecked(m_check, item, [&] { return unlinkAt(dirFd, name, 0); }); });
         // Nothing lies below a file or link: whatever is listed there is not ours.
         passOver(path, index, false);
     } else {
@@ -102,7 +103,7 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
         // folder it is mounted on with it, until it is unmounted.
         passOver(path, index, false);
         return CoreTaskUtils::deleteAsking(m_job, path, Kind::Dir, [&] {
-            return tryChecked(item, [&] {
+            return tryChecked(m_check, item, [&] {
                 Attempt attempt;
                 attempt.mountPoint = FileSystem::isMountPointAt(dirFd, name);
                 if (!attempt.mountPoint)
@@ -131,7 +132,7 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
         return attempt;
     };
     const bool reached = CoreTaskUtils::deleteAsking(m_job, path, Kind::Dir,
-                                                     [&] { return tryChecked(item, reach); });
+                                                     [&] { return tryChecked(m_check, item, reach); });
 
     if (!reached) {
         passOver(path, index, false);
@@ -148,7 +149,7 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
         passOver(path, index, false);
         const Kind kind = kindAt(dirFd, name);
         return CoreTaskUtils::deleteAsking(
-            m_job, path, kind, [&] { return tryChecked(item, [&] { return unlinkAt(dirFd, name, 0); }); });
+            m_job, path, kind, [&] { return tryChecked(m_check, item, [&] { return unlinkAt(dirFd, name, 0); }); });
     }
 
     bool allDeleted = true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/paths/path.h"
-#include "core/tasks/coretaskutils.h"
 
 #include <QByteArray>
 #include <QList>
@@ -54,8 +53,6 @@ private:
     // Items listed below `dir` that the walk cannot reach.
     void passOver(const Path& dir, int& index, bool gone);
     bool isLink(int index) const { return index < m_links.size() && m_links.at(index); }
-    // One try of `attempt` at the item, after the item's check.
-    CoreTaskUtils::DeleteAttempt tryChecked(int item, const std::function<CoreTaskUtils::DeleteAttempt()>& attempt) const;
     void done(int index, int next, bool deleted) const;
 
     AbstractJob* m_job;
