@@ -107,6 +107,16 @@ void noteKeptItems(DeleteItemsTask* task, QObject* context, QStringList& announc
     QObject::connect(task, &DeleteItemsTask::keptCopyChanged, context, note);
 }
 
+// Runs `task`, answering Skip to every question; notes the messages asked
+// and what the task announces as kept.
+DeleteRun runSkippingEvery(DeleteItemsTask* task, Broadcast& broadcast, QStringList& messages, QStringList& announced)
+{
+    noteKeptItems(task, &broadcast, announced);
+    return runTask(task, broadcast, [&](IssueAnswerer& answerer) {
+        answerer.answerAlways(AbstractIssue::Job, skipNotingMessage(messages));
+    });
+}
+
 // Sets `bit` in `code` unless `ok`; a child reports its findings this way.
 void checkBit(int& code, int bit, bool ok)
 {
@@ -712,11 +722,8 @@ private slots:
         task->setExpectedStamps({{f, FileSystem::stamp(f)}});
         task->setKeptCopies({{f, {{filePath(g), FileSystem::stamp(filePath(g))}}}});
         QStringList announced;
-        noteKeptItems(task, &broadcast, announced);
         QStringList messages;
-        const DeleteRun run = runTask(task, broadcast, [&](IssueAnswerer& answerer) {
-            answerer.answerAlways(AbstractIssue::Job, skipNotingMessage(messages));
-        });
+        const DeleteRun run = runSkippingEvery(task, broadcast, messages, announced);
         QVERIFY(run.finished);
         QCOMPARE(messages, goes ? QStringList()
                                 : QStringList{QStringLiteral("The copy that is kept is no longer the same as when it was found.")});
@@ -757,11 +764,8 @@ private slots:
         auto* task = new DeleteItemsTask({f}, toTrash, &broadcast);
         task->setExpectedStamps({{f, found}});
         QStringList kept;
-        noteKeptItems(task, &broadcast, kept);
         QStringList messages;
-        const DeleteRun run = runTask(task, broadcast, [&](IssueAnswerer& answerer) {
-            answerer.answerAlways(AbstractIssue::Job, skipNotingMessage(messages));
-        });
+        const DeleteRun run = runSkippingEvery(task, broadcast, messages, kept);
         QVERIFY(run.finished);
         QVERIFY(run.failures.isEmpty());
         if (change == QLatin1String("none")) {
