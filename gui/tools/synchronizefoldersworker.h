@@ -27,10 +27,11 @@ namespace OB {
 // alone and asked about. Links are items of their own, copied as links;
 // nothing is read or written through a link, nothing that lies inside the
 // other tree (a mount shows it here) is deleted or written, and nothing on
-// another volume mounted inside a tree, so each step stays in its own tree. A folder is made on the other side rather than copied
-// whole, and removed only once its compared items are gone and nothing else
-// is left in it. Nothing is deleted or replaced before the copy that takes its
-// place is complete.
+// another volume mounted inside a tree, so each step stays in its own tree.
+// A folder is made on the other side rather than copied whole, and removed
+// only once its compared items are gone and nothing else is left in it.
+// Nothing is deleted or replaced before the copy that takes its place is
+// complete.
 class SynchronizeFoldersWorker : public QObject
 {
     Q_OBJECT
