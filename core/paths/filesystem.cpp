@@ -144,13 +144,6 @@ MountRoot mountRootAt(int dirFd, const char* name)
     return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) ? MountRoot::Yes : MountRoot::No;
 }
 
-// A kernel that cannot tell counts every folder as one: such a folder is
-// then left alone rather than reached into.
-bool isMountRoot(const QByteArray& path)
-{
-    return mountRootAt(AT_FDCWD, path.constData()) != MountRoot::No;
-}
-
 // Where the kernel cannot tell: a folder on another device than the one
 // that holds it. A bind mount of the same volume goes unseen there.
 bool isMountedOn(int dirFd, const char* name)
@@ -895,16 +888,6 @@ QList<FileSystem::Identity> FileSystem::folderViews(const QString& folder)
         }
     }
     return views;
-}
-
-bool FileSystem::isView(const QString& dir, const QList<Identity>& views)
-{
-    const QByteArray text = enc(dir);
-    struct stat st;
-    if (::lstat(text.constData(), &st) != 0)
-        return false;
-    const qsizetype at = views.indexOf(identityOf(st));
-    return at == 0 || (at > 0 && isMountRoot(text));
 }
 
 bool FileSystem::isInsideViews(const QString& item, const QList<Identity>& views)

@@ -147,11 +147,6 @@ public:
     // mounted inside it), which a walk up from an item there never passes.
     // Read from the system's table of mounts.
     static QList<Identity> folderViews(const QString& folder);
-    // Whether the folder is one of the views (from folderViews()): the folder
-    // itself, or a mount root with one of the other identities. A folder of
-    // the same identity that is no mount root is where the content really
-    // lies, not a view of it.
-    static bool isView(const QString& dir, const QList<Identity>& views);
     // Whether the item, or a folder on its way up to "/", has the identity of
     // one of the views, mount root or not: a folder that a mount shows
     // elsewhere is inside that view under either name. The item itself is

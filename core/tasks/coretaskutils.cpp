@@ -284,6 +284,8 @@ bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind ki
     DeleteAttempt outcome;
     const auto deleteOnce = [&] {
         outcome = attempt();
+        if (outcome.kept)
+            return Try::GiveUp;
         return outcome.gone ? Try::Done : Try::Failed;
     };
     const auto describe = [&](JobIssue& issue) {

@@ -127,10 +127,14 @@ public:
         // Another volume is mounted on the folder: its content is not the
         // folder's to delete.
         bool mountPoint = false;
+        // The item is left as it is on purpose: nothing more is tried or
+        // asked, whoever decided so has said why.
+        bool kept = false;
     };
 
     // Repeats `attempt` while the user answers Retry; the question names the
-    // item as a file, link or folder. True when the item is gone.
+    // item as a file, link or folder. True when the item is gone; false at
+    // once when an attempt keeps it.
     static bool deleteAsking(AbstractJob* job, const Path& path, ItemKind kind,
                              const std::function<DeleteAttempt()>& attempt);
 };

@@ -104,15 +104,6 @@ bool DeleteItemsJob::isAsExpected(int index)
     return false;
 }
 
-int DeleteItemsJob::nextAfter(int index) const
-{
-    const Path& top = m_items.at(index).path;
-    int next = index + 1;
-    while (next < m_items.size() && m_items.at(next).path.isChildOf(top))
-        ++next;
-    return next;
-}
-
 void DeleteItemsJob::execute()
 {
     const int count = int(m_items.size());
@@ -124,7 +115,7 @@ void DeleteItemsJob::execute()
         for (int index = 0; index < count;) {
             const PathInfo& info = m_items.at(index);
             task()->setCurrentItem(info.path);
-            if (isAsExpected(index++) && moveItemToTrash(info))
+            if (moveItemToTrash(index++))
                 task()->broadcaster()->addRemovedPath(info.path);
             reportDone(index);
             if (!handlePauseOrAbort())
@@ -139,27 +130,31 @@ void DeleteItemsJob::execute()
         links.append(info.isSymLink());
     TreeDeleter deleter(this, m_items.toPaths(), links);
     deleter.setItemStarted([this](int index) { task()->setCurrentItem(m_items.at(index).path); });
+    // Looked at again before every try: a Retry may come long after the
+    // first one, when the item or its kept copy is no longer as it was.
+    deleter.setItemCheck([this](int index) { return isAsExpected(index); });
     deleter.setItemDone([this, &reportDone](int index, int next, bool deleted) {
         reportDone(next);
         if (deleted)
             task()->broadcaster()->addRemovedPath(m_items.at(index).path);
     });
     for (int index = 0; index < count;) {
-        if (isAsExpected(index))
-            deleter.deleteItem(index);
-        else
-            reportDone(index = nextAfter(index));
+        deleter.deleteItem(index);
         if (!handlePauseOrAbort())
             return;
     }
 }
 
-bool DeleteItemsJob::moveItemToTrash(const PathInfo& info)
+bool DeleteItemsJob::moveItemToTrash(int index)
 {
     using Try = CoreTaskUtils::Try;
+    const PathInfo& info = m_items.at(index);
     QString why;
     const auto moveOnce = [&] {
         why.clear();
+        // Every try looks again, as the deletion does.
+        if (!isAsExpected(index))
+            return Try::GiveUp;
         if (FileSystem::moveToTrash(info.path, &why))
             return Try::Done;
         // Gone meanwhile: there is nothing left to move.

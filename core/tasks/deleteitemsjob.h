@@ -33,7 +33,8 @@ public:
     void execute() override;
 
 private:
-    bool moveItemToTrash(const PathInfo& info);
+    // The item at `index`, looked at again before every try.
+    bool moveItemToTrash(int index);
     struct Expectation
     {
         FileSystem::Stamp stamp;
@@ -41,13 +42,12 @@ private:
     };
     // Whether the item at `index` is still as expected and one of its kept
     // copies still counts (asking while not, until it is or the user gives
-    // up); true for an item without an expectation.
+    // up, and announcing what stays then); true for an item without an
+    // expectation. Asked before every try at the item, a retry included.
     bool isAsExpected(int index);
     // Whether the copy is still as it was found and another file than the
     // item of that stamp.
     static bool counts(const DeleteItemsTask::KeptCopy& copy, const FileSystem::Stamp& item);
-    // The index after the item at `index` and everything listed below it.
-    int nextAfter(int index) const;
 
     PathInfos m_items;
     // By the index of the item in m_items.

@@ -30,6 +30,17 @@ Attempt unlinkAt(int dirFd, const QByteArray& name, int flags)
     return attempt;
 }
 
+// One try of `attempt` at the item, after the item's check.
+Attempt tryChecked(const TreeDeleter::ItemCheck& check, int item, const std::function<Attempt()>& attempt)
+{
+    if (check && !check(item)) {
+        Attempt kept;
+        kept.kept = true;
+        return kept;
+    }
+    return attempt();
+}
+
 // What took the place of a folder that cannot be opened as one.
 Kind kindAt(int dirFd, const QByteArray& name)
 {
@@ -72,7 +83,8 @@ bool TreeDeleter::deleteEntry(int dirFd, const QByteArray& name, int& index)
     bool deleted = false;
     if (path.isFile() || isLink(item)) {
         const Kind kind = isLink(item) ? Kind::Link : Kind::File;
-        deleted = CoreTaskUtils::deleteAsking(m_job, path, kind, [&] { return unlinkAt(dirFd, name, 0); });
+        deleted = CoreTaskUtils::deleteAsking(
+            m_job, path, kind, [&] { return tryChecked(m_check, item, [&] { return unlinkAt(dirFd, name, 0); }); });
         // Nothing lies below a file or link: whatever is listed there is not ours.
         passOver(path, index, false);
     } else {
@@ -91,18 +103,20 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
         // folder it is mounted on with it, until it is unmounted.
         passOver(path, index, false);
         return CoreTaskUtils::deleteAsking(m_job, path, Kind::Dir, [&] {
-            Attempt attempt;
-            attempt.mountPoint = FileSystem::isMountPointAt(dirFd, name);
-            if (!attempt.mountPoint)
-                attempt = unlinkAt(dirFd, name, AT_REMOVEDIR);
-            return attempt;
+            return tryChecked(m_check, item, [&] {
+                Attempt attempt;
+                attempt.mountPoint = FileSystem::isMountPointAt(dirFd, name);
+                if (!attempt.mountPoint)
+                    attempt = unlinkAt(dirFd, name, AT_REMOVEDIR);
+                return attempt;
+            });
         });
     }
 
     FileHandle dir;
     bool gone = false;
     bool replaced = false;
-    const bool reached = CoreTaskUtils::deleteAsking(m_job, path, Kind::Dir, [&] {
+    const auto reach = [&] {
         Attempt attempt;
         const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
@@ -116,7 +130,9 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
             attempt.accessDenied = true;
         }
         return attempt;
-    });
+    };
+    const bool reached = CoreTaskUtils::deleteAsking(m_job, path, Kind::Dir,
+                                                     [&] { return tryChecked(m_check, item, reach); });
 
     if (!reached) {
         passOver(path, index, false);
@@ -132,7 +148,8 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
         // and the items listed below it are not reachable through it.
         passOver(path, index, false);
         const Kind kind = kindAt(dirFd, name);
-        return CoreTaskUtils::deleteAsking(m_job, path, kind, [&] { return unlinkAt(dirFd, name, 0); });
+        return CoreTaskUtils::deleteAsking(
+            m_job, path, kind, [&] { return tryChecked(m_check, item, [&] { return unlinkAt(dirFd, name, 0); }); });
     }
 
     bool allDeleted = true;

@@ -28,6 +28,12 @@ public:
     using ItemDone = std::function<void(int index, int next, bool deleted)>;
     // Before an item is deleted.
     using ItemStarted = std::function<void(int index)>;
+    // Whether the item may still go, looked at before every try that acts on
+    // it as it was listed (for a folder, the tries that reach it, not the
+    // removal once its content went, which changes it). False leaves it and
+    // everything below it as they are, without a question of the deleter's:
+    // the check asks and says why itself.
+    using ItemCheck = std::function<bool(int index)>;
 
     // `links` marks the items known to be links (may be empty); a folder path
     // that turns out to be a link is found out anyway.
@@ -35,6 +41,7 @@ public:
 
     void setItemStarted(ItemStarted started) { m_started = std::move(started); }
     void setItemDone(ItemDone done) { m_done = std::move(done); }
+    void setItemCheck(ItemCheck check) { m_check = std::move(check); }
 
     // Deletes the item at `index` with the items listed below it and advances
     // `index` past them. False when anything stayed or the task is aborted.
@@ -53,6 +60,7 @@ private:
     QList<bool> m_links;
     ItemStarted m_started;
     ItemDone m_done;
+    ItemCheck m_check;
 };
 
 }

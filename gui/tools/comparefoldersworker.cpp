@@ -26,8 +26,6 @@ void CompareFoldersWorker::start(const PathInfo& left, const PathInfo& right, co
     const PathInfo rightRoot = resolvedRoot(right);
     m_rootIdentities = {FileSystem::identity(leftRoot.path.toString()),
                         FileSystem::identity(rightRoot.path.toString())};
-    m_leftViews = FileSystem::folderViews(leftRoot.path.toString());
-    m_rightViews = FileSystem::folderViews(rightRoot.path.toString());
     execute(leftRoot, rightRoot);
 
     emit finished(m_entries);
@@ -58,10 +56,10 @@ void CompareFoldersWorker::execute(const PathInfo& left, const PathInfo& right)
 {
     QList<FileSystem::Stamp> leftStamps;
     QList<FileSystem::Stamp> rightStamps;
-    const PathInfos leftItems = getRecursiveChildPathInfos(left, m_rightViews, leftStamps);
+    const PathInfos leftItems = getRecursiveChildPathInfos(left, leftStamps);
     if (isAborted())
         return;
-    const PathInfos rightItems = getRecursiveChildPathInfos(right, m_leftViews, rightStamps);
+    const PathInfos rightItems = getRecursiveChildPathInfos(right, rightStamps);
     if (isAborted())
         return;
     // The walk puts the root first; a root that vanished meanwhile gives nothing to compare.
@@ -180,9 +178,7 @@ CompareFilterFlag CompareFoldersWorker::classify(const PathInfo& left, const Pat
     return CompareFilterFlag::None;
 }
 
-PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root,
-                                                           const QList<FileSystem::Identity>& otherViews,
-                                                           QList<FileSystem::Stamp>& stamps)
+PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root, QList<FileSystem::Stamp>& stamps)
 {
     if (isAborted())
         return {};
@@ -203,9 +199,11 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root,
     walk.entering = [&](const PathInfo& dir, int depth) {
         if (depth > 0 && (!m_checkSubfolders || !shown(dir)))
             return TreeWalk::Visit::Skip;
+        // Another volume, or another view of one, mounted inside a tree is
+        // no part of it: listed, as the deletion lists it, but not entered.
         if (depth > 0
             && (m_rootIdentities.contains(FileSystem::identity(dir.path.toString()))
-                || FileSystem::isView(dir.path.toString(), otherViews)))
+                || FileSystem::isMountPoint(dir.path.toString())))
             return TreeWalk::Visit::Skip;
         if (m_stepHook)
             m_stepHook(dir.path);

@@ -53,10 +53,9 @@ private:
     void execute(const PathInfo& left, const PathInfo& right);
     // The root and the items below it in pre-order, each folder's items by
     // name, with the stamp of each taken as it is listed. A folder that is
-    // one of the roots, or one of `otherViews` (a mount that shows the other
-    // tree), is listed but not entered.
-    PathInfos getRecursiveChildPathInfos(const PathInfo& root, const QList<FileSystem::Identity>& otherViews,
-                                         QList<FileSystem::Stamp>& stamps);
+    // one of the roots, or a mount point (a mount that shows the other tree,
+    // a sibling, a folder above, another volume), is listed but not entered.
+    PathInfos getRecursiveChildPathInfos(const PathInfo& root, QList<FileSystem::Stamp>& stamps);
     void reportProgress(const Path& path);
     // Sets `aborted` when a content comparison was stopped: the pair was not classified.
     CompareFilterFlag classify(const PathInfo& left, const PathInfo& right, const FileComparer& comparer,
@@ -68,13 +67,9 @@ private:
     bool m_checkHidden = false;
     bool m_checkFilesOnly = true;
     NameFilter m_nameFilter;
-    // A folder inside a tree that is one of the roots under another name (a
-    // bind mount) is not entered: its items would be compared with themselves.
+    // A folder inside a tree that is one of the roots under another name is
+    // not entered: its items would be compared with themselves.
     QList<FileSystem::Identity> m_rootIdentities;
-    // Nor is one that shows a part of the other tree (a bind mount of a
-    // folder inside it): a step on its items would reach into that tree.
-    QList<FileSystem::Identity> m_leftViews;
-    QList<FileSystem::Identity> m_rightViews;
     std::atomic<bool> m_aborted = false;
     ReportThrottle m_throttle;
     QList<SynchronizeFoldersEntry> m_entries;

@@ -1,5 +1,6 @@
 #include "gui/tools/synchronizefoldersworker.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/pathutils.h"
 #include "core/paths/texts.h"
@@ -283,10 +284,44 @@ QString SynchronizeFoldersWorker::refusal(ActionType type, Side side, const Sync
     // writes (the target) must lie in their own trees.
     if ((type != Copy && insideOther(side, item.path)) || (type != Delete && insideOther(otherSide(side), target)))
         return tr("The item lies inside the other compared folder, shown here through a mount.");
+    const QString mounted = mountRefusal(type, side, item, target);
+    if (!mounted.isEmpty())
+        return mounted;
     // A FIFO, a device or a socket has no content to copy.
     const quint32 kind = item.mode & 0xF000;
     if (type == Copy && kind != 0x8000 && kind != 0x4000 && kind != 0xA000)
         return tr("The item is no file, folder or link, which the synchronisation does not copy.");
+    return {};
+}
+
+QString SynchronizeFoldersWorker::mountRefusal(ActionType type, Side side, const PathInfo& item,
+                                              const Path& target) const
+{
+    QString reason;
+    // What the step removes: the item of a deletion or a move.
+    if (type != Copy) {
+        reason = mountOnTheWay(side, item.path);
+        if (reason.isEmpty())
+            reason = FileSystem::mountedVolumeReason(item.path.toString());
+    }
+    // What it writes: the target, which is replaced, never entered.
+    if (reason.isEmpty() && type != Delete) {
+        reason = mountOnTheWay(otherSide(side), target);
+        if (reason.isEmpty())
+            reason = FileSystem::mountedVolumeReason(target.toString(), false);
+    }
+    return reason;
+}
+
+QString SynchronizeFoldersWorker::mountOnTheWay(Side side, const Path& item) const
+{
+    // The kernel's own mark on each folder, as the deletion asks it: one
+    // look per folder, and a mount made a moment ago counts.
+    for (const Path& folder : foldersOnTheWay(side, item)) {
+        if (FileSystem::isMountPoint(folder.toString()))
+            return tr("Another volume is mounted on \"%1\" on the way, which the synchronisation does not enter.")
+                .arg(FileNameCodec::displayText(folder.toNativePath()));
+    }
     return {};
 }
 
@@ -335,6 +370,12 @@ bool SynchronizeFoldersWorker::runStep(ActionType type, Side side, SynchronizeFo
             return Try::Failed;
         if (!checkUnchanged(type, side, entry, skipChanged))
             return Try::GiveUp;
+        // Looked at again: a volume may have been mounted while the look
+        // above asked.
+        if (!item.isNull())
+            reason = mountRefusal(type, side, item, target);
+        if (!reason.isEmpty())
+            return Try::Failed;
         ErrorCode code = ErrorCode::Refused;
         if (!item.isNull() && type != Delete && !isReachedWithoutLinks(other, target, true))
             reason = linkOnTheWay;
@@ -470,15 +511,27 @@ const Path& SynchronizeFoldersWorker::rootOn(Side side) const
     return side == Side::Left ? m_left.path : m_right.path;
 }
 
+Paths SynchronizeFoldersWorker::foldersOnTheWay(Side side, const Path& item) const
+{
+    const Path& root = rootOn(side);
+    if (item.isNull() || !item.isChildOf(root))
+        return {};
+    const QStringList parts = item.relativePath(root).parts();
+    Paths folders;
+    Path folder = root;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        folder = folder.childDir(parts.at(i));
+        folders.append(folder);
+    }
+    return folders;
+}
+
 bool SynchronizeFoldersWorker::isReachedWithoutLinks(Side side, const Path& item, bool make)
 {
     const Path& root = rootOn(side);
     if (item.isNull() || !item.isChildOf(root) || FileSystem::getPathInfo(root).isSymLink())
         return false;
-    const QStringList parts = item.relativePath(root).parts();
-    Path folder = root;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        folder = folder.childDir(parts.at(i));
+    for (const Path& folder : foldersOnTheWay(side, item)) {
         const PathInfo info = FileSystem::getPathInfo(folder);
         if (info.isSymLink())
             return false;

@@ -25,12 +25,13 @@ namespace OB {
 // fails. It acts only on what the comparison saw: both items of an entry are
 // looked at again before each step, and one whose stamp changed since is left
 // alone and asked about. Links are items of their own, copied as links;
-// nothing is read or written through a link, and nothing that lies inside the
-// other tree (a mount shows it here) is deleted or written, so each step stays
-// in its own tree. A folder is made on the other side rather than copied
-// whole, and removed only once its compared items are gone and nothing else
-// is left in it. Nothing is deleted or replaced before the copy that takes its
-// place is complete.
+// nothing is read or written through a link, nothing that lies inside the
+// other tree (a mount shows it here) is deleted or written, and nothing on
+// another volume mounted inside a tree, so each step stays in its own tree.
+// A folder is made on the other side rather than copied whole, and removed
+// only once its compared items are gone and nothing else is left in it.
+// Nothing is deleted or replaced before the copy that takes its place is
+// complete.
 class SynchronizeFoldersWorker : public QObject
 {
     Q_OBJECT
@@ -87,6 +88,14 @@ private:
     bool isAsRecorded(const SynchronizeFoldersEntry& entry, Side side);
     // Why the step may not touch what it would delete or write, or empty.
     QString refusal(ActionType type, Side side, const SynchronizeFoldersEntry& entry, const Path& target);
+    // Why a step may not touch what it would remove or write because
+    // another volume is mounted inside a tree: on that item, inside it (what
+    // is removed), or on a folder on the way there. Empty when none. Asked
+    // of the disk at every call, so that a mount made during the run counts.
+    QString mountRefusal(ActionType type, Side side, const PathInfo& item, const Path& target) const;
+    // The reason when a folder below the root of `side` on the way to `item`
+    // has another volume mounted on it; empty when none.
+    QString mountOnTheWay(Side side, const Path& item) const;
     // Whether an item of another kind than `item` is at `target` on `side`
     // (one this run did not make), or where a folder on its way should be.
     bool isOtherKindInTheWay(Side side, const Path& target, const PathInfo& item) const;
@@ -108,6 +117,9 @@ private:
     // Where the entry's item on `side` is, or would be.
     Path placeOn(const SynchronizeFoldersEntry& entry, Side side) const;
     const Path& rootOn(Side side) const;
+    // The folders below the root of `side` down to the one that holds
+    // `item`; none when `item` lies outside the tree.
+    Paths foldersOnTheWay(Side side, const Path& item) const;
     // No folder from the root down to the parent of `item` is a link (missing
     // ones are made when `make` is set), so that the step reaches no further
     // than the tree.

@@ -89,6 +89,34 @@ QByteArray trashInfoPath(const QString& infoWithoutSuffix)
     return lines.at(1).mid(5);
 }
 
+// Notes the message of every job issue, then answers Skip.
+IssueAnswerer::Answer skipNotingMessage(QStringList& messages)
+{
+    return [&messages](AbstractIssue* issue) {
+        messages << static_cast<JobIssue*>(issue)->message;
+        return Answers::job(JobIssue::Skip)(issue);
+    };
+}
+
+// Notes every item the task announces as kept, and every kept copy it
+// announces as no longer counting, in order.
+void noteKeptItems(DeleteItemsTask* task, QObject* context, QStringList& announced)
+{
+    const auto note = [&announced](const Path& path) { announced << path.toString(); };
+    QObject::connect(task, &DeleteItemsTask::itemKept, context, note);
+    QObject::connect(task, &DeleteItemsTask::keptCopyChanged, context, note);
+}
+
+// Runs `task`, answering Skip to every question; notes the messages asked
+// and what the task announces as kept.
+DeleteRun runSkippingEvery(DeleteItemsTask* task, Broadcast& broadcast, QStringList& messages, QStringList& announced)
+{
+    noteKeptItems(task, &broadcast, announced);
+    return runTask(task, broadcast, [&](IssueAnswerer& answerer) {
+        answerer.answerAlways(AbstractIssue::Job, skipNotingMessage(messages));
+    });
+}
+
 // Sets `bit` in `code` unless `ok`; a child reports its findings this way.
 void checkBit(int& code, int bit, bool ok)
 {
@@ -694,21 +722,166 @@ private slots:
         task->setExpectedStamps({{f, FileSystem::stamp(f)}});
         task->setKeptCopies({{f, {{filePath(g), FileSystem::stamp(filePath(g))}}}});
         QStringList announced;
-        QObject::connect(task, &DeleteItemsTask::keptCopyChanged, &broadcast,
-                         [&announced](const Path& path) { announced << path.toString(); });
         QStringList messages;
-        const DeleteRun run = runTask(task, broadcast, [&](IssueAnswerer& answerer) {
-            answerer.answerAlways(AbstractIssue::Job, [&](AbstractIssue* issue) {
-                messages << static_cast<JobIssue*>(issue)->message;
-                return Answers::job(JobIssue::Skip)(issue);
-            });
-        });
+        const DeleteRun run = runSkippingEvery(task, broadcast, messages, announced);
         QVERIFY(run.finished);
         QCOMPARE(messages, goes ? QStringList()
                                 : QStringList{QStringLiteral("The copy that is kept is no longer the same as when it was found.")});
         QCOMPARE(tree.exists(QStringLiteral("f")), !goes);
         QCOMPARE(tree.read(QStringLiteral("g")), QByteArray("same"));
         QTRY_COMPARE(announced, goes ? QStringList() : QStringList{g});
+    }
+
+    void changedItemStays_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("toTrash");
+        for (const bool toTrash : {false, true}) {
+            const char* to = toTrash ? ", to the trash" : "";
+            QTest::addRow("unchanged%s", to) << "none" << toTrash;
+            QTest::addRow("edited, same size, time put back%s", to) << "edited" << toTrash;
+            QTest::addRow("replaced by another file, time put back%s", to) << "replaced" << toTrash;
+            QTest::addRow("deleted%s", to) << "deleted" << toTrash;
+        }
+    }
+
+    // A file handed with the stamp it had when it was found goes only while
+    // it still has it: one edited (to the same size, its time put back),
+    // replaced or gone since stays, is asked about and announced as kept.
+    void changedItemStays()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, toTrash);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("f"), "found"));
+        const Path f = filePath(tree.path(QStringLiteral("f")));
+        const FileSystem::Stamp found = FileSystem::stamp(f);
+        if (change == QLatin1String("deleted"))
+            QVERIFY(QFile::remove(f.toString()));
+        else if (change != QLatin1String("none"))
+            QVERIFY(tree.rewriteKeepingTimes(QStringLiteral("f"), "FOUND", change == QLatin1String("replaced")));
+        Broadcast broadcast;
+        auto* task = new DeleteItemsTask({f}, toTrash, &broadcast);
+        task->setExpectedStamps({{f, found}});
+        QStringList kept;
+        QStringList messages;
+        const DeleteRun run = runSkippingEvery(task, broadcast, messages, kept);
+        QVERIFY(run.finished);
+        QVERIFY(run.failures.isEmpty());
+        if (change == QLatin1String("none")) {
+            QVERIFY(messages.isEmpty());
+            QVERIFY(!tree.exists(QStringLiteral("f")));
+            QCOMPARE(run.removed, QStringList{f.toString()});
+            QVERIFY(kept.isEmpty());
+            return;
+        }
+        // Gone before the task looked: the look of its planning finds it missing.
+        QCOMPARE(messages, QStringList{change == QLatin1String("deleted")
+                                           ? QStringLiteral("Item does not exist.")
+                                           : QStringLiteral("The item has changed since it was found.")});
+        QVERIFY(run.removed.isEmpty());
+        QTRY_COMPARE(kept, QStringList{f.toString()});
+        if (change != QLatin1String("deleted"))
+            QCOMPARE(tree.read(QStringLiteral("f")), QByteArray("FOUND"));
+        QVERIFY(TempTree::entryNames(trashFiles()).isEmpty());
+    }
+
+    void retryLooksAgain_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("toTrash");
+        // The question of the retry; none when the retry deletes.
+        QTest::addColumn<QString>("asked");
+        const QString copyChanged = QStringLiteral("The copy that is kept is no longer the same as when it was found.");
+        for (const bool toTrash : {false, true}) {
+            const char* to = toTrash ? ", to the trash" : "";
+            QTest::addRow("nothing changed%s", to) << "nothing" << toTrash << QString();
+            QTest::addRow("kept copy deleted%s", to) << "copy deleted" << toTrash << copyChanged;
+            QTest::addRow("kept copy edited, same size, time put back%s", to) << "copy edited" << toTrash
+                                                                              << copyChanged;
+            QTest::addRow("kept copy deleted by a second delete task%s", to) << "copy deleted by a task" << toTrash
+                                                                             << copyChanged;
+            QTest::addRow("item edited, same size, time put back%s", to)
+                << "item edited" << toTrash << QStringLiteral("The item has changed since it was found.");
+        }
+    }
+
+    // Of the group {sub/k1, k2}, sub/k1 goes for its kept copy k2. The first
+    // try fails (the file is busy as a mount point); while the question
+    // waits, the copy or the item changes, and the user then lets the try go
+    // again. The retry looks again: the item stays, asked about and
+    // announced, and the content is never lost from both places.
+    void retryLooksAgain()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, toTrash);
+        QFETCH(QString, asked);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("sub/k1"), "same"));
+        QVERIFY(tree.makeFile(QStringLiteral("k2"), "same"));
+        const Path k1 = filePath(tree.path(QStringLiteral("sub/k1")));
+        const Path k2 = filePath(tree.path(QStringLiteral("k2")));
+        const FileSystem::Stamp k1Found = FileSystem::stamp(k1);
+        const FileSystem::Stamp k2Found = FileSystem::stamp(k2);
+        // Mounted on itself, the file is the same item, but can be neither
+        // deleted nor moved until it is unmounted.
+        auto busy = std::make_unique<BindMount>(k1.toString(), k1.toString());
+        if (!busy->isMounted())
+            OB_SKIP_WITHOUT_MOUNT(busy->reason());
+        QCOMPARE(FileSystem::stamp(k1), k1Found);
+
+        Broadcast broadcast;
+        auto* task = new DeleteItemsTask({k1}, toTrash, &broadcast);
+        task->setExpectedStamps({{k1, k1Found}});
+        task->setKeptCopies({{k1, {{k2, k2Found}}}});
+        QStringList announced;
+        noteKeptItems(task, &broadcast, announced);
+        QStringList messages;
+        QStringList secondRemoved;
+        const DeleteRun run = runTask(task, broadcast, [&](IssueAnswerer& answerer) {
+            answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                messages << static_cast<JobIssue*>(issue)->message.section(QLatin1Char('\n'), 0, 0);
+                if (meanwhile == QLatin1String("copy deleted")) {
+                    QFile::remove(k2.toString());
+                } else if (meanwhile == QLatin1String("copy edited")) {
+                    tree.rewriteKeepingTimes(QStringLiteral("k2"), "SAME");
+                } else if (meanwhile == QLatin1String("item edited")) {
+                    tree.rewriteKeepingTimes(QStringLiteral("sub/k1"), "SAME");
+                } else if (meanwhile == QLatin1String("copy deleted by a task")) {
+                    // k2 chosen in the list now, for its kept copy sub/k1,
+                    // which is still as it was found.
+                    Broadcast secondBroadcast;
+                    auto* second = new DeleteItemsTask({k2}, false, &secondBroadcast);
+                    second->setExpectedStamps({{k2, k2Found}});
+                    second->setKeptCopies({{k2, {{k1, k1Found}}}});
+                    secondRemoved = runTask(second, secondBroadcast).removed;
+                }
+                busy.reset();
+                return Answers::job(JobIssue::Retry)(issue);
+            });
+            answerer.answerAlways(AbstractIssue::Job, skipNotingMessage(messages));
+        });
+        QVERIFY(run.finished);
+        QVERIFY(run.failures.isEmpty());
+        QVERIFY(!busy);
+        // Above all, the content stays somewhere.
+        QCOMPARE(tree.exists(QStringLiteral("sub/k1")), !asked.isEmpty());
+        if (meanwhile == QLatin1String("copy deleted by a task"))
+            QCOMPARE(secondRemoved, QStringList{k2.toString()});
+        QCOMPARE(messages.size(), asked.isEmpty() ? 1 : 2);
+        QCOMPARE(messages.at(0), toTrash ? QStringLiteral("Item cannot be moved to the Trash.")
+                                         : QStringLiteral("The file cannot be deleted."));
+        if (asked.isEmpty()) {
+            QCOMPARE(run.removed, QStringList{k1.toString()});
+            QCOMPARE(TempTree::entryNames(trashFiles()), toTrash ? QStringList{QStringLiteral("k1")} : QStringList());
+            return;
+        }
+        QCOMPARE(messages.at(1), asked);
+        QVERIFY(run.removed.isEmpty());
+        QCOMPARE(tree.read(QStringLiteral("sub/k1")),
+                 meanwhile == QLatin1String("item edited") ? QByteArray("SAME") : QByteArray("same"));
+        QVERIFY(TempTree::entryNames(trashFiles()).isEmpty());
+        QTRY_COMPARE(announced, QStringList{meanwhile == QLatin1String("item edited") ? k1.toString() : k2.toString()});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "temptree.h"
 #include "treeguitest.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <functional>
@@ -309,32 +310,53 @@ private slots:
         QCOMPARE(entries.at(3).right.path.toString(), m_tree->path(QStringLiteral(".right/content-same.txt")));
     }
 
-    void otherTreeReachedAgainIsNotEntered_data()
+    void mountsAreListedButNotEntered_data()
     {
-        QTest::addColumn<bool>("insideTheOther");
-        QTest::newRow("the other root") << false;
-        QTest::newRow("a folder inside the other tree") << true;
+        QTest::addColumn<QString>("mounted");
+        QTest::newRow("the other root") << "other root";
+        QTest::newRow("a folder inside the other tree") << "inside the other";
+        QTest::newRow("a sibling folder") << "sibling";
+        QTest::newRow("the folder that holds both trees") << "parent";
+        QTest::newRow("another volume") << "volume";
     }
 
-    // A folder inside one tree that is the other root, or a folder inside
-    // the other tree, under another name (a bind mount) is listed but not
-    // entered: no item is compared with itself, and no step on its items can
-    // reach into the other tree.
-    void otherTreeReachedAgainIsNotEntered()
+    // A folder inside a tree that another volume, or a view of a folder, is
+    // mounted on is listed but not entered: not when it is the other root or
+    // a folder inside the other tree under another name (no item is compared
+    // with itself, and no step on its items can reach into the other tree),
+    // nor when it shows a sibling folder, the folder that holds both trees
+    // or a volume of its own, whose items are no part of the tree.
+    void mountsAreListedButNotEntered()
     {
-        QFETCH(bool, insideTheOther);
+        QFETCH(QString, mounted);
+        std::unique_ptr<OB::Test::SmallVolume> volume;
         std::unique_ptr<OB::Test::BindMount> mount;
         PathInfo right = rightRoot();
-        QString folder;
-        if (insideTheOther) {
+        QString folder = QStringLiteral("mnt/");
+        if (mounted != QLatin1String("other root"))
             QVERIFY(m_tree->makeDir(QStringLiteral(".left/mnt")));
-            mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral(".right/sub")),
-                                                          m_tree->path(QStringLiteral(".left/mnt")));
-            folder = QStringLiteral("mnt/");
-        } else {
+        const QString mountPoint = m_tree->path(QStringLiteral(".left/mnt"));
+        if (mounted == QLatin1String("other root")) {
             mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral(".left/sub")));
             right = OB::Test::pathInfoOf(mount->root(), true);
             folder = QStringLiteral("sub/");
+        } else if (mounted == QLatin1String("inside the other")) {
+            mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral(".right/sub")), mountPoint);
+        } else if (mounted == QLatin1String("sibling")) {
+            file(QStringLiteral("sibling/s.txt"), "s", T);
+            mount = std::make_unique<OB::Test::BindMount>(m_tree->path(QStringLiteral("sibling")), mountPoint);
+        } else if (mounted == QLatin1String("parent")) {
+            // Beside the two (hidden) roots, something the walk would list.
+            file(QStringLiteral("outside/o.txt"), "o", T);
+            mount = std::make_unique<OB::Test::BindMount>(m_tree->root(), mountPoint);
+        } else {
+            volume = std::make_unique<OB::Test::SmallVolume>();
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            QFile onVolume(volume->path(QStringLiteral("v.txt")));
+            QVERIFY(onVolume.open(QIODevice::WriteOnly));
+            onVolume.close();
+            mount = std::make_unique<OB::Test::BindMount>(volume->root(), mountPoint);
         }
         if (!mount->isMounted())
             OB_SKIP_WITHOUT_MOUNT(mount->reason());
@@ -342,7 +364,7 @@ private slots:
         const QStringList pairs = OB::Test::describePairs(
             compare(worker, leftRoot(), right, options(false, true, false, false)).entries());
         QVERIFY2(pairs.contains(folder + QStringLiteral(" OnlyLeft")), qPrintable(pairs.join(", ")));
-        if (!insideTheOther)
+        if (mounted == QLatin1String("other root"))
             QVERIFY2(pairs.contains(QStringLiteral("both.txt OnlyRight")), qPrintable(pairs.join(", ")));
         for (const QString& pair : pairs)
             QVERIFY2(!pair.startsWith(folder) || pair == folder + QStringLiteral(" OnlyLeft"), qPrintable(pair));

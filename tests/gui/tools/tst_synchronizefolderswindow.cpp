@@ -1,5 +1,6 @@
 #include "gui/tools/synchronizefolderswindow.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/services/history.h"
@@ -27,10 +28,12 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -174,7 +177,8 @@ class TestSynchronizeFoldersWindow : public OB::Test::TreeGuiTest
 
     // Answers Skip to every question of the synchronisation under way until
     // it ends; the messages asked, in order, and "did not end" when it did not.
-    QStringList skipEveryQuestion() const
+    // `whileFirstWaits` runs while the first question is up, before its answer.
+    QStringList skipEveryQuestion(const std::function<void()>& whileFirstWaits = {}) const
     {
         QStringList asked;
         QSet<QObject*> answered;
@@ -185,6 +189,8 @@ class TestSynchronizeFoldersWindow : public OB::Test::TreeGuiTest
                         answered.insert(question);
                         const auto* text = question->findChild<OB::MultilineLabel*>();
                         asked.append(text ? text->text() : QString());
+                        if (asked.size() == 1 && whileFirstWaits)
+                            whileFirstWaits();
                         question->skipButton()->click();
                     }
                 }
@@ -594,6 +600,133 @@ private slots:
         QVERIFY2(asked.size() == questions.size(), qPrintable(asked.join(QLatin1String(" | "))));
         for (qsizetype i = 0; i < asked.size(); ++i)
             QCOMPARE(asked.at(i), questions.at(i));
+    }
+
+    void mountsInsideATreeAreNotEntered_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QStringList>("questions");
+
+        // MOUNT stands for the folder another volume is mounted on.
+        const QString onTheWay = QStringLiteral("Copying file failed. Another volume is mounted on \"MOUNT\" on "
+                                                "the way, which the synchronisation does not enter.");
+        const QString mountPoint = QStringLiteral("Deleting file failed. Another volume is mounted on it.");
+        QTest::newRow("bind mount of a sibling folder") << "sibling" << QStringList{onTheWay};
+        QTest::newRow("bind mount of the common parent") << "parent" << QStringList{mountPoint};
+        QTest::newRow("another volume") << "volume" << QStringList{mountPoint};
+        QTest::newRow("mount made while a question waits")
+            << "while asking"
+            << QStringList{QStringLiteral("Copying file failed. The item has changed since the comparison."),
+                           onTheWay};
+    }
+
+    // "Make the left like the right" over real trees, with another volume,
+    // or a view of a folder outside the left tree, mounted inside it: at the
+    // comparison (a sibling folder, the folder that holds both trees, a
+    // volume of its own) or while a question waits. The mount point is
+    // listed, never entered; nothing is deleted or written on it or below
+    // it, and each such row says why. Nothing changes anywhere.
+    void mountsInsideATreeAreNotEntered()
+    {
+        QFETCH(QString, which);
+        QFETCH(QStringList, questions);
+
+        QVERIFY(m_tree->makeDir(QStringLiteral("right")));
+        QVERIFY(file(QStringLiteral("outside/f.txt"), "outside"));
+        QVERIFY(file(QStringLiteral("outside/deep/g.txt"), "outside, deeper"));
+        makeRealTree(QStringLiteral("left"));
+        makeRealTree(QStringLiteral("right"));
+        if (QTest::currentTestFailed())
+            return;
+        std::unique_ptr<OB::Test::SmallVolume> volume;
+        QString mounted;
+        QString mountPoint;
+        if (which == QLatin1String("sibling")) {
+            mounted = m_tree->path(QStringLiteral("outside"));
+            mountPoint = QStringLiteral("left/mnt");
+            // A file only on the right whose place on the left is on the mount.
+            QVERIFY(file(QStringLiteral("right/mnt/new.txt"), "right only"));
+        } else if (which == QLatin1String("parent")) {
+            mounted = m_tree->root();
+            mountPoint = QStringLiteral("left/up");
+        } else if (which == QLatin1String("volume")) {
+            volume = std::make_unique<OB::Test::SmallVolume>();
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            QFile onVolume(volume->path(QStringLiteral("v.txt")));
+            QVERIFY(onVolume.open(QIODevice::WriteOnly));
+            QCOMPARE(onVolume.write("on the volume"), 13);
+            onVolume.close();
+            mounted = volume->root();
+            mountPoint = QStringLiteral("left/vol");
+        } else {
+            mounted = m_tree->path(QStringLiteral("outside"));
+            mountPoint = QStringLiteral("left/d");
+            QVERIFY(file(QStringLiteral("left/a.txt"), "left, older"));
+            QVERIFY(file(QStringLiteral("right/a.txt"), "right, newer", baseTime + 100));
+            QVERIFY(file(QStringLiteral("right/d/new.txt"), "right only"));
+        }
+        QVERIFY(m_tree->makeDir(mountPoint));
+        const auto hashes = [&] {
+            return QList<QByteArray>{OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("left"))),
+                                     OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("right"))),
+                                     OB::Test::TempTree::treeHash(m_tree->path(QStringLiteral("outside"))),
+                                     volume ? OB::Test::TempTree::treeHash(volume->root()) : QByteArray()};
+        };
+        // Taken before anything is mounted: a walk through the mount of the
+        // common parent would never end.
+        QList<QByteArray> before = hashes();
+        std::unique_ptr<OB::Test::BindMount> mount;
+        const auto mountNow = [&] {
+            mount = std::make_unique<OB::Test::BindMount>(mounted, m_tree->path(mountPoint));
+            return mount->isMounted();
+        };
+        if (which != QLatin1String("while asking") && !mountNow())
+            OB_SKIP_WITHOUT_MOUNT(mount->reason());
+
+        openWindow(treeDir(QStringLiteral("left")), treeDir(QStringLiteral("right")));
+        m_hook->filesOnly()->setChecked(false);
+        m_hook->pattern()->setEditText(QStringLiteral("*.txt"));
+        QVERIFY(m_hook->runCompare());
+        // Listed, not entered.
+        const Path mountPath = treeDir(mountPoint);
+        QVERIFY2(m_hook->rows().contains(mountPath.relativePath(treeDir(QStringLiteral("left"))).asString()),
+                 qPrintable(m_hook->rows().join(QLatin1String(", "))));
+        for (int row = 0; row < m_hook->model()->itemCount(); ++row)
+            QVERIFY2(!m_hook->model()->item(row).left.path.isChildOf(mountPath),
+                     qPrintable(m_hook->model()->item(row).relativePath));
+        if (which == QLatin1String("while asking")) {
+            // Written after the comparison: its step asks.
+            QVERIFY(file(QStringLiteral("right/a.txt"), "right, edited", baseTime + 200));
+            before = hashes();
+        }
+
+        m_hook->synchronize()->click();
+        auto* dialog = m_window->findChild<OB::SynchronizeFoldersDialog*>();
+        QVERIFY(dialog);
+        // What is only on the left goes; a newer file on the left stays.
+        for (OB::LineComboBox* choice : dialog->findChildren<OB::LineComboBox*>()) {
+            if (choice->itemData(0).toInt() == int(OB::SynchronizeAction::CopyToRight)) {
+                const int deleteLeft = choice->findData(int(OB::SynchronizeAction::DeleteLeft));
+                choice->setCurrentIndex(deleteLeft >= 0 ? deleteLeft
+                                                        : choice->findData(int(OB::SynchronizeAction::None)));
+            }
+        }
+        dialog->accept();
+        bool mountedWhileAsking = false;
+        QStringList asked = skipEveryQuestion([&] {
+            if (which == QLatin1String("while asking"))
+                mountedWhileAsking = mountNow();
+        });
+        if (which == QLatin1String("while asking") && !mountedWhileAsking)
+            OB_SKIP_WITHOUT_MOUNT(mount->reason());
+        mount.reset();
+
+        QCOMPARE(hashes(), before);
+        const QString native = OB::FileNameCodec::displayText(mountPath.toNativePath());
+        for (QString& question : questions)
+            question.replace(QLatin1String("MOUNT"), native);
+        QCOMPARE(asked, questions);
     }
 
     void synchronizeDialogGetsSelectedOrAllShownRows_data()

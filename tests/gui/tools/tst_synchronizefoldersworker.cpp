@@ -543,6 +543,79 @@ private slots:
             QCOMPARE(m_tree->read(QStringLiteral("r/sub/x.txt")), QByteArray("master copy"));
     }
 
+    void nothingOnOrBelowAMountPoint_data()
+    {
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<int>("action");
+        // Mounted while the step's own question waits: the retry that
+        // follows finds the items as compared, and the mount.
+        QTest::addColumn<bool>("whileAsking");
+        QTest::addColumn<QString>("asked");
+
+        const QString onTheWay = QStringLiteral(" Another volume is mounted on \"MOUNT\" on the way, which the "
+                                                "synchronisation does not enter.");
+        QTest::newRow("delete below") << "sub/new.txt" << int(SynchronizeAction::DeleteLeft) << false
+                                      << "Deleting file failed." + onTheWay;
+        QTest::newRow("move out from below") << "sub/new.txt" << int(SynchronizeAction::MoveToRight) << false
+                                             << "Moving file failed." + onTheWay;
+        QTest::newRow("copy into below") << "sub/x.txt" << int(SynchronizeAction::CopyToLeft) << false
+                                         << "Copying file failed." + onTheWay;
+        QTest::newRow("delete the mount point") << "sub/" << int(SynchronizeAction::DeleteLeft) << false
+                                                << "Deleting file failed. Another volume is mounted on it.";
+        QTest::newRow("delete below, mounted during its question")
+            << "sub/new.txt" << int(SynchronizeAction::DeleteLeft) << true << "Deleting file failed." + onTheWay;
+    }
+
+    // A mount made on a folder of a tree after the comparison (here its own
+    // folder again, so that every item below it is as it was compared): no
+    // step deletes, moves or writes anything on it or below it, and each
+    // says why.
+    void nothingOnOrBelowAMountPoint()
+    {
+        QFETCH(QString, rel);
+        QFETCH(int, action);
+        QFETCH(bool, whileAsking);
+        QFETCH(QString, asked);
+
+        file(QStringLiteral("r/sub/x.txt"), "right only", T);
+        SynchronizeFoldersEntry compared = entry(1, rel, SynchronizeAction(action));
+        if (rel == QLatin1String("sub/"))
+            compared.right = PathInfo();
+        const QString folder = m_tree->path(QStringLiteral("l/sub"));
+        std::unique_ptr<OB::Test::BindMount> mount;
+        if (whileAsking) {
+            // Something the comparison did not see on the other side: the step asks.
+            file(QStringLiteral("r/sub/new.txt"), "appeared", T);
+        } else {
+            mount = std::make_unique<OB::Test::BindMount>(folder, folder);
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
+        }
+        const QByteArray before = OB::Test::TempTree::treeHash(m_tree->root());
+        const Run run = synchronize(root("l"), root("r"), {compared}, [&](const JobIssue&) {
+            if (!whileAsking || mount)
+                return JobIssue::Skip;
+            // Gone again, so that the entry is as compared; a mount came instead.
+            QFile::remove(m_tree->path(QStringLiteral("r/sub/new.txt")));
+            mount = std::make_unique<OB::Test::BindMount>(folder, folder);
+            return JobIssue::Retry;
+        });
+        QVERIFY(mount);
+        if (!mount->isMounted())
+            OB_SKIP_WITHOUT_MOUNT(mount->reason());
+        QStringList expected{asked.replace(QLatin1String("MOUNT"), OB::Path::fromString(folder, true).toNativePath())};
+        if (whileAsking)
+            expected.prepend(QStringLiteral("Deleting file failed. The item has changed since the comparison."));
+        QStringList messages;
+        for (const Asked& issue : run.issues)
+            messages.append(issue.message);
+        QCOMPARE(messages, expected);
+        QVERIFY(run.changed.isEmpty());
+        QCOMPARE(m_tree->read(QStringLiteral("l/sub/new.txt")), QByteArray("new"));
+        if (!whileAsking)
+            QCOMPARE(OB::Test::TempTree::treeHash(m_tree->root()), before);
+    }
+
     // Copies weigh their bytes, moves on one drive and deletions 1000 each;
     // the last report comes without text and with everything done.
     void weights()
