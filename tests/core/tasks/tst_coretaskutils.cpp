@@ -3,6 +3,7 @@
 #include "core/paths/result.h"
 #include "core/paths/texts.h"
 #include "core/services/broadcast.h"
+#include "core/tasks/abstracttask.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/progressincrementer.h"
@@ -228,6 +229,15 @@ TransferInfo localConflict(qint64 sourceTime, qint64 targetTime)
     return info;
 }
 
+// The answers for all that `flags` holds, as the task remembers them.
+void addSolutionFlags(AbstractTask* task, quint32 flags)
+{
+    for (quint32 bit = 1; bit != 0; bit <<= 1) {
+        if (flags & bit)
+            task->addSolutionFlag(Solution::Flag(bit));
+    }
+}
+
 QString marks(const TransferInfo& info)
 {
     QStringList list;
@@ -411,10 +421,7 @@ private slots:
         bool result = false;
         const Outcome outcome = runJob(
             [&](AbstractJob& job) {
-                for (quint32 bit = 1; bit != 0; bit <<= 1) {
-                    if (flags & bit)
-                        job.task()->addSolutionFlag(Solution::Flag(bit));
-                }
+                addSolutionFlags(job.task(), flags);
                 result = CoreTaskUtils::handleSingleItemConflict(job.task(), info);
             },
             [&](IssueAnswerer& answerer) {
@@ -528,10 +535,7 @@ private slots:
         bool result = false;
         const Outcome outcome = runJob(
             [&](AbstractJob& job) {
-                for (quint32 bit = 1; bit != 0; bit <<= 1) {
-                    if (flags & bit)
-                        job.task()->addSolutionFlag(Solution::Flag(bit));
-                }
+                addSolutionFlags(job.task(), flags);
                 result = CoreTaskUtils::settleTargetAtAct(job.task(), info);
             },
             [&](IssueAnswerer& answerer) {
