@@ -43,8 +43,9 @@ public:
 
     // Asks about one conflict and writes the answer into `info` as a skip,
     // overwrite, keep newer or rename mark (keep newer into a local target
-    // waits for the act; into an archive it compares the times now); remembers it as the task's last answer and,
-    // when applied to all, in the task's flags. False when the task was aborted.
+    // waits for the act; into an archive it compares the times now);
+    // remembers it as the task's last answer and, when applied to all, in
+    // the task's flags. False when the task was aborted.
     static bool openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll);
     // An answer the task remembers applies without asking; a mark already set
     // counts as the answer; otherwise the user is asked with "Apply to all".
