@@ -204,11 +204,15 @@ FileSystem::Stamp stampOf(const struct stat& st)
     return stamp;
 }
 
-PathInfo pathInfoOfText(const Path& parent, const QString& name, const QByteArray& fullText)
+// With `stamp`, the item's stamp from the same look goes there.
+PathInfo pathInfoOfText(const Path& parent, const QString& name, const QByteArray& fullText,
+                        FileSystem::Stamp* stamp = nullptr)
 {
     struct stat st;
     if (::lstat(fullText.constData(), &st) != 0)
         return PathInfo();
+    if (stamp)
+        *stamp = stampOf(st);
     const bool linkToDir = S_ISLNK(st.st_mode) && linkPointsToDir(AT_FDCWD, fullText.constData());
     return createPathInfo(parent, name, st, linkToDir);
 }
@@ -1035,6 +1039,14 @@ PathInfo FileSystem::getPathInfo(const Path& path)
 {
     ErrorCode code;
     return getPathInfo(path, code);
+}
+
+PathInfo FileSystem::getPathInfo(const Path& path, Stamp& stamp)
+{
+    stamp = Stamp();
+    if (path.isNull() || path.isUncHost() || path.isUncShare())
+        return getPathInfo(path);
+    return pathInfoOfText(path.parent(), path.name(), enc(path.toString()), &stamp);
 }
 
 PathInfo FileSystem::getCaseCorrectPathInfo(const Path& parent, const QString& name)

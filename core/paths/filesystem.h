@@ -171,6 +171,9 @@ public:
     // A null info and Failed when nothing can be read; never Refused.
     static PathInfo getPathInfo(const Path& path, ErrorCode& code);
     static PathInfo getPathInfo(const Path& path);
+    // The info with the item's stamp, both from one look; a null stamp with
+    // a null info, and for a UNC host or share.
+    static PathInfo getPathInfo(const Path& path, Stamp& stamp);
     static PathInfo getCaseCorrectPathInfo(const Path& parent, const QString& name);
     // For absolute texts (also "//host/share/..."); null for empty or relative ones.
     static PathInfo getPathInfoFromStr(const QString& text);

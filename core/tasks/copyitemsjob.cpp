@@ -5,7 +5,6 @@
 #include "core/services/history.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
-#include "core/tasks/clonedpaths.h"
 #include "core/tasks/coreobjects.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
@@ -230,11 +229,14 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
     const auto copyOnce = [&] {
         if (info.skip || !handlePauseOrAbort())
             return Try::GiveUp;
+        // Only an answer that replaces needs the look (a look per file slows
+        // big trees): it holds only for the item the user was shown.
+        if (!confirmReplacing(info))
+            return Try::GiveUp;
 
         // A file cannot be renamed over a folder, so that case takes the
         // temporary-name route; everything else is replaced whole by copyFile.
-        // Only an overwrite needs the look (a look per file slows big trees).
-        const bool replaceDir = info.overwrite && FileSystem::getPathInfo(info.target).isRealDir();
+        const bool replaceDir = info.overwrite && info.existingTarget.isRealDir();
         const auto progress = [this](qint64 done, qint64 total) { return reportProgress(done, total); };
         code = replaceDir ? copyFileReplacing(info)
                           : FileSystem::copyFile(info.source.path, info.target, info.overwrite, progress);
@@ -298,7 +300,7 @@ bool CopyItemsJob::moveIntoPlace(const Path& temporary, const TransferInfo& info
 bool CopyItemsJob::copySymLink(TransferInfo& info)
 {
     const auto copyOnce = [&] {
-        if (info.skip || !handlePauseOrAbort())
+        if (info.skip || !handlePauseOrAbort() || !confirmReplacing(info))
             return Try::GiveUp;
         const bool occupied = FileSystem::exists(info.target.toString());
         if (occupied && !info.overwrite)
@@ -335,7 +337,7 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
     ErrorCode code = ErrorCode::Failed;
     int error = 0;
     const auto makeOnce = [&] {
-        if (info.skip || !handlePauseOrAbort())
+        if (info.skip || !handlePauseOrAbort() || !confirmReplacing(info))
             return Try::GiveUp;
         // Only a real folder is merged into: a link to a folder is an item of
         // its own, and writing through it would land the copy elsewhere. A
@@ -376,11 +378,17 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
 bool CopyItemsJob::finishStagedDir(const Path& staging, TransferInfo& info, bool complete)
 {
     if (complete) {
+        bool replaced = false;
         const auto moveOnce = [&] {
-            return FileSystem::forceMoveItem(staging, info.target, true) ? Try::Done : Try::Failed;
+            // What it replaces may have changed while the folder was filled.
+            if (!CoreTaskUtils::settleTargetAtAct(task(), info) || info.skip)
+                return Try::GiveUp;
+            replaced = info.overwrite;
+            return FileSystem::forceMoveItem(staging, info.target, info.overwrite) ? Try::Done : Try::Failed;
         };
         if (repeatCopying(this, info, ErrorCode::Failed, noReason, moveOnce)) {
-            task()->broadcaster()->addRemovedPath(info.target);
+            if (replaced)
+                task()->broadcaster()->addRemovedPath(info.target);
             return true;
         }
     } else if (!task()->isAbortRequested()) {
@@ -413,23 +421,23 @@ void CopyItemsJob::retargetContents(int from, const Path& oldTarget, const Path&
         child.target = child.target.rebased(oldTarget, newTarget);
         // The new folder is empty: nothing is in the way of its contents.
         child.existingTarget = PathInfo();
+        child.existingStamp = FileSystem::Stamp();
     }
 }
 
 bool CopyItemsJob::handleSingleItemConflict(TransferInfo& info)
 {
-    // The question shows what is there now, which the plan may not have known.
-    const PathInfo existing = FileSystem::getPathInfo(info.target);
-    if (existing.isNull())
+    // The question shows what is there now, which the plan may not have
+    // known. An overwrite is done by the next attempt, which puts a complete
+    // new item in place before the old one goes.
+    return CoreTaskUtils::settleTargetAtAct(task(), info);
+}
+
+bool CopyItemsJob::confirmReplacing(TransferInfo& info)
+{
+    if (!info.overwrite && !info.keepNewer)
         return true;
-    info.existingTarget = existing;
-    if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
-        return false;
-    if (info.rename)
-        info.target = ClonedPaths::getClonedPath(info.target);
-    // An overwrite is done by the next attempt, which puts a complete new
-    // item in place before the old one goes.
-    return true;
+    return CoreTaskUtils::settleTargetAtAct(task(), info) && !info.skip;
 }
 
 bool CopyItemsJob::copyIsComplete(const TransferInfo& info) const

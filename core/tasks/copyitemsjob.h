@@ -41,6 +41,9 @@ private:
     };
     bool makeDir(TransferInfo& info, MadeDir& dir);
     bool handleSingleItemConflict(TransferInfo& info);
+    // An answer to replace the target holds only for what the user was
+    // shown; false when the item is left out or the task was aborted.
+    bool confirmReplacing(TransferInfo& info);
     bool deleteSourceAfterCopy(const TransferInfo& info);
 
     // The new item was made under a temporary name beside the target; it takes

@@ -49,6 +49,27 @@ void markSkipped(AbstractTask* task, TransferInfo& info)
     task->addSkippedItems(1);
 }
 
+// Replaces the existing item only by a source newer by more than 2000 ms.
+void decideKeepNewer(AbstractTask* task, TransferInfo& info, const PathInfo& source, const PathInfo& existing)
+{
+    info.keepNewer = false;
+    if (TimeUtils::timestampCompare(source, existing, 2000) > 0)
+        info.overwrite = true;
+    else
+        markSkipped(task, info);
+}
+
+// "Keep newer" compares the times when the item is written: a local target
+// is marked, and the job decides at the act. The archive jobs take their
+// marks as planned, so there the times are compared now.
+void applyKeepNewer(AbstractTask* task, TransferInfo& info)
+{
+    if (info.target.isArchived())
+        decideKeepNewer(task, info, info.source, info.existingTarget);
+    else
+        info.keepNewer = true;
+}
+
 void applySolution(AbstractTask* task, TransferInfo& info, Solution::Flag solution)
 {
     switch (solution) {
@@ -56,10 +77,7 @@ void applySolution(AbstractTask* task, TransferInfo& info, Solution::Flag soluti
         markSkipped(task, info);
         break;
     case Solution::KeepNewer:
-        if (TimeUtils::timestampCompare(info.source, info.existingTarget, 2000) < 1)
-            markSkipped(task, info);
-        else
-            info.overwrite = true;
+        applyKeepNewer(task, info);
         break;
     case Solution::Overwrite:
         info.overwrite = true;
@@ -125,13 +143,10 @@ bool CoreTaskUtils::handleSingleItemConflict(AbstractTask* task, TransferInfo& i
     if (flags.testFlag(Solution::Rename)) {
         info.rename = true;
     } else if (flags.testFlag(Solution::KeepNewer)) {
-        if (TimeUtils::timestampCompare(info.source, info.existingTarget, 2000) > 0)
-            info.overwrite = true;
-        else
-            markSkipped(task, info);
+        applyKeepNewer(task, info);
         return true;
     }
-    if (info.overwrite || info.skip || info.rename)
+    if (info.overwrite || info.keepNewer || info.skip || info.rename)
         return true;
     return openSingleItemConflictDialog(task, info, true);
 }
@@ -144,12 +159,93 @@ bool CoreTaskUtils::handleAllIndividualConflicts(AbstractTask* task, TransferInf
             if (!handleSingleItemConflict(task, info))
                 return false;
         }
+        // Planned with the multi-conflict answer; see applyKeepNewer().
+        if (info.keepNewer && info.target.isArchived())
+            decideKeepNewer(task, info, info.source, info.existingTarget);
         if (info.rename) {
             info.target = ClonedPaths::getClonedPath(info.target);
             info.existingTarget = PathInfo();
+            info.existingStamp = FileSystem::Stamp();
         }
     }
     return true;
+}
+
+namespace {
+
+// What is at the target now that no answer covers: one the plan listed
+// as it is now is settled as any conflict, by the marks, the answers for all
+// or a question. Anything else the user has not seen: the answers for all
+// that leave it alone (skip, rename) still apply, the others do not, and
+// the question is about this item alone.
+bool settleUnanswered(AbstractTask* task, TransferInfo& info, const PathInfo& current,
+                      const FileSystem::Stamp& now)
+{
+    const bool asListed = !info.existingStamp.isNull() && now == info.existingStamp;
+    info.overwrite = false;
+    info.keepNewer = false;
+    info.existingTarget = current;
+    info.existingStamp = now;
+    if (asListed)
+        return CoreTaskUtils::handleSingleItemConflict(task, info);
+    const Solution::Flags flags = task->solutionFlags();
+    if (flags.testFlag(Solution::Skip)) {
+        markSkipped(task, info);
+        return true;
+    }
+    if (flags.testFlag(Solution::Rename))
+        info.rename = true;
+    if (info.skip || info.rename)
+        return true;
+    return CoreTaskUtils::openSingleItemConflictDialog(task, info, false);
+}
+
+}
+
+bool CoreTaskUtils::settleTargetAtAct(AbstractTask* task, TransferInfo& info)
+{
+    for (;;) {
+        if (info.skip)
+            return true;
+        FileSystem::Stamp now;
+        const PathInfo current = FileSystem::getPathInfo(info.target, now);
+        if (current.isNull()) {
+            // Nothing to replace: the item goes to a free place, and what
+            // comes there meanwhile is a conflict of its own.
+            info.overwrite = false;
+            info.keepNewer = false;
+            info.existingTarget = PathInfo();
+            info.existingStamp = FileSystem::Stamp();
+            return true;
+        }
+        if (info.keepNewer && !info.existingStamp.isNull() && now.type == info.existingStamp.type) {
+            // The same kind of item, maybe edited meanwhile: the times of
+            // both as they are now decide.
+            PathInfo source = info.source;
+            if (!source.path.isArchived()) {
+                const PathInfo looked = FileSystem::getPathInfo(source.path);
+                if (!looked.isNull())
+                    source = looked;
+            }
+            info.existingTarget = current;
+            info.existingStamp = now;
+            decideKeepNewer(task, info, source, current);
+            return true;
+        }
+        if (info.overwrite && !info.keepNewer && now == info.existingStamp) {
+            info.existingTarget = current;
+            return true;
+        }
+        if (info.rename && !info.overwrite && !info.keepNewer) {
+            info.target = ClonedPaths::getClonedPath(info.target);
+            info.existingTarget = PathInfo();
+            info.existingStamp = FileSystem::Stamp();
+            continue;
+        }
+        if (!settleUnanswered(task, info, current, now))
+            return false;
+        // The answer holds for the item as it was shown: looked at again.
+    }
 }
 
 bool CoreTaskUtils::checkTargetLocationNotWritable(AbstractTask* task, const Path& target)

@@ -42,8 +42,10 @@ public:
     static void handleItemsFailed(AbstractTask* task, const Result& result, qint64 items);
 
     // Asks about one conflict and writes the answer into `info` as a skip,
-    // overwrite or rename mark; remembers it as the task's last answer and,
-    // when applied to all, in the task's flags. False when the task was aborted.
+    // overwrite, keep newer or rename mark (keep newer into a local target
+    // waits for the act; into an archive it compares the times now);
+    // remembers it as the task's last answer and, when applied to all, in
+    // the task's flags. False when the task was aborted.
     static bool openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll);
     // An answer the task remembers applies without asking; a mark already set
     // counts as the answer; otherwise the user is asked with "Apply to all".
@@ -51,6 +53,18 @@ public:
     // Settles every file conflict of a plan one by one and gives the entries
     // answered with rename a free cloned target.
     static bool handleAllIndividualConflicts(AbstractTask* task, TransferInfos& infos);
+
+    // For a job, just before it replaces the local target of `info` on an
+    // answer, and when it finds the target taken: an answer holds only for
+    // the item the user was shown. An overwrite holds while the item has the
+    // stamp it was given on; a keep newer while it is the same kind of item,
+    // by the times of both as they are now. An item that changed, or that
+    // came since the plan was made, is asked about again on its own, and no
+    // answer for all that would replace it applies. After it, `skip` leaves
+    // the item out; `overwrite` replaces `existingTarget`, as looked at
+    // last; otherwise the target (a cloned name after a rename) was free.
+    // False when the task was aborted.
+    static bool settleTargetAtAct(AbstractTask* task, TransferInfo& info);
 
     // True when the folder of `target` may be written or is not checked (none,
     // or inside an archive); false after telling the user it is not writable.

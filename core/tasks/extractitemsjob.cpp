@@ -6,7 +6,6 @@
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/archives/sevenziparchiver.h"
-#include "core/tasks/clonedpaths.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/progressincrementer.h"
@@ -194,11 +193,9 @@ bool ExtractItemsJob::doMoveItems(const TransferInfos& infos, int& index, Progre
     const PathInfo existing = FileSystem::getPathInfo(info.target);
     const bool merge = extracted.isDir() && existing.isRealDir() && !info.overwrite;
     if (!merge) {
-        if (!existing.isNull() && !info.overwrite && !info.skip) {
-            info.existingTarget = existing;
-            if (!askConflict(info))
-                return false;
-        }
+        if (!existing.isNull() && !info.overwrite && !info.skip
+            && !CoreTaskUtils::settleTargetAtAct(task(), info))
+            return false;
         // Whatever lies below the item moves with it.
         while (index < infos.size() && infos.at(index).source.path.isChildOf(source)) {
             ++index;
@@ -208,7 +205,7 @@ bool ExtractItemsJob::doMoveItems(const TransferInfos& infos, int& index, Progre
             incrementer.incrementProgress();
             return false;
         }
-        if (!doMoveItem(extracted, info.target, incrementer))
+        if (!doMoveItem(extracted, info, incrementer))
             return false;
         m_moved.insert(source);
         return true;
@@ -228,15 +225,6 @@ bool ExtractItemsJob::doMoveItems(const TransferInfos& infos, int& index, Progre
     return true;
 }
 
-bool ExtractItemsJob::askConflict(TransferInfo& info)
-{
-    if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
-        return false;
-    if (info.rename)
-        info.target = ClonedPaths::getClonedPath(info.target);
-    return true;
-}
-
 bool ExtractItemsJob::isContained(const Path& from, const Path& to) const
 {
     return from.isChildOf(m_tempDir) && hasOnlyPlainParts(from.relativePath(m_tempDir))
@@ -244,11 +232,19 @@ bool ExtractItemsJob::isContained(const Path& from, const Path& to) const
         && !to.isArchived();
 }
 
-bool ExtractItemsJob::doMoveItem(const Path& from, const Path& to, ProgressIncrementer& incrementer)
+bool ExtractItemsJob::doMoveItem(const Path& from, TransferInfo& info, ProgressIncrementer& incrementer)
 {
     using Try = CoreTaskUtils::Try;
+    const Path& to = info.target;
+    bool answered = true;
     const auto moveOnce = [&] {
-        if (isContained(from, to) && FileSystem::forceMoveItem(from, to, true))
+        // An answer to replace holds only for the item the user was shown,
+        // also on a retry.
+        if (info.overwrite || info.keepNewer)
+            answered = CoreTaskUtils::settleTargetAtAct(task(), info);
+        if (!answered || info.skip)
+            return Try::GiveUp;
+        if (isContained(from, to) && FileSystem::forceMoveItem(from, to, info.overwrite))
             return Try::Done;
         if (!isContained(from, to)) {
             // A name that climbs out of the target folder is never written.
@@ -278,7 +274,9 @@ bool ExtractItemsJob::doMoveItem(const Path& from, const Path& to, ProgressIncre
         return false;
     case CoreTaskUtils::StepOutcome::GaveUp:
         incrementer.incrementProgress();
-        task()->addFailedItems(1);
+        // Left out on an answer (counted there), or failed.
+        if (answered && !info.skip)
+            task()->addFailedItems(1);
         return false;
     case CoreTaskUtils::StepOutcome::Aborted:
         break;

@@ -36,8 +36,9 @@ private:
     bool tellLeftOut(const SevenZipArchiver::RefusedLinks& links);
     bool moveItems(const TransferInfos& infos, ProgressIncrementer& incrementer, const Path& tempDir);
     bool doMoveItems(const TransferInfos& infos, int& index, ProgressIncrementer& incrementer, const Path& tempDir);
-    bool doMoveItem(const Path& from, const Path& to, ProgressIncrementer& incrementer);
-    bool askConflict(TransferInfo& info);
+    // Moves the extracted item to the target of `info`; what is there is
+    // replaced only on an answer that still holds for it.
+    bool doMoveItem(const Path& from, TransferInfo& info, ProgressIncrementer& incrementer);
     // True when `from` lies below the temporary folder and `to` below the
     // chosen target folder, with no part that climbs out of them.
     bool isContained(const Path& from, const Path& to) const;

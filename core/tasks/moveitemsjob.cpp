@@ -6,7 +6,6 @@
 #include "core/services/history.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
-#include "core/tasks/clonedpaths.h"
 #include "core/tasks/coreobjects.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
@@ -100,8 +99,12 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
 
         // An overwrite sets the old item aside, moves the source into place and
         // deletes the old item only then; a failed move puts it back. An item
-        // of this job is never what is replaced.
+        // of this job is never what is replaced, and an item outside it only
+        // while it is what the answer was given on.
         const int holder = holderOfTarget(index, info);
+        if (holder < 0 && (info.overwrite || info.keepNewer)
+            && (!CoreTaskUtils::settleTargetAtAct(task(), info) || info.skip))
+            return Try::GiveUp;
         const bool replacing = holder < 0 && info.overwrite && FileSystem::exists(info.target.toString());
         const bool moved = replacing ? FileSystem::forceMoveItem(from, info.target, true)
                                      : FileSystem::moveItem(from, info.target);
@@ -133,12 +136,7 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
         if (existing.isNull() || replacing || holder >= 0)
             return Try::Failed;
 
-        info.existingTarget = existing;
-        if (!CoreTaskUtils::handleSingleItemConflict(task(), info))
-            return Try::GiveUp;
-        if (info.rename)
-            info.target = ClonedPaths::getClonedPath(info.target);
-        return Try::Again;
+        return CoreTaskUtils::settleTargetAtAct(task(), info) ? Try::Again : Try::GiveUp;
     };
     const auto describe = [&](JobIssue& issue) {
         issue.message = isRename ? QObject::tr("Item cannot be renamed.") : QObject::tr("Item cannot be moved.");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 
@@ -16,8 +17,15 @@ public:
     Path target;
     // What existed at the target when the plan was made; null when it was free.
     PathInfo existingTarget;
+    // The stamp of that item from the same look: an answer about it holds
+    // only while the item still has it. Null when the target was free, and
+    // inside an archive.
+    FileSystem::Stamp existingStamp;
     bool skip = false;
     bool overwrite = false;
+    // Replace the existing target only when the source is the newer one, as
+    // the times of both are when the item is written.
+    bool keepNewer = false;
     // Keep the existing target and give the new item a cloned name.
     bool rename = false;
     // Done by renaming (same drive, or inside one archive) instead of copy and delete.

@@ -37,30 +37,41 @@ namespace OB {
 namespace {
 
 // The items of one target folder by name, so that a folder is listed once
-// however many transfers go into it.
+// however many transfers go into it. A local item comes with its stamp from
+// the same look, which an answer about it will be given on.
 class PathInfoHash
 {
 public:
-    void doHash(const PathInfos& infos)
+    void fill(const Path& folder, const CachedArchive& targetListing)
     {
+        dir = folder;
+        QList<FileSystem::Stamp> stamps;
+        const PathInfos infos = folder.isArchived() ? targetListing.getChildPathInfos(folder, false)
+                                                    : FileSystem::getChildPathInfos(folder, stamps);
         hash.clear();
         hash.reserve(infos.size());
-        for (const PathInfo& info : infos)
-            hash.insert(info.path.name(), info);
+        for (qsizetype i = 0; i < infos.size(); ++i)
+            hash.insert(infos.at(i).path.name(), Item{infos.at(i), stamps.value(i)});
     }
 
-    PathInfo value(const QString& name) const { return hash.value(name); }
+    // The existing target of `info` with its stamp; null when its name is free.
+    void lookUp(TransferInfo& info) const
+    {
+        const Item item = hash.value(info.target.name());
+        info.existingTarget = item.info;
+        info.existingStamp = item.stamp;
+    }
 
     Path dir;
-    QHash<QString, PathInfo> hash;
-};
 
-PathInfos listTargetDir(const Path& dir, const CachedArchive& targetListing)
-{
-    if (dir.isArchived())
-        return targetListing.getChildPathInfos(dir, false);
-    return FileSystem::getChildPathInfos(dir, nullptr, 100);
-}
+private:
+    struct Item
+    {
+        PathInfo info;
+        FileSystem::Stamp stamp;
+    };
+    QHash<QString, Item> hash;
+};
 
 // A folder whose items need transfers of their own: it is merged into an
 // existing folder, or copied. A folder moved by renaming goes as a whole (also
@@ -588,11 +599,9 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
             info.target.parent() == itemPath.parent() && info.target.name() == itemPath.name();
         if (!samePath) {
             const Path targetDir = info.target.parent();
-            if (targetDir != targetHash.dir || targetHash.dir.isNull()) {
-                targetHash.dir = targetDir;
-                targetHash.doHash(listTargetDir(targetDir, targetListing));
-            }
-            info.existingTarget = targetHash.value(info.target.name());
+            if (targetDir != targetHash.dir || targetHash.dir.isNull())
+                targetHash.fill(targetDir, targetListing);
+            targetHash.lookUp(info);
         }
         // Through a hard link or another mount of the same folder, the target
         // can be the item itself under another path, or what the item, a
@@ -603,6 +612,7 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
             if (m_cloneIfSame) {
                 info.target = ClonedPaths::getClonedPath(info.target);
                 info.existingTarget = PathInfo();
+                info.existingStamp = FileSystem::Stamp();
             } else if (m_type != Rename) {
                 reportOntoItself(itemPath);
                 return {};
@@ -621,8 +631,10 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
         const QList<int> holders = TransferUtils::findTargetHolders(result);
         for (qsizetype i = 0; i < result.size(); ++i) {
             const int holder = holders.at(i);
-            if (holder >= 0 && result.at(holder).target != result.at(holder).source.path)
+            if (holder >= 0 && result.at(holder).target != result.at(holder).source.path) {
                 result[i].existingTarget = PathInfo();
+                result[i].existingStamp = FileSystem::Stamp();
+            }
         }
         for (const TransferInfo& info : std::as_const(result)) {
             if (isSameLocalItem(info)) {
@@ -707,10 +719,8 @@ void TransferItemsTask::appendChildTransferInfos(TransferInfos& infos, const Tra
 
     const bool merged = TransferUtils::isMergedDir(folder);
     PathInfoHash targetHash;
-    if (merged) {
-        targetHash.dir = folder.target;
-        targetHash.doHash(listTargetDir(folder.target, targetArchive));
-    }
+    if (merged)
+        targetHash.fill(folder.target, targetArchive);
 
     for (const PathInfo& child : std::as_const(children)) {
         if (!handlePauseOrAbort())
@@ -720,7 +730,7 @@ void TransferItemsTask::appendChildTransferInfos(TransferInfos& infos, const Tra
         info.target = child.path.rebased(folder.source.path, folder.target);
         info.actualMove = folder.actualMove;
         if (merged)
-            info.existingTarget = targetHash.value(child.path.name());
+            targetHash.lookUp(info);
         infos.append(info);
         incrementItemCount(1);
         if (needsWalking(info))

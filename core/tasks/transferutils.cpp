@@ -208,6 +208,7 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
         case DirConflictIssue::Rename:
             info.target = ClonedPaths::getClonedPath(info.target);
             info.existingTarget = PathInfo();
+            info.existingStamp = FileSystem::Stamp();
             break;
         case DirConflictIssue::Skip:
             info.skip = true;
@@ -520,7 +521,7 @@ void generateTransferInfos(const Path& sourceBase, const Path& targetBase, const
     info.source = item;
     info.target = item.path.rebased(sourceBase, targetBase);
     if (checkTargets) {
-        info.existingTarget = FileSystem::getPathInfo(info.target);
+        info.existingTarget = FileSystem::getPathInfo(info.target, info.existingStamp);
         checkTargets = !info.existingTarget.isNull();
     }
     out.append(info);

@@ -1,5 +1,6 @@
 #include "gui/tasks/multiconflictdialog.h"
 
+#include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
 #include "core/paths/timeutils.h"
 #include "core/services/translator.h"
@@ -217,10 +218,10 @@ void MultiConflictDialog::overwriteOlder()
     for (TransferInfo& info : m_issue->infos) {
         if (!isMarkable(info))
             continue;
-        // A link on either side is never judged by its time.
-        if (info.source.isRealFile() && info.existingTarget.isRealFile()
-            && TimeUtils::timestampCompare(info.source, info.existingTarget, 2000) > 0)
-            info.overwrite = true;
+        // A link on either side is never judged by its time. The times are
+        // compared when the file is written: either may change meanwhile.
+        if (info.source.isRealFile() && info.existingTarget.isRealFile())
+            info.keepNewer = true;
         else
             info.skip = true;
     }
@@ -248,6 +249,7 @@ void MultiConflictDialog::renameNew()
         const Path newTarget = ClonedPaths::getClonedPath(oldTarget);
         infos[i].target = newTarget;
         infos[i].existingTarget = PathInfo();
+        infos[i].existingStamp = FileSystem::Stamp();
         if (!newTarget.isDir())
             continue;
         // Wherever the content stands in the list, it follows its folder:
@@ -257,6 +259,7 @@ void MultiConflictDialog::renameNew()
                 continue;
             infos[j].target = infos[j].target.rebased(oldTarget, newTarget);
             infos[j].existingTarget = PathInfo();
+            infos[j].existingStamp = FileSystem::Stamp();
             moved[j] = true;
         }
     }

@@ -94,7 +94,7 @@ inline void planInto(const PathInfo& source, const Path& target, TransferInfos& 
     TransferInfo info;
     info.source = source;
     info.target = target;
-    info.existingTarget = FileSystem::getPathInfo(target);
+    info.existingTarget = FileSystem::getPathInfo(target, info.existingStamp);
     out.append(info);
     if (!source.isRealDir())
         return;

@@ -196,6 +196,20 @@ private slots:
         QVERIFY(stamps.isEmpty());
     }
 
+    // The same for one item looked at with its stamp; nothing there gives a
+    // null stamp, whatever the stamp held before.
+    void infoWithStampGivesTheItemsStamp()
+    {
+        FileSystem::Stamp stamp;
+        for (const PathInfo& item : std::as_const(m_listing)) {
+            QCOMPARE(FileSystem::getPathInfo(item.path, stamp), FileSystem::getPathInfo(item.path));
+            QVERIFY(!stamp.isNull());
+            QVERIFY(stamp == FileSystem::stamp(item.path));
+        }
+        QVERIFY(FileSystem::getPathInfo(filePath(m_tree.path(QStringLiteral("no-such-item"))), stamp).isNull());
+        QVERIFY(stamp.isNull());
+    }
+
     void loadedFolderComesFirst()
     {
         ErrorCode code = ErrorCode::Failed;

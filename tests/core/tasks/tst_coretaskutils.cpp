@@ -3,6 +3,7 @@
 #include "core/paths/result.h"
 #include "core/paths/texts.h"
 #include "core/services/broadcast.h"
+#include "core/tasks/abstracttask.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 #include "core/tasks/progressincrementer.h"
@@ -208,13 +209,33 @@ OB_UNPRIVILEGED_PIECE(deleteItemsAbort, args)
 
 namespace {
 
+// A file onto a file in an archive: the archive jobs act on the plan as it
+// stands, so "keep newer" compares the times when it is answered.
 TransferInfo conflict(qint64 sourceTime, qint64 targetTime, qint64 sourceSize = 10, qint64 targetSize = 10)
 {
     TransferInfo info;
     info.source = PathInfo(filePath(QStringLiteral("/src/a.txt")), sourceSize, sourceTime, 0100644);
-    info.target = filePath(QStringLiteral("/dst/a.txt"));
+    info.target = Path::archiveRoot(filePath(QStringLiteral("/dst/a.7z"))).child(RelativePath(QStringLiteral("a.txt")));
     info.existingTarget = PathInfo(info.target, targetSize, targetTime, 0100644);
     return info;
+}
+
+// The same onto a local file, where "keep newer" waits for the act.
+TransferInfo localConflict(qint64 sourceTime, qint64 targetTime)
+{
+    TransferInfo info = conflict(sourceTime, targetTime);
+    info.target = filePath(QStringLiteral("/dst/a.txt"));
+    info.existingTarget = PathInfo(info.target, 10, targetTime, 0100644);
+    return info;
+}
+
+// The answers for all that `flags` holds, as the task remembers them.
+void addSolutionFlags(AbstractTask* task, quint32 flags)
+{
+    for (quint32 bit = 1; bit != 0; bit <<= 1) {
+        if (flags & bit)
+            task->addSolutionFlag(Solution::Flag(bit));
+    }
 }
 
 QString marks(const TransferInfo& info)
@@ -224,6 +245,8 @@ QString marks(const TransferInfo& info)
         list << QStringLiteral("skip");
     if (info.overwrite)
         list << QStringLiteral("overwrite");
+    if (info.keepNewer)
+        list << QStringLiteral("keep newer");
     if (info.rename)
         list << QStringLiteral("rename");
     return list.join(QLatin1Char(','));
@@ -298,6 +321,8 @@ private slots:
                                       << quint32(Solution::Skip);
         QTest::newRow("keep newer for all") << quint32(Solution::KeepNewer) << true << conflict(103, 100)
                                             << "overwrite" << quint32(Solution::KeepNewer);
+        QTest::newRow("keep newer, into a local folder") << quint32(Solution::KeepNewer) << false
+                                                         << localConflict(103, 100) << "keep newer" << none;
     }
 
     void singleConflictAnswer()
@@ -375,6 +400,8 @@ private slots:
                                                << false;
         QTest::newRow("keep newer, 1 s newer") << quint32(Solution::KeepNewer) << conflict(101, 100) << "skip" << false;
         QTest::newRow("keep newer, 2 s older") << quint32(Solution::KeepNewer) << conflict(98, 100) << "skip" << false;
+        QTest::newRow("keep newer, into a local folder")
+            << quint32(Solution::KeepNewer) << localConflict(103, 100) << "keep newer" << false;
         TransferInfo marked = conflict(100, 100);
         marked.overwrite = true;
         QTest::newRow("already marked") << quint32(0) << marked << "overwrite" << false;
@@ -394,10 +421,7 @@ private slots:
         bool result = false;
         const Outcome outcome = runJob(
             [&](AbstractJob& job) {
-                for (quint32 bit = 1; bit != 0; bit <<= 1) {
-                    if (flags & bit)
-                        job.task()->addSolutionFlag(Solution::Flag(bit));
-                }
+                addSolutionFlags(job.task(), flags);
                 result = CoreTaskUtils::handleSingleItemConflict(job.task(), info);
             },
             [&](IssueAnswerer& answerer) {
@@ -430,6 +454,108 @@ private slots:
         QCOMPARE(marks(infos.at(0)), QStringLiteral("skip"));
         QCOMPARE(marks(infos.at(1)), QStringLiteral("overwrite"));
         QCOMPARE(marks(infos.at(2)), QStringLiteral("skip"));
+    }
+
+    // At the act an answer holds only for the item it was given on; what
+    // the plan did not list as it is now is asked about on its own, and only
+    // the answers for all that leave it alone apply to it.
+    void settleAtTheAct_data()
+    {
+        QTest::addColumn<quint32>("flags");
+        QTest::addColumn<QString>("mark");     // the answer of the plan
+        QTest::addColumn<bool>("listed");      // the plan looked at the target
+        QTest::addColumn<QString>("change");   // since the plan looked
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<QString>("asked");    // kind of the item shown, '*' with "Apply to all"
+        QTest::addColumn<bool>("renamed");
+
+        const quint32 none = 0;
+        QTest::newRow("overwrite, unchanged") << none << "overwrite" << true << "" << "overwrite" << "" << false;
+        QTest::newRow("overwrite, edited") << none << "overwrite" << true << "edited" << "skip" << "f" << false;
+        QTest::newRow("overwrite, now a folder") << none << "overwrite" << true << "to a folder" << "skip" << "d"
+                                                 << false;
+        QTest::newRow("overwrite, removed") << none << "overwrite" << true << "removed" << "" << "" << false;
+        QTest::newRow("overwrite, given on nothing seen") << none << "overwrite" << false << "" << "skip" << "f"
+                                                          << false;
+        QTest::newRow("keep newer, unchanged") << none << "keep newer" << true << "" << "overwrite" << "" << false;
+        QTest::newRow("keep newer, edited, now newer") << none << "keep newer" << true << "edited" << "skip" << ""
+                                                       << false;
+        QTest::newRow("keep newer, now a folder") << none << "keep newer" << true << "to a folder" << "skip" << "d"
+                                                  << false;
+        QTest::newRow("rename, taken") << none << "rename" << true << "" << "rename" << "" << true;
+        QTest::newRow("met, listed") << none << "" << true << "" << "skip" << "f*" << false;
+        QTest::newRow("met, listed, overwrite for all")
+            << quint32(Solution::Overwrite) << "" << true << "" << "overwrite" << "" << false;
+        QTest::newRow("met, edited, overwrite for all")
+            << quint32(Solution::Overwrite) << "" << true << "edited" << "skip" << "f" << false;
+        QTest::newRow("met, not listed, overwrite for all")
+            << quint32(Solution::Overwrite) << "" << false << "" << "skip" << "f" << false;
+        QTest::newRow("met, not listed, keep newer for all")
+            << quint32(Solution::KeepNewer) << "" << false << "" << "skip" << "f" << false;
+        QTest::newRow("met, not listed, skip for all")
+            << quint32(Solution::Skip) << "" << false << "" << "skip" << "" << false;
+        QTest::newRow("met, not listed, rename for all")
+            << quint32(Solution::Rename) << "" << false << "" << "rename" << "" << true;
+    }
+
+    void settleAtTheAct()
+    {
+        QFETCH(quint32, flags);
+        QFETCH(QString, mark);
+        QFETCH(bool, listed);
+        QFETCH(QString, change);
+        QFETCH(QString, marks);
+        QFETCH(QString, asked);
+        QFETCH(bool, renamed);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/a.txt"), "new"));
+        QVERIFY(tree.makeFile(QStringLiteral("dst/a.txt"), "old"));
+        QVERIFY(tree.setTime(QStringLiteral("src/a.txt"), 1600003600));
+        QVERIFY(tree.setTime(QStringLiteral("dst/a.txt"), 1600000000));
+        TransferInfo info;
+        info.source = FileSystem::getPathInfo(filePath(tree.path(QStringLiteral("src/a.txt"))));
+        info.target = filePath(tree.path(QStringLiteral("dst/a.txt")));
+        if (listed)
+            info.existingTarget = FileSystem::getPathInfo(info.target, info.existingStamp);
+        info.overwrite = mark == QLatin1String("overwrite");
+        info.keepNewer = mark == QLatin1String("keep newer");
+        info.rename = mark == QLatin1String("rename");
+        if (change == QLatin1String("edited")) {
+            QVERIFY(tree.makeFile(QStringLiteral("dst/a.txt"), "old, edited"));
+        } else if (change == QLatin1String("to a folder")) {
+            QVERIFY(QFile::remove(info.target.toString()));
+            QVERIFY(tree.makeFile(QStringLiteral("dst/a.txt/inner"), "kept"));
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(info.target.toString()));
+        }
+        const QByteArray before = TempTree::treeHash(tree.path(QStringLiteral("dst")));
+        const Path planned = info.target;
+
+        QString shown;
+        bool result = false;
+        const Outcome outcome = runJob(
+            [&](AbstractJob& job) {
+                addSolutionFlags(job.task(), flags);
+                result = CoreTaskUtils::settleTargetAtAct(job.task(), info);
+            },
+            [&](IssueAnswerer& answerer) {
+                answerer.answerAlways(AbstractIssue::SingleConflict, [&](AbstractIssue* issue) {
+                    auto* conflict = static_cast<SingleConflictIssue*>(issue);
+                    const PathInfo& existing = conflict->info.existingTarget;
+                    shown += existing.isRealDir() ? QLatin1Char('d') : QLatin1Char('f');
+                    if (conflict->allowApplyToAll)
+                        shown += QLatin1Char('*');
+                    return Answers::singleConflict(Solution::Skip)(issue);
+                });
+            });
+        QVERIFY(outcome.finished);
+        QVERIFY(outcome.failures.isEmpty());
+        QVERIFY(result);
+        QCOMPARE(shown, asked);
+        QCOMPARE(::marks(info), marks);
+        QCOMPARE(info.target != planned, renamed);
+        // Only the act changes anything.
+        QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("dst"))), before);
     }
 
     // Only file conflicts are asked; answered renames get a free cloned target.

@@ -19,8 +19,10 @@ private slots:
         QCOMPARE(info.source.timestamp, 0);
         QVERIFY(info.target.isNull());
         QVERIFY(info.existingTarget.isNull());
+        QVERIFY(info.existingStamp.isNull());
         QVERIFY(!info.skip);
         QVERIFY(!info.overwrite);
+        QVERIFY(!info.keepNewer);
         QVERIFY(!info.rename);
         QVERIFY(!info.actualMove);
     }
@@ -31,8 +33,13 @@ private slots:
         a.source = PathInfo(Path(QStringLiteral("/src/a.txt")), 12, 1000, 0100644);
         a.target = Path(QStringLiteral("/dst/a.txt"));
         a.existingTarget = PathInfo(Path(QStringLiteral("/dst/a.txt")), 7, 2000, 0100600);
+        a.existingStamp.type = 0100000;
+        a.existingStamp.size = 7;
+        a.existingStamp.changedNanoseconds = 5;
+        a.existingStamp.identity = {1, 2};
         a.skip = true;
         a.overwrite = false;
+        a.keepNewer = true;
         a.rename = true;
         a.actualMove = true;
 
@@ -40,8 +47,10 @@ private slots:
         QCOMPARE(b.source, a.source);
         QCOMPARE(b.target, a.target);
         QCOMPARE(b.existingTarget, a.existingTarget);
+        QVERIFY(b.existingStamp == a.existingStamp);
         QCOMPARE(b.skip, true);
         QCOMPARE(b.overwrite, false);
+        QCOMPARE(b.keepNewer, true);
         QCOMPARE(b.rename, true);
         QCOMPARE(b.actualMove, true);
 

@@ -133,7 +133,11 @@ QString marksOf(const TransferInfos& infos)
 {
     QString marks;
     for (const TransferInfo& info : infos)
-        marks += info.overwrite ? QLatin1Char('o') : info.skip ? QLatin1Char('s') : info.rename ? QLatin1Char('r') : QLatin1Char('-');
+        marks += info.overwrite ? QLatin1Char('o')
+            : info.keepNewer    ? QLatin1Char('n')
+            : info.skip         ? QLatin1Char('s')
+            : info.rename       ? QLatin1Char('r')
+                                : QLatin1Char('-');
     return marks;
 }
 
@@ -466,7 +470,8 @@ private slots:
         // file, folder onto folder.
         QTest::newRow("Overwrite all") << "Overwrite all" << true << "oooo--";
         QTest::newRow("Keep existing") << "Keep existing" << true << "ssss--";
-        QTest::newRow("Overwrite older") << "Overwrite older" << true << "osss--";
+        // Files by their times when each is written, links kept.
+        QTest::newRow("Overwrite older") << "Overwrite older" << true << "nnss--";
         QTest::newRow("Check individually") << "Check individually" << true << "------";
         QTest::newRow("Cancel task") << "Cancel task" << false << "------";
         QTest::newRow("Escape") << "Escape" << false << "------";

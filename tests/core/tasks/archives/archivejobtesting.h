@@ -95,7 +95,7 @@ inline TransferInfos planExtract(const QString& archive, const QStringList& rela
         TransferInfo info;
         info.source = archived(archive, relative);
         info.target = target.child(RelativePath(relative));
-        info.existingTarget = FileSystem::getPathInfo(info.target);
+        info.existingTarget = FileSystem::getPathInfo(info.target, info.existingStamp);
         infos.append(info);
     }
     return infos;

@@ -1,0 +1,600 @@
+// A conflict answer holds only for the item the user was shown. The answers
+// are given while the task plans, before it waits in the queue or while it is
+// paused; what is at the target when the job gets there may be something
+// else by then, and "keep newer" compares the times that are there then.
+
+#include "core/paths/filesystem.h"
+#include "core/tasks/coreobjects.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/transferitemstask.h"
+
+#include "smallvolume.h"
+#include "tasktesting.h"
+#include "temptree.h"
+#include "testmain.h"
+#include "testpaths.h"
+#include "transfertesting.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace OB;
+using namespace OB::Test;
+using Reply = IssueAnswerer::Reply;
+using Type = TransferItemsTask::Type;
+
+namespace {
+
+enum class Kind { Copy, Move, MoveToOtherVolume, Extract };
+
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Copy:
+        return QStringLiteral("copy");
+    case Kind::Move:
+        return QStringLiteral("move");
+    case Kind::MoveToOtherVolume:
+        return QStringLiteral("move to another volume");
+    case Kind::Extract:
+        return QStringLiteral("extract");
+    }
+    return QString();
+}
+
+// A move on one volume is only a rename: it runs at once, never queued.
+bool isQueueable(Kind kind)
+{
+    return kind != Kind::Move;
+}
+
+const QList<Kind> allKinds{Kind::Copy, Kind::Move, Kind::MoveToOtherVolume, Kind::Extract};
+
+// Where a case works: the items come from `source` (put into `archive` for an
+// extraction) and go to `target`, a folder of the tree or another volume.
+struct Place
+{
+    explicit Place(Kind kind)
+        : kind(kind)
+    {
+        tree.makeDir(QStringLiteral("src"));
+        tree.makeDir(QStringLiteral("elsewhere"));
+        tree.makeFile(QStringLiteral("elsewhere/file"), "somewhere else\n");
+        source = tree.path(QStringLiteral("src"));
+        archive = tree.path(QStringLiteral("items.7z"));
+        if (kind == Kind::MoveToOtherVolume) {
+            volume = std::make_unique<SmallVolume>(8 * 1024 * 1024);
+            if (!volume->isMounted())
+                skip = volume->reason();
+            target = volume->root();
+        } else {
+            tree.makeDir(QStringLiteral("dst"));
+            target = tree.path(QStringLiteral("dst"));
+        }
+    }
+
+    QString sourceItem(const QString& name) const { return source + QLatin1Char('/') + name; }
+    QString targetItem(const QString& name) const { return target + QLatin1Char('/') + name; }
+
+    // Puts the source items into the archive of an extraction.
+    bool finishSources(const QStringList& names) const
+    {
+        return kind != Kind::Extract || makeArchive(archive, source, names);
+    }
+
+    TransferItemsTask* task(const QStringList& names) const
+    {
+        if (kind == Kind::Extract)
+            return new TransferItemsTask(Type::Extract, Path::archiveRoot(Path(archive)), {}, QString(),
+                                         dirPath(target), false);
+        QStringList paths;
+        for (const QString& name : names)
+            paths.append(sourceItem(name));
+        return new TransferItemsTask(kind == Kind::Copy ? Type::Copy : Type::Move, Path(), selection(paths),
+                                     QString(), dirPath(target), false);
+    }
+
+    Kind kind;
+    TempTree tree;
+    std::unique_ptr<SmallVolume> volume;
+    QString source;
+    QString target;
+    QString archive;
+    QString skip;
+};
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot be read>");
+}
+
+bool setModified(const QString& path, qint64 seconds)
+{
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A file, or a folder (a name ending in '/') holding the file "inner".
+bool makeItem(const QString& path, const QByteArray& content)
+{
+    if (!path.endsWith(QLatin1Char('/')))
+        return writeFile(path, content);
+    return QDir().mkpath(path) && writeFile(path + QStringLiteral("inner"), content);
+}
+
+// Whatever is at `path` (not followed), gone.
+bool removeItem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+// The change time moves in steps of the system's clock tick: until it has
+// moved past the item's, a change made now could leave the item's stamp as
+// it is. The scratch file shows when it has.
+bool waitPastChangeTime(const QString& path, const QString& scratch)
+{
+    const FileSystem::Stamp item = FileSystem::stamp(path);
+    for (;;) {
+        if (!writeFile(scratch, "tick"))
+            return false;
+        const FileSystem::Stamp now = FileSystem::stamp(scratch);
+        if (now.changedSeconds > item.changedSeconds
+            || (now.changedSeconds == item.changedSeconds && now.changedNanoseconds > item.changedNanoseconds))
+            return QFile::remove(scratch);
+    }
+}
+
+// What happens to the existing target while the task waits.
+bool changeTarget(const QString& change, const QString& item, const QString& elsewhere)
+{
+    if (change == QLatin1String("unchanged"))
+        return true;
+    if (change == QLatin1String("removed"))
+        return removeItem(item);
+    if (change == QLatin1String("to a folder holding files"))
+        return removeItem(item) && QDir().mkpath(item + QStringLiteral("/2026"))
+            && writeFile(item + QStringLiteral("/2026/thesis.txt"), "chapter one\n")
+            && writeFile(item + QStringLiteral("/data.csv"), "1,2,3\n");
+    if (change == QLatin1String("edited"))
+        return writeFile(item, "old report, edited\n");
+    if (change == QLatin1String("edited in place, same size and time"))
+        return rewriteKeepingTimes(item, "OLD REPORT\n", false);
+    if (change == QLatin1String("replaced, same size and time"))
+        return rewriteKeepingTimes(item, "OLD REPORT\n", true);
+    if (change == QLatin1String("to a link to somewhere else"))
+        return removeItem(item) && QFile::link(elsewhere, item);
+    if (change == QLatin1String("a file added"))
+        return writeFile(item + QStringLiteral("/added.txt"), "added meanwhile\n");
+    if (change == QLatin1String("to a file"))
+        return removeItem(item) && writeFile(item, "a file now\n");
+    if (change == QLatin1String("to a folder"))
+        return removeItem(item) && QDir().mkpath(item) && writeFile(item + QStringLiteral("/inner"), "kept\n");
+    if (change == QLatin1String("edited, now newer"))
+        return writeFile(item, "old report, edited\n");
+    return false;
+}
+
+QChar kindOf(const PathInfo& info)
+{
+    if (info.isNull())
+        return QLatin1Char('-');
+    if (info.isSymLink())
+        return QLatin1Char('l');
+    return info.isRealDir() ? QLatin1Char('d') : QLatin1Char('f');
+}
+
+// The single-conflict questions asked, as "name, kind of the existing
+// item" with a trailing '*' where "Apply to all" was offered.
+struct Questions
+{
+    IssueAnswerer::Answer answer(Solution::Flag solution, bool applyToAll = false)
+    {
+        return [this, solution, applyToAll](AbstractIssue* issue) {
+            auto* conflict = static_cast<SingleConflictIssue*>(issue);
+            asked.append(conflict->info.target.name() + QStringLiteral(", ") + kindOf(conflict->info.existingTarget)
+                         + (conflict->allowApplyToAll ? QStringLiteral("*") : QString()));
+            conflict->solution = solution;
+            conflict->applyToAll = applyToAll && conflict->allowApplyToAll;
+            return Reply::Answered;
+        };
+    }
+
+    QStringList asked;
+};
+
+const QByteArray newReport = "new report\n";  // 11 bytes
+const QByteArray oldReport = "old report\n";
+
+// Times for "keep newer": the existing files are older than the sources.
+const qint64 older = 1600000000;
+const qint64 newer = older + 3600;
+
+}
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestConflictAnswers : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CoreObjects> m_core;
+
+    // Runs the task. Its first question, a conflict of kind `firstType`, is
+    // answered by `first`, and the user pauses the task right then when
+    // `paused`; else it is queued. While it waits, `whileWaiting` runs;
+    // `then` scripts the questions that come after.
+    static void runWaiting(TaskRunner& runner, bool queueable, bool paused, qint32 firstType,
+                           const IssueAnswerer::Answer& first, const std::function<void(IssueAnswerer&)>& then,
+                           const std::function<bool()>& whileWaiting)
+    {
+        IssueAnswerer& answerer = runner.answerer();
+        answerer.expect(firstType, [&runner, paused, first](AbstractIssue* issue) {
+            if (paused)
+                runner.pause();
+            return first(issue);
+        });
+        if (queueable)
+            answerer.expect(AbstractIssue::RunOrEnqueue, paused ? Answers::runNow() : Answers::enqueue());
+        if (then)
+            then(answerer);
+        runner.start();
+        QVERIFY(runner.waitForPaused());
+        QVERIFY(whileWaiting());
+        runner.resume();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join("; ")));
+        QCOMPARE(answerer.pendingScript(), 0);
+    }
+
+private slots:
+    void initTestCase() { m_core = std::make_unique<CoreObjects>(nullptr); }
+    void cleanupTestCase() { m_core.reset(); }
+
+    // "Overwrite" (or a folder's "Replace") was answered about the item that
+    // was there; when the task gets to it, anything else there is asked
+    // about again, showing what is there now, and is left whole on "Skip".
+    void answerHoldsOnlyForWhatWasSeen_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("paused");  // else queued
+        QTest::addColumn<bool>("folder");  // a folder onto a folder, else a file onto a file
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("askedAgain");  // the second question, empty: none
+
+        const QList<QPair<QString, QString>> fileChanges{
+            {"unchanged", ""},
+            {"removed", ""},
+            {"to a folder holding files", "report, d"},
+            {"edited", "report, f"},
+            {"edited in place, same size and time", "report, f"},
+            {"replaced, same size and time", "report, f"},
+            {"to a link to somewhere else", "report, l"},
+        };
+        const QList<QPair<QString, QString>> folderChanges{
+            {"unchanged", ""},
+            {"a file added", "report, d"},
+            {"to a file", "report, f"},
+        };
+        for (Kind kind : allKinds) {
+            for (bool paused : {false, true}) {
+                if (!paused && !isQueueable(kind))
+                    continue;
+                const QString wait = paused ? QStringLiteral("paused") : QStringLiteral("queued");
+                for (const auto& [change, asked] : fileChanges)
+                    QTest::addRow("%s, %s: file %s", qPrintable(kindName(kind)), qPrintable(wait), qPrintable(change))
+                        << kind << paused << false << change << asked;
+                for (const auto& [change, asked] : folderChanges)
+                    QTest::addRow("%s, %s: folder %s", qPrintable(kindName(kind)), qPrintable(wait),
+                                  qPrintable(change))
+                        << kind << paused << true << change << asked;
+            }
+        }
+    }
+
+    void answerHoldsOnlyForWhatWasSeen()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, paused);
+        QFETCH(bool, folder);
+        QFETCH(QString, change);
+        QFETCH(QString, askedAgain);
+        Place f(kind);
+        if (!f.skip.isEmpty())
+            OB_SKIP_WITHOUT_MOUNT(f.skip);
+        const QString name = folder ? QStringLiteral("report/") : QStringLiteral("report");
+        QVERIFY(makeItem(f.sourceItem(name), newReport));
+        QVERIFY(f.finishSources({QStringLiteral("report")}));
+        QVERIFY(makeItem(f.targetItem(name), oldReport));
+        const QString item = f.targetItem(QStringLiteral("report"));
+        QVERIFY(waitPastChangeTime(item, f.targetItem(QStringLiteral("scratch"))));
+        const QByteArray sourceBefore = TempTree::treeHash(f.source);
+        const QByteArray archiveBefore = readFile(f.archive);
+
+        TaskRunner runner(f.task({QStringLiteral("report")}));
+        Questions questions;
+        const auto askedAgainSkipped = [&](IssueAnswerer& answerer) {
+            if (!askedAgain.isEmpty())
+                answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Skip));
+        };
+        QByteArray targetChanged;
+        runWaiting(runner, isQueueable(kind), paused, folder ? AbstractIssue::DirConflict : AbstractIssue::SingleConflict,
+                   folder ? Answers::dirConflict(DirConflictIssue::Replace) : Answers::singleConflict(Solution::Overwrite),
+                   askedAgainSkipped, [&] {
+            const bool changed = changeTarget(change, item, f.tree.path(QStringLiteral("elsewhere/file")));
+            targetChanged = TempTree::treeHash(f.target);
+            return changed;
+        });
+        if (QTest::currentTestFailed())
+            return;
+
+        const TaskInfo info = runner.lastInfo();
+        QVERIFY(info.status == TaskStatus::Finished);
+        QCOMPARE(info.failedCount, qint64(0));
+        QCOMPARE(readFile(f.tree.path(QStringLiteral("elsewhere/file"))), QByteArray("somewhere else\n"));
+        QCOMPARE(readFile(f.archive), archiveBefore);
+        if (!askedAgain.isEmpty()) {
+            // Asked about what is there now, for this item alone; nothing of
+            // it changed, and the source stays.
+            QCOMPARE(questions.asked, QStringList{askedAgain});
+            QCOMPARE(TempTree::treeHash(f.target), targetChanged);
+            QCOMPARE(TempTree::treeHash(f.source), sourceBefore);
+            QCOMPARE(info.skippedCount, qint64(1));
+            return;
+        }
+        QCOMPARE(TempTree::entryNames(f.target), QStringList{QStringLiteral("report")});
+        if (folder) {
+            QCOMPARE(TempTree::entryNames(item), QStringList{QStringLiteral("inner")});
+            QCOMPARE(readFile(item + QStringLiteral("/inner")), newReport);
+        } else {
+            QCOMPARE(readFile(item), newReport);
+        }
+        const bool moved = kind == Kind::Move || kind == Kind::MoveToOtherVolume;
+        QCOMPARE(QFileInfo::exists(f.sourceItem(QStringLiteral("report"))), !moved);
+        QCOMPARE(info.skippedCount, qint64(0));
+    }
+
+    // An answer for all given about one item applies to the others only as
+    // they were listed: one edited meanwhile, or one that came since, is
+    // asked about on its own. "Overwrite all" of the question over all
+    // conflicts, or "Apply to all" given when the first is met.
+    void answerForAllHoldsForTheListedItems_data()
+    {
+        QTest::addColumn<bool>("checkIndividually");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QByteArray>("finalB");
+        QTest::addColumn<QByteArray>("finalC");
+
+        QTest::newRow("overwrite all, unchanged") << false << false << QStringList() << QByteArray("new b")
+                                                  << QByteArray("new c");
+        QTest::newRow("overwrite all, one edited and one new")
+            << false << true << QStringList{"b, f", "c, f"} << QByteArray("b, edited") << QByteArray("c, new meanwhile");
+        QTest::newRow("apply to all, unchanged")
+            << true << false << QStringList{"a, f*"} << QByteArray("new b") << QByteArray("new c");
+        QTest::newRow("apply to all, one edited and one new")
+            << true << true << QStringList{"a, f*", "b, f", "c, f"} << QByteArray("b, edited")
+            << QByteArray("c, new meanwhile");
+    }
+
+    void answerForAllHoldsForTheListedItems()
+    {
+        QFETCH(bool, checkIndividually);
+        QFETCH(bool, changed);
+        QFETCH(QStringList, asked);
+        QFETCH(QByteArray, finalB);
+        QFETCH(QByteArray, finalC);
+        Place f(Kind::Copy);
+        for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            QVERIFY(writeFile(f.sourceItem(name), "new " + name.toUtf8()));
+        QVERIFY(writeFile(f.targetItem(QStringLiteral("a")), "old a"));
+        QVERIFY(writeFile(f.targetItem(QStringLiteral("b")), "old b"));
+        QVERIFY(waitPastChangeTime(f.targetItem(QStringLiteral("b")), f.targetItem(QStringLiteral("scratch"))));
+
+        TaskRunner runner(f.task({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        Questions questions;
+        const auto overwriteAll = [checkIndividually](AbstractIssue* issue) {
+            if (!checkIndividually) {
+                for (TransferInfo& info : static_cast<MultiConflictIssue*>(issue)->infos)
+                    info.overwrite = !info.existingTarget.isNull();
+            }
+            return Reply::Answered;
+        };
+        const auto laterQuestions = [&](IssueAnswerer& answerer) {
+            answerer.answerAlways(AbstractIssue::SingleConflict, [&](AbstractIssue* issue) {
+                // "Overwrite" and "Apply to all" on the first met, "Skip" on the others.
+                const bool first = questions.asked.isEmpty() && checkIndividually;
+                return questions.answer(first ? Solution::Overwrite : Solution::Skip, first)(issue);
+            });
+        };
+        runWaiting(runner, true, false, AbstractIssue::MultiConflict, overwriteAll, laterQuestions, [&] {
+            return !changed
+                || (writeFile(f.targetItem(QStringLiteral("b")), "b, edited")
+                    && writeFile(f.targetItem(QStringLiteral("c")), "c, new meanwhile"));
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(questions.asked, asked);
+        QCOMPARE(readFile(f.targetItem(QStringLiteral("a"))), QByteArray("new a"));
+        QCOMPARE(readFile(f.targetItem(QStringLiteral("b"))), finalB);
+        QCOMPARE(readFile(f.targetItem(QStringLiteral("c"))), finalC);
+        QCOMPARE(TempTree::entryNames(f.target), (QStringList{"a", "b", "c"}));
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(runner.lastInfo().skippedCount, qint64(changed ? 2 : 0));
+    }
+
+    // "Keep newer" compares the times when the file is written: a target
+    // edited while the task waited is newer now and stays; a source whose
+    // time was put back is older now and stays out. Anything but a file
+    // there now is asked about again.
+    void keepNewerComparesWhenWritten_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("severalConflicts");  // "Overwrite older" of the question over all conflicts
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("outcome");  // "replaced", "kept" or "asked"
+
+        for (Kind kind : allKinds) {
+            const QString wait = isQueueable(kind) ? QStringLiteral("queued") : QStringLiteral("paused");
+            for (bool several : {false, true}) {
+                const QString answer = several ? QStringLiteral("overwrite older") : QStringLiteral("keep newer");
+                const auto row = [&](const char* change, const char* outcome) {
+                    QTest::addRow("%s, %s, %s: %s", qPrintable(kindName(kind)), qPrintable(wait), qPrintable(answer),
+                                  change)
+                        << kind << several << QString::fromLatin1(change) << QString::fromLatin1(outcome);
+                };
+                row("unchanged", "replaced");
+                row("edited, now newer", "kept");
+                row("to a folder", "asked");
+                if (kind != Kind::Extract)
+                    row("source's time put back, now older", "kept");
+            }
+        }
+    }
+
+    void keepNewerComparesWhenWritten()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, severalConflicts);
+        QFETCH(QString, change);
+        QFETCH(QString, outcome);
+        Place f(kind);
+        if (!f.skip.isEmpty())
+            OB_SKIP_WITHOUT_MOUNT(f.skip);
+        const QStringList names =
+            severalConflicts ? QStringList{QStringLiteral("notes"), QStringLiteral("report")} : QStringList{"report"};
+        for (const QString& name : names) {
+            QVERIFY(writeFile(f.sourceItem(name), newReport));
+            QVERIFY(setModified(f.sourceItem(name), newer));
+        }
+        QVERIFY(f.finishSources(names));
+        for (const QString& name : names) {
+            QVERIFY(writeFile(f.targetItem(name), oldReport));
+            QVERIFY(setModified(f.targetItem(name), older));
+        }
+        const bool paused = !isQueueable(kind);
+
+        TaskRunner runner(f.task(names));
+        const auto overwriteOlder = [](AbstractIssue* issue) {
+            // As the question over all conflicts marks files onto files.
+            for (TransferInfo& info : static_cast<MultiConflictIssue*>(issue)->infos)
+                info.keepNewer = !info.existingTarget.isNull();
+            return Reply::Answered;
+        };
+        Questions questions;
+        const auto askedAgainSkipped = [&](IssueAnswerer& answerer) {
+            answerer.answerAlways(AbstractIssue::SingleConflict, questions.answer(Solution::Skip));
+        };
+        QByteArray targetChanged;
+        runWaiting(runner, isQueueable(kind), paused,
+                   severalConflicts ? AbstractIssue::MultiConflict : AbstractIssue::SingleConflict,
+                   severalConflicts ? IssueAnswerer::Answer(overwriteOlder) : Answers::singleConflict(Solution::KeepNewer),
+                   askedAgainSkipped, [&] {
+            for (const QString& name : names) {
+                if (change == QLatin1String("source's time put back, now older")) {
+                    if (!setModified(f.sourceItem(name), older - 3600))
+                        return false;
+                } else if (!changeTarget(change, f.targetItem(name), QString())) {
+                    return false;
+                }
+            }
+            targetChanged = TempTree::treeHash(f.target);
+            return true;
+        });
+        if (QTest::currentTestFailed())
+            return;
+
+        const TaskInfo info = runner.lastInfo();
+        QVERIFY(info.status == TaskStatus::Finished);
+        QCOMPARE(info.failedCount, qint64(0));
+        const bool moved = kind == Kind::Move || kind == Kind::MoveToOtherVolume;
+        if (outcome == QLatin1String("replaced")) {
+            QVERIFY(questions.asked.isEmpty());
+            for (const QString& name : names) {
+                QCOMPARE(readFile(f.targetItem(name)), newReport);
+                QCOMPARE(QFileInfo::exists(f.sourceItem(name)), !moved);
+            }
+            QCOMPARE(info.skippedCount, qint64(0));
+            return;
+        }
+        QStringList asked;
+        if (outcome == QLatin1String("asked")) {
+            for (const QString& name : names)
+                asked.append(name + QStringLiteral(", d"));
+        }
+        QCOMPARE(questions.asked, asked);
+        QCOMPARE(TempTree::treeHash(f.target), targetChanged);
+        for (const QString& name : names)
+            QVERIFY(QFileInfo::exists(f.sourceItem(name)));
+        QCOMPARE(info.skippedCount, qint64(names.size()));
+    }
+
+    // A failed step tried again looks again: the target changed while the
+    // failure was asked about.
+    void retryLooksAgain_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("copy") << Kind::Copy;
+        QTest::newRow("move") << Kind::Move;
+        QTest::newRow("move to another volume") << Kind::MoveToOtherVolume;
+    }
+
+    void retryLooksAgain()
+    {
+        QFETCH(Kind, kind);
+        Place f(kind);
+        if (!f.skip.isEmpty())
+            OB_SKIP_WITHOUT_MOUNT(f.skip);
+        const QString source = f.sourceItem(QStringLiteral("report"));
+        const QString item = f.targetItem(QStringLiteral("report"));
+        QVERIFY(writeFile(source, newReport));
+        QVERIFY(writeFile(item, oldReport));
+        const bool paused = !isQueueable(kind);
+
+        TaskRunner runner(f.task({QStringLiteral("report")}));
+        // The source is gone when the job gets to it; while that is asked
+        // about, it comes back and the target becomes a folder.
+        QByteArray targetChanged;
+        Questions questions;
+        const auto failureRetried = [&](IssueAnswerer& answerer) {
+            // Without its source the move is not known to stay on one drive:
+            // it asks whether to wait for other tasks.
+            if (!isQueueable(kind))
+                answerer.expect(AbstractIssue::RunOrEnqueue, Answers::runNow());
+            answerer.expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                if (writeFile(source, newReport) && changeTarget(QStringLiteral("to a folder holding files"), item, {}))
+                    targetChanged = TempTree::treeHash(f.target);
+                static_cast<JobIssue*>(issue)->result = JobIssue::Retry;
+                return Reply::Answered;
+            });
+            answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Skip));
+        };
+        runWaiting(runner, isQueueable(kind), paused, AbstractIssue::SingleConflict,
+                   Answers::singleConflict(Solution::Overwrite), failureRetried, [&] { return QFile::remove(source); });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!targetChanged.isEmpty());
+        QCOMPARE(questions.asked, QStringList{"report, d"});
+        QCOMPARE(TempTree::treeHash(f.target), targetChanged);
+        QCOMPARE(readFile(source), newReport);
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(runner.lastInfo().skippedCount, qint64(1));
+    }
+};
+
+OB_TEST_MAIN(TestConflictAnswers)
+#include "tst_conflictanswers.moc"
