@@ -77,15 +77,23 @@ bool inheritsAny(const QMimeType& type, const QStringList& names)
     return std::any_of(names.cbegin(), names.cend(), [&type](const QString& name) { return type.inherits(name); });
 }
 
-// The kinds of file that are programs of their own; any other file, even with
-// the exec bit (which some file systems set on everything), is a document.
+// The kinds of file that are programs of their own: the system's executables
+// (AppImages among them) and shell scripts. Any other file, even with the exec
+// bit (which FAT, exFAT and NTFS sticks set on everything), is a document:
+// scripts of other languages, and the data the database ranks below them
+// (JSON below JavaScript), also inherit "application/x-executable".
 bool isProgramType(const QMimeType& type)
 {
-    static const QStringList programs = {
-        QStringLiteral("application/x-executable"), QStringLiteral("application/x-pie-executable"),
-        QStringLiteral("application/x-sharedlib"),  QStringLiteral("application/x-shellscript"),
+    static const QStringList binaries = {
+        QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-pie-executable"),
+        QStringLiteral("application/x-sharedlib"),
     };
-    return inheritsAny(type, programs);
+    if (!type.name().startsWith(QLatin1String("application/")))
+        return false;
+    if (type.inherits(QStringLiteral("application/x-shellscript")))
+        return true;
+    return inheritsAny(type, binaries) && !type.inherits(QStringLiteral("text/plain"));
 }
 
 // Files the desktop starts programs from when it opens them: launchers,
@@ -102,10 +110,13 @@ bool isLauncherType(const QMimeType& type)
 }
 
 // A member that may start something when the desktop opens it: a launcher,
-// or a file that carried the exec bit and is no known kind of document.
+// or a file that carried the exec bit and is a script or no known kind of
+// document.
 bool mayStartPrograms(const Path& file, const QMimeType& type)
 {
-    return isLauncherType(type) || (FileSystem::isExecutable(file) && (!type.isValid() || type.isDefault()));
+    return isLauncherType(type)
+        || (FileSystem::isExecutable(file)
+            && (!type.isValid() || type.isDefault() || type.inherits(QStringLiteral("application/x-executable"))));
 }
 
 QString realPath(const QString& path)

@@ -202,6 +202,13 @@ private slots:
         QTest::newRow("shell script") << "script \"x\".sh" << QByteArray("#!/bin/sh\npwd > marker\n") << true;
         QTest::newRow("text file") << "notes" << QByteArray("just some words\n") << false;
         QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << false;
+        // Scripts of other languages and JSON inherit "application/x-executable"
+        // in the MIME database, and carry the exec bit on FAT, exFAT and NTFS.
+        QTest::newRow("python script")
+            << "tool.py" << QByteArray("#!/usr/bin/env python3\nopen('marker', 'w').write('ran')\n") << false;
+        QTest::newRow("javascript") << "tool.js" << QByteArray("#!/usr/bin/env node\nconsole.log(1);\n") << false;
+        QTest::newRow("lua script") << "tool.lua" << QByteArray("#!/usr/bin/env lua\nprint(1)\n") << false;
+        QTest::newRow("json") << "data.json" << QByteArray("{\"a\": [1, 2]}\n") << false;
     }
 
     void executablesRunOnlyWhenPrograms()
@@ -212,7 +219,11 @@ private slots:
         QVERIFY(m_dir->makeFile("bin/" + name, content, 0755));
         const Path path = Path::fromString(file("bin/" + name), false);
         FakeProgram opener(QStringLiteral("xdg-open"));
+        // Nothing to ask or tell ("Running "data.json" failed." was).
+        ModalAnswerer answerer;
         Operations::openFile(path, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 0);
         if (runs) {
             QVERIFY(m_opened.isEmpty());
             QCOMPARE(recorded(History::ProgramsRun), QStringList{path.toString()});
@@ -281,6 +292,10 @@ private slots:
         QTest::newRow("unknown with exec bit") << "tool" << unknown << 0755 << "Cancel" << false;
         QTest::newRow("unknown without exec bit") << "tool" << unknown << 0644 << "" << true;
         QTest::newRow("text with exec bit") << "notes.txt" << QByteArray("just words\n") << 0755 << "" << true;
+        // No program to run, but the desktop may run it when it opens it.
+        const QByteArray python("#!/usr/bin/env python3\nopen('ran', 'w')\n");
+        QTest::newRow("python script with exec bit") << "tool.py" << python << 0755 << "Cancel" << false;
+        QTest::newRow("python script without exec bit") << "tool.py" << python << 0644 << "" << true;
     }
 
     void extractedLauncherAsksFirst()
