@@ -253,6 +253,11 @@ public:
     // --- Folders, unique names, times -----------------------------------------
     // True when the folder exists afterwards; missing parents are made.
     static bool makeDir(const QString& path);
+    // The same, but what it makes, missing parents included, is private to
+    // the user from its making (0700, as the XDG rules want the user's
+    // folders); a folder that was there (links followed) is left as it is.
+    // errno tells why it failed.
+    static bool makePrivateDir(const QString& path);
 
     // What the copy of a folder takes over from its source: the permission
     // bits and the access and modification times (nanoseconds since the
