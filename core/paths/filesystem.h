@@ -312,7 +312,7 @@ public:
     static QString generateUniqueName(const Path& parent, QString pattern);
     // Makes the parent when missing and a new folder in it with a free name from
     // the pattern, with the permission bits `mode` less the umask; the null path
-    // when that fails.
+    // when that fails, errno telling why.
     static Path makeUniqueDir(const Path& parent, const QString& pattern, int mode = 0777);
     // Renames the item in its folder to a free name from the pattern, never
     // over another item; the new path, or the null path when that fails.

@@ -36,6 +36,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <utility>
 #include <cstdlib>
@@ -423,12 +424,22 @@ bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QW
 
 Path Operations::getArchiveTemporaryFile(const Path& archivedFile, QWidget* parent)
 {
-    const Path temporary = CorePreferences::temporaryDir();
-    const Path dir = temporary.isNull() ? Path() : FileSystem::makeUniqueDir(temporary, QString());
+    CorePreferences::TemporaryDirFailure failure;
+    const Path temporary = CorePreferences::temporaryDir(&failure);
+    Path dir;
+    if (!temporary.isNull()) {
+        dir = FileSystem::makeUniqueDir(temporary, QString());
+        if (dir.isNull()) {
+            const int error = errno;
+            failure = {temporary.toString(), qt_error_string(error) + QLatin1Char('.')};
+        }
+    }
     if (dir.isNull()) {
         // Never anywhere else: the copy would escape the cleanup at exit.
         MessageBox::execPlain(MessageBox::Warning, parent, extractTitle(),
-                tr("Cannot create a temporary folder in \"%1\".").arg(temporary.toNativePath()));
+                tr("Cannot create a temporary folder in \"%1\".")
+                        .arg(FileNameCodec::displayText(failure.folder))
+                    + QStringLiteral("\n\n") + failure.reason);
         return Path();
     }
     // A failed or refused extraction leaves no folder of its own behind.
