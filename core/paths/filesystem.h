@@ -251,6 +251,11 @@ public:
     // --- Folders, unique names, times -----------------------------------------
     // True when the folder exists afterwards; missing parents are made.
     static bool makeDir(const QString& path);
+    // The same, but what it makes, missing parents included, is private to
+    // the user from its making (0700, as the XDG rules want the user's
+    // folders); a folder that was there (links followed) is left as it is.
+    // errno tells why it failed.
+    static bool makePrivateDir(const QString& path);
 
     // What the copy of a folder takes over from its source: the permission
     // bits and the access and modification times (nanoseconds since the
@@ -305,7 +310,7 @@ public:
     static QString generateUniqueName(const Path& parent, QString pattern);
     // Makes the parent when missing and a new folder in it with a free name from
     // the pattern, with the permission bits `mode` less the umask; the null path
-    // when that fails.
+    // when that fails, errno telling why.
     static Path makeUniqueDir(const Path& parent, const QString& pattern, int mode = 0777);
     // Renames the item in its folder to a free name from the pattern, never
     // over another item; the new path, or the null path when that fails.

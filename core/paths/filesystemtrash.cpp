@@ -277,4 +277,16 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
     return fail(QObject::tr("The trash folder \"%1\" has no free name for the item.").arg(text(trash)));
 }
 
+bool FileSystem::makePrivateDir(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    MadeFolders made;
+    int error = 0;
+    if (makePrivateFolders(FileNameCodec::encode(path), made, error))
+        return true;
+    errno = error;
+    return false;
+}
+
 }

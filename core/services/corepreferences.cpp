@@ -104,31 +104,53 @@ void saveDisabled(QReadWriteLock& lock, const QSet<QString>& enabled, const QStr
 // can enter: created with mode 0700 when missing; a symbolic link, another
 // user's folder or anything else standing there is refused, so that no other
 // user can read what the program puts there or plant a folder in its place.
-bool ensurePrivateDir(const QString& dir)
+// An empty text when it is so, else why not.
+QString ensurePrivateDir(const QString& dir)
 {
     const QByteArray native = QFile::encodeName(dir);
+    QString why;
+    int fd = -1;
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        Logger::warning(QStringLiteral("Cannot create the temporary folder %1: %2")
-                            .arg(dir, QString::fromLocal8Bit(strerror(errno))));
-        return false;
+        const int error = errno;
+        why = CorePreferences::tr("It cannot be made: %1.").arg(qt_error_string(error));
+    } else if ((fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0) {
+        const int error = errno;
+        struct stat st;
+        if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            why = CorePreferences::tr("It is a symbolic link, not a folder.");
+        else if (error == ENOTDIR)
+            why = CorePreferences::tr("It is not a folder.");
+        else
+            why = CorePreferences::tr("It cannot be opened: %1.").arg(qt_error_string(error));
+    } else {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            why = CorePreferences::tr("It is not a folder.");
+        } else if (st.st_uid != ::geteuid()) {
+            why = CorePreferences::tr("It belongs to another user.");
+        } else if ((st.st_mode & 07777) != 0700) {
+            if (::fchmod(fd, 0700) != 0) {
+                const int error = errno;
+                why = (st.st_mode & 077) != 0
+                    ? CorePreferences::tr("It is open to other users and cannot be made private: %1.")
+                          .arg(qt_error_string(error))
+                    : CorePreferences::tr("Its permissions cannot be set: %1.").arg(qt_error_string(error));
+            } else if (::fstat(fd, &st) != 0 || (st.st_mode & 077) != 0) {
+                // Some file systems take a change of mode without making it.
+                why = CorePreferences::tr("It is open to other users and cannot be made private.");
+            }
+        }
+        ::close(fd);
     }
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        Logger::warning(QStringLiteral("The temporary folder %1 is not a folder").arg(dir));
-        return false;
-    }
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    if (ok && st.st_uid != ::geteuid()) {
-        Logger::warning(QStringLiteral("The temporary folder %1 belongs to another user").arg(dir));
-        ok = false;
-    }
-    if (ok && (st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
-        Logger::warning(QStringLiteral("Cannot make the temporary folder %1 private").arg(dir));
-        ok = false;
-    }
-    ::close(fd);
-    return ok;
+    if (!why.isEmpty())
+        Logger::warning(QStringLiteral("Cannot use the temporary folder %1: %2").arg(dir, why));
+    return why;
+}
+
+// The system's reason for the last failure, as a sentence.
+QString systemReason(int error)
+{
+    return qt_error_string(error) + QLatin1Char('.');
 }
 
 }
@@ -324,26 +346,42 @@ void CorePreferences::setLastFilter(const Filter& filter)
     p->m_lastFilter = filter;
 }
 
-Path CorePreferences::commonTemporaryDir()
+Path CorePreferences::commonTemporaryDir(TemporaryDirFailure* failure)
 {
-    const QString dir = QDir::tempPath() + QStringLiteral("/ombrix-%1").arg(::geteuid());
-    if (!ensurePrivateDir(dir))
+    // Empty for a system temporary folder that does not exist: the common
+    // folder would go to "/".
+    const QString system = QDir::tempPath();
+    if (system.isEmpty()) {
+        if (failure)
+            *failure = {qEnvironmentVariable("TMPDIR"), tr("It does not exist.")};
         return Path();
+    }
+    const QString dir = system + QStringLiteral("/ombrix-%1").arg(::geteuid());
+    const QString why = ensurePrivateDir(dir);
+    if (!why.isEmpty()) {
+        if (failure)
+            *failure = {dir, why};
+        return Path();
+    }
     return Path::fromString(dir, true);
 }
 
-Path CorePreferences::temporaryDir()
+Path CorePreferences::temporaryDir(TemporaryDirFailure* failure)
 {
     CorePreferences* p = self();
     QMutexLocker locker(&p->m_temporaryDirMutex);
     if (p->m_temporaryDir.path().isNull()) {
-        const Path common = commonTemporaryDir();
+        const Path common = commonTemporaryDir(failure);
         if (common.isNull())
             return Path();
         const QString pattern = QStringLiteral("%1-{}").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         const Path hidden = FileSystem::makeUniqueDir(common, QLatin1Char('.') + pattern);
-        if (hidden.isNull())
+        if (hidden.isNull()) {
+            const int error = errno;
+            if (failure)
+                *failure = {common.toString(), systemReason(error)};
             return Path();
+        }
         // The common folder already keeps others out; the instance folder is private as well.
         ::chmod(QFile::encodeName(hidden.toString()).constData(), 0700);
         auto lock = std::make_unique<DirLock>(hidden);
@@ -351,6 +389,9 @@ Path CorePreferences::temporaryDir()
             lock.reset();
         const Path dir = FileSystem::renameToUniqueName(hidden, pattern);
         if (dir.isNull()) {
+            const int error = errno;
+            if (failure)
+                *failure = {common.toString(), systemReason(error)};
             lock.reset();
             FileSystem::forceDeleteDir(hidden.toString());
             return Path();

@@ -95,16 +95,26 @@ public:
     static Filter lastFilter();
     static void setLastFilter(const Filter& filter);
 
+    // Why a temporary folder cannot be had: the path of the folder that is in
+    // the way, missing, or in which it was to be made, and the reason, a
+    // sentence for the user.
+    struct TemporaryDirFailure
+    {
+        QString folder;
+        QString reason;
+    };
     // The private folder of this user's instances in the system's temporary
     // folder, made on demand with mode 0700. A null path when it cannot be
-    // made or what stands there is not a folder of this user.
-    static Path commonTemporaryDir();
+    // made or what stands there is not a folder of this user; `failure` then
+    // says where and why.
+    static Path commonTemporaryDir(TemporaryDirFailure* failure = nullptr);
     // This instance's dated folder inside the common one, made on the first
-    // call and deleted with the instance; a null path when it cannot be made.
+    // call and deleted with the instance; a null path when it cannot be made,
+    // `failure` saying where and why.
     // It is made under a hidden name, which the start-up clean-up of other
     // instances passes over, locked inside and only then given its dated
     // name, so that it is never seen unlocked.
-    static Path temporaryDir();
+    static Path temporaryDir(TemporaryDirFailure* failure = nullptr);
     // The lock taken when the folder was made, for the one who holds it from
     // then on; null when it was handed out already or could not be taken.
     // Until then the core preferences hold it.

@@ -36,6 +36,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <utility>
 #include <cstdlib>
@@ -77,15 +78,23 @@ bool inheritsAny(const QMimeType& type, const QStringList& names)
     return std::any_of(names.cbegin(), names.cend(), [&type](const QString& name) { return type.inherits(name); });
 }
 
-// The kinds of file that are programs of their own; any other file, even with
-// the exec bit (which some file systems set on everything), is a document.
+// The kinds of file that are programs of their own: the system's executables
+// (AppImages among them) and shell scripts. Any other file, even with the exec
+// bit (which FAT, exFAT and NTFS sticks set on everything), is a document:
+// scripts of other languages, and the data the database ranks below them
+// (JSON below JavaScript), also inherit "application/x-executable".
 bool isProgramType(const QMimeType& type)
 {
-    static const QStringList programs = {
-        QStringLiteral("application/x-executable"), QStringLiteral("application/x-pie-executable"),
-        QStringLiteral("application/x-sharedlib"),  QStringLiteral("application/x-shellscript"),
+    static const QStringList binaries = {
+        QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-pie-executable"),
+        QStringLiteral("application/x-sharedlib"),
     };
-    return inheritsAny(type, programs);
+    if (!type.name().startsWith(QLatin1String("application/")))
+        return false;
+    if (type.inherits(QStringLiteral("application/x-shellscript")))
+        return true;
+    return inheritsAny(type, binaries) && !type.inherits(QStringLiteral("text/plain"));
 }
 
 // Files the desktop starts programs from when it opens them: launchers,
@@ -102,10 +111,13 @@ bool isLauncherType(const QMimeType& type)
 }
 
 // A member that may start something when the desktop opens it: a launcher,
-// or a file that carried the exec bit and is no known kind of document.
+// or a file that carried the exec bit and is a script or no known kind of
+// document.
 bool mayStartPrograms(const Path& file, const QMimeType& type)
 {
-    return isLauncherType(type) || (FileSystem::isExecutable(file) && (!type.isValid() || type.isDefault()));
+    return isLauncherType(type)
+        || (FileSystem::isExecutable(file)
+            && (!type.isValid() || type.isDefault() || type.inherits(QStringLiteral("application/x-executable"))));
 }
 
 QString realPath(const QString& path)
@@ -412,12 +424,22 @@ bool Operations::extractFile(const Path& archivedFile, const Path& targetDir, QW
 
 Path Operations::getArchiveTemporaryFile(const Path& archivedFile, QWidget* parent)
 {
-    const Path temporary = CorePreferences::temporaryDir();
-    const Path dir = temporary.isNull() ? Path() : FileSystem::makeUniqueDir(temporary, QString());
+    CorePreferences::TemporaryDirFailure failure;
+    const Path temporary = CorePreferences::temporaryDir(&failure);
+    Path dir;
+    if (!temporary.isNull()) {
+        dir = FileSystem::makeUniqueDir(temporary, QString());
+        if (dir.isNull()) {
+            const int error = errno;
+            failure = {temporary.toString(), qt_error_string(error) + QLatin1Char('.')};
+        }
+    }
     if (dir.isNull()) {
         // Never anywhere else: the copy would escape the cleanup at exit.
         MessageBox::execPlain(MessageBox::Warning, parent, extractTitle(),
-                tr("Cannot create a temporary folder in \"%1\".").arg(temporary.toNativePath()));
+                tr("Cannot create a temporary folder in \"%1\".")
+                        .arg(FileNameCodec::displayText(failure.folder))
+                    + QStringLiteral("\n\n") + failure.reason);
         return Path();
     }
     // A failed or refused extraction leaves no folder of its own behind.

@@ -81,16 +81,32 @@ QString memberName(const Path& archivedPath)
     return FileNameCodec::displayText(memberPath(archivedPath));
 }
 
+// The kept-edits folder, private to the user: the edits were as private in
+// the temporary folder, and many come from encrypted archives. One that an
+// earlier run left open is closed, for the copies it holds as well.
+bool makeKeptCopiesDir(const Path& root)
+{
+    if (root.isNull() || !FileSystem::makePrivateDir(root.toString()))
+        return false;
+    const int bits = FileSystem::permissionBits(root);
+    return bits >= 0 && ((bits & 077) == 0 || FileSystem::setPermissionBits(root, 0700));
+}
+
 // A copy of the file in a new folder of its own below the kept-edits folder,
-// named after the archive; the null path when that fails.
+// named after the archive, both private to the user; the null path when that
+// fails.
 Path keepCopy(const QString& archive, const Path& copy)
 {
     const Path root = ArchiveUpdater::keptCopiesDir();
-    const Path dir = root.isNull() ? Path() : FileSystem::makeUniqueDir(root, archive + QStringLiteral(" {}"));
+    const Path dir =
+        makeKeptCopiesDir(root) ? FileSystem::makeUniqueDir(root, archive + QStringLiteral(" {}"), 0700) : Path();
     if (dir.isNull())
         return Path();
+    // The copy takes the bits of its source; its folder, private from its
+    // making, keeps everyone else out until it is private itself.
     const Path kept = dir.childFile(copy.name());
-    if (FileSystem::copyFile(copy, kept, false, {}) != ErrorCode::Success) {
+    if (FileSystem::copyFile(copy, kept, false, {}) != ErrorCode::Success
+        || !FileSystem::setPermissionBits(kept, 0600)) {
         FileSystem::forceDeleteDir(dir.toString());
         return Path();
     }

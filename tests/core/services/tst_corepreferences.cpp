@@ -2,6 +2,7 @@
 #include "core/services/corepreferences.h"
 #include "core/services/filter.h"
 
+#include "smallvolume.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
@@ -242,8 +243,11 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a folder")));
         QVERIFY(CorePreferences::commonTemporaryDir().isNull());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a folder")));
-        QVERIFY(CorePreferences::temporaryDir().isNull());
+        CorePreferences::TemporaryDirFailure failure;
+        QVERIFY(CorePreferences::temporaryDir(&failure).isNull());
         QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QCOMPARE(failure.folder, commonDirText());
+        QCOMPARE(failure.reason, QStringLiteral("It is a symbolic link, not a folder."));
     }
 
     void fileAsCommonDirIsRefused()
@@ -252,20 +256,83 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a folder")));
-        QVERIFY(CorePreferences::temporaryDir().isNull());
+        CorePreferences::TemporaryDirFailure failure;
+        QVERIFY(CorePreferences::temporaryDir(&failure).isNull());
+        QCOMPARE(failure.folder, commonDirText());
+        QCOMPARE(failure.reason, QStringLiteral("It is not a folder."));
+    }
+
+    void commonDirOfAnotherUserIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("private to its owner") << 0700;
+        // Never made private for its owner: it stays theirs, and refused.
+        QTest::newRow("open to all") << 0777;
     }
 
     void commonDirOfAnotherUserIsRefused()
     {
+        QFETCH(int, mode);
         if (!OB::Test::isRoot())
             QSKIP("Making a folder owned by another user needs root");
-        QVERIFY(::mkdir(QFile::encodeName(commonDirText()).constData(), 0700) == 0);
-        QVERIFY(::chown(QFile::encodeName(commonDirText()).constData(), OB::Test::unprivilegedUid,
-                        OB::Test::unprivilegedGid)
-                == 0);
+        const QByteArray common = QFile::encodeName(commonDirText());
+        QVERIFY(::mkdir(common.constData(), 0700) == 0);
+        QVERIFY(::chown(common.constData(), OB::Test::unprivilegedUid, OB::Test::unprivilegedGid) == 0);
+        QVERIFY(::chmod(common.constData(), mode_t(mode)) == 0);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("another user")));
-        QVERIFY(CorePreferences::temporaryDir().isNull());
+        CorePreferences::TemporaryDirFailure failure;
+        QVERIFY(CorePreferences::temporaryDir(&failure).isNull());
         QVERIFY(QDir(commonDirText()).isEmpty());
+        QCOMPARE(modeOf(commonDirText()), mode);
+        QCOMPARE(failure.folder, commonDirText());
+        QCOMPARE(failure.reason, QStringLiteral("It belongs to another user."));
+    }
+
+    void temporaryDirFailureSaysWhereAndWhy_data()
+    {
+        QTest::addColumn<QString>("system");    // the system's temporary folder: "volume" or "missing"
+        QTest::addColumn<int>("commonMode");    // the common folder on the volume, made before; 0: none
+        QTest::addColumn<QString>("where");     // COMMON and SYSTEM stand for those folders
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no system temporary folder") << "missing" << 0 << "SYSTEM" << "It does not exist.";
+        QTest::newRow("read-only, no common folder")
+            << "volume" << 0 << "COMMON" << "It cannot be made: Read-only file system.";
+        QTest::newRow("read-only, common folder open to all")
+            << "volume" << 0777 << "COMMON"
+            << "It is open to other users and cannot be made private: Read-only file system.";
+        QTest::newRow("read-only, common folder private")
+            << "volume" << 0700 << "COMMON" << "Read-only file system.";
+    }
+
+    // The refusal names the folder and tells why, for a message to the user.
+    void temporaryDirFailureSaysWhereAndWhy()
+    {
+        QFETCH(QString, system);
+        QFETCH(int, commonMode);
+        QFETCH(QString, where);
+        QFETCH(QString, reason);
+        OB::Test::SmallVolume volume;
+        QString systemDir = m_tmp->path() + QStringLiteral("/missing");
+        if (system == QLatin1String("volume")) {
+            if (!volume.isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume.reason());
+            systemDir = volume.root();
+            const QByteArray common = QFile::encodeName(volume.path(QStringLiteral("ombrix-%1").arg(::geteuid())));
+            if (commonMode != 0) {
+                QVERIFY(::mkdir(common.constData(), 0700) == 0);
+                QVERIFY(::chmod(common.constData(), mode_t(commonMode)) == 0);
+            }
+            QVERIFY(volume.remountReadOnly());
+        }
+        qputenv("TMPDIR", QFile::encodeName(systemDir));
+        where.replace(QLatin1String("COMMON"), systemDir + QStringLiteral("/ombrix-%1").arg(::geteuid()))
+            .replace(QLatin1String("SYSTEM"), systemDir);
+        if (system == QLatin1String("volume") && commonMode != 0700)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(reason)));
+        CorePreferences::TemporaryDirFailure failure;
+        QVERIFY(CorePreferences::temporaryDir(&failure).isNull());
+        QCOMPARE(failure.folder, where);
+        QCOMPARE(failure.reason, reason);
     }
 
 private:

@@ -24,7 +24,9 @@
 #include "guitestmain.h"
 #include "modalanswerer.h"
 #include "scopedenvironmentvariable.h"
+#include "smallvolume.h"
 #include "temptree.h"
+#include "unprivileged.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +42,8 @@
 #include <QWidget>
 
 #include <optional>
+
+#include <unistd.h>
 
 using OB::History;
 using OB::Operations;
@@ -202,6 +206,13 @@ private slots:
         QTest::newRow("shell script") << "script \"x\".sh" << QByteArray("#!/bin/sh\npwd > marker\n") << true;
         QTest::newRow("text file") << "notes" << QByteArray("just some words\n") << false;
         QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << false;
+        // Scripts of other languages and JSON inherit "application/x-executable"
+        // in the MIME database, and carry the exec bit on FAT, exFAT and NTFS.
+        QTest::newRow("python script")
+            << "tool.py" << QByteArray("#!/usr/bin/env python3\nopen('marker', 'w').write('ran')\n") << false;
+        QTest::newRow("javascript") << "tool.js" << QByteArray("#!/usr/bin/env node\nconsole.log(1);\n") << false;
+        QTest::newRow("lua script") << "tool.lua" << QByteArray("#!/usr/bin/env lua\nprint(1)\n") << false;
+        QTest::newRow("json") << "data.json" << QByteArray("{\"a\": [1, 2]}\n") << false;
     }
 
     void executablesRunOnlyWhenPrograms()
@@ -212,7 +223,11 @@ private slots:
         QVERIFY(m_dir->makeFile("bin/" + name, content, 0755));
         const Path path = Path::fromString(file("bin/" + name), false);
         FakeProgram opener(QStringLiteral("xdg-open"));
+        // Nothing to ask or tell ("Running "data.json" failed." was).
+        ModalAnswerer answerer;
         Operations::openFile(path, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 0);
         if (runs) {
             QVERIFY(m_opened.isEmpty());
             QCOMPARE(recorded(History::ProgramsRun), QStringList{path.toString()});
@@ -281,6 +296,10 @@ private slots:
         QTest::newRow("unknown with exec bit") << "tool" << unknown << 0755 << "Cancel" << false;
         QTest::newRow("unknown without exec bit") << "tool" << unknown << 0644 << "" << true;
         QTest::newRow("text with exec bit") << "notes.txt" << QByteArray("just words\n") << 0755 << "" << true;
+        // No program to run, but the desktop may run it when it opens it.
+        const QByteArray python("#!/usr/bin/env python3\nopen('ran', 'w')\n");
+        QTest::newRow("python script with exec bit") << "tool.py" << python << 0755 << "Cancel" << false;
+        QTest::newRow("python script without exec bit") << "tool.py" << python << 0644 << "" << true;
     }
 
     void extractedLauncherAsksFirst()
@@ -520,6 +539,70 @@ private slots:
             QCOMPARE(data.readAll(), QByteArray("inside"));
         }
         QVERIFY(first.parent().parent() != second.parent().parent());
+    }
+
+    void temporaryFolderRefusalSaysWhereAndWhy_data()
+    {
+        QTest::addColumn<QString>("standing"); // what is in the way
+        QTest::addColumn<QString>("where");    // COMMON and INSTANCE stand for those folders
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("common folder made by another user") << "other user" << "COMMON"
+                                                            << "It belongs to another user.";
+        QTest::newRow("file as the common folder") << "file" << "COMMON" << "It is not a folder.";
+        QTest::newRow("instance folder on a read-only volume") << "read-only" << "INSTANCE"
+                                                               << "Read-only file system.";
+    }
+
+    // Another local user who makes the common folder first keeps members from
+    // being opened: the message says which folder and why.
+    void temporaryFolderRefusalSaysWhereAndWhy()
+    {
+        QFETCH(QString, standing);
+        QFETCH(QString, where);
+        QFETCH(QString, reason);
+        QVERIFY(m_dir->makeFile("work/a.txt", "inside"));
+        const Path root = makeArchive(QStringLiteral("pack.zip"), {QStringLiteral("a.txt")});
+        QVERIFY(!root.isNull());
+        OB::Test::SmallVolume volume;
+        QString system = file(QStringLiteral("system temporary"));
+        if (standing == QLatin1String("read-only")) {
+            if (!volume.isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume.reason());
+            system = volume.root();
+        }
+        QVERIFY(QDir().mkpath(system));
+        OB::Test::ScopedEnvironmentVariable tmpDir("TMPDIR", system);
+        const QString common = system + QStringLiteral("/ombrix-%1").arg(::geteuid());
+        QString instance;
+        if (standing == QLatin1String("other user")) {
+            if (!OB::Test::isRoot())
+                QSKIP("Making a folder owned by another user needs root");
+            QVERIFY(QDir().mkdir(common));
+            QVERIFY(::chown(QFile::encodeName(common).constData(), OB::Test::unprivilegedUid,
+                            OB::Test::unprivilegedGid)
+                    == 0);
+        } else if (standing == QLatin1String("file")) {
+            QVERIFY(m_dir->makeFile(common.mid(m_dir->root().size() + 1), "x"));
+        } else {
+            instance = OB::CorePreferences::temporaryDir().toString();
+            QVERIFY(instance.startsWith(common + QLatin1Char('/')));
+            // The lock file, open for writing, would keep the volume writable.
+            OB::CorePreferences::takeTemporaryDirLock().reset();
+            QVERIFY(volume.remountReadOnly());
+        }
+        where.replace(QLatin1String("COMMON"), common).replace(QLatin1String("INSTANCE"), instance);
+
+        if (instance.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(reason)));
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button("OK"));
+        const Path copy = Operations::getArchiveTemporaryFile(root.childFile(QStringLiteral("a.txt")), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY(copy.isNull());
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("Extract file"));
+        QCOMPARE(answerer.seen().first().text,
+                 QStringLiteral("Cannot create a temporary folder in \"%1\".\n\n%2").arg(where, reason));
     }
 
     void linkMemberIsNoTemporaryCopy()

@@ -17,6 +17,7 @@
 #include "testfiles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -90,6 +91,20 @@ private:
         while (it.hasNext())
             files.append(it.next());
         return files;
+    }
+
+    // The permission bits of the kept-edits folder, of the folder of the kept
+    // copy and of the copy, as "0700 0700 0600".
+    static QString keptModes(const Path& kept)
+    {
+        QStringList modes;
+        for (const Path& item : {ArchiveUpdater::keptCopiesDir(), kept.parent(), kept}) {
+            struct stat st {};
+            modes.append(::lstat(QFile::encodeName(item.toString()).constData(), &st) == 0
+                             ? QString::asprintf("%04o", unsigned(st.st_mode & 07777))
+                             : QStringLiteral("missing"));
+        }
+        return modes.join(QLatin1Char(' '));
     }
 
     static bool waitForTasks()
@@ -291,6 +306,7 @@ private slots:
             QCOMPARE(kept.size(), 1);
             QVERIFY2(kept.first().contains(QStringLiteral("/pack.zip ")), qPrintable(kept.first()));
             QCOMPARE(OB::Test::readFile(kept.first()), QByteArray("edited a.txt"));
+            QCOMPARE(keptModes(Path::fromString(kept.first(), false)), QStringLiteral("0700 0700 0600"));
         } else {
             QVERIFY(kept.isEmpty());
         }
@@ -301,11 +317,14 @@ private slots:
         // The XDG data home; DIR stands for the test's folder, RELATIVE for it without its leading "/".
         QTest::addColumn<QString>("dataHome");
         QTest::addColumn<QString>("keptIn");    // HOME stands for the home folder
-        QTest::newRow("data home of the session") << "" << "HOME/.local/share";
-        QTest::newRow("data home elsewhere") << "DIR/data" << "DIR/data";
+        // A kept-edits folder of an earlier run, open to all, with a copy in it.
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("data home of the session") << "" << "HOME/.local/share" << false;
+        QTest::newRow("data home elsewhere") << "DIR/data" << "DIR/data" << false;
         // Relative: ignored, never below the folder the program was started
         // from (nor below the root, when taken as a path from there).
-        QTest::newRow("relative data home") << "RELATIVE/relative data" << "HOME/.local/share";
+        QTest::newRow("relative data home") << "RELATIVE/relative data" << "HOME/.local/share" << false;
+        QTest::newRow("kept-edits folder open to all") << "" << "HOME/.local/share" << true;
     }
 
     // A run that ends without its exit check (a crash): the next start keeps
@@ -314,11 +333,22 @@ private slots:
     {
         QFETCH(QString, dataHome);
         QFETCH(QString, keptIn);
+        QFETCH(bool, openBefore);
         std::optional<OB::Test::ScopedEnvironmentVariable> xdg;
         if (!dataHome.isEmpty())
             xdg.emplace("XDG_DATA_HOME", dataHome.replace(QLatin1String("DIR"), m_dir->root())
                                              .replace(QLatin1String("RELATIVE"), m_dir->root().mid(1)));
         keptIn.replace(QLatin1String("HOME"), QDir::homePath()).replace(QLatin1String("DIR"), m_dir->root());
+        const QString keptFolder = keptIn + QStringLiteral("/Ombrix/kept archive edits/");
+        QString earlier;
+        if (openBefore) {
+            earlier = keptFolder + QStringLiteral("pack.zip 123456/a.txt");
+            QVERIFY(QDir().mkpath(QFileInfo(earlier).path()));
+            QVERIFY(write(Path::fromString(earlier, false), "edited before"));
+            for (const QString& folder : {keptFolder, QFileInfo(earlier).path()})
+                QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+            QVERIFY(::chmod(QFile::encodeName(earlier).constData(), 0644) == 0);
+        }
         QVERIFY(m_dir->makeDir(QStringLiteral("started here")));
         const OB::ScopedWorkDirOverride startedHere(file("started here"));
         const Path instance = OB::CorePreferences::temporaryDir();
@@ -329,6 +359,8 @@ private slots:
         for (const Path& copy : {changed, unchanged, written}) {
             QVERIFY(OB::FileSystem::makeDir(copy.parent().toString()));
             QVERIFY(write(copy, "old"));
+            // As the archive gave it; its kept copy is the user's alone all the same.
+            QVERIFY(::chmod(QFile::encodeName(copy.toString()).constData(), 0644) == 0);
         }
         {
             ArchiveUpdater updater(nullptr);
@@ -348,9 +380,15 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().archive, QStringLiteral("pack.zip"));
         QCOMPARE(kept.first().member, QStringLiteral("a.txt"));
-        QCOMPARE(keptFiles(), QStringList{kept.first().location.toString()});
-        const QString keptFolder = keptIn + QStringLiteral("/Ombrix/kept archive edits/");
+        QStringList expectedFiles{kept.first().location.toString()};
+        if (openBefore)
+            expectedFiles.append(earlier);
+        QStringList files = keptFiles();
+        files.sort();
+        expectedFiles.sort();
+        QCOMPARE(files, expectedFiles);
         QVERIFY2(kept.first().location.toString().startsWith(keptFolder), qPrintable(kept.first().location.toString()));
+        QCOMPARE(keptModes(kept.first().location), QStringLiteral("0700 0700 0600"));
         QCOMPARE(OB::Test::TempTree::entryNames(file("started here")), QStringList());
         QVERIFY(!QFileInfo::exists(file("relative data")));
         QCOMPARE(OB::Test::readFile(kept.first().location.toString()), QByteArray("edited a"));
