@@ -170,7 +170,7 @@ CorePreferences::CorePreferences(QObject* parent)
     PreferenceKeys::declareRange(folderModificationTimeOption.key(), int(FolderModificationTimeOption::FolderTimeOnly),
                                  int(FolderModificationTimeOption::ContentTimeOnly));
     // Records of what runs leave beside the user's files live in this instance's folder.
-    LeftoverJournal::setDirProvider(&CorePreferences::temporaryDir);
+    LeftoverJournal::setDirProvider([] { return CorePreferences::temporaryDir(); });
 }
 
 // Deleting the temporary folder is the member deleter's work, unless it is to stay.
