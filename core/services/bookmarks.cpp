@@ -3,6 +3,7 @@
 #include "core/services/coreservices.h"
 
 #include <QCollator>
+#include <QSettings>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -17,17 +18,61 @@ const QString nameSettingsKey = QStringLiteral("name");
 const QString pathSettingsKey = QStringLiteral("path");
 const QString shortcutSettingsKey = QStringLiteral("shortcut");
 
+// By name, ignoring letter case.
+class BookmarkNameOrder
+{
+public:
+    BookmarkNameOrder() { m_collator.setCaseSensitivity(Qt::CaseInsensitive); }
+    bool operator()(const Bookmark& a, const Bookmark& b) const { return m_collator.compare(a.name, b.name) < 0; }
+
+private:
+    QCollator m_collator;
+};
+
+QList<Bookmark> bookmarksFromStored(const QVariant& value)
+{
+    QList<Bookmark> bookmarks;
+    const QVariantList list = value.toList();
+    for (const QVariant& element : list) {
+        const QVariantMap map = element.toMap();
+        Bookmark bookmark;
+        bookmark.name = map.value(nameSettingsKey).toString();
+        bookmark.path = Path::fromString(map.value(pathSettingsKey).toString(), true);
+        bookmark.shortcut = QKeySequence(map.value(shortcutSettingsKey).toString(), QKeySequence::NativeText);
+        bookmarks.append(bookmark);
+    }
+    return bookmarks;
+}
+
+QVariant bookmarksToStored(const QList<Bookmark>& bookmarks)
+{
+    QVariantList list;
+    list.reserve(bookmarks.size());
+    for (const Bookmark& bookmark : bookmarks) {
+        QVariantMap map;
+        map.insert(nameSettingsKey, bookmark.name);
+        map.insert(pathSettingsKey, bookmark.path.toString());
+        map.insert(shortcutSettingsKey, QVariant::fromValue(bookmark.shortcut));
+        list.append(map);
+    }
+    return list;
+}
+
+// As stored: a path resolved into an archive is the same bookmark.
+bool sameBookmark(const Bookmark& a, const Bookmark& b)
+{
+    return a.name == b.name && a.path.toString() == b.path.toString() && a.shortcut == b.shortcut;
+}
+
 }
 
 Bookmarks::Bookmarks(QObject* parent)
     : QObject(parent)
 {
-    if (CoreServices::settings()->contains(bookmarksSettingsKey)) {
-        load();
-    } else {
-        addDefaultBookmarks();
-        doSortByName();
-    }
+    QSettings* settings = CoreServices::settings();
+    m_bookmarks.setStored(settings->contains(bookmarksSettingsKey)
+                              ? bookmarksFromStored(settings->value(bookmarksSettingsKey))
+                              : defaultBookmarks());
     updatePaths();
 }
 
@@ -40,7 +85,7 @@ int Bookmarks::findIndexByPath(const Path& path) const
 {
     const QString text = path.toString();
     for (int i = 0; i < count(); ++i) {
-        if (m_bookmarks.at(i).path.toString() == text)
+        if (items().at(i).path.toString() == text)
             return i;
     }
     return -1;
@@ -49,7 +94,7 @@ int Bookmarks::findIndexByPath(const Path& path) const
 int Bookmarks::findIndexByName(const QString& name, Qt::CaseSensitivity cs) const
 {
     for (int i = 0; i < count(); ++i) {
-        if (m_bookmarks.at(i).name.compare(name, cs) == 0)
+        if (items().at(i).name.compare(name, cs) == 0)
             return i;
     }
     return -1;
@@ -58,13 +103,13 @@ int Bookmarks::findIndexByName(const QString& name, Qt::CaseSensitivity cs) cons
 Bookmark Bookmarks::findByPath(const Path& path) const
 {
     const int index = findIndexByPath(path);
-    return index < 0 ? Bookmark() : m_bookmarks.at(index);
+    return index < 0 ? Bookmark() : items().at(index);
 }
 
 Bookmark Bookmarks::findByName(const QString& name, Qt::CaseSensitivity cs) const
 {
     const int index = findIndexByName(name, cs);
-    return index < 0 ? Bookmark() : m_bookmarks.at(index);
+    return index < 0 ? Bookmark() : items().at(index);
 }
 
 void Bookmarks::addBookmark(const Bookmark& bookmark)
@@ -77,7 +122,7 @@ void Bookmarks::addBookmark(const Bookmark& bookmark)
 
 void Bookmarks::setBookmark(int index, const Bookmark& bookmark)
 {
-    m_bookmarks[index] = bookmark;
+    m_bookmarks.replace(index, bookmark);
     updatePaths();
     save();
     emit changed();
@@ -112,7 +157,8 @@ void Bookmarks::sortByName()
 
 void Bookmarks::refresh()
 {
-    for (Bookmark& bookmark : m_bookmarks) {
+    // In place: a resolved path is the same bookmark for the store.
+    for (Bookmark& bookmark : m_bookmarks.items()) {
         if (bookmark.path.isNull())
             continue;
         const Path resolved = m_resolvePath ? m_resolvePath(bookmark.path) : bookmark.path;
@@ -134,75 +180,52 @@ void Bookmarks::setPathResolver(std::function<Path(const Path&)> resolver)
 
 void Bookmarks::reset()
 {
-    m_bookmarks.clear();
-    addDefaultBookmarks();
-    doSortByName();
+    m_bookmarks.assign(defaultBookmarks());
     updatePaths();
     save();
     emit changed();
 }
 
-void Bookmarks::load()
-{
-    const QVariantList list = CoreServices::settings()->value(bookmarksSettingsKey).toList();
-    for (const QVariant& element : list) {
-        const QVariantMap map = element.toMap();
-        Bookmark bookmark;
-        bookmark.name = map.value(nameSettingsKey).toString();
-        bookmark.path = Path::fromString(map.value(pathSettingsKey).toString(), true);
-        bookmark.shortcut = QKeySequence(map.value(shortcutSettingsKey).toString(), QKeySequence::NativeText);
-        m_bookmarks.append(bookmark);
-    }
-}
-
 void Bookmarks::save()
 {
-    QVariantList list;
-    list.reserve(m_bookmarks.size());
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
-        QVariantMap map;
-        map.insert(nameSettingsKey, bookmark.name);
-        map.insert(pathSettingsKey, bookmark.path.toString());
-        map.insert(shortcutSettingsKey, QVariant::fromValue(bookmark.shortcut));
-        list.append(map);
-    }
-    CoreServices::settings()->setValue(bookmarksSettingsKey, list);
+    m_bookmarks.store(bookmarksSettingsKey, {&bookmarksToStored, &bookmarksFromStored, &sameBookmark,
+                                             &Bookmarks::defaultBookmarks});
 }
 
 void Bookmarks::updatePaths()
 {
     m_paths.clear();
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
+    for (const Bookmark& bookmark : items())
         m_paths.insert(bookmark.path.toString());
 }
 
 void Bookmarks::doSortByName()
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(m_bookmarks.begin(), m_bookmarks.end(), [&](const Bookmark& a, const Bookmark& b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    m_bookmarks.stableSort(BookmarkNameOrder());
 }
 
-void Bookmarks::addDefaultBookmarks()
+QList<Bookmark> Bookmarks::defaultBookmarks()
 {
-    addStandardLocation(tr("Home"), QStandardPaths::HomeLocation, QStringLiteral("Alt+H"));
-    addStandardLocation(QString(), QStandardPaths::DocumentsLocation, QString());
-    addStandardLocation(QString(), QStandardPaths::DownloadLocation, QString());
-    addStandardLocation(QString(), QStandardPaths::PicturesLocation, QString());
-    addStandardLocation(QString(), QStandardPaths::MoviesLocation, QString());
-    addStandardLocation(QString(), QStandardPaths::MusicLocation, QString());
+    QList<Bookmark> bookmarks = {
+        standardLocation(tr("Home"), QStandardPaths::HomeLocation, QStringLiteral("Alt+H")),
+        standardLocation(QString(), QStandardPaths::DocumentsLocation, QString()),
+        standardLocation(QString(), QStandardPaths::DownloadLocation, QString()),
+        standardLocation(QString(), QStandardPaths::PicturesLocation, QString()),
+        standardLocation(QString(), QStandardPaths::MoviesLocation, QString()),
+        standardLocation(QString(), QStandardPaths::MusicLocation, QString()),
+    };
+    std::stable_sort(bookmarks.begin(), bookmarks.end(), BookmarkNameOrder());
+    return bookmarks;
 }
 
-void Bookmarks::addStandardLocation(const QString& name, QStandardPaths::StandardLocation location,
-                                    const QString& shortcut)
+Bookmark Bookmarks::standardLocation(const QString& name, QStandardPaths::StandardLocation location,
+                                     const QString& shortcut)
 {
     Bookmark bookmark;
     bookmark.path = Path::fromString(QStandardPaths::writableLocation(location), true);
     bookmark.name = name.isEmpty() ? bookmark.path.name() : name;
     bookmark.shortcut = QKeySequence(shortcut, QKeySequence::NativeText);
-    m_bookmarks.append(bookmark);
+    return bookmark;
 }
 
 }

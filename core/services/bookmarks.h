@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/bookmark.h"
+#include "core/services/sharedlist.h"
 
 #include <QList>
 #include <QObject>
@@ -17,6 +18,11 @@ namespace OB {
 // changes something. Every change emits changed() and, except refreshing, is
 // saved at once. Nothing here validates names, paths or shortcuts, and
 // indexes are the caller's to keep valid. GUI thread only.
+//
+// Another instance on the same account keeps the same stored list: saving
+// puts this instance's additions, removals, edits and moves into the list
+// stored now (SharedList), where a bookmark is the same while its name, path
+// and shortcut are. The other's bookmarks show here from the next start.
 class Bookmarks : public QObject
 {
     Q_OBJECT
@@ -24,8 +30,8 @@ class Bookmarks : public QObject
 public:
     explicit Bookmarks(QObject* parent = nullptr);
 
-    int count() const { return int(m_bookmarks.size()); }
-    const QList<Bookmark>& items() const { return m_bookmarks; }
+    int count() const { return int(m_bookmarks.items().size()); }
+    const QList<Bookmark>& items() const { return m_bookmarks.items(); }
     // Paths compare by their text without the trailing '/', letter case
     // counting; the first of several equal bookmarks is the one found.
     bool contains(const Path& path) const;
@@ -57,15 +63,15 @@ signals:
     void changed();
 
 private:
-    void load();
     void save();
     void updatePaths();
     void doSortByName();
-    void addDefaultBookmarks();
-    void addStandardLocation(const QString& name, QStandardPaths::StandardLocation location,
-                             const QString& shortcut);
+    // Sorted by name.
+    static QList<Bookmark> defaultBookmarks();
+    static Bookmark standardLocation(const QString& name, QStandardPaths::StandardLocation location,
+                                     const QString& shortcut);
 
-    QList<Bookmark> m_bookmarks;
+    SharedList<Bookmark> m_bookmarks;
     QSet<QString> m_paths;
     std::function<Path(const Path&)> m_resolvePath;
 };

@@ -62,6 +62,30 @@ QVariantMap toMap(const Command& command)
     return map;
 }
 
+QList<Command> commandsFromStored(const QVariant& value)
+{
+    QList<Command> commands;
+    const QVariantList list = value.toList();
+    for (const QVariant& element : list)
+        commands.append(fromMap(element.toMap()));
+    return commands;
+}
+
+QVariant commandsToStored(const QList<Command>& commands)
+{
+    QVariantList list;
+    list.reserve(commands.size());
+    for (const Command& command : commands)
+        list.append(toMap(command));
+    return list;
+}
+
+// Every field, as stored.
+bool sameCommand(const Command& a, const Command& b)
+{
+    return toMap(a) == toMap(b);
+}
+
 }
 
 Commands::Commands() = default;
@@ -76,17 +100,17 @@ Commands* Commands::self()
 
 bool Commands::isEmpty()
 {
-    return self()->m_commands.isEmpty();
+    return self()->items().isEmpty();
 }
 
 int Commands::count()
 {
-    return int(self()->m_commands.size());
+    return int(self()->items().size());
 }
 
 Command Commands::at(int index)
 {
-    return self()->m_commands.at(index);
+    return self()->items().at(index);
 }
 
 Command Commands::findByShortcut(const QKeySequence& sequence)
@@ -94,7 +118,7 @@ Command Commands::findByShortcut(const QKeySequence& sequence)
     // An empty sequence would match every command without a shortcut.
     if (sequence.isEmpty())
         return Command();
-    for (const Command& command : self()->m_commands) {
+    for (const Command& command : std::as_const(*self()).items()) {
         if (command.keyShortcut.matches(sequence) == QKeySequence::ExactMatch)
             return command;
     }
@@ -121,34 +145,28 @@ void Commands::removeAt(int index)
 
 void Commands::setCommand(int index, const Command& command)
 {
-    self()->m_commands[index] = command;
+    self()->m_commands.replace(index, command);
     emit self()->changed();
 }
 
 void Commands::swapCommands(int first, int second)
 {
-    const Command a = at(first);
-    const Command b = at(second);
-    self()->m_commands[first] = b;
-    self()->m_commands[second] = a;
+    self()->m_commands.swapItemsAt(first, second);
     emit self()->changed();
 }
 
 void Commands::load()
 {
-    const QVariantList list = CoreServices::settings()->value(commandsSettingsKey).toList();
-    for (const QVariant& element : list)
-        self()->m_commands.append(fromMap(element.toMap()));
+    const QList<Command> stored = commandsFromStored(CoreServices::settings()->value(commandsSettingsKey));
+    // After what the list holds, which is nothing: it is loaded once.
+    self()->m_commands.setStored(self()->items() + stored);
     emit self()->changed();
 }
 
 void Commands::save()
 {
-    QVariantList list;
-    list.reserve(self()->m_commands.size());
-    for (const Command& command : self()->m_commands)
-        list.append(toMap(command));
-    CoreServices::settings()->setValue(commandsSettingsKey, list);
+    self()->m_commands.store(commandsSettingsKey,
+                             {&commandsToStored, &commandsFromStored, &sameCommand, [] { return QList<Command>(); }});
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/command.h"
+#include "core/services/sharedlist.h"
 #include "cpputils/singleton.h"
 
 #include <QList>
@@ -12,6 +13,11 @@ namespace OB {
 // The application object creates the one instance and loads it once; the
 // command center saves it when it is hidden. Changes emit changed() and save
 // nothing. Indexes are the caller's to keep valid. GUI thread only.
+//
+// Another instance on the same account keeps the same stored list: saving
+// puts this instance's additions, removals, edits and moves into the list
+// stored now (SharedList), where a command is the same while all its fields
+// are. The other's commands show here from the next start.
 class Commands : public QObject, public Singleton<Commands>
 {
     Q_OBJECT
@@ -22,8 +28,8 @@ public:
 
     static bool isEmpty();
     static int count();
-    QList<Command>& items() { return m_commands; }
-    const QList<Command>& items() const { return m_commands; }
+    QList<Command>& items() { return m_commands.items(); }
+    const QList<Command>& items() const { return m_commands.items(); }
     static Command at(int index);
     // The first command whose shortcut is exactly the sequence, or a default
     // command when none is.
@@ -45,7 +51,7 @@ signals:
 private:
     static Commands* self();
 
-    QList<Command> m_commands;
+    SharedList<Command> m_commands;
 };
 
 }

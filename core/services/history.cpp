@@ -4,9 +4,13 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/pathutils.h"
 #include "core/services/corepreferences.h"
+#include "core/services/sharedlistslock.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
+
+#include <utility>
 
 namespace OB {
 
@@ -21,24 +25,125 @@ const std::array<QString, History::typeCount> fileNames = {
 
 const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
+// The time of the last clear of each list, by the list's file name.
+const QString clearTimesFileName = QStringLiteral("history-cleared");
+
 bool isRecorded(int type)
 {
     return type >= 0 && type < History::typeCount && type != History::ItemsUsed;
 }
 
+QString clearTimesPath()
+{
+    return PathUtils::configDir() + QLatin1Char('/') + clearTimesFileName;
 }
 
-History::History(QObject* parent)
-    : QObject(parent)
+// Lines of a text and a time after the last ";": the history files and the
+// clear times. Missing or unreadable files read as empty.
+template <typename Add>
+void readHistoryLines(const QString& fileName, Add add)
 {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        // The time never holds a ";", a path may.
+        const qsizetype separator = line.lastIndexOf(';');
+        if (separator <= 0)
+            continue;
+        add(line.left(separator), QString::fromUtf8(line.mid(separator + 1)));
+    }
+}
+
+// Written aside and renamed over the old file, so a crash or a full disk
+// while saving leaves the previous content rather than half of it.
+bool writeHistoryLines(const QString& fileName, const QList<QByteArray>& lines)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    bool written = true;
+    for (const QByteArray& line : lines)
+        written = written && file.write(line) == line.size();
+    // The data waits in a buffer: only a flush tells whether it reached the disk.
+    if (written && file.flush())
+        return file.commit();
+    file.cancelWriting();
+    return false;
+}
+
+QList<HistoryItem> readHistoryFile(const QString& fileName)
+{
+    QList<HistoryItem> items;
+    readHistoryLines(fileName, [&](const QByteArray& path, const QString& time) {
+        items.append(HistoryItem{Path(FileNameCodec::decode(path.constData(), path.size())),
+                                 QDateTime::fromString(time, timeFormat)});
+    });
+    return items;
+}
+
+void writeHistoryFile(const QString& fileName, const QList<HistoryItem>& items)
+{
+    QList<QByteArray> lines;
+    for (const HistoryItem& item : items) {
+        const QString text = item.path.asString();
+        // A line break inside a path would read back as other paths.
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+            continue;
+        if (!FileSystem::exists(item.path.toString()))
+            continue;
+        // The path as the file system names it, so that a name that is not
+        // UTF-8 reads back as the same item.
+        lines.append(FileNameCodec::encode(text) + ';' + item.time.toString(timeFormat).toUtf8() + '\n');
+    }
+    writeHistoryLines(fileName, lines);
+}
+
+QHash<QString, QDateTime> readClearTimes()
+{
+    QHash<QString, QDateTime> times;
+    readHistoryLines(clearTimesPath(), [&](const QByteArray& name, const QString& time) {
+        times.insert(QString::fromUtf8(name), QDateTime::fromString(time, Qt::ISODateWithMs));
+    });
+    return times;
+}
+
+void writeClearTimes(const QHash<QString, QDateTime>& times)
+{
+    QList<QByteArray> lines;
+    for (auto it = times.cbegin(); it != times.cend(); ++it) {
+        // In UTC with milliseconds: a use just after a clear is not before it.
+        lines.append(it.key().toUtf8() + ';' + it.value().toUTC().toString(Qt::ISODateWithMs).toUtf8() + '\n');
+    }
+    writeHistoryLines(clearTimesPath(), lines);
+}
+
+bool isNewer(const QDateTime& time, const QDateTime& than)
+{
+    return time.isValid() && (!than.isValid() || time > than);
+}
+
+}
+
+History::History(QObject* parent, Clock clock)
+    : QObject(parent)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+    const SharedListsLock lock;
+    const QHash<QString, QDateTime> clearTimes = readClearTimes();
     for (int type = 0; type < typeCount; ++type)
-        loadItems(type);
+        loadItems(type, clearTimes);
 }
 
 History::~History()
 {
+    const SharedListsLock lock;
+    const QHash<QString, QDateTime> clearTimes = readClearTimes();
     for (int type = 0; type < typeCount; ++type)
-        saveItems(type);
+        saveItems(type, clearTimes);
 }
 
 QString History::filePath(Type type)
@@ -65,7 +170,7 @@ void History::addPath(const Path& path, Type type)
     QMutexLocker lock(&m_mutex);
     const QList<HistoryItem>& old = m_lists[size_t(type)];
     updated.reserve(std::min(old.size() + 1, maxCount));
-    updated.append(HistoryItem{path, QDateTime::currentDateTime()});
+    updated.append(HistoryItem{path, m_clock()});
     for (const HistoryItem& item : old) {
         if (updated.size() >= maxCount)
             break;
@@ -96,70 +201,86 @@ void History::clear(Type type)
 {
     if (type < 0 || type >= typeCount)
         return;
-    QMutexLocker lock(&m_mutex);
-    m_lists[size_t(type)].clear();
-    // On disk at once: a run that ends without saving must not bring it back.
-    saveItems(type);
+    clearTypes({type});
 }
 
 void History::clear()
 {
-    QMutexLocker lock(&m_mutex);
-    for (int type = 0; type < typeCount; ++type) {
+    QList<int> types;
+    for (int type = 0; type < typeCount; ++type)
+        types.append(type);
+    clearTypes(types);
+}
+
+void History::clearTypes(const QList<int>& types)
+{
+    const SharedListsLock lock;
+    QMutexLocker locker(&m_mutex);
+    QHash<QString, QDateTime> clearTimes = readClearTimes();
+    const QDateTime now = m_clock();
+    for (const int type : types) {
         m_lists[size_t(type)].clear();
-        saveItems(type);
-    }
-}
-
-void History::loadItems(int type)
-{
-    if (!isRecorded(type))
-        return;
-    QFile file(filePath(Type(type)));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QList<HistoryItem>& list = m_lists[size_t(type)];
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n'))
-            line.chop(1);
-        // The time never holds a ";", a path may.
-        const qsizetype separator = line.lastIndexOf(';');
-        if (separator <= 0)
+        m_storedLists[size_t(type)].clear();
+        if (!isRecorded(type))
             continue;
-        const QString path = FileNameCodec::decode(line.constData(), separator);
-        const QString time = QString::fromUtf8(line.mid(separator + 1));
-        list.append(HistoryItem{Path(path), QDateTime::fromString(time, timeFormat)});
+        m_clearTimes[size_t(type)] = now;
+        clearTimes.insert(fileNames[size_t(type)], now);
+        // On disk at once: a run that ends without saving must not bring it
+        // back, nor may another instance that ends later.
+        writeHistoryFile(filePath(Type(type)), {});
     }
+    writeClearTimes(clearTimes);
 }
 
-void History::saveItems(int type) const
+void History::loadItems(int type, const QHash<QString, QDateTime>& clearTimes)
 {
     if (!isRecorded(type))
         return;
-    // Written aside and renamed over the old file, so a crash or a full disk
-    // while saving leaves the previous history rather than half of it.
-    QSaveFile file(filePath(Type(type)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    m_lists[size_t(type)] = readHistoryFile(filePath(Type(type)));
+    m_storedLists[size_t(type)] = m_lists[size_t(type)];
+    m_clearTimes[size_t(type)] = clearTimes.value(fileNames[size_t(type)]);
+}
+
+void History::saveItems(int type, const QHash<QString, QDateTime>& clearTimes) const
+{
+    if (!isRecorded(type))
         return;
-    bool written = true;
+    // The uses of this instance: what it did not read from the file.
+    QHash<Path, QList<QDateTime>> read;
+    for (const HistoryItem& item : m_storedLists[size_t(type)])
+        read[item.path].append(item.time);
+    // A clear by another instance since this one read the file takes the
+    // uses before it with it.
+    const QDateTime clearTime = clearTimes.value(fileNames[size_t(type)]);
+    const bool clearedSince = clearTime.isValid() && clearTime != m_clearTimes[size_t(type)];
+    QList<HistoryItem> uses;
     for (const HistoryItem& item : m_lists[size_t(type)]) {
-        const QString text = item.path.asString();
-        // A line break inside a path would read back as other paths.
-        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        if (read.value(item.path).contains(item.time))
             continue;
-        if (!FileSystem::exists(item.path.toString()))
+        if (clearedSince && !isNewer(item.time, clearTime))
             continue;
-        // The path as the file system names it, so that a name that is not
-        // UTF-8 reads back as the same item.
-        const QByteArray line = FileNameCodec::encode(text) + ';' + item.time.toString(timeFormat).toUtf8() + '\n';
-        written = written && file.write(line) == line.size();
+        uses.append(item);
     }
-    // The data waits in a buffer: only a flush tells whether it reached the disk.
-    if (written && file.flush())
-        file.commit();
-    else
-        file.cancelWriting();
+
+    // Both newest first; an item on both sides keeps its latest use.
+    const QList<HistoryItem> stored = readHistoryFile(filePath(Type(type)));
+    QList<HistoryItem> merged;
+    QSet<Path> taken;
+    qsizetype u = 0;
+    qsizetype s = 0;
+    while (u < uses.size() || s < stored.size()) {
+        const bool takeUse = s >= stored.size() || (u < uses.size() && !isNewer(stored.at(s).time, uses.at(u).time));
+        const HistoryItem& item = takeUse ? uses.at(u++) : stored.at(s++);
+        if (!taken.contains(item.path)) {
+            taken.insert(item.path);
+            merged.append(item);
+        }
+    }
+    // Cut as adding cuts, when this instance added; a list another instance
+    // left long stays so.
+    if (!uses.isEmpty())
+        merged = merged.mid(0, std::max(1, CorePreferences::historyItemMaxCount.value()));
+    writeHistoryFile(filePath(Type(type)), merged);
 }
 
 }

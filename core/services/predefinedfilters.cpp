@@ -3,8 +3,10 @@
 #include "core/services/coreservices.h"
 #include "core/services/preferencekeys.h"
 
+#include <QSettings>
 #include <QVariantList>
 
+#include <functional>
 #include <utility>
 
 namespace OB {
@@ -12,6 +14,39 @@ namespace OB {
 namespace {
 
 const QString settingsKey = QStringLiteral("Preferences/Filters");
+
+QList<PredefinedFilter> defaultFilters()
+{
+    // Names are not translated: list filters refer to them by name.
+    return {
+        PredefinedFilter(QStringLiteral("Folders"), PredefinedFilter::Folder, {}),
+        PredefinedFilter(QStringLiteral("Files"), PredefinedFilter::File, {}),
+        PredefinedFilter(QStringLiteral("Text files"), PredefinedFilter::ByMime, {QStringLiteral("text")}),
+        PredefinedFilter(QStringLiteral("Binary files"), PredefinedFilter::ByMime, {QStringLiteral("-text")}),
+        PredefinedFilter(QStringLiteral("Archives"), PredefinedFilter::Archive, {}),
+        PredefinedFilter(QStringLiteral("Images"), PredefinedFilter::ByMime, {QStringLiteral("image")}),
+        PredefinedFilter(QStringLiteral("Audios"), PredefinedFilter::ByMime, {QStringLiteral("audio")}),
+        PredefinedFilter(QStringLiteral("Videos"), PredefinedFilter::ByMime, {QStringLiteral("video")}),
+    };
+}
+
+QList<PredefinedFilter> filtersFromStored(const QVariant& value)
+{
+    QList<PredefinedFilter> filters;
+    const QVariantList list = value.toList();
+    for (const QVariant& element : list)
+        filters.append(PredefinedFilter::fromVariant(element));
+    return filters;
+}
+
+QVariant filtersToStored(const QList<PredefinedFilter>& filters)
+{
+    QVariantList list;
+    list.reserve(filters.size());
+    for (const PredefinedFilter& f : filters)
+        list.append(f.toVariant());
+    return list;
+}
 
 }
 
@@ -24,7 +59,7 @@ PredefinedFilters::PredefinedFilters(QObject* parent)
 
 const PredefinedFilter& PredefinedFilters::filter(const QString& name) const
 {
-    for (const PredefinedFilter& f : m_filters) {
+    for (const PredefinedFilter& f : m_filters.items()) {
         if (f.name() == name)
             return f;
     }
@@ -45,7 +80,7 @@ void PredefinedFilters::removeAt(int index)
 
 void PredefinedFilters::setFilter(int index, const PredefinedFilter& filter)
 {
-    m_filters[index] = filter;
+    m_filters.replace(index, filter);
     emit changed();
 }
 
@@ -57,40 +92,26 @@ void PredefinedFilters::swapFilters(int first, int second)
 
 void PredefinedFilters::reset()
 {
-    // Names are not translated: list filters refer to them by name.
-    m_filters = {
-        PredefinedFilter(QStringLiteral("Folders"), PredefinedFilter::Folder, {}),
-        PredefinedFilter(QStringLiteral("Files"), PredefinedFilter::File, {}),
-        PredefinedFilter(QStringLiteral("Text files"), PredefinedFilter::ByMime, {QStringLiteral("text")}),
-        PredefinedFilter(QStringLiteral("Binary files"), PredefinedFilter::ByMime, {QStringLiteral("-text")}),
-        PredefinedFilter(QStringLiteral("Archives"), PredefinedFilter::Archive, {}),
-        PredefinedFilter(QStringLiteral("Images"), PredefinedFilter::ByMime, {QStringLiteral("image")}),
-        PredefinedFilter(QStringLiteral("Audios"), PredefinedFilter::ByMime, {QStringLiteral("audio")}),
-        PredefinedFilter(QStringLiteral("Videos"), PredefinedFilter::ByMime, {QStringLiteral("video")}),
-    };
+    m_filters.assign(defaultFilters());
     emit changed();
 }
 
 void PredefinedFilters::load()
 {
     QSettings* settings = CoreServices::settings();
-    if (!settings->contains(settingsKey)) {
-        reset();
-        return;
-    }
-    const QVariantList list = settings->value(settingsKey).toList();
-    for (const QVariant& element : list)
-        m_filters.append(PredefinedFilter::fromVariant(element));
+    // Without a stored list the defaults stand in for it; a stored one is
+    // appended to what the list holds, which is nothing: it is loaded once.
+    if (settings->contains(settingsKey))
+        m_filters.setStored(m_filters.items() + filtersFromStored(settings->value(settingsKey)));
+    else
+        m_filters.setStored(defaultFilters());
     emit changed();
 }
 
 void PredefinedFilters::save()
 {
-    QVariantList list;
-    list.reserve(m_filters.size());
-    for (const PredefinedFilter& f : std::as_const(m_filters))
-        list.append(f.toVariant());
-    CoreServices::settings()->setValue(settingsKey, list);
+    m_filters.store(settingsKey, {&filtersToStored, &filtersFromStored, std::equal_to<PredefinedFilter>(),
+                                  &defaultFilters});
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/predefinedfilter.h"
+#include "core/services/sharedlist.h"
 
 #include <QList>
 #include <QObject>
@@ -11,6 +12,11 @@ namespace OB {
 // "Preferences/Filters". Created empty by the core object set and loaded by
 // the application; every change emits changed(), and saving is the caller's.
 // Indexes are the caller's to keep valid. Changed on the GUI thread only.
+//
+// Another instance on the same account keeps the same stored list: saving
+// puts this instance's additions, removals, edits and moves into the list
+// stored now (SharedList), where a filter is the same while its name, type,
+// values and shortcut are. The other's filters show here from the next start.
 class PredefinedFilters : public QObject
 {
     Q_OBJECT
@@ -18,9 +24,9 @@ class PredefinedFilters : public QObject
 public:
     explicit PredefinedFilters(QObject* parent = nullptr);
 
-    int count() const { return int(m_filters.size()); }
-    const QList<PredefinedFilter>& filters() const { return m_filters; }
-    const PredefinedFilter& filter(int index) const { return m_filters.at(index); }
+    int count() const { return int(m_filters.items().size()); }
+    const QList<PredefinedFilter>& filters() const { return m_filters.items(); }
+    const PredefinedFilter& filter(int index) const { return m_filters.items().at(index); }
     // The first filter of exactly this name (letter case counts), otherwise an
     // invalid filter without name, which matches nothing.
     const PredefinedFilter& filter(const QString& name) const;
@@ -41,7 +47,7 @@ signals:
     void changed();
 
 private:
-    QList<PredefinedFilter> m_filters;
+    SharedList<PredefinedFilter> m_filters;
     const PredefinedFilter m_emptyFilter;
 };
 

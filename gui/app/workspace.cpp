@@ -2,6 +2,8 @@
 
 #include "core/paths/logger.h"
 #include "core/services/history.h"
+#include "core/services/listmerge.h"
+#include "core/services/sharedlistslock.h"
 #include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/app/mainactions.h"
@@ -135,9 +137,11 @@ void Workspace::loadFromSettings()
     // A value the splitter does not understand leaves it as it is.
     restoreState(settings->value(splitterSettingsKey).toByteArray());
 
+    // Read in every mode: the tabs of this instance replace those it read
+    // (restored or not) when it stores its own.
+    m_storedTabs = settings->value(tabsSettingsKey).toStringList();
     if (tabsMode() == TabsMode::RestoreTabs) {
-        const QStringList texts = settings->value(tabsSettingsKey).toStringList();
-        for (const QString& text : texts)
+        for (const QString& text : std::as_const(m_storedTabs))
             insertTabButton(int(m_tabButtons.size()), Path::fromString(text, true));
         updateTabButtons();
     }
@@ -189,7 +193,13 @@ void Workspace::saveTabsToSettings()
     texts.reserve(m_tabButtons.size());
     for (const TabButton* button : std::as_const(m_tabButtons))
         texts.append(button->path().toString());
-    CoreObjects::settings()->setValue(tabsSettingsKey, texts);
+    // Another instance may have stored its tabs since: this one's added and
+    // closed tabs go into the list stored now. A tab is its folder.
+    SharedListsLock::updateSetting(tabsSettingsKey, [&](const QVariant& stored) {
+        return ListMerge::merge(m_storedTabs, texts, ListMerge::originsByEquality(m_storedTabs, texts),
+                                stored.toStringList());
+    });
+    m_storedTabs = texts;
 }
 
 void Workspace::addNewTab()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSplitter>
+#include <QStringList>
 
 namespace OB {
 
@@ -78,6 +79,8 @@ private:
     int m_activeTabIndex = -1;
     QString m_leftPathText;
     QString m_rightPathText;
+    // "TabPaths" as this instance last read or stored it.
+    QStringList m_storedTabs;
 };
 
 }

@@ -4,6 +4,7 @@
 #include "core/services/bookmarks.h"
 #include "core/services/commands.h"
 #include "core/services/preferencekeys.h"
+#include "core/services/sharedlistslock.h"
 #include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace OB {
@@ -90,6 +92,19 @@ static_assert(std::size(reservedStandardKeys) == 61);
 QString settingsKey(const Shortcut& shortcut)
 {
     return settingsKeyPattern.arg(shortcut.id);
+}
+
+// The user's keys as the store holds them: none while they are the defaults.
+QList<QKeySequence> storedForm(const Shortcut& shortcut)
+{
+    return shortcut.customShortcuts == shortcut.defaultShortcuts ? QList<QKeySequence>() : shortcut.customShortcuts;
+}
+
+// The entry's key in the store as it stands, whatever its form; none when absent.
+std::optional<QStringList> storedTexts(const QSettings& settings, const Shortcut& shortcut)
+{
+    const QString key = settingsKey(shortcut);
+    return settings.contains(key) ? std::optional(settings.value(key).toStringList()) : std::nullopt;
 }
 
 // What the parser makes of an unreadable text (empty, or an unknown key)
@@ -308,16 +323,32 @@ void ShortcutManager::resetShortcuts()
 void ShortcutManager::loadFromSettings()
 {
     QSettings& settings = *CoreObjects::settings();
-    for (Shortcut* shortcut : std::as_const(m_shortcuts))
+    m_storedShortcuts.clear();
+    for (Shortcut* shortcut : std::as_const(m_shortcuts)) {
         loadShortcut(settings, *shortcut);
+        m_storedShortcuts.insert(shortcut, {storedForm(*shortcut), storedTexts(settings, *shortcut)});
+    }
     emit shortcutsChanged();
 }
 
 void ShortcutManager::saveToSettings() const
 {
     QSettings& settings = *CoreObjects::settings();
-    for (const Shortcut* shortcut : m_shortcuts)
+    const SharedListsLock lock;
+    // What another instance wrote since this one read the store.
+    settings.sync();
+    for (const Shortcut* shortcut : m_shortcuts) {
+        // An entry whose keys did not change here is written only to put
+        // what this instance read into its form; a key that another instance
+        // wrote since stays as it is.
+        const auto stored = m_storedShortcuts.constFind(shortcut);
+        if (stored != m_storedShortcuts.cend() && stored->keys == storedForm(*shortcut)
+            && stored->texts != storedTexts(settings, *shortcut))
+            continue;
         saveShortcut(settings, *shortcut);
+        m_storedShortcuts.insert(shortcut, {storedForm(*shortcut), storedTexts(settings, *shortcut)});
+    }
+    settings.sync();
 }
 
 void ShortcutManager::loadShortcut(QSettings& settings, Shortcut& shortcut)
@@ -338,12 +369,13 @@ void ShortcutManager::loadShortcut(QSettings& settings, Shortcut& shortcut)
 void ShortcutManager::saveShortcut(QSettings& settings, const Shortcut& shortcut)
 {
     const QString key = settingsKey(shortcut);
-    if (shortcut.customShortcuts.isEmpty() || shortcut.customShortcuts == shortcut.defaultShortcuts) {
+    const QList<QKeySequence> keys = storedForm(shortcut);
+    if (keys.isEmpty()) {
         settings.remove(key);
         return;
     }
     QStringList texts;
-    for (const QKeySequence& sequence : shortcut.customShortcuts)
+    for (const QKeySequence& sequence : keys)
         texts.append(sequence.toString(QKeySequence::PortableText));
     settings.setValue(key, texts);
 }

@@ -2,11 +2,14 @@
 
 #include "gui/foundation/shortcut.h"
 
+#include <QHash>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QSettings;
@@ -23,7 +26,10 @@ struct Bookmark;
 // thread only.
 //
 // The user's keys are read from the store when the table is built and written
-// back when it is destroyed; at run time they change only in memory.
+// back when it is destroyed; at run time they change only in memory. Another
+// instance on the same account keeps the same keys: an entry whose keys did
+// not change here since they were read or written leaves the key as another
+// instance may have written it meanwhile.
 class ShortcutManager : public QObject
 {
     Q_OBJECT
@@ -133,6 +139,14 @@ private:
 
     QList<QKeySequence> m_reservedShortcuts;
     QList<Shortcut*> m_shortcuts;
+    // Each entry as last read from or written to the store: its user keys in
+    // the stored form, and the stored texts (none for an absent key).
+    struct StoredShortcut
+    {
+        QList<QKeySequence> keys;
+        std::optional<QStringList> texts;
+    };
+    mutable QHash<const Shortcut*, StoredShortcut> m_storedShortcuts;
 };
 
 }

@@ -3,7 +3,11 @@
 #include "unprivileged.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +70,42 @@ bool registerTestClass(const char* sourceFile, TestClassRun run, PieceRun runPie
 QStringList testClassArguments(const QStringList& arguments)
 {
     return QStringList{runningClass()} + arguments;
+}
+
+ChildRun runCurrentTestInChild(const QHash<QString, QString>& variables)
+{
+    const QString name = QString::fromLatin1(QTest::currentTestFunction());
+    QString function = name;
+    // The test library prints "name()" for a function without data rows.
+    QString passed = QStringLiteral("::") + name;
+    if (const char* tag = QTest::currentDataTag()) {
+        function += QLatin1Char(':') + QString::fromUtf8(tag);
+        passed += QLatin1Char('(') + QString::fromUtf8(tag) + QLatin1Char(')');
+    } else {
+        passed += QStringLiteral("()");
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), testClassArguments({function}));
+    ChildRun run;
+    if (!child.waitForFinished(240000)) {
+        child.kill();
+        child.waitForFinished();
+        run.output = "the child did not finish: " + child.readAll();
+        return run;
+    }
+    run.output = child.readAll();
+    // A skipped or missing function must not count as passed.
+    bool ran = false;
+    for (const QByteArray& line : run.output.split('\n'))
+        ran = ran || (line.startsWith("PASS   : ") && line.endsWith(passed.toUtf8()));
+    run.passed = ran && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return run;
 }
 
 int runTestProgram(int argc, char** argv)

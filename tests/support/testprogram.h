@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QString>
 #include <QStringList>
 
 // A test program holds the test classes of one folder; its first argument
@@ -20,6 +23,19 @@ bool registerTestClass(const char* sourceFile, TestClassRun run, PieceRun runPie
 // The arguments that start the running test class again in a new process of
 // this program, followed by the given ones (test functions, options).
 QStringList testClassArguments(const QStringList& arguments = {});
+
+// What the running test function (and its data row) did when it ran again in
+// a new process of this program.
+struct ChildRun
+{
+    bool passed = false;
+    QByteArray output;
+};
+
+// Runs the running test function (and its data row) again in a new process
+// of this program with these variables added to its environment; passed only
+// when the function ran there and passed.
+ChildRun runCurrentTestInChild(const QHash<QString, QString>& variables);
 
 // The main function of every test program.
 int runTestProgram(int argc, char** argv);

@@ -2,6 +2,7 @@
 #include "core/tasks/coreobjects.h"
 
 #include "archivertesthelpers.h"
+#include "otherinstance.h"
 #include "privatecore.h"
 #include "temptree.h"
 #include "testenvironment.h"
@@ -17,6 +18,7 @@ using OB::Bookmark;
 using OB::Bookmarks;
 using OB::CoreObjects;
 using OB::Path;
+using OB::Test::OtherInstance;
 using OB::Test::TempTree;
 
 namespace {
@@ -61,6 +63,29 @@ private:
         while (bookmarks()->count() > list.size())
             bookmarks()->remove(bookmarks()->items().first().path);
         QCOMPARE(bookmarks()->count(), list.size());
+    }
+
+    // "add <name>" (of the folder /data/<name>), "remove <name>", "rename
+    // <name> <new name>" or "move <from> <to>", as the editors do it.
+    bool change(const QString& what)
+    {
+        const QStringList words = what.split(QLatin1Char(' '));
+        const QString verb = words.value(0);
+        const int index = bookmarks()->findIndexByName(words.value(1), Qt::CaseSensitive);
+        if (verb == QLatin1String("add")) {
+            bookmarks()->addBookmark(makeBookmark(words.value(1), QStringLiteral("/data/") + words.value(1)));
+        } else if (verb == QLatin1String("remove") && index >= 0) {
+            bookmarks()->remove(bookmarks()->items().at(index).path);
+        } else if (verb == QLatin1String("rename") && index >= 0) {
+            Bookmark renamed = bookmarks()->items().at(index);
+            renamed.name = words.value(2);
+            bookmarks()->setBookmark(index, renamed);
+        } else if (verb == QLatin1String("move")) {
+            bookmarks()->move(words.value(1).toInt(), words.value(2).toInt());
+        } else {
+            return false;
+        }
+        return true;
     }
 
     bool storeHasKey()
@@ -374,6 +399,48 @@ private slots:
         restart();
         QCOMPARE(bookmarks()->items().at(0).path, Path::fromString(docs, true));
         QVERIFY(!bookmarks()->items().at(0).path.isArchived());
+    }
+
+    // Two runs of the program on one account: the other one (a process of
+    // its own) changes the bookmarks and ends while this one runs, then this
+    // one changes them. Nothing either did is lost, and nothing of the
+    // other's comes back for this one's list in memory.
+    void twoInstancesKeepEachOthersChanges_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QStringList>("stored");
+
+        QTest::newRow("added in both") << "add theirs" << "add mine" << QStringList{"A", "B", "C", "theirs", "mine"};
+        QTest::newRow("removed there, added here") << "remove B" << "add mine" << QStringList{"A", "C", "mine"};
+        QTest::newRow("added there, removed here") << "add theirs" << "remove B" << QStringList{"A", "C", "theirs"};
+        QTest::newRow("renamed in both") << "rename B Bee" << "rename C Sea" << QStringList{"A", "Bee", "Sea"};
+        QTest::newRow("added there, moved here") << "add theirs" << "move 2 0"
+                                                 << QStringList{"C", "A", "B", "theirs"};
+    }
+
+    void twoInstancesKeepEachOthersChanges()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, here);
+        QFETCH(QStringList, stored);
+        if (!OtherInstance::step().isEmpty()) {
+            m_core->restart(&OtherInstance::join);
+            QVERIFY(change(OtherInstance::step()));
+            return;
+        }
+
+        startWith({makeBookmark(QStringLiteral("A"), QStringLiteral("/a")),
+                   makeBookmark(QStringLiteral("B"), QStringLiteral("/b")),
+                   makeBookmark(QStringLiteral("C"), QStringLiteral("/c"))});
+        restart();
+        const OB::Test::ChildRun other = OtherInstance::run(there);
+        QVERIFY2(other.passed, other.output.constData());
+        // Read once: the other's change shows from the next start.
+        QCOMPARE(names(), (QStringList{"A", "B", "C"}));
+        QVERIFY(change(here));
+        restart();
+        QCOMPARE(names(), stored);
     }
 };
 

@@ -3,17 +3,20 @@
 #include "core/services/commands.h"
 #include "core/tasks/coreobjects.h"
 
+#include "otherinstance.h"
 #include "privatecore.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 
 using OB::Command;
 using OB::Commands;
 using OB::CoreObjects;
 using OB::Path;
+using OB::Test::OtherInstance;
 
 namespace {
 
@@ -48,11 +51,34 @@ private:
     std::unique_ptr<Commands> m_commands;
 
     // A fresh process: new store object on the same file, new command list.
-    void restart()
+    void restart(const std::function<void()>& whileStopped = {})
     {
         m_commands.reset();
-        m_core->restart();
+        m_core->restart(whileStopped);
         m_commands = std::make_unique<Commands>();
+    }
+
+    // "append <title>", "remove <title>", "edit <title> <new title>", "swap
+    // <first> <second>", or nothing, as the command center does it.
+    static bool change(const QString& what)
+    {
+        const QStringList words = what.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = words.value(0);
+        const int index = int(titles().indexOf(words.value(1)));
+        if (verb == QLatin1String("append")) {
+            Commands::append(makeCommand(words.value(1), words.value(1).toLower()));
+        } else if (verb == QLatin1String("remove") && index >= 0) {
+            Commands::removeAt(index);
+        } else if (verb == QLatin1String("edit") && index >= 0) {
+            Command edited = Commands::at(index);
+            edited.title = words.value(2);
+            Commands::setCommand(index, edited);
+        } else if (verb == QLatin1String("swap")) {
+            Commands::swapCommands(words.value(1).toInt(), words.value(2).toInt());
+        } else if (!verb.isEmpty()) {
+            return false;
+        }
+        return true;
     }
 
 private slots:
@@ -288,6 +314,53 @@ private slots:
         restart();
         Commands::load();
         QCOMPARE(titles(), QStringList({"A", "B"}));
+    }
+
+    // Two runs of the program on one account, each with its command center:
+    // the other one (a process of its own) saves its change and ends while
+    // this one runs, then this one's command center is hidden, which saves.
+    // Nothing either did is lost, and nothing of the other's comes back for
+    // this one's list in memory.
+    void twoInstancesKeepEachOthersChanges_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QStringList>("stored");
+
+        QTest::newRow("added in both") << "append theirs" << "append mine"
+                                       << QStringList{"A", "B", "C", "theirs", "mine"};
+        QTest::newRow("added there, nothing here") << "append theirs" << "" << QStringList{"A", "B", "C", "theirs"};
+        QTest::newRow("removed there, edited here") << "remove B" << "edit C Sea" << QStringList{"A", "Sea"};
+        QTest::newRow("edited there, removed here") << "edit B Bee" << "remove C" << QStringList{"A", "Bee"};
+        QTest::newRow("moved there, added here") << "swap 0 1" << "append mine" << QStringList{"B", "A", "C", "mine"};
+    }
+
+    void twoInstancesKeepEachOthersChanges()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, here);
+        QFETCH(QStringList, stored);
+        if (!OtherInstance::step().isEmpty()) {
+            restart(&OtherInstance::join);
+            Commands::load();
+            QVERIFY(change(OtherInstance::step()));
+            Commands::save();
+            return;
+        }
+
+        for (const QString& title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+            Commands::append(makeCommand(title, title.toLower()));
+        Commands::save();
+        restart();
+        Commands::load();
+        const OB::Test::ChildRun other = OtherInstance::run(there);
+        QVERIFY2(other.passed, other.output.constData());
+        QCOMPARE(titles(), QStringList({"A", "B", "C"}));
+        QVERIFY(change(here));
+        Commands::save();
+        restart();
+        Commands::load();
+        QCOMPARE(titles(), stored);
     }
 };
 

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <map>
+#include <memory>
+
 #include <sys/mount.h>
 
 using OB::CoreObjects;
@@ -42,10 +45,12 @@ QByteArray readFile(const QString& fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The lists and the times they were cleared.
 void removeHistoryFiles()
 {
-    for (int type = 0; type < History::typeCount; ++type)
-        QFile::remove(History::filePath(History::Type(type)));
+    QDir dir(OB::PathUtils::configDir());
+    for (const QString& name : dir.entryList({QStringLiteral("history-*")}, QDir::Files))
+        QVERIFY(dir.remove(name));
 }
 
 }
@@ -310,6 +315,62 @@ private slots:
             QCOMPARE(last, 0);
         }
         QCOMPARE(history.items(History::DirsUsed).size(), 10);
+    }
+
+    // Two runs of the program on one account, A and B, both started on a
+    // file that holds "old": "A+x" is a use of the file x in A, "A-clear" the
+    // Clear history of the list in A, "A-end" the end of A. A test clock goes
+    // on by a second at each step. Nothing either used is lost, and what one
+    // cleared stays cleared, however the other ends.
+    void twoInstances_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("stored"); // the file at the end, newest first
+
+        QTest::newRow("used in both") << "A+a B+b A-end B-end" << QStringList{"b", "a", "old"};
+        QTest::newRow("nothing used in one") << "A+a A-end B-end" << QStringList{"a", "old"};
+        QTest::newRow("the same item in both") << "B+x A+x B-end A-end" << QStringList{"x", "old"};
+        QTest::newRow("an old item used again") << "B+old A+a A-end B-end" << QStringList{"a", "old"};
+        QTest::newRow("cleared in one, used in the other after")
+            << "B+before A-clear B+after A+mine B-end A-end" << QStringList{"mine", "after"};
+        QTest::newRow("cleared in one that ends first")
+            << "B+before A-clear A+mine A-end B+after B-end" << QStringList{"after", "mine"};
+        QTest::newRow("cleared in one, the other ends last") << "B+before A-clear A-end B-end" << QStringList();
+    }
+
+    void twoInstances()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, stored);
+        OB::Test::TempTree tree;
+        for (const char* name : {"old", "a", "b", "x", "before", "after", "mine"})
+            QVERIFY(tree.makeFile(QLatin1String(name)));
+        const QString file = History::filePath(History::FilesOpened);
+        QVERIFY(writeFile(file, QFile::encodeName(tree.path("old")) + ";2024-01-02 03:04:05\n"));
+
+        QDateTime now(QDate(2030, 1, 1), QTime(0, 0));
+        const History::Clock clock = [&now] { return now; };
+        std::map<QChar, std::unique_ptr<History>> instances;
+        instances[QLatin1Char('A')] = std::make_unique<History>(nullptr, clock);
+        instances[QLatin1Char('B')] = std::make_unique<History>(nullptr, clock);
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            now = now.addSecs(1);
+            History* history = instances.at(step.at(0)).get();
+            const QString what = step.mid(1);
+            if (what == QLatin1String("-clear"))
+                history->clear(History::FilesOpened);
+            else if (what == QLatin1String("-end"))
+                instances.at(step.at(0)).reset();
+            else
+                history->addPath(Path(tree.path(what.mid(1))), History::FilesOpened);
+        }
+
+        QStringList names;
+        for (const QByteArray& line : readFile(file).split('\n')) {
+            if (!line.isEmpty())
+                names.append(Path(QFile::decodeName(line.left(line.lastIndexOf(';')))).name());
+        }
+        QCOMPARE(names, stored);
     }
 };
 

@@ -3,19 +3,22 @@
 #include "core/services/predefinedfilters.h"
 #include "core/tasks/coreobjects.h"
 
-#include "temptree.h"
+#include "otherinstance.h"
 #include "privatecore.h"
+#include "temptree.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 
 using OB::CoreObjects;
 using OB::Path;
 using OB::PredefinedFilter;
 using OB::PredefinedFilters;
+using OB::Test::OtherInstance;
 
 namespace {
 
@@ -55,7 +58,22 @@ private:
 
     PredefinedFilters* filters() { return CoreObjects::predefinedFilters(); }
 
-    void restart() { m_core->restart(); }
+    void restart(const std::function<void()>& whileStopped = {}) { m_core->restart(whileStopped); }
+
+    // "add <name>", "remove <name>" or nothing, as the filters editor does it.
+    bool change(const QString& what)
+    {
+        const QStringList words = what.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = words.value(0);
+        const int index = int(names(filters()->filters()).indexOf(words.value(1)));
+        if (verb == QLatin1String("add"))
+            filters()->addFilter(PredefinedFilter(words.value(1), PredefinedFilter::ByExtension, {words.value(1)}));
+        else if (verb == QLatin1String("remove") && index >= 0)
+            filters()->removeAt(index);
+        else if (!verb.isEmpty())
+            return false;
+        return true;
+    }
 
     Path item(const QString& rel) const { return Path(m_tree.path(rel)); }
 
@@ -322,6 +340,49 @@ private slots:
         filters()->reset();
         QCOMPARE(spy.count(), 5);
         QCOMPARE(names(filters()->filters()), defaultNames());
+    }
+
+    // Two runs of the program on one account, each with the filters editor,
+    // which saves after every change: the other one (a process of its own)
+    // changes the filters and ends while this one runs, then this one saves.
+    // Nothing either did is lost, and nothing of the other's comes back for
+    // this one's list in memory.
+    void twoInstancesKeepEachOthersChanges_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QStringList>("stored");
+
+        QTest::newRow("added in both") << "add Theirs" << "add Mine" << defaultNames() + QStringList{"Theirs", "Mine"};
+        QTest::newRow("removed there, saved here") << "remove Videos" << "" << defaultNames().mid(0, 7);
+        QStringList withoutFiles = defaultNames();
+        withoutFiles.removeOne(QStringLiteral("Files"));
+        QTest::newRow("added there, removed here") << "add Theirs" << "remove Files" << withoutFiles + QStringList{"Theirs"};
+    }
+
+    void twoInstancesKeepEachOthersChanges()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, here);
+        QFETCH(QStringList, stored);
+        if (!OtherInstance::step().isEmpty()) {
+            restart(&OtherInstance::join);
+            filters()->load();
+            QVERIFY(change(OtherInstance::step()));
+            filters()->save();
+            return;
+        }
+
+        // Both start from the defaults, which no one stored.
+        filters()->load();
+        const OB::Test::ChildRun other = OtherInstance::run(there);
+        QVERIFY2(other.passed, other.output.constData());
+        QCOMPARE(names(filters()->filters()), defaultNames());
+        QVERIFY(change(here));
+        filters()->save();
+        restart();
+        filters()->load();
+        QCOMPARE(names(filters()->filters()), stored);
     }
 };
 

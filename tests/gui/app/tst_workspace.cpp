@@ -15,6 +15,7 @@
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
+#include "otherinstance.h"
 #include "temptree.h"
 #include "unprivileged.h"
 
@@ -36,6 +37,7 @@ using OB::TabsMode;
 using OB::Workspace;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
+using OB::Test::OtherInstance;
 
 namespace {
 
@@ -189,6 +191,22 @@ class TestWorkspace : public OB::Test::GuiTest
         for (const QString& relative : relatives) {
             goTo(m_workspace->activePanel(), relative);
             m_actions->m_newTabAction->trigger();
+        }
+    }
+
+    // "add <folder>" in the active panel, "close <tab name>" or "close all".
+    void changeTabs(const QString& what)
+    {
+        const QStringList words = what.split(QLatin1Char(' '));
+        if (words.value(0) == QLatin1String("add")) {
+            goTo(m_workspace->activePanel(), words.value(1));
+            m_workspace->addNewTab();
+        } else if (what == QLatin1String("close all")) {
+            m_workspace->closeAllTabs();
+        } else {
+            const int index = int(tabNames(*m_workspace).indexOf(words.value(1)));
+            QVERIFY2(words.value(0) == QLatin1String("close") && index >= 0, qPrintable(what));
+            m_workspace->closeTab(index);
         }
     }
 
@@ -364,6 +382,53 @@ private slots:
             after = QStringList{dir("beta").toString(), dir("Gamma").toString(), dir("gone").toString(),
                                 dir("alpha").toString()};
         QCOMPARE(tabsInSettings(), after);
+    }
+
+    // Two runs of the program on one account, both with the stored tab
+    // Gamma: the other one (a process of its own) changes its tabs and ends
+    // while this one runs, then this one changes its own. Nothing either did
+    // is lost; this one's row shows its own tabs.
+    void twoInstancesKeepEachOthersTabs_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QStringList>("stored"); // the names of the stored tabs
+
+        QTest::newRow("added in both") << "add alpha" << "add beta" << QStringList{"alpha", "beta", "Gamma"};
+        QTest::newRow("closed there, added here") << "close Gamma" << "add beta" << QStringList{"beta"};
+        QTest::newRow("added there, closed here") << "add alpha" << "close Gamma" << QStringList{"alpha"};
+        QTest::newRow("added there, all closed here") << "add alpha" << "close all" << QStringList{"alpha"};
+    }
+
+    void twoInstancesKeepEachOthersTabs()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, here);
+        QFETCH(QStringList, stored);
+        if (!OtherInstance::step().isEmpty()) {
+            m_mainWindow.reset();
+            session().restart(&OtherInstance::join);
+            m_mainWindow = std::make_unique<OB::MainWindow>();
+            m_actions = new OB::MainActions(m_mainWindow.get());
+            startWorkspace();
+            changeTabs(OtherInstance::step());
+            return;
+        }
+
+        OB::CoreObjects::settings()->setValue(QStringLiteral("TabPaths"), QStringList{dir("Gamma").toString()});
+        startWorkspace();
+        // On disk, as an earlier run leaves it.
+        OB::CoreObjects::settings()->sync();
+        const OB::Test::ChildRun other = OtherInstance::run(there);
+        QVERIFY2(other.passed, other.output.constData());
+        QCOMPARE(tabNames(*m_workspace), QStringList{"Gamma"});
+        changeTabs(here);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList names;
+        for (const QString& text : tabsInSettings())
+            names.append(Path::fromString(text, true).name());
+        QCOMPARE(names, stored);
     }
 
     void tabsAreSortedByName()

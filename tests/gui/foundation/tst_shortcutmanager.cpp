@@ -5,6 +5,7 @@
 #include "gui/foundation/shortcutmanager.h"
 
 #include "guitestmain.h"
+#include "otherinstance.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,6 +16,7 @@
 using OB::CoreObjects;
 using OB::Shortcut;
 using OB::ShortcutManager;
+using OB::Test::OtherInstance;
 
 namespace {
 
@@ -442,16 +444,21 @@ private slots:
 
     void userKeysOutliveARestart()
     {
+        // Read at the start, then set to the defaults by the key editors.
+        store().setValue(storeKey("MoveTo"), QStringList{"F12"});
+        session().restart();
         ShortcutManager& m = manager();
+        QCOMPARE(m.m_moveTo.customShortcuts, keys("F12"));
         // As the key editors write them.
         m.m_folderContent.customShortcuts = keys("Ctrl+Return|Ctrl+Enter");
         m.m_preferences.customShortcuts = {QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_Comma),
                                            QKeySequence(Qt::CTRL | Qt::Key_Comma)};
         m.m_copyTo.customShortcuts = keys("Ctrl+K");
         m.m_moveTo.customShortcuts = m.m_moveTo.defaultShortcuts;
-        store().setValue(storeKey("MoveTo"), QStringList{"F12"});
-        // Written while the program runs: not read, and gone at exit.
+        // Written while the program runs, as another instance does: not read,
+        // and kept at exit, since this one did not change the entry.
         store().setValue(storeKey("Rename"), QStringList{"F11"});
+        QVERIFY(m.m_rename.customShortcuts.isEmpty());
 
         session().restart();
         ShortcutManager& next = manager();
@@ -462,9 +469,56 @@ private slots:
         QCOMPARE(next.m_copyTo.customShortcuts, keys("Ctrl+K"));
         QVERIFY(next.m_moveTo.customShortcuts.isEmpty());
         QVERIFY(!store().contains(storeKey("MoveTo")));
-        QVERIFY(next.m_rename.customShortcuts.isEmpty());
-        QVERIFY(!store().contains(storeKey("Rename")));
+        QCOMPARE(next.m_rename.customShortcuts, keys("F11"));
         QVERIFY(!store().contains(storeKey("Help")));
+    }
+
+    // Two runs of the program on one account, both started with the user's
+    // key Ctrl+1 for CopyTo: the other one (a process of its own) changes it
+    // and ends while this one runs, then this one changes a key or none and
+    // ends. An entry this one did not change keeps what the other made of it.
+    void twoInstancesKeepEachOthersKeys_data()
+    {
+        QTest::addColumn<QString>("there");  // CopyTo's keys there; nothing: the defaults
+        QTest::addColumn<QString>("here");   // "<identifier> <keys>", or nothing
+        QTest::addColumn<QString>("copyTo"); // the keys at the next start
+        QTest::addColumn<QString>("moveTo");
+
+        QTest::newRow("none changed here") << "Ctrl+K" << "" << "Ctrl+K" << "F6";
+        QTest::newRow("back to the defaults there") << "" << "" << "F5" << "F6";
+        QTest::newRow("another changed here") << "Ctrl+K" << "MoveTo F12" << "Ctrl+K" << "F12";
+        QTest::newRow("the same changed here") << "Ctrl+K" << "CopyTo Ctrl+J" << "Ctrl+J" << "F6";
+    }
+
+    void twoInstancesKeepEachOthersKeys()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, here);
+        QFETCH(QString, copyTo);
+        QFETCH(QString, moveTo);
+        if (!OtherInstance::step().isEmpty()) {
+            session().restart(&OtherInstance::join);
+            QCOMPARE(manager().m_copyTo.customShortcuts, keys("Ctrl+1"));
+            manager().m_copyTo.customShortcuts = keys(there);
+            // The end of the session is the end of that run, which writes.
+            return;
+        }
+
+        manager().m_copyTo.customShortcuts = keys("Ctrl+1");
+        session().restart();
+        const OB::Test::ChildRun other = OtherInstance::run(QStringLiteral("other"));
+        QVERIFY2(other.passed, other.output.constData());
+        QCOMPARE(manager().m_copyTo.customShortcuts, keys("Ctrl+1"));
+        if (!here.isEmpty()) {
+            const QStringList words = here.split(QLatin1Char(' '));
+            const auto it = std::find_if(manager().shortcuts().cbegin(), manager().shortcuts().cend(),
+                                         [&](const Shortcut* s) { return s->id == words.at(0); });
+            QVERIFY(it != manager().shortcuts().cend());
+            (*it)->customShortcuts = keys(words.at(1));
+        }
+        session().restart();
+        QCOMPARE(manager().m_copyTo.currentShortcuts(), keys(copyTo));
+        QCOMPARE(manager().m_moveTo.currentShortcuts(), keys(moveTo));
     }
 
     void bindShortcutFollowsTheEntry()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "testprogram.h"
+
 #include <QTest>
 
 namespace OB::Test {
@@ -12,11 +12,7 @@ namespace OB::Test {
 class ScaledChild
 {
 public:
-    struct Outcome
-    {
-        bool passed = false;
-        QByteArray output;
-    };
+    using Outcome = ChildRun;
 
     // True inside such a child.
     static bool isChild();
