@@ -980,6 +980,11 @@ bool FileSystem::isValidName(const QString&)
     return true;
 }
 
+QString FileSystem::errorText(int error)
+{
+    return qt_error_string(error) + QLatin1Char('.');
+}
+
 FileSystem::DriveType FileSystem::getDriveType(const QString& rootPath)
 {
     return rootPath == QLatin1String("/") ? RootDrive : UnknownDrive;

@@ -165,6 +165,9 @@ public:
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
     static bool isValidName(const QString& name);
+    // The system's words for why a call failed (an errno value), as a
+    // sentence to follow a message: "File name too long.".
+    static QString errorText(int error);
     static DriveType getDriveType(const QString& rootPath);
     static QString getDriveTypeName(DriveType type);
 
