@@ -488,6 +488,8 @@ private slots:
 
         const QString link = file("P/X/" + name);
         LinkAttempt attempt;
+        QString text;
+        QString shown;
         {
             CreateLinkDialog dialog(this->target(target), dir("Q/Y"), nullptr);
             setRelative(dialog, true);
@@ -495,8 +497,8 @@ private slots:
             attempt.texts = textsOf(accept(dialog, answers, [&] {
                 attempt.accepted = dialog.result() == QDialog::Accepted;
                 if (attempt.accepted) {
-                    QCOMPARE(dialog.targetPath(), written);
-                    QCOMPARE(shownTarget(dialog), written);
+                    text = dialog.targetPath();
+                    shown = shownTarget(dialog);
                     attempt.made = OB::Operations::createLink(dialog.linkPath(), dialog.targetPath(),
                                                               dialog.replacesExisting(), nullptr);
                 }
@@ -504,6 +506,8 @@ private slots:
         }
         QCOMPARE(attempt.texts, texts);
         QCOMPARE(attempt.made, !written.isEmpty());
+        QCOMPARE(text, written);
+        QCOMPARE(shown, written);
         if (written.isEmpty()) {
             // Nothing replaced: the item is as it was.
             QCOMPARE(OB::Test::readFile(file("P/X/cfg")), QByteArray("old"));

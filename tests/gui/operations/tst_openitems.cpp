@@ -766,6 +766,8 @@ private slots:
         const MessageBoxIcons icons;
         Operations::editText(path, path.parent(), m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        const QList<OB::FileViewerWindow*> windows = viewerWindows();
+        const auto closeViewers = qScopeGuard([&windows] { qDeleteAll(windows); });
         QCOMPARE(answerer.seen().size(), 1);
         // A warning: the editor chosen did not start.
         QCOMPARE(icons.shown, QList<QStyle::StandardPixmap>{QStyle::SP_MessageBoxWarning});
@@ -779,10 +781,8 @@ private slots:
         QCOMPARE(vi.calls().size(), 0);
         QCOMPARE(recorded(History::FilesEdited), QStringList{path.toString()});
 
-        const QList<OB::FileViewerWindow*> windows = viewerWindows();
         QCOMPARE(windows.size(), 1);
-        const QPointer<OB::FileViewerWindow> viewer = windows.first();
-        const auto closeViewer = qScopeGuard([&viewer] { delete viewer.data(); });
+        OB::FileViewerWindow* viewer = windows.first();
         QCOMPARE(viewer->filePath(), path);
         QVERIFY(viewer->isTextMode());
         auto* edit = qobject_cast<QPlainTextEdit*>(viewer->currentView());
