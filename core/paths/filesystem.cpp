@@ -747,6 +747,22 @@ QString FileSystem::resolvedPath(const QString& path)
     return resolved ? FileNameCodec::decode(resolved.get(), qsizetype(std::strlen(resolved.get()))) : QString();
 }
 
+QString FileSystem::resolvedPathSoFar(const QString& path)
+{
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    for (;;) {
+        const QString resolved = resolvedPath(existing);
+        if (!resolved.isEmpty())
+            return rest.isEmpty() ? resolved : QDir::cleanPath(resolved + QLatin1Char('/') + rest);
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return QDir::cleanPath(path);
+        rest = rest.isEmpty() ? existing.mid(slash + 1) : existing.mid(slash + 1) + QLatin1Char('/') + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+}
+
 bool FileSystem::leadsTo(const QString& from, const QString& item)
 {
     const QByteArray source = withoutTrailingSlashes(enc(from));
@@ -949,6 +965,11 @@ bool FileSystem::isDirEmpty(const QString& path)
 bool FileSystem::isValidName(const QString&)
 {
     return true;
+}
+
+QString FileSystem::errorText(int error)
+{
+    return qt_error_string(error) + QLatin1Char('.');
 }
 
 FileSystem::DriveType FileSystem::getDriveType(const QString& rootPath)

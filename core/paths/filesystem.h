@@ -114,6 +114,9 @@ public:
     // The path with every link in it followed, as the system resolves it;
     // empty when some part of it cannot be resolved.
     static QString resolvedPath(const QString& path);
+    // The same for a path whose end need not exist yet: resolved up to the
+    // nearest part that exists, the rest as it stands.
+    static QString resolvedPathSoFar(const QString& path);
     // Whether the item at `item` (not followed) is the one at `from` or, when
     // `from` is a link, meets the way it leads (wayMeets()). A copy of the link
     // put in the place of such an item would lead to itself or to nothing.
@@ -157,6 +160,9 @@ public:
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
     static bool isValidName(const QString& name);
+    // The system's words for why a call failed (an errno value), as a
+    // sentence to follow a message: "File name too long.".
+    static QString errorText(int error);
     static DriveType getDriveType(const QString& rootPath);
     static QString getDriveTypeName(DriveType type);
 

@@ -87,9 +87,11 @@ QRegularExpression TextMatching::createRegularExpression(const TextSearchParams&
                                                             : QRegularExpression::CaseInsensitiveOption);
 }
 
-QString TextMatching::escapeBrackets(QString text)
+QString TextMatching::escapeForRenameExpression(QString text)
 {
-    return text.replace(QLatin1Char('['), QStringLiteral("\\["))
+    // The backslashes first, so that those put in front of brackets stay single.
+    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('['), QStringLiteral("\\["))
         .replace(QLatin1Char(']'), QStringLiteral("\\]"));
 }
 

@@ -23,7 +23,9 @@ public:
     static QRegularExpression quickFilterRegExp(QString text);
     static QString quickFilterToolTip(QString text);
     static QRegularExpression createRegularExpression(const TextSearchParams& params);
-    static QString escapeBrackets(QString text);
+    // The text as a rename expression reads it literally: every backslash
+    // and square bracket escaped with a backslash.
+    static QString escapeForRenameExpression(QString text);
 };
 
 }

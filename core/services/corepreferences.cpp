@@ -163,6 +163,8 @@ CorePreferences::CorePreferences(QObject* parent)
 {
     PreferenceKeys::declare(dateFormatKey, &PreferenceKeys::holds<QString>);
     PreferenceKeys::declare(timeFormatKey, &PreferenceKeys::holds<QString>);
+    PreferenceKeys::declareTextLength(dateFormatKey, maxFormatLength);
+    PreferenceKeys::declareTextLength(timeFormatKey, maxFormatLength);
     PreferenceKeys::declare(disabledArchiveFormatsKey, &PreferenceKeys::holdsTexts);
     PreferenceKeys::declare(disabledImageFormatsKey, &PreferenceKeys::holdsTexts);
     // An import of preferences is held to the entries of their lists.

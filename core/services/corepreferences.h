@@ -71,6 +71,9 @@ public:
     static void load();
     static void reset();
 
+    // The longest custom date or time format: no format needs more, and
+    // every date or time shown is as long as its format.
+    static constexpr qsizetype maxFormatLength = 1000;
     // Custom formats in the program's own letters ("yyyy-mm-dd", "hh:mm").
     static QString customDateFormat();
     static QString customTimeFormat();

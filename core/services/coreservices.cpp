@@ -48,6 +48,11 @@ QSettings* CoreServices::settings()
     return &instance()->m_settings;
 }
 
+SettingsStore* CoreServices::settingsStore()
+{
+    return &instance()->m_settings;
+}
+
 QThread* CoreServices::serviceThread()
 {
     return &instance()->m_serviceThread;

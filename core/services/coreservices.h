@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/settingsstore.h"
 #include "cpputils/singleton.h"
 
 #include <QObject>
@@ -32,6 +33,8 @@ class CoreServices : public Singleton<CoreServices>, public QObject
 public:
     // Each valid only while the one instance exists.
     static QSettings* settings();
+    // The same store, for what watches its writes.
+    static SettingsStore* settingsStore();
     static QThread* serviceThread();
     static Bookmarks* bookmarks();
     static Broadcast* broadcast();
@@ -47,7 +50,7 @@ protected:
     void stopServiceThread();
 
 private:
-    QSettings m_settings;
+    SettingsStore m_settings;
     std::unique_ptr<CorePreferences> m_corePreferences;
     std::unique_ptr<Bookmarks> m_bookmarks;
     std::unique_ptr<Broadcast> m_broadcast;

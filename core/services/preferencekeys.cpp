@@ -1,6 +1,7 @@
 #include "core/services/preferencekeys.h"
 
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -17,6 +18,7 @@ struct Range
     double minimum = 0;
     double maximum = 0;
     std::optional<double> off;
+    double offValue = 0;
 };
 
 struct Registry
@@ -25,7 +27,38 @@ struct Registry
     QHash<QString, PreferenceKeys::Check> checks;
     QSet<QString> programs;
     QHash<QString, Range> ranges;
+    QHash<QString, qsizetype> textLengths;
 };
+
+// The longest text in the value, lists and maps gone through.
+qsizetype longestText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().size();
+    case QMetaType::QStringList: {
+        qsizetype longest = 0;
+        for (const QString& text : value.toStringList())
+            longest = std::max(longest, text.size());
+        return longest;
+    }
+    case QMetaType::QVariantList: {
+        qsizetype longest = 0;
+        for (const QVariant& item : value.toList())
+            longest = std::max(longest, longestText(item));
+        return longest;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        qsizetype longest = 0;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            longest = std::max({longest, it.key().size(), longestText(it.value())});
+        return longest;
+    }
+    default:
+        return 0;
+    }
+}
 
 // A bound as the store keeps it: a whole number as one.
 QVariant boundValue(double bound)
@@ -64,15 +97,24 @@ void PreferenceKeys::declare(const QString& key, Check check)
     r.checks.insert(key, check);
 }
 
+void PreferenceKeys::declareTextLength(const QString& key, qsizetype maximum)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    r.textLengths.insert(key, std::min(maximum, maxTextLength));
+}
+
 bool PreferenceKeys::accepts(const QString& key, const QVariant& value)
 {
     Check check = nullptr;
+    qsizetype maximum = maxTextLength;
     {
         Registry& r = registry();
         QMutexLocker locker(&r.mutex);
         check = r.checks.value(key);
+        maximum = r.textLengths.value(key, maxTextLength);
     }
-    return check && check(value);
+    return check && longestText(value) <= maximum && check(value);
 }
 
 void PreferenceKeys::declareProgram(const QString& key)
@@ -89,11 +131,12 @@ bool PreferenceKeys::isProgram(const QString& key)
     return r.programs.contains(key);
 }
 
-void PreferenceKeys::declareRange(const QString& key, double minimum, double maximum, std::optional<double> off)
+void PreferenceKeys::declareRange(const QString& key, double minimum, double maximum, std::optional<double> off,
+                                  std::optional<double> offValue)
 {
     Registry& r = registry();
     QMutexLocker locker(&r.mutex);
-    r.ranges.insert(key, Range{minimum, maximum, off});
+    r.ranges.insert(key, Range{minimum, maximum, off, offValue.value_or(off.value_or(0))});
 }
 
 QVariant PreferenceKeys::clamped(const QString& key, const QVariant& value)
@@ -110,8 +153,9 @@ QVariant PreferenceKeys::clamped(const QString& key, const QVariant& value)
     if (!holdsNumber(value))
         return value;
     const double number = value.toDouble();
+    // Any value that means off becomes the one the page offers for it.
     if (range.off && number <= *range.off)
-        return value;
+        return number == range.offValue ? value : boundValue(range.offValue);
     if (number < range.minimum)
         return boundValue(range.minimum);
     if (number > range.maximum)

@@ -23,9 +23,18 @@ public:
     // Whether a value, as outside data gives it, can serve the key.
     using Check = bool (*)(const QVariant& value);
 
+    // The longest text a preference takes, in UTF-16 code units: as much
+    // as a line edit of the preference pages holds (the toolkit's default
+    // limit). A value from outside with a longer text, also inside a list or
+    // a map, is none the program can use (a name, a path, a definition).
+    static constexpr qsizetype maxTextLength = 32767;
+
     // A later declaration of the same key replaces the earlier one.
     static void declare(const QString& key, Check check);
-    // Declared, and the value passes the key's check.
+    // Texts of the key are held to a shorter length than maxTextLength.
+    static void declareTextLength(const QString& key, qsizetype maximum);
+    // Declared, the value passes the key's check, and none of its texts is
+    // longer than the key takes.
     static bool accepts(const QString& key, const QVariant& value);
 
     // The key's value names a program or a command line that is started: it
@@ -34,11 +43,13 @@ public:
     static bool isProgram(const QString& key);
     // The numbers the key's page offers run from `minimum` to `maximum`; when
     // `off` is given (below the range), a value at or below it means "off" or
-    // "never" and is one of them too.
+    // "never", which the page offers as `offValue` (`off` itself when not
+    // given).
     static void declareRange(const QString& key, double minimum, double maximum,
-                             std::optional<double> off = std::nullopt);
-    // A number of the key brought into its range (the nearer end), when the
-    // key has one and the value is a number outside it; else the value as it is.
+                             std::optional<double> off = std::nullopt, std::optional<double> offValue = std::nullopt);
+    // A number of the key brought into its range (the nearer end), or to its
+    // "off" value when it means off, when the key has a range and the value is
+    // a number the page does not offer; else the value as it is.
     static QVariant clamped(const QString& key, const QVariant& value);
 
     // The value converts to T as the store would give it back: a text in a

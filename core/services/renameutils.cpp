@@ -203,6 +203,15 @@ RenameParseResult RenameTerm::parse(const QString& text, int& pos)
     return {};
 }
 
+RenameParseResult RenameTerm::parseExpression(const QString& text)
+{
+    int pos = 0;
+    const RenameParseResult result = parse(text, pos);
+    if (result.isOk() && pos < text.size())
+        return {RenameParseResult::UnexpectedCharacter, pos};
+    return result;
+}
+
 const QHash<QString, int>& RenameRule::ruleDefinitions()
 {
     static const QHash<QString, int> rules = {

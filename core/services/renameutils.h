@@ -77,7 +77,11 @@ class RenameTerm : public RenameNode
 {
 public:
     QString eval(const Path& path, int index) const override;
+    // Stops at a ":" or "]" that ends a rule's parameter.
     RenameParseResult parse(const QString& text, int& pos) override;
+    // The whole text as an expression: a ":" or "]" that would end the term
+    // before the end of the text is an unexpected character there.
+    RenameParseResult parseExpression(const QString& text);
 };
 
 // One bracketed rule with its parameters (each a term).

@@ -74,8 +74,7 @@ QStringList RenameUtils::renameItemsSimple(const Paths& paths, const QString& pa
 QStringList RenameUtils::renameItems(const Paths& paths, const QString& expression, QString* error)
 {
     RenameTerm term;
-    int pos = 0;
-    const RenameParseResult parsed = term.parse(expression, pos);
+    const RenameParseResult parsed = term.parseExpression(expression);
     if (!parsed.isOk()) {
         // Renaming every item to the text before the error would be a surprise.
         if (error)

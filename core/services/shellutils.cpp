@@ -11,7 +11,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStringList>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace OB {
 
@@ -87,6 +91,23 @@ bool ShellUtils::openTerminal(const QString& terminal, const QString& workingDir
 
 namespace {
 
+// Why the program did not start, naming it: the toolkit says no more than
+// "execvp: No such file or directory" for one that is not there.
+QString startFailure(const QString& program, const QProcess& process)
+{
+    if (process.error() == QProcess::FailedToStart) {
+        if (!program.contains(QLatin1Char('/'))) {
+            if (QStandardPaths::findExecutable(program).isEmpty())
+                return QObject::tr("No program \"%1\" is found on the search path (PATH).").arg(program);
+        } else if (QFileInfo(program).isDir()) {
+            return QObject::tr("\"%1\" is a folder, not a program.").arg(program);
+        } else if (::access(FileNameCodec::encode(program).constData(), X_OK) != 0) {
+            return QStringLiteral("\"%1\": %2").arg(program, FileSystem::errorText(errno));
+        }
+    }
+    return process.errorString();
+}
+
 // The watched programs still running. Kept for the whole process and never
 // deleted with it: a program still open when this one ends goes on running,
 // and deleting its process object would end it.
@@ -123,7 +144,7 @@ bool ShellUtils::startWatched(const QString& program, const QStringList& argumen
     process->start(QIODevice::NotOpen);
     if (!process->waitForStarted(startTimeoutMs)) {
         if (why)
-            *why = process->errorString();
+            *why = startFailure(program, *process);
         delete process;
         FileSystem::forceDeleteFile(errors);
         return false;

@@ -64,7 +64,7 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
     // left); not for a source that is no regular file, which it calls an
     // invalid argument.
     if (reason.isEmpty() && error != 0 && error != EINVAL)
-        reason = qt_error_string(error) + QLatin1Char('.');
+        reason = FileSystem::errorText(error);
     if (!reason.isEmpty())
         issue.message += QLatin1Char(' ') + reason;
     if (!issue.hasDetails()) {

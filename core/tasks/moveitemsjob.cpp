@@ -139,27 +139,36 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
         return CoreTaskUtils::settleTargetAtAct(task(), info) ? Try::Again : Try::GiveUp;
     };
     const auto describe = [&](JobIssue& issue) {
-        issue.message = isRename ? QObject::tr("Item cannot be renamed.") : QObject::tr("Item cannot be moved.");
-        issue.message += QLatin1Char(' ');
+        QString reason;
         const bool denied = moveError == EACCES || moveError == EPERM || moveError == EROFS;
         const Path targetDir = info.target.parent();
         const Path sourceDir = source.parent();
         if (denied && !FileSystem::isWritable(targetDir.toString())) {
-            issue.message += Texts::get(Texts::Id::TargetLocationNotWritable);
+            reason = Texts::get(Texts::Id::TargetLocationNotWritable);
             issue.addDetail(Texts::get(Texts::Id::TargetLocation), targetDir);
         } else if (denied && !FileSystem::isWritable(sourceDir.toString())) {
-            issue.message += QObject::tr("Source location is not writable.");
+            reason = QObject::tr("Source location is not writable.");
             issue.addDetail(Texts::get(Texts::Id::SourceLocation), sourceDir);
         } else if (!FileSystem::isValidName(info.target.name())) {
-            issue.message += QObject::tr("Target name is not valid.");
+            reason = QObject::tr("Target name is not valid.");
             issue.addDetail(Texts::get(Texts::Id::Target), info.target);
         } else if (denied) {
-            issue.message += Texts::get(Texts::Id::AccessDenied);
+            reason = Texts::get(Texts::Id::AccessDenied);
+            issue.addDetail(source);
+        } else if (moveError == EBUSY || moveError == ETXTBSY) {
+            reason = QObject::tr("It may currently be in use.");
             issue.addDetail(source);
         } else {
-            issue.message += QObject::tr("It may currently be in use.");
+            // The system's own words (a name too long, a full disk), with
+            // the target beside the source.
+            if (moveError != 0)
+                reason = FileSystem::errorText(moveError);
             issue.addDetail(source);
+            issue.addDetail(Texts::get(Texts::Id::Target), info.target);
         }
+        issue.message = isRename ? QObject::tr("Item cannot be renamed.") : QObject::tr("Item cannot be moved.");
+        if (!reason.isEmpty())
+            issue.message += QLatin1Char(' ') + reason;
     };
     return CoreTaskUtils::repeatStep(this, Solution::SkipCopyErrors, moveOnce, describe)
         == CoreTaskUtils::StepOutcome::Done;

@@ -18,6 +18,7 @@
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/navigator.h"
 #include "gui/foundation/preferences.h"
+#include "gui/foundation/settingssavewarning.h"
 #include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/thumbnailprovider.h"
 #include "gui/foundation/widgetutils.h"
@@ -130,6 +131,8 @@ Application::~Application()
     m_imageViewerPreferences.reset();
     // Writes the thumbnail-mode folders and the sorting file.
     m_preferences.reset();
+    // No box once the windows are gone: a last failed write is logged.
+    m_settingsSaveWarning.reset();
     // Stops the service thread, deletes the instance's temporary folder and
     // writes the settings store last.
     m_coreObjects.reset();
@@ -140,6 +143,8 @@ void Application::initialize()
 {
     Services& shared = services();
     m_coreObjects = std::make_unique<CoreObjects>(nullptr);
+    // A change that cannot be saved is told while the user can still act.
+    m_settingsSaveWarning = std::make_unique<SettingsSaveWarning>(CoreObjects::settingsStore());
     // Before this instance's folder exists, which createLockFile makes.
     QStringList leftovers;
     const ArchiveUpdater::KeptCopies kept = cleanupStaleTempDirs(&leftovers);

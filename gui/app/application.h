@@ -24,6 +24,7 @@ class IconProvider;
 class ImageViewerPreferences;
 class PathButtonDragHandler;
 class Preferences;
+class SettingsSaveWarning;
 class ShortcutManager;
 class ThumbnailProvider;
 class Translator;
@@ -122,6 +123,7 @@ private:
     static bool handleAmbiguousShortcut(const QShortcutEvent* event);
 
     std::unique_ptr<CoreObjects> m_coreObjects;
+    std::unique_ptr<SettingsSaveWarning> m_settingsSaveWarning;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<ImageViewerPreferences> m_imageViewerPreferences;
     std::unique_ptr<ThumbnailProvider> m_thumbnailProvider;

@@ -5,6 +5,7 @@
 #include "core/paths/serviceaddresses.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
+#include "core/services/settingsstore.h"
 #include "core/tasks/coreobjects.h"
 #include "cpputils/qtut.h"
 #include "gui/app/application.h"
@@ -568,8 +569,9 @@ void VersionUpdater::startUpdatedProgram(const QString& executable, const QStrin
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(startedVariable), marker);
-    // What it reads at its start must be on the disk first.
-    settings->sync();
+    // What it reads at its start must be on the disk first (a failure is
+    // told as for every write of the store).
+    CoreObjects::settingsStore()->save();
     qint64 pid = 0;
     if (!Operations::startApplication(mainWindow(), environment, &pid)) {
         QFile::remove(marker);

@@ -44,12 +44,21 @@ bool takesTargetsPlace(const Path& link, const Path& target)
     return link.name() == target.name() || FileSystem::isSameItem(link.toString(), target.toString());
 }
 
-// The item at the link's place is on the way the link's text names: what the
-// target leads to, a link or folder passed on the way there, or a folder that
-// holds its end. Replacing it would leave a loop and lose the item.
-bool replacesWhatTargetLeadsTo(const Path& link, const Path& target)
+// Where the text of a link made in `folder` leads: a relative one climbs its
+// ".." from where the folder really lies, every link in its path followed.
+QString placeNamedBy(const QString& text, const QString& folder)
 {
-    return FileSystem::wayMeets(target.toString(), link.toString());
+    if (QDir::isAbsolutePath(text))
+        return text;
+    return QDir::cleanPath(FileSystem::resolvedPathSoFar(folder) + QLatin1Char('/') + text);
+}
+
+// The item at the link's place is on the way the link's text names: what the
+// text leads to, a link or folder passed on the way there, or a folder that
+// holds its end. Replacing it would leave a loop and lose the item.
+bool replacesWhatTextLeadsTo(const Path& link, const QString& text)
+{
+    return FileSystem::wayMeets(placeNamedBy(text, link.parent().toString()), link.toString());
 }
 
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
@@ -121,19 +130,33 @@ Path CreateLinkDialog::linkPath() const
     return m_linkFolder.isNull() ? Path() : m_linkFolder.childFile(m_linkName);
 }
 
+QString CreateLinkDialog::linkText(const QString& folder) const
+{
+    QString text = m_target.toFormattedPath();
+    if (m_relativeBox->isChecked()) {
+        // From where the folder and the target really lie: through a link to
+        // a folder, the system climbs ".." from the folder it leads to.
+        const Path parent = m_target.parent();
+        const QString target =
+            parent.isNull() ? text
+                            : FileSystem::resolvedPathSoFar(parent.toString()) + QLatin1Char('/') + m_target.name();
+        text = QDir(FileSystem::resolvedPathSoFar(folder)).relativeFilePath(QDir::cleanPath(target));
+    }
+    return text.replace(QLatin1Char('/'), Path::nativeSeparator());
+}
+
+void CreateLinkDialog::setTargetText(const QString& text)
+{
+    m_targetText = text;
+    m_targetLabel->setText(FileNameCodec::displayText(text));
+}
+
 void CreateLinkDialog::updateControls()
 {
     const QString location = m_locationEdit->text();
-    QString text = m_target.toFormattedPath();
-    if (m_relativeBox->isChecked()) {
-        // Against the folder the link will be made in, not the text as typed:
-        // "~/links" names the home's "links", not a folder called "~".
-        const QString folder = PathUtils::normalizePath(location.trimmed(), Path());
-        text = QDir(folder).relativeFilePath(text);
-    }
-    text.replace(QLatin1Char('/'), Path::nativeSeparator());
-    m_targetText = text;
-    m_targetLabel->setText(FileNameCodec::displayText(text));
+    // Against the folder the link will be made in, not the text as typed:
+    // "~/links" names the home's "links", not a folder called "~".
+    setTargetText(linkText(PathUtils::normalizePath(location.trimmed(), Path())));
     m_createButton->setEnabled(!m_nameBox->currentText().isEmpty() && !location.isEmpty()
                                && Path::isAbsolutePath(location));
 }
@@ -165,9 +188,12 @@ void CreateLinkDialog::accept()
     if (linkFolder.isNull())
         return;
     m_linkFolder = linkFolder;
+    // Worked out again against the folder there is now, and checked as it
+    // will be written.
+    setTargetText(linkText(linkFolder.toString()));
     const Path link = linkPath();
     if (link.toString() == m_target.toString() || takesTargetsPlace(link, m_target)
-        || replacesWhatTargetLeadsTo(link, m_target)) {
+        || replacesWhatTextLeadsTo(link, m_targetText)) {
         WidgetUtils::warning(this, tr("Link cannot point to itself. You need to choose a different name."));
         return;
     }

@@ -37,6 +37,10 @@ public slots:
     void accept() override;
 
 private:
+    // What a link made in the folder is to contain.
+    QString linkText(const QString& folder) const;
+    void setTargetText(const QString& text);
+
     ItemNameComboBox* m_nameBox;
     PathLineEdit* m_locationEdit;
     ElidedLabel* m_targetLabel;

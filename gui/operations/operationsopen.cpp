@@ -395,7 +395,8 @@ void Operations::editText(const Path& file, const Path& workingDir, QWidget* par
             warn(asking, reason);
             return false;
         }
-        MessageBox::execPlain(MessageBox::Information, editor, QString(),
+        // A warning still: the editor chosen did not do its work.
+        MessageBox::execPlain(MessageBox::Warning, editor, QString(),
                               reason + QStringLiteral("\n\n")
                                   + tr("The file is open in the program's own editor instead. A text editor, or a "
                                        "terminal for it, can be chosen in Tools > Preferences > General."));

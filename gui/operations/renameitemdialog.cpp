@@ -154,7 +154,8 @@ void RenameItemDialog::insertCode(const QString& code)
 QString RenameItemDialog::targetName() const
 {
     const QString name = NameUtils::normalizedUnicode(m_nameBox->currentText().trimmed());
-    return hasAdvancedMode() ? name : TextMatching::escapeBrackets(name);
+    // A plain name stands as typed: the rename language reads nothing of it.
+    return hasAdvancedMode() ? name : TextMatching::escapeForRenameExpression(name);
 }
 
 void RenameItemDialog::onTargetNameChanged()
@@ -183,13 +184,19 @@ void RenameItemDialog::toggleAdvancedMode()
         m_advancedButton->deleteLater();
     m_nameBox->setHistorySettingsKey(historyKeyBase + historyKeyAdvancedSuffix);
 
+    // The name keeps its meaning: what the language reads is escaped.
     const QString text = m_nameBox->currentText();
-    const QString escaped = TextMatching::escapeBrackets(text);
+    const QString escaped = TextMatching::escapeForRenameExpression(text);
     if (escaped.size() != text.size()) {
         m_nameBox->setEditText(escaped);
-        WidgetUtils::information(this, Texts::get(Texts::Id::RenameItems),
-                                 tr("Square brackets are used for expressions in Advanced Mode. The current square "
-                                    "brackets were escaped by prepending \"\\\"."));
+        QStringList notes;
+        if (text.contains(QLatin1Char('[')) || text.contains(QLatin1Char(']')))
+            notes.append(tr("Square brackets are used for expressions in Advanced Mode. The current square "
+                            "brackets were escaped by prepending \"\\\"."));
+        if (text.contains(QLatin1Char('\\')))
+            notes.append(tr("A backslash makes the next character literal in Advanced Mode. The current "
+                            "backslashes were doubled."));
+        WidgetUtils::information(this, Texts::get(Texts::Id::RenameItems), notes.join(QLatin1Char(' ')));
     }
     m_nameBox->setFocus();
 }

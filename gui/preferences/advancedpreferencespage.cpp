@@ -94,7 +94,9 @@ AdvancedPreferencesPage::AdvancedPreferencesPage(QWidget* parent)
     , m_nativeMenuCheckBox(checkBoxWithToolTip(nullptr))
 {
     // What the combos offer is what an import of preferences may set.
-    PreferenceKeys::declareRange(Preferences::refreshPeriod.key(), refreshPeriods.front(), refreshPeriods.back(), 0);
+    // 0 or less stops polling, which the page offers as -1.
+    PreferenceKeys::declareRange(Preferences::refreshPeriod.key(), refreshPeriods.front(), refreshPeriods.back(), 0,
+                                 -1);
     PreferenceKeys::declareRange(Preferences::thumbnailCacheLimit.key(), thumbnailCacheLimits.front(),
                                  thumbnailCacheLimits.back());
     PreferenceKeys::declareRange(Preferences::thumbnailLifetimeMinutes.key(), thumbnailLifetimes.front(),

@@ -19,6 +19,7 @@
 #include "gui/preferences/themecombobox.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <cmath>
@@ -252,6 +253,7 @@ void AppearancePreferencesPage::addFormatRow(bool date)
 
     auto* customCombo = new LineComboBox(nullptr);
     customCombo->setEditable(true);
+    customCombo->lineEdit()->setMaxLength(int(CorePreferences::maxFormatLength));
     customCombo->addItems(date ? QStringList{QStringLiteral("yyyy-mm-dd"), QStringLiteral("mmm d, yyyy"),
                                              QStringLiteral("dd.mm.yyyy")}
                                : QStringList{QStringLiteral("hh:mm"), QStringLiteral("hh:mm:ss")});

@@ -54,43 +54,76 @@ bool endsLineInDocument(QChar c)
     return c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
 }
 
+// A character no text holds: a control other than the blanks that end or
+// space lines, a code point no character is assigned to, or a noncharacter.
+// Surrogates are left to the exact decoding, which refuses a lone one.
+bool isGarbage(char32_t c)
+{
+    if (c > 0x10FFFF)
+        return true;
+    if (QChar::isSurrogate(c))
+        return false;
+    if (c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r')
+        return false;
+    return QChar::category(c) == QChar::Other_Control || QChar::category(c) == QChar::Other_NotAssigned
+        || QChar::isNonCharacter(c);
+}
+
+// The value of a code unit, its bytes in the byte order given.
+char32_t unitValue(QByteArrayView unit, bool bigEndian)
+{
+    char32_t value = 0;
+    for (qsizetype i = 0; i < unit.size(); ++i)
+        value |= char32_t(uchar(unit[bigEndian ? unit.size() - 1 - i : i])) << (8 * i);
+    return value;
+}
+
+// Enough evidence that the bytes are text in code units of `unitSize` bytes
+// in that byte order: at least two units; nearly all (seven in eight) of them
+// "plain", from 1 to `plainLimit` (a NUL in the high byte of UTF-16, as text
+// of mostly Latin letters gives it; the two high bytes of UTF-32); and none
+// garbage, but for NULs, which a string written with its terminator ends with
+// and which count against the plain ones. A short file with a few NULs, read
+// as 8-bit text, has too few plain units or decodes to garbage.
+bool looksLikeText(QByteArrayView bytes, qsizetype unitSize, bool bigEndian, char32_t plainLimit)
+{
+    const qsizetype units = bytes.size() / unitSize;
+    if (units < 2)
+        return false;
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char32_t value = unitValue(bytes.sliced(i * unitSize, unitSize), bigEndian);
+        if (value != 0 && isGarbage(value))
+            return false;
+        plain += value != 0 && value <= plainLimit;
+        // More than one in eight not plain already.
+        if (8 * (i + 1 - plain) > units)
+            return false;
+    }
+    return true;
+}
+
 // UTF-16 without a byte-order mark, as text of mostly Latin letters gives
 // it: a NUL in (nearly) every other byte, and hardly any in the others. UTF-8
 // would take each NUL for a character of its own, and one character typed
-// would shift every pair after it.
+// would shift every pair after it. A surrogate is a unit of its own here.
 std::optional<Encoding> utf16WithoutMark(QByteArrayView bytes)
 {
-    const qsizetype pairs = bytes.size() / 2;
-    if (pairs == 0)
-        return std::nullopt;
-    qsizetype evenNuls = 0;
-    qsizetype oddNuls = 0;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        evenNuls += bytes[i] == '\0';
-        oddNuls += bytes[i + 1] == '\0';
-    }
-    if (2 * oddNuls >= pairs && 4 * evenNuls <= oddNuls)
+    if (looksLikeText(bytes, 2, false, 0xFF))
         return Encoding::Utf16LE;
-    if (2 * evenNuls >= pairs && 4 * oddNuls <= evenNuls)
+    if (looksLikeText(bytes, 2, true, 0xFF))
         return Encoding::Utf16BE;
     return std::nullopt;
 }
 
 // UTF-32 without a byte-order mark: in (nearly) every group of four bytes
-// the two high ones are NULs, and hardly ever the lowest one. UTF-8 would
-// take the NULs for characters, and one character typed would shift every
-// group after it.
+// the two high ones are NULs. UTF-8 would take the NULs for characters, and
+// one character typed would shift every group after it.
 std::optional<Encoding> utf32WithoutMark(QByteArrayView bytes)
 {
-    const qsizetype quads = bytes.size() / 4;
-    if (quads == 0)
-        return std::nullopt;
-    qsizetype nuls[4] = {0, 0, 0, 0};
-    for (qsizetype i = 0; i < 4 * quads; ++i)
-        nuls[i % 4] += bytes[i] == '\0';
-    if (2 * nuls[3] >= quads && 2 * nuls[2] >= quads && 4 * nuls[0] <= nuls[3])
+    if (looksLikeText(bytes, 4, false, 0xFFFF))
         return Encoding::Utf32LE;
-    if (2 * nuls[0] >= quads && 2 * nuls[1] >= quads && 4 * nuls[3] <= nuls[0])
+    if (looksLikeText(bytes, 4, true, 0xFFFF))
         return Encoding::Utf32BE;
     return std::nullopt;
 }
@@ -211,8 +244,11 @@ std::optional<QString> TextFileFormat::decodeExactly(QByteArrayView bytes, QStri
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
-    // The decoders of UTF-16 and UTF-32 let some faults pass silently.
-    if (QByteArray(QStringEncoder(encoding, converterFlags).encode(text)) != bytes)
+    // The decoders of UTF-16 and UTF-32 let some faults pass silently: bytes
+    // that come back otherwise, and a lone surrogate, which comes back as it
+    // was but is no character, so that no edited text could be written.
+    if (QByteArray(QStringEncoder(encoding, converterFlags).encode(text)) != bytes
+        || firstUnencodable(text, Encoding::Utf8))
         return std::nullopt;
     return text;
 }

@@ -47,16 +47,19 @@ public:
     // Reads the bytes and sets the format they were found in. `complete` is
     // false for the first part of a longer file: a character cut at its end
     // is dropped, not taken for an error. Without a byte-order mark, bytes
-    // with a NUL in every other byte are read as UTF-16 of that byte order,
-    // and bytes with NULs in the two high bytes of every four as UTF-32.
+    // with a NUL in (nearly) every other byte are read as UTF-16 of that byte
+    // order, and bytes with NULs in the two high bytes of (nearly) every four
+    // as UTF-32, when they are long enough to tell and decode to no control
+    // or unassigned characters; else they are 8-bit text holding NULs.
     Decoded decode(const QByteArray& bytes, bool complete = true);
     // The encoding `decode` reads the bytes in: that of a byte-order mark,
     // UTF-16 or UTF-32 by their NULs, else UTF-8 (Latin-1 is only ever a
     // fallback of `decode`).
     static QStringConverter::Encoding encodingOf(QByteArrayView bytes);
     // The text of bytes that are all there (a character cut at the end is
-    // an error), when writing it in the same encoding gives every byte back;
-    // none otherwise. A leading byte-order mark is read as a character.
+    // an error), when writing it in the same encoding gives every byte back
+    // and it holds no lone surrogate; none otherwise. A leading byte-order
+    // mark is read as a character.
     static std::optional<QString> decodeExactly(QByteArrayView bytes, QStringConverter::Encoding encoding);
     // The text of a document (lines ended by U+2029, as QTextDocument::toRawText
     // gives it) as the bytes of a file in this format; none when the encoding

@@ -444,7 +444,9 @@ private slots:
 
     void smallHelpers()
     {
-        QCOMPARE(TextMatching::escapeBrackets(QStringLiteral("a[1]]")), QStringLiteral("a\\[1\\]\\]"));
+        QCOMPARE(TextMatching::escapeForRenameExpression(QStringLiteral("a[1]]")), QStringLiteral("a\\[1\\]\\]"));
+        QCOMPARE(TextMatching::escapeForRenameExpression(QStringLiteral("a\\[b\\\\")),
+                 QStringLiteral("a\\\\\\[b\\\\\\\\"));
         QCOMPARE(TextUtils::divideAndRoundUp(0, 4), 0);
         QCOMPARE(TextUtils::divideAndRoundUp(8, 4), 2);
         QCOMPARE(TextUtils::divideAndRoundUp(9, 4), 3);

@@ -475,6 +475,31 @@ private slots:
             QCOMPARE(FileSystem::leadsTo(tree.path(from), tree.path(item)), leads);
     }
 
+    // Every link on the way followed as far as the path exists; the rest
+    // stays as it stands.
+    void resolvedPathSoFar_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("resolved"); // below the tree's real root
+        QTest::newRow("a folder") << "b" << "b";
+        QTest::newRow("through a link to a folder") << "lb/f" << "b/f";
+        QTest::newRow("a missing end") << "lb/new/deeper" << "b/new/deeper";
+        QTest::newRow("a missing end after a dot dot") << "lb/../new" << "new";
+        QTest::newRow("a dangling link") << "dangling/x" << "dangling/x";
+    }
+
+    void resolvedPathSoFar()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, resolved);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("b/f"), "f"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("lb"), QStringLiteral("b")));
+        QVERIFY(tree.makeSymlink(QStringLiteral("dangling"), QStringLiteral("none")));
+        const QString root = QFileInfo(tree.root()).canonicalFilePath();
+        QCOMPARE(FileSystem::resolvedPathSoFar(tree.path(path)), root + '/' + resolved);
+    }
+
     void linkWithoutSizeIsReadWhole()
     {
         // Links of procfs report size 0 although they have a text.

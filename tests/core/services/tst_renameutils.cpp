@@ -94,7 +94,7 @@ private slots:
         QTest::newRow("nested") << "[S:_: :[L:[N]]]" << 0 << -1;
         QTest::newRow("empty parameter") << "[c::5]" << 0 << -1;
         QTest::newRow("upper-case rule") << "[U:[N]]" << 0 << -1;
-        QTest::newRow("top-level colon ends") << "a:b" << 0 << -1;
+        QTest::newRow("a term stops at a colon") << "a:b" << 0 << -1;
         QTest::newRow("trailing backslash") << "a\\" << 0 << -1;
         QTest::newRow("character after name") << "[c3]" << 5 << 2;
         QTest::newRow("unknown rule") << "[q]" << 2 << 1;
@@ -123,6 +123,43 @@ private slots:
         if (r.isOk())
             QVERIFY(pos <= pattern.size());
         QVERIFY(!RenameUtils::parseErrorMessage(r).isEmpty() || r.isOk());
+    }
+
+    // A whole expression takes all of its text: what a term would stop at
+    // before the end is an error where it stands.
+    void expressionParseResults_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("plain text") << "abc" << 0 << -1 << "";
+        QTest::newRow("empty") << "" << 0 << -1 << "";
+        QTest::newRow("rules") << "[N]_[S:a:b].[E]" << 0 << -1 << "";
+        QTest::newRow("escaped colon and bracket") << "a\\:b\\]" << 0 << -1 << "";
+        QTest::newRow("stray colon") << "a:b" << 5 << 1 << "Unexpected character at position 2.";
+        QTest::newRow("stray bracket") << "a]b" << 5 << 1 << "Unexpected character at position 2.";
+        QTest::newRow("stray colon after a rule") << "[N]:" << 5 << 3 << "Unexpected character at position 4.";
+        QTest::newRow("stray bracket after a rule") << "[N]]x" << 5 << 3 << "Unexpected character at position 4.";
+        QTest::newRow("error inside first") << "[q]:" << 2 << 1 << "Unknown rule at position 2.";
+    }
+
+    void expressionParseResults()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, code);
+        QFETCH(int, position);
+        QFETCH(QString, message);
+        RenameTerm term;
+        const RenameParseResult r = term.parseExpression(pattern);
+        QCOMPARE(r.code, code);
+        QCOMPARE(r.position, position);
+        QCOMPARE(RenameUtils::parseErrorMessage(r), message);
+        QString error;
+        const QStringList names = RenameUtils::renameItems({Path("/a/b.txt")}, pattern, &error);
+        QCOMPARE(names.isEmpty(), code != 0 || pattern.isEmpty());
+        if (code != 0)
+            QCOMPARE(error, message);
     }
 
     void evaluation_data()

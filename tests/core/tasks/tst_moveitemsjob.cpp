@@ -3,12 +3,15 @@
 #include "core/tasks/moveitemsjob.h"
 
 #include "jobtesting.h"
+#include "smallvolume.h"
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <optional>
 
 using namespace OB;
 using namespace OB::Test;
@@ -216,25 +219,68 @@ private slots:
         QCOMPARE(pairs, renamed);
     }
 
-    // A move that fails is asked about; Skip leaves the item where it was.
+    // A move that fails is asked about, saying why as the system does: "in
+    // use" only when it is busy. Skip leaves the item where it was.
+    void failedMoveIsAsked_data()
+    {
+        QTest::addColumn<QString>("source");   // below the tree; "BIND": a mount point there
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("targetShown");
+        const QString longName = QString(300, QLatin1Char('n'));
+        QTest::newRow("source gone") << "s/gone" << "t/gone"
+                                     << "Item cannot be moved. No such file or directory." << true;
+        QTest::newRow("name too long") << "s/a" << "s/" + longName
+                                       << "Item cannot be renamed. File name too long." << true;
+        QTest::newRow("target folder gone") << "s/a" << "gone/a"
+                                            << "Item cannot be moved. No such file or directory." << true;
+        QTest::newRow("a mount point") << "BIND" << "s/n" << "Item cannot be renamed. It may currently be in use."
+                                       << false;
+    }
+
     void failedMoveIsAsked()
     {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        QFETCH(bool, targetShown);
         TempTree tree;
         tree.makeFile(QStringLiteral("s/a"), "a");
+        tree.makeFile(QStringLiteral("s/gone"), "g");
         tree.makeDir(QStringLiteral("t"));
-        const TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("a")}, tree.path(QStringLiteral("t")));
-        QVERIFY(QFile::remove(tree.path(QStringLiteral("s/a"))));
-        JobRun run(moveJob(infos));
-        QString message;
+        tree.makeFile(QStringLiteral("mounted/m"), "m");
+        std::optional<BindMount> bind;
+        if (source == QLatin1String("BIND")) {
+            source = QStringLiteral("s/m");
+            tree.makeDir(source);
+            bind.emplace(tree.path(QStringLiteral("mounted")), tree.path(source));
+            if (!bind->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(bind->reason());
+        }
+        TransferInfo info;
+        info.source = infoOf(tree.path(source));
+        info.target = Path::fromString(tree.path(target), info.source.path.isDir());
+        info.actualMove = true;
+        QVERIFY(QFile::remove(tree.path(QStringLiteral("s/gone"))));
+        JobRun run(moveJob({info}));
+        QString asked;
+        QStringList details;
         run.answerer().expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
-            message = static_cast<JobIssue*>(issue)->message;
-            static_cast<JobIssue*>(issue)->result = JobIssue::Skip;
+            auto* failure = static_cast<JobIssue*>(issue);
+            asked = failure->message;
+            for (const auto& detail : std::as_const(failure->details))
+                details.append(detail.second);
+            failure->result = JobIssue::Skip;
             return Reply::Answered;
         });
         QVERIFY(run.run());
-        QCOMPARE(message, QStringLiteral("Item cannot be moved. It may currently be in use."));
+        QCOMPARE(asked, message);
+        QCOMPARE(details.contains(info.target.toFormattedPath()), targetShown);
         QVERIFY(run.task()->successfullTarget().isNull());
         QVERIFY(run.removed.isEmpty());
+        QVERIFY(run.renamed.isEmpty());
+        if (source != QLatin1String("s/gone"))
+            QVERIFY(tree.exists(source));
     }
 };
 

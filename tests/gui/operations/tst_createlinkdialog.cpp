@@ -449,6 +449,76 @@ private slots:
         QCOMPARE(OB::Test::readFile(file("docs/a.txt")), QByteArray("a"));
     }
 
+    // The link's folder reached through a link to a folder (Q/Y leads to
+    // P/X): the relative text climbs from where the link really lies, and
+    // what it leads to is checked as written.
+    void relativeThroughAFolderLink_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("written"); // the link's text; empty when none is made
+
+        QTest::newRow("a new name") << "Q/X/cfg" << "new" << QStringList() << QStringList() << "../../Q/X/cfg";
+        QTest::newRow("over an item, yes") << "Q/X/cfg" << "cfg" << QStringList{"Yes"}
+                                           << QStringList{overwriteText} << "../../Q/X/cfg";
+        QTest::newRow("over an item, no") << "Q/X/cfg" << "cfg" << QStringList{"No"}
+                                          << QStringList{overwriteText} << "";
+        // The target leads back through the folder link to the item itself.
+        QTest::newRow("over what the target leads to") << "Q/X/back" << "cfg" << QStringList{"OK"}
+                                                       << QStringList{selfText} << "";
+        // Reached through the same folder link: the text is the shortest way.
+        QTest::newRow("target through the folder link") << "Q/Y/sub/t" << "new" << QStringList()
+                                                        << QStringList() << "sub/t";
+    }
+
+    void relativeThroughAFolderLink()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, name);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, written);
+        QVERIFY(m_dir->makeFile("P/X/cfg", "old"));
+        QVERIFY(m_dir->makeFile("P/X/sub/t", "t"));
+        QVERIFY(m_dir->makeSymlink("Q/Y", QStringLiteral("../P/X")));
+        QVERIFY(m_dir->makeFile("Q/X/cfg", "target"));
+        QVERIFY(m_dir->makeSymlink("Q/X/back", QStringLiteral("../Y/cfg")));
+
+        const QString link = file("P/X/" + name);
+        LinkAttempt attempt;
+        QString text;
+        QString shown;
+        {
+            CreateLinkDialog dialog(this->target(target), dir("Q/Y"), nullptr);
+            setRelative(dialog, true);
+            nameBox(dialog)->setEditText(name);
+            attempt.texts = textsOf(accept(dialog, answers, [&] {
+                attempt.accepted = dialog.result() == QDialog::Accepted;
+                if (attempt.accepted) {
+                    text = dialog.targetPath();
+                    shown = shownTarget(dialog);
+                    attempt.made = OB::Operations::createLink(dialog.linkPath(), dialog.targetPath(),
+                                                              dialog.replacesExisting(), nullptr);
+                }
+            }));
+        }
+        QCOMPARE(attempt.texts, texts);
+        QCOMPARE(attempt.made, !written.isEmpty());
+        QCOMPARE(text, written);
+        QCOMPARE(shown, written);
+        if (written.isEmpty()) {
+            // Nothing replaced: the item is as it was.
+            QCOMPARE(OB::Test::readFile(file("P/X/cfg")), QByteArray("old"));
+            QVERIFY(!QFileInfo(file("P/X/cfg")).isSymLink());
+        } else {
+            QVERIFY(QFileInfo(link).isSymLink());
+            QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(file(target)).canonicalFilePath());
+        }
+        QCOMPARE(OB::Test::readFile(file("Q/X/cfg")), QByteArray("target"));
+    }
+
     void looksRight_data()
     {
         OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook});

@@ -8,6 +8,8 @@
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/iconlabel.h"
+#include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
 #include "gui/operations/execline.h"
 #include "gui/operations/operations.h"
@@ -30,6 +32,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QImage>
 #include <QMainWindow>
@@ -38,6 +41,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -52,6 +56,31 @@ using OB::PathInfo;
 using OB::Test::FakeProgram;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
+
+namespace {
+
+// The icons of the message boxes shown while it lives.
+class MessageBoxIcons : public QObject
+{
+public:
+    MessageBoxIcons() { qApp->installEventFilter(this); }
+
+    QList<QStyle::StandardPixmap> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<OB::MessageBox*>(watched)) {
+                if (const auto* icon = box->findChild<OB::IconLabel*>())
+                    shown.append(icon->standardPixmap());
+            }
+        }
+        return false;
+    }
+};
+
+}
 
 class TestOpenItems : public OB::Test::GuiTest
 {
@@ -784,13 +813,21 @@ private slots:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("terminal");
         QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("reason"); // the paragraph after `why`, when there is one
         QTest::newRow("vi without a terminal (a fresh account)")
-            << "vi" << "" << "Text editor \"vi\" runs in a terminal, but no terminal is selected.";
+            << "vi" << "" << "Text editor \"vi\" runs in a terminal, but no terminal is selected." << "";
         QTest::newRow("a terminal that does not start")
-            << "vi" << "/no/such/terminal" << "Cannot start text editor \"vi\" in terminal \"/no/such/terminal\".";
+            << "vi" << "/no/such/terminal" << "Cannot start text editor \"vi\" in terminal \"/no/such/terminal\"."
+            << "";
         QTest::newRow("an editor that does not start")
-            << "/no/such/editor" << "" << "Cannot start text editor \"/no/such/editor\".";
-        QTest::newRow("no editor") << "  " << "" << "Text editor is not selected.";
+            << "/no/such/editor" << "" << "Cannot start text editor \"/no/such/editor\"."
+            << "\"/no/such/editor\": No such file or directory.";
+        QTest::newRow("an editor not on the search path")
+            << "no-such-editor" << "" << "Cannot start text editor \"no-such-editor\"."
+            << "No program \"no-such-editor\" is found on the search path (PATH).";
+        QTest::newRow("an editor that is a folder")
+            << "/" << "" << "Cannot start text editor \"/\"." << "\"/\" is a folder, not a program.";
+        QTest::newRow("no editor") << "  " << "" << "Text editor is not selected." << "";
     }
 
     // F4 edits even when the configured editor cannot start: the file opens
@@ -801,6 +838,7 @@ private slots:
         QFETCH(QString, editor);
         QFETCH(QString, terminal);
         QFETCH(QString, why);
+        QFETCH(QString, reason);
         FakeProgram vi(QStringLiteral("vi"));
         OB::Preferences::textEditor.setValue(editor);
         OB::Preferences::terminal.setValue(terminal);
@@ -808,21 +846,26 @@ private slots:
         const Path path = Path::fromString(file("notes.txt"), false);
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        const MessageBoxIcons icons;
         Operations::editText(path, path.parent(), m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        const QList<OB::FileViewerWindow*> windows = viewerWindows();
+        const auto closeViewers = qScopeGuard([&windows] { qDeleteAll(windows); });
         QCOMPARE(answerer.seen().size(), 1);
+        // A warning: the editor chosen did not start.
+        QCOMPARE(icons.shown, QList<QStyle::StandardPixmap>{QStyle::SP_MessageBoxWarning});
         const QString text = answerer.seen().first().text;
         QCOMPARE(text.section('\n', 0, 0), why);
+        if (!reason.isEmpty())
+            QCOMPARE(text.section(QStringLiteral("\n\n"), 1, 1), reason);
         QVERIFY2(text.endsWith(QStringLiteral("A text editor, or a terminal for it, can be chosen in Tools > "
                                               "Preferences > General.")),
                  qPrintable(text));
         QCOMPARE(vi.calls().size(), 0);
         QCOMPARE(recorded(History::FilesEdited), QStringList{path.toString()});
 
-        const QList<OB::FileViewerWindow*> windows = viewerWindows();
         QCOMPARE(windows.size(), 1);
-        const QPointer<OB::FileViewerWindow> viewer = windows.first();
-        const auto closeViewer = qScopeGuard([&viewer] { delete viewer.data(); });
+        OB::FileViewerWindow* viewer = windows.first();
         QCOMPARE(viewer->filePath(), path);
         QVERIFY(viewer->isTextMode());
         auto* edit = qobject_cast<QPlainTextEdit*>(viewer->currentView());

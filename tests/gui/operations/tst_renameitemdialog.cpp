@@ -142,42 +142,62 @@ private slots:
             QCOMPARE(previewRows(dialog), (QStringList{"report.txt -> report.txt", "notes.txt -> notes.txt"}));
     }
 
-    void plainNameKeepsItsBrackets()
+    // A plain name is the new name as typed: nothing in it is read as the
+    // rename language, brackets or backslashes.
+    void plainNameStandsAsTyped_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("brackets") << "a[1].txt" << "a\\[1\\].txt";
+        QTest::newRow("a backslash") << "back\\slash.txt" << "back\\\\slash.txt";
+        QTest::newRow("two backslashes") << "a\\\\b.txt" << "a\\\\\\\\b.txt";
+        QTest::newRow("a backslash before a bracket") << "a\\[1].txt" << "a\\\\\\[1\\].txt";
+        QTest::newRow("a trailing backslash") << "a\\" << "a\\\\";
+    }
+
+    void plainNameStandsAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, target);
         RenameItemDialog dialog(pathsOf({"report.txt"}), false, nullptr);
-        nameBox(dialog)->setEditText("a[1].txt");
-        QCOMPARE(dialog.targetName(), QStringLiteral("a\\[1\\].txt"));
-        QCOMPARE(OB::RenameUtils::renameItems(pathsOf({"report.txt"}), dialog.targetName()),
-                 QStringList{"a[1].txt"});
+        nameBox(dialog)->setEditText(text);
+        QCOMPARE(dialog.targetName(), target);
+        QCOMPARE(OB::RenameUtils::renameItems(pathsOf({"report.txt"}), dialog.targetName()), QStringList{text});
     }
 
     void switchingToAdvancedEscapesOnce_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escaped");
-        QTest::addColumn<bool>("message");
-        QTest::newRow("brackets") << "a[1].txt" << "a\\[1\\].txt" << true;
-        QTest::newRow("none") << "plain.txt" << "plain.txt" << false;
+        QTest::addColumn<QStringList>("message"); // how its sentences begin
+        const QString brackets = QStringLiteral("Square brackets are used for expressions");
+        const QString backslash = QStringLiteral("A backslash makes the next character literal");
+        QTest::newRow("brackets") << "a[1].txt" << "a\\[1\\].txt" << QStringList{brackets};
+        QTest::newRow("a backslash") << "a\\b.txt" << "a\\\\b.txt" << QStringList{backslash};
+        QTest::newRow("both") << "a\\[1].txt" << "a\\\\\\[1\\].txt" << QStringList{brackets, backslash};
+        QTest::newRow("none") << "plain.txt" << "plain.txt" << QStringList();
     }
 
     void switchingToAdvancedEscapesOnce()
     {
         QFETCH(QString, text);
         QFETCH(QString, escaped);
-        QFETCH(bool, message);
+        QFETCH(QStringList, message);
 
         RenameItemDialog dialog(pathsOf({"a[1].txt"}), false, nullptr);
         dialog.show();
         nameBox(dialog)->setEditText(text);
         ModalAnswerer answerer;
-        if (message)
+        if (!message.isEmpty())
             answerer.answer(ModalAnswer::button("OK"));
         button(dialog, "Advanced...")->click();
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        QCOMPARE(answerer.seen().size(), message ? 1 : 0);
-        if (message) {
+        QCOMPARE(answerer.seen().size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
             QCOMPARE(answerer.seen().first().title, QStringLiteral("Rename items"));
-            QVERIFY(answerer.seen().first().text.startsWith("Square brackets are used for expressions"));
+            const QString said = answerer.seen().first().text;
+            QVERIFY2(said.startsWith(message.first()), qPrintable(said));
+            QVERIFY2(said.contains(message.last()), qPrintable(said));
         }
         QVERIFY(dialog.hasAdvancedMode());
         QCOMPARE(nameBox(dialog)->currentText(), escaped);
@@ -259,6 +279,12 @@ private slots:
                                                 << "";
         QTest::newRow("plain name with escaped expression") << QStringList{"report.txt"} << "[S:report.txt:]"
                                                             << "Name contains invalid character \":\"." << "";
+        // Text the expression does not take is told, not dropped.
+        QTest::newRow("stray colon") << two << "[N]:x.[E]" << "Unexpected character at position 4." << "";
+        QTest::newRow("stray bracket") << two << "[N]]x.[E]" << "Unexpected character at position 4." << "";
+        QTest::newRow("stray colon after text") << two << "a\\:b:c[C]" << "Unexpected character at position 5."
+                                                << "";
+        QTest::newRow("escaped bracket") << two << "[N]\\][C].[E]" << "" << "[N]\\][C].[E]";
         QTest::newRow("dot dot") << QStringList{"report.txt"} << ".." << "\"..\" is not a valid name." << "";
         QTest::newRow("plain name mask") << QStringList{"report.txt"} << "x.*" << "" << "x.*";
         QTest::newRow("plain name, mask of three stars") << QStringList{"report.txt"} << "*x*.*"
@@ -328,6 +354,8 @@ private slots:
         QTest::newRow("rename three") << QStringList{"report.txt", "notes.txt", "photo.jpg"} << false
                                       << "[C:2]-[N].[E]"
                                       << QStringList{"01-report.txt", "02-notes.txt", "03-photo.jpg"};
+        QTest::newRow("one named as typed") << QStringList{"report.txt"} << false << "back\\slash \\\\[1].txt"
+                                            << QStringList{"back\\slash \\\\[1].txt"};
         QTest::newRow("duplicate keeps brackets") << QStringList{"a[1].txt"} << true << ""
                                                   << QStringList{"a[1]-Copy.txt"};
         QTest::newRow("duplicate several") << QStringList{"report.txt", "notes.txt"} << true << ""

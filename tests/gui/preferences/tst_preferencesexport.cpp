@@ -296,6 +296,14 @@ private slots:
         QTest::newRow("refresh every minute") << "RefreshPeriod" << QByteArray("60000")
                                               << held("RefreshPeriod", "10000") << "10000";
         QTest::newRow("refresh off") << "RefreshPeriod" << QByteArray("-1") << "" << "-1";
+        // Whatever means off becomes the page's "Off".
+        QTest::newRow("refresh at 0") << "RefreshPeriod" << QByteArray("0") << held("RefreshPeriod", "-1") << "-1";
+        QTest::newRow("refresh at INT_MIN") << "RefreshPeriod" << QByteArray("-2147483648")
+                                            << held("RefreshPeriod", "-1") << "-1";
+        QTest::newRow("thumbnails kept for ever, far below") << "ThumbnailLifetimeMinutes" << QByteArray("-1e300")
+                                                             << held("ThumbnailLifetimeMinutes", "-1") << "-1";
+        QTest::newRow("update check by hand, far below") << "ApplicationUpdatePolicy" << QByteArray("-2147483648")
+                                                         << held("ApplicationUpdatePolicy", "-1") << "-1";
         QTest::newRow("refresh offered") << "RefreshPeriod" << QByteArray("2000") << "" << "2000";
         QTest::newRow("thumbnail cache of 2^31") << "ThumbnailCacheLimit" << QByteArray("2147483648")
                                                  << held("ThumbnailCacheLimit", "1000") << "1000";
@@ -325,6 +333,23 @@ private slots:
             << "Language" << QByteArray("\"" + QByteArray(200000, 'x') + "\"")
             << "Ignored, as no preference or not a value it takes: \"Preferences/Language\"." << "BEFORE";
         QTest::newRow("language with a translation") << "Language" << QByteArray("\"en\"") << "" << "en";
+        // Texts no longer than the program takes them.
+        const auto ignored = [](const QString& key) {
+            return QStringLiteral("Ignored, as no preference or not a value it takes: \"Preferences/%1\".").arg(key);
+        };
+        const auto text = [](qsizetype length) { return QByteArray("\"" + QByteArray(length, 'y') + "\""); };
+        QTest::newRow("date format of 1 MiB") << "DateFormat" << text(1 << 20) << ignored("DateFormat") << "BEFORE";
+        QTest::newRow("date format of 1,001 characters") << "DateFormat" << text(1001) << ignored("DateFormat")
+                                                         << "BEFORE";
+        QTest::newRow("date format of 1,000 characters") << "DateFormat" << text(1000) << ""
+                                                         << QString(1000, QLatin1Char('y'));
+        QTest::newRow("time format of 1 MiB") << "TimeFormat" << text(1 << 20) << ignored("TimeFormat") << "BEFORE";
+        QTest::newRow("icon theme of 1 MiB") << "IconTheme" << text(1 << 20) << ignored("IconTheme") << "BEFORE";
+        QTest::newRow("highlighting of 1 MiB") << "FileTypeHighlightingDef" << text(1 << 20)
+                                               << ignored("FileTypeHighlightingDef") << "BEFORE";
+        QTest::newRow("a folder of 1 MiB among the thumbnailed ones")
+            << "ThumbnailedDirs" << QByteArray("[\"/tmp\", " + text(1 << 20) + "]") << ignored("ThumbnailedDirs")
+            << "BEFORE";
         // Every choice from a list, wherever it is edited (or by nothing but
         // the program itself): held to the entries there are.
         const struct

@@ -220,17 +220,19 @@ private slots:
         QCOMPARE(textWindowField<OB::EditableComboBox>(*window, "replacement")->history().value(0), QStringLiteral("2"));
     }
 
-    // A file that ends inside a character is no text of its encoding: it
-    // keeps every byte and is listed, instead of losing the piece at its end.
-    void replaceKeepsAFileEndingInsideACharacter_data()
+    // A file that ends inside a character, or holds a lone surrogate, is no
+    // text of its encoding: it keeps every byte and is listed, instead of
+    // losing the piece at its end or a character no text can be written with.
+    void replaceKeepsAFileThatIsNoExactText_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("Latin-1 last byte") << QByteArray("one caf\xe9");
         QTest::newRow("UTF-8 cut inside a character") << QByteArray("one \xe2\x82");
         QTest::newRow("UTF-16 with a stray last byte") << QByteArray("\xff\xfeo\0n\0e\0!", 9);
+        QTest::newRow("UTF-16 with a lone surrogate") << QByteArray("\xff\xfeo\0n\0e\0\n\0\0\xd8\n\0", 14);
     }
 
-    void replaceKeepsAFileEndingInsideACharacter()
+    void replaceKeepsAFileThatIsNoExactText()
     {
         QFETCH(QByteArray, content);
         QVERIFY(m_tree->makeFile(QStringLiteral("cut.txt"), content));

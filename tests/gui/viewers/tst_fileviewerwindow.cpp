@@ -305,6 +305,20 @@ private slots:
             << QStringLiteral("This file is not valid UTF-16 text.");
         QTest::newRow("UTF-16 cut in a character") << QByteArray("\xff\xfeh\0i", 5) << QByteArray()
                                                    << QByteArray() << QStringLiteral("This file is not valid UTF-16 text.");
+        // A few NULs in a short file are no evidence of UTF-16: 8-bit text
+        // holding NULs, whatever byte comes last.
+        row("NULs in a short file", same("a\0b\nc\0\n", "Xa\0b\nc\0\n"));
+        row("NULs in a short file, a NUL more", same("a\0b\nc\0\n\0", "Xa\0b\nc\0\n\0"));
+        row("NULs in a short file, a letter more", same("a\0b\nc\0\nd", "Xa\0b\nc\0\nd"));
+        // Nor are control characters, read as UTF-16.
+        row("NULs beside controls", same("a\0\x01\0b\0\x02\0c\0d\0e\0f\0", "Xa\0\x01\0b\0\x02\0c\0d\0e\0f\0"));
+        // UTF-16 that holds a lone surrogate could never be written back.
+        QTest::newRow("UTF-16 with a lone surrogate") << QByteArray("\xff\xfeh\0\x00\xd8i\0\n\0", 10) << QByteArray()
+                                                      << QByteArray()
+                                                      << QStringLiteral("This file is not valid UTF-16 text.");
+        QTest::newRow("UTF-16 without a mark, a lone surrogate")
+            << QByteArray("o\0n\0e\0 \0t\0w\0o\0\x00\xdc\n\0", 18) << QByteArray() << QByteArray()
+            << QStringLiteral("This file is not valid UTF-16 text.");
     }
 
     void savingKeepsTheBytesNotEdited()
