@@ -10,8 +10,8 @@ namespace OB {
 
 // Puts local items into a new or an existing archive, replacing conflicting
 // entries, and for a move deletes the sources once they are in the archive.
-// Replaced entries are set aside and deleted only once the new ones are in
-// place, so a failed or aborted compression leaves the archive as it was.
+// All its runs are one change of the archive (ArchiveChange): a failed or
+// aborted compression leaves the archive as it was.
 class CompressItemsJob : public AbstractJob
 {
 public:

@@ -123,6 +123,34 @@ bool writeTar(const QString& path, const QList<TarEntry>& entries)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(tar) == tar.size();
 }
 
+QString writeSteppingArchiver(const QString& path, int stopAt, const QString& marker)
+{
+    const QByteArray stop = QByteArray::number(stopAt);
+    return writeScript(path,
+                       "real='" + archiverProgram().toUtf8() + "'\n"
+                       "case \"$1\" in a|d|rn) ;; *) exec \"$real\" \"$@\";; esac\n"
+                       "cmd=$1; arc=$2; shift 2\n"
+                       "new=\"$(dirname \"$arc\")/stand-in.$(basename \"$arc\")\"\n"
+                       "stop() { if [ \"$1\" = " + stop + " ]; then echo $$ > '" + marker.toUtf8()
+                           + "'; exec sleep 600; fi; }\n"
+                       "if [ -e \"$arc\" ]; then\n"
+                       "  cp \"$arc\" \"$new\" || exit 2\n"
+                       "  \"$real\" \"$cmd\" \"$new\" \"$@\" || exit $?\n"
+                       "  size=$(wc -c < \"$new\")\n"
+                       "  head -c $((size / 2)) \"$new\" > \"$arc.tmp\"; stop 1\n"
+                       "  cat \"$new\" > \"$arc.tmp\"; stop 2\n"
+                       "  rm \"$arc\"; echo 'temporary archive moving'; stop 3\n"
+                       "  mv \"$arc.tmp\" \"$arc\"; stop 4\n"
+                       "else\n"
+                       "  \"$real\" \"$cmd\" \"$new\" \"$@\" || exit $?\n"
+                       "  size=$(wc -c < \"$new\")\n"
+                       "  head -c $((size / 2)) \"$new\" > \"$arc\"; stop 1\n"
+                       "  cat \"$new\" > \"$arc\"; stop 2\n"
+                       "fi\n"
+                       "rm -f \"$new\"; stop 5\n"
+                       "exit 0\n");
+}
+
 QString writeScript(const QString& path, const QByteArray& body)
 {
     QFile file(path);

@@ -2,6 +2,7 @@
 
 #include "core/paths/dirlock.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/nameutils.h"
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
@@ -440,9 +441,14 @@ private slots:
                  0);
         QVERIFY(listing.contains(" x\n") || listing.contains("x/"));
         const QString temporary = OB::CorePreferences::temporaryDir().toString();
-        // Only the instance's own lock stays in its temporary folder.
-        QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{OB::DirLock::fileName()});
+        // Only the instance's own lock stays in its temporary folder, and the
+        // journal of work beside the user's files, empty.
+        QStringList left = QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (left.removeAll(OB::LeftoverJournal::dirName()) > 0)
+            QCOMPARE(OB::Test::TempTree::entryNames(temporary + QLatin1Char('/') + OB::LeftoverJournal::dirName()),
+                     QStringList());
+        QCOMPARE(left, QStringList{OB::DirLock::fileName()});
+        QCOMPARE(OB::Test::TempTree::entryNames(m_tree->root()).filter(QStringLiteral(".ombrix-")), QStringList());
     }
 
     void createFileInsideArchiveIsRefused()
