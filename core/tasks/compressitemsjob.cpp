@@ -70,9 +70,12 @@ void CompressItemsJob::execute()
 
     TaskArchiverCallback callback(task());
     SevenZipArchiver archiver(&callback);
-    ArchiveChange change(archiver, m_archiveFile,
-                         FileSystem::exists(m_archiveFile.toString()) ? ArchiveChange::Kind::Update
-                                                                      : ArchiveChange::Kind::Create);
+    ArchiveChange::Kind kind = ArchiveChange::Kind::Update;
+    if (m_replacesArchive)
+        kind = ArchiveChange::Kind::Replace;
+    else if (!FileSystem::exists(m_archiveFile.toString()))
+        kind = ArchiveChange::Kind::Create;
+    ArchiveChange change(archiver, m_archiveFile, kind);
     ArchiveUpdate update(archiver, m_archiveFile);
     auto failed = [&](const Result& failure) {
         CoreTaskUtils::handleItemsFailed(task(), failure, items.size());

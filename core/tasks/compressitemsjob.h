@@ -20,6 +20,10 @@ public:
 
     void execute() override;
 
+    // A new archive takes the place of the file there, which stays whole
+    // until the new one is complete.
+    void setReplacesArchive(bool replaces) { m_replacesArchive = replaces; }
+
 private:
     TransferInfos m_infos;
     bool m_deleteSource;
@@ -29,6 +33,7 @@ private:
     // The targets lie where the archiver stores the items relative to the
     // base folder, so no rename is needed.
     bool m_directCompress = false;
+    bool m_replacesArchive = false;
     // In the order of the work.
     WeightRange m_deleteConflictsRange;  // setting the replaced entries aside
     WeightRange m_compressRange;

@@ -360,8 +360,11 @@ bool TransferItemsTask::prepareJobs(const TransferInfos& infos)
             else
                 addJob(new CopyItemsJob(this, group, m_type == Move));
         } else {
-            if (!sourceArchived)
-                addJob(new CompressItemsJob(this, group, m_type == Move, m_compressOptions));
+            if (!sourceArchived) {
+                auto* job = new CompressItemsJob(this, group, m_type == Move, m_compressOptions);
+                job->setReplacesArchive(m_replacesArchive);
+                addJob(job);
+            }
             else if (!targetArchived) {
                 auto* job = new ExtractItemsJob(this, group, m_type == Move);
                 tellLeftOut(job, group);
@@ -457,8 +460,8 @@ bool TransferItemsTask::fetchListing(const Path& archiveRoot, CachedArchive& hel
 {
     if (held.archiveRoot() == archiveRoot)
         return true;
-    // A new archive has nothing in it yet.
-    if (mayNotExist && !FileSystem::exists(archiveRoot.archiveFile().toString())) {
+    // A new archive has nothing in it yet, and neither has one that replaces the file there.
+    if (mayNotExist && (m_replacesArchive || !FileSystem::exists(archiveRoot.archiveFile().toString()))) {
         held = CachedArchive();
         return true;
     }

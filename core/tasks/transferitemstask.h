@@ -54,6 +54,9 @@ public:
     // A folder made for this task alone (the subfolder an extraction goes
     // into): removed at the end when the task left nothing in it.
     void setMadeTargetDir(const Path& dir);
+    // Compress: the archive made takes the place of the file at its name,
+    // which stays whole until then.
+    void setReplacesArchive(bool replaces) { m_replacesArchive = replaces; }
     void finish() override;
 
     Type type() const { return m_type; }
@@ -115,6 +118,7 @@ private:
     CompressOptions m_compressOptions;
     bool m_cloneIfSame;
     bool m_alwaysOverwrite = false;
+    bool m_replacesArchive = false;
     bool m_skipAllMissingItems = false;
     bool m_skipAllUnlistableFolders = false;
     bool m_planningFailed = false;

@@ -104,7 +104,7 @@ bool ArchiveChange::begin()
         m_archiver.m_status = Result(Result::PathDoesNotExist, m_archive.toFormattedPath());
         return false;
     }
-    const bool replacing = m_kind == Kind::Update;
+    const bool replacing = m_kind == Kind::Update || (m_kind == Kind::Replace && exists);
     m_realFile = realFileOf(m_archive, replacing);
     if (m_realFile.isNull()) {
         m_archiver.m_status = Result(Result::PathDoesNotExist, m_archive.toFormattedPath());
@@ -232,7 +232,8 @@ bool ArchiveChange::makeWorkFile()
     m_journal.made();
     // The archiver tells the format by the name's extension.
     m_workFile = m_workDir.childFile(m_archive.name());
-    if (m_stamp.isNull())
+    // A new archive starts empty, also one that replaces the file there.
+    if (m_stamp.isNull() || m_kind == Kind::Replace)
         return true;
     if (FileSystem::makeHardLink(m_realFile, m_workFile))
         return true;

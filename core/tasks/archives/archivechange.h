@@ -37,6 +37,7 @@ public:
     enum class Kind {
         Update,   // the archive exists and changes
         Create,   // a new archive; an item that appears under its name meanwhile stays
+        Replace,  // a new archive in the place of the file there, if any
     };
 
     ArchiveChange(SevenZipArchiver& archiver, const Path& archiveFile, Kind kind);

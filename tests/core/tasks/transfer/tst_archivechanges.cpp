@@ -1,4 +1,6 @@
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
+#include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
@@ -14,12 +16,15 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
+#include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace OB;
@@ -104,6 +109,12 @@ bool runToEnd(TaskRunner& runner)
     return runner.waitForFinished();
 }
 
+const char* const childArchiveVariable = "OB_TEST_ABRUPT_ARCHIVE";
+const char* const childSourceVariable = "OB_TEST_ABRUPT_SOURCE";
+const char* const childReplaceVariable = "OB_TEST_ABRUPT_REPLACE";
+const char* const childInstanceVariable = "OB_TEST_ABRUPT_INSTANCE";
+const char* const childArchiverVariable = "OB_TEST_ABRUPT_ARCHIVER";
+
 }
 
 Q_DECLARE_METATYPE(Change)
@@ -173,6 +184,91 @@ private slots:
         QVERIFY(two.lastInfo().finishedCleanly());
         QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "n.txt"}));
         QCOMPARE(storedBytes(archive, QStringLiteral("a.txt")), QByteArray("a.txt"));
+    }
+
+    // Compress "Replace" and compress into a new archive, ended by a signal
+    // while the archiver writes: the old archive stands whole under its name
+    // (the new one has none), and the next start removes the work folder.
+    void endedWhileWriting_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replacing an archive") << true;
+        QTest::newRow("a new archive") << false;
+    }
+
+    void endedWhileWriting()
+    {
+        QFETCH(bool, replace);
+        if (qEnvironmentVariableIsSet(childArchiveVariable)) {
+            // The child run: writes its instance's folder, then compresses
+            // until the signal ends it, as the program's own handler of it
+            // ends the program: at once.
+            std::signal(SIGTERM, [](int) { std::_Exit(1); });
+            QFile instance(qEnvironmentVariable(childInstanceVariable));
+            if (!instance.open(QIODevice::WriteOnly))
+                std::_Exit(4);
+            instance.write(CorePreferences::temporaryDir().toString().toUtf8());
+            instance.close();
+            SevenZipArchiver::setDefaultProgram(qEnvironmentVariable(childArchiverVariable));
+            auto* task = new TransferItemsTask(Type::Compress, Path(),
+                                               selection({qEnvironmentVariable(childSourceVariable)}), QString(),
+                                               rootOf(qEnvironmentVariable(childArchiveVariable)), false);
+            task->setReplacesArchive(qEnvironmentVariableIsSet(childReplaceVariable));
+            TaskRunner runner(task);
+            runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+            runner.start();
+            runner.waitForFinished(120000);
+            std::_Exit(5);
+        }
+
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("big.zip"));
+        if (replace)
+            QVERIFY(makeTwoMembers(tree, archive));
+        const QByteArray before = sha256Of(archive);
+        QVERIFY(tree.makeFile(QStringLiteral("src/new.txt"), QByteArray(200000, 'n')));
+        const QString marker = tree.path(QStringLiteral("writing"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childArchiveVariable), archive);
+        environment.insert(QString::fromLatin1(childSourceVariable), tree.path(QStringLiteral("src/new.txt")));
+        if (replace)
+            environment.insert(QString::fromLatin1(childReplaceVariable), QStringLiteral("1"));
+        environment.insert(QString::fromLatin1(childInstanceVariable), tree.path(QStringLiteral("instance")));
+        environment.insert(QString::fromLatin1(childArchiverVariable),
+                           writeSteppingArchiver(tree.path(QStringLiteral("stand-in")), 1, marker));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QString row = QStringLiteral("endedWhileWriting:") + QString::fromLatin1(QTest::currentDataTag());
+        child.start(QCoreApplication::applicationFilePath(), testClassArguments({row}));
+        // A whole test program starts, slowly under the sanitizers on a loaded machine.
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(marker) || child.state() == QProcess::NotRunning; },
+                                120000));
+        QVERIFY2(QFile::exists(marker), "the child ended before it wrote the archive");
+        // The archiver stand-in writes its id before it stops.
+        QTRY_VERIFY(!tree.read(QStringLiteral("writing")).trimmed().isEmpty());
+        const pid_t archiver = pid_t(tree.read(QStringLiteral("writing")).trimmed().toLongLong());
+        child.terminate();
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitCode(), 1);
+        // Only the stand-in this test started, by its id.
+        QVERIFY(archiver > 0);
+        ::kill(archiver, SIGKILL);
+
+        // Whole under its name, or nothing there; the half-written archive is in the work folder.
+        QCOMPARE(sha256Of(archive), before);
+        QStringList names = TempTree::entryNames(tree.root());
+        const QStringList work = names.filter(QStringLiteral(".ombrix-archive-"));
+        QCOMPARE(work.size(), 1);
+
+        // The next start.
+        const Path instance = Path::fromString(QString::fromUtf8(tree.read(QStringLiteral("instance"))), true);
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(instance);
+        QCOMPARE(outcome.removed, QStringList{tree.path(work.constFirst())});
+        QCOMPARE(outcome.left, QStringList());
+        names = TempTree::entryNames(tree.root());
+        QVERIFY(names.filter(QStringLiteral(".ombrix-archive-")).isEmpty());
+        QCOMPARE(sha256Of(archive), before);
     }
 
     // An archive of several names (hard links) is changed only when the user
