@@ -70,12 +70,14 @@ void CompressItemsJob::execute()
 
     TaskArchiverCallback callback(task());
     SevenZipArchiver archiver(&callback);
+    // A write-back never makes a new archive where its own is gone.
     ArchiveChange::Kind kind = ArchiveChange::Kind::Update;
     if (m_replacesArchive)
         kind = ArchiveChange::Kind::Replace;
-    else if (!FileSystem::exists(m_archiveFile.toString()))
+    else if (m_origin.isNull() && !FileSystem::exists(m_archiveFile.toString()))
         kind = ArchiveChange::Kind::Create;
     ArchiveChange change(archiver, m_archiveFile, kind);
+    change.setOrigin(m_origin);
     ArchiveUpdate update(archiver, m_archiveFile);
     auto failed = [&](const Result& failure) {
         CoreTaskUtils::handleItemsFailed(task(), failure, items.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/tasks/abstractjob.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -23,6 +24,9 @@ public:
     // A new archive takes the place of the file there, which stays whole
     // until the new one is complete.
     void setReplacesArchive(bool replaces) { m_replacesArchive = replaces; }
+    // The archive must still be the one a member was taken from at `origin`
+    // (ArchiveChange::originOf()): the write-back of an edited member.
+    void setArchiveOrigin(const FileSystem::Stamp& origin) { m_origin = origin; }
 
 private:
     TransferInfos m_infos;
@@ -34,6 +38,7 @@ private:
     // base folder, so no rename is needed.
     bool m_directCompress = false;
     bool m_replacesArchive = false;
+    FileSystem::Stamp m_origin;
     // In the order of the work.
     WeightRange m_deleteConflictsRange;  // setting the replaced entries aside
     WeightRange m_compressRange;

@@ -42,6 +42,52 @@ Turns& turns()
     return instance;
 }
 
+// What tells one version of an archive file from another; the change time is
+// left out, as it is when a change compares the file.
+struct Version
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+
+    explicit Version(const FileSystem::Stamp& stamp)
+        : device(stamp.identity.device)
+        , inode(stamp.identity.inode)
+        , size(stamp.size)
+        , seconds(stamp.modifiedSeconds)
+        , nanoseconds(stamp.modifiedNanoseconds)
+    {
+    }
+    friend bool operator==(const Version&, const Version&) = default;
+    friend size_t qHash(const Version& v, size_t seed = 0)
+    {
+        return qHashMulti(seed, v.device, v.inode, v.size, v.seconds, v.nanoseconds);
+    }
+};
+
+// The versions that this program's own changes made of archives, each under
+// the one it replaced: a member taken out of an archive may still go back into
+// what the program made of it since.
+struct Successors
+{
+    QMutex mutex;
+    QHash<Version, FileSystem::Stamp> next;
+};
+
+Successors& successors()
+{
+    static Successors instance;
+    return instance;
+}
+
+QString goneFromOrigin()
+{
+    return QCoreApplication::translate(
+        "QObject", "The archive the file was taken from is not there any more: it was moved, renamed or deleted.");
+}
+
 bool isRegularFile(const FileSystem::Stamp& stamp)
 {
     return !stamp.isNull() && stamp.type == 0100000;
@@ -100,6 +146,8 @@ bool ArchiveChange::fail(const QString& reason)
 bool ArchiveChange::begin()
 {
     const bool exists = FileSystem::presence(m_archive.toString()) != FileSystem::Presence::Absent;
+    if (!m_origin.isNull() && !exists)
+        return fail(goneFromOrigin());
     if (m_kind == Kind::Update && !exists) {
         m_archiver.m_status = Result(Result::PathDoesNotExist, m_archive.toFormattedPath());
         return false;
@@ -126,6 +174,18 @@ bool ArchiveChange::begin()
         }
         if (!isRegularFile(m_stamp))
             return fail(QCoreApplication::translate("QObject", "The archive is not a file."));
+    }
+    if (!m_origin.isNull()) {
+        switch (compareOrigin(m_archive, m_origin)) {
+        case Origin::Same:
+            break;
+        case Origin::Gone:
+            return fail(goneFromOrigin());
+        case Origin::Other:
+            return fail(QCoreApplication::translate(
+                "QObject", "This is not the archive the file was taken from any more: another program replaced "
+                           "or changed it."));
+        }
     }
     // The new file is one name: others would keep the old content.
     const qint64 names = replacing ? FileSystem::hardLinkCount(m_realFile.toString()) : 1;
@@ -283,6 +343,12 @@ bool ArchiveChange::commit()
         return fail(QCoreApplication::translate("QObject", "The new archive cannot be put in place: %1."), errno);
     }
 
+    const FileSystem::Stamp made = FileSystem::stamp(m_realFile);
+    if (m_kind == Kind::Update && !made.isNull() && !(made.identity == m_stamp.identity)) {
+        Successors& all = successors();
+        QMutexLocker locker(&all.mutex);
+        all.next.insert(Version(m_stamp), made);
+    }
     // The archive's password stays remembered, now with the new file's size
     // and time; a listing of the old file is out of date.
     ArchiveManager* manager = CoreObjects::archiveManager();
@@ -308,6 +374,31 @@ void ArchiveChange::end()
     }
     m_journal.release();
     releaseTurn();
+}
+
+FileSystem::Stamp ArchiveChange::originOf(const Path& archiveFile)
+{
+    return FileSystem::stamp(archiveFile.toString(), true);
+}
+
+ArchiveChange::Origin ArchiveChange::compareOrigin(const Path& archiveFile, const FileSystem::Stamp& origin)
+{
+    const FileSystem::Stamp now = originOf(archiveFile);
+    if (now.isNull())
+        return Origin::Gone;
+    Successors& all = successors();
+    QMutexLocker locker(&all.mutex);
+    FileSystem::Stamp version = origin;
+    // Each step leads to a newer version; the count only guards against a loop.
+    for (qsizetype step = 0; step <= all.next.size(); ++step) {
+        if (now.isSameContent(version))
+            return Origin::Same;
+        const auto next = all.next.constFind(Version(version));
+        if (next == all.next.cend())
+            break;
+        version = *next;
+    }
+    return Origin::Other;
 }
 
 }

@@ -46,6 +46,10 @@ public:
     ArchiveChange(const ArchiveChange&) = delete;
     ArchiveChange& operator=(const ArchiveChange&) = delete;
 
+    // The archive must still be the one that was looked at when a member was
+    // taken out of it (originOf()), or what this program's own changes made of
+    // it since; for the write-back of an edited member.
+    void setOrigin(const FileSystem::Stamp& origin) { m_origin = origin; }
     // Fails at once instead of waiting while another change of the archive
     // runs in the program: for work that holds the user's input meanwhile.
     void setWaits(bool waits) { m_waits = waits; }
@@ -59,6 +63,15 @@ public:
     const Path& archiveFile() const { return m_archive; }
     // What the archiver runs on while the change is under way.
     const Path& workFile() const { return m_workFile; }
+
+    // What the write-back keeps of the archive a member was taken from.
+    static FileSystem::Stamp originOf(const Path& archiveFile);
+    enum class Origin {
+        Same,   // the file it was, or what this program's own changes made of it
+        Gone,   // nothing there: moved, renamed or deleted
+        Other,  // another file, or one another program changed
+    };
+    static Origin compareOrigin(const Path& archiveFile, const FileSystem::Stamp& origin);
 
     // For tests: told when a change starts to wait for another one of the
     // same archive. Set while no change runs; an empty function removes it.
@@ -78,6 +91,7 @@ private:
     SevenZipArchiver& m_archiver;
     Path m_archive;
     Kind m_kind;
+    FileSystem::Stamp m_origin;
     bool m_waits = true;
 
     // The archive's real file and the stamp it had when the change began

@@ -67,8 +67,8 @@ IssueAnswerer::Answer noteFailure(QStringList* notes)
     };
 }
 
-// One change of x.zip as a whole task: a copy of a new file into it, or the
-// delete of a member.
+// One change of x.zip as a whole task: a copy of a new file into it, the
+// delete of a member, or the write-back of an edited member.
 struct Change
 {
     QString name;
@@ -88,6 +88,19 @@ Change deleteMember()
 {
     return {QStringLiteral("a delete of a member"), [](const TempTree&, const QString& archive) {
                 return new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("b.txt"))}, false);
+            }};
+}
+
+Change writeBack()
+{
+    return {QStringLiteral("the write-back of an edited member"), [](const TempTree& tree, const QString& archive) {
+                tree.makeFile(QStringLiteral("edit/a.txt"), "edited");
+                auto* task = new TransferItemsTask(Type::Copy, Path(),
+                                                   selection({tree.path(QStringLiteral("edit/a.txt"))}), QString(),
+                                                   rootOf(archive), false);
+                task->setAlwaysOverwrite(true);
+                task->setArchiveOrigin(ArchiveChange::originOf(Path::fromString(archive, false)));
+                return task;
             }};
 }
 
@@ -137,7 +150,8 @@ private slots:
     {
         QTest::addColumn<Change>("first");
         QTest::addColumn<Change>("second");
-        const QList<std::pair<Change, Change>> pairs{{copyIn(), deleteMember()}, {deleteMember(), copyIn()}};
+        const QList<std::pair<Change, Change>> pairs{{copyIn(), deleteMember()}, {deleteMember(), copyIn()},
+                                                     {copyIn(), writeBack()}, {writeBack(), copyIn()}};
         for (const auto& [first, second] : pairs)
             QTest::addRow("%s, then %s", qPrintable(first.name), qPrintable(second.name)) << first << second;
     }
@@ -182,8 +196,81 @@ private slots:
         QCOMPARE(failures, QStringList());
         QVERIFY(one.lastInfo().finishedCleanly());
         QVERIFY(two.lastInfo().finishedCleanly());
-        QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "n.txt"}));
-        QCOMPARE(storedBytes(archive, QStringLiteral("a.txt")), QByteArray("a.txt"));
+        QStringList expected{QStringLiteral("a.txt")};
+        if (first.name != deleteMember().name && second.name != deleteMember().name)
+            expected.append(QStringLiteral("b.txt"));
+        expected.append(QStringLiteral("n.txt"));
+        QCOMPARE(archiveEntries(archive), expected);
+        const bool edited = first.name == writeBack().name || second.name == writeBack().name;
+        QCOMPARE(storedBytes(archive, QStringLiteral("a.txt")), edited ? QByteArray("edited") : QByteArray("a.txt"));
+    }
+
+    // The write-back of an edited member goes into the archive it was taken
+    // from, also after this program changed it; never into another file that
+    // took its name, nor into a new one where it is gone.
+    void writeBackFindsItsArchive_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");  // empty: written back
+        QTest::newRow("unchanged") << "" << "";
+        QTest::newRow("changed by this program") << "delete" << "";
+        QTest::newRow("renamed") << "rename" << "not there any more";
+        QTest::newRow("deleted") << "remove" << "not there any more";
+        QTest::newRow("replaced by another archive") << "replace" << "another program replaced or changed it";
+        QTest::newRow("changed by another program") << "other" << "another program replaced or changed it";
+    }
+
+    void writeBackFindsItsArchive()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTwoMembers(tree, archive));
+        const FileSystem::Stamp origin = ArchiveChange::originOf(Path::fromString(archive, false));
+
+        if (meanwhile == u"delete") {
+            TaskRunner removal(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("b.txt"))}, false));
+            QVERIFY(runToEnd(removal));
+            QVERIFY(removal.lastInfo().finishedCleanly());
+        } else if (meanwhile == u"rename") {
+            QVERIFY(QFile::rename(archive, tree.path(QStringLiteral("y.zip"))));
+        } else if (meanwhile == u"remove") {
+            QVERIFY(QFile::remove(archive));
+        } else if (meanwhile == u"replace") {
+            QCOMPARE(runArchiver({QStringLiteral("a"), tree.path(QStringLiteral("other.zip")), QStringLiteral("b.txt")},
+                                 tree.path(QStringLiteral("pack"))),
+                     0);
+            QVERIFY(::rename(QFile::encodeName(tree.path(QStringLiteral("other.zip"))).constData(),
+                             QFile::encodeName(archive).constData())
+                    == 0);
+        } else if (meanwhile == u"other") {
+            QCOMPARE(runArchiver({QStringLiteral("d"), archive, QStringLiteral("b.txt")}, QString()), 0);
+        }
+        const QByteArray before = sha256Of(archive);
+        const QByteArray renamedBefore = sha256Of(tree.path(QStringLiteral("y.zip")));
+
+        QVERIFY(tree.makeFile(QStringLiteral("edit/a.txt"), "edited"));
+        auto* task = new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("edit/a.txt"))}),
+                                           QString(), rootOf(archive), false);
+        task->setAlwaysOverwrite(true);
+        task->setArchiveOrigin(origin);
+        TaskRunner runner(task);
+        QStringList failures;
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        QVERIFY(runToEnd(runner));
+
+        if (refusal.isEmpty()) {
+            QCOMPARE(failures, QStringList());
+            QVERIFY(runner.lastInfo().finishedCleanly());
+            QCOMPARE(storedBytes(archive, QStringLiteral("a.txt")), QByteArray("edited"));
+            return;
+        }
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.constFirst().contains(refusal), qPrintable(failures.constFirst()));
+        QVERIFY(!runner.lastInfo().finishedCleanly());
+        QCOMPARE(sha256Of(archive), before);
+        QCOMPARE(sha256Of(tree.path(QStringLiteral("y.zip"))), renamedBefore);
     }
 
     // Compress "Replace" and compress into a new archive, ended by a signal
