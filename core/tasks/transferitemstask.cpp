@@ -580,7 +580,9 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
 
         const QString targetText = info.target.toString();
         if (plannedTargets.contains(targetText)) {
-            reportPlanningFailure(QObject::tr("There are multiple targets with the same name."));
+            // Named: an archive may hold one name as a file and a folder, or twice.
+            reportPlanningFailure(QObject::tr("There are multiple targets with the same name."),
+                                  Texts::get(Texts::Id::Target), info.target);
             return {};
         }
         plannedTargets.insert(targetText);

@@ -391,6 +391,27 @@ private slots:
             QCOMPARE(sha256Of(archive), before);
     }
 
+    // One name that an archive holds as a folder and as a link cannot be
+    // extracted whole; the refusal names it.
+    void oneNameTwiceIsNamed()
+    {
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("twice.tar"));
+        // A tar entry whose name ends with '/' is a folder.
+        QVERIFY(writeTar(archive, {{"x/", {}, {}}, {"x", {}, "y"}}));
+        QVERIFY(tree.makeDir(QStringLiteral("dst")));
+        TaskRunner runner(new TransferItemsTask(Type::Extract, rootOf(archive), PathInfos(), QString(),
+                                                Path::fromString(tree.path(QStringLiteral("dst")), true), false));
+        QStringList failures;
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        QVERIFY(runToEnd(runner));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.constFirst().contains(QStringLiteral("There are multiple targets with the same name.")),
+                 qPrintable(failures.constFirst()));
+        QVERIFY2(failures.constFirst().endsWith(QStringLiteral(" | ") + tree.path(QStringLiteral("dst/x"))),
+                 qPrintable(failures.constFirst()));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("dst"))), QStringList());
+    }
 };
 
 OB_TEST_MAIN(TestArchiveChanges)
