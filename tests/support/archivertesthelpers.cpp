@@ -1,6 +1,7 @@
 #include "archivertesthelpers.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -121,6 +122,31 @@ bool writeTar(const QString& path, const QList<TarEntry>& entries)
     tar += QByteArray(1024, '\0');
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(tar) == tar.size();
+}
+
+bool makeTwoEntryArchive(const QString& packDir, const QString& archive, const QStringList& switches)
+{
+    if (!QDir().mkpath(packDir))
+        return false;
+    for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+        QFile file(packDir + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(name.toUtf8()) != name.size())
+            return false;
+    }
+    return runArchiver(QStringList{QStringLiteral("a")} + switches
+                           + QStringList{archive, QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                       packDir)
+        == 0;
+}
+
+QByteArray sha256OfFile(const QString& path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&in);
+    return hash.result().toHex();
 }
 
 QString writeSteppingArchiver(const QString& path, int stopAt, const QString& marker)

@@ -16,6 +16,14 @@ QString archiverProgram();
 int runArchiver(const QStringList& arguments, const QString& workDir, QByteArray* output = nullptr,
                 const QByteArray& input = QByteArray());
 
+// An archive holding "a.txt" and "b.txt", each holding its own name, written
+// into `packDir` (made when missing) and stored from there; `switches` go to
+// the archiver before the archive's name.
+bool makeTwoEntryArchive(const QString& packDir, const QString& archive, const QStringList& switches = {});
+
+// The SHA-256 of a file's bytes in hex; "<missing>" when it cannot be read.
+QByteArray sha256OfFile(const QString& path);
+
 // Runs any program to its end, as runArchiver does.
 int runTool(const QString& program, const QStringList& arguments, const QString& workDir,
             QByteArray* output = nullptr, const QByteArray& input = QByteArray());

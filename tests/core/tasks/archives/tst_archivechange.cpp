@@ -12,7 +12,6 @@
 #include "temptree.h"
 #include "testmain.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSemaphore>
 #include <QTest>
@@ -47,16 +46,6 @@ public:
     qint64 askedOtherNames = 0;
 };
 
-QByteArray sha256File(const QString& file)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&in);
-    return hash.result().toHex();
-}
-
 // The stored names, read with the password when the archive needs one.
 QStringList storedEntries(const QString& archive)
 {
@@ -87,17 +76,6 @@ QStringList formatSwitches(const QString& format)
 QString archiveNameOf(const QString& format)
 {
     return format.contains(QLatin1String("zip")) ? QStringLiteral("x.zip") : QStringLiteral("x.7z");
-}
-
-// "a.txt" and "b.txt", holding their names.
-bool makeTwoEntryArchive(const TempTree& tree, const QString& archive, const QStringList& switches = {})
-{
-    tree.makeFile(QStringLiteral("pack/a.txt"), "a.txt");
-    tree.makeFile(QStringLiteral("pack/b.txt"), "b.txt");
-    return runArchiver(QStringList{QStringLiteral("a")} + switches
-                           + QStringList{archive, QStringLiteral("a.txt"), QStringLiteral("b.txt")},
-                       tree.path(QStringLiteral("pack")))
-        == 0;
 }
 
 Path memberOf(const QString& archive, const char* name)
@@ -217,8 +195,8 @@ private slots:
         TempTree tree;
         const QString archive = tree.path(archiveNameOf(format));
         if (operation != u"new")
-            QVERIFY(makeTwoEntryArchive(tree, archive, formatSwitches(format)));
-        const QByteArray before = sha256File(archive);
+            QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive, formatSwitches(format)));
+        const QByteArray before = sha256OfFile(archive);
         const QStringList entriesBefore = storedEntries(archive);
         const QString marker = tree.path(QStringLiteral("stopped"));
 
@@ -234,7 +212,7 @@ private slots:
         } else {
             QVERIFY(!done);
             QCOMPARE(archiver.status(), Result(Result::CanceledByUser));
-            QCOMPARE(sha256File(archive), before);
+            QCOMPARE(sha256OfFile(archive), before);
             if (operation != u"new")
                 QCOMPARE(storedEntries(archive), entriesBefore);
         }
@@ -262,7 +240,7 @@ private slots:
         TempTree tree;
         QVERIFY(tree.makeDir(QStringLiteral("real")));
         const QString real = tree.path(QStringLiteral("real/x.zip"));
-        QVERIFY(makeTwoEntryArchive(tree, real));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), real));
         QString addressed = real;
         if (setUp == u"0600" || setUp == u"0640")
             QVERIFY(tree.setMode(QStringLiteral("real/x.zip"), setUp.toInt(nullptr, 8)));
@@ -318,7 +296,7 @@ private slots:
         TempTree tree;
         QVERIFY(tree.makeDir(QStringLiteral("theirs")));
         const QString archive = tree.path(QStringLiteral("theirs/x.zip"));
-        QVERIFY(makeTwoEntryArchive(tree, archive));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         QVERIFY(tree.setMode(QStringLiteral("theirs/x.zip"), 0664));
         QCOMPARE(::chown(QFile::encodeName(tree.path(QStringLiteral("theirs"))).constData(), unprivilegedUid,
                          unprivilegedGid),
@@ -346,10 +324,10 @@ private slots:
         QFETCH(bool, allowed);
         TempTree tree;
         const QString archive = tree.path(QStringLiteral("x.zip"));
-        QVERIFY(makeTwoEntryArchive(tree, archive));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         const QString other = tree.path(QStringLiteral("other name.zip"));
         QCOMPARE(::link(QFile::encodeName(archive).constData(), QFile::encodeName(other).constData()), 0);
-        const QByteArray before = sha256File(archive);
+        const QByteArray before = sha256OfFile(archive);
 
         ChangeCallback callback;
         callback.allowOtherNames = allowed;
@@ -357,11 +335,11 @@ private slots:
         const bool done = changeOnce(archiver, tree, archive, QStringLiteral("delete"));
         QCOMPARE(callback.askedOtherNames, 1);
         QCOMPARE(done, allowed);
-        QCOMPARE(sha256File(other), before);
+        QCOMPARE(sha256OfFile(other), before);
         if (allowed) {
             QCOMPARE(storedEntries(archive), QStringList{"b.txt"});
         } else {
-            QCOMPARE(sha256File(archive), before);
+            QCOMPARE(sha256OfFile(archive), before);
             QVERIFY(archiver.status().errorMessage().contains(QStringLiteral("hard links")));
         }
         QCOMPARE(leftIn(tree.root()), (QStringList{"other name.zip", "x.zip"}));
@@ -385,7 +363,7 @@ private slots:
         QFETCH(QByteArray, meanwhile);
         TempTree tree;
         const QString archive = tree.path(QStringLiteral("x.zip"));
-        QVERIFY(makeTwoEntryArchive(tree, archive));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         const QString other = tree.path(QStringLiteral("pack/other.zip"));
         QCOMPARE(runArchiver({QStringLiteral("a"), other, QStringLiteral("b.txt")}, tree.path(QStringLiteral("pack"))),
                  0);
@@ -397,7 +375,7 @@ private slots:
         ChangeCallback callback;
         SevenZipArchiver archiver(&callback);
         archiver.setExecutable(program);
-        const QByteArray before = sha256File(archive);
+        const QByteArray before = sha256OfFile(archive);
         QVERIFY(!changeOnce(archiver, tree, archive, QStringLiteral("delete")));
         QVERIFY2(archiver.status().errorMessage().contains(QStringLiteral("changed by another program")),
                  qPrintable(archiver.status().errorMessage()));
@@ -406,7 +384,7 @@ private slots:
                                        ? QStringList({"a.txt", "b.txt"})
                                        : QStringList{"b.txt"});
         if (meanwhile.contains("copy"))
-            QCOMPARE(sha256File(archive), before);
+            QCOMPARE(sha256OfFile(archive), before);
         QCOMPARE(leftIn(tree.root()), QStringList{"x.zip"});
     }
 
@@ -416,7 +394,7 @@ private slots:
     {
         TempTree tree;
         const QString archive = tree.path(QStringLiteral("x.zip"));
-        QVERIFY(makeTwoEntryArchive(tree, archive));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         const QString marker = tree.path(QStringLiteral("stopped"));
         const QString go = tree.path(QStringLiteral("go"));
         // Held in its run until the test lets it go on.
@@ -457,7 +435,7 @@ private slots:
     {
         TempTree tree;
         const QString archive = tree.path(QStringLiteral("x.zip"));
-        QVERIFY(makeTwoEntryArchive(tree, archive));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         QSemaphore begun;
         QSemaphore finish;
         std::thread task([&] {
@@ -495,7 +473,8 @@ private slots:
     {
         TempTree tree;
         const QString archive = tree.path(QStringLiteral("x.7z"));
-        QVERIFY(makeTwoEntryArchive(tree, archive, formatSwitches(QStringLiteral("7z, names encrypted"))));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive,
+                                    formatSwitches(QStringLiteral("7z, names encrypted"))));
         // Long ago, so that the new file's time differs.
         const qint64 then = 981173106;
         QVERIFY(tree.setTime(QStringLiteral("x.7z"), then));

@@ -14,7 +14,6 @@
 #include "testmain.h"
 #include "transfertesting.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
@@ -32,16 +31,6 @@ using namespace OB::Test;
 using Type = TransferItemsTask::Type;
 
 namespace {
-
-QByteArray sha256Of(const QString& file)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&in);
-    return hash.result().toHex();
-}
 
 QByteArray storedBytes(const QString& archive, const QString& name)
 {
@@ -104,16 +93,6 @@ Change writeBack()
             }};
 }
 
-// x.zip with "a.txt" and "b.txt", holding their names.
-bool makeTwoMembers(const TempTree& tree, const QString& archive)
-{
-    tree.makeFile(QStringLiteral("pack/a.txt"), "a.txt");
-    tree.makeFile(QStringLiteral("pack/b.txt"), "b.txt");
-    return runArchiver({QStringLiteral("a"), archive, QStringLiteral("a.txt"), QStringLiteral("b.txt")},
-                       tree.path(QStringLiteral("pack")))
-        == 0;
-}
-
 // Runs a task to its end, every question of running now answered so.
 bool runToEnd(TaskRunner& runner)
 {
@@ -162,7 +141,7 @@ private slots:
         QFETCH(Change, second);
         TempTree tree;
         const QString archive = tree.path(QStringLiteral("x.zip"));
-        QVERIFY(makeTwoMembers(tree, archive));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         const QString held = tree.path(QStringLiteral("held"));
         const QString go = tree.path(QStringLiteral("go"));
         // The first run that changes an archive is held until the test lets it go on.
@@ -226,7 +205,7 @@ private slots:
         QFETCH(QString, refusal);
         TempTree tree;
         const QString archive = tree.path(QStringLiteral("x.zip"));
-        QVERIFY(makeTwoMembers(tree, archive));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         const FileSystem::Stamp origin = ArchiveChange::originOf(Path::fromString(archive, false));
 
         if (meanwhile == u"delete") {
@@ -247,8 +226,8 @@ private slots:
         } else if (meanwhile == u"other") {
             QCOMPARE(runArchiver({QStringLiteral("d"), archive, QStringLiteral("b.txt")}, QString()), 0);
         }
-        const QByteArray before = sha256Of(archive);
-        const QByteArray renamedBefore = sha256Of(tree.path(QStringLiteral("y.zip")));
+        const QByteArray before = sha256OfFile(archive);
+        const QByteArray renamedBefore = sha256OfFile(tree.path(QStringLiteral("y.zip")));
 
         QVERIFY(tree.makeFile(QStringLiteral("edit/a.txt"), "edited"));
         auto* task = new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("edit/a.txt"))}),
@@ -269,8 +248,8 @@ private slots:
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures.constFirst().contains(refusal), qPrintable(failures.constFirst()));
         QVERIFY(!runner.lastInfo().finishedCleanly());
-        QCOMPARE(sha256Of(archive), before);
-        QCOMPARE(sha256Of(tree.path(QStringLiteral("y.zip"))), renamedBefore);
+        QCOMPARE(sha256OfFile(archive), before);
+        QCOMPARE(sha256OfFile(tree.path(QStringLiteral("y.zip"))), renamedBefore);
     }
 
     // Compress "Replace" and compress into a new archive, ended by a signal
@@ -311,8 +290,8 @@ private slots:
         TempTree tree;
         const QString archive = tree.path(QStringLiteral("big.zip"));
         if (replace)
-            QVERIFY(makeTwoMembers(tree, archive));
-        const QByteArray before = sha256Of(archive);
+            QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const QByteArray before = sha256OfFile(archive);
         QVERIFY(tree.makeFile(QStringLiteral("src/new.txt"), QByteArray(200000, 'n')));
         const QString marker = tree.path(QStringLiteral("writing"));
         QProcess child;
@@ -343,7 +322,7 @@ private slots:
         ::kill(archiver, SIGKILL);
 
         // Whole under its name, or nothing there; the half-written archive is in the work folder.
-        QCOMPARE(sha256Of(archive), before);
+        QCOMPARE(sha256OfFile(archive), before);
         QStringList names = TempTree::entryNames(tree.root());
         const QStringList work = names.filter(QStringLiteral(".ombrix-archive-"));
         QCOMPARE(work.size(), 1);
@@ -355,7 +334,7 @@ private slots:
         QCOMPARE(outcome.left, QStringList());
         names = TempTree::entryNames(tree.root());
         QVERIFY(names.filter(QStringLiteral(".ombrix-archive-")).isEmpty());
-        QCOMPARE(sha256Of(archive), before);
+        QCOMPARE(sha256OfFile(archive), before);
     }
 
     // An archive of several names (hard links) is changed only when the user
@@ -372,10 +351,10 @@ private slots:
         QFETCH(bool, yes);
         TempTree tree;
         const QString archive = tree.path(QStringLiteral("x.zip"));
-        QVERIFY(makeTwoMembers(tree, archive));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         const QString other = tree.path(QStringLiteral("same.zip"));
         QCOMPARE(::link(QFile::encodeName(archive).constData(), QFile::encodeName(other).constData()), 0);
-        const QByteArray before = sha256Of(archive);
+        const QByteArray before = sha256OfFile(archive);
         TaskRunner runner(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("b.txt"))}, false));
         QString question;
         runner.answerer().expect(AbstractIssue::YesNoQuestion, [&question, yes](AbstractIssue* issue) {
@@ -384,11 +363,11 @@ private slots:
         });
         QVERIFY(runToEnd(runner));
         QVERIFY2(question.contains(QStringLiteral("1 other name")), qPrintable(question));
-        QCOMPARE(sha256Of(other), before);
+        QCOMPARE(sha256OfFile(other), before);
         if (yes)
             QCOMPARE(archiveEntries(archive), QStringList{"a.txt"});
         else
-            QCOMPARE(sha256Of(archive), before);
+            QCOMPARE(sha256OfFile(archive), before);
     }
 
     // One name that an archive holds as a folder and as a link cannot be
