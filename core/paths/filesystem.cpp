@@ -530,14 +530,24 @@ bool forEachKeptAttribute(const QByteArray& names, Visit visit)
 }
 
 // Gives the new file the old one's owner, group, kept attributes and mode;
-// false when one of them cannot be taken.
-bool takeOverIdentity(const QByteArray& oldPath, const struct stat& old, int fd)
+// false when one of them cannot be taken. With `asAllowed`, an owner or group
+// that cannot be taken is left, and so are attributes that cannot be set; the
+// mode then keeps the new file from being more open than the old one was.
+bool takeOverIdentity(const QByteArray& oldPath, const struct stat& old, int fd, bool asAllowed = false)
 {
     struct stat made;
     if (::fstat(fd, &made) != 0)
         return false;
-    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        return false;
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            if (!asAllowed)
+                return false;
+            // The owner may still give the file one of their own groups.
+            ::fchown(fd, uid_t(-1), old.st_gid);
+        }
+        if (::fstat(fd, &made) != 0)
+            return false;
+    }
     // What the new file took from its folder's default access list goes.
     QByteArray names;
     if (!attributeNames(QByteArray(), fd, names)
@@ -551,10 +561,15 @@ bool takeOverIdentity(const QByteArray& oldPath, const struct stat& old, int fd)
             return errno == ENODATA;
         QByteArray value(size, Qt::Uninitialized);
         const ssize_t read = ::getxattr(oldPath.constData(), name, value.data(), value.size());
-        return read >= 0 && ::fsetxattr(fd, name, value.constData(), size_t(read), 0) == 0;
+        return (read >= 0 && ::fsetxattr(fd, name, value.constData(), size_t(read), 0) == 0) || asAllowed;
     });
+    mode_t mode = old.st_mode & 07777;
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid)
+        mode &= ~mode_t(S_ISUID | S_ISGID);
+    if (made.st_gid != old.st_gid)
+        mode &= ~mode_t(S_IRWXG);
     // The mode last: a change of owner clears the set-user-id and set-group-id bits.
-    return attributesTaken && ::fchmod(fd, old.st_mode & 07777) == 0;
+    return attributesTaken && ::fchmod(fd, mode) == 0;
 }
 
 // A trailing '/' would make the system follow a final link.
@@ -1321,6 +1336,15 @@ bool FileSystem::moveItem(const Path& source, const Path& target)
     return renameNoReplace(enc(source.toString()), enc(target.toString()));
 }
 
+bool FileSystem::replaceItem(const Path& source, const Path& target)
+{
+    if (source.isNull() || target.isNull())
+        return false;
+    return ::rename(withoutTrailingSlashes(enc(source.toString())).constData(),
+                    withoutTrailingSlashes(enc(target.toString())).constData())
+        == 0;
+}
+
 bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool overwrite)
 {
     if (moveItem(source, target))
@@ -1549,6 +1573,15 @@ Path FileSystem::makeUniqueDir(const Path& parent, const QString& pattern, int m
     return parent.childDir(name);
 }
 
+ErrorCode FileSystem::makeNewDir(const Path& path, int mode)
+{
+    if (path.isNull())
+        return ErrorCode::Failed;
+    return ::mkdir(withoutTrailingSlashes(enc(path.toString())).constData(), mode_t(mode) & 0777) == 0
+        ? ErrorCode::Success
+        : creationErrorCode(errno);
+}
+
 Path FileSystem::renameToUniqueName(const Path& item, const QString& pattern)
 {
     if (item.isNull())
@@ -1560,6 +1593,37 @@ Path FileSystem::renameToUniqueName(const Path& item, const QString& pattern)
                       [&](const QByteArray& path) { return renameNoReplace(from, path); }))
         return Path();
     return parent.child(name, item.isDir());
+}
+
+bool FileSystem::makeHardLink(const Path& file, const Path& link)
+{
+    return !file.isNull() && !link.isNull()
+        && ::linkat(AT_FDCWD, withoutTrailingSlashes(enc(file.toString())).constData(), AT_FDCWD,
+                    withoutTrailingSlashes(enc(link.toString())).constData(), 0)
+        == 0;
+}
+
+qint64 FileSystem::hardLinkCount(const QString& path)
+{
+    struct stat st;
+    return ::lstat(enc(path).constData(), &st) == 0 ? qint64(st.st_nlink) : 0;
+}
+
+bool FileSystem::prepareReplacement(const Path& file, const Path& original)
+{
+    if (file.isNull())
+        return false;
+    const FileHandle handle(::open(withoutTrailingSlashes(enc(file.toString())).constData(),
+                                   O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (!handle.isValid())
+        return false;
+    if (!original.isNull()) {
+        const QByteArray originalText = withoutTrailingSlashes(enc(original.toString()));
+        struct stat old;
+        if (::lstat(originalText.constData(), &old) != 0 || !takeOverIdentity(originalText, old, handle.fd(), true))
+            return false;
+    }
+    return ::fdatasync(handle.fd()) == 0 || errno == EINVAL;
 }
 
 bool FileSystem::makeSymLink(const Path& link, const QString& target)

@@ -222,6 +222,9 @@ public:
     static ErrorCode copySymLink(const PathInfo& source, const Path& target, bool overwrite);
     // A rename; never replaces an existing target.
     static bool moveItem(const Path& source, const Path& target);
+    // A rename in one step over whatever file is at the target (same volume);
+    // false, with errno telling why, when the system refuses it.
+    static bool replaceItem(const Path& source, const Path& target);
     // Moves the source into place, making the target's folder when missing.
     // An item already at the target is replaced when `overwrite` is set: it is
     // set aside first and deleted only once the source took its place; when the
@@ -318,6 +321,11 @@ public:
     // the pattern, with the permission bits `mode` less the umask; the null path
     // when that fails, errno telling why.
     static Path makeUniqueDir(const Path& parent, const QString& pattern, int mode = 0777);
+    // Makes the folder (its parent must exist), never one that is there
+    // already, with the permission bits `mode` less the umask: for a name
+    // recorded before the folder is made. Success, TargetExists, Refused when
+    // the parent may not be written, Failed otherwise (errno tells why).
+    static ErrorCode makeNewDir(const Path& path, int mode);
     // Renames the item in its folder to a free name from the pattern, never
     // over another item; the new path, or the null path when that fails.
     static Path renameToUniqueName(const Path& item, const QString& pattern);
@@ -332,6 +340,20 @@ public:
     static bool replaceSymLink(const Path& link, const QString& target);
     // A new symbolic link holding the target text as given; never replaces an item.
     static bool makeSymLink(const Path& link, const QString& target);
+    // Another name for the file (links not followed); never replaces an item.
+    // False, with errno telling why, also where the file system has no hard links.
+    static bool makeHardLink(const Path& file, const Path& link);
+    // The number of names of the item (links not followed); 0 when it cannot be looked at.
+    static qint64 hardLinkCount(const QString& path);
+    // Readies `file`, a new version of `original` made on its volume, to take
+    // its place: it gets the original's mode, owner, group and kept extended
+    // attributes (access lists and the user's own), owner and group as far as
+    // the system allows. A group it cannot take leaves the group no rights, and
+    // another owner or group no set-id bits, so that the new file is never more
+    // open than the original was. Then it is written to the disk, so that a
+    // crash after its rename cannot leave the name on an empty file. A null
+    // original only writes it to the disk. False when that or the mode fails.
+    static bool prepareReplacement(const Path& file, const Path& original);
     // The twelve permission bits of st_mode (links followed); -1 on failure.
     static int permissionBits(const Path& path);
     // Sets the nine read, write and execute bits (links followed); the

@@ -4,6 +4,7 @@
 #include "core/paths/scopeditemdeleter.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archiveupdate.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coretaskutils.h"
@@ -60,6 +61,9 @@ void ArchiveTransferJob::execute()
     TaskArchiverCallback callback(task());
     SevenZipArchiver sourceArchiver(&callback);
     SevenZipArchiver targetArchiver(&callback);
+    ArchiveChange change(targetArchiver, m_targetArchive,
+                         FileSystem::exists(m_targetArchive.toString()) ? ArchiveChange::Kind::Update
+                                                                        : ArchiveChange::Kind::Create);
     ArchiveUpdate update(targetArchiver, m_targetArchive);
     auto failed = [this, &actual](const Result& failure) {
         CoreTaskUtils::handleItemsFailed(task(), failure, actual.size());
@@ -68,7 +72,7 @@ void ArchiveTransferJob::execute()
     // The target's password is settled before anything is extracted; a user
     // who declines it changes nothing.
     CompressOptions options;
-    if (!update.begin() || !update.encryptLikeArchive(options))
+    if (!change.begin() || !update.begin() || !update.encryptLikeArchive(options))
         return failed(targetArchiver.status());
     // So is the source's, before the temporary folder: a program ended at the
     // question leaves none behind.
@@ -134,6 +138,10 @@ void ArchiveTransferJob::execute()
         return undo();
     if (!update.finish())
         CoreTaskUtils::handleTaskFailed(task(), targetArchiver.status());
+    // The sources go only once the target archive that holds them stands,
+    // and the target's turn ends before the source archive's begins.
+    if (!change.commit())
+        return failed(targetArchiver.status());
     task()->broadcaster()->addCreatedPaths(targets);
 
     if (handlePauseOrAbort() && m_isMove) {

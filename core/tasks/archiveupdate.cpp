@@ -61,7 +61,7 @@ ArchiveUpdate::ArchiveUpdate(SevenZipArchiver& archiver, const Path& archiveFile
 
 bool ArchiveUpdate::begin()
 {
-    m_existed = FileSystem::exists(m_archiveFile.toString());
+    m_existed = FileSystem::exists(m_archiver.fileToRun(m_archiveFile).toString());
     if (m_existed) {
         m_entries = m_archiver.loadArchiveItems(m_archiveFile);
         const Result status = m_archiver.status();
@@ -218,6 +218,11 @@ bool ArchiveUpdate::finish(const Paths& alsoDelete)
 
 void ArchiveUpdate::rollBack(const Paths& added)
 {
+    // The change under way is dropped whole: the archive never saw these steps.
+    if (m_archiver.isChanging(m_archiveFile)) {
+        m_asideUsed = false;
+        return;
+    }
     const ClosingCallback closing(m_archiver);
     auto warn = [this](const char* what) {
         Logger::warning(QStringLiteral("%1: %2 (%3)")

@@ -20,8 +20,10 @@ namespace OB {
 //    back what only stood in the way;
 // 4. what was set aside is deleted.
 // After a failed or aborted step 2 or 3, rollBack() takes out what was added
-// and puts back what was set aside. The driver keeps what it learned (the
-// archive's password) from one step to the next.
+// and puts back what was set aside; inside a change of the archive
+// (ArchiveChange), which is dropped whole, there is nothing to take back. The
+// driver keeps what it learned (the archive's password) from one step to the
+// next.
 class ArchiveUpdate
 {
 public:

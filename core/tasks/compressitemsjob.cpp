@@ -3,6 +3,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archiveupdate.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/progressincrementer.h"
@@ -69,6 +70,14 @@ void CompressItemsJob::execute()
 
     TaskArchiverCallback callback(task());
     SevenZipArchiver archiver(&callback);
+    // A write-back never makes a new archive where its own is gone.
+    ArchiveChange::Kind kind = ArchiveChange::Kind::Update;
+    if (m_replacesArchive)
+        kind = ArchiveChange::Kind::Replace;
+    else if (m_origin.isNull() && !FileSystem::exists(m_archiveFile.toString()))
+        kind = ArchiveChange::Kind::Create;
+    ArchiveChange change(archiver, m_archiveFile, kind);
+    change.setOrigin(m_origin);
     ArchiveUpdate update(archiver, m_archiveFile);
     auto failed = [&](const Result& failure) {
         CoreTaskUtils::handleItemsFailed(task(), failure, items.size());
@@ -112,7 +121,7 @@ void CompressItemsJob::execute()
     }
 
     CompressOptions options = m_options;
-    if (!update.begin() || !update.encryptLikeArchive(options))
+    if (!change.begin() || !update.begin() || !update.encryptLikeArchive(options))
         return failed(archiver.status());
 
     callback.setProgressRange(m_deleteConflictsRange);
@@ -144,6 +153,9 @@ void CompressItemsJob::execute()
     callback.setProgressRange(m_finishRange);
     if (!update.finish())
         CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+    // No source goes before the archive that holds it stands.
+    if (!change.commit())
+        return failed(archiver.status());
 
     if (m_deleteSource && handlePauseOrAbort()) {
         const Paths toDelete = TransferUtils::getSourcesToDelete(m_infos);

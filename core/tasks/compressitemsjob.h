@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/tasks/abstractjob.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -10,8 +11,8 @@ namespace OB {
 
 // Puts local items into a new or an existing archive, replacing conflicting
 // entries, and for a move deletes the sources once they are in the archive.
-// Replaced entries are set aside and deleted only once the new ones are in
-// place, so a failed or aborted compression leaves the archive as it was.
+// All its runs are one change of the archive (ArchiveChange): a failed or
+// aborted compression leaves the archive as it was.
 class CompressItemsJob : public AbstractJob
 {
 public:
@@ -19,6 +20,13 @@ public:
                      const CompressOptions& options);
 
     void execute() override;
+
+    // A new archive takes the place of the file there, which stays whole
+    // until the new one is complete.
+    void setReplacesArchive(bool replaces) { m_replacesArchive = replaces; }
+    // The archive must still be the one a member was taken from at `origin`
+    // (ArchiveChange::originOf()): the write-back of an edited member.
+    void setArchiveOrigin(const FileSystem::Stamp& origin) { m_origin = origin; }
 
 private:
     TransferInfos m_infos;
@@ -29,6 +37,8 @@ private:
     // The targets lie where the archiver stores the items relative to the
     // base folder, so no rename is needed.
     bool m_directCompress = false;
+    bool m_replacesArchive = false;
+    FileSystem::Stamp m_origin;
     // In the order of the work.
     WeightRange m_deleteConflictsRange;  // setting the replaced entries aside
     WeightRange m_compressRange;

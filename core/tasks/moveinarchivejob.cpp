@@ -3,6 +3,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archiveupdate.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coretaskutils.h"
@@ -66,6 +67,7 @@ void MoveInArchiveJob::execute()
 
     TaskArchiverCallback callback(task());
     SevenZipArchiver archiver(&callback);
+    ArchiveChange change(archiver, m_archiveFile, ArchiveChange::Kind::Update);
     ArchiveUpdate update(archiver, m_archiveFile);
     auto failed = [&] {
         CoreTaskUtils::handleItemsFailed(task(), archiver.status(), sources.size());
@@ -73,14 +75,18 @@ void MoveInArchiveJob::execute()
     // The entries that the moved ones replace are set aside in the same run
     // that moves them, and deleted only afterwards.
     callback.setProgressRange(m_moveRange);
-    if (conflicts.isEmpty() ? !archiver.moveItems(m_archiveFile, sources, targets)
-                            : !update.begin() || !update.moveInto(sources, targets, conflicts))
+    if (!change.begin()
+        || (conflicts.isEmpty() ? !archiver.moveItems(m_archiveFile, sources, targets)
+                                : !update.begin() || !update.moveInto(sources, targets, conflicts)))
         return failed();
+    // The entries are moved: an abort now lets the change end.
     handlePauseOrAbort();
     const Paths emptied = emptiedMergedSources(mergedSources);
     callback.setProgressRange(m_deleteRange);
     if (!update.finish(emptied))
         CoreTaskUtils::handleTaskFailed(task(), archiver.status());
+    if (!change.commit())
+        return failed();
     if (m_isRename) {
         task()->broadcaster()->addRenamedPaths(sources, targets);
         task()->broadcaster()->addRemovedPaths(emptied);

@@ -1,7 +1,10 @@
 #include "core/tasks/taskarchivercallback.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/issues.h"
+
+#include <QCoreApplication>
 
 #include <utility>
 
@@ -30,6 +33,17 @@ QByteArray TaskArchiverCallback::getPassword(const Path& archive)
     issue.wrongPassword = std::exchange(m_passwordRefused, false);
     m_task->resolveIssue(&issue);
     return issue.password;
+}
+
+bool TaskArchiverCallback::allowLeavingOtherNames(const Path& archive, qint64 otherNames)
+{
+    YesNoQuestionIssue issue;
+    issue.question = QCoreApplication::translate("QObject",
+                         "The archive \"%1\" has %n other name(s) (hard links). A change makes it a new file, and "
+                         "the other names keep the old content. Do you want to change it anyway?",
+                         nullptr, int(otherNames))
+                         .arg(FileNameCodec::displayText(archive.toFormattedPath()));
+    return m_task->resolveIssue(&issue);
 }
 
 bool TaskArchiverCallback::passwordRefused(const Path&)

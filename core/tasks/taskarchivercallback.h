@@ -24,6 +24,8 @@ public:
     QByteArray getPassword(const Path& archive) override;
     // The next question says that the last password was wrong.
     bool passwordRefused(const Path& archive) override;
+    // Asks the user; "No" aborts the task.
+    bool allowLeavingOtherNames(const Path& archive, qint64 otherNames) override;
 
 private:
     AbstractTask* m_task;

@@ -371,8 +371,12 @@ bool TransferItemsTask::prepareJobs(const TransferInfos& infos)
             else
                 addJob(new CopyItemsJob(this, group, m_type == Move));
         } else {
-            if (!sourceArchived)
-                addJob(new CompressItemsJob(this, group, m_type == Move, m_compressOptions));
+            if (!sourceArchived) {
+                auto* job = new CompressItemsJob(this, group, m_type == Move, m_compressOptions);
+                job->setReplacesArchive(m_replacesArchive);
+                job->setArchiveOrigin(m_archiveOrigin);
+                addJob(job);
+            }
             else if (!targetArchived) {
                 auto* job = new ExtractItemsJob(this, group, m_type == Move);
                 tellLeftOut(job, group);
@@ -468,8 +472,8 @@ bool TransferItemsTask::fetchListing(const Path& archiveRoot, CachedArchive& hel
 {
     if (held.archiveRoot() == archiveRoot)
         return true;
-    // A new archive has nothing in it yet.
-    if (mayNotExist && !FileSystem::exists(archiveRoot.archiveFile().toString())) {
+    // A new archive has nothing in it yet, and neither has one that replaces the file there.
+    if (mayNotExist && (m_replacesArchive || !FileSystem::exists(archiveRoot.archiveFile().toString()))) {
         held = CachedArchive();
         return true;
     }
@@ -587,7 +591,9 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
 
         const QString targetText = info.target.toString();
         if (plannedTargets.contains(targetText)) {
-            reportPlanningFailure(QObject::tr("There are multiple targets with the same name."));
+            // Named: an archive may hold one name as a file and a folder, or twice.
+            reportPlanningFailure(QObject::tr("There are multiple targets with the same name."),
+                                  Texts::get(Texts::Id::Target), info.target);
             return {};
         }
         plannedTargets.insert(targetText);

@@ -54,6 +54,12 @@ public:
     // A folder made for this task alone (the subfolder an extraction goes
     // into): removed at the end when the task left nothing in it.
     void setMadeTargetDir(const Path& dir);
+    // Compress: the archive made takes the place of the file at its name,
+    // which stays whole until then.
+    void setReplacesArchive(bool replaces) { m_replacesArchive = replaces; }
+    // Into an archive: it must still be the one an edited member was taken
+    // from at `origin` (ArchiveChange::originOf()).
+    void setArchiveOrigin(const FileSystem::Stamp& origin) { m_archiveOrigin = origin; }
     void finish() override;
 
     Type type() const { return m_type; }
@@ -115,6 +121,8 @@ private:
     CompressOptions m_compressOptions;
     bool m_cloneIfSame;
     bool m_alwaysOverwrite = false;
+    bool m_replacesArchive = false;
+    FileSystem::Stamp m_archiveOrigin;
     bool m_skipAllMissingItems = false;
     bool m_skipAllUnlistableFolders = false;
     bool m_planningFailed = false;

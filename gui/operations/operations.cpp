@@ -12,7 +12,6 @@
 #include "core/services/renameutils.h"
 #include "core/tasks/clonedpaths.h"
 #include "core/tasks/coreobjects.h"
-#include "core/tasks/taskoutcome.h"
 #include "cpputils/qtut.h"
 #include "gui/foundation/buttonbox.h"
 #include "gui/foundation/messagebox.h"
@@ -109,49 +108,6 @@ ExistingArchiveAnswer askExistingArchive(const Path& archivePath, bool isFolder,
     return answer;
 }
 
-// Keeps a replaced archive aside under a hidden name beside it until the new
-// one is complete: a failed or aborted compression puts the old one back.
-class ReplacedArchiveKeeper : public QObject
-{
-public:
-    ReplacedArchiveKeeper(const Path& archive, const Path& aside, AbstractTask* task)
-        : m_archive(archive)
-        , m_aside(aside)
-    {
-        // A task deleted before it ran (the program closed) made nothing.
-        TaskOutcome::whenEnded(task, this, [this](const TaskInfo& last) { settle(last.finishedCleanly()); });
-    }
-
-private:
-    void settle(bool finishedCleanly)
-    {
-        if (finishedCleanly)
-            FileSystem::forceDeletePath(m_aside.toString());
-        else
-            FileSystem::forceMoveItem(m_aside, m_archive, true);
-        deleteLater();
-    }
-
-    Path m_archive;
-    Path m_aside;
-};
-
-// The hidden free name beside the archive that it is moved to; null when that fails.
-Path moveAside(const Path& archive)
-{
-    const Path folder = archive.parent();
-    const QString name = FileSystem::generateUniqueName(folder, QLatin1Char('.') + archive.name() + QStringLiteral(".{}.old"));
-    if (name.isEmpty())
-        return Path();
-    const Path aside = folder.childFile(name);
-    // The free name is held by an empty file, which the archive replaces.
-    if (!FileSystem::forceMoveItem(archive, aside, true)) {
-        FileSystem::forceDeletePath(aside.toString());
-        return Path();
-    }
-    return aside;
-}
-
 }
 
 void Operations::setTaskStarter(TaskStarter starter)
@@ -215,7 +171,7 @@ QString Operations::defaultArchiveName(const PathInfos& items, const Path& sourc
 void Operations::doCompressItems(const PathInfos& items, Path archivePath, const CompressOptions& options,
                                  QWidget* parent)
 {
-    Path aside;
+    bool replace = false;
     const QString existing = archivePath.toString();
     if (!archivePath.isArchived() && FileSystem::exists(existing)) {
         const bool isFolder = FileSystem::isDir(existing);
@@ -226,11 +182,8 @@ void Operations::doCompressItems(const PathInfos& items, Path archivePath, const
             archivePath = ClonedPaths::getClonedPath(archivePath);
             break;
         case ExistingArchiveAnswer::Replace:
-            aside = moveAside(archivePath);
-            if (aside.isNull()) {
-                showWarning(parent, tr("Failed to replace the file."), archivePath);
-                return;
-            }
+            // The old archive stays whole until the new one takes its place.
+            replace = true;
             break;
         case ExistingArchiveAnswer::Merge:
             break;
@@ -239,8 +192,7 @@ void Operations::doCompressItems(const PathInfos& items, Path archivePath, const
     auto* task = new TransferItemsTask(TransferItemsTask::Compress, Path(), items, QString(),
                                        Path::archiveRoot(archivePath), false);
     task->setCompressOptions(options);
-    if (!aside.isNull())
-        new ReplacedArchiveKeeper(archivePath, aside, task);
+    task->setReplacesArchive(replace);
     startTask(task, parent);
 }
 

@@ -10,6 +10,7 @@
 #include "core/services/fileassociations.h"
 #include "core/services/history.h"
 #include "core/services/shellutils.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/foundation/mainarchivercallback.h"
@@ -146,9 +147,11 @@ Path localCopy(const Path& file, QWidget* parent)
 {
     if (!file.isArchived())
         return file;
+    // As it was before the member was taken out: the write-back goes into no other file.
+    const FileSystem::Stamp origin = ArchiveChange::originOf(file.archiveFile());
     const Path copy = Operations::getArchiveTemporaryFile(file, parent);
     if (!copy.isNull())
-        ArchiveUpdater::instance()->registerFile(file, copy);
+        ArchiveUpdater::instance()->registerFile(file, copy, origin);
     return copy;
 }
 

@@ -1,10 +1,12 @@
 #include "gui/panel/basedirlistoperations.h"
 
+#include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
 #include "core/paths/textsearchparams.h"
 #include "core/services/corepreferences.h"
 #include "core/services/driveutils.h"
 #include "core/services/shellutils.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/pathparser.h"
 #include "core/tasks/deleteitemstask.h"
 #include "cpputils/qtut.h"
@@ -202,10 +204,12 @@ void BaseDirListOperations::editFile()
     if (file.isNull())
         return;
     if (file.isArchived()) {
+        // As it was before the member was taken out: the write-back goes into no other file.
+        const FileSystem::Stamp origin = ArchiveChange::originOf(file.archiveFile());
         const Path extracted = Operations::getArchiveTemporaryFile(file, parentWindow());
         if (extracted.isNull())
             return;
-        ArchiveUpdater::instance()->registerFile(file, extracted);
+        ArchiveUpdater::instance()->registerFile(file, extracted, origin);
         file = extracted;
     } else if (!Operations::checkActualFileExists(file, parentWindow())) {
         return;

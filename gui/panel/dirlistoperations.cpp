@@ -210,20 +210,37 @@ void DirListOperations::doMakeDir(const Path& path)
     }
     const Path folder = parsed.path.isNull() ? path : parsed.path;
     if (folder.isArchived()) {
-        ScopedCursorOverride cursor(Qt::WaitCursor);
-        const Path staging = FileSystem::makeUniqueDir(CorePreferences::temporaryDir(), QString());
-        if (staging.isNull())
+        // Said as the local branch says it.
+        const auto report = [&](const QString& reason) {
+            WarningMessageBox box(parentWindow());
+            box.setWindowTitle(title);
+            box.setText(tr("Failed to make folder.") + QLatin1Char(' ') + reason, Qt::PlainText);
+            box.exec();
+        };
+        QString failure;
+        {
+            ScopedCursorOverride cursor(Qt::WaitCursor);
+            const Path staging = FileSystem::makeUniqueDir(CorePreferences::temporaryDir(), QString());
+            const ScopedItemDeleter deleter(staging);
+            const Path inStaging = staging.isNull() ? Path() : staging.child(folder.relativeArchivePart());
+            if (inStaging.isNull() || !FileSystem::makeDir(inStaging.toString())) {
+                failure = QCoreApplication::translate("QObject", "The temporary folder cannot be created.");
+            } else {
+                MainArchiverCallback callback(parentWindow(), QString());
+                const PathInfo made = FileSystem::getPathInfo(inStaging);
+                const Result result = OffThreadWait::result<Result>(
+                    [&] { return ArchiveUtils::compressItems(folder.archiveFile(), {made}, staging, &callback); });
+                // A password question the user declined needs no word.
+                if (!result.isOk() && !result.isCanceledByUser())
+                    failure = result.errorMessage();
+                else if (!result.isOk())
+                    return;
+            }
+        }
+        if (!failure.isEmpty()) {
+            report(failure);
             return;
-        const ScopedItemDeleter deleter(staging);
-        const Path inStaging = staging.child(folder.relativeArchivePart());
-        if (!FileSystem::makeDir(inStaging.toString()))
-            return;
-        MainArchiverCallback callback(parentWindow(), QString());
-        const PathInfo made = FileSystem::getPathInfo(inStaging);
-        const Result result = OffThreadWait::result<Result>(
-            [&] { return ArchiveUtils::compressItems(folder.archiveFile(), {made}, staging, &callback); });
-        if (!result.isOk())
-            return;
+        }
     } else if (!makeDirOrReportErrors(folder, title, parentWindow())) {
         return;
     }

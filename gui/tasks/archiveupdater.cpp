@@ -5,6 +5,7 @@
 #include "core/paths/pathutils.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/taskinfo.h"
 #include "core/tasks/taskoutcome.h"
 #include "core/tasks/transferitemstask.h"
@@ -189,10 +190,11 @@ ArchiveUpdater::Stamp ArchiveUpdater::readStamp(const Path& file)
     return Stamp{status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size, status.st_ino};
 }
 
-void ArchiveUpdater::registerFile(const Path& archivedPath, const Path& temporaryFile)
+void ArchiveUpdater::registerFile(const Path& archivedPath, const Path& temporaryFile,
+                                  const FileSystem::Stamp& archiveOrigin)
 {
     const Stamp stamp = readStamp(temporaryFile);
-    m_entries.append({archivedPath, temporaryFile, stamp, stamp});
+    m_entries.append({archivedPath, temporaryFile, archiveOrigin, stamp, stamp});
     record(m_entries.constLast());
 }
 
@@ -299,6 +301,20 @@ void ArchiveUpdater::checkEntry(qsizetype index)
         m_entries[index].stamp = readStamp(entry.temporaryFile);
         return;
     }
+    if (!entry.archiveOrigin.isNull()
+        && ArchiveChange::compareOrigin(archive, entry.archiveOrigin) != ArchiveChange::Origin::Same) {
+        // Never into another file that took the archive's name: say where the changes are, once per change.
+        box.setText(tr("Temporary file extracted from archive has been changed, but the archive it came from was "
+                       "moved, renamed, deleted or replaced since. The changed file is kept until the program "
+                       "ends."));
+        box.setDetails({{Texts::get(Texts::Id::Archive), archiveName(entry.archivedPath)},
+                        {Texts::get(Texts::Id::File), FileNameCodec::displayText(entry.temporaryFile.toNativePath())}});
+        box.setOkButton();
+        box.exec();
+        m_entries[index].writeBackFailed = false;
+        m_entries[index].stamp = readStamp(entry.temporaryFile);
+        return;
+    }
     box.setText(entry.writeBackFailed
                     ? tr("The changed file extracted from the archive could not be written back into it. Do you "
                          "want to try again?")
@@ -327,6 +343,7 @@ void ArchiveUpdater::startWriteBack(qsizetype index)
     auto* task = new TransferItemsTask(TransferItemsTask::Copy, Path(), PathInfos{info}, QString(),
                                        entry.archivedPath.parent(), false);
     task->setAlwaysOverwrite(true);
+    task->setArchiveOrigin(entry.archiveOrigin);
     m_entries[index].writing = true;
     // Entries are never removed, so the index stays this entry's.
     TaskOutcome::whenEnded(task, this,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 
 #include <QBasicTimer>
@@ -35,7 +36,12 @@ public:
     // use); returns the one it replaces.
     static ArchiveUpdater* setInstance(ArchiveUpdater* updater);
 
-    void registerFile(const Path& archivedPath, const Path& temporaryFile);
+    // `archiveOrigin` is the archive file as it was looked at before the
+    // member was taken out (ArchiveChange::originOf()): the write-back goes
+    // into that archive, or what this program's own changes made of it, and
+    // into no other file that took its name. Without one, into the file there.
+    void registerFile(const Path& archivedPath, const Path& temporaryFile,
+                      const FileSystem::Stamp& archiveOrigin = FileSystem::Stamp());
     // One look at every file registered before it began; a check that is
     // already running makes this a no-op. A file whose write-back still runs
     // waits for the next look.
@@ -90,6 +96,7 @@ private:
     {
         Path archivedPath;
         Path temporaryFile;
+        FileSystem::Stamp archiveOrigin;
         // As last seen: at registration, or when last asked about.
         Stamp stamp;
         // What the archive holds: the extracted copy, or the last write-back

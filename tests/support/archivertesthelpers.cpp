@@ -1,6 +1,7 @@
 #include "archivertesthelpers.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -121,6 +122,59 @@ bool writeTar(const QString& path, const QList<TarEntry>& entries)
     tar += QByteArray(1024, '\0');
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(tar) == tar.size();
+}
+
+bool makeTwoEntryArchive(const QString& packDir, const QString& archive, const QStringList& switches)
+{
+    if (!QDir().mkpath(packDir))
+        return false;
+    for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+        QFile file(packDir + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(name.toUtf8()) != name.size())
+            return false;
+    }
+    return runArchiver(QStringList{QStringLiteral("a")} + switches
+                           + QStringList{archive, QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                       packDir)
+        == 0;
+}
+
+QByteArray sha256OfFile(const QString& path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&in);
+    return hash.result().toHex();
+}
+
+QString writeSteppingArchiver(const QString& path, int stopAt, const QString& marker)
+{
+    const QByteArray stop = QByteArray::number(stopAt);
+    return writeScript(path,
+                       "real='" + archiverProgram().toUtf8() + "'\n"
+                       "case \"$1\" in a|d|rn) ;; *) exec \"$real\" \"$@\";; esac\n"
+                       "cmd=$1; arc=$2; shift 2\n"
+                       "new=\"$(dirname \"$arc\")/stand-in.$(basename \"$arc\")\"\n"
+                       "stop() { if [ \"$1\" = " + stop + " ]; then echo $$ > '" + marker.toUtf8()
+                           + "'; exec sleep 600; fi; }\n"
+                       "if [ -e \"$arc\" ]; then\n"
+                       "  cp \"$arc\" \"$new\" || exit 2\n"
+                       "  \"$real\" \"$cmd\" \"$new\" \"$@\" || exit $?\n"
+                       "  size=$(wc -c < \"$new\")\n"
+                       "  head -c $((size / 2)) \"$new\" > \"$arc.tmp\"; stop 1\n"
+                       "  cat \"$new\" > \"$arc.tmp\"; stop 2\n"
+                       "  rm \"$arc\"; echo 'temporary archive moving'; stop 3\n"
+                       "  mv \"$arc.tmp\" \"$arc\"; stop 4\n"
+                       "else\n"
+                       "  \"$real\" \"$cmd\" \"$new\" \"$@\" || exit $?\n"
+                       "  size=$(wc -c < \"$new\")\n"
+                       "  head -c $((size / 2)) \"$new\" > \"$arc\"; stop 1\n"
+                       "  cat \"$new\" > \"$arc\"; stop 2\n"
+                       "fi\n"
+                       "rm -f \"$new\"; stop 5\n"
+                       "exit 0\n");
 }
 
 QString writeScript(const QString& path, const QByteArray& body)

@@ -16,6 +16,14 @@ QString archiverProgram();
 int runArchiver(const QStringList& arguments, const QString& workDir, QByteArray* output = nullptr,
                 const QByteArray& input = QByteArray());
 
+// An archive holding "a.txt" and "b.txt", each holding its own name, written
+// into `packDir` (made when missing) and stored from there; `switches` go to
+// the archiver before the archive's name.
+bool makeTwoEntryArchive(const QString& packDir, const QString& archive, const QStringList& switches = {});
+
+// The SHA-256 of a file's bytes in hex; "<missing>" when it cannot be read.
+QByteArray sha256OfFile(const QString& path);
+
 // Runs any program to its end, as runArchiver does.
 int runTool(const QString& program, const QStringList& arguments, const QString& workDir,
             QByteArray* output = nullptr, const QByteArray& input = QByteArray());
@@ -44,5 +52,14 @@ bool writeTar(const QString& path, const QList<TarEntry>& entries);
 
 // Writes an executable shell script (a fake archiver) and returns its path.
 QString writeScript(const QString& path, const QByteArray& body);
+
+// A stand-in archiver that changes an archive in the steps of the real one,
+// and stops for good (until it is killed) after step `stopAt`, having written
+// its process id to `marker`: 1 half of "<archive>.tmp" written, 2 all of it, 3 the archive
+// deleted, 4 the temporary file renamed into place, 5 the run's work done.
+// A new archive is written under its own name: 1 half of it, 2 all of it.
+// 0 never stops. The new content comes from the real archiver, run on a copy
+// beside the archive; listing, testing and extracting go to it directly.
+QString writeSteppingArchiver(const QString& path, int stopAt, const QString& marker);
 
 }

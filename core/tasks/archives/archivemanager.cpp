@@ -81,6 +81,18 @@ void ArchiveManager::releaseUnused(const Path& archive)
     }
 }
 
+void ArchiveManager::forgetArchive(const Path& archive)
+{
+    QString key = archive.toString();
+    if (key.endsWith(Path::separator()))
+        key.chop(1);
+    CachedArchive forgotten;  // a large listing is freed after the mutex is released
+    {
+        QMutexLocker locker(&m_mutex);
+        forgotten = m_archives.take(key);
+    }
+}
+
 void ArchiveManager::setArchive(const CachedArchive& archive)
 {
     const QString key = archive.archiveRoot().toString();

@@ -53,6 +53,10 @@ public:
     // nobody holds a copy of it any more: a panel that leaves an archive
     // gives its memory back unless another one shows it.
     void releaseUnused(const Path& archive);
+    // Forgets the listing of the archive (its file or its archive root) at
+    // once: the file was just replaced by a changed one, which may have kept
+    // the old one's size and time.
+    void forgetArchive(const Path& archive);
 
 private:
     int findPasswordIndex(const Path& archive) const;  // with the mutex held

@@ -1,6 +1,7 @@
 #include "core/tasks/archives/archiveutils.h"
 
 #include "core/paths/filesystem.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/archiveitemindex.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 
@@ -87,7 +88,12 @@ Result ArchiveUtils::compressItems(const Path& archive, const PathInfos& infos, 
     for (const PathInfo& info : infos)
         paths.append(info.path);
     SevenZipArchiver archiver(callback);
-    archiver.compressItems(archive, paths, baseDir, CompressOptions());
+    const bool exists = FileSystem::exists(archive.toString());
+    ArchiveChange change(archiver, archive, exists ? ArchiveChange::Kind::Update : ArchiveChange::Kind::Create);
+    // Its caller holds the user's input meanwhile: it never waits for a task.
+    change.setWaits(false);
+    if (change.begin() && archiver.compressItems(archive, paths, baseDir, CompressOptions()))
+        change.commit();
     return archiver.status();
 }
 

@@ -7,6 +7,7 @@
 #include "core/paths/temporaryfile.h"
 #include "core/paths/textutils.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/archivelistingparser.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
@@ -102,6 +103,11 @@ bool ArchiverCallback::passwordRefused(const Path&)
     return false;
 }
 
+bool ArchiverCallback::allowLeavingOtherNames(const Path&, qint64)
+{
+    return false;
+}
+
 SevenZipArchiver::SevenZipArchiver(ArchiverCallback* callback)
     : m_callback(callback)
 {
@@ -145,6 +151,24 @@ QString SevenZipArchiver::findArchiver(const QString& applicationDir)
 }
 
 QString SevenZipArchiver::program() const { return m_program.isEmpty() ? defaultArchiverPath() : m_program; }
+
+bool SevenZipArchiver::isChanging(const Path& archive) const
+{
+    return m_change && m_change->archiveFile() == archive;
+}
+
+Path SevenZipArchiver::fileToRun(const Path& archive) const
+{
+    return isChanging(archive) ? m_change->workFile() : archive;
+}
+
+bool SevenZipArchiver::changeArchive(const Path& archive, bool creates, const std::function<bool()>& run)
+{
+    if (isChanging(archive))
+        return run();
+    ArchiveChange change(*this, archive, creates ? ArchiveChange::Kind::Create : ArchiveChange::Kind::Update);
+    return change.begin() && run() && change.commit();
+}
 
 int SevenZipArchiver::progressFromChunk(const QByteArray& chunk)
 {
@@ -581,23 +605,17 @@ bool SevenZipArchiver::compressItems(
     run.operation = Operation::Compress;
     run.archive = archive;
     run.compressPassword = options.password;
-    if (FileSystem::exists(archive.toString())) {
-        if (!checkTemporaryFile(archive))
-            return false;
-        run.removeTemporaryOnAbort = true;
-    } else {
-        run.removeArchiveOnAbort = true;
-        run.removeTemporaryOnAbort = !FileSystem::exists(temporaryFile(archive).toString());
-    }
-    return runWithListFile(run, QStringLiteral("a"), listNames(items, baseDir), arguments,
-        baseDir.isNull() ? QString() : baseDir.toString());
+    return changeArchive(archive, !FileSystem::exists(archive.toString()), [&] {
+        return runWithListFile(run, QStringLiteral("a"), listNames(items, baseDir), arguments,
+                               baseDir.isNull() ? QString() : baseDir.toString());
+    });
 }
 
 bool SevenZipArchiver::moveItems(const Path& archive, const Paths& oldPaths, const Paths& newPaths)
 {
     if (oldPaths.isEmpty())
         return true;
-    if (!checkArchiveExists(archive) || !checkTemporaryFile(archive))
+    if (!checkArchiveExists(archive))
         return false;
 
     QStringList names;
@@ -608,23 +626,25 @@ bool SevenZipArchiver::moveItems(const Path& archive, const Paths& oldPaths, con
     Run run;
     run.operation = Operation::Rename;
     run.archive = archive;
-    run.removeTemporaryOnAbort = true;
-    return runWithListFile(run, QStringLiteral("rn"), names, {QStringLiteral("-bsp1"), QStringLiteral("-bb")});
+    return changeArchive(archive, false, [&] {
+        return runWithListFile(run, QStringLiteral("rn"), names, {QStringLiteral("-bsp1"), QStringLiteral("-bb")});
+    });
 }
 
 bool SevenZipArchiver::deleteItems(const Path& archive, const Paths& items)
 {
     if (items.isEmpty())
         return true;
-    if (!checkArchiveExists(archive) || !checkTemporaryFile(archive))
+    if (!checkArchiveExists(archive))
         return false;
 
     Run run;
     run.operation = Operation::Delete;
     run.archive = archive;
-    run.removeTemporaryOnAbort = true;
-    return runWithListFile(run, QStringLiteral("d"), listNames(items, Path::archiveRoot(archive)),
-        {QStringLiteral("-spf"), QStringLiteral("-bsp1"), QStringLiteral("-bb")});
+    return changeArchive(archive, false, [&] {
+        return runWithListFile(run, QStringLiteral("d"), listNames(items, Path::archiveRoot(archive)),
+                               {QStringLiteral("-spf"), QStringLiteral("-bsp1"), QStringLiteral("-bb")});
+    });
 }
 
 bool SevenZipArchiver::runWithListFile(Run& run, const QString& command, const QStringList& names,
@@ -667,7 +687,7 @@ bool SevenZipArchiver::startProcess(
     QProcess& process, const QString& command, const Path& archive, const QStringList& extraArguments)
 {
     const QString program = this->program();
-    QStringList arguments{command, archive.toString()};
+    QStringList arguments{command, fileToRun(archive).toString()};
     // 7-Zip opens a Debian package as the compressed data member inside it,
     // a stream without a name; told the outer format, it reads the members.
     if (archive.fileExtension().compare(QLatin1String("deb"), Qt::CaseInsensitive) == 0)
@@ -763,7 +783,7 @@ bool SevenZipArchiver::runOutputLoop(Run& run, QProcess& process)
         if (outcome == WaitOutcome::Finished)
             return finalizeProcess(run.archive, process, run.reportsProgress);
         if (outcome == WaitOutcome::Aborted) {
-            if (!handleAbort(run, process))
+            if (!handleAbort(process))
                 return false;
             continue;
         }
@@ -777,7 +797,7 @@ bool SevenZipArchiver::runOutputLoop(Run& run, QProcess& process)
         else if (run.reportsProgress)
             handleProgress(chunk);
 
-        if (!handleAbort(run, process))
+        if (!handleAbort(process))
             return false;
         if (run.operation == Operation::Extract && window.containsNew(replacePrompt))
             process.write("Y\n");
@@ -837,31 +857,26 @@ bool SevenZipArchiver::handlePassword(const Path& archive, QProcess& process, co
     return true;
 }
 
-bool SevenZipArchiver::handleAbort(Run& run, QProcess& process)
+bool SevenZipArchiver::handleAbort(QProcess& process)
 {
     if (!m_callback || !m_callback->isAborted())
         return true;
-    if (!abortProcess(run, process))
+    if (!abortProcess(process))
         return true;
     m_status = Result(Result::CanceledByUser);
     return false;
 }
 
-bool SevenZipArchiver::abortProcess(const Run& run, QProcess& process)
+bool SevenZipArchiver::abortProcess(QProcess& process)
 {
     process.kill();
     process.waitForFinished(killTimeoutMs);
     // A program that ended before it could be stopped has done its work (or
-    // failed on its own): its outcome stands, and what it wrote stays.
-    if (process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit)
-        return false;
-    // Only what this run made goes: an extraction changes no archive, and a
-    // temporary file that was there before belongs to someone else.
-    if (run.removeTemporaryOnAbort)
-        FileSystem::forceDeleteFile(temporaryFile(run.archive).toString());
-    if (run.removeArchiveOnAbort)
-        FileSystem::forceDeleteFile(run.archive.toString());
-    return true;
+    // failed on its own): its outcome stands, and what it wrote stays. What
+    // a stopped one wrote is in the work folder of its change, which the
+    // change removes: it deleted nothing of the user's, and nothing of the
+    // user's is deleted here.
+    return !(process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit);
 }
 
 void SevenZipArchiver::waitForEnd(QProcess& process) const
@@ -874,27 +889,10 @@ void SevenZipArchiver::waitForEnd(QProcess& process) const
 // reporting success.
 bool SevenZipArchiver::checkArchiveExists(const Path& archive)
 {
-    if (FileSystem::isFile(archive.toString()))
+    if (FileSystem::isFile(fileToRun(archive).toString()))
         return true;
     m_status = Result(Result::PathDoesNotExist, archive.toFormattedPath());
     return false;
-}
-
-bool SevenZipArchiver::checkTemporaryFile(const Path& archive)
-{
-    const Path temporary = temporaryFile(archive);
-    if (!FileSystem::exists(temporary.toString()))
-        return true;
-    m_status = Result(Result::ArchiverFailed,
-        QCoreApplication::translate(
-            "QObject", "Temporary archive file cannot be created because it already exists.\n\nFile: %1")
-            .arg(temporary.toFormattedPath()));
-    return false;
-}
-
-Path SevenZipArchiver::temporaryFile(const Path& archive)
-{
-    return Path::fromString(archive.toString() + QStringLiteral(".tmp"));
 }
 
 bool SevenZipArchiver::finalizeProcess(const Path& archive, QProcess& process, bool reportDone)
@@ -918,6 +916,11 @@ bool SevenZipArchiver::finalizeProcess(const Path& archive, QProcess& process, b
             CoreObjects::archiveManager()->setPassword(archive, m_password);
         m_status = Result(Result::Success);
         return true;
+    }
+    // The archiver names the file it ran on; the user knows the archive.
+    if (isChanging(archive)) {
+        error.replace(FileNameCodec::encode(m_change->workFile().toString()),
+                      FileNameCodec::encode(archive.toString()));
     }
     const QByteArray separator = TextUtils::systemLineSeparator();
     error.replace(separator, separator + separator);

@@ -9,12 +9,15 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QFile;
 class QProcess;
 
 namespace OB {
+
+class ArchiveChange;
 
 // What the archiver driver asks of whoever started a run: whether to stop,
 // where progress stands and the password of an archive. Called on the
@@ -35,6 +38,10 @@ public:
     // run that wrote nothing. True when the next getPassword() asks again,
     // saying so; false leaves the run failed. The base asks nobody.
     virtual bool passwordRefused(const Path& archive);
+    // A change of the archive makes it a new file; its `otherNames` other
+    // names (hard links) would keep the old content. True goes on; the base
+    // refuses.
+    virtual bool allowLeavingOtherNames(const Path& archive, qint64 otherNames);
 };
 
 // How items are added to an archive.
@@ -73,6 +80,11 @@ public:
     // Whether the last listing had to be opened with a password: the archive's
     // names are encrypted too.
     bool listingNeededPassword() const { return m_listingNeededPassword; }
+    // The file that a run on the archive works on: the work file of the
+    // change under way on it (ArchiveChange), else the archive itself.
+    Path fileToRun(const Path& archive) const;
+    // Whether a change of the archive is under way with this driver.
+    bool isChanging(const Path& archive) const;
 
     // "7z" in the application folder; when that folder has none, 7zz or 7z on PATH.
     static QString defaultArchiverPath();
@@ -119,21 +131,24 @@ public:
     // Reads the items as an extraction would, writing nothing: a wrong
     // password fails.
     bool testItems(const Path& archive, const Paths& items);
+    // compressItems(), moveItems() and deleteItems() never let the archiver
+    // change the user's file itself: outside a change that the caller began
+    // (ArchiveChange), each makes its run one change of its own.
 
     // The percent that one chunk of progress output reports, or -1. Only the
     // first '%' that follows a line start or backspaces and three digits counts.
     static int progressFromChunk(const QByteArray& chunk);
 
 private:
+    friend class ArchiveChange;
+
     enum class Operation { Extract, Compress, Rename, Delete, Test };
 
-    // What one changing run needs to know beyond its process.
+    // What one run needs to know beyond its process.
     struct Run
     {
         Operation operation = Operation::Extract;
         Path archive;
-        bool removeTemporaryOnAbort = false;    // "<archive>.tmp" is the run's own
-        bool removeArchiveOnAbort = false;      // the run creates the archive
         QByteArray compressPassword;            // masked; answers the prompt of "-p"
         bool reportsProgress = true;            // a run the caller does not count tells nothing
     };
@@ -171,13 +186,14 @@ private:
                              ArchiveListingParser::TechnicalReader* reader = nullptr);
     void handleProgress(const QByteArray& chunk);
     bool handlePassword(const Path& archive, QProcess& process, const QByteArray& compressPassword = QByteArray());
-    bool handleAbort(Run& run, QProcess& process);
+    bool handleAbort(QProcess& process);
     // False when the program had ended on its own before it could be stopped.
-    bool abortProcess(const Run& run, QProcess& process);
+    bool abortProcess(QProcess& process);
     void waitForEnd(QProcess& process) const;
     bool checkArchiveExists(const Path& archive);
-    bool checkTemporaryFile(const Path& archive);
-    static Path temporaryFile(const Path& archive);
+    // Runs `run` inside the change under way on the archive, or as a change
+    // of its own.
+    bool changeArchive(const Path& archive, bool creates, const std::function<bool()>& run);
     // `reportDone` tells the callback that the run's work is complete.
     bool finalizeProcess(const Path& archive, QProcess& process, bool reportDone = true);
     // Drops the records that could reach outside the archive; a warning status
@@ -225,6 +241,7 @@ private:
     };
     const Extraction* m_extraction = nullptr;
     RefusedLinks m_refusedLinks;
+    ArchiveChange* m_change = nullptr;
 };
 
 }

@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "core/tasks/clonedpaths.h"
 #include "core/tasks/coreobjects.h"
+#include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/copymovedialog.h"
@@ -15,6 +16,7 @@
 #include "modalanswerer.h"
 #include "operationstest.h"
 #include "smallvolume.h"
+#include "tasktesting.h"
 #include "temptree.h"
 #include "testpaths.h"
 
@@ -347,7 +349,8 @@ private slots:
         QVERIFY(m_started.empty());
     }
 
-    // The old archive cannot be moved aside: no task, and it stays as it was.
+    // The old archive cannot be replaced (its volume is read-only): the task
+    // says why, and the archive stays as it was.
     void archiveThatCannotBeReplacedStays()
     {
         OB::Test::SmallVolume volume;
@@ -362,14 +365,24 @@ private slots:
         catchTasks();
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button("Replace"));
-        answerer.answer(ModalAnswer::button("OK"));
         Operations::doCompressItems({infoOf("new.txt")}, Path::fromString(archivePath, false), OB::CompressOptions(),
                                     m_widget.get());
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-        const QString warning = answerer.seen().value(1).text;
-        QVERIFY2(warning.startsWith(QStringLiteral("Failed to replace the file.")), qPrintable(warning));
-        QVERIFY(warning.contains(archivePath));
-        QVERIFY(m_started.empty());
+        QVERIFY(onlyStartedTask());
+        OB::Test::TaskRunner runner(m_started.front().release());
+        m_started.clear();
+        QStringList failures;
+        runner.answerer().answerAlways(OB::AbstractIssue::RunOrEnqueue, OB::Test::Answers::runNow());
+        runner.answerer().answerAlways(OB::AbstractIssue::TaskFailed, [&failures](OB::AbstractIssue* issue) {
+            failures.append(static_cast<OB::TaskFailedIssue*>(issue)->message);
+            return OB::Test::IssueAnswerer::Reply::Answered;
+        });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.constFirst().contains(QStringLiteral("A work folder cannot be made beside the archive")),
+                 qPrintable(failures.constFirst()));
+        QVERIFY(!runner.lastInfo().finishedCleanly());
         QCOMPARE(fileContent(archivePath), oldBytes);
     }
 

@@ -2,9 +2,12 @@
 
 #include "core/paths/dirlock.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/nameutils.h"
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
+#include "core/tasks/archives/archivechange.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
@@ -40,6 +43,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QFile>
@@ -440,9 +444,78 @@ private slots:
                  0);
         QVERIFY(listing.contains(" x\n") || listing.contains("x/"));
         const QString temporary = OB::CorePreferences::temporaryDir().toString();
-        // Only the instance's own lock stays in its temporary folder.
-        QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{OB::DirLock::fileName()});
+        // Only the instance's own lock stays in its temporary folder, and the
+        // journal of work beside the user's files, empty.
+        QStringList left = QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (left.removeAll(OB::LeftoverJournal::dirName()) > 0)
+            QCOMPARE(OB::Test::TempTree::entryNames(temporary + QLatin1Char('/') + OB::LeftoverJournal::dirName()),
+                     QStringList());
+        QCOMPARE(left, QStringList{OB::DirLock::fileName()});
+        QCOMPARE(OB::Test::TempTree::entryNames(m_tree->root()).filter(QStringLiteral(".ombrix-")), QStringList());
+    }
+
+    // A folder that cannot be made inside an archive says why, as one made
+    // outside does, and the archive stays as it was.
+    void makeDirInsideArchiveFails_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no room on the volume") << "full";
+        QTest::newRow("a task changes the archive") << "busy";
+    }
+
+    void makeDirInsideArchiveFails()
+    {
+        QFETCH(QString, why);
+        std::unique_ptr<OB::Test::SmallVolume> volume;
+        QString archive = m_tree->path(QStringLiteral("pack.zip"));
+        if (why == u"full") {
+            volume = std::make_unique<OB::Test::SmallVolume>(1024 * 1024);
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            QVERIFY(m_tree->makeFile(QStringLiteral("work/noise.bin"), QByteArray(700 * 1024, 'x')));
+            archive = volume->path(QStringLiteral("pack.zip"));
+            // Stored, so that its copy fits no more.
+            QCOMPARE(OB::Test::runArchiver({QStringLiteral("a"), QStringLiteral("-mx0"), archive,
+                                            QStringLiteral("inside.txt"), QStringLiteral("noise.bin")},
+                                           m_tree->path(QStringLiteral("work"))),
+                     0);
+        }
+        const QByteArray before = contentOf(archive);
+        const Path root = Path::archiveRoot(Path(archive));
+        QVERIFY(m_left->listView()->goToDir(root));
+
+        // The task's change holds the archive until the folder was asked for.
+        QSemaphore begun;
+        QSemaphore finish;
+        std::thread task;
+        if (why == u"busy") {
+            task = std::thread([&] {
+                OB::SevenZipArchiver archiver(nullptr);
+                OB::ArchiveChange change(archiver, Path(archive), OB::ArchiveChange::Kind::Update);
+                change.begin();
+                begun.release();
+                finish.acquire();
+            });
+            QVERIFY(begun.tryAcquire(1, OB::Test::waitTimeoutMs));
+        }
+        const auto release = qScopeGuard([&] {
+            finish.release();
+            if (task.joinable())
+                task.join();
+        });
+
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        operations()->doMakeDir(root.childDir(QStringLiteral("x")));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Make folder"));
+        const QString text = answerer.seen().value(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("Failed to make folder. Archiver failed. ")), qPrintable(text));
+        if (why == u"busy")
+            QVERIFY2(text.contains(QStringLiteral("being changed by a task")), qPrintable(text));
+        QCOMPARE(contentOf(archive), before);
+        QCOMPARE(m_left->currentDir(), root);
     }
 
     void createFileInsideArchiveIsRefused()

@@ -2,6 +2,8 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/scopedworkdiroverride.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/archives/archivechange.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
 #include "gui/foundation/preferences.h"
@@ -168,6 +170,65 @@ private slots:
         // Long values are elided in the narrow box.
         QVERIFY2(lines.contains("pack.zip"), qPrintable(lines.join('|')));
         QVERIFY2(lines.value(2).startsWith("sub/") && lines.value(2).endsWith(".txt"), qPrintable(lines.join('|')));
+    }
+
+    // The edit goes back into the archive it came from, also after this
+    // program changed it; where that archive is gone or another file took
+    // its name, the user is told and the edit stays unwritten, offered to keep.
+    void archiveThatWentElsewhere_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("changed by this program") << "change";
+        QTest::newRow("renamed") << "rename";
+        QTest::newRow("deleted") << "delete";
+        QTest::newRow("replaced by another archive") << "replace";
+    }
+
+    void archiveThatWentElsewhere()
+    {
+        QFETCH(QString, meanwhile);
+        ArchiveUpdater updater(nullptr);
+        updater.registerFile(member("a.txt"), copyOf("a.txt"),
+                             OB::ArchiveChange::originOf(Path::fromString(file("pack.zip"), false)));
+        if (meanwhile == u"change") {
+            OB::SevenZipArchiver archiver(nullptr);
+            QVERIFY(archiver.deleteItems(Path::fromString(file("pack.zip"), false), {member("b.txt")}));
+        } else if (meanwhile == u"rename") {
+            QVERIFY(QFile::rename(file("pack.zip"), file("moved.zip")));
+        } else if (meanwhile == u"delete") {
+            QVERIFY(QFile::remove(file("pack.zip")));
+        } else {
+            QCOMPARE(OB::Test::runArchiver({"a", "-bd", file("other.zip"), "b.txt"}, file("work")), 0);
+            QVERIFY(QFile::remove(file("pack.zip")));
+            QVERIFY(QFile::rename(file("other.zip"), file("pack.zip")));
+        }
+        const QByteArray before = m_dir->read("pack.zip");
+        QVERIFY(write(copyOf("a.txt"), "edited"));
+
+        if (meanwhile == u"change") {
+            QCOMPARE(check(updater, {"Yes"}).size(), 1);
+            QVERIFY(waitForTasks());
+            QCOMPARE(archived("a.txt"), QByteArray("edited"));
+            return;
+        }
+        const QList<OB::Test::SeenModal> seen = check(updater, {"OK"});
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().text.startsWith(QStringLiteral(
+                     "Temporary file extracted from archive has been changed, but the archive it came from was "
+                     "moved, renamed, deleted or replaced since.")),
+                 qPrintable(seen.first().text));
+        QVERIFY(waitForTasks());
+        QCOMPARE(m_dir->read("pack.zip"), before);
+        if (meanwhile == u"rename")
+            QCOMPARE(archived("a.txt", file("moved.zip")), QByteArray("old a.txt"));
+        // Asked once per change, and offered at the end as an edit that did not reach its archive.
+        QVERIFY(check(updater, {}).isEmpty());
+        QCOMPARE(updater.registeredFiles().size(), 1);
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("Keep")));
+        updater.checkBeforeExit();
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(keptFiles().size(), 1);
     }
 
     void noDeclinesOnlyThisChange()

@@ -184,7 +184,8 @@ private slots:
         QVERIFY(!hasTemporaryFolder(tree.path(QStringLiteral("box"))));
     }
 
-    // No temporary folder beside the target archive: one message, no archiver run.
+    // No folder can be made beside the target archive: one message that says
+    // why, and nothing changes.
     void noTemporaryFolder()
     {
         SmallVolume volume;
@@ -203,7 +204,9 @@ private slots:
             return Reply::Answered;
         });
         QVERIFY(run.run());
-        QCOMPARE(message, QStringLiteral("Cannot create a temporary folder."));
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("Archiver failed. A work folder cannot be made beside the archive: ")),
+                 qPrintable(message));
         QCOMPARE(storedNames(from), (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("d/b")}));
     }
 

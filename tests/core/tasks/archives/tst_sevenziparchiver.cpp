@@ -134,6 +134,17 @@ QString writeRecorder(const TempTree& tree)
 
 enum Operation { Extract, CompressWithBase, CompressWithoutBase, Rename, Delete, ListTechnical, ListPlain };
 
+// The archive being written, in the work folder beside the user's archive.
+bool isWriting(const TempTree& tree, const QString& name)
+{
+    for (const QString& entry : TempTree::entryNames(tree.root())) {
+        if (entry.startsWith(QStringLiteral(".ombrix-archive-"))
+            && QFile::exists(tree.path(entry + QLatin1Char('/') + name)))
+            return true;
+    }
+    return false;
+}
+
 }
 
 class TestSevenZipArchiver : public QObject
@@ -329,7 +340,9 @@ private slots:
         QVERIFY(tree.makeDir(QStringLiteral("out")));
         QVERIFY(tree.makeDir(QStringLiteral("src/dir")));
         const Path archive(tree.path(archiveName));
-        if (operation == Rename || operation == Delete)
+        const bool changes = operation == Rename || operation == Delete || operation == CompressWithBase
+            || operation == CompressWithoutBase;
+        if (changes)
             QVERIFY(tree.makeFile(archiveName, "archive"));
         const Path src = dirPath(tree.path(QStringLiteral("src")));
         CompressOptions options;
@@ -373,13 +386,20 @@ private slots:
         QCOMPARE(archiver.status().code, listing ? Result::ArchiverFailed : Result::Success);
 
         const QString listName = QString::fromUtf8(readFile(tree.path(QStringLiteral("record/listname"))));
+        QStringList recorded = QString::fromUtf8(readFile(tree.path(QStringLiteral("record/args"))))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // A change runs on the archive's other name in a work folder beside it.
+        const QRegularExpression workFile(
+            QStringLiteral("^%1/\\.ombrix-archive-\\d{6}/%2$")
+                .arg(QRegularExpression::escape(tree.root()), QRegularExpression::escape(archiveName)));
+        QCOMPARE(workFile.match(recorded.value(1)).hasMatch(), changes);
+        if (changes)
+            recorded[1] = archive.toString();
         for (QString& argument : arguments) {
             argument.replace(QStringLiteral("{archive}"), archive.toString());
             argument.replace(QStringLiteral("{list}"), QLatin1Char('@') + listName);
         }
-        QCOMPARE(QString::fromUtf8(readFile(tree.path(QStringLiteral("record/args"))))
-                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-            arguments);
+        QCOMPARE(recorded, arguments);
         QCOMPARE(readFile(tree.path(QStringLiteral("record/list"))), list.replace("{tree}", tree.root().toUtf8()));
         if (!workDir.isEmpty())
             QCOMPARE(readFile(tree.path(QStringLiteral("record/pwd"))).trimmed(), tree.path(workDir).toUtf8());
@@ -529,7 +549,9 @@ private slots:
         QVERIFY(!tree.exists(QStringLiteral("record")));
     }
 
-    void existingTemporaryArchiveStopsChanges_data()
+    // The archiver never writes beside the user's archive: a "<archive>.tmp"
+    // there is someone else's, stays as it is and stops nothing.
+    void foreignTemporaryArchiveIsLeftAlone_data()
     {
         QTest::addColumn<int>("operation");
         QTest::newRow("rename") << int(Rename);
@@ -537,7 +559,7 @@ private slots:
         QTest::newRow("compress into an existing archive") << int(CompressWithBase);
     }
 
-    void existingTemporaryArchiveStopsChanges()
+    void foreignTemporaryArchiveIsLeftAlone()
     {
         QFETCH(int, operation);
         TempTree tree;
@@ -555,13 +577,10 @@ private slots:
             ok = archiver.deleteItems(archive, {inArchive(archive, "a")});
         else
             ok = archiver.compressItems(archive, {src.childFile("a.txt")}, src, CompressOptions());
-        QVERIFY(!ok);
-        QCOMPARE(archiver.status().code, Result::ArchiverFailed);
-        QCOMPARE(archiver.status().detail,
-            QStringLiteral("Temporary archive file cannot be created because it already exists.\n\nFile: %1")
-                .arg(tree.path(QStringLiteral("t.7z.tmp"))));
-        QVERIFY(!tree.exists(QStringLiteral("record")));
+        QVERIFY2(ok, qPrintable(archiver.status().errorMessage()));
+        QVERIFY(tree.exists(QStringLiteral("record")));
         QCOMPARE(tree.read(QStringLiteral("t.7z.tmp")), QByteArray("someone's"));
+        QCOMPARE(tree.read(QStringLiteral("t.7z")), QByteArray("archive"));
     }
 
     void changesToAMissingArchiveCreateNothing_data()
@@ -1190,12 +1209,11 @@ private slots:
         const Path archive(tree.path(QStringLiteral("new.7z")));
         const Path src = dirPath(tree.path(QStringLiteral("src")));
         TestCallback callback;
-        callback.abortWhen = [&] { return QFile::exists(archive.toString()); };
+        callback.abortWhen = [&] { return isWriting(tree, QStringLiteral("new.7z")); };
         SevenZipArchiver archiver(&callback);
         QVERIFY(!archiver.compressItems(archive, {src.childFile("big.bin")}, src, CompressOptions()));
         QCOMPARE(archiver.status(), Result(Result::CanceledByUser));
-        QVERIFY(!tree.exists(QStringLiteral("new.7z")));
-        QVERIFY(!tree.exists(QStringLiteral("new.7z.tmp")));
+        QCOMPARE(TempTree::entryNames(tree.root()), QStringList{"src"});
     }
 
     void abortCompressionIntoExistingArchive()
@@ -1208,12 +1226,12 @@ private slots:
         const QByteArray original = readFile(archive.toString());
         const Path src = dirPath(tree.path(QStringLiteral("src")));
         TestCallback callback;
-        callback.abortWhen = [&] { return QFile::exists(archive.toString() + QStringLiteral(".tmp")); };
+        callback.abortWhen = [&] { return isWriting(tree, QStringLiteral("t.7z.tmp")); };
         SevenZipArchiver archiver(&callback);
         QVERIFY(!archiver.compressItems(archive, {src.childFile("big.bin")}, src, CompressOptions()));
         QCOMPARE(archiver.status(), Result(Result::CanceledByUser));
         QCOMPARE(readFile(archive.toString()), original);
-        QVERIFY(!tree.exists(QStringLiteral("t.7z.tmp")));
+        QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{"src", "t.7z"}));
     }
 
     // A "<archive>.tmp" that was there before the run is not the run's to delete.

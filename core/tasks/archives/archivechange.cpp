@@ -1,0 +1,404 @@
+#include "core/tasks/archives/archivechange.h"
+
+#include "core/paths/filenamecodec.h"
+#include "core/paths/logger.h"
+#include "core/paths/result.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <cerrno>
+#include <utility>
+
+namespace OB {
+
+namespace {
+
+// How long a change that waits for another one sleeps before it asks whether
+// to stop.
+constexpr int turnWaitSliceMs = 100;
+
+struct Turns
+{
+    QMutex mutex;
+    QWaitCondition released;
+    // The thread of each archive's running change.
+    QHash<std::pair<FileSystem::Identity, QString>, Qt::HANDLE> holders;
+    std::function<void(const Path&)> waitHook;
+};
+
+Turns& turns()
+{
+    static Turns instance;
+    return instance;
+}
+
+// What tells one version of an archive file from another; the change time is
+// left out, as it is when a change compares the file.
+struct Version
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+
+    explicit Version(const FileSystem::Stamp& stamp)
+        : device(stamp.identity.device)
+        , inode(stamp.identity.inode)
+        , size(stamp.size)
+        , seconds(stamp.modifiedSeconds)
+        , nanoseconds(stamp.modifiedNanoseconds)
+    {
+    }
+    friend bool operator==(const Version&, const Version&) = default;
+    friend size_t qHash(const Version& v, size_t seed = 0)
+    {
+        return qHashMulti(seed, v.device, v.inode, v.size, v.seconds, v.nanoseconds);
+    }
+};
+
+// The versions that this program's own changes made of archives, each under
+// the one it replaced: a member taken out of an archive may still go back into
+// what the program made of it since.
+struct Successors
+{
+    QMutex mutex;
+    QHash<Version, FileSystem::Stamp> next;
+};
+
+Successors& successors()
+{
+    static Successors instance;
+    return instance;
+}
+
+QString goneFromOrigin()
+{
+    return QCoreApplication::translate(
+        "QObject", "The archive the file was taken from is not there any more: it was moved, renamed or deleted.");
+}
+
+bool isRegularFile(const FileSystem::Stamp& stamp)
+{
+    return !stamp.isNull() && stamp.type == 0100000;
+}
+
+QString fileDetail(const Path& file)
+{
+    return QStringLiteral("\n\n") + QCoreApplication::translate("QObject", "File: %1").arg(file.toFormattedPath());
+}
+
+// The path of the archive's real file: links followed, also those to its
+// folder; a new archive's by its folder's.
+Path realFileOf(const Path& archive, bool exists)
+{
+    if (exists) {
+        const QString resolved = FileSystem::resolvedPath(archive.toString());
+        return resolved.isEmpty() ? Path() : Path::fromString(resolved, false);
+    }
+    const QString folder = FileSystem::resolvedPath(archive.parent().toString());
+    return folder.isEmpty() ? Path() : Path::fromString(folder, true).childFile(archive.name());
+}
+
+}
+
+ArchiveChange::ArchiveChange(SevenZipArchiver& archiver, const Path& archiveFile, Kind kind)
+    : m_archiver(archiver)
+    , m_archive(archiveFile)
+    , m_kind(kind)
+{
+}
+
+ArchiveChange::~ArchiveChange()
+{
+    end();
+}
+
+void ArchiveChange::setWaitHook(std::function<void(const Path&)> hook)
+{
+    Turns& all = turns();
+    QMutexLocker locker(&all.mutex);
+    all.waitHook = std::move(hook);
+}
+
+bool ArchiveChange::fail(const QString& reason, int error)
+{
+    return fail(reason.arg(qt_error_string(error)));
+}
+
+bool ArchiveChange::fail(const QString& reason)
+{
+    m_archiver.m_status = Result(Result::ArchiverFailed, reason + fileDetail(m_archive));
+    end();
+    return false;
+}
+
+bool ArchiveChange::begin()
+{
+    const bool exists = FileSystem::presence(m_archive.toString()) != FileSystem::Presence::Absent;
+    if (!m_origin.isNull() && !exists)
+        return fail(goneFromOrigin());
+    if (m_kind == Kind::Update && !exists) {
+        m_archiver.m_status = Result(Result::PathDoesNotExist, m_archive.toFormattedPath());
+        return false;
+    }
+    const bool replacing = m_kind == Kind::Update || (m_kind == Kind::Replace && exists);
+    m_realFile = realFileOf(m_archive, replacing);
+    if (m_realFile.isNull()) {
+        m_archiver.m_status = Result(Result::PathDoesNotExist, m_archive.toFormattedPath());
+        return false;
+    }
+    m_folder = FileSystem::identity(m_realFile.parent().toString());
+    m_name = m_realFile.name();
+    if (!takeTurn())
+        return false;
+
+    // Looked at once this change has its turn: an earlier one may have
+    // replaced the file.
+    if (replacing) {
+        m_stamp = FileSystem::stamp(m_realFile);
+        if (m_stamp.isNull()) {
+            m_archiver.m_status = Result(Result::PathDoesNotExist, m_archive.toFormattedPath());
+            end();
+            return false;
+        }
+        if (!isRegularFile(m_stamp))
+            return fail(QCoreApplication::translate("QObject", "The archive is not a file."));
+    }
+    if (!m_origin.isNull()) {
+        switch (compareOrigin(m_archive, m_origin)) {
+        case Origin::Same:
+            break;
+        case Origin::Gone:
+            return fail(goneFromOrigin());
+        case Origin::Other:
+            return fail(QCoreApplication::translate(
+                "QObject", "This is not the archive the file was taken from any more: another program replaced "
+                           "or changed it."));
+        }
+    }
+    // The new file is one name: others would keep the old content.
+    const qint64 names = replacing ? FileSystem::hardLinkCount(m_realFile.toString()) : 1;
+    if (names > 1) {
+        ArchiverCallback* callback = m_archiver.callback();
+        if (!callback || !callback->allowLeavingOtherNames(m_archive, names - 1)) {
+            if (callback && callback->isAborted()) {
+                m_archiver.m_status = Result(Result::CanceledByUser);
+                end();
+                return false;
+            }
+            return fail(QCoreApplication::translate(
+                "QObject", "The archive has other names (hard links), which a change would leave with the old "
+                           "content."));
+        }
+    }
+    if (!makeWorkFile())
+        return false;
+    m_archiver.m_change = this;
+    m_begun = true;
+    return true;
+}
+
+bool ArchiveChange::takeTurn()
+{
+    Turns& all = turns();
+    const auto key = std::pair(m_folder, m_name);
+    const Qt::HANDLE self = QThread::currentThreadId();
+    bool told = false;
+    for (;;) {
+        std::function<void(const Path&)> hook;
+        {
+            QMutexLocker locker(&all.mutex);
+            const auto holder = all.holders.constFind(key);
+            if (holder == all.holders.cend()) {
+                all.holders.insert(key, self);
+                m_hasTurn = true;
+                return true;
+            }
+            if (*holder == self)
+                break;
+            if (!m_waits) {
+                m_archiver.m_status = Result(Result::ArchiverFailed,
+                    QCoreApplication::translate(
+                        "QObject", "The archive is being changed by a task. Try again once it has ended.")
+                        + fileDetail(m_archive));
+                return false;
+            }
+            if (!told) {
+                told = true;
+                hook = all.waitHook;
+            } else {
+                all.released.wait(&all.mutex, QDeadlineTimer(turnWaitSliceMs));
+            }
+        }
+        if (hook)
+            hook(m_archive);
+        // Asked without the lock: a paused task waits here.
+        ArchiverCallback* callback = m_archiver.callback();
+        if (callback && callback->isAborted()) {
+            m_archiver.m_status = Result(Result::CanceledByUser);
+            return false;
+        }
+    }
+    // The same thread would wait for itself for ever.
+    m_archiver.m_status = Result(Result::ArchiverFailed,
+        QCoreApplication::translate("QObject", "The archive is being changed already.") + fileDetail(m_archive));
+    return false;
+}
+
+void ArchiveChange::releaseTurn()
+{
+    if (!m_hasTurn)
+        return;
+    m_hasTurn = false;
+    Turns& all = turns();
+    QMutexLocker locker(&all.mutex);
+    all.holders.remove(std::pair(m_folder, m_name));
+    all.released.wakeAll();
+}
+
+bool ArchiveChange::makeWorkFile()
+{
+    // Beside the real file, on its volume, so that the new archive takes the
+    // old one's place by a rename; private to the user, as the archive may be.
+    // Recorded before it is made, so that no crash leaves it unnamed.
+    const Path folder = m_realFile.parent();
+    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    ErrorCode made = ErrorCode::TargetExists;
+    for (int attempt = 0; attempt < 1000 && made == ErrorCode::TargetExists; ++attempt) {
+        const Path candidate = folder.childDir(
+            QStringLiteral(".ombrix-archive-%1").arg(random.bounded(1000000u), 6, 10, QLatin1Char('0')));
+        m_journal = LeftoverJournal::record(candidate.toString());
+        made = FileSystem::makeNewDir(candidate, 0700);
+        if (made == ErrorCode::Success)
+            m_workDir = candidate;
+    }
+    if (m_workDir.isNull()) {
+        const int error = errno;
+        m_journal.release();
+        return fail(QCoreApplication::translate("QObject", "A work folder cannot be made beside the archive: %1."),
+                    error);
+    }
+    m_journal.made();
+    // The archiver tells the format by the name's extension.
+    m_workFile = m_workDir.childFile(m_archive.name());
+    // A new archive starts empty, also one that replaces the file there.
+    if (m_stamp.isNull() || m_kind == Kind::Replace)
+        return true;
+    if (FileSystem::makeHardLink(m_realFile, m_workFile))
+        return true;
+    return copyIntoWork();
+}
+
+// Where the file system has no hard links, the archiver works on a copy.
+bool ArchiveChange::copyIntoWork()
+{
+    ArchiverCallback* callback = m_archiver.callback();
+    const ErrorCode copied = FileSystem::copyFile(m_realFile, m_workFile, false,
+        [callback](qint64, qint64) { return !callback || !callback->isAborted(); });
+    if (copied == ErrorCode::Success)
+        return true;
+    if (copied == ErrorCode::Canceled) {
+        m_archiver.m_status = Result(Result::CanceledByUser);
+        end();
+        return false;
+    }
+    return fail(QCoreApplication::translate("QObject", "The archive cannot be copied into its work folder: %1."),
+                errno);
+}
+
+bool ArchiveChange::commit()
+{
+    if (!m_begun)
+        return false;
+    const bool replacing = !m_stamp.isNull();
+    if (FileSystem::presence(m_workFile.toString()) != FileSystem::Presence::Present)
+        return fail(QCoreApplication::translate("QObject", "The archiver left no archive."));
+    if (!FileSystem::prepareReplacement(m_workFile, replacing ? m_realFile : Path()))
+        return fail(QCoreApplication::translate("QObject", "The changed archive cannot be made ready: %1."), errno);
+    if (replacing) {
+        // As late as can be: nothing between this look and the rename waits.
+        if (!FileSystem::stamp(m_realFile).isSameContent(m_stamp))
+            return fail(QCoreApplication::translate(
+                "QObject", "The archive was changed by another program meanwhile. This change was not saved, "
+                           "and the archive stays as the other program left it."));
+        if (!FileSystem::replaceItem(m_workFile, m_realFile))
+            return fail(
+                QCoreApplication::translate("QObject", "The changed archive cannot take the place of the old one: %1."),
+                errno);
+    } else if (!FileSystem::moveItem(m_workFile, m_realFile)) {
+        if (errno == EEXIST)
+            return fail(QCoreApplication::translate(
+                "QObject", "Another item appeared under the new archive's name meanwhile. It was left alone."));
+        return fail(QCoreApplication::translate("QObject", "The new archive cannot be put in place: %1."), errno);
+    }
+
+    const FileSystem::Stamp made = FileSystem::stamp(m_realFile);
+    if (m_kind == Kind::Update && !made.isNull() && !(made.identity == m_stamp.identity)) {
+        Successors& all = successors();
+        QMutexLocker locker(&all.mutex);
+        all.next.insert(Version(m_stamp), made);
+    }
+    // The archive's password stays remembered, now with the new file's size
+    // and time; a listing of the old file is out of date.
+    ArchiveManager* manager = CoreObjects::archiveManager();
+    if (m_kind == Kind::Update && !m_archiver.password().isEmpty())
+        manager->setPassword(m_archive, m_archiver.password());
+    manager->forgetArchive(m_archive);
+    manager->forgetArchive(m_realFile);
+    end();
+    return true;
+}
+
+void ArchiveChange::end()
+{
+    if (m_archiver.m_change == this)
+        m_archiver.m_change = nullptr;
+    m_begun = false;
+    if (!m_workDir.isNull()) {
+        // Only the work folder's own names go: the archive's other name there
+        // is a link, never the archive.
+        if (!FileSystem::forceDeleteDir(m_workDir.toString()))
+            Logger::warning(QStringLiteral("Cannot remove the work folder %1").arg(m_workDir.toString()));
+        m_workDir = Path();
+    }
+    m_journal.release();
+    releaseTurn();
+}
+
+FileSystem::Stamp ArchiveChange::originOf(const Path& archiveFile)
+{
+    return FileSystem::stamp(archiveFile.toString(), true);
+}
+
+ArchiveChange::Origin ArchiveChange::compareOrigin(const Path& archiveFile, const FileSystem::Stamp& origin)
+{
+    const FileSystem::Stamp now = originOf(archiveFile);
+    if (now.isNull())
+        return Origin::Gone;
+    Successors& all = successors();
+    QMutexLocker locker(&all.mutex);
+    FileSystem::Stamp version = origin;
+    // Each step leads to a newer version; the count only guards against a loop.
+    for (qsizetype step = 0; step <= all.next.size(); ++step) {
+        if (now.isSameContent(version))
+            return Origin::Same;
+        const auto next = all.next.constFind(Version(version));
+        if (next == all.next.cend())
+            break;
+        version = *next;
+    }
+    return Origin::Other;
+}
+
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
+#include "core/paths/path.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace OB {
+
+class SevenZipArchiver;
+
+// One change of an archive file, made so that the file is at every moment
+// exactly the old archive or the new one. 7-Zip replaces an archive by
+// deleting it and renaming its new version into place, which an abort or a
+// crash can cut in two, so it never runs on the user's file:
+// - the change works in a private folder beside the archive's real file (links
+//   followed; a link stays a link), recorded in the leftover journal while it
+//   exists, so that the start after a crash removes it;
+// - the archiver runs on another name of the file there (a hard link, or a copy
+//   where the file system has none) and writes its new version there;
+// - commit() gives the new file the old one's mode, owner, group and extended
+//   attributes and renames it over the real file in one step, and only while
+//   that is still the file the change began with (its identity, size and
+//   modification time: the change time moves with the work folder's own link
+//   to it, so it proves nothing), so that another program's change, or another
+//   instance's, is never undone.
+// Changes of one archive inside the program wait for each other; abort, failure
+// and crash leave the old archive. While a change runs, the driver it was made
+// with runs every operation on the archive on the work file; what fails leaves
+// its reason in the driver's status.
+class ArchiveChange
+{
+public:
+    enum class Kind {
+        Update,   // the archive exists and changes
+        Create,   // a new archive; an item that appears under its name meanwhile stays
+        Replace,  // a new archive in the place of the file there, if any
+    };
+
+    ArchiveChange(SevenZipArchiver& archiver, const Path& archiveFile, Kind kind);
+    // A change that was not committed leaves the archive as it was.
+    ~ArchiveChange();
+    ArchiveChange(const ArchiveChange&) = delete;
+    ArchiveChange& operator=(const ArchiveChange&) = delete;
+
+    // The archive must still be the one that was looked at when a member was
+    // taken out of it (originOf()), or what this program's own changes made of
+    // it since; for the write-back of an edited member.
+    void setOrigin(const FileSystem::Stamp& origin) { m_origin = origin; }
+    // Fails at once instead of waiting while another change of the archive
+    // runs in the program: for work that holds the user's input meanwhile.
+    void setWaits(bool waits) { m_waits = waits; }
+
+    // Waits until no other change of the archive runs in the program (the
+    // driver's callback may abort meanwhile), then readies the work file.
+    bool begin();
+    // Puts the new archive in place. After a failure the archive is as it was.
+    bool commit();
+
+    const Path& archiveFile() const { return m_archive; }
+    // What the archiver runs on while the change is under way.
+    const Path& workFile() const { return m_workFile; }
+
+    // What the write-back keeps of the archive a member was taken from.
+    static FileSystem::Stamp originOf(const Path& archiveFile);
+    enum class Origin {
+        Same,   // the file it was, or what this program's own changes made of it
+        Gone,   // nothing there: moved, renamed or deleted
+        Other,  // another file, or one another program changed
+    };
+    static Origin compareOrigin(const Path& archiveFile, const FileSystem::Stamp& origin);
+
+    // For tests: told when a change starts to wait for another one of the
+    // same archive. Set while no change runs; an empty function removes it.
+    static void setWaitHook(std::function<void(const Path& archiveFile)> hook);
+
+private:
+    bool fail(const QString& reason);
+    // The same with the system's words for `error`.
+    bool fail(const QString& reason, int error);
+    bool takeTurn();
+    void releaseTurn();
+    bool makeWorkFile();
+    bool copyIntoWork();
+    // Removes the work folder and lets the next change of the archive run.
+    void end();
+
+    SevenZipArchiver& m_archiver;
+    Path m_archive;
+    Kind m_kind;
+    FileSystem::Stamp m_origin;
+    bool m_waits = true;
+
+    // The archive's real file and the stamp it had when the change began
+    // (null for a new archive).
+    Path m_realFile;
+    FileSystem::Stamp m_stamp;
+    // Whose turn it is is told by the real file's folder and name: the file's
+    // own identity changes with every change.
+    FileSystem::Identity m_folder;
+    QString m_name;
+    bool m_hasTurn = false;
+    Path m_workDir;
+    Path m_workFile;
+    LeftoverJournal::Entry m_journal;
+    bool m_begun = false;
+};
+
+}

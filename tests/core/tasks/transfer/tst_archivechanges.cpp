@@ -1,0 +1,397 @@
+#include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
+#include "core/services/corepreferences.h"
+#include "core/tasks/archives/archivechange.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "core/tasks/coreobjects.h"
+#include "core/tasks/deleteitemstask.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/transferitemstask.h"
+
+#include "archivertesthelpers.h"
+#include "tasktesting.h"
+#include "temptree.h"
+#include "testmain.h"
+#include "transfertesting.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSemaphore>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace OB;
+using namespace OB::Test;
+using Type = TransferItemsTask::Type;
+
+namespace {
+
+QByteArray storedBytes(const QString& archive, const QString& name)
+{
+    QByteArray output;
+    runArchiver({QStringLiteral("e"), QStringLiteral("-so"), archive, name}, QString(), &output);
+    return output;
+}
+
+Path rootOf(const QString& archive)
+{
+    return Path::archiveRoot(Path::fromString(archive, false));
+}
+
+// A task's failures, with the path each names.
+IssueAnswerer::Answer noteFailure(QStringList* notes)
+{
+    return [notes](AbstractIssue* issue) {
+        if (issue->type == AbstractIssue::TaskFailed) {
+            const auto* failed = static_cast<TaskFailedIssue*>(issue);
+            notes->append(failed->message + QStringLiteral(" | ") + failed->detailPath.toString());
+        }
+        return IssueAnswerer::Reply::Answered;
+    };
+}
+
+// One change of x.zip as a whole task: a copy of a new file into it, the
+// delete of a member, or the write-back of an edited member.
+struct Change
+{
+    QString name;
+    std::function<AbstractTask*(const TempTree&, const QString& archive)> task;
+};
+
+Change copyIn()
+{
+    return {QStringLiteral("a copy into the archive"), [](const TempTree& tree, const QString& archive) {
+                tree.makeFile(QStringLiteral("src/n.txt"), "n");
+                return new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("src/n.txt"))}),
+                                             QString(), rootOf(archive), false);
+            }};
+}
+
+Change deleteMember()
+{
+    return {QStringLiteral("a delete of a member"), [](const TempTree&, const QString& archive) {
+                return new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("b.txt"))}, false);
+            }};
+}
+
+Change writeBack()
+{
+    return {QStringLiteral("the write-back of an edited member"), [](const TempTree& tree, const QString& archive) {
+                tree.makeFile(QStringLiteral("edit/a.txt"), "edited");
+                auto* task = new TransferItemsTask(Type::Copy, Path(),
+                                                   selection({tree.path(QStringLiteral("edit/a.txt"))}), QString(),
+                                                   rootOf(archive), false);
+                task->setAlwaysOverwrite(true);
+                task->setArchiveOrigin(ArchiveChange::originOf(Path::fromString(archive, false)));
+                return task;
+            }};
+}
+
+// Runs a task to its end, every question of running now answered so.
+bool runToEnd(TaskRunner& runner)
+{
+    runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+    runner.start();
+    return runner.waitForFinished();
+}
+
+const char* const childArchiveVariable = "OB_TEST_ABRUPT_ARCHIVE";
+const char* const childSourceVariable = "OB_TEST_ABRUPT_SOURCE";
+const char* const childReplaceVariable = "OB_TEST_ABRUPT_REPLACE";
+const char* const childInstanceVariable = "OB_TEST_ABRUPT_INSTANCE";
+const char* const childArchiverVariable = "OB_TEST_ABRUPT_ARCHIVER";
+
+}
+
+Q_DECLARE_METATYPE(Change)
+
+class TestArchiveChanges : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CoreObjects> m_core;
+
+private slots:
+    void initTestCase() { m_core = std::make_unique<CoreObjects>(nullptr); }
+    void cleanupTestCase() { m_core.reset(); }
+
+    // Two tasks change one archive at once: the second waits for the first,
+    // which is held inside its archiver run, and both changes are in the
+    // archive afterwards, in either order.
+    void twoChangesAtOnce_data()
+    {
+        QTest::addColumn<Change>("first");
+        QTest::addColumn<Change>("second");
+        const QList<std::pair<Change, Change>> pairs{{copyIn(), deleteMember()}, {deleteMember(), copyIn()},
+                                                     {copyIn(), writeBack()}, {writeBack(), copyIn()}};
+        for (const auto& [first, second] : pairs)
+            QTest::addRow("%s, then %s", qPrintable(first.name), qPrintable(second.name)) << first << second;
+    }
+
+    void twoChangesAtOnce()
+    {
+        QFETCH(Change, first);
+        QFETCH(Change, second);
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const QString held = tree.path(QStringLiteral("held"));
+        const QString go = tree.path(QStringLiteral("go"));
+        // The first run that changes an archive is held until the test lets it go on.
+        SevenZipArchiver::setDefaultProgram(writeScript(
+            tree.path(QStringLiteral("holding7z")),
+            "case \"$1\" in a|d|rn) if [ ! -e '" + held.toUtf8() + "' ]; then : > '" + held.toUtf8() + "'; until [ -e '"
+                + go.toUtf8() + "' ]; do sleep 0.05; done; fi;; esac\n"
+                                "exec '" + archiverProgram().toUtf8() + "' \"$@\"\n"));
+        const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+        QSemaphore waiting;
+        ArchiveChange::setWaitHook([&waiting](const Path&) { waiting.release(); });
+        const auto unhook = qScopeGuard([] { ArchiveChange::setWaitHook({}); });
+
+        QStringList failures;
+        TaskRunner one(first.task(tree, archive));
+        one.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        one.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        one.start();
+        QTRY_VERIFY(QFile::exists(held) || one.isFinished());
+        QVERIFY2(QFile::exists(held), "the first task changed nothing");
+        TaskRunner two(second.task(tree, archive));
+        two.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        two.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        two.start();
+        // The tasks' questions are answered on this thread meanwhile.
+        QVERIFY(QTest::qWaitFor([&waiting] { return waiting.tryAcquire(); }, waitTimeoutMs));
+        QVERIFY(tree.makeFile(QStringLiteral("go")));
+        QVERIFY(one.waitForFinished());
+        QVERIFY(two.waitForFinished());
+
+        QCOMPARE(failures, QStringList());
+        QVERIFY(one.lastInfo().finishedCleanly());
+        QVERIFY(two.lastInfo().finishedCleanly());
+        QStringList expected{QStringLiteral("a.txt")};
+        if (first.name != deleteMember().name && second.name != deleteMember().name)
+            expected.append(QStringLiteral("b.txt"));
+        expected.append(QStringLiteral("n.txt"));
+        QCOMPARE(archiveEntries(archive), expected);
+        const bool edited = first.name == writeBack().name || second.name == writeBack().name;
+        QCOMPARE(storedBytes(archive, QStringLiteral("a.txt")), edited ? QByteArray("edited") : QByteArray("a.txt"));
+    }
+
+    // The write-back of an edited member goes into the archive it was taken
+    // from, also after this program changed it; never into another file that
+    // took its name, nor into a new one where it is gone.
+    void writeBackFindsItsArchive_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");  // empty: written back
+        QTest::newRow("unchanged") << "" << "";
+        QTest::newRow("changed by this program") << "delete" << "";
+        QTest::newRow("renamed") << "rename" << "not there any more";
+        QTest::newRow("deleted") << "remove" << "not there any more";
+        QTest::newRow("replaced by another archive") << "replace" << "another program replaced or changed it";
+        QTest::newRow("changed by another program") << "other" << "another program replaced or changed it";
+    }
+
+    void writeBackFindsItsArchive()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const FileSystem::Stamp origin = ArchiveChange::originOf(Path::fromString(archive, false));
+
+        if (meanwhile == u"delete") {
+            TaskRunner removal(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("b.txt"))}, false));
+            QVERIFY(runToEnd(removal));
+            QVERIFY(removal.lastInfo().finishedCleanly());
+        } else if (meanwhile == u"rename") {
+            QVERIFY(QFile::rename(archive, tree.path(QStringLiteral("y.zip"))));
+        } else if (meanwhile == u"remove") {
+            QVERIFY(QFile::remove(archive));
+        } else if (meanwhile == u"replace") {
+            QCOMPARE(runArchiver({QStringLiteral("a"), tree.path(QStringLiteral("other.zip")), QStringLiteral("b.txt")},
+                                 tree.path(QStringLiteral("pack"))),
+                     0);
+            QVERIFY(::rename(QFile::encodeName(tree.path(QStringLiteral("other.zip"))).constData(),
+                             QFile::encodeName(archive).constData())
+                    == 0);
+        } else if (meanwhile == u"other") {
+            QCOMPARE(runArchiver({QStringLiteral("d"), archive, QStringLiteral("b.txt")}, QString()), 0);
+        }
+        const QByteArray before = sha256OfFile(archive);
+        const QByteArray renamedBefore = sha256OfFile(tree.path(QStringLiteral("y.zip")));
+
+        QVERIFY(tree.makeFile(QStringLiteral("edit/a.txt"), "edited"));
+        auto* task = new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("edit/a.txt"))}),
+                                           QString(), rootOf(archive), false);
+        task->setAlwaysOverwrite(true);
+        task->setArchiveOrigin(origin);
+        TaskRunner runner(task);
+        QStringList failures;
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        QVERIFY(runToEnd(runner));
+
+        if (refusal.isEmpty()) {
+            QCOMPARE(failures, QStringList());
+            QVERIFY(runner.lastInfo().finishedCleanly());
+            QCOMPARE(storedBytes(archive, QStringLiteral("a.txt")), QByteArray("edited"));
+            return;
+        }
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.constFirst().contains(refusal), qPrintable(failures.constFirst()));
+        QVERIFY(!runner.lastInfo().finishedCleanly());
+        QCOMPARE(sha256OfFile(archive), before);
+        QCOMPARE(sha256OfFile(tree.path(QStringLiteral("y.zip"))), renamedBefore);
+    }
+
+    // Compress "Replace" and compress into a new archive, ended by a signal
+    // while the archiver writes: the old archive stands whole under its name
+    // (the new one has none), and the next start removes the work folder.
+    void endedWhileWriting_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replacing an archive") << true;
+        QTest::newRow("a new archive") << false;
+    }
+
+    void endedWhileWriting()
+    {
+        QFETCH(bool, replace);
+        if (qEnvironmentVariableIsSet(childArchiveVariable)) {
+            // The child run: writes its instance's folder, then compresses
+            // until the signal ends it, as the program's own handler of it
+            // ends the program: at once.
+            std::signal(SIGTERM, [](int) { std::_Exit(1); });
+            QFile instance(qEnvironmentVariable(childInstanceVariable));
+            if (!instance.open(QIODevice::WriteOnly))
+                std::_Exit(4);
+            instance.write(CorePreferences::temporaryDir().toString().toUtf8());
+            instance.close();
+            SevenZipArchiver::setDefaultProgram(qEnvironmentVariable(childArchiverVariable));
+            auto* task = new TransferItemsTask(Type::Compress, Path(),
+                                               selection({qEnvironmentVariable(childSourceVariable)}), QString(),
+                                               rootOf(qEnvironmentVariable(childArchiveVariable)), false);
+            task->setReplacesArchive(qEnvironmentVariableIsSet(childReplaceVariable));
+            TaskRunner runner(task);
+            runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+            runner.start();
+            runner.waitForFinished(120000);
+            std::_Exit(5);
+        }
+
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("big.zip"));
+        if (replace)
+            QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const QByteArray before = sha256OfFile(archive);
+        QVERIFY(tree.makeFile(QStringLiteral("src/new.txt"), QByteArray(200000, 'n')));
+        const QString marker = tree.path(QStringLiteral("writing"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childArchiveVariable), archive);
+        environment.insert(QString::fromLatin1(childSourceVariable), tree.path(QStringLiteral("src/new.txt")));
+        if (replace)
+            environment.insert(QString::fromLatin1(childReplaceVariable), QStringLiteral("1"));
+        environment.insert(QString::fromLatin1(childInstanceVariable), tree.path(QStringLiteral("instance")));
+        environment.insert(QString::fromLatin1(childArchiverVariable),
+                           writeSteppingArchiver(tree.path(QStringLiteral("stand-in")), 1, marker));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QString row = QStringLiteral("endedWhileWriting:") + QString::fromLatin1(QTest::currentDataTag());
+        child.start(QCoreApplication::applicationFilePath(), testClassArguments({row}));
+        // A whole test program starts, slowly under the sanitizers on a loaded machine.
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(marker) || child.state() == QProcess::NotRunning; },
+                                120000));
+        QVERIFY2(QFile::exists(marker), "the child ended before it wrote the archive");
+        // The archiver stand-in writes its id before it stops.
+        QTRY_VERIFY(!tree.read(QStringLiteral("writing")).trimmed().isEmpty());
+        const pid_t archiver = pid_t(tree.read(QStringLiteral("writing")).trimmed().toLongLong());
+        child.terminate();
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitCode(), 1);
+        // Only the stand-in this test started, by its id.
+        QVERIFY(archiver > 0);
+        ::kill(archiver, SIGKILL);
+
+        // Whole under its name, or nothing there; the half-written archive is in the work folder.
+        QCOMPARE(sha256OfFile(archive), before);
+        QStringList names = TempTree::entryNames(tree.root());
+        const QStringList work = names.filter(QStringLiteral(".ombrix-archive-"));
+        QCOMPARE(work.size(), 1);
+
+        // The next start.
+        const Path instance = Path::fromString(QString::fromUtf8(tree.read(QStringLiteral("instance"))), true);
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(instance);
+        QCOMPARE(outcome.removed, QStringList{tree.path(work.constFirst())});
+        QCOMPARE(outcome.left, QStringList());
+        names = TempTree::entryNames(tree.root());
+        QVERIFY(names.filter(QStringLiteral(".ombrix-archive-")).isEmpty());
+        QCOMPARE(sha256OfFile(archive), before);
+    }
+
+    // An archive of several names (hard links) is changed only when the user
+    // lets the other names keep the old content.
+    void archiveWithOtherNames_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void archiveWithOtherNames()
+    {
+        QFETCH(bool, yes);
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const QString other = tree.path(QStringLiteral("same.zip"));
+        QCOMPARE(::link(QFile::encodeName(archive).constData(), QFile::encodeName(other).constData()), 0);
+        const QByteArray before = sha256OfFile(archive);
+        TaskRunner runner(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("b.txt"))}, false));
+        QString question;
+        runner.answerer().expect(AbstractIssue::YesNoQuestion, [&question, yes](AbstractIssue* issue) {
+            question = static_cast<YesNoQuestionIssue*>(issue)->question;
+            return yes ? IssueAnswerer::Reply::Answered : IssueAnswerer::Reply::Abort;
+        });
+        QVERIFY(runToEnd(runner));
+        QVERIFY2(question.contains(QStringLiteral("1 other name")), qPrintable(question));
+        QCOMPARE(sha256OfFile(other), before);
+        if (yes)
+            QCOMPARE(archiveEntries(archive), QStringList{"a.txt"});
+        else
+            QCOMPARE(sha256OfFile(archive), before);
+    }
+
+    // One name that an archive holds as a folder and as a link cannot be
+    // extracted whole; the refusal names it.
+    void oneNameTwiceIsNamed()
+    {
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("twice.tar"));
+        // A tar entry whose name ends with '/' is a folder.
+        QVERIFY(writeTar(archive, {{"x/", {}, {}}, {"x", {}, "y"}}));
+        QVERIFY(tree.makeDir(QStringLiteral("dst")));
+        TaskRunner runner(new TransferItemsTask(Type::Extract, rootOf(archive), PathInfos(), QString(),
+                                                Path::fromString(tree.path(QStringLiteral("dst")), true), false));
+        QStringList failures;
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        QVERIFY(runToEnd(runner));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.constFirst().contains(QStringLiteral("There are multiple targets with the same name.")),
+                 qPrintable(failures.constFirst()));
+        QVERIFY2(failures.constFirst().endsWith(QStringLiteral(" | ") + tree.path(QStringLiteral("dst/x"))),
+                 qPrintable(failures.constFirst()));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("dst"))), QStringList());
+    }
+};
+
+OB_TEST_MAIN(TestArchiveChanges)
+#include "tst_archivechanges.moc"
