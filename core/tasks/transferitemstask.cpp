@@ -10,6 +10,7 @@
 #include "core/services/history.h"
 #include "core/services/preferredsorting.h"
 #include "core/services/renameutils.h"
+#include "core/services/taskbroadcast.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/cachedarchive.h"

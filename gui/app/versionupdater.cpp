@@ -161,7 +161,10 @@ QByteArray ownElfMachine()
 
 }
 
-VersionUpdater::VersionUpdater() = default;
+VersionUpdater::VersionUpdater(Clock clock)
+    : m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
+{
+}
 
 VersionUpdater::~VersionUpdater() = default;
 
@@ -230,7 +233,7 @@ void VersionUpdater::checkUpdatesAtStartup()
         return;
     const QDateTime latest = settings->value(LatestCheckSettingsKey).toDateTime();
     const int period = Preferences::updatesCheckPeriodicity.value();
-    const qint64 days = latest.isValid() ? latest.daysTo(QDateTime::currentDateTime()) : 0;
+    const qint64 days = latest.isValid() ? latest.daysTo(m_clock()) : 0;
     if (period >= 0 && (!latest.isValid() || days >= period))
         checkUpdatesInBackground();
 }
@@ -330,7 +333,7 @@ void VersionUpdater::onVersionReplyFinished(QNetworkReply* reply, bool userReque
     offer.sha256 = readDigest(answer);
     offer.size = readSize(answer);
     const QString message = readString(answer, QStringLiteral("message"));
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_clock();
     QSettings* settings = CoreObjects::settings();
 
     if (offer.version.isEmpty() || offer.installer.isEmpty()) {

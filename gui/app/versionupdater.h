@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QNetworkReply;
 class QWidget;
@@ -28,7 +31,12 @@ public:
         qint64 size = -1;   // -1 when the answer does not tell
     };
 
-    VersionUpdater();
+    // The wall-clock time the dates of the checks are stored and compared
+    // in; tests give a fixed one.
+    using Clock = std::function<QDateTime()>;
+
+    // The system's clock when `clock` is empty.
+    explicit VersionUpdater(Clock clock = {});
     ~VersionUpdater() override;
 
     // Once per run: tidies up after a self-update, then checks when the
@@ -78,6 +86,8 @@ private:
     static void runPostUpdateActions();
     static void showErrorMessageBox(const QString& text);
     static void showErrorMessageBoxWithDownloadPage(const QString& text);
+
+    Clock m_clock;
 };
 
 }

@@ -196,6 +196,10 @@ QString openingFailure(const Path& file, QProcess& opener)
 {
     if (FileAssociations::getFileAssociations(file).isEmpty()) {
         const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+        // Without a type database (none installed, or none where the data
+        // folders point) no file has a type.
+        if (!type.isValid())
+            return Operations::tr("No program is registered to open the file; its type is unknown.");
         return Operations::tr("No program is registered to open files of the type \"%1\" (%2).")
             .arg(type.comment(), type.name());
     }

@@ -9,7 +9,9 @@ namespace OB::Test {
 // A small tmpfs mounted on a temporary folder, for disk-full and cross-device
 // cases. Mounting needs root (or a mount namespace); when it is not allowed the
 // volume is not mounted and reason() says why, so the test can skip through
-// OB_SKIP_WITHOUT_MOUNT.
+// OB_SKIP_WITHOUT_MOUNT. When mounts are required (mountsRequired()), a volume
+// that cannot be mounted fails the running test at once, whatever the test
+// does next.
 class SmallVolume
 {
 public:
@@ -41,7 +43,8 @@ private:
 
 // An existing folder mounted again on a temporary folder (a bind mount): the
 // same items under another path, on what looks like another drive. Needs
-// root like SmallVolume; reason() says why it is not mounted.
+// root like SmallVolume; reason() says why it is not mounted, and when mounts
+// are required that fails the running test at once too.
 class BindMount
 {
 public:
@@ -74,10 +77,14 @@ bool mountsRequired();
 
 }
 
-// Skips the current test for want of a mount, or fails it when mounts are required.
+// Skips the current test for want of a mount, or fails it when mounts are
+// required (unless the volume or bind mount already failed it).
 #define OB_SKIP_WITHOUT_MOUNT(reason)                                                              \
     do {                                                                                           \
-        if (OB::Test::mountsRequired())                                                            \
-            QFAIL(qPrintable(QStringLiteral("OB_REQUIRE_MOUNTS is set: %1").arg(reason)));          \
+        if (OB::Test::mountsRequired()) {                                                          \
+            if (!QTest::currentTestFailed())                                                       \
+                QFAIL(qPrintable(QStringLiteral("OB_REQUIRE_MOUNTS is set: %1").arg(reason)));      \
+            return;                                                                                \
+        }                                                                                          \
         QSKIP(qPrintable(reason));                                                                 \
     } while (false)

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdlib>
 #include <ctime>
@@ -94,6 +96,13 @@ QString homeDir()
 QString privateDir()
 {
     return privateRoot();
+}
+
+bool linkSystemMimeDatabase(const QString& dataDir)
+{
+    const QString cache = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime/mime.cache"));
+    return !cache.isEmpty() && QDir().mkpath(dataDir)
+        && QFile::link(QFileInfo(cache).absolutePath(), dataDir + QStringLiteral("/mime"));
 }
 
 }

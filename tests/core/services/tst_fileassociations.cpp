@@ -135,6 +135,9 @@ private slots:
         const QMimeType type = QMimeDatabase().mimeTypeForFile(sourceFile().toString());
         QCOMPARE(type.name(), QStringLiteral("text/x-csrc"));
         QVERIFY(type.allAncestors().contains(QStringLiteral("text/plain")));
+        // The tests name these folders alone as the system's: the file keeps
+        // its type when the toolkit looks for its database there.
+        QVERIFY(OB::Test::linkSystemMimeDatabase(m_tree.path(QStringLiteral("sys1"))));
 
         makeXdgMime();
         for (const QString& program : {QStringLiteral("ob-default"), QStringLiteral("ob-editor"),

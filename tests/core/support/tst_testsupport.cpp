@@ -1,13 +1,19 @@
 #include "core/tasks/coreobjects.h"
 #include "core/services/corepreferences.h"
 
+#include "smallvolume.h"
 #include "testmain.h"
+#include "testprogram.h"
 #include "unprivileged.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -15,6 +21,9 @@ namespace {
 // Set by the test before it runs a piece; a piece that shares this process's
 // memory would see it.
 int parentMark = 0;
+
+// Set in a child that runs a row of the mount test without the right to mount.
+const char mountlessChild[] = "OB_TEST_MOUNTLESS_CHILD";
 
 }
 
@@ -72,6 +81,75 @@ private slots:
                                                    {QStringLiteral("a b"), QString(), QStringLiteral("-x")});
         parentMark = 0;
         QCOMPARE(code, 0);
+    }
+
+    // Where mounts are required, a small volume or bind mount that cannot be
+    // made fails the test that wanted it, whatever the test does next: skip
+    // through the macro, keep the reason for later, log and return, or go on
+    // as if it had one. Each row runs in a child that may not mount.
+    void unmountedVolumeFailsWhenMountsAreRequired_data()
+    {
+        QTest::addColumn<QString>("kind");  // "small volume" or "bind mount"
+        QTest::addColumn<QString>("then");  // what the test does without it
+        for (const char* kind : {"small volume", "bind mount"}) {
+            for (const char* then : {"skips", "keeps the reason", "returns", "goes on"})
+                QTest::addRow("%s, %s", kind, then) << kind << then;
+        }
+    }
+
+    void unmountedVolumeFailsWhenMountsAreRequired()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, then);
+        if (!qEnvironmentVariableIsSet(mountlessChild)) {
+            const QString row = QString::fromUtf8(QTest::currentDataTag());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("OB_REQUIRE_MOUNTS"), QStringLiteral("1"));
+            environment.insert(QString::fromLatin1(mountlessChild), QStringLiteral("1"));
+            QStringList command;
+            // Root keeps its other rights; an ordinary user cannot mount anyway.
+            if (OB::Test::isRoot())
+                command << QStringLiteral("setpriv") << QStringLiteral("--inh-caps=-sys_admin")
+                        << QStringLiteral("--bounding-set=-sys_admin") << QStringLiteral("--");
+            command << QCoreApplication::applicationFilePath()
+                    << OB::Test::testClassArguments({QStringLiteral("unmountedVolumeFailsWhenMountsAreRequired:") + row});
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(command.takeFirst(), command);
+            QVERIFY(child.waitForFinished(OB::Test::waitTimeoutMs));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 1, output.constData());
+            const QByteArray failure = "FAIL!  : TestTestSupport::unmountedVolumeFailsWhenMountsAreRequired(" + row.toUtf8()
+                                       + ") OB_REQUIRE_MOUNTS is set, and the " + kind.toUtf8() + " is not mounted: ";
+            QVERIFY2(output.contains(failure), output.constData());
+            return;
+        }
+        std::optional<OB::Test::SmallVolume> volume;
+        std::optional<OB::Test::BindMount> bind;
+        if (kind == QLatin1String("small volume"))
+            volume.emplace();
+        else
+            bind.emplace(QDir::tempPath());
+        const bool ready = volume ? volume->isMounted() : bind->isMounted();
+        const QString why = volume ? volume->reason() : bind->reason();
+        if (then == QLatin1String("skips")) {
+            if (!ready)
+                OB_SKIP_WITHOUT_MOUNT(why);
+        } else if (then == QLatin1String("keeps the reason")) {
+            QString later;
+            if (!ready)
+                later = why;
+            if (!later.isEmpty())
+                QTest::qSkip("set aside", __FILE__, __LINE__);
+        } else if (then == QLatin1String("returns")) {
+            if (!ready) {
+                qInfo("nothing to test here");
+                return;
+            }
+        } else if (ready) {
+            QVERIFY(QDir(volume ? volume->root() : bind->root()).exists());
+        }
     }
 
     void failedPieces()

@@ -113,6 +113,8 @@ class TestVersionUpdater : public OB::Test::GuiTest
     std::unique_ptr<OB::Test::TempTree> m_tree;
     std::vector<std::unique_ptr<OB::Test::ScopedEnvironmentVariable>> m_environment;
     std::unique_ptr<VersionUpdater> m_updater;
+    // The updater's clock: a day's count never changes while a row runs.
+    const QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(0, 0, 30), Qt::UTC);
     QString m_savedVersion;
 
     void setEnvironment(const char* name, const QString& value)
@@ -201,7 +203,7 @@ protected:
         m_manager = std::make_unique<QNetworkAccessManager>();
         OB::Test::FakeApplication::setNetworkAccessManager(m_manager.get());
         OB::Test::FakeApplication::setUuid(QStringLiteral("5e1f0c1a-7d1c-4e55-a0a4-3c4e2b1a9f00"));
-        m_updater = std::make_unique<VersionUpdater>();
+        m_updater = std::make_unique<VersionUpdater>([this] { return m_now; });
     }
 
     void cleanupFunction() override
@@ -236,7 +238,7 @@ private slots:
         QFETCH(bool, byUser);
         QFETCH(QString, kind);
         if (answeredBefore)
-            settings()->setValue(QStringLiteral("VersionUpdate/LatestCheck"), QDateTime::currentDateTime());
+            settings()->setValue(QStringLiteral("VersionUpdate/LatestCheck"), m_now);
         OB::Preferences::developerMode.setValue(true);
         m_server->setBody("/api/v1/update", answer(runningVersion, QStringLiteral("/files/x")));
         if (byUser)
@@ -298,8 +300,7 @@ private slots:
             OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         OB::Preferences::updatesCheckPeriodicity.setValue(period);
         if (daysAgo >= 0)
-            settings()->setValue(QStringLiteral("VersionUpdate/LatestCheck"),
-                                 QDateTime::currentDateTime().addDays(-daysAgo));
+            settings()->setValue(QStringLiteral("VersionUpdate/LatestCheck"), m_now.addDays(-daysAgo));
         m_server->setBody("/api/v1/update", answer(runningVersion, QStringLiteral("/files/x")));
         m_updater->checkUpdatesAtStartup();
         if (checked)
@@ -323,7 +324,7 @@ private slots:
         OB_SKIP_WITHOUT_SERVICE_STAND_IN();
         QFETCH(int, daysAgo);
         QFETCH(bool, shown);
-        const QDateTime before = QDateTime::currentDateTime().addDays(-std::max(daysAgo, 0));
+        const QDateTime before = m_now.addDays(-std::max(daysAgo, 0));
         if (daysAgo >= 0)
             settings()->setValue(QStringLiteral("VersionUpdate/LatestErrorMessage"), before);
         m_server->setStatus(500);
@@ -335,7 +336,7 @@ private slots:
             QCOMPARE(seen.first().title, QStringLiteral("Update Ombrix"));
             QVERIFY2(seen.first().text.startsWith(failureStart), qPrintable(seen.first().text));
             QVERIFY(seen.first().text.contains(m_server->url().toString() + QStringLiteral("/download")));
-            QVERIFY(stored.secsTo(QDateTime::currentDateTime()) < 3600);
+            QCOMPARE(stored, m_now);
         } else {
             QCOMPARE(stored, before);
         }
@@ -345,7 +346,7 @@ private slots:
     void userFailureIsAlwaysShown()
     {
         OB_SKIP_WITHOUT_SERVICE_STAND_IN();
-        const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+        const QDateTime yesterday = m_now.addDays(-1);
         settings()->setValue(QStringLiteral("VersionUpdate/LatestErrorMessage"), yesterday);
         m_server->setStatus(503);
         const auto seen = checkByUser({ModalAnswer::button(QStringLiteral("OK"))});
@@ -353,7 +354,7 @@ private slots:
         QVERIFY(seen.first().text.startsWith(failureStart));
         // The network layer's own words come as text, not as markup.
         QVERIFY(seen.first().text.contains(QStringLiteral("Error")));
-        QVERIFY(settings()->value(QStringLiteral("VersionUpdate/LatestErrorMessage")).toDateTime() > yesterday);
+        QCOMPARE(settings()->value(QStringLiteral("VersionUpdate/LatestErrorMessage")).toDateTime(), m_now);
     }
 
     void cancelOfTheUserCheckSaysNothing()

@@ -567,7 +567,7 @@ private slots:
     // others: the name and the icon of every marked row stand out from the
     // row's background, plain or alternate, with the cursor on it or not, in
     // the active panel (cursor row highlighted) and in the inactive one; the
-    // name's colour is not that of an unmarked row.
+    // name's colour is not that of an unmarked row, under the cursor as well.
     void markedRowsReadable()
     {
         QFETCH(QString, theme);
@@ -624,6 +624,20 @@ private slots:
                                         .arg(where, marked.name(), plain.name())));
                 ++checked;
             }
+            // On the cursor row the colour tells a marked row too: its name
+            // differs from the name of an unmarked row under the cursor.
+            const QColor markedCursor = OB::Test::regionContrast(image, nameArea(cursor)).foreground;
+            view.setCurrentIndex(unmarked);
+            QApplication::processEvents();
+            const QPixmap moved = view.grab();
+            QVERIFY(OB::Test::keepGrab(moved, name + QStringLiteral("-cursor-unmarked"), OB::Test::plainLook));
+            const QColor plainCursor = OB::Test::regionContrast(moved.toImage(), nameArea(unmarked)).foreground;
+            const double distance = std::hypot(markedCursor.red() - plainCursor.red(),
+                                               markedCursor.green() - plainCursor.green(),
+                                               markedCursor.blue() - plainCursor.blue());
+            QVERIFY2(distance >= 100, qPrintable(QStringLiteral("%1: marked %2 under the cursor like unmarked %3")
+                                                     .arg(name, markedCursor.name(), plainCursor.name())));
+            view.setCurrentIndex(cursor);
         }
         QCOMPARE(checked, 2 * model.selectedItemCount());
     }

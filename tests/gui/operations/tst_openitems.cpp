@@ -25,9 +25,11 @@
 #include "fakeprogram.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "scaledchild.h"
 #include "scopedenvironmentvariable.h"
 #include "smallvolume.h"
 #include "temptree.h"
+#include "testenvironment.h"
 #include "unprivileged.h"
 
 #include <QApplication>
@@ -362,14 +364,19 @@ private slots:
     {
         QTest::addColumn<QString>("opener"); // "works", "fails" or "missing"
         QTest::addColumn<bool>("registered");
+        QTest::addColumn<bool>("typed");      // the system's MIME database is there
         QTest::addColumn<QString>("reason"); // empty: opened
-        QTest::newRow("opens") << "works" << true << "";
+        QTest::newRow("opens") << "works" << true << true << "";
         QTest::newRow("no program for the type")
-            << "fails" << false << "No program is registered to open files of the type \"plain text document\" (text/plain).";
-        QTest::newRow("the program fails") << "fails" << true << "notes: cannot open display";
+            << "fails" << false << true
+            << "No program is registered to open files of the type \"plain text document\" (text/plain).";
+        QTest::newRow("the program fails") << "fails" << true << true << "notes: cannot open display";
         QTest::newRow("no opener program")
-            << "missing" << true
+            << "missing" << true << true
             << "The program \"xdg-open\", which opens files with the desktop's programs, cannot be started: ";
+        // No type, so no program registered for it; the text names no empty type.
+        QTest::newRow("no MIME database")
+            << "fails" << true << false << "No program is registered to open the file; its type is unknown.";
     }
 
     // When the desktop cannot open a file, the user learns why.
@@ -377,12 +384,26 @@ private slots:
     {
         QFETCH(QString, opener);
         QFETCH(bool, registered);
+        QFETCH(bool, typed);
         QFETCH(QString, reason);
+        if (!typed && !OB::Test::ScaledChild::isChild()) {
+            // The toolkit keeps the database it found until it looks again a
+            // few seconds later: a process without one from its start has none.
+            QTemporaryDir noData;
+            OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", noData.path());
+            const OB::Test::ScaledChild::Outcome outcome = OB::Test::ScaledChild::runCurrentTest(1.0);
+            QVERIFY2(outcome.passed, outcome.output.constData());
+            return;
+        }
         QVERIFY(m_dir->makeFile("my \"odd\" file.txt", "x"));
         const Path path = Path::fromString(file("my \"odd\" file.txt"), false);
         m_openerWorks = false;
-        // The desktop's types: only what the test registers.
+        // The desktop's types and applications: the system's MIME database
+        // (found whenever the toolkit looks for it again), and only the
+        // applications that the test registers.
         QTemporaryDir systemData;
+        if (typed)
+            QVERIFY(OB::Test::linkSystemMimeDatabase(systemData.path()));
         OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", systemData.path());
         FakeProgram notes(QStringLiteral("notes"));
         const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
@@ -444,6 +465,7 @@ private slots:
         QVERIFY(!outer.isNull());
         m_openerWorks = false;
         QTemporaryDir systemData;
+        QVERIFY(OB::Test::linkSystemMimeDatabase(systemData.path()));
         OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", systemData.path());
         FakeProgram xdgOpen(QStringLiteral("xdg-open"), QByteArray(), 4);
 

@@ -4,6 +4,7 @@
 #include "core/services/broadcast.h"
 #include "core/services/driveswatcher.h"
 #include "core/tasks/coreobjects.h"
+#include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/iteminfo.h"
 #include "gui/foundation/preferences.h"

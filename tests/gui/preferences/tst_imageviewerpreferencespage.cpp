@@ -1,5 +1,6 @@
 #include "gui/preferences/imageviewerpreferencespage.h"
 
+#include "core/tasks/coreobjects.h"
 #include "gui/app/application.h"
 #include "gui/foundation/formwidget.h"
 #include "gui/foundation/widgetutils.h"

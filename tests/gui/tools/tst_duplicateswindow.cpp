@@ -51,12 +51,15 @@ QStringList shownPaths(const DuplicatesWindow& window)
     return paths;
 }
 
-// Holds the search at its first file until released, so that a test can act
-// on a running search.
+// Holds the window's search at its first file until released, so that a test
+// can act on a running search. It goes only once the search thread has ended:
+// until then the thread may still be in the hook, waiting at the gate or just
+// let through it.
 class HeldSearch
 {
 public:
-    HeldSearch()
+    explicit HeldSearch(const DuplicatesWindow& window)
+        : m_window(window)
     {
         DuplicatesThread::setHook([this](DuplicatesThread::HookPoint point, const Path&) {
             if (point == DuplicatesThread::HookPoint::File && !m_released.loadAcquire())
@@ -66,6 +69,8 @@ public:
     ~HeldSearch()
     {
         release();
+        if (!QTest::qWaitFor([this] { return !m_window.thread(); }, OB::Test::waitTimeoutMs))
+            qFatal("The held duplicates search did not end");
         DuplicatesThread::setHook({});
     }
     void release()
@@ -75,6 +80,7 @@ public:
     }
 
 private:
+    const DuplicatesWindow& m_window;
     QSemaphore m_gate;
     QAtomicInt m_released;
 };
@@ -190,7 +196,7 @@ private slots:
         makeTree();
         auto window = makeWindow();
         {
-            HeldSearch held;
+            HeldSearch held(*window);
             window->findChild<OB::PathLineEdit*>()->setText(m_tree->root());
             window->startSearch();
             QVERIFY(button(*window, QStringLiteral("Abort"))->isVisible());

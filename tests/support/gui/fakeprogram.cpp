@@ -1,5 +1,6 @@
 #include "fakeprogram.h"
 
+#include "modalwatchdog.h"
 #include "testenvironment.h"
 
 #include <QDir>
@@ -103,7 +104,12 @@ QList<FakeProgram::Call> FakeProgram::calls() const
 
 bool FakeProgram::waitForCalls(int count, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return calls().size() >= count; }, timeoutMs);
+    // A box that blocks this wait is closed and fails the test at once; a
+    // test that failed meanwhile waits no longer for runs that may never come.
+    const ModalWatchdog::Waiting waiting;
+    const bool settled =
+        QTest::qWaitFor([&] { return calls().size() >= count || QTest::currentTestFailed(); }, timeoutMs);
+    return settled && calls().size() >= count;
 }
 
 QString FakeProgram::folder()

@@ -1,6 +1,7 @@
 #include "guitest.h"
 
 #include "fakeprogram.h"
+#include "modalwatchdog.h"
 #include "scaledchild.h"
 #include "testenvironment.h"
 #include "unprivileged.h"
@@ -95,6 +96,7 @@ void prepareGuiApplication()
     QApplication::setFont(font);
     Core::registerMetaTypes();
     Gui::registerMetaTypes();
+    ModalWatchdog::install();
 }
 
 int runRequestedGuiPiece(int argc, char** argv)

@@ -46,8 +46,9 @@ QString fixedPitchFamily();
 // from the caller's desktop.
 void prepareGuiEnvironment();
 
-// After the application object: names, the Fusion style, the pinned fonts and
-// the value types of queued signals. Stops the process when a font is missing.
+// After the application object: names, the Fusion style, the pinned fonts,
+// the value types of queued signals and the modal watchdog. Stops the process
+// when a font is missing.
 void prepareGuiApplication();
 
 // Runs the piece of a test that this process was started for (see

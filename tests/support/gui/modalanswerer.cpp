@@ -55,7 +55,15 @@ QAbstractButton* standardButtonOf(QWidget* window, QDialogButtonBox::StandardBut
     return nullptr;
 }
 
-// As Escape would: a message box's escape button, else a rejection.
+// Answerers alive; while there is one, it answers every window.
+int& livingAnswerers()
+{
+    static int count = 0;
+    return count;
+}
+
+}
+
 void closeWithoutAnswer(QWidget* window)
 {
     if (qobject_cast<QMessageBox*>(window))
@@ -68,6 +76,38 @@ void closeWithoutAnswer(QWidget* window)
         window->close();
 }
 
+SeenModal describeModal(QWidget* window)
+{
+    SeenModal seen;
+    seen.className = QString::fromLatin1(window->metaObject()->className());
+    seen.title = window->windowTitle();
+    if (auto* menu = qobject_cast<QMenu*>(window)) {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                seen.buttons.append(withoutMnemonic(action->text()));
+    } else {
+        if (auto* box = qobject_cast<QMessageBox*>(window)) {
+            seen.text = box->text();
+            seen.richText = box->textFormat() == Qt::RichText
+                            || (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
+        } else {
+            QStringList texts;
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->isVisibleTo(window) && !label->text().isEmpty()) {
+                    texts.append(label->text());
+                    if (label->textFormat() == Qt::RichText
+                        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+                        seen.richText = true;
+                }
+            }
+            seen.text = texts.join(QLatin1Char('\n'));
+        }
+        for (QAbstractButton* button : buttonsOf(window))
+            seen.buttons.append(withoutMnemonic(button->text()));
+    }
+    if (const QCursor* cursor = QGuiApplication::overrideCursor())
+        seen.overrideCursor = cursor->shape();
+    return seen;
 }
 
 ModalAnswer ModalAnswer::button(const QString& text)
@@ -100,11 +140,13 @@ ModalAnswer ModalAnswer::typed(const QString& input, QDialogButtonBox::StandardB
 ModalAnswerer::ModalAnswerer()
 {
     qApp->installEventFilter(this);
+    ++livingAnswerers();
 }
 
 ModalAnswerer::~ModalAnswerer()
 {
     qApp->removeEventFilter(this);
+    --livingAnswerers();
     // An answer no window took means the window the test meant never came.
     noteUnusedAnswers();
     // A test that already failed has said enough.
@@ -114,6 +156,11 @@ ModalAnswerer::~ModalAnswerer()
     if (!QTest::currentTestFunction())
         qFatal("%s", message.constData());
     QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+
+bool ModalAnswerer::isAnswering()
+{
+    return livingAnswerers() > 0;
 }
 
 QStringList ModalAnswerer::takeFailures()
@@ -167,36 +214,8 @@ bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event)
 
 void ModalAnswerer::handle(QWidget* window)
 {
-    SeenModal seen;
-    seen.className = QString::fromLatin1(window->metaObject()->className());
-    seen.title = window->windowTitle();
+    const SeenModal seen = describeModal(window);
     auto* menu = qobject_cast<QMenu*>(window);
-    if (menu) {
-        for (QAction* action : menu->actions())
-            if (!action->isSeparator())
-                seen.buttons.append(withoutMnemonic(action->text()));
-    } else {
-        if (auto* box = qobject_cast<QMessageBox*>(window)) {
-            seen.text = box->text();
-            seen.richText = box->textFormat() == Qt::RichText
-                            || (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
-        } else {
-            QStringList texts;
-            for (QLabel* label : window->findChildren<QLabel*>()) {
-                if (label->isVisibleTo(window) && !label->text().isEmpty()) {
-                    texts.append(label->text());
-                    if (label->textFormat() == Qt::RichText
-                        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
-                        seen.richText = true;
-                }
-            }
-            seen.text = texts.join(QLatin1Char('\n'));
-        }
-        for (QAbstractButton* button : buttonsOf(window))
-            seen.buttons.append(withoutMnemonic(button->text()));
-    }
-    if (const QCursor* cursor = QGuiApplication::overrideCursor())
-        seen.overrideCursor = cursor->shape();
     m_seen.append(seen);
 
     if (m_script.isEmpty()) {

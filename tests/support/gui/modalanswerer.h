@@ -53,6 +53,12 @@ struct SeenModal
     std::optional<Qt::CursorShape> overrideCursor;
 };
 
+// What a test sees of the window: its class, title, text, buttons or entries.
+SeenModal describeModal(QWidget* window);
+// Closes the window as Escape would: a message box's escape button, else a
+// rejection of the dialog, else a close.
+void closeWithoutAnswer(QWidget* window);
+
 // While it lives, answers each message box, dialog or menu that appears, in
 // the order they appear (nested ones included), from the script the test
 // gave; a window that stays open after a button was clicked takes the next
@@ -81,6 +87,9 @@ public:
     // Handles events until isDone() or the time is up; false on a failure or
     // when a scripted window never appeared.
     bool waitUntilDone(int timeoutMs = 20000);
+
+    // Whether an answerer lives, which then answers every window that opens.
+    static bool isAnswering();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

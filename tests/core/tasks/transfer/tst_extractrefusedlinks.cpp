@@ -251,23 +251,23 @@ private slots:
     // Entries that are never extracted (names that climb out of the target,
     // absolute names, entries below a link of the archive) and entries that
     // the archive holds twice are each named in the one message of the
-    // extraction and counted as skipped; everything else arrives.
+    // extraction and counted as skipped; everything else arrives. Of a
+    // folder, only its own entries count: not those of docs/ beside doc/.
     void extractionNamesWhatItLeavesOut_data()
     {
         QTest::addColumn<Type>("type");
         QTest::addColumn<QStringList>("selected");         // in the archive; none: the whole archive
         QTest::addColumn<QStringList>("named");            // "%a" stands for the absolute name
         QTest::addColumn<QStringList>("arrived");          // name=content, "name>" for a link
-        const QStringList folder{"d/dup.txt=second", "d/in.txt=in", "d/l>", "d/sub/s.txt=s"};
+        const QStringList folder{"doc/dup.txt=second", "doc/in.txt=in", "doc/l>", "doc/sub/s.txt=s"};
+        const QStringList inFolder{"doc/../../evil2", "doc/l/f", "doc/dup.txt"};
         QTest::newRow("whole archive")
             << Type::Extract << QStringList()
-            << QStringList{"../evil", "%a", "link/file", "d/../../evil2", "d/l/f", "d/dup.txt", "top.txt"}
-            << folder + QStringList{"good.txt=good", "link>", "top.txt=top 2"};
-        QTest::newRow("a folder of the archive")
-            << Type::Copy << QStringList{"d/"} << QStringList{"d/../../evil2", "d/l/f", "d/dup.txt"} << folder;
+            << inFolder + QStringList{"../evil", "%a", "link/file", "top.txt", "docs/../../evil3", "docs/dup.txt"}
+            << folder + QStringList{"docs/dup.txt=docs second", "good.txt=good", "link>", "top.txt=top 2"};
+        QTest::newRow("a folder of the archive") << Type::Copy << QStringList{"doc/"} << inFolder << folder;
         // What was never extracted stays in the archive, and so does the folder that holds it.
-        QTest::newRow("a folder of the archive, moved")
-            << Type::Move << QStringList{"d/"} << QStringList{"d/../../evil2", "d/l/f", "d/dup.txt"} << folder;
+        QTest::newRow("a folder of the archive, moved") << Type::Move << QStringList{"doc/"} << inFolder << folder;
     }
 
     void extractionNamesWhatItLeavesOut()
@@ -283,17 +283,20 @@ private slots:
         const QByteArray absolute = QFile::encodeName(tree.path(QStringLiteral("outside/abs-evil")));
         QVERIFY(writeTar(archive, {{"good.txt", "good", {}},
                                    {"top.txt", "top 1", {}},
-                                   {"d/in.txt", "in", {}},
+                                   {"doc/in.txt", "in", {}},
                                    {"../evil", "escaped", {}},
                                    {absolute, "escaped", {}},
-                                   {"link", {}, "d"},
+                                   {"link", {}, "doc"},
                                    {"link/file", "through a link", {}},
-                                   {"d/../../evil2", "escaped", {}},
-                                   {"d/sub/s.txt", "s", {}},
-                                   {"d/l", {}, "sub"},
-                                   {"d/l/f", "through a link", {}},
-                                   {"d/dup.txt", "first", {}},
-                                   {"d/dup.txt", "second", {}},
+                                   {"doc/../../evil2", "escaped", {}},
+                                   {"doc/sub/s.txt", "s", {}},
+                                   {"doc/l", {}, "sub"},
+                                   {"doc/l/f", "through a link", {}},
+                                   {"doc/dup.txt", "first", {}},
+                                   {"doc/dup.txt", "second", {}},
+                                   {"docs/../../evil3", "escaped", {}},
+                                   {"docs/dup.txt", "docs first", {}},
+                                   {"docs/dup.txt", "docs second", {}},
                                    {"top.txt", "top 2", {}}}));
         named.replaceInStrings(QStringLiteral("%a"), QString::fromUtf8(absolute));
         const QStringList rootBefore = TempTree::entryNames(tree.root());
@@ -314,9 +317,14 @@ private slots:
         QCOMPARE(runner.answerer().failures(), QStringList());
         QCOMPARE(runner.statusChanges().constLast(), TaskStatus::Finished);
         QCOMPARE(messages.size(), 1);
-        const QStringList lines = messages.constFirst().split(QLatin1Char('\n'));
-        for (const QString& name : std::as_const(named))
-            QVERIFY2(lines.contains(name), qPrintable(name + QStringLiteral(" in:\n") + messages.constFirst()));
+        // Each section is a heading, a blank line and the names, one a line.
+        const QStringList sections = messages.constFirst().split(QStringLiteral("\n\n"));
+        QStringList listed;
+        for (qsizetype i = 1; i < sections.size(); i += 2)
+            listed += sections.at(i).split(QLatin1Char('\n'));
+        listed.sort();
+        named.sort();
+        QCOMPARE(listed, named);
         const TaskInfo last = runner.statuses().constLast();
         QCOMPARE(last.failedCount, qint64(0));
         QVERIFY2(last.skippedCount == named.size(), qPrintable(messages.constFirst()));
@@ -332,11 +340,11 @@ private slots:
         QCOMPARE(TempTree::entryNames(tree.root()), rootBefore);
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("outside"))), QStringList());
 
-        // A move takes out what arrived, and nothing else: the link d/l stays,
-        // as deleting it would take the entry stored below its name.
+        // A move takes out what arrived, and nothing else: the link doc/l
+        // stays, as deleting it would take the entry stored below its name.
         QStringList stays = entriesBefore;
         if (type == Type::Move) {
-            for (const char* gone : {"d/in.txt", "d/sub/s.txt"})
+            for (const char* gone : {"doc/in.txt", "doc/sub/s.txt"})
                 QVERIFY2(stays.removeOne(QLatin1String(gone)), gone);
         }
         QCOMPARE(archiveEntries(archive).join(QLatin1Char(';')), stays.join(QLatin1Char(';')));
