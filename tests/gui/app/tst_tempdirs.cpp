@@ -114,7 +114,7 @@ private slots:
         const auto removeUser = qScopeGuard([&] { OB::FileSystem::forceDeletePath(user); });
         // The dead instance's records, as it wrote them before it ended.
         OB::LeftoverJournal::setDirProvider([dead] { return Path::fromString(dead, true); });
-        const auto restore = qScopeGuard([] { OB::LeftoverJournal::setDirProvider(&CorePreferences::temporaryDir); });
+        const auto restore = qScopeGuard([] { OB::LeftoverJournal::setDirProvider([] { return CorePreferences::temporaryDir(); }); });
         const QString partial = QDir::cleanPath(user + QStringLiteral("/.ombrix-part-1"));
         const QString unrecorded = QDir::cleanPath(user + QStringLiteral("/.ombrix-part-2"));
         OB::LeftoverJournal::Entry first = OB::LeftoverJournal::record(partial);
