@@ -82,6 +82,7 @@ private:
     QList<T> m_items;
     QList<T> m_base;
     QList<int> m_origins;
+    bool m_read = false;
 };
 
 template <typename T>
@@ -109,6 +110,7 @@ void SharedList<T>::setStored(const QList<T>& items)
 {
     m_items = items;
     m_base = items;
+    m_read = true;
     m_origins.resize(items.size());
     std::iota(m_origins.begin(), m_origins.end(), 0);
 }
@@ -120,7 +122,9 @@ void SharedList<T>::store(const QString& key, const Form& form)
         assign(m_items);
     SharedListsLock::updateSetting(key, [&](const QVariant& stored) {
         const QList<T> theirs = stored.isValid() ? form.read(stored) : form.absent();
-        return form.write(ListMerge::merge(m_base, m_items, m_origins, theirs, form.same));
+        // A list never read here knows no base: what is stored now is the
+        // list it replaces, so that nothing stored comes in twice.
+        return form.write(ListMerge::merge(m_read ? m_base : theirs, m_items, m_origins, theirs, form.same));
     });
     setStored(m_items);
 }
