@@ -34,8 +34,9 @@ private slots:
         QVERIFY(run.waitUntilRunning());
         const QStringList folders = run.instanceTempDirs();
         QCOMPARE(folders.size(), 1);
-        // Gone from the file while the program runs, the key changed in its
-        // table only: what the end writes is all that keeps it.
+        // Gone from the file while the program runs, as another instance that
+        // put the default back writes it: this run changed no key, so its end
+        // must not bring the old one back.
         QSettings(run.settingsFile(), QSettings::IniFormat).remove(shortcutKey);
         QVERIFY(!QSettings(run.settingsFile(), QSettings::IniFormat).contains(shortcutKey));
 
@@ -53,7 +54,7 @@ private slots:
         QSettings settings(run.settingsFile(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("Application/Uuid")).toString(), uuid);
         QVERIFY(!settings.value(QStringLiteral("OB::MainWindow/Geometry")).toByteArray().isEmpty());
-        QCOMPARE(settings.value(shortcutKey).toStringList(), QStringList{userKey});
+        QVERIFY(!settings.contains(shortcutKey));
     }
 };
 
