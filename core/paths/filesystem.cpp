@@ -1316,10 +1316,13 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
 
     const QByteArray targetText = enc(target.toString());
     // Anything at the target, a dangling link too, is replaced only when
-    // asked, and a folder never. Where the folder cannot be looked into, the
-    // making of the new file tells why.
+    // asked, and a folder never.
     struct stat targetStatus;
     const bool occupied = ::lstat(targetText.constData(), &targetStatus) == 0;
+    // A name the folder cannot hold (too long, a file on the way) or a folder
+    // that cannot be looked into is refused before any data is copied.
+    if (!occupied && errno != ENOENT)
+        return ErrorCode::Refused;
     if (occupied && !overwrite)
         return ErrorCode::TargetExists;
     if (occupied && S_ISDIR(targetStatus.st_mode))

@@ -23,8 +23,8 @@ namespace {
 QMutex journalProviderMutex;
 LeftoverJournal::DirProvider journalProvider;
 
-// Empty without one; `kept` tells whether a journal is kept at all (a
-// program of the core alone keeps none).
+// Empty without one; `kept` tells whether a journal is kept at all (none is
+// without the core's objects, as in tests of file operations alone).
 QString journalDir(bool* kept)
 {
     LeftoverJournal::DirProvider provider;

@@ -312,6 +312,33 @@ private slots:
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
 
+    // A name the folder cannot hold is refused with its reason before any
+    // data goes under the temporary name.
+    void unfitNameIsRefusedBeforeCopying_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("error");
+        QTest::newRow("longer than allowed") << QString(256, QLatin1Char('n')) << ENAMETOOLONG;
+        QTest::newRow("a file on the way") << "src/dst" << ENOTDIR;
+    }
+
+    void unfitNameIsRefusedBeforeCopying()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), pattern(6 * MiB)));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        ProgressLog log;
+        errno = 0;
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false,
+                                      log.recorder()),
+                 ErrorCode::Refused);
+        QCOMPARE(errno, error);
+        QCOMPARE(log.done, QList<qint64>());
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
     void cancelOnFirstCallLeavesNoTarget_data()
     {
         QTest::addColumn<bool>("existing");
