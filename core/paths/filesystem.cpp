@@ -1330,12 +1330,14 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
 
     // The copy takes the target's name only once it is complete: one cut
     // short (a crash, a kill) never stands under it, and an old target stays
-    // whole until then. An instance that dies while it copies leaves the
-    // partial file to the next start, which removes it.
+    // whole until then. An instance that dies while it copies a file of more
+    // than one chunk leaves the partial file to the next start, which removes
+    // it; a record for each small file of a tree would cost more than its copy.
     LeftoverJournal::Entry record;
+    const bool lasting = sourceStatus.st_size > copyChunkSize;
     QString partialName;
-    FileHandle out =
-        createUniqueFile(target.parent(), partialPattern, sourceStatus.st_mode & 0777, &partialName, &record);
+    FileHandle out = createUniqueFile(target.parent(), partialPattern, sourceStatus.st_mode & 0777, &partialName,
+                                      lasting ? &record : nullptr);
     if (!out.isValid())
         return ErrorCode::Refused;
     const QByteArray partialText = enc(target.parent().childFile(partialName).toString());
