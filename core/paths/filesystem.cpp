@@ -383,7 +383,7 @@ QString drawFreeName(const Path& parent, const QString& pattern, QRandomGenerato
 template<typename Take>
 bool takeFreeName(const Path& parent, const QString& pattern, bool dir, QString* name, Take take)
 {
-    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    QRandomGenerator& random = *QRandomGenerator::global();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         *name = drawFreeName(parent, pattern, random);
         const Path candidate = parent.child(*name, dir);
@@ -1446,7 +1446,7 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
 
     // Set the old item aside rather than deleting it: if the move fails for
     // another reason (other drive, no permission), it goes back.
-    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    QRandomGenerator& random = *QRandomGenerator::global();
     const Path aside = parent.child(drawFreeName(parent, QStringLiteral(".ombrix-replaced-{}"), random), target.isDir());
     const QByteArray asideText = enc(aside.toString());
     if (!renameNoReplace(targetText, asideText))
