@@ -2,6 +2,7 @@
 
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/logger.h"
 #include "core/paths/texts.h"
 
@@ -379,7 +380,7 @@ QString drawFreeName(const Path& parent, const QString& pattern, QRandomGenerato
 template<typename Take>
 bool takeFreeName(const Path& parent, const QString& pattern, bool dir, QString* name, Take take)
 {
-    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    QRandomGenerator& random = *QRandomGenerator::global();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         *name = drawFreeName(parent, pattern, random);
         const Path candidate = parent.child(*name, dir);
@@ -394,12 +395,24 @@ bool takeFreeName(const Path& parent, const QString& pattern, bool dir, QString*
 }
 
 // Creates a new file exclusively under a free name from the pattern; the name
-// goes to `name`.
-FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t mode, QString* name)
+// goes to `name`. With a `record`, the file is in the leftover journal from
+// before it exists until the record goes.
+FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t mode, QString* name,
+                            LeftoverJournal::Entry* record = nullptr)
 {
     FileHandle file;
     takeFreeName(parent, pattern, false, name, [&](const QByteArray& path) {
+        if (record)
+            *record = LeftoverJournal::record(FileNameCodec::decode(path));
         file = FileHandle(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        if (record) {
+            const int error = errno;
+            if (file.isValid())
+                record->made();
+            else
+                record->release();
+            errno = error;
+        }
         return file.isValid();
     });
     return file;
@@ -434,6 +447,143 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to)
     }
     return ::rename(from.constData(), to.constData()) == 0;
 }
+
+// Temporary names of copies on their way to the target's name: short, so
+// that they fit where the target's own name is as long as the folder allows.
+const QString partialPattern = QStringLiteral(".ombrix-copy-{}");
+
+// Fewer blocks than the size needs: the file has holes (or is compressed,
+// which a look for holes finds out).
+bool looksSparse(const struct stat& st)
+{
+    return qint64(st.st_blocks) * 512 < qint64(st.st_size);
+}
+
+// Copies the source's bytes into the new file to the source's end as reading
+// finds it, not as its status tells: files of /proc and /sys tell a size of 0
+// or of a page whatever they hold. The holes of a sparse source stay holes.
+// Progress, and the chance to cancel, come once per big chunk, with the
+// position reached against the size the status told (or the position, once
+// past it, and at the end).
+class ContentCopy
+{
+public:
+    ContentCopy(const FileHandle& in, const FileHandle& out, qint64 size, const FileSystem::CopyProgress& progress)
+        : m_in(in)
+        , m_out(out)
+        , m_size(size)
+        , m_progress(progress)
+    {
+    }
+
+    ErrorCode run(bool holes)
+    {
+        bool ended = false;
+        while (!ended) {
+            qint64 end = -1;
+            if (holes) {
+                const off_t data = ::lseek(m_in.fd(), m_at, SEEK_DATA);
+                if (data < 0 && errno == ENXIO)
+                    break; // a hole up to the end
+                const off_t hole = data < 0 ? -1 : ::lseek(m_in.fd(), data, SEEK_HOLE);
+                if (hole < 0 || ::lseek(m_in.fd(), data, SEEK_SET) < 0 || ::lseek(m_out.fd(), data, SEEK_SET) < 0) {
+                    // The file system cannot tell: every byte is copied.
+                    holes = false;
+                    if (::lseek(m_in.fd(), m_at, SEEK_SET) < 0 || ::lseek(m_out.fd(), m_at, SEEK_SET) < 0)
+                        return ErrorCode::Failed;
+                    continue;
+                }
+                m_at = data;
+                end = hole;
+                if (!report(false))
+                    return ErrorCode::Canceled;
+            }
+            const ErrorCode code = copyData(end, ended);
+            if (code != ErrorCode::Success)
+                return code;
+            if (!holes)
+                break;
+        }
+        // A hole at the end is only the file's size. A source that ended
+        // before its holes said is as long as what was read.
+        if (holes && !ended) {
+            struct stat st;
+            const qint64 size = ::fstat(m_in.fd(), &st) == 0 ? qMax(m_at, qint64(st.st_size)) : m_at;
+            if (::ftruncate(m_out.fd(), off_t(size)) != 0)
+                return ErrorCode::Failed;
+            m_at = size;
+        }
+        return report(true) ? ErrorCode::Success : ErrorCode::Canceled;
+    }
+
+private:
+    // Copies from the position both files stand at up to `end`, or to the
+    // source's end when `end` is negative; `ended` tells that the source
+    // ended on the way.
+    ErrorCode copyData(qint64 end, bool& ended)
+    {
+        while (end < 0 || m_at < end) {
+            const qint64 room = end < 0 ? copyChunkSize : qMin(end - m_at, copyChunkSize);
+            qint64 count = 0;
+            if (m_kernelCopy) {
+                const ssize_t n = ::copy_file_range(m_in.fd(), nullptr, m_out.fd(), nullptr, size_t(room), 0);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                // Once the kernel has copied, 0 is the end.
+                if (n == 0 && m_kernelCopied) {
+                    ended = true;
+                    break;
+                }
+                if (n <= 0) {
+                    // Unsupported here (other file system, old kernel, special
+                    // file), an error that reading reports itself, or 0: the
+                    // end, or a pseudo file that only reads can see into.
+                    // Reading tells which.
+                    m_kernelCopy = false;
+                    continue;
+                }
+                m_kernelCopied = true;
+                count = n;
+            } else {
+                if (!m_buffer)
+                    m_buffer.reset(new char[bufferedChunkSize]);
+                count = m_in.read(m_buffer.get(), qMin(room, bufferedChunkSize));
+                if (count < 0)
+                    return ErrorCode::Failed;
+                if (count == 0) {
+                    ended = true;
+                    break;
+                }
+                if (!m_out.writeAll(m_buffer.get(), count))
+                    return ErrorCode::Failed;
+            }
+            m_at += count;
+            if (!report(false))
+                return ErrorCode::Canceled;
+        }
+        return ErrorCode::Success;
+    }
+
+    // False when the copy is to stop. The last report is of the whole, also
+    // of a source that ended before the size its status told.
+    bool report(bool last)
+    {
+        if (!m_progress || m_at <= m_reported || (!last && m_at - m_reported < copyChunkSize))
+            return true;
+        m_reported = m_at;
+        return m_progress(m_at, last ? m_at : qMax(m_size, m_at));
+    }
+
+    const FileHandle& m_in;
+    const FileHandle& m_out;
+    const qint64 m_size;
+    const FileSystem::CopyProgress& m_progress;
+    qint64 m_at = 0;
+    qint64 m_reported = 0;
+    bool m_kernelCopy = true;
+    bool m_kernelCopied = false;
+    std::unique_ptr<char[]> m_buffer;
+};
 
 // How a failed write is told: the file may not be written or there is no room
 // (Refused), or something else went wrong.
@@ -1196,80 +1346,46 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
         return ErrorCode::Failed;
 
     const QByteArray targetText = enc(target.toString());
-    const mode_t mode = sourceStatus.st_mode & 07777;
-    // The exclusive create is the test for an existing target (a dangling link
-    // counts as one); only a target that is there needs a closer look.
-    FileHandle out(::open(targetText.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode & 0777));
-    QByteArray outText;
-    if (out.isValid()) {
-        outText = targetText;
-    } else {
-        if (errno != EEXIST)
-            return ErrorCode::Refused;
-        if (!overwrite)
-            return ErrorCode::TargetExists;
-        struct stat targetStatus;
-        if (::lstat(targetText.constData(), &targetStatus) == 0 && S_ISDIR(targetStatus.st_mode))
-            return ErrorCode::Refused;
-        // The old target stays whole until a complete copy is renamed over it.
-        QString tempName;
-        out = createUniqueFile(target.parent(), QStringLiteral(".ombrix-copy-{}"), mode & 0777, &tempName);
-        if (!out.isValid())
-            return ErrorCode::Refused;
-        outText = enc(target.parent().childFile(tempName).toString());
-    }
+    // Anything at the target, a dangling link too, is replaced only when
+    // asked, and a folder never.
+    struct stat targetStatus;
+    const bool occupied = ::lstat(targetText.constData(), &targetStatus) == 0;
+    // A name the folder cannot hold (too long, a file on the way) or a folder
+    // that cannot be looked into is refused before any data is copied.
+    if (!occupied && errno != ENOENT)
+        return ErrorCode::Refused;
+    if (occupied && !overwrite)
+        return ErrorCode::TargetExists;
+    if (occupied && S_ISDIR(targetStatus.st_mode))
+        return ErrorCode::Refused;
+
+    // The copy takes the target's name only once it is complete: one cut
+    // short (a crash, a kill) never stands under it, and an old target stays
+    // whole until then. An instance that dies while it copies a file of more
+    // than one chunk leaves the partial file to the next start, which removes
+    // it; a record for each small file of a tree would cost more than its copy.
+    LeftoverJournal::Entry record;
+    const bool lasting = sourceStatus.st_size > copyChunkSize;
+    QString partialName;
+    FileHandle out = createUniqueFile(target.parent(), partialPattern, sourceStatus.st_mode & 0777, &partialName,
+                                      lasting ? &record : nullptr);
+    if (!out.isValid())
+        return ErrorCode::Refused;
+    const QByteArray partialText = enc(target.parent().childFile(partialName).toString());
 
     // errno still tells why when the copy is given up.
     auto discard = [&](ErrorCode code) {
         const int error = errno;
         out.close();
-        ::unlink(outText.constData());
+        ::unlink(partialText.constData());
         errno = error;
         return code;
     };
 
-    const qint64 total = sourceStatus.st_size;
-    qint64 done = 0;
-    qint64 reported = 0;
-    bool kernelCopy = true;
-    std::unique_ptr<char[]> buffer;
-    while (done < total) {
-        const qint64 wanted = qMin(kernelCopy ? copyChunkSize : bufferedChunkSize, total - done);
-        qint64 count = 0;
-        if (kernelCopy) {
-            const ssize_t n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, size_t(wanted), 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                // Unsupported here (other file system, old kernel, special
-                // file), or an error that plain reading will report itself;
-                // 0 may also be a pseudo file that only reads can see.
-                kernelCopy = false;
-                continue;
-            }
-            count = n;
-        } else {
-            if (!buffer)
-                buffer.reset(new char[bufferedChunkSize]);
-            count = in.read(buffer.get(), wanted);
-            if (count < 0)
-                return discard(ErrorCode::Failed);
-            if (count == 0)
-                break; // the source shrank: copy what there is
-            if (!out.writeAll(buffer.get(), count))
-                return discard(ErrorCode::Failed);
-        }
-        done += count;
-        // Progress (and the chance to cancel) once per big chunk, however
-        // the data went.
-        if (progress && (done - reported >= copyChunkSize || done >= total)) {
-            reported = done;
-            if (!progress(done, total))
-                return discard(ErrorCode::Canceled);
-        }
-    }
-    if (progress && done > reported && !progress(done, total))
-        return discard(ErrorCode::Canceled);
+    ContentCopy content(in, out, sourceStatus.st_size, progress);
+    const ErrorCode copied = content.run(looksSparse(sourceStatus));
+    if (copied != ErrorCode::Success)
+        return discard(copied);
 
     // File systems without POSIX times or modes (FAT, some network mounts)
     // refuse these; the data is what matters.
@@ -1286,11 +1402,15 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     }
     if (!out.close())
         return discard(ErrorCode::Failed);
-    if (outText != targetText && ::rename(outText.constData(), targetText.constData()) != 0) {
+    // A new file never replaces an item that came meanwhile: that is a
+    // conflict to be asked about.
+    const bool placed = occupied ? ::rename(partialText.constData(), targetText.constData()) == 0
+                                 : renameNoReplace(partialText, targetText);
+    if (!placed) {
         const int error = errno;
-        ::unlink(outText.constData());
+        ::unlink(partialText.constData());
         errno = error;
-        return ErrorCode::Refused;
+        return error == EEXIST && !occupied ? ErrorCode::TargetExists : ErrorCode::Refused;
     }
     return ErrorCode::Success;
 }
@@ -1366,7 +1486,7 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
 
     // Set the old item aside rather than deleting it: if the move fails for
     // another reason (other drive, no permission), it goes back.
-    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    QRandomGenerator& random = *QRandomGenerator::global();
     const Path aside = parent.child(drawFreeName(parent, QStringLiteral(".ombrix-replaced-{}"), random), target.isDir());
     const QByteArray asideText = enc(aside.toString());
     if (!renameNoReplace(targetText, asideText))

@@ -208,11 +208,16 @@ public:
     // Copies a regular file (links followed) with progress and cancel. The
     // times (to the nanosecond) and mode go with the data. Outcomes: Success,
     // Canceled, Refused (the target cannot be created or replaced), TargetExists (overwrite was
-    // off), Failed (anything else, also a source that is not a regular file).
-    // An existing target is replaced only by a complete copy: the data goes to
-    // a temporary file in the target's folder that is renamed over the target
-    // at the end. A failed or canceled copy leaves no new file behind and the
-    // old target untouched. After Refused or Failed, errno tells why.
+    // off, or an item came to the target's name while copying), Failed
+    // (anything else, also a source that is not a regular file).
+    // Only a complete copy stands under the target's name: the data goes to a
+    // temporary file in the target's folder (recorded in the LeftoverJournal
+    // while it exists when the copy takes more than one chunk), that takes the
+    // name at the end (never over an item
+    // that came meanwhile, unless `overwrite`). A failed or canceled copy
+    // leaves no new file behind and the old target untouched. The source is
+    // read to its end, whatever size its status tells (pseudo files), and its
+    // holes stay holes. After Refused or Failed, errno tells why.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
                               const CopyProgress& progress);
     // Recreates the link's text at the target with the link's own times. An

@@ -23,13 +23,16 @@ namespace {
 QMutex journalProviderMutex;
 LeftoverJournal::DirProvider journalProvider;
 
-QString journalDir()
+// Empty without one; `kept` tells whether a journal is kept at all (none is
+// without the core's objects, as in tests of file operations alone).
+QString journalDir(bool* kept)
 {
     LeftoverJournal::DirProvider provider;
     {
         QMutexLocker locker(&journalProviderMutex);
         provider = journalProvider;
     }
+    *kept = bool(provider);
     const Path instanceDir = provider ? provider() : Path();
     if (instanceDir.isNull())
         return QString();
@@ -100,10 +103,11 @@ LeftoverJournal::Entry LeftoverJournal::record(const QString& item)
 {
     Entry entry;
     entry.m_item = item;
-    const QString dir = journalDir();
+    bool kept = false;
+    const QString dir = journalDir(&kept);
     if (!dir.isEmpty())
         entry.m_record = writeRecord(dir, recordContent(item, FileSystem::Identity()));
-    if (entry.m_record.isEmpty())
+    if (entry.m_record.isEmpty() && kept)
         qWarning() << "cannot record a temporary item" << item;
     return entry;
 }

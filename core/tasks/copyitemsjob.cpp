@@ -1,6 +1,7 @@
 #include "core/tasks/copyitemsjob.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/texts.h"
 #include "core/services/history.h"
 #include "core/services/taskbroadcast.h"
@@ -275,15 +276,16 @@ ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
     const QString name = FileSystem::generateUniqueName(parent, replacingPattern);
     if (name.isEmpty())
         return ErrorCode::Refused;
+    // The name was taken with an empty file; the copy, which is written
+    // beside it and recorded until it is whole, needs the name itself.
     const Path temporary = parent.childFile(name);
-    const ErrorCode code = FileSystem::copyFile(info.source.path, temporary, true,
+    FileSystem::removeFile(temporary);
+    const ErrorCode code = FileSystem::copyFile(info.source.path, temporary, false,
                                                 [this](qint64 done, qint64 total) { return reportProgress(done, total); });
-    if (code != ErrorCode::Success) {
-        const int error = errno;
-        FileSystem::removeFile(temporary);
-        errno = error;
+    if (code == ErrorCode::TargetExists)
+        return ErrorCode::Refused;
+    if (code != ErrorCode::Success)
         return code;
-    }
     return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
 }
 
@@ -365,6 +367,9 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
         dir.staging = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern, mode);
         if (dir.staging.isNull())
             return Try::Failed;
+        // What a run that ends abruptly leaves of it goes at the next start.
+        dir.record = LeftoverJournal::record(dir.staging.toString());
+        dir.record.made();
         dir.made = true;
         dir.source = source;
         return Try::Done;

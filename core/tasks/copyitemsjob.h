@@ -2,6 +2,7 @@
 
 #include "core/paths/errorcode.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/tasks/abstractjob.h"
 #include "core/tasks/transferinfo.h"
 
@@ -37,6 +38,8 @@ private:
         bool made = false;
         // Set when the folder replaces an item: its content goes there first.
         Path staging;
+        // The staging folder's, while it has not taken its place.
+        LeftoverJournal::Entry record;
         FileSystem::DirAttributes source;
     };
     bool makeDir(TransferInfo& info, MadeDir& dir);

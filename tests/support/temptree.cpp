@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -241,7 +242,7 @@ bool TempTree::makeFifo(const QString& rel) const
     return makeParents(p) && ::mkfifo(p.constData(), 0644) == 0;
 }
 
-bool TempTree::makeSparseFile(const QString& rel, qint64 size) const
+bool TempTree::makeSparseFile(const QString& rel, qint64 size, const QList<qint64>& dataAt) const
 {
     const QByteArray p = enc(path(rel));
     if (!makeParents(p))
@@ -249,7 +250,13 @@ bool TempTree::makeSparseFile(const QString& rel, qint64 size) const
     const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool ok = ::ftruncate(fd, off_t(size)) == 0;
+    bool ok = ::ftruncate(fd, off_t(size)) == 0;
+    for (qint64 offset : dataAt) {
+        QByteArray block(4096, Qt::Uninitialized);
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char((offset / 4096 + i * 31) % 251 + 1);
+        ok = ok && ::pwrite(fd, block.constData(), size_t(block.size()), off_t(offset)) == block.size();
+    }
     ::close(fd);
     return ok;
 }
@@ -351,6 +358,62 @@ QStringList TempTree::makeMixedTree() const
 QStringList TempTree::entryNames(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+namespace {
+
+// Where the file's next data lies from `at` on: `size` when only a hole
+// follows, `at` when the file system cannot tell.
+off_t nextData(int fd, off_t at, off_t size)
+{
+    const off_t data = ::lseek(fd, at, SEEK_DATA);
+    if (data >= 0)
+        return qMin(data, size);
+    return errno == ENXIO ? size : at;
+}
+
+bool readAllAt(int fd, char* data, qint64 size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size_t(size), at);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+        at += n;
+    }
+    return true;
+}
+
+}
+
+bool TempTree::sameContent(const QString& a, const QString& b)
+{
+    const int fa = ::open(enc(a).constData(), O_RDONLY | O_CLOEXEC);
+    const int fb = ::open(enc(b).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat sa;
+    struct stat sb;
+    bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size;
+    constexpr qint64 block = 1024 * 1024;
+    QByteArray bytesA(block, Qt::Uninitialized);
+    QByteArray bytesB(block, Qt::Uninitialized);
+    for (off_t at = 0; same && at < sa.st_size;) {
+        // Holes in both read as zeros in both.
+        const off_t next = qMin(nextData(fa, at, sa.st_size), nextData(fb, at, sa.st_size));
+        if (next > at) {
+            at = next;
+            continue;
+        }
+        const qint64 n = qMin(block, qint64(sa.st_size - at));
+        same = readAllAt(fa, bytesA.data(), n, at) && readAllAt(fb, bytesB.data(), n, at)
+            && std::memcmp(bytesA.constData(), bytesB.constData(), size_t(n)) == 0;
+        at += n;
+    }
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return same;
 }
 
 QByteArray TempTree::treeHash(const QString& dir)

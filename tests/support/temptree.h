@@ -3,6 +3,7 @@
 #include "core/paths/pathinfo.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,7 +33,9 @@ public:
     bool makeFifo(const QString& rel) const;
     // The folder `rel` holding a chain of `levels` nested folders named "d".
     bool makeDeepDirs(const QString& rel, int levels) const;
-    bool makeSparseFile(const QString& rel, qint64 size) const;
+    // A file of `size` bytes that holds no data but a block of 4096 bytes at
+    // each offset of `dataAt` (distinct bytes in each), holes elsewhere.
+    bool makeSparseFile(const QString& rel, qint64 size, const QList<qint64>& dataAt = {}) const;
     bool setTime(const QString& rel, qint64 secondsSinceEpoch) const;   // does not follow links
     // The free rewriteKeepingTimes() on the file `rel`.
     bool rewriteKeepingTimes(const QString& rel, const QByteArray& content, bool replace = false) const;
@@ -58,6 +61,10 @@ public:
     // Recursive digest of names, types, sizes, modes, link targets and contents,
     // so a test can prove a tree was left untouched.
     static QByteArray treeHash(const QString& dir);
+
+    // Whether two files hold the same bytes, compared where either holds
+    // data: the holes of big sparse files are not read.
+    static bool sameContent(const QString& a, const QString& b);
 
 private:
     QTemporaryDir m_dir;

@@ -1,5 +1,6 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/scopedworkdiroverride.h"
 
 #include "smallvolume.h"
@@ -9,6 +10,7 @@
 #include "unprivileged.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -27,6 +29,7 @@
 
 using OB::ErrorCode;
 using OB::FileSystem;
+using OB::LeftoverJournal;
 using OB::Path;
 using OB::PathInfo;
 using OB::Test::BindMount;
@@ -309,6 +312,33 @@ private slots:
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
 
+    // A name the folder cannot hold is refused with its reason before any
+    // data goes under the temporary name.
+    void unfitNameIsRefusedBeforeCopying_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("error");
+        QTest::newRow("longer than allowed") << QString(256, QLatin1Char('n')) << ENAMETOOLONG;
+        QTest::newRow("a file on the way") << "src/dst" << ENOTDIR;
+    }
+
+    void unfitNameIsRefusedBeforeCopying()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), pattern(6 * MiB)));
+        const QByteArray before = TempTree::treeHash(tree.root());
+        ProgressLog log;
+        errno = 0;
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false,
+                                      log.recorder()),
+                 ErrorCode::Refused);
+        QCOMPARE(errno, error);
+        QCOMPARE(log.done, QList<qint64>());
+        QCOMPARE(TempTree::treeHash(tree.root()), before);
+    }
+
     void cancelOnFirstCallLeavesNoTarget_data()
     {
         QTest::addColumn<bool>("existing");
@@ -336,7 +366,8 @@ private slots:
     {
         TempTree tree;
         const qint64 size = qint64(5) << 30;
-        QVERIFY(tree.makeSparseFile(QStringLiteral("sparse"), size));
+        // Holes are skipped: the data between them makes the steps.
+        QVERIFY(tree.makeSparseFile(QStringLiteral("sparse"), size, {qint64(1) << 30, qint64(2) << 30, qint64(3) << 30}));
         ProgressLog log;
         QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("sparse"))), filePath(tree.path(QStringLiteral("dst"))),
                                       false, log.recorder(3)),
@@ -345,6 +376,184 @@ private slots:
         QVERIFY(log.done.at(0) >= MiB);
         QVERIFY(log.done.at(2) > log.done.at(1) && log.done.at(1) > log.done.at(0));
         QVERIFY(!tree.exists(QStringLiteral("dst")));
+    }
+
+    // Midway through a copy nothing stands under the target's name but what
+    // stood there before: the partial file is beside it under a short
+    // temporary name, in the leftover journal while it exists.
+    void copyTakesItsNameOnlyWhole_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("new file") << false << 3;
+        QTest::newRow("over a file") << true << 3;
+        QTest::newRow("new file, name as long as allowed") << false << 255;
+    }
+
+    void copyTakesItsNameOnlyWhole()
+    {
+        QFETCH(bool, existing);
+        QFETCH(int, nameLength);
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("instance")));
+        const QString instance = tree.path(QStringLiteral("instance"));
+        LeftoverJournal::setDirProvider([instance] { return dirPath(instance); });
+        const auto noJournal = qScopeGuard([] { LeftoverJournal::setDirProvider(nullptr); });
+        const QString journal = instance + QLatin1Char('/') + LeftoverJournal::dirName();
+        const QByteArray data = pattern(9 * MiB);
+        QVERIFY(tree.makeFile(QStringLiteral("src"), data));
+        const QString name = QStringLiteral("to/") + QString(nameLength, QLatin1Char('n'));
+        QVERIFY(existing ? tree.makeFile(name, "old") : tree.makeDir(QStringLiteral("to")));
+
+        QStringList wrong;
+        int calls = 0;
+        const auto look = [&](qint64, qint64) {
+            ++calls;
+            if (existing ? tree.read(name) != "old" : tree.exists(name))
+                wrong << QStringLiteral("the partial copy stands under the name");
+            const QStringList names = TempTree::entryNames(tree.path(QStringLiteral("to")));
+            if (names.filter(QRegularExpression(QStringLiteral("^\\.ombrix-copy-\\d{6}$"))).size() != 1)
+                wrong << QStringLiteral("no partial file beside it: ") + names.join(QLatin1Char(','));
+            if (TempTree::entryNames(journal).size() != 1)
+                wrong << QStringLiteral("the partial file is not in the journal");
+            return true;
+        };
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), existing,
+                                      look),
+                 ErrorCode::Success);
+        QCOMPARE(calls, 3);
+        QCOMPARE(wrong, QStringList());
+        QCOMPARE(tree.read(name), data);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("to"))), QStringList{name.mid(3)});
+        QCOMPARE(TempTree::entryNames(journal), QStringList());
+    }
+
+    // An item that takes the target's name while a new file is copied is
+    // not replaced: the copy ends as a conflict and leaves nothing behind.
+    void itemThatComesMeanwhileStays_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file") << "file";
+        QTest::newRow("dangling link") << "link";
+        QTest::newRow("folder") << "folder";
+    }
+
+    void itemThatComesMeanwhileStays()
+    {
+        QFETCH(QString, kind);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src"), pattern(6 * MiB)));
+        QVERIFY(tree.makeDir(QStringLiteral("to")));
+        const QString name = QStringLiteral("to/dst");
+        bool came = false;
+        const auto meanwhile = [&](qint64, qint64) {
+            if (!came) {
+                if (kind == QLatin1String("file")) {
+                    const int fd = ::open(QFile::encodeName(tree.path(name)).constData(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                    came = fd >= 0 && ::write(fd, "theirs", 6) == 6;
+                    if (fd >= 0)
+                        ::close(fd);
+                } else if (kind == QLatin1String("link"))
+                    came = tree.makeSymlink(name, QStringLiteral("nowhere"));
+                else
+                    came = tree.makeFile(name + QStringLiteral("/inside"), "theirs");
+            }
+            return true;
+        };
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false,
+                                      meanwhile),
+                 ErrorCode::TargetExists);
+        QVERIFY(came);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("to"))), QStringList{QStringLiteral("dst")});
+        if (kind == QLatin1String("file"))
+            QCOMPARE(tree.read(name), QByteArray("theirs"));
+        else if (kind == QLatin1String("link"))
+            QVERIFY(S_ISLNK(statOf(tree.path(name)).st_mode));
+        else
+            QCOMPARE(tree.read(name + QStringLiteral("/inside")), QByteArray("theirs"));
+    }
+
+    // Files of /proc and /sys tell a size of 0 or of a page whatever they
+    // hold: the copy has what reading them gives.
+    void pseudoFilesAreCopiedWhole_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("processors") << "/proc/cpuinfo";
+        QTest::newRow("kernel version") << "/proc/version";
+        QTest::newRow("file systems") << "/proc/filesystems";
+        QTest::newRow("a page of /sys") << "/sys/devices/system/cpu/online";
+    }
+
+    void pseudoFilesAreCopiedWhole()
+    {
+        QFETCH(QString, source);
+        if (!QFileInfo::exists(source))
+            QSKIP("This system has no such file.");
+        TempTree tree;
+        ProgressLog log;
+        QCOMPARE(FileSystem::copyFile(filePath(source), filePath(tree.path(QStringLiteral("copy"))), false,
+                                      log.recorder()),
+                 ErrorCode::Success);
+        const QByteArray read = readRaw(QFile::encodeName(source));
+        QVERIFY(!read.isEmpty());
+        // The clock of a processor may change between the two reads.
+        const auto steady = [](const QByteArray& text) {
+            QByteArrayList lines = text.split('\n');
+            lines.removeIf([](const QByteArray& line) { return line.startsWith("cpu MHz"); });
+            return lines;
+        };
+        const QByteArray copied = tree.read(QStringLiteral("copy"));
+        QCOMPARE(steady(copied), steady(read));
+        QCOMPARE(log.done, QList<qint64>{copied.size()});
+        QCOMPARE(log.totals, QList<qint64>{copied.size()});
+    }
+
+    // A sparse file's copy keeps its holes, on the same volume (where the
+    // kernel's own copy fills them) and on another, and reads the same.
+    void sparseFilesKeepTheirHoles_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QList<qint64>>("dataAt");
+        QTest::addColumn<bool>("otherVolume");
+        const qint64 GiB = qint64(1) << 30;
+        QTest::newRow("disk image, data at both ends") << 2 * GiB << QList<qint64>{0, 8192, GiB + 4096, 2 * GiB - 4096}
+                                                       << false;
+        QTest::newRow("hole at the end") << 256 * MiB << QList<qint64>{0, 64 * MiB} << false;
+        QTest::newRow("only a hole") << 256 * MiB << QList<qint64>{} << false;
+        QTest::newRow("another volume, hole at the start") << 2 * GiB << QList<qint64>{GiB, GiB + 3 * MiB} << true;
+        QTest::newRow("another volume, hole at the end") << 256 * MiB << QList<qint64>{0, 100 * MiB} << true;
+    }
+
+    void sparseFilesKeepTheirHoles()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QList<qint64>, dataAt);
+        QFETCH(bool, otherVolume);
+        TempTree tree;
+        // Far too small for the copy with its holes filled.
+        std::unique_ptr<SmallVolume> volume;
+        if (otherVolume) {
+            volume = std::make_unique<SmallVolume>(16 * MiB);
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+        }
+        const QString source = tree.path(QStringLiteral("image"));
+        const QString copy = otherVolume ? volume->path(QStringLiteral("copy")) : tree.path(QStringLiteral("copy"));
+        QVERIFY(tree.makeSparseFile(QStringLiteral("image"), size, dataAt));
+        const qint64 sourceBlocks = statOf(source).st_blocks;
+        if (sourceBlocks * 512 > size / 100)
+            QSKIP("The file system here keeps no holes.");
+        ProgressLog log;
+        QCOMPARE(FileSystem::copyFile(filePath(source), filePath(copy), false, log.recorder()), ErrorCode::Success);
+        const struct stat st = statOf(copy);
+        QCOMPARE(qint64(st.st_size), size);
+        QVERIFY2(qint64(st.st_blocks) <= sourceBlocks + 2048,
+                 qPrintable(QStringLiteral("%1 blocks against %2").arg(st.st_blocks).arg(sourceBlocks)));
+        QVERIFY(TempTree::sameContent(source, copy));
+        QVERIFY(!log.done.isEmpty());
+        QCOMPARE(log.done.last(), size);
+        QCOMPARE(log.totals, QList<qint64>(log.done.size(), size));
     }
 
     void sourcesThatAreNotFiles_data()

@@ -1,4 +1,6 @@
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
+#include "core/services/corepreferences.h"
 #include "core/tasks/clonedpaths.h"
 #include "core/tasks/copyitemsjob.h"
 #include "core/tasks/coreobjects.h"
@@ -202,7 +204,8 @@ private slots:
 
     // A folder onto an existing file: "Overwrite" fills the folder under a
     // temporary name; the file goes only once the folder is complete, and a
-    // cancelled copy leaves the file as it was.
+    // cancelled copy leaves the file as it was. Were the run to end abruptly
+    // while the folder is filled, the next start would remove it.
     void folderReplacesFile_data()
     {
         QTest::addColumn<bool>("cancelled");
@@ -221,13 +224,23 @@ private slots:
         const TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("x")}, tree.path(QStringLiteral("t")));
         JobRun run(copyJob(infos));
         run.answerer().expect(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::Overwrite));
-        if (cancelled)
-            run.answerer().expect(AbstractIssue::Job, Answers::job(JobIssue::CancelTask));
+        QStringList beside;
+        LeftoverJournal::Outcome atTheQuestion;
+        if (cancelled) {
+            run.answerer().expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
+                beside = TempTree::entryNames(tree.path(QStringLiteral("t")));
+                atTheQuestion = LeftoverJournal::cleanUp(CorePreferences::temporaryDir());
+                return Answers::job(JobIssue::CancelTask)(issue);
+            });
+        }
         run.run();
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), QStringList{QStringLiteral("x")});
         if (cancelled) {
             QCOMPARE(tree.read(QStringLiteral("t/x")), QByteArray("old file"));
             QVERIFY(run.removed.isEmpty());
+            QCOMPARE(beside.size(), 2);
+            QCOMPARE(atTheQuestion.removed, QStringList{tree.path(QStringLiteral("t/")) + beside.first()});
+            QVERIFY(atTheQuestion.left.isEmpty());
         } else {
             QCOMPARE(tree.read(QStringLiteral("t/x/a")), QByteArray("a"));
             QVERIFY(run.removed.contains(Path::fromString(tree.path(QStringLiteral("t/x")), true)));

@@ -1,0 +1,250 @@
+#include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
+#include "core/services/corepreferences.h"
+#include "core/tasks/coreobjects.h"
+#include "core/tasks/issues.h"
+#include "core/tasks/transferitemstask.h"
+
+#include "smallvolume.h"
+#include "tasktesting.h"
+#include "temptree.h"
+#include "testmain.h"
+#include "testpaths.h"
+#include "transfertesting.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace OB;
+using namespace OB::Test;
+using Type = TransferItemsTask::Type;
+
+using OB::Test::dirPath;
+
+namespace {
+
+// Set in the child that copies until it is killed: the source and the target
+// folder, one per line.
+const char killedCopyVariable[] = "OB_TEST_COPY_TO_BE_KILLED";
+// What the child says once it stands inside the copy, before its instance folder.
+const QByteArray insideTheCopy = "inside the copy: ";
+
+constexpr qint64 MiB = 1024 * 1024;
+
+QByteArray wholeContent(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char((i * 13 + i / 8191) & 0xff);
+    return data;
+}
+
+struct stat statusOf(const QString& path)
+{
+    struct stat st;
+    std::memset(&st, 0, sizeof st);
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Runs a copy or move of one item into a folder to its end; false with the
+// reason when it did not finish in order.
+bool transferToTheEnd(Type type, const QString& item, const QString& targetDir, TaskInfo* last, QString* why)
+{
+    TaskRunner runner(new TransferItemsTask(type, Path(), selection({item}), QString(), dirPath(targetDir), false));
+    runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+    // A target found there is answered as a user who keeps the newer file.
+    runner.answerer().answerAlways(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::KeepNewer, true));
+    runner.start();
+    if (!runner.waitForFinished() || !runner.answerer().failures().isEmpty()) {
+        *why = runner.answerer().failures().join(QLatin1Char('\n'));
+        return false;
+    }
+    *last = runner.lastInfo();
+    return runner.statusChanges().constLast() == TaskStatus::Finished;
+}
+
+}
+
+// A copy's target name holds only a whole copy, and a whole copy holds every
+// byte the source does: to its end whatever its status tells, holes kept.
+class TestWholeCopies : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CoreObjects> m_core;
+
+    // In the child: starts the transfer and stops it inside the copy of the
+    // file, its partial file made and written to; tells the parent where its
+    // instance keeps the journal and waits to be killed.
+    void transferUntilKilled(Type type, const QString& source, const QString& targetDir)
+    {
+        auto* task = new TransferItemsTask(type, Path(), selection({source}), QString(), dirPath(targetDir), false);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        // Asked as the partial file is made, the pause comes at the copy's
+        // first report of progress.
+        FileSystem::setUniqueNameHooks({}, [task](const Path& candidate) {
+            if (candidate.name().startsWith(QLatin1String(".ombrix-copy-")))
+                task->pauseTask();
+        });
+        runner.start();
+        QVERIFY(runner.waitForPaused());
+        const QByteArray said = insideTheCopy + QFile::encodeName(CorePreferences::temporaryDir().toString()) + '\n';
+        QCOMPARE(std::fwrite(said.constData(), 1, size_t(said.size()), stdout), size_t(said.size()));
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_core = std::make_unique<CoreObjects>(nullptr);
+    }
+
+    void cleanupTestCase()
+    {
+        m_core.reset();
+    }
+
+    // A copy killed midway (a crash, a power cut) leaves nothing under the
+    // target's name, so copying again with "keep newer" copies; the next
+    // start removes the partial file. A move keeps its source.
+    void copyKilledMidway_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::newRow("copy") << Type::Copy;
+        QTest::newRow("move to another volume") << Type::Move;
+    }
+
+    void copyKilledMidway()
+    {
+        QFETCH(Type, type);
+        const QByteArray childTask = qgetenv(killedCopyVariable);
+        if (!childTask.isEmpty()) {
+            const QStringList paths = QFile::decodeName(childTask).split(QLatin1Char('\n'));
+            transferUntilKilled(type, paths.at(0), paths.at(1));
+            return;
+        }
+
+        TempTree tree;
+        const QByteArray data = wholeContent(12 * MiB);
+        QVERIFY(tree.makeFile(QStringLiteral("s/big"), data));
+        // Older than any copy made now.
+        QVERIFY(tree.setTime(QStringLiteral("s/big"), 1300000000));
+        const QString source = tree.path(QStringLiteral("s/big"));
+        std::unique_ptr<SmallVolume> volume;
+        QString targetDir = tree.path(QStringLiteral("t"));
+        if (type == Type::Move) {
+            volume = std::make_unique<SmallVolume>(64 * MiB);
+            if (!volume->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(volume->reason());
+            targetDir = volume->root();
+        } else {
+            QVERIFY(tree.makeDir(QStringLiteral("t")));
+        }
+        const QString target = targetDir + QStringLiteral("/big");
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(killedCopyVariable), source + QLatin1Char('\n') + targetDir);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    testClassArguments({QStringLiteral("copyKilledMidway:") + QString::fromUtf8(QTest::currentDataTag())}));
+        const auto killed = qScopeGuard([&child] {
+            child.kill();
+            child.waitForFinished();
+        });
+        QString instance;
+        while (instance.isEmpty() && child.waitForReadyRead(waitTimeoutMs)) {
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine().trimmed();
+                if (line.startsWith(insideTheCopy))
+                    instance = QFile::decodeName(line.mid(insideTheCopy.size()));
+            }
+        }
+        QVERIFY2(!instance.isEmpty(), child.readAllStandardError().constData());
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        QVERIFY2(!FileSystem::exists(target), "a partial copy stands under the target's name");
+        const QStringList left = TempTree::entryNames(targetDir);
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left.first().startsWith(QLatin1String(".ombrix-copy-")), qPrintable(left.first()));
+        const qint64 partialSize = QFileInfo(targetDir + QLatin1Char('/') + left.first()).size();
+        QVERIFY(partialSize > 0 && partialSize < data.size());
+        QCOMPARE(tree.read(QStringLiteral("s/big")), data);
+
+        // The start after it.
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(dirPath(instance));
+        QCOMPARE(outcome.removed, QStringList{targetDir + QLatin1Char('/') + left.first()});
+        QCOMPARE(outcome.left, QStringList());
+        QCOMPARE(TempTree::entryNames(targetDir), QStringList());
+
+        TaskInfo last;
+        QString why;
+        QVERIFY2(transferToTheEnd(type, source, targetDir, &last, &why), qPrintable(why));
+        QCOMPARE(last.skippedCount, qint64(0));
+        QCOMPARE(last.failedCount, qint64(0));
+        QFile copy(target);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), data);
+        QCOMPARE(qint64(statusOf(target).st_mtim.tv_sec), qint64(1300000000));
+        QCOMPARE(tree.exists(QStringLiteral("s/big")), type == Type::Copy);
+        QCOMPARE(TempTree::entryNames(targetDir), QStringList{QStringLiteral("big")});
+    }
+
+    // What the copy task makes of a file whose status tells less than it
+    // holds, and of a disk image that is mostly holes.
+    void wholeContentThroughTheTask_data()
+    {
+        QTest::addColumn<QString>("source");  // empty: a sparse image of 2 GiB
+        QTest::newRow("/proc/cpuinfo") << "/proc/cpuinfo";
+        QTest::newRow("sparse image") << "";
+    }
+
+    void wholeContentThroughTheTask()
+    {
+        QFETCH(QString, source);
+        TempTree tree;
+        if (source.isEmpty()) {
+            source = tree.path(QStringLiteral("s/image"));
+            QVERIFY(tree.makeSparseFile(QStringLiteral("s/image"), qint64(2) << 30, {0, 700 * MiB, (qint64(2) << 30) - 4096}));
+        }
+        if (!QFileInfo::exists(source))
+            QSKIP("This system has no such file.");
+        QVERIFY(tree.makeDir(QStringLiteral("t")));
+        TaskInfo last;
+        QString why;
+        QVERIFY2(transferToTheEnd(Type::Copy, source, tree.path(QStringLiteral("t")), &last, &why), qPrintable(why));
+        QCOMPARE(last.failedCount, qint64(0));
+        const QString copy = tree.path(QStringLiteral("t/")) + QFileInfo(source).fileName();
+        QVERIFY(QFileInfo(copy).size() > 0);
+        if (source.startsWith(QLatin1String("/proc/"))) {
+            // The clock of a processor may change between two reads.
+            const auto steady = [](const QString& path) {
+                QFile file(path);
+                QByteArrayList lines = file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QByteArrayList();
+                lines.removeIf([](const QByteArray& line) { return line.startsWith("cpu MHz"); });
+                return lines;
+            };
+            QCOMPARE(steady(copy), steady(source));
+            return;
+        }
+        QVERIFY(qint64(statusOf(copy).st_blocks) <= qint64(statusOf(source).st_blocks) + 2048);
+        QVERIFY(TempTree::sameContent(source, copy));
+    }
+};
+
+OB_TEST_MAIN(TestWholeCopies)
+#include "tst_wholecopies.moc"
