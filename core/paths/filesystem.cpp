@@ -395,24 +395,12 @@ bool takeFreeName(const Path& parent, const QString& pattern, bool dir, QString*
 }
 
 // Creates a new file exclusively under a free name from the pattern; the name
-// goes to `name`. With a `record`, the file is in the leftover journal from
-// before it exists until the record goes.
-FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t mode, QString* name,
-                            LeftoverJournal::Entry* record = nullptr)
+// goes to `name`.
+FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t mode, QString* name)
 {
     FileHandle file;
     takeFreeName(parent, pattern, false, name, [&](const QByteArray& path) {
-        if (record)
-            *record = LeftoverJournal::record(FileNameCodec::decode(path));
         file = FileHandle(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        if (record) {
-            const int error = errno;
-            if (file.isValid())
-                record->made();
-            else
-                record->release();
-            errno = error;
-        }
         return file.isValid();
     });
     return file;
@@ -450,7 +438,7 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to)
 
 // Temporary names of copies on their way to the target's name: short, so
 // that they fit where the target's own name is as long as the folder allows.
-const QString partialPattern = QStringLiteral(".ombrix-copy-{}");
+const QString partialStem = QStringLiteral(".ombrix-copy-");
 
 // Fewer blocks than the size needs: the file has holes (or is compressed,
 // which a look for holes finds out).
@@ -1361,14 +1349,11 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
 
     // The copy takes the target's name only once it is complete: one cut
     // short (a crash, a kill) never stands under it, and an old target stays
-    // whole until then. An instance that dies while it copies a file of more
-    // than one chunk leaves the partial file to the next start, which removes
-    // it; a record for each small file of a tree would cost more than its copy.
-    LeftoverJournal::Entry record;
-    const bool lasting = sourceStatus.st_size > copyChunkSize;
+    // whole until then. The partial file's name tells the next start, after
+    // an instance died while it copied, that it is to be removed.
     QString partialName;
-    FileHandle out = createUniqueFile(target.parent(), partialPattern, sourceStatus.st_mode & 0777, &partialName,
-                                      lasting ? &record : nullptr);
+    FileHandle out = createUniqueFile(target.parent(), LeftoverJournal::filePattern(target.parent(), partialStem),
+                                      sourceStatus.st_mode & 0777, &partialName);
     if (!out.isValid())
         return ErrorCode::Refused;
     const QByteArray partialText = enc(target.parent().childFile(partialName).toString());

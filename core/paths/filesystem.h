@@ -211,10 +211,9 @@ public:
     // off, or an item came to the target's name while copying), Failed
     // (anything else, also a source that is not a regular file).
     // Only a complete copy stands under the target's name: the data goes to a
-    // temporary file in the target's folder (recorded in the LeftoverJournal
-    // while it exists when the copy takes more than one chunk), that takes the
-    // name at the end (never over an item
-    // that came meanwhile, unless `overwrite`). A failed or canceled copy
+    // temporary file in the target's folder, under a name of the
+    // LeftoverJournal's file pattern, that takes the name at the end (never
+    // over an item that came meanwhile, unless `overwrite`). A failed or canceled copy
     // leaves no new file behind and the old target untouched. The source is
     // read to its end, whatever size its status tells (pseudo files), and its
     // holes stay holes. After Refused or Failed, errno tells why.

@@ -8,6 +8,9 @@
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPair>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +25,28 @@ namespace {
 
 QMutex journalProviderMutex;
 LeftoverJournal::DirProvider journalProvider;
+// The folders recorded for file patterns with the provider now set.
+QSet<QPair<quint64, quint64>> patternFolders;
+
+// This run's mark in the names of its temporary files: another run, dead or
+// alive, draws another.
+const QString& runMark()
+{
+    static const QString mark = [] {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        QString text;
+        for (int i = 0; i < 8; ++i)
+            text += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        return text;
+    }();
+    return mark;
+}
+
+// Only names the program draws are taken from a record.
+bool isFilePrefix(const QString& prefix)
+{
+    return prefix.startsWith(QLatin1String(".ombrix-")) && prefix.size() > 16 && !prefix.contains(QLatin1Char('/'));
+}
 
 // Empty without one; `kept` tells whether a journal is kept at all (none is
 // without the core's objects, as in tests of file operations alone).
@@ -41,10 +66,14 @@ QString journalDir(bool* kept)
 }
 
 // "<device> <inode>\n" and the item's path as the system spells it; a null
-// identity while the item is not made yet.
-QByteArray recordContent(const QString& item, const FileSystem::Identity& id)
+// identity while the item is not made yet. A folder of a file pattern has
+// the files' common start after its identity.
+QByteArray recordContent(const QString& item, const FileSystem::Identity& id, const QString& prefix = QString())
 {
-    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + '\n' + FileNameCodec::encode(item);
+    QByteArray content = QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
+    if (!prefix.isEmpty())
+        content += ' ' + FileNameCodec::encode(prefix);
+    return content + '\n' + FileNameCodec::encode(item);
 }
 
 // Writes a new record under a free name in the journal; its path, or empty.
@@ -63,7 +92,25 @@ QString writeRecord(const QString& dir, const QByteArray& content)
     return path;
 }
 
-bool readRecord(const QString& path, QString* item, FileSystem::Identity* id)
+// The files left in `folder` under names that start with `prefix`.
+void removeFilesOfPattern(const Path& folder, const QString& prefix, LeftoverJournal::Outcome& outcome)
+{
+    const PathInfos children = FileSystem::getChildPathKinds(folder);
+    for (const PathInfo& child : children) {
+        if (!child.isRealFile() || !child.path.name().startsWith(prefix))
+            continue;
+        const QString path = child.path.toString();
+        if (::unlink(FileNameCodec::encode(path).constData()) == 0) {
+            qInfo() << "removed what an ended instance left" << path;
+            outcome.removed << path;
+        } else {
+            qWarning() << "cannot remove what an ended instance left" << path;
+            outcome.left << path;
+        }
+    }
+}
+
+bool readRecord(const QString& path, QString* item, FileSystem::Identity* id, QString* prefix)
 {
     struct stat st;
     FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(path), &st);
@@ -76,7 +123,10 @@ bool readRecord(const QString& path, QString* item, FileSystem::Identity* id)
     if (lineEnd < 0)
         return false;
     const QList<QByteArray> numbers = content.left(lineEnd).split(' ');
-    if (numbers.size() != 2)
+    if (numbers.size() != 2 && numbers.size() != 3)
+        return false;
+    *prefix = numbers.size() == 3 ? FileNameCodec::decode(numbers[2]) : QString();
+    if (numbers.size() == 3 && !isFilePrefix(*prefix))
         return false;
     bool deviceOk = false;
     bool inodeOk = false;
@@ -92,6 +142,7 @@ void LeftoverJournal::setDirProvider(DirProvider provider)
 {
     QMutexLocker locker(&journalProviderMutex);
     journalProvider = std::move(provider);
+    patternFolders.clear();
 }
 
 QString LeftoverJournal::dirName()
@@ -110,6 +161,33 @@ LeftoverJournal::Entry LeftoverJournal::record(const QString& item)
     if (entry.m_record.isEmpty() && kept)
         qWarning() << "cannot record a temporary item" << item;
     return entry;
+}
+
+QString LeftoverJournal::filePattern(const Path& folder, const QString& stem)
+{
+    const QString plain = stem + QStringLiteral("{}");
+    const FileSystem::Identity id = FileSystem::identity(folder.toString());
+    if (id.isNull())
+        return plain;
+    const QString prefix = stem + runMark() + QLatin1Char('-');
+    const QPair<quint64, quint64> key(id.device, id.inode);
+    {
+        QMutexLocker locker(&journalProviderMutex);
+        if (!journalProvider)
+            return plain;
+        if (patternFolders.contains(key))
+            return prefix + QStringLiteral("{}");
+    }
+    bool kept = false;
+    const QString dir = journalDir(&kept);
+    if (dir.isEmpty() || writeRecord(dir, recordContent(folder.toString(), id, prefix)).isEmpty()) {
+        if (kept)
+            qWarning() << "cannot record a folder of temporary files" << folder.toString();
+        return plain;
+    }
+    QMutexLocker locker(&journalProviderMutex);
+    patternFolders.insert(key);
+    return prefix + QStringLiteral("{}");
 }
 
 LeftoverJournal::Entry::Entry(Entry&& other) noexcept
@@ -171,10 +249,16 @@ LeftoverJournal::Outcome LeftoverJournal::cleanUp(const Path& instanceDir)
     for (const PathInfo& record : records) {
         QString item;
         FileSystem::Identity id;
-        if (!record.isRealFile() || !readRecord(record.path.toString(), &item, &id))
+        QString prefix;
+        if (!record.isRealFile() || !readRecord(record.path.toString(), &item, &id, &prefix))
             continue;
         if (FileSystem::presence(item) == FileSystem::Presence::Absent)
             continue;
+        if (!prefix.isEmpty()) {
+            if (!id.isNull() && FileSystem::identity(item) == id)
+                removeFilesOfPattern(Path::fromString(item, true), prefix, outcome);
+            continue;
+        }
         if (id.isNull()) {
             outcome.left << item;
             continue;

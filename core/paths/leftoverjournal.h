@@ -55,6 +55,14 @@ public:
     // Records `item` (a path to be made, file or folder) before it is made.
     static Entry record(const QString& item);
 
+    // A pattern of free names (see FileSystem::generateUniqueName) for
+    // temporary files in `folder`, however many: the folder is recorded
+    // once a run with its identity, and the names carry this run's own mark,
+    // so that the next start removes the files left under them after an
+    // abrupt end. A record for each file would cost more than the copy of a
+    // small one. Without a journal, `stem` followed by the number.
+    static QString filePattern(const Path& folder, const QString& stem);
+
     // What a dead instance's journal held.
     struct Outcome
     {
@@ -64,8 +72,10 @@ public:
         QStringList left;
     };
     // Removes what the journal in `instanceDir`, the temporary folder of an
-    // instance that has ended, names and what is still the item recorded.
-    // Items replaced since (another identity) are the user's and stay unnamed.
+    // instance that has ended, names and what is still the item recorded, and
+    // the files under a recorded folder's pattern while the folder is still
+    // the one recorded. Items replaced since (another identity) are the
+    // user's and stay unnamed.
     static Outcome cleanUp(const Path& instanceDir);
 
     // The journal's folder inside an instance's temporary folder.

@@ -155,6 +155,9 @@ bool CopyItemsJob::doExecute(int& index)
         const qsizetype deferredFrom = m_deferredDeletions.size();
         if (!staging.isNull())
             ++m_stagingDepth;
+        const bool filling = dir.record.isRecorded() && staging.isNull();
+        if (filling)
+            ++m_fillingDepth;
         bool allDone = true;
         bool stopped = false;
         while (index < m_infos.size() && m_infos.at(index).source.path.isChildOf(source)) {
@@ -168,6 +171,10 @@ bool CopyItemsJob::doExecute(int& index)
         // A cancel on the last item inside ends the loop without a stop.
         if (!stopped && !staging.isNull() && !handlePauseOrAbort())
             stopped = true;
+        if (filling) {
+            --m_fillingDepth;
+            dir.record.release();
+        }
         // Its own mode and times once its last item is in, also when not all
         // of them arrived.
         if (dir.made && !dir.source.isNull())
@@ -348,6 +355,12 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
         if (existing.isRealDir() && !info.overwrite)
             return Try::Done;
         if (existing.isNull()) {
+            // Filled under its own name: each file in it is whole, but a run
+            // that ends abruptly leaves it without all of them, which the next
+            // start tells. The record names it only and never removes it: a
+            // move has deleted the sources of what is in it.
+            if (m_stagingDepth == 0 && m_fillingDepth == 0)
+                dir.record = LeftoverJournal::record(info.target.toString());
             if (source.isNull())
                 code = FileSystem::makeDir(info.target.toString()) ? ErrorCode::Success : ErrorCode::Failed;
             else
@@ -358,6 +371,7 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
                 return Try::Done;
             }
             error = errno;
+            dir.record.release();
             return FileSystem::exists(info.target.toString()) ? Try::Again : Try::Failed;
         }
         if (!info.overwrite)

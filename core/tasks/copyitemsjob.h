@@ -38,7 +38,8 @@ private:
         bool made = false;
         // Set when the folder replaces an item: its content goes there first.
         Path staging;
-        // The staging folder's, while it has not taken its place.
+        // The staging folder's, while it has not taken its place; for a new
+        // folder filled under its own name, its name, while it is filled.
         LeftoverJournal::Entry record;
         FileSystem::DirAttributes source;
     };
@@ -72,6 +73,9 @@ private:
     // whose deletion waits for them (contents before their folders).
     int m_stagingDepth = 0;
     QList<TransferInfo> m_deferredDeletions;
+    // How many new folders filled under their own names the current item
+    // lies in: only the outermost is named after an abrupt end.
+    int m_fillingDepth = 0;
 };
 
 }

@@ -412,10 +412,10 @@ private slots:
             if (existing ? tree.read(name) != "old" : tree.exists(name))
                 wrong << QStringLiteral("the partial copy stands under the name");
             const QStringList names = TempTree::entryNames(tree.path(QStringLiteral("to")));
-            if (names.filter(QRegularExpression(QStringLiteral("^\\.ombrix-copy-\\d{6}$"))).size() != 1)
+            if (names.filter(QRegularExpression(QStringLiteral("^\\.ombrix-copy-[a-z0-9]{8}-\\d{6}$"))).size() != 1)
                 wrong << QStringLiteral("no partial file beside it: ") + names.join(QLatin1Char(','));
             if (TempTree::entryNames(journal).size() != 1)
-                wrong << QStringLiteral("the partial file is not in the journal");
+                wrong << QStringLiteral("the partial file's folder is not in the journal");
             return true;
         };
         QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), existing,
@@ -425,7 +425,11 @@ private slots:
         QCOMPARE(wrong, QStringList());
         QCOMPARE(tree.read(name), data);
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("to"))), QStringList{name.mid(3)});
-        QCOMPARE(TempTree::entryNames(journal), QStringList());
+        // Were the run to end now, the next start would leave the whole copy.
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(dirPath(instance));
+        QCOMPARE(outcome.removed, QStringList());
+        QCOMPARE(outcome.left, QStringList());
+        QCOMPARE(tree.read(name), data);
     }
 
     // An item that takes the target's name while a new file is copied is

@@ -62,6 +62,8 @@ bool transferToTheEnd(Type type, const QString& item, const QString& targetDir, 
     runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
     // A target found there is answered as a user who keeps the newer file.
     runner.answerer().answerAlways(AbstractIssue::SingleConflict, Answers::singleConflict(Solution::KeepNewer, true));
+    // and a folder found there as one who merges into it.
+    runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Merge));
     runner.start();
     if (!runner.waitForFinished() || !runner.answerer().failures().isEmpty()) {
         *why = runner.answerer().failures().join(QLatin1Char('\n'));
@@ -118,17 +120,27 @@ private slots:
 
     // A copy killed midway (a crash, a power cut) leaves nothing under the
     // target's name, so copying again with "keep newer" copies; the next
-    // start removes the partial file. A move keeps its source.
+    // start removes the partial file, of any size. A folder made for the copy
+    // is filled under its own name, its files each whole: the next start
+    // names it as one that may be incomplete and keeps it. A move keeps the
+    // source of what it had not finished.
     void copyKilledMidway_data()
     {
         QTest::addColumn<Type>("type");
-        QTest::newRow("copy") << Type::Copy;
-        QTest::newRow("move to another volume") << Type::Move;
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("copy") << Type::Copy << "big" << 12 * MiB;
+        QTest::newRow("move to another volume") << Type::Move << "big" << 12 * MiB;
+        QTest::newRow("copy of a small file") << Type::Copy << "small" << 300 * qint64(1024);
+        QTest::newRow("folder") << Type::Copy << "dir" << 12 * MiB;
+        QTest::newRow("folder moved to another volume") << Type::Move << "dir" << 300 * qint64(1024);
     }
 
     void copyKilledMidway()
     {
         QFETCH(Type, type);
+        QFETCH(QString, item);
+        QFETCH(qint64, size);
         const QByteArray childTask = qgetenv(killedCopyVariable);
         if (!childTask.isEmpty()) {
             const QStringList paths = QFile::decodeName(childTask).split(QLatin1Char('\n'));
@@ -137,11 +149,13 @@ private slots:
         }
 
         TempTree tree;
-        const QByteArray data = wholeContent(12 * MiB);
-        QVERIFY(tree.makeFile(QStringLiteral("s/big"), data));
+        const bool folder = item == QLatin1String("dir");
+        const QString file = folder ? QStringLiteral("s/dir/f") : QStringLiteral("s/") + item;
+        const QByteArray data = wholeContent(size);
+        QVERIFY(tree.makeFile(file, data));
         // Older than any copy made now.
-        QVERIFY(tree.setTime(QStringLiteral("s/big"), 1300000000));
-        const QString source = tree.path(QStringLiteral("s/big"));
+        QVERIFY(tree.setTime(file, 1300000000));
+        const QString source = tree.path(QStringLiteral("s/") + item);
         std::unique_ptr<SmallVolume> volume;
         QString targetDir = tree.path(QStringLiteral("t"));
         if (type == Type::Move) {
@@ -152,7 +166,10 @@ private slots:
         } else {
             QVERIFY(tree.makeDir(QStringLiteral("t")));
         }
-        const QString target = targetDir + QStringLiteral("/big");
+        const QString target = targetDir + QLatin1Char('/') + item;
+        // Where the partial file lies, and the copy of the file once whole.
+        const QString partialDir = folder ? target : targetDir;
+        const QString copied = folder ? target + QStringLiteral("/f") : target;
 
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -177,31 +194,33 @@ private slots:
         QVERIFY(child.waitForFinished());
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-        QVERIFY2(!FileSystem::exists(target), "a partial copy stands under the target's name");
-        const QStringList left = TempTree::entryNames(targetDir);
+        QVERIFY2(!FileSystem::exists(copied), "a partial copy stands under the target's name");
+        QCOMPARE(FileSystem::exists(target), folder);
+        const QStringList left = TempTree::entryNames(partialDir);
         QCOMPARE(left.size(), 1);
         QVERIFY2(left.first().startsWith(QLatin1String(".ombrix-copy-")), qPrintable(left.first()));
-        const qint64 partialSize = QFileInfo(targetDir + QLatin1Char('/') + left.first()).size();
-        QVERIFY(partialSize > 0 && partialSize < data.size());
-        QCOMPARE(tree.read(QStringLiteral("s/big")), data);
+        const QString partial = partialDir + QLatin1Char('/') + left.first();
+        const qint64 partialSize = QFileInfo(partial).size();
+        QVERIFY(partialSize > 0 && partialSize <= data.size());
+        QCOMPARE(tree.read(file), data);
 
         // The start after it.
         const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(dirPath(instance));
-        QCOMPARE(outcome.removed, QStringList{targetDir + QLatin1Char('/') + left.first()});
-        QCOMPARE(outcome.left, QStringList());
-        QCOMPARE(TempTree::entryNames(targetDir), QStringList());
+        QCOMPARE(outcome.removed, QStringList{partial});
+        QCOMPARE(outcome.left, folder ? QStringList{target} : QStringList());
+        QCOMPARE(TempTree::entryNames(partialDir), QStringList());
 
         TaskInfo last;
         QString why;
         QVERIFY2(transferToTheEnd(type, source, targetDir, &last, &why), qPrintable(why));
         QCOMPARE(last.skippedCount, qint64(0));
         QCOMPARE(last.failedCount, qint64(0));
-        QFile copy(target);
+        QFile copy(copied);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), data);
-        QCOMPARE(qint64(statusOf(target).st_mtim.tv_sec), qint64(1300000000));
-        QCOMPARE(tree.exists(QStringLiteral("s/big")), type == Type::Copy);
-        QCOMPARE(TempTree::entryNames(targetDir), QStringList{QStringLiteral("big")});
+        QCOMPARE(qint64(statusOf(copied).st_mtim.tv_sec), qint64(1300000000));
+        QCOMPARE(tree.exists(file), type == Type::Copy);
+        QCOMPARE(TempTree::entryNames(targetDir), QStringList{item});
     }
 
     // What the copy task makes of a file whose status tells less than it
