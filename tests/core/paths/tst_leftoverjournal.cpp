@@ -11,6 +11,7 @@
 
 using OB::LeftoverJournal;
 using OB::Path;
+using OB::Test::BindMount;
 using OB::Test::TempTree;
 
 // An instance's journal as it stands when the instance dies: the entries are
