@@ -92,21 +92,25 @@ QString writeRecord(const QString& dir, const QByteArray& content)
     return path;
 }
 
+// Removes one item an ended instance left; one that stays is named.
+void removeLeftover(const QString& path, LeftoverJournal::Outcome& outcome)
+{
+    if (FileSystem::forceDeletePath(path)) {
+        qInfo() << "removed what an ended instance left" << path;
+        outcome.removed << path;
+    } else {
+        qWarning() << "cannot remove what an ended instance left" << path;
+        outcome.left << path;
+    }
+}
+
 // The files left in `folder` under names that start with `prefix`.
 void removeFilesOfPattern(const Path& folder, const QString& prefix, LeftoverJournal::Outcome& outcome)
 {
     const PathInfos children = FileSystem::getChildPathKinds(folder);
     for (const PathInfo& child : children) {
-        if (!child.isRealFile() || !child.path.name().startsWith(prefix))
-            continue;
-        const QString path = child.path.toString();
-        if (::unlink(FileNameCodec::encode(path).constData()) == 0) {
-            qInfo() << "removed what an ended instance left" << path;
-            outcome.removed << path;
-        } else {
-            qWarning() << "cannot remove what an ended instance left" << path;
-            outcome.left << path;
-        }
+        if (child.isRealFile() && child.path.name().startsWith(prefix))
+            removeLeftover(child.path.toString(), outcome);
     }
 }
 
@@ -263,15 +267,8 @@ LeftoverJournal::Outcome LeftoverJournal::cleanUp(const Path& instanceDir)
             outcome.left << item;
             continue;
         }
-        if (FileSystem::identity(item) != id)
-            continue;
-        if (FileSystem::forceDeletePath(item)) {
-            qInfo() << "removed what an ended instance left" << item;
-            outcome.removed << item;
-        } else {
-            qWarning() << "cannot remove what an ended instance left" << item;
-            outcome.left << item;
-        }
+        if (FileSystem::identity(item) == id)
+            removeLeftover(item, outcome);
     }
     return outcome;
 }

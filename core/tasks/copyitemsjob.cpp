@@ -284,7 +284,7 @@ ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
     if (name.isEmpty())
         return ErrorCode::Refused;
     // The name was taken with an empty file; the copy, which is written
-    // beside it and recorded until it is whole, needs the name itself.
+    // beside it until it is whole, needs the name itself.
     const Path temporary = parent.childFile(name);
     FileSystem::removeFile(temporary);
     const ErrorCode code = FileSystem::copyFile(info.source.path, temporary, false,
