@@ -106,6 +106,16 @@ private:
             paths.append(item.path.toString());
         return paths;
     }
+    // A data folder holding the system's MIME database and nothing else, one
+    // for the whole run: the toolkit keeps reading from the folders it found
+    // until it looks again seconds later, so a folder named by one test must
+    // still hold the database when the next test asks for a type's name.
+    static QString systemMimeData()
+    {
+        static QTemporaryDir folder;
+        static const bool linked = folder.isValid() && OB::Test::linkSystemMimeDatabase(folder.path());
+        return linked ? folder.path() : QString();
+    }
     // The text viewers open, shown or not.
     static QList<OB::FileViewerWindow*> viewerWindows()
     {
@@ -401,10 +411,10 @@ private slots:
         // The desktop's types and applications: the system's MIME database
         // (found whenever the toolkit looks for it again), and only the
         // applications that the test registers.
-        QTemporaryDir systemData;
-        if (typed)
-            QVERIFY(OB::Test::linkSystemMimeDatabase(systemData.path()));
-        OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", systemData.path());
+        QTemporaryDir noData;
+        const QString dataFolder = typed ? systemMimeData() : noData.path();
+        QVERIFY(!dataFolder.isEmpty());
+        OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", dataFolder);
         FakeProgram notes(QStringLiteral("notes"));
         const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
         const auto unregister = qScopeGuard([applications] { QDir(applications).removeRecursively(); });
@@ -452,6 +462,8 @@ private slots:
             QCOMPARE(xdgOpen->calls().first().arguments, QStringList{path.toString()});
         }
         QCOMPARE(recorded(History::FilesOpened), reason.isEmpty() ? QStringList{path.toString()} : QStringList());
+        QTest::qWait(5200);
+        (void)QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).name();
     }
 
     // The inner file of a .tar.gz that nothing on the system opens: the user
@@ -464,9 +476,8 @@ private slots:
             makeArchive(QStringLiteral("foo.tar.gz"), {QStringLiteral("foo.tar")}, {QStringLiteral("-tgzip")});
         QVERIFY(!outer.isNull());
         m_openerWorks = false;
-        QTemporaryDir systemData;
-        QVERIFY(OB::Test::linkSystemMimeDatabase(systemData.path()));
-        OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", systemData.path());
+        QVERIFY(!systemMimeData().isEmpty());
+        OB::Test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", systemMimeData());
         FakeProgram xdgOpen(QStringLiteral("xdg-open"), QByteArray(), 4);
 
         ModalAnswerer answerer;
