@@ -143,3 +143,45 @@ function(ob_add_layer_library target folder)
     ob_project_warnings(${target})
     set_property(GLOBAL APPEND PROPERTY OB_LAYER_LIBRARIES ${target})
 endfunction()
+
+# moc follows every #include it can find along a target's include folders,
+# and the standard library's headers, found through the compiler's own
+# folders, are most of what it reads: they declare nothing for the
+# meta-object system, and moc writes the same code without them several times
+# faster. Called once every target exists: moc runs through a script that
+# leaves those folders out.
+function(ob_use_lean_moc)
+    get_target_property(moc Qt6::moc LOCATION)
+    set(folders ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    list(TRANSFORM folders REPLACE "(.+)" "\"-I\\1\"")
+    list(JOIN folders "|" patterns)
+    set(script ${PROJECT_BINARY_DIR}/lean-moc)
+    file(CONFIGURE OUTPUT ${script}.in @ONLY CONTENT [=[#!/bin/sh
+# Written by CMake: moc without the compiler's own include folders.
+for argument do
+    shift
+    case $argument in
+        @patterns@) ;;
+        *) set -- "$@" "$argument" ;;
+    esac
+done
+exec "@moc@" "$@"
+]=])
+    file(COPY_FILE ${script}.in ${script} ONLY_IF_DIFFERENT)
+    file(CHMOD ${script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    ob_set_moc_below(${PROJECT_SOURCE_DIR} ${script})
+endfunction()
+
+function(ob_set_moc_below folder moc)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${moc})
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS subfolders)
+        ob_set_moc_below(${subfolder} ${moc})
+    endforeach()
+endfunction()
