@@ -13,10 +13,18 @@ batch, or first in one) are not checked again.
 
 It prints the errors of each source that does not compile alone and a count,
 and exits with 1 when there is one.
+
+With --record FILE, a source is compiled only when FILE does not already hold
+the key of what it compiled alone from: the source, every file of the
+project that its batch read (the build's dependency record), the precompiled
+header's list and the command, with the folders of the checkout and of the
+build left out, so that a key made in one checkout holds in another. --update
+writes FILE anew with the key of every source that compiles alone.
 """
 
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
@@ -31,7 +39,7 @@ BATCH_ONLY_FLAGS = {"-Wno-subobject-linkage"}
 
 
 def alone_commands(build):
-    """(source, folder, arguments) of each source of a unity batch."""
+    """(source, folder, arguments, batch output) of each source of a unity batch."""
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
     commands = []
@@ -43,25 +51,95 @@ def alone_commands(build):
             members = UNITY_MEMBER.findall(f.read())
         arguments = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
         base = []
+        output = ""
         skip = False
         for i, argument in enumerate(arguments):
             if skip:
                 skip = False
             elif argument == "-o":
                 skip = True
+                output = arguments[i + 1] if i + 1 < len(arguments) else ""
             elif argument in BATCH_ONLY_FLAGS or argument == batch or (argument == "-c" and i + 1 < len(arguments)
                                                                          and arguments[i + 1] == batch):
                 continue
             else:
                 base.append(argument)
+        output = os.path.join(entry["directory"], output)
         # The first source of a batch already compiles as if alone.
         for member in members[1:]:
-            commands.append((member, entry["directory"], base + ["-fsyntax-only", "-c", member]))
+            commands.append((member, entry["directory"], base + ["-fsyntax-only", "-c", member], output))
     return commands
 
 
+def batch_dependencies(build):
+    """The files each object of the build read, from Ninja's dependency record."""
+    run = subprocess.run(["ninja", "-C", build, "-t", "deps"], stdout=subprocess.PIPE, text=True,
+                         errors="replace", check=True)
+    dependencies = {}
+    current = None
+    for line in run.stdout.splitlines():
+        if not line.strip():
+            current = None
+        elif not line.startswith(" "):
+            current = dependencies.setdefault(os.path.normpath(os.path.join(build, line.split(": #deps")[0])), [])
+        elif current is not None:
+            current.append(os.path.normpath(os.path.join(build, line.strip())))
+    return dependencies
+
+
+class Keys:
+    """What a source compiles alone from, as one hash that no folder name enters."""
+
+    def __init__(self, top, build):
+        self.places = sorted({os.path.realpath(build): "<build>", build: "<build>",
+                              os.path.realpath(top): "<top>", top: "<top>"}.items(), key=lambda p: -len(p[0]))
+        self.contents = {}
+
+    def neutral(self, text):
+        for folder, name in self.places:
+            text = text.replace(folder, name)
+        return text
+
+    def content(self, path):
+        if path not in self.contents:
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    self.contents[path] = hashlib.sha256(self.neutral(f.read()).encode()).hexdigest()
+            except OSError:
+                self.contents[path] = "missing"
+        return self.contents[path]
+
+    def own(self, path):
+        return any(path.startswith(folder + os.sep) for folder, _ in self.places)
+
+    def key(self, source, arguments, dependencies):
+        digest = hashlib.sha256()
+        for argument in arguments[1:]:
+            digest.update(self.neutral(argument).encode() + b"\0")
+        included = [argument for i, argument in enumerate(arguments) if i and arguments[i - 1] == "-include"]
+        # The system's headers are the distribution's; the project's files are hashed.
+        for path in sorted(set([source] + included + [p for p in dependencies if self.own(p)])):
+            digest.update(f"{self.neutral(path)} {self.content(path)}\n".encode())
+        return digest.hexdigest()
+
+
+def read_record(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return {line.split()[0] for line in f if line.strip() and not line.startswith("#")}
+    except FileNotFoundError:
+        return set()
+
+
+def write_record(path, entries):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("# Keys of the sources that compile alone (scripts/check-sources-alone.py --update).\n")
+        for key, source in sorted(entries, key=lambda e: (e[1], e[0])):
+            f.write(f"{key} {source}\n")
+
+
 def compile_alone(command):
-    source, folder, arguments = command
+    source, folder, arguments = command[:3]
     run = subprocess.run(arguments, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                          errors="replace", check=False)
     return source, run.returncode, run.stdout
@@ -81,19 +159,41 @@ def main():
                         help="sources compiled at once (default: the processors this process may run on)")
     parser.add_argument("--top", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
                         help="top of the source tree, for the names printed (default: the script's parent folder)")
+    parser.add_argument("--record", help="keys of the sources known to compile alone: those are not compiled again")
+    parser.add_argument("--update", action="store_true", help="write the keys of every source that compiles alone "
+                        "into the --record file")
     arguments = parser.parse_args()
+    if arguments.update and not arguments.record:
+        parser.error("--update needs --record")
     top = os.path.abspath(arguments.top)
-    commands = alone_commands(os.path.abspath(arguments.build))
+    build = os.path.abspath(arguments.build)
+    commands = alone_commands(build)
     if not commands:
         print("no unity batch in compile_commands.json: nothing to check")
         return 0
+    keys = {}
+    if arguments.record:
+        dependencies = batch_dependencies(build)
+        keyer = Keys(top, build)
+        for command in commands:
+            source, _, compile_arguments, output = command
+            # Without the batch's record nothing shows what the source read: it is compiled.
+            read = dependencies.get(os.path.normpath(output))
+            if read:
+                keys[source] = keyer.key(source, compile_arguments, read)
+    known = read_record(arguments.record) if arguments.record else set()
+    pending = [command for command in commands if keys.get(command[0]) not in known]
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs or default_jobs()) as pool:
-        for source, code, output in pool.map(compile_alone, commands):
+        for source, code, output in pool.map(compile_alone, pending):
             if code != 0:
                 failed.append(source)
                 print(f"{os.path.relpath(source, top)}: does not compile alone\n{output}", flush=True)
-    print(f"{len(commands)} source(s) compiled alone, {len(failed)} failed")
+    print(f"{len(pending)} source(s) compiled alone, {len(failed)} failed"
+          + (f"; {len(commands) - len(pending)} known from {arguments.record}" if arguments.record else ""))
+    if arguments.update:
+        write_record(arguments.record, [(keys[source], os.path.relpath(source, top))
+                                        for source, *_ in commands if source in keys and source not in failed])
     return 1 if failed else 0
 
 
