@@ -92,10 +92,10 @@ QString writeRecord(const QString& dir, const QByteArray& content)
     return path;
 }
 
-// Removes one item an ended instance left; one that stays is named.
-void removeLeftover(const QString& path, LeftoverJournal::Outcome& outcome)
+// Notes one item an ended instance left: removed, or named as staying.
+void noteLeftover(const QString& path, bool removed, LeftoverJournal::Outcome& outcome)
 {
-    if (FileSystem::forceDeletePath(path)) {
+    if (removed) {
         qInfo() << "removed what an ended instance left" << path;
         outcome.removed << path;
     } else {
@@ -109,8 +109,12 @@ void removeFilesOfPattern(const Path& folder, const QString& prefix, LeftoverJou
 {
     const PathInfos children = FileSystem::getChildPathKinds(folder);
     for (const PathInfo& child : children) {
-        if (child.isRealFile() && child.path.name().startsWith(prefix))
-            removeLeftover(child.path.toString(), outcome);
+        // Unlinked, never emptied: a folder that took the name since the
+        // listing is not one of the run's files.
+        if (child.isRealFile() && child.path.name().startsWith(prefix)) {
+            const QString path = child.path.toString();
+            noteLeftover(path, FileSystem::forceDeleteFile(path), outcome);
+        }
     }
 }
 
@@ -268,7 +272,7 @@ LeftoverJournal::Outcome LeftoverJournal::cleanUp(const Path& instanceDir)
             continue;
         }
         if (FileSystem::identity(item) == id)
-            removeLeftover(item, outcome);
+            noteLeftover(item, FileSystem::forceDeletePath(item), outcome);
     }
     return outcome;
 }
