@@ -462,8 +462,12 @@ private slots:
             QCOMPARE(xdgOpen->calls().first().arguments, QStringList{path.toString()});
         }
         QCOMPARE(recorded(History::FilesOpened), reason.isEmpty() ? QStringList{path.toString()} : QStringList());
-        QTest::qWait(5200);
-        (void)QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).name();
+        // Past the toolkit's interval, a lookup makes it take this row's data
+        // folder, from which the next row then reads its type's description.
+        if (typed) {
+            QTest::qWait(5200);
+            (void)QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain"));
+        }
     }
 
     // The inner file of a .tar.gz that nothing on the system opens: the user
