@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <limits>
+#include <utility>
 
 namespace OB {
 
@@ -166,6 +167,27 @@ void AbstractTask::setCurrentMessage(const QString& message)
     m_info.message = message;
     m_pendingMessage = PendingMessage::None;
     reportProgress();
+}
+
+void AbstractTask::beginWait(const QString& message)
+{
+    if (!m_info.waiting)
+        m_messageBeforeWait = m_info.message;
+    m_info.message = message;
+    m_info.waiting = true;
+    m_pendingMessage = PendingMessage::None;
+    sendStatus();
+    m_lastReportAt = -1;
+}
+
+void AbstractTask::endWait()
+{
+    if (!m_info.waiting)
+        return;
+    m_info.message = std::exchange(m_messageBeforeWait, QString());
+    m_info.waiting = false;
+    sendStatus();
+    m_lastReportAt = -1;
 }
 
 void AbstractTask::setCurrentItem(const Path& path)

@@ -195,6 +195,8 @@ public:
     }
 
     QString question;
+    // Where going on may lose what the user keeps, No is the default.
+    bool yesIsDefault = true;
 };
 
 // Whether a queueable task runs now or waits until no other task runs.

@@ -108,6 +108,10 @@ bool ArchiverCallback::allowLeavingOtherNames(const Path&, qint64)
     return false;
 }
 
+void ArchiverCallback::waitingForOtherChange(const Path&, bool)
+{
+}
+
 SevenZipArchiver::SevenZipArchiver(ArchiverCallback* callback)
     : m_callback(callback)
 {
