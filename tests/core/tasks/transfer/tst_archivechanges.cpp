@@ -528,13 +528,14 @@ private slots:
         const ChildRun other = OtherInstance::finish(otherRun);
         QVERIFY(mine.waitForFinished());
 
-        QVERIFY2(other.passed, other.output.constData());
-        QCOMPARE(shown, QStringLiteral("Waiting for another change of archive x.zip to end"));
-        QCOMPARE(questions, QStringList());
-        QCOMPARE(failures, QStringList());
-        QVERIFY(mine.lastInfo().finishedCleanly());
-        QVERIFY(!mine.lastInfo().waiting);
+        // Both changes are kept, and neither was refused.
         QCOMPARE(archiveEntries(archive), (QStringList{"b.txt", "n.txt"}));
+        QVERIFY2(other.passed, other.output.constData());
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(questions, QStringList());
+        QVERIFY(mine.lastInfo().finishedCleanly());
+        QCOMPARE(shown, QStringLiteral("Waiting for another change of archive x.zip to end"));
+        QVERIFY(!mine.lastInfo().waiting);
         QCOMPARE(TempTree::entryNames(tree.root()).filter(QStringLiteral(".ombrix-")), QStringList());
     }
 
