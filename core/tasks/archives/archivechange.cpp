@@ -1,9 +1,9 @@
 #include "core/tasks/archives/archivechange.h"
 
 #include "core/paths/filenamecodec.h"
-#include "core/paths/sha256.h"
 #include "core/paths/logger.h"
 #include "core/paths/result.h"
+#include "core/paths/sha256.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
@@ -430,7 +430,7 @@ Path ArchiveChange::makeStagingDir() const
     return FileSystem::makeUniqueDir(m_workDir, QStringLiteral(".ombrix-temp-{}"), 0700);
 }
 
-// Where the file system has no hard links, the archiver works on a copy.
+// Where the file system has no symbolic links, the archiver works on a copy.
 bool ArchiveChange::copyIntoWork()
 {
     ArchiverCallback* callback = m_archiver.callback();
