@@ -30,8 +30,9 @@ using OB::Test::dirPath;
 
 namespace {
 
-// Set in the child that copies until it is killed: the source and the target
-// folder, one per line.
+// Set in the child that copies until it is killed: the source, the target
+// folder and the user's state folder, which its next start shares, one per
+// line.
 const char killedCopyVariable[] = "OB_TEST_COPY_TO_BE_KILLED";
 // What the child says once it stands inside the copy, before its instance folder.
 const QByteArray insideTheCopy = "inside the copy: ";
@@ -86,7 +87,7 @@ private:
 
     // In the child: starts the transfer and stops it inside the copy of the
     // file, its partial file made and written to; tells the parent where its
-    // instance keeps the journal and waits to be killed.
+    // instance's temporary folder is and waits to be killed.
     void transferUntilKilled(Type type, const QString& source, const QString& targetDir)
     {
         auto* task = new TransferItemsTask(type, Path(), selection({source}), QString(), dirPath(targetDir), false);
@@ -120,10 +121,11 @@ private slots:
 
     // A copy killed midway (a crash, a power cut) leaves nothing under the
     // target's name, so copying again with "keep newer" copies; the next
-    // start removes the partial file, of any size. A folder made for the copy
-    // is filled under its own name, its files each whole: the next start
-    // names it as one that may be incomplete and keeps it. A move keeps the
-    // source of what it had not finished.
+    // start removes the partial file, of any size, also after a reboot
+    // emptied the temporary folders. A folder made for the copy is filled
+    // under its own name, its files each whole: the next start names it as
+    // one that may be incomplete and keeps it. A move keeps the source of
+    // what it had not finished.
     void copyKilledMidway_data()
     {
         QTest::addColumn<Type>("type");
@@ -144,6 +146,7 @@ private slots:
         const QByteArray childTask = qgetenv(killedCopyVariable);
         if (!childTask.isEmpty()) {
             const QStringList paths = QFile::decodeName(childTask).split(QLatin1Char('\n'));
+            qputenv("XDG_STATE_HOME", QFile::encodeName(paths.at(2)));
             transferUntilKilled(type, paths.at(0), paths.at(1));
             return;
         }
@@ -173,7 +176,8 @@ private slots:
 
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(killedCopyVariable), source + QLatin1Char('\n') + targetDir);
+        environment.insert(QString::fromLatin1(killedCopyVariable),
+                           source + QLatin1Char('\n') + targetDir + QLatin1Char('\n') + qEnvironmentVariable("XDG_STATE_HOME"));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     testClassArguments({QStringLiteral("copyKilledMidway:") + QString::fromUtf8(QTest::currentDataTag())}));
@@ -204,8 +208,9 @@ private slots:
         QVERIFY(partialSize > 0 && partialSize <= data.size());
         QCOMPARE(tree.read(file), data);
 
-        // The start after it.
-        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(dirPath(instance));
+        // The start after a reboot, which emptied the temporary folders.
+        QVERIFY(FileSystem::forceDeleteDir(instance));
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUpEndedRuns(CorePreferences::commonRunDir());
         QCOMPARE(outcome.removed, QStringList{partial});
         QCOMPARE(outcome.left, folder ? QStringList{target} : QStringList());
         QCOMPARE(TempTree::entryNames(partialDir), QStringList());
