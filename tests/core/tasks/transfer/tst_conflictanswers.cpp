@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <memory>
@@ -410,6 +411,64 @@ private slots:
         const bool moved = kind == Kind::Move || kind == Kind::MoveToOtherVolume;
         QCOMPARE(QFileInfo::exists(f.sourceItem(QStringLiteral("report"))), !moved);
         QCOMPARE(info.skippedCount, qint64(0));
+    }
+
+    // An answer to replace a folder holds until the old folder goes, which
+    // is only once the new item is whole: whatever comes into the old folder
+    // while the new item is copied keeps it, and is asked about.
+    void changeWhileTheNewItemIsMade_data()
+    {
+        QTest::addColumn<bool>("folder");  // a folder replaces the folder, else a file
+        QTest::addColumn<QString>("change");
+        for (bool folder : {true, false}) {
+            for (const char* change : {"a file saved two levels down", "a file at the top edited in place"})
+                QTest::addRow("%s over a folder: %s", folder ? "folder" : "file", change) << folder << QString::fromLatin1(change);
+        }
+    }
+
+    void changeWhileTheNewItemIsMade()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, change);
+        Place f(Kind::Copy);
+        const QString outside = f.tree.path(QStringLiteral("elsewhere/file"));
+        QVERIFY(makeItem(f.sourceItem(folder ? QStringLiteral("report/") : QStringLiteral("report")), newReport));
+        QVERIFY(makeWorkedFolder(f.targetItem(QStringLiteral("report/")), outside));
+        const QString item = f.targetItem(QStringLiteral("report"));
+        const QByteArray sourceBefore = TempTree::treeHash(f.source);
+
+        TaskRunner runner(f.task({QStringLiteral("report")}));
+        Questions questions;
+        IssueAnswerer& answerer = runner.answerer();
+        // A file meets the folder only when it is written: asked then.
+        if (folder)
+            answerer.expect(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+        answerer.expect(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        if (!folder)
+            answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Overwrite));
+        answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Skip));
+        // The change comes as the new item's first temporary name is drawn.
+        QByteArray targetChanged;
+        bool changed = false;
+        FileSystem::setUniqueNameHooks({}, [&](const Path& candidate) {
+            if (changed || !candidate.name().startsWith(QLatin1String(".ombrix-copy-")))
+                return;
+            changed = changeTarget(change, item, outside);
+            targetChanged = TempTree::treeHash(item);
+        });
+        const auto restore = qScopeGuard([] { FileSystem::setUniqueNameHooks({}, {}); });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join("; ")));
+        QCOMPARE(answerer.pendingScript(), 0);
+        QVERIFY(changed);
+
+        QCOMPARE(questions.asked, folder ? QStringList{"report, d!"} : (QStringList{"report, d*", "report, d!"}));
+        QCOMPARE(TempTree::treeHash(item), targetChanged);
+        QCOMPARE(TempTree::entryNames(f.target), QStringList{QStringLiteral("report")});
+        QCOMPARE(TempTree::treeHash(f.source), sourceBefore);
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(runner.lastInfo().skippedCount, qint64(1));
     }
 
     // An answer for all given about one item applies to the others only as
