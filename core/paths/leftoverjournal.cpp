@@ -141,7 +141,7 @@ void removeFilesOfPattern(const Path& folder, const QString& prefix, LeftoverJou
 }
 
 // One record as read back.
-struct Record
+struct JournalRecord
 {
     enum class Kind { Item, Pattern, Replacement };
     Kind kind = Kind::Item;
@@ -165,13 +165,13 @@ bool readIdentity(const QByteArray& device, const QByteArray& inode, FileSystem:
     return deviceOk && inodeOk;
 }
 
-bool readReplacement(const QList<QByteArray>& numbers, const QByteArray& paths, Record* record)
+bool readReplacement(const QList<QByteArray>& numbers, const QByteArray& paths, JournalRecord* record)
 {
     const QList<QByteArray> parts = paths.split('\0');
     // Three paths, each ended by a null byte: a record cut short is no record.
     if (numbers.size() != 5 || parts.size() != 4 || !parts.at(3).isEmpty())
         return false;
-    record->kind = Record::Kind::Replacement;
+    record->kind = JournalRecord::Kind::Replacement;
     record->item = FileNameCodec::decode(parts.at(0));
     record->replacing = FileNameCodec::decode(parts.at(1));
     record->aside = FileNameCodec::decode(parts.at(2));
@@ -180,7 +180,7 @@ bool readReplacement(const QList<QByteArray>& numbers, const QByteArray& paths, 
         && !record->replacing.isEmpty() && !record->aside.isEmpty();
 }
 
-bool readRecord(const QString& path, Record* record)
+bool readRecord(const QString& path, JournalRecord* record)
 {
     struct stat st;
     FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(path), &st);
@@ -200,7 +200,7 @@ bool readRecord(const QString& path, Record* record)
     record->prefix = numbers.size() == 3 ? FileNameCodec::decode(numbers[2]) : QString();
     if (numbers.size() == 3 && !isFilePrefix(record->prefix))
         return false;
-    record->kind = numbers.size() == 3 ? Record::Kind::Pattern : Record::Kind::Item;
+    record->kind = numbers.size() == 3 ? JournalRecord::Kind::Pattern : JournalRecord::Kind::Item;
     record->item = FileNameCodec::decode(content.mid(lineEnd + 1));
     return readIdentity(numbers[0], numbers[1], &record->id) && !record->item.isEmpty();
 }
@@ -209,7 +209,7 @@ bool readRecord(const QString& path, Record* record)
 // the target's name, wherever of its two names it is; until then it is the
 // only copy and is named. Nothing else is touched: the replacing item is the
 // user's, or a temporary one with a record of its own.
-void settleReplacement(const Record& record, LeftoverJournal::Outcome& outcome)
+void settleReplacement(const JournalRecord& record, LeftoverJournal::Outcome& outcome)
 {
     if (FileSystem::identity(record.item) == record.newId) {
         for (const QString& old : {record.replacing, record.aside}) {
@@ -362,17 +362,17 @@ LeftoverJournal::Outcome LeftoverJournal::cleanUp(const Path& instanceDir)
         return outcome;
     const PathInfos records = FileSystem::getChildPathKinds(dir);
     for (const PathInfo& entry : records) {
-        Record record;
+        JournalRecord record;
         if (!entry.isRealFile() || !readRecord(entry.path.toString(), &record))
             continue;
-        if (record.kind == Record::Kind::Replacement) {
+        if (record.kind == JournalRecord::Kind::Replacement) {
             settleReplacement(record, outcome);
             continue;
         }
         const QString& item = record.item;
         if (FileSystem::presence(item) == FileSystem::Presence::Absent)
             continue;
-        if (record.kind == Record::Kind::Pattern) {
+        if (record.kind == JournalRecord::Kind::Pattern) {
             if (!record.id.isNull() && FileSystem::identity(item) == record.id)
                 removeFilesOfPattern(Path::fromString(item, true), record.prefix, outcome);
             continue;
