@@ -390,7 +390,8 @@ LeftoverJournal::Outcome LeftoverJournal::cleanUp(const Path& instanceDir)
 LeftoverJournal::Outcome LeftoverJournal::cleanUpEndedRuns(const Path& runsDir)
 {
     Outcome outcome;
-    if (runsDir.isNull())
+    // None before the first run that kept a record.
+    if (runsDir.isNull() || FileSystem::presence(runsDir.toString()) != FileSystem::Presence::Present)
         return outcome;
     const PathInfos runs = FileSystem::getChildPathKinds(runsDir);
     for (const PathInfo& run : runs) {

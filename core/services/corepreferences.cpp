@@ -429,12 +429,8 @@ Path CorePreferences::commonRunDir()
     const QString state = PathUtils::stateHome();
     if (state.isEmpty())
         return Path();
-    const QString dir = state + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral("/runs");
-    if (!FileSystem::makePrivateDir(dir)) {
-        Logger::warning(QStringLiteral("Cannot make the folder of runs' records %1: %2").arg(dir, qt_error_string(errno)));
-        return Path();
-    }
-    return Path::fromString(dir, true);
+    return Path::fromString(state + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral("/runs"),
+                            true);
 }
 
 Path CorePreferences::runDir()
@@ -445,6 +441,11 @@ Path CorePreferences::runDir()
         const Path common = commonRunDir();
         if (common.isNull())
             return Path();
+        if (!FileSystem::makePrivateDir(common.toString())) {
+            Logger::warning(QStringLiteral("Cannot make the folder of runs' records %1: %2")
+                                .arg(common.toString(), qt_error_string(errno)));
+            return Path();
+        }
         int error = 0;
         p->m_runDir = makeLockedDir(common, &p->m_runDirLock, &error);
         if (p->m_runDir.isNull())

@@ -132,8 +132,8 @@ public:
     // end unless records remain, which the next start settles; a null path
     // when it cannot be made.
     static Path runDir();
-    // The folder of all runs' folders, made private on demand; null when no
-    // state folder is known or it cannot be made.
+    // The folder of all runs' folders, made private with the first run's
+    // folder; null when no state folder is known.
     static Path commonRunDir();
 
     static void loadEnabledArchivedFormats();
