@@ -112,12 +112,14 @@ void CoreTaskUtils::handleItemsFailed(AbstractTask* task, const Result& result, 
     handleTaskFailed(task, result);
 }
 
-bool CoreTaskUtils::openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll)
+bool CoreTaskUtils::openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll,
+                                                 bool changedSinceAnswer)
 {
     SingleConflictIssue issue;
     issue.info = info;
     issue.allowApplyToAll = allowApplyToAll;
     issue.applyToAll = false;
+    issue.changedSinceAnswer = changedSinceAnswer;
     issue.solution = task->lastSolution();
     if (!task->resolveIssue(&issue))
         return false;
@@ -166,6 +168,7 @@ bool CoreTaskUtils::handleAllIndividualConflicts(AbstractTask* task, TransferInf
             info.target = ClonedPaths::getClonedPath(info.target);
             info.existingTarget = PathInfo();
             info.existingStamp = FileSystem::Stamp();
+            info.existingTree.clear();
         }
     }
     return true;
@@ -177,18 +180,22 @@ namespace {
 // as it is now is settled as any conflict, by the marks, the answers for all
 // or a question. Anything else the user has not seen: the answers for all
 // that leave it alone (skip, rename) still apply, the others do not, and
-// the question is about this item alone.
+// the question is about this item alone; where an answer to replace was
+// given, it says that the item is not what that answer was about.
 bool settleUnanswered(AbstractTask* task, TransferInfo& info, const PathInfo& current,
-                      const FileSystem::Stamp& now)
+                      const FileSystem::Stamp& now, bool treeChanged)
 {
-    const bool asListed = !info.existingStamp.isNull() && now == info.existingStamp;
+    const bool asListed = !treeChanged && !info.existingStamp.isNull() && now == info.existingStamp;
+    const Solution::Flags flags = task->solutionFlags();
+    const bool replaceAnswered = info.overwrite || info.keepNewer || flags.testFlag(Solution::Overwrite)
+        || flags.testFlag(Solution::KeepNewer);
     info.overwrite = false;
     info.keepNewer = false;
     info.existingTarget = current;
     info.existingStamp = now;
+    info.existingTree.clear();
     if (asListed)
         return CoreTaskUtils::handleSingleItemConflict(task, info);
-    const Solution::Flags flags = task->solutionFlags();
     if (flags.testFlag(Solution::Skip)) {
         markSkipped(task, info);
         return true;
@@ -197,8 +204,9 @@ bool settleUnanswered(AbstractTask* task, TransferInfo& info, const PathInfo& cu
         info.rename = true;
     if (info.skip || info.rename)
         return true;
-    return CoreTaskUtils::openSingleItemConflictDialog(task, info, false);
+    return CoreTaskUtils::openSingleItemConflictDialog(task, info, false, replaceAnswered);
 }
+
 
 }
 
@@ -216,6 +224,7 @@ bool CoreTaskUtils::settleTargetAtAct(AbstractTask* task, TransferInfo& info)
             info.keepNewer = false;
             info.existingTarget = PathInfo();
             info.existingStamp = FileSystem::Stamp();
+            info.existingTree.clear();
             return true;
         }
         if (info.keepNewer && !info.existingStamp.isNull() && now.type == info.existingStamp.type) {
@@ -230,20 +239,38 @@ bool CoreTaskUtils::settleTargetAtAct(AbstractTask* task, TransferInfo& info)
             info.existingTarget = current;
             info.existingStamp = now;
             decideKeepNewer(task, info, source, current);
+            // A folder replaced on this decision goes as it is now.
+            if (info.overwrite && current.isRealDir())
+                info.existingTree = FileSystem::treeStamp(info.target.toString());
             return true;
         }
+        bool treeChanged = false;
         if (info.overwrite && !info.keepNewer && now == info.existingStamp) {
-            info.existingTarget = current;
-            return true;
+            // A folder's answer covers the tree below it as it stood: an item
+            // saved deep inside, or edited in place, leaves the folder's own
+            // stamp as it is.
+            if (!current.isRealDir()
+                || (!info.existingTree.isEmpty()
+                    && FileSystem::treeStamp(info.target.toString()) == info.existingTree)) {
+                info.existingTarget = current;
+                return true;
+            }
+            treeChanged = true;
         }
         if (info.rename && !info.overwrite && !info.keepNewer) {
             info.target = ClonedPaths::getClonedPath(info.target);
             info.existingTarget = PathInfo();
             info.existingStamp = FileSystem::Stamp();
+            info.existingTree.clear();
             continue;
         }
-        if (!settleUnanswered(task, info, current, now))
+        // An answer to replace a folder covers its tree as it stands when
+        // the question is put.
+        const QByteArray tree = current.isRealDir() ? FileSystem::treeStamp(info.target.toString()) : QByteArray();
+        if (!settleUnanswered(task, info, current, now, treeChanged))
             return false;
+        if (info.overwrite && !info.skip)
+            info.existingTree = tree;
         // The answer holds for the item as it was shown: looked at again.
     }
 }

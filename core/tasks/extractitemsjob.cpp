@@ -1,6 +1,7 @@
 #include "core/tasks/extractitemsjob.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/scopeditemdeleter.h"
 #include "core/paths/texts.h"
 #include "core/services/taskbroadcast.h"
@@ -100,6 +101,10 @@ void ExtractItemsJob::execute()
         task()->resolveIssue(&issue);
         return;
     }
+    // After an abrupt end the next start removes it, with whatever an
+    // unfinished replacement left in it; the record goes once it is gone.
+    LeftoverJournal::Entry tempRecord = LeftoverJournal::record(m_tempDir.toString());
+    tempRecord.made();
     const ScopedItemDeleter tempDeleter(m_tempDir);
 
     if (!archiver.extractItems(m_archiveFile, sources, m_tempDir)) {

@@ -180,6 +180,9 @@ public:
     TransferInfo info;
     bool allowApplyToAll = false;
     bool applyToAll = false;
+    // Asked again: the item is not what an answer to replace it was given on
+    // (it changed, or came, since). The question says so and offers Skip.
+    bool changedSinceAnswer = false;
     Solution::Flag solution = Solution::Overwrite;
 };
 

@@ -254,8 +254,12 @@ bool TransferItemsTask::prepare()
     if (m_alwaysOverwrite) {
         // Folders still merge: an overwrite mark would make them replace.
         for (TransferInfo& info : infos) {
-            if (!TransferUtils::isMergedDir(info))
-                info.overwrite = true;
+            if (TransferUtils::isMergedDir(info))
+                continue;
+            info.overwrite = true;
+            // A folder that a file replaces goes only as it is now.
+            if (info.existingTarget.isRealDir() && !info.target.isArchived())
+                info.existingTree = FileSystem::treeStamp(info.target.toString());
         }
     } else if (!TransferUtils::checkFileConflicts(this, infos)) {
         return false;

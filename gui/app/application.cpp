@@ -423,6 +423,11 @@ bool Application::handleAmbiguousShortcut(const QShortcutEvent* event)
 ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs(QStringList* leftovers)
 {
     ArchiveUpdater::KeptCopies kept;
+    // The records of what ended runs left beside the user's files, which a
+    // reboot that emptied the temporary folder leaves.
+    const LeftoverJournal::Outcome ended = LeftoverJournal::cleanUpEndedRuns(CorePreferences::commonRunDir());
+    if (leftovers)
+        *leftovers += ended.left;
     const Path common = CorePreferences::commonTemporaryDir();
     if (common.isNull())
         return kept;

@@ -229,7 +229,7 @@ private slots:
         if (cancelled) {
             run.answerer().expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
                 beside = TempTree::entryNames(tree.path(QStringLiteral("t")));
-                atTheQuestion = LeftoverJournal::cleanUp(CorePreferences::temporaryDir());
+                atTheQuestion = LeftoverJournal::cleanUp(CorePreferences::runDir());
                 return Answers::job(JobIssue::CancelTask)(issue);
             });
         }

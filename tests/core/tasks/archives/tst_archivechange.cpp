@@ -129,7 +129,7 @@ QStringList leftIn(const QString& dir)
 // The records of the instance's leftover journal: none once every change has ended.
 QStringList journalRecords()
 {
-    return TempTree::entryNames(CorePreferences::temporaryDir().childDir(LeftoverJournal::dirName()).toString());
+    return TempTree::entryNames(CorePreferences::runDir().childDir(LeftoverJournal::dirName()).toString());
 }
 
 struct FileState

@@ -291,14 +291,14 @@ private slots:
     {
         QFETCH(bool, replace);
         if (qEnvironmentVariableIsSet(childArchiveVariable)) {
-            // The child run: writes its instance's folder, then compresses
+            // The child run: writes the folder of its run's records, then compresses
             // until the signal ends it, as the program's own handler of it
             // ends the program: at once.
             std::signal(SIGTERM, [](int) { std::_Exit(1); });
             QFile instance(qEnvironmentVariable(childInstanceVariable));
             if (!instance.open(QIODevice::WriteOnly))
                 std::_Exit(4);
-            instance.write(CorePreferences::temporaryDir().toString().toUtf8());
+            instance.write(CorePreferences::runDir().toString().toUtf8());
             instance.close();
             SevenZipArchiver::setDefaultProgram(qEnvironmentVariable(childArchiverVariable));
             auto* task = new TransferItemsTask(Type::Compress, Path(),
