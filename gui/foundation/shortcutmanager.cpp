@@ -263,6 +263,7 @@ void ShortcutManager::initShortcut(Shortcut& shortcut, const QList<QKeySequence>
     shortcut.text = std::move(text);
     m_shortcuts.append(&shortcut);
     PreferenceKeys::declare(settingsKey(shortcut), &PreferenceKeys::holdsTexts);
+    PreferenceKeys::declareListLength(settingsKey(shortcut), maxKeysPerShortcut);
 }
 
 bool ShortcutManager::isReserved(QKeySequence sequence) const

@@ -38,6 +38,9 @@ public:
     ShortcutManager();
     ~ShortcutManager() override;
 
+    // The most key sequences an entry takes from an import of preferences.
+    static constexpr qsizetype maxKeysPerShortcut = 16;
+
     // The process's table; null before its maker set one.
     static ShortcutManager* instance();
     // The table instance() hands out: the application object's, or a test's.

@@ -65,6 +65,18 @@ bool visibleTo(const QWidget* widget, const QWidget* window)
     return widget && widget->isVisibleTo(window);
 }
 
+// The start of a text that a file brought, for a message: a key or a value
+// may be of any length, and the box would grow with it.
+QString startOf(const QString& text)
+{
+    constexpr qsizetype shown = 80;
+    if (text.size() <= shown)
+        return text;
+    // Never half a character.
+    const qsizetype cut = text.at(shown - 1).isHighSurrogate() ? shown - 1 : shown;
+    return text.left(cut) + QChar(0x2026);
+}
+
 // Settings keys for a message: the first few, each with its note when it has
 // one, then how many more.
 QString keyList(const QStringList& keys, const QHash<QString, QString>& notes = {})
@@ -72,9 +84,9 @@ QString keyList(const QStringList& keys, const QHash<QString, QString>& notes = 
     constexpr int shown = 8;
     QStringList quoted;
     for (const QString& key : keys.mid(0, shown)) {
-        QString item = QLatin1Char('"') + key + QLatin1Char('"');
+        QString item = QLatin1Char('"') + startOf(key) + QLatin1Char('"');
         if (notes.contains(key))
-            item += QStringLiteral(" (") + notes.value(key) + QLatin1Char(')');
+            item += QStringLiteral(" (") + startOf(notes.value(key)) + QLatin1Char(')');
         quoted.append(item);
     }
     QString text = quoted.join(QStringLiteral(", "));
