@@ -5,6 +5,7 @@
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "core/services/preferencekeys.h"
+#include "core/services/sharedlistslock.h"
 #include "core/services/translator.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/foundation/actionbutton.h"
@@ -39,6 +40,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace OB {
 
@@ -270,13 +273,20 @@ void PreferencesDialog::doExportPreferences(const QString& fileName)
 {
     if (fileName.isEmpty())
         return;
-    saveShortcuts();
-    QSettings* settings = CoreObjects::settings();
     QJsonObject object;
-    const QStringList keys = settings->allKeys();
-    for (const QString& key : keys) {
-        if (key.startsWith(settingsPrefix))
-            object.insert(key, QJsonValue::fromVariant(settings->value(key)));
+    {
+        const SharedListsLock lock(SharedListsLock::Wait::No);
+        if (!lock.isHeld()) {
+            tellListsBusy();
+            return;
+        }
+        saveShortcuts();
+        QSettings* settings = CoreObjects::settings();
+        const QStringList keys = settings->allKeys();
+        for (const QString& key : keys) {
+            if (key.startsWith(settingsPrefix))
+                object.insert(key, QJsonValue::fromVariant(settings->value(key)));
+        }
     }
 
     // Written beside and put in place whole, so that a failure (a full disk)
@@ -291,6 +301,14 @@ void PreferencesDialog::doExportPreferences(const QString& fileName)
                                                              : tr("the file cannot be written.");
         WidgetUtils::warning(this, tr("Preferences could not be exported to \"%1\": %2").arg(fileName, reason));
     }
+    WidgetUtils::activateWindow(this);
+}
+
+void PreferencesDialog::tellListsBusy()
+{
+    // Never waited for here: it may take another instance long to let go.
+    WidgetUtils::warning(this, tr("Another running instance of the program is saving its lists (bookmarks, key "
+                                  "shortcuts) right now. Please try again in a moment."));
     WidgetUtils::activateWindow(this);
 }
 
@@ -328,14 +346,20 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     // the terminal): they belong to the computer they were chosen on, and a
     // file from elsewhere must not decide what runs here. Numbers are held to
     // what the preferences offer.
-    saveShortcuts();
-    QSettings* settings = CoreObjects::settings();
     const QJsonObject object = document.object();
     QStringList taken;
     QStringList limited;
     QHash<QString, QString> limits;
     QStringList programs;
     QStringList ignored;
+    // The key shortcuts are lists that other instances share.
+    std::optional<SharedListsLock> lock(std::in_place, SharedListsLock::Wait::No);
+    if (!lock->isHeld()) {
+        tellListsBusy();
+        return;
+    }
+    saveShortcuts();
+    QSettings* settings = CoreObjects::settings();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         const QVariant given = it.value().toVariant();
         const bool preference = it.key().startsWith(settingsPrefix);
@@ -365,6 +389,8 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     if (ImageViewerPreferences* imageViewer = ImageViewerPreferences::instance())
         imageViewer->load();
     initializePages();
+    // Not held while the box waits for the user.
+    lock.reset();
 
     QString text = tr("Preferences have been imported.") + QStringLiteral("\n\n")
                    + tr("Taken: %n preference(s)", nullptr, int(taken.size()));

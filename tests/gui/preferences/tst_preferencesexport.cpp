@@ -1,5 +1,6 @@
 #include "core/services/bookmarks.h"
 #include "core/services/corepreferences.h"
+#include "core/services/sharedlistslock.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/app/application.h"
 #include "gui/foundation/linecombobox.h"
@@ -12,6 +13,7 @@
 
 #include "fakeprogram.h"
 #include "guitestmain.h"
+#include "lockholder.h"
 #include "modalanswerer.h"
 #include "smallvolume.h"
 #include "testfiles.h"
@@ -576,6 +578,44 @@ private slots:
         // What the end of the program writes keeps the import.
         shortcuts->saveToSettings();
         QCOMPARE(store()->value(secondKey).toStringList(), QStringList{QStringLiteral("Ctrl+Alt+F8")});
+    }
+
+    // Another instance hangs while it holds the lock of the shared lists (the
+    // key shortcuts among them): an export or an import is not waited for,
+    // nor done without the lock; the user is told to try again.
+    void exportAndImportDoNotWaitForTheLists()
+    {
+        QTemporaryDir dir;
+        const QString exported = dir.filePath(QStringLiteral("out.json"));
+        const QString imported = dir.filePath(QStringLiteral("in.json"));
+        QVERIFY(OB::Test::writeFile(imported, R"({"Preferences/AutoMinimizeTasks": true})"));
+        PreferencesDialog dialog;
+        {
+            OB::Test::LockHolder holder(OB::SharedListsLock::filePath());
+            QVERIFY(holder.isLocked());
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            dialog.doExportPreferences(exported);
+            dialog.doImportPreferences(imported);
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            const QString busy = QStringLiteral("Another running instance of the program is saving its lists "
+                                                "(bookmarks, key shortcuts) right now. Please try again in a "
+                                                "moment.");
+            QCOMPARE(answerer.seen().size(), 2);
+            QCOMPARE(answerer.seen().at(0).text, busy);
+            QCOMPARE(answerer.seen().at(1).text, busy);
+            QVERIFY(!QFileInfo::exists(exported));
+            QCOMPARE(OB::Preferences::autoMinimizeTasks.value(), false);
+        }
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        dialog.doExportPreferences(exported);
+        dialog.doImportPreferences(imported);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY(QFileInfo::exists(exported));
+        QCOMPARE(OB::Preferences::autoMinimizeTasks.value(), true);
     }
 
     void resetAsksFirst_data()
