@@ -184,12 +184,6 @@ void SharedListsLock::flush(const void* owner)
     kept();
 }
 
-bool SharedListsLock::isKept(const void* owner)
-{
-    const QList<KeptWrite>& writes = keptWrites().writes;
-    return std::any_of(writes.cbegin(), writes.cend(), [owner](const KeptWrite& kept) { return kept.owner == owner; });
-}
-
 void SharedListsLock::updateSetting(const QString& key, const std::function<QVariant(const QVariant& stored)>& merge)
 {
     QSettings* settings = CoreServices::settings();

@@ -49,8 +49,6 @@ public:
     static void write(const void* owner, Write write);
     // The kept write of `owner`, if any, now, waiting as the constructor does.
     static void flush(const void* owner);
-    // Whether a write of `owner` is kept for the lock.
-    static bool isKept(const void* owner);
 
     // What `merge` makes of the value stored under the key now (as another
     // instance may have left it; invalid when the key is absent) is stored
