@@ -1572,16 +1572,33 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
 
 // --- Deleting ----------------------------------------------------------------
 
-bool FileSystem::removeFile(const Path& path)
+namespace {
+
+// The outcome of one removal call: done, or gone all the same; else its error.
+bool removedOrGone(const QByteArray& path, bool removed, int* error)
 {
-    const QByteArray text = enc(path.toString());
-    return ::unlink(text.constData()) == 0 || presenceOf(text) == Presence::Absent;
+    if (removed)
+        return true;
+    const int failure = errno;
+    if (presenceOf(path) == FileSystem::Presence::Absent)
+        return true;
+    if (error)
+        *error = failure;
+    return false;
 }
 
-bool FileSystem::removeDir(const Path& path)
+}
+
+bool FileSystem::removeFile(const Path& path, int* error)
 {
     const QByteArray text = enc(path.toString());
-    return ::rmdir(text.constData()) == 0 || presenceOf(text) == Presence::Absent;
+    return removedOrGone(text, ::unlink(text.constData()) == 0, error);
+}
+
+bool FileSystem::removeDir(const Path& path, int* error)
+{
+    const QByteArray text = enc(path.toString());
+    return removedOrGone(text, ::rmdir(text.constData()) == 0, error);
 }
 
 bool FileSystem::forceDeleteFile(const QString& path)

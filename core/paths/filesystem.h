@@ -261,9 +261,10 @@ public:
 
     // --- Deleting ----------------------------------------------------------
     // True when the item is gone afterwards, also when it was never there;
-    // false when that cannot be told.
-    static bool removeFile(const Path& path);
-    static bool removeDir(const Path& path);                    // an empty folder
+    // false when that cannot be told. On failure `error` takes the system's
+    // error number of the try, for the reason to tell.
+    static bool removeFile(const Path& path, int* error = nullptr);
+    static bool removeDir(const Path& path, int* error = nullptr);  // an empty folder
     static bool forceDeleteFile(const QString& path);
     static bool forceDeleteDir(const QString& path);            // with all content
     // A file or link (also one to a folder) is removed, a folder with all its

@@ -199,6 +199,8 @@ CorePreferences::CorePreferences(QObject* parent)
     PreferenceKeys::declareRange(sizeMultiplierFormat.key(), int(SizeFormat::Si), int(SizeFormat::Jedec));
     PreferenceKeys::declareRange(folderModificationTimeOption.key(), int(FolderModificationTimeOption::FolderTimeOnly),
                                  int(FolderModificationTimeOption::ContentTimeOnly));
+    // Browsing archives is on or off; the program stores 1 for on.
+    PreferenceKeys::declareRange(archiver.key(), 0, 1);
     // Records of what runs leave beside the user's files live in this run's folder.
     LeftoverJournal::setDirProvider([] { return CorePreferences::runDir(); });
 }

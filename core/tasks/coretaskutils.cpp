@@ -16,20 +16,27 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <cerrno>
+
 namespace OB {
 
 namespace {
 
 QString deletionFailedMessage(CoreTaskUtils::ItemKind kind, const CoreTaskUtils::DeleteAttempt& attempt)
 {
+    QString message;
     switch (kind) {
     case CoreTaskUtils::ItemKind::File:
-        return QObject::tr("The file cannot be deleted.");
+        message = QObject::tr("The file cannot be deleted.");
+        break;
     case CoreTaskUtils::ItemKind::Link:
-        return QObject::tr("The link cannot be deleted.");
+        message = QObject::tr("The link cannot be deleted.");
+        break;
     case CoreTaskUtils::ItemKind::Dir:
+        message = QObject::tr("Folder cannot be deleted.");
         break;
     }
+    const bool dir = kind == CoreTaskUtils::ItemKind::Dir;
     QString reason;
     if (attempt.mountPoint)
         reason = QObject::tr("Another volume is mounted on it.", "it=folder");
@@ -37,9 +44,13 @@ QString deletionFailedMessage(CoreTaskUtils::ItemKind kind, const CoreTaskUtils:
         reason = Texts::get(Texts::Id::AccessDenied);
     else if (attempt.notEmpty)
         reason = QObject::tr("It is not empty.", "it=folder");
-    else
-        reason = QObject::tr("It may currently be in use.", "it=folder");
-    return QObject::tr("Folder cannot be deleted.") + QLatin1Char(' ') + reason;
+    else if (attempt.error == EBUSY || (dir && attempt.error == 0))
+        reason = dir ? QObject::tr("It may currently be in use.", "it=folder")
+                     : QObject::tr("It may currently be in use.");
+    else if (attempt.error != 0)
+        // The system's own words: a read-only volume, an input or output error.
+        reason = FileSystem::errorText(attempt.error);
+    return reason.isEmpty() ? message : message + QLatin1Char(' ') + reason;
 }
 
 // A conflict answered with skip leaves the item out; the task counts it.
@@ -401,6 +412,18 @@ CoreTaskUtils::StepOutcome CoreTaskUtils::repeatStep(const AskIssue& ask, bool& 
 
 // --- Deleting ---
 
+CoreTaskUtils::DeleteAttempt CoreTaskUtils::DeleteAttempt::of(bool gone, int error)
+{
+    DeleteAttempt attempt;
+    attempt.gone = gone;
+    if (gone)
+        return attempt;
+    attempt.error = error;
+    attempt.notEmpty = error == ENOTEMPTY || error == EEXIST;
+    attempt.accessDenied = error == EACCES || error == EPERM;
+    return attempt;
+}
+
 bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind kind,
                                  const std::function<DeleteAttempt()>& attempt)
 {
@@ -421,30 +444,27 @@ bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind ki
 bool CoreTaskUtils::deleteDir(AbstractJob* job, const Path& path)
 {
     return deleteAsking(job, path, ItemKind::Dir, [&path] {
-        DeleteAttempt attempt;
-        attempt.gone = FileSystem::removeDir(path);
-        attempt.notEmpty = !attempt.gone && !FileSystem::isDirEmpty(path.toString());
-        // Not "in use": the folder that holds it may not be written.
-        attempt.accessDenied = !attempt.gone && !attempt.notEmpty && !FileSystem::isWritable(path.parent().toString());
-        return attempt;
+        int error = 0;
+        const bool gone = FileSystem::removeDir(path, &error);
+        return DeleteAttempt::of(gone, error);
     });
 }
 
 bool CoreTaskUtils::deleteLink(AbstractJob* job, const Path& path)
 {
     return deleteAsking(job, path, ItemKind::Link, [&path] {
-        DeleteAttempt attempt;
-        attempt.gone = FileSystem::removeFile(path);
-        return attempt;
+        int error = 0;
+        const bool gone = FileSystem::removeFile(path, &error);
+        return DeleteAttempt::of(gone, error);
     });
 }
 
 bool CoreTaskUtils::deleteFile(AbstractJob* job, const Path& path)
 {
     return deleteAsking(job, path, ItemKind::File, [&path] {
-        DeleteAttempt attempt;
-        attempt.gone = FileSystem::removeFile(path);
-        return attempt;
+        int error = 0;
+        const bool gone = FileSystem::removeFile(path, &error);
+        return DeleteAttempt::of(gone, error);
     });
 }
 

@@ -140,14 +140,19 @@ public:
         bool gone = false;
         // A folder that stays because something is still in it.
         bool notEmpty = false;
-        // The item could not even be reached (a folder that cannot be opened).
+        // Access to the item, or to the folder that holds it, is refused.
         bool accessDenied = false;
+        // The system's error number of the failed try; 0 when none is known.
+        int error = 0;
         // Another volume is mounted on the folder: its content is not the
         // folder's to delete.
         bool mountPoint = false;
         // The item is left as it is on purpose: nothing more is tried or
         // asked, whoever decided so has said why.
         bool kept = false;
+
+        // A try that removed the item, or failed with the system's `error`.
+        static DeleteAttempt of(bool gone, int error);
     };
 
     // Repeats `attempt` while the user answers Retry; the question names the

@@ -92,10 +92,10 @@ public:
     // kept first (a folder whose copies cannot be kept stays); the answer
     // says where they are. What such an instance, or a run whose records
     // outlived its temporary folder, was writing beside the user's files is
-    // removed; what could not be, or must stay, goes to `leftovers`.
-    static ArchiveUpdater::KeptCopies cleanupStaleTempDirs(QStringList* leftovers = nullptr);
-    // Names what an ended instance left beside the user's files.
-    static void showLeftovers(const QStringList& items, QWidget* parent);
+    // removed (counted in `removed`); what could not be, or must stay, goes
+    // to `leftovers`.
+    static ArchiveUpdater::KeptCopies cleanupStaleTempDirs(QStringList* leftovers = nullptr,
+                                                           qsizetype* removed = nullptr);
     // Holds the lock of this instance's temporary folder, made when missing.
     void createLockFile();
 

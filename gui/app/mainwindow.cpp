@@ -10,6 +10,7 @@
 #include "gui/app/mainactions.h"
 #include "gui/app/maintoolbar.h"
 #include "gui/app/newdrivedialog.h"
+#include "gui/app/startnotice.h"
 #include "gui/app/versionupdater.h"
 #include "gui/app/workspace.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -35,6 +36,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace OB {
 
@@ -161,6 +163,9 @@ void MainWindow::start()
     }
     if (VersionUpdater* updater = Application::versionUpdater())
         QMetaObject::invokeMethod(updater, &VersionUpdater::checkUpdatesAtStartup, Qt::QueuedConnection);
+    // What the start found of a run that did not end in order, in one box,
+    // over the panels with their folders.
+    QTimer::singleShot(0, this, [this] { StartNotice::show(this); });
 }
 
 void MainWindow::checkUpdatesBespoke()

@@ -2,6 +2,7 @@
 
 #include "gui/operations/operations.h"
 
+#include "core/paths/executableheader.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
@@ -96,6 +97,22 @@ bool isProgramType(const QMimeType& type)
     if (type.inherits(QStringLiteral("application/x-shellscript")))
         return true;
     return inheritsAny(type, binaries) && !type.inherits(QStringLiteral("text/plain"));
+}
+
+// A file that is a program by its type is one by its first bytes too: an
+// ELF program, or a shell script (a "#!" line naming a shell, or no such line
+// in a file whose type is a shell script). A script of another language under
+// a program's name (".AppImage", ".so", ".sh") is none.
+bool isProgramContent(const QByteArray& head, const QMimeType& type)
+{
+    static const QList<QByteArray> shells = {"sh",  "bash", "dash", "ash",   "zsh",  "ksh", "ksh93",
+                                             "mksh", "pdksh", "oksh", "loksh", "yash", "posh", "rbash",
+                                             "csh",  "tcsh", "fish"};
+    if (ExecutableHeader::isElfProgram(head))
+        return true;
+    if (!ExecutableHeader::hasInterpreterLine(head))
+        return type.inherits(QStringLiteral("application/x-shellscript"));
+    return shells.contains(ExecutableHeader::interpreter(head));
 }
 
 // Files the desktop starts programs from when it opens them: launchers,
@@ -297,7 +314,10 @@ void Operations::openFile(Path file, QWidget* parent)
         return;
 
     const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
-    if (FileSystem::isExecutable(file) && isProgramType(type)) {
+    // Its first bytes are read off this thread: a slow disk holds only the opening.
+    if (FileSystem::isExecutable(file) && isProgramType(type)
+        && isProgramContent(OffThreadWait::result<QByteArray>([&file] { return ExecutableHeader::read(file); }),
+                            type)) {
         const ProgramAnswer answer = extracted ? askAboutExtractedProgram(file, true, parent) : ProgramAnswer::Run;
         if (answer == ProgramAnswer::Cancel)
             return;

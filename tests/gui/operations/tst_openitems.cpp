@@ -243,7 +243,8 @@ private slots:
         QTest::addColumn<bool>("runs");
         QFile program(QStringLiteral("/bin/true"));
         QVERIFY(program.open(QIODevice::ReadOnly));
-        QTest::newRow("a copy of true") << "true copy" << program.readAll() << true;
+        const QByteArray trueProgram = program.readAll();
+        QTest::newRow("a copy of true") << "true copy" << trueProgram << true;
         QTest::newRow("shell script") << "script \"x\".sh" << QByteArray("#!/bin/sh\npwd > marker\n") << true;
         QTest::newRow("text file") << "notes" << QByteArray("just some words\n") << false;
         QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << false;
@@ -254,6 +255,20 @@ private slots:
         QTest::newRow("javascript") << "tool.js" << QByteArray("#!/usr/bin/env node\nconsole.log(1);\n") << false;
         QTest::newRow("lua script") << "tool.lua" << QByteArray("#!/usr/bin/env lua\nprint(1)\n") << false;
         QTest::newRow("json") << "data.json" << QByteArray("{\"a\": [1, 2]}\n") << false;
+        // A program by its name is one by its first bytes too.
+        const QByteArray python("#!/usr/bin/python3\nopen('marker', 'w').write('ran')\n");
+        QTest::newRow("python script named as an AppImage") << "tool.AppImage" << python << false;
+        QTest::newRow("python script named as a library") << "tool.so" << python << false;
+        QTest::newRow("python script named as a shell script") << "tool.sh" << python << false;
+        QTest::newRow("python through env, named as a shell script")
+            << "env tool.sh" << QByteArray("#!/usr/bin/env python3\nopen('marker', 'w').write('ran')\n") << false;
+        QTest::newRow("shell script with a line end of another system")
+            << "dos.sh" << QByteArray("#!/bin/sh\r\npwd > marker\r\n") << false;
+        QTest::newRow("shell script through env") << "env script.sh" << QByteArray("#!/usr/bin/env sh\npwd > marker\n")
+                                                  << true;
+        QTest::newRow("bash script named as an AppImage") << "tool.AppImage" << QByteArray("#!/bin/bash -e\npwd\n")
+                                                          << true;
+        QTest::newRow("a copy of true named as a shell script") << "true.sh" << trueProgram << true;
     }
 
     void executablesRunOnlyWhenPrograms()
@@ -272,7 +287,7 @@ private slots:
         if (runs) {
             QVERIFY(m_opened.isEmpty());
             QCOMPARE(recorded(History::ProgramsRun), QStringList{path.toString()});
-            if (name.endsWith(".sh")) {
+            if (content.contains("pwd > marker")) {
                 // Started in its own folder.
                 QTRY_VERIFY(QFileInfo(file("bin/marker")).size() > 0);
                 QFile marker(file("bin/marker"));
