@@ -109,6 +109,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
+    // First: thumbnail loads use the icon provider, the archiver and this
+    // instance's temporary folder, whose lock goes next.
+    m_thumbnailProvider.reset();
     Services& shared = services();
     shared.uuid.clear();
     // Unlocking removes this instance's lock file.
@@ -125,8 +128,6 @@ Application::~Application()
     m_networkAccessManager.reset();
     m_pathButtonDragHandler.reset();
     m_iconProvider.reset();
-    // Waits for the queued thumbnail work.
-    m_thumbnailProvider.reset();
     ImageViewerPreferences::setInstance(nullptr);
     m_imageViewerPreferences.reset();
     // Writes the thumbnail-mode folders and the sorting file.
