@@ -7,6 +7,7 @@
 #include "core/paths/scopeditemdeleter.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfDocument>
+
+#include <sys/stat.h>
 
 namespace OB {
 
@@ -94,6 +97,35 @@ QImage renderFirstPdfPage(QFile& file, const QSize& box)
     return result;
 }
 
+// An extraction for a preview ends when nobody waits for it, and when the
+// file grows past the limit whatever the listing said. It asks for no
+// password: an encrypted file gets no preview.
+class PreviewExtraction : public ArchiverCallback
+{
+public:
+    PreviewExtraction(const Path& extracted, const ImageUtils::StopCheck& stopped)
+        : m_extracted(FileNameCodec::encode(extracted.toString()))
+        , m_stopped(stopped)
+    {
+    }
+
+    bool isAborted() const override
+    {
+        if (m_aborted)
+            return true;
+        struct stat status;
+        m_aborted = (m_stopped && m_stopped())
+                    || (::lstat(m_extracted.constData(), &status) == 0
+                        && status.st_size > ImageUtils::archivedPreviewSizeLimit);
+        return m_aborted;
+    }
+
+private:
+    QByteArray m_extracted;
+    ImageUtils::StopCheck m_stopped;
+    mutable bool m_aborted = false;
+};
+
 QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr)
 {
     QFile file;
@@ -111,12 +143,17 @@ QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr)
 
 }
 
-QPixmap ImageUtils::loadImagePreview(const Path& path, const QSize& size, double devicePixelRatio)
+QPixmap ImageUtils::loadImagePreview(const PathInfo& item, const QSize& size, double devicePixelRatio,
+                                     const StopCheck& stopped)
 {
+    const Path& path = item.path;
     if (path.isNull() || size.isEmpty())
         return QPixmap();
     if (!path.isArchived())
         return loadLocalPreview(path, size, devicePixelRatio);
+    // The listing tells the size: a large file is never extracted for a look.
+    if (item.size > archivedPreviewSizeLimit || item.size < 0)
+        return QPixmap();
 
     const Path parent = CorePreferences::temporaryDir();
     const Path tempDir = parent.isNull() ? Path() : FileSystem::makeUniqueDir(parent, QStringLiteral("preview-{}"));
@@ -125,13 +162,17 @@ QPixmap ImageUtils::loadImagePreview(const Path& path, const QSize& size, double
         return QPixmap();
     }
     const ScopedItemDeleter deleter(tempDir);
-    const Result result = ArchiveUtils::extractFile(path, tempDir, nullptr);
+    const Path extracted = tempDir.child(path.relativeArchivePart());
+    PreviewExtraction callback(extracted, stopped);
+    const Result result = ArchiveUtils::extractFile(path, tempDir, &callback);
+    if (callback.isAborted())
+        return QPixmap();
     if (!result.isOk()) {
         Logger::warning(
             QStringLiteral("failed to extract %1 for its preview: %2").arg(path.toString(), result.errorMessage()));
         return QPixmap();
     }
-    return loadLocalPreview(tempDir.child(path.relativeArchivePart()), size, devicePixelRatio);
+    return loadLocalPreview(extracted, size, devicePixelRatio);
 }
 
 bool ImageUtils::openForReading(const Path& path, QFile& file)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
 
 #include <QPixmap>
 #include <QSize>
+
+#include <functional>
 
 class QFile;
 class QImage;
@@ -38,12 +41,22 @@ public:
     // both the picture the reader fills and the result must.
     static bool readsWithinLimit(const QImageReader& reader, const QSize& size);
 
+    // Asked now and then while a preview is made: true ends it without a
+    // picture, since nobody waits for it any more.
+    using StopCheck = std::function<bool()>;
+    // The largest file inside an archive that is extracted for its preview:
+    // the size its listing gives, and what the extraction writes.
+    static constexpr qint64 archivedPreviewSizeLimit = qint64(32) * 1024 * 1024;
+
     // A preview of an image or PDF file (also inside an archive) that fits the
     // size in device pixels and carries the ratio; null when the file cannot be
-    // read or declares more than the pixel limit. A picture smaller than the
-    // size keeps its own size; one with transparency lies over a checkered
-    // grid; a PDF gives its first page on white. Safe on worker threads.
-    static QPixmap loadImagePreview(const Path& path, const QSize& size, double devicePixelRatio);
+    // read, declares more than the pixel limit, or lies in an archive and is
+    // larger than the archived limit. A picture smaller than the size keeps
+    // its own size; one with transparency lies over a checkered grid; a PDF
+    // gives its first page on white. For worker threads: it reads, extracts
+    // and decodes as long as it takes.
+    static QPixmap loadImagePreview(const PathInfo& item, const QSize& size, double devicePixelRatio,
+                                    const StopCheck& stopped = {});
 
     // Opens the file for an image reader: through the name codec, so that names
     // with bytes that are not UTF-8 are found, and as a regular file only, so

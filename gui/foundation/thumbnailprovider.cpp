@@ -62,9 +62,10 @@ QPixmap ThumbnailProvider::getThumbnailAsync(const PathInfo& info, const QSize& 
     return pixmap;
 }
 
-QPixmap ThumbnailProvider::getThumbnailSync(const PathInfo& info, const QSize& size, double dpr)
+QPixmap ThumbnailProvider::getThumbnailSync(const PathInfo& info, const QSize& size, double dpr,
+                                            const ImageUtils::StopCheck& stopped)
 {
-    const QPixmap preview = ImageUtils::loadImagePreview(info.path, size, dpr);
+    const QPixmap preview = ImageUtils::loadImagePreview(info, size, dpr, stopped);
     if (!preview.isNull())
         return preview;
     return IconProvider::loadSystemIcon(info, qMin(size.width(), size.height()), dpr);
@@ -220,7 +221,8 @@ void ThumbnailLoader::run()
     ThumbnailProvider* provider = ThumbnailProvider::instance();
     if (!provider || provider->m_stopping)
         return;
-    const QPixmap pixmap = ThumbnailProvider::getThumbnailSync(m_info, m_size, m_dpr);
+    const QPixmap pixmap =
+        ThumbnailProvider::getThumbnailSync(m_info, m_size, m_dpr, [provider] { return provider->isStopping(); });
     QMetaObject::invokeMethod(provider, "onThumbnailLoaded", Qt::QueuedConnection, Q_ARG(OB::PathInfo, m_info),
                               Q_ARG(QPixmap, pixmap), Q_ARG(QSize, m_size));
 }

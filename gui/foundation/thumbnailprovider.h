@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paths/pathinfo.h"
+#include "gui/foundation/imageutils.h"
 #include "cpputils/singleton.h"
 
 #include <QBasicTimer>
@@ -57,8 +58,10 @@ public:
     static QPixmap getThumbnailAsync(const PathInfo& info, const QSize& size, double dpr, const QPixmap& current,
                                      bool tryOnly);
     // Made at once on the calling thread, outside the cache: the preview, or
-    // the item's system icon when the file gives none.
-    static QPixmap getThumbnailSync(const PathInfo& info, const QSize& size, double dpr);
+    // the item's system icon when the file gives none. For worker threads:
+    // it reads, extracts and decodes; `stopped` may end that early.
+    static QPixmap getThumbnailSync(const PathInfo& info, const QSize& size, double dpr,
+                                    const ImageUtils::StopCheck& stopped = {});
     // At least 100.
     static void setCacheLimit(int limit);
 

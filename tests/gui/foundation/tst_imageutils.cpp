@@ -35,7 +35,9 @@ Path filePath(const QString& text)
 QPixmap previewOnPool(const Path& path, const QSize& size, double dpr)
 {
     QPixmap preview;
-    QThreadPool::globalInstance()->start([&] { preview = ImageUtils::loadImagePreview(path, size, dpr); });
+    // Listed as small: the size matters only inside an archive.
+    const OB::PathInfo item(path, 1, 1, 0x81A4);
+    QThreadPool::globalInstance()->start([&] { preview = ImageUtils::loadImagePreview(item, size, dpr); });
     QThreadPool::globalInstance()->waitForDone();
     return preview;
 }
