@@ -14,6 +14,7 @@
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/iconprovider.h"
+#include "gui/foundation/imageutils.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/navigator.h"
@@ -101,7 +102,9 @@ QList<QAction*> matchingActions(const QList<QAction*>& actions, Qt::ShortcutCont
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setAttribute(Qt::AA_DontUseNativeDialogs);
-    QImageReader::setAllocationLimit(0);
+    // In megabytes: no reader of the process allocates more for one picture,
+    // whatever it was asked.
+    QImageReader::setAllocationLimit(int(ImageUtils::readByteLimit / (1024 * 1024)));
     QPalette palette = style()->standardPalette();
     palette.setBrush(QPalette::BrightText, QBrush(QColor(QStringLiteral("orange"))));
     setPalette(palette);

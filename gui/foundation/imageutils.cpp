@@ -8,6 +8,7 @@
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "gui/foundation/decodebudget.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfDocument>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -46,21 +49,30 @@ QImage overCheckeredGrid(const QImage& image, double dpr)
     return result;
 }
 
-QImage readImage(QFile& file, const QString& extension, const QSize& box, double dpr)
+QImage readImage(QFile& file, const QString& extension, const QSize& box, double dpr,
+                 const ImageUtils::StopCheck& stopped)
 {
     QImageReader reader(&file, extension.toLatin1());
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
     if (!declared.isValid())
         return QImage();
-    // Vector pictures are drawn at the asked size, whatever they declare.
-    const bool vector = reader.format().startsWith("svg");
-    if (!vector && ImageUtils::pixelCount(ImageUtils::filledSize(reader)) > ImageUtils::previewPixelLimit)
-        return QImage();
-
     // The scaled size applies before the picture is turned upright.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize scaled = fittedSize(declared, turned ? box.transposed() : box);
+
+    // Vector pictures are drawn at the asked size, whatever they declare.
+    const bool vector = reader.format().startsWith("svg");
+    std::optional<DecodeBudget::Share> share;
+    if (!vector) {
+        const qint64 bytes = ImageUtils::decodedBytes(reader, scaled);
+        if (bytes > ImageUtils::shownByteLimit)
+            return QImage();
+        // Scaling down makes a copy of the picture in a format it scales in.
+        share.emplace(scaled == declared ? bytes : 2 * bytes, stopped);
+        if (!share->isHeld())
+            return QImage();
+    }
     if (scaled != declared)
         reader.setScaledSize(scaled);
     QImage image = reader.read();
@@ -126,14 +138,14 @@ private:
     mutable bool m_aborted = false;
 };
 
-QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr)
+QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr, const ImageUtils::StopCheck& stopped)
 {
     QFile file;
     if (!ImageUtils::openForReading(path, file))
         return QPixmap();
     const QString extension = path.fileExtension().toLower();
     const QImage image = extension == QLatin1String("pdf") ? renderFirstPdfPage(file, size)
-                                                           : readImage(file, extension, size, dpr);
+                                                           : readImage(file, extension, size, dpr, stopped);
     if (image.isNull())
         return QPixmap();
     QPixmap pixmap = QPixmap::fromImage(image);
@@ -150,7 +162,7 @@ QPixmap ImageUtils::loadImagePreview(const PathInfo& item, const QSize& size, do
     if (path.isNull() || size.isEmpty())
         return QPixmap();
     if (!path.isArchived())
-        return loadLocalPreview(path, size, devicePixelRatio);
+        return loadLocalPreview(path, size, devicePixelRatio, stopped);
     // The listing tells the size: a large file is never extracted for a look.
     if (item.size > archivedPreviewSizeLimit || item.size < 0)
         return QPixmap();
@@ -172,7 +184,7 @@ QPixmap ImageUtils::loadImagePreview(const PathInfo& item, const QSize& size, do
             QStringLiteral("failed to extract %1 for its preview: %2").arg(path.toString(), result.errorMessage()));
         return QPixmap();
     }
-    return loadLocalPreview(extracted, size, devicePixelRatio);
+    return loadLocalPreview(extracted, size, devicePixelRatio, stopped);
 }
 
 bool ImageUtils::openForReading(const Path& path, QFile& file)
@@ -205,9 +217,35 @@ QSize ImageUtils::filledSize(const QImageReader& reader)
     return size;
 }
 
+int ImageUtils::bytesPerPixel(const QImageReader& reader)
+{
+    const QImage::Format format = reader.imageFormat();
+    if (format == QImage::Format_Invalid)
+        return 4;
+    const QPixelFormat pixel = QImage::toPixelFormat(format);
+    // More than 8 bits a channel are shown and scaled in 16 bits a channel.
+    const bool deep = pixel.typeInterpretation() == QPixelFormat::UnsignedShort
+                      || pixel.typeInterpretation() == QPixelFormat::FloatingPoint;
+    return qMax(deep ? 8 : 4, (pixel.bitsPerPixel() + 7) / 8);
+}
+
+qint64 ImageUtils::decodedBytes(const QImageReader& reader, const QSize& size)
+{
+    QSize decoded = filledSize(reader);
+    if (!decoded.isValid())
+        return 0;
+    // Its reader lets the decoder scale by powers of two on the way.
+    if (reader.format() == "jpeg" && size.isValid() && !size.isEmpty()) {
+        const int room = qMin(decoded.width() / size.width(), decoded.height() / size.height());
+        const int divisor = room >= 8 ? 8 : room >= 4 ? 4 : room >= 2 ? 2 : 1;
+        decoded = QSize((decoded.width() + divisor - 1) / divisor, (decoded.height() + divisor - 1) / divisor);
+    }
+    return pixelCount(decoded) * bytesPerPixel(reader);
+}
+
 bool ImageUtils::readsWithinLimit(const QImageReader& reader, const QSize& size)
 {
-    return pixelCount(size) <= pixelLimit && pixelCount(filledSize(reader)) <= pixelLimit;
+    return pixelCount(size) * bytesPerPixel(reader) <= readByteLimit && decodedBytes(reader, size) <= readByteLimit;
 }
 
 QSize ImageUtils::imageSize(const QImageReader& reader)
@@ -254,7 +292,7 @@ QPixmap ImageUtils::loadPixmap(const Path& path, QSize size)
     if (declared.isEmpty())
         return QPixmap();
     const QSize scaled = declared.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    if (!readsWithinLimit(reader, scaled))
+    if (pixelCount(scaled) * bytesPerPixel(reader) > shownByteLimit || decodedBytes(reader, scaled) > shownByteLimit)
         return QPixmap();
     reader.setScaledSize(scaled);
     const QImage image = reader.read();

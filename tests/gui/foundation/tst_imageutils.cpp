@@ -3,6 +3,7 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"
 #include "core/services/corepreferences.h"
+#include "gui/foundation/decodebudget.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
@@ -18,7 +19,9 @@
 #include <QPdfWriter>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 using OB::ImageUtils;
 using OB::Path;
@@ -173,29 +176,73 @@ private slots:
         QCOMPARE(temporaryEntries(), before);
     }
 
-    // The size limit of image reading is lifted for the viewer; previews keep
-    // a limit of their own and never decode what a header claims beyond it.
+    // Previews never decode what a header claims beyond their limit in
+    // bytes, pixels times the bytes of each: with the toolkit's own limit
+    // lifted, nothing else would stop them.
     void declaredSizeBeyondTheLimitIsRefused_data()
     {
         QTest::addColumn<QSize>("declared");
+        QTest::addColumn<int>("bitDepth");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("within") << QSize(3000, 1500) << QSize(96, 48);
-        QTest::newRow("thirty thousand square") << QSize(30000, 30000) << QSize();
+        QTest::newRow("within") << QSize(3000, 1500) << 8 << QSize(96, 48);
+        QTest::newRow("thirty thousand square") << QSize(30000, 30000) << 8 << QSize();
+        // 128 MB decoded.
+        QTest::newRow("16 bits, four thousand square") << QSize(4000, 4000) << 16 << QSize(96, 96);
+        // 512 MB decoded, from a file of half a megabyte.
+        QTest::newRow("16 bits, eight thousand square") << QSize(8000, 8000) << 16 << QSize();
     }
 
     void declaredSizeBeyondTheLimitIsRefused()
     {
         QFETCH(QSize, declared);
+        QFETCH(int, bitDepth);
         QFETCH(QSize, expected);
         const int previousLimit = QImageReader::allocationLimit();
         QImageReader::setAllocationLimit(0);
         const QString name = m_tree->path(QStringLiteral("%1.png").arg(QTest::currentDataTag()));
-        QVERIFY(m_tree->makeFile(QFileInfo(name).fileName(), blackPng(declared.width(), declared.height())));
+        QVERIFY(m_tree->makeFile(QFileInfo(name).fileName(),
+                                 blackPng(declared.width(), declared.height(), 3, bitDepth)));
         const QPixmap preview = previewOnPool(filePath(name), QSize(96, 96), 1.0);
         QImageReader::setAllocationLimit(previousLimit);
         QCOMPARE(preview.isNull(), expected.isEmpty());
         if (!expected.isEmpty())
             QCOMPARE(preview.size(), expected);
+    }
+
+    // The pool's previews share one budget of bytes: a decode waits for its
+    // share, and one that is no longer wanted gives up waiting.
+    void previewWaitsForItsShareOfTheBudget_data()
+    {
+        QTest::addColumn<bool>("budgetHeld");
+        QTest::newRow("budget free") << false;
+        QTest::newRow("budget held") << true;
+    }
+
+    void previewWaitsForItsShareOfTheBudget()
+    {
+        QFETCH(bool, budgetHeld);
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(m_tree->path(QStringLiteral("a.png"))));
+        const OB::PathInfo item(filePath(m_tree->path(QStringLiteral("a.png"))), 1, 1, 0x81A4);
+        std::optional<OB::DecodeBudget::Share> held;
+        if (budgetHeld)
+            held.emplace(OB::DecodeBudget::total, OB::ImageUtils::StopCheck());
+        QCOMPARE(OB::DecodeBudget::inUse(), budgetHeld ? OB::DecodeBudget::total : 0);
+        // Stopped before it starts: a free share is taken all the same.
+        std::atomic<bool> asked = false;
+        QPixmap preview;
+        QThreadPool::globalInstance()->start([&] {
+            preview = ImageUtils::loadImagePreview(item, QSize(60, 60), 1.0, [&asked] {
+                asked = true;
+                return true;
+            });
+        });
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(preview.isNull(), budgetHeld);
+        QCOMPARE(bool(asked), budgetHeld);
+        held.reset();
+        QCOMPARE(OB::DecodeBudget::inUse(), 0);
     }
 
     void unreadableFilesGiveNothing_data()
