@@ -11,19 +11,27 @@
 #include "gui/foundation/decodebudget.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QPdfDocument>
+#include <QProcess>
 
+#include <cstring>
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace OB {
 
 namespace {
+
+// How often a PDF preview under way asks whether to go on.
+constexpr int pdfPreviewSliceMs = 50;
 
 // The picture's own size when it fits, else the largest size of its shape
 // that fits; never empty.
@@ -88,25 +96,75 @@ QImage readImage(QFile& file, const QString& extension, const QSize& box, double
     return image;
 }
 
-QImage renderFirstPdfPage(QFile& file, const QSize& box)
+// The PDF preview program and its time limit; tests may set others.
+struct PdfPreviewProgram
 {
-    QPdfDocument document;
-    document.load(&file);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+    QString program;
+    int timeLimitMs = ImageUtils::pdfPreviewTimeLimitMs;
+};
+
+PdfPreviewProgram& pdfPreviewProgramOverride()
+{
+    static PdfPreviewProgram chosen;
+    return chosen;
+}
+
+// Kills the program and waits for it, so that nothing of it outlives the call.
+void endPreviewProgram(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished(-1);
+}
+
+// The first page, drawn by the PDF preview program in a process of its own
+// that reads the file opened here. It is stopped when nobody waits for the
+// picture any more or when it takes longer than the limit.
+QImage renderFirstPdfPage(QFile& file, const QSize& box, const ImageUtils::StopCheck& stopped)
+{
+    const QString program = ImageUtils::pdfPreviewProgram();
+    const QSize size = box.boundedTo(QSize(ImageUtils::largestPdfPreviewSide, ImageUtils::largestPdfPreviewSide));
+    if (program.isEmpty() || size.isEmpty())
         return QImage();
-    const QSizeF page = document.pagePointSize(0);
-    if (page.isEmpty())
+    const int fd = file.handle();
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    // After the channels are set up: the file is the program's input.
+    process.setChildProcessModifier([fd] {
+        ::dup2(fd, STDIN_FILENO);
+        ::lseek(STDIN_FILENO, 0, SEEK_SET);
+    });
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {QString::number(size.width()), QString::number(size.height())}, QIODevice::ReadOnly);
+    if (!process.waitForStarted()) {
+        Logger::warning(QStringLiteral("the PDF preview program %1 did not start").arg(program));
         return QImage();
-    // Drawn at the size asked for, larger or smaller than the page.
-    const QSize size = page.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-    const QImage rendered = document.render(0, size);
-    if (rendered.isNull())
-        return rendered;
-    QImage result(rendered.size(), QImage::Format_RGB32);
-    result.fill(Qt::white);
-    QPainter painter(&result);
-    painter.drawImage(0, 0, rendered);
-    return result;
+    }
+    const qint64 most = 2 * sizeof(qint32) + qint64(size.width()) * size.height() * 4;
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(pdfPreviewSliceMs) && process.state() != QProcess::NotRunning) {
+        if ((stopped && stopped()) || clock.elapsed() > pdfPreviewProgramOverride().timeLimitMs
+            || process.bytesAvailable() > most) {
+            endPreviewProgram(process);
+            return QImage();
+        }
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QImage();
+    const QByteArray output = process.readAllStandardOutput();
+    qint32 header[2] = {0, 0};
+    if (output.size() < qsizetype(sizeof(header)))
+        return QImage();
+    std::memcpy(header, output.constData(), sizeof(header));
+    const QSize drawn(header[0], header[1]);
+    if (drawn.isEmpty() || drawn.width() > size.width() || drawn.height() > size.height()
+        || output.size() != qsizetype(sizeof(header)) + qsizetype(drawn.width()) * drawn.height() * 4)
+        return QImage();
+    QImage picture(drawn, QImage::Format_RGB32);
+    const char* rows = output.constData() + sizeof(header);
+    for (int y = 0; y < drawn.height(); ++y)
+        std::memcpy(picture.scanLine(y), rows + qsizetype(y) * drawn.width() * 4, size_t(drawn.width()) * 4);
+    return picture;
 }
 
 // An extraction for a preview ends when nobody waits for it, and when the
@@ -144,7 +202,7 @@ QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr, const 
     if (!ImageUtils::openForReading(path, file))
         return QPixmap();
     const QString extension = path.fileExtension().toLower();
-    const QImage image = extension == QLatin1String("pdf") ? renderFirstPdfPage(file, size)
+    const QImage image = extension == QLatin1String("pdf") ? renderFirstPdfPage(file, size, stopped)
                                                            : readImage(file, extension, size, dpr, stopped);
     if (image.isNull())
         return QPixmap();
@@ -185,6 +243,20 @@ QPixmap ImageUtils::loadImagePreview(const PathInfo& item, const QSize& size, do
         return QPixmap();
     }
     return loadLocalPreview(extracted, size, devicePixelRatio, stopped);
+}
+
+QString ImageUtils::pdfPreviewProgram()
+{
+    const QString& chosen = pdfPreviewProgramOverride().program;
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/ombrix-pdf-preview");
+    return QFileInfo(beside).isExecutable() ? beside : QString();
+}
+
+void ImageUtils::setPdfPreviewProgram(const QString& program, int timeLimitMs)
+{
+    pdfPreviewProgramOverride() = {program, timeLimitMs};
 }
 
 bool ImageUtils::openForReading(const Path& path, QFile& file)

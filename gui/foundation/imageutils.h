@@ -71,6 +71,17 @@ public:
     static QPixmap loadImagePreview(const PathInfo& item, const QSize& size, double devicePixelRatio,
                                     const StopCheck& stopped = {});
 
+    // A PDF preview is drawn by a program of its own (the PDF library cannot
+    // be interrupted), which is stopped after this long.
+    static constexpr int pdfPreviewTimeLimitMs = 10000;
+    static constexpr int largestPdfPreviewSide = 4096;
+    // The PDF preview program beside the executable, or the one a test set;
+    // empty when there is none (PDF files then get no preview).
+    static QString pdfPreviewProgram();
+    // For tests: another program and time limit; empty: the one beside the
+    // executable again.
+    static void setPdfPreviewProgram(const QString& program, int timeLimitMs = pdfPreviewTimeLimitMs);
+
     // Opens the file for an image reader: through the name codec, so that names
     // with bytes that are not UTF-8 are found, and as a regular file only, so
     // that a FIFO named like a picture never blocks the reader.

@@ -9,6 +9,7 @@
 #include "guitestmain.h"
 #include "messagelog.h"
 #include "pngtesting.h"
+#include "testfiles.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
@@ -17,6 +18,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <atomic>
@@ -243,6 +245,48 @@ private slots:
         QCOMPARE(bool(asked), budgetHeld);
         held.reset();
         QCOMPARE(OB::DecodeBudget::inUse(), 0);
+    }
+
+    // PDF pages are drawn by a program of their own that reads the file as
+    // its input, and that is stopped, not waited for, when the preview is no
+    // longer wanted or takes longer than its limit.
+    void pdfPreviewProgramIsStopped_data()
+    {
+        QTest::addColumn<bool>("stoppedByCaller");
+        QTest::newRow("no longer wanted") << true;
+        QTest::newRow("past the time limit") << false;
+    }
+
+    void pdfPreviewProgramIsStopped()
+    {
+        QFETCH(bool, stoppedByCaller);
+        const QByteArray hostile("%PDF-1.4 a page that takes minutes");
+        QVERIFY(m_tree->makeFile(QStringLiteral("doc.pdf"), hostile));
+        const QString seen = m_tree->path(QStringLiteral("seen"));
+        const QString drawing = m_tree->path(QStringLiteral("drawing"));
+        const QString done = m_tree->path(QStringLiteral("done"));
+        // Five seconds of drawing, then an end of its own.
+        const QString fake = OB::Test::writeScript(m_tree->path(QStringLiteral("fake-pdf-preview")),
+            "cat > '" + seen.toUtf8() + "'\necho $$ > '" + drawing.toUtf8()
+                + "'\ni=0; while [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\ntouch '" + done.toUtf8() + "'\n");
+        ImageUtils::setPdfPreviewProgram(fake, stoppedByCaller ? OB::Test::waitTimeoutMs : 300);
+        const auto resetProgram = qScopeGuard([] { ImageUtils::setPdfPreviewProgram(QString()); });
+        const OB::PathInfo item(filePath(m_tree->path(QStringLiteral("doc.pdf"))), hostile.size(), 1, 0x81A4);
+        std::atomic<bool> stop = false;
+        std::atomic<bool> ended = false;
+        QPixmap preview;
+        QThreadPool::globalInstance()->start([&] {
+            preview = ImageUtils::loadImagePreview(item, QSize(60, 60), 1.0, [&stop] { return stop.load(); });
+            ended = true;
+        });
+        QTRY_VERIFY(QFile::exists(drawing));
+        if (stoppedByCaller)
+            stop = true;
+        QTRY_VERIFY(ended);
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(preview.isNull());
+        QVERIFY(!QFile::exists(done));
+        QCOMPARE(OB::Test::readFile(seen), hostile);
     }
 
     void unreadableFilesGiveNothing_data()
