@@ -133,7 +133,8 @@ QImage renderFirstPdfPage(QFile& file, const QSize& box, const ImageUtils::StopC
         ::dup2(fd, STDIN_FILENO);
         ::lseek(STDIN_FILENO, 0, SEEK_SET);
     });
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // What the PDF library complains of about a broken file is no news.
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, {QString::number(size.width()), QString::number(size.height())}, QIODevice::ReadOnly);
     if (!process.waitForStarted()) {
         Logger::warning(QStringLiteral("the PDF preview program %1 did not start").arg(program));
