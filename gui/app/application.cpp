@@ -15,6 +15,7 @@
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/iconprovider.h"
+#include "gui/foundation/imageutils.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/navigator.h"
@@ -102,7 +103,9 @@ QList<QAction*> matchingActions(const QList<QAction*>& actions, Qt::ShortcutCont
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setAttribute(Qt::AA_DontUseNativeDialogs);
-    QImageReader::setAllocationLimit(0);
+    // In megabytes: no reader of the process allocates more for one picture,
+    // whatever it was asked.
+    QImageReader::setAllocationLimit(int(ImageUtils::readByteLimit / (1024 * 1024)));
     QPalette palette = style()->standardPalette();
     palette.setBrush(QPalette::BrightText, QBrush(QColor(QStringLiteral("orange"))));
     setPalette(palette);
@@ -110,6 +113,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
+    // First: thumbnail loads use the icon provider, the archiver and this
+    // instance's temporary folder, whose lock goes next.
+    m_thumbnailProvider.reset();
     Services& shared = services();
     shared.uuid.clear();
     // Unlocking removes this instance's lock file.
@@ -126,8 +132,6 @@ Application::~Application()
     m_networkAccessManager.reset();
     m_pathButtonDragHandler.reset();
     m_iconProvider.reset();
-    // Waits for the queued thumbnail work.
-    m_thumbnailProvider.reset();
     ImageViewerPreferences::setInstance(nullptr);
     m_imageViewerPreferences.reset();
     // Writes the thumbnail-mode folders and the sorting file.

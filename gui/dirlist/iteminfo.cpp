@@ -145,10 +145,26 @@ ItemInfo::ItemInfo(const Path& path, const PathInfo& pathInfo, const DirContentI
             }
         }
     }
-    if (withPreview && Preferences::providesThumbnail(path)) {
-        preview = ThumbnailProvider::getThumbnailSync(
-            pathInfo, QSize(Preferences::thumbnailWidth(), Preferences::thumbnailHeight()), qApp->devicePixelRatio());
-    }
+    // Made on a thread of the thumbnail provider: the picture at hand now,
+    // the one asked for when it is ready (the tool tip waits for it).
+    if (withPreview && Preferences::providesThumbnail(path) && ThumbnailProvider::instance())
+        preview = fittedPreview(ThumbnailProvider::getThumbnailAsync(pathInfo, previewSize(), qApp->devicePixelRatio(),
+                                                                     QPixmap(), false));
+}
+
+QSize ItemInfo::previewSize()
+{
+    return QSize(Preferences::thumbnailWidth(), Preferences::thumbnailHeight());
+}
+
+QPixmap ItemInfo::fittedPreview(const QPixmap& picture)
+{
+    const QSize box = previewSize();
+    if (picture.isNull() || (picture.width() <= box.width() && picture.height() <= box.height()))
+        return picture;
+    QPixmap fitted = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(picture.devicePixelRatio());
+    return fitted;
 }
 
 ItemInfoEntries ItemInfo::getInfosForDrive(const Path& path)
