@@ -24,8 +24,9 @@ using ItemInfoEntries = QList<ItemInfoEntry>;
 
 // What the program tells about one item (file, folder, link, archive, item
 // inside an archive, UNC host or share), read once at construction. The
-// fields are plain text; toHtml() escapes them for tool tips. A value type for
-// the GUI thread.
+// fields are plain text, names and paths as they are shown (the link target
+// as it is); toHtml() escapes them for tool tips. A value type for the GUI
+// thread.
 class ItemInfo
 {
 public:
