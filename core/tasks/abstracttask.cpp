@@ -1,5 +1,6 @@
 #include "core/tasks/abstracttask.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 #include "core/services/reportthrottle.h"
 #include "core/services/taskbroadcast.h"
@@ -127,7 +128,7 @@ void AbstractTask::sendStatus()
         break;
     }
     case PendingMessage::CurrentItem:
-        m_info.message = m_currentItem.toNativePath();
+        m_info.message = FileNameCodec::displayText(m_currentItem.toNativePath());
         m_currentItem = Path();
         break;
     }

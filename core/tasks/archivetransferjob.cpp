@@ -1,5 +1,6 @@
 #include "core/tasks/archivetransferjob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
@@ -41,7 +42,7 @@ void ArchiveTransferJob::execute()
     if (m_infos.isEmpty())
         return;
     const QString message = m_isMove ? QObject::tr("Moving to archive %1") : QObject::tr("Copying to archive %1");
-    task()->setCurrentMessage(message.arg(m_targetArchive.name()));
+    task()->setCurrentMessage(message.arg(FileNameCodec::displayText(m_targetArchive.name())));
 
     const qint64 b = weight() / (m_isMove ? 5 : 4);
     const WeightRange extractRange(0, b);

@@ -1,5 +1,6 @@
 #include "core/tasks/extractitemsjob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/leftoverjournal.h"
 #include "core/paths/scopeditemdeleter.h"
@@ -76,7 +77,8 @@ void ExtractItemsJob::execute()
 {
     if (m_infos.isEmpty())
         return;
-    task()->setCurrentMessage(QObject::tr("Extracting from archive \"%1\"").arg(m_archiveFile.name()));
+    task()->setCurrentMessage(
+        QObject::tr("Extracting from archive \"%1\"").arg(FileNameCodec::displayText(m_archiveFile.name())));
 
     const TransferInfos actual = TransferUtils::getActualMoveTransferInfos(m_infos);
     const Paths sources = TransferUtils::getSources(actual);

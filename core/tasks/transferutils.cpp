@@ -1,5 +1,6 @@
 #include "core/tasks/transferutils.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
@@ -265,7 +266,7 @@ bool checkCompressSymlinks(AbstractTask* task, TransferInfos& infos)
             continue;
         if (FileSystem::linkTarget(info.source).startsWith(Path::separator())) {
             info.skip = true;
-            links.append(info.source.path.toNativePath());
+            links.append(FileNameCodec::displayText(info.source.path.toNativePath()));
         }
     }
     if (links.isEmpty())

@@ -1,5 +1,6 @@
 #include "gui/app/mainwindow.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/services/driveinfo.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
@@ -194,7 +195,7 @@ void MainWindow::updateWindowTitle()
                 folder = panel->currentDir();
         }
     }
-    const QString text = folder.toNativePath();
+    const QString text = FileNameCodec::displayText(folder.toNativePath());
     if (!text.isEmpty())
         title += QStringLiteral(" - ") + text;
     setWindowTitle(title);

@@ -1,5 +1,6 @@
 #include "gui/app/workspace.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/logger.h"
 #include "core/services/history.h"
 #include "core/services/listmerge.h"
@@ -320,7 +321,7 @@ void Workspace::updateTabButton(int index)
         return;
     TabButton* button = m_tabButtons.at(index);
     const bool active = index == m_activeTabIndex;
-    const QString folder = button->path().toFormattedPath();
+    const QString folder = FileNameCodec::displayText(button->path().toFormattedPath());
     button->setToolTip(active ? tr("Active tab") + QLatin1Char('\n') + folder : folder);
     button->setDefault(active);
 }

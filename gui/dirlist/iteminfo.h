@@ -24,9 +24,10 @@ using ItemInfoEntries = QList<ItemInfoEntry>;
 
 // What the program tells about one item (file, folder, link, archive, item
 // inside an archive, UNC host or share), read once at construction. The
-// fields are plain text; toHtml() escapes them for tool tips. A value type for
-// the GUI thread. A preview asked for is the thumbnail provider's picture at
-// hand; the provider makes it on its own threads and tells when it is ready.
+// fields are plain text, names and paths as they are shown (the link target
+// as it is); toHtml() escapes them for tool tips. A value type for the GUI
+// thread. A preview asked for is the thumbnail provider's picture at hand;
+// the provider makes it on its own threads and tells when it is ready.
 class ItemInfo
 {
 public:

@@ -123,7 +123,8 @@ bool isOriginOf(const FileSystem::Stamp& now, const FileSystem::Stamp& origin);
 
 QString fileDetail(const Path& file)
 {
-    return QStringLiteral("\n\n") + QCoreApplication::translate("QObject", "File: %1").arg(file.toFormattedPath());
+    return QStringLiteral("\n\n")
+        + QCoreApplication::translate("QObject", "File: %1").arg(FileNameCodec::displayText(file.toFormattedPath()));
 }
 
 // The path of the archive's real file: links followed, also those to its
