@@ -289,13 +289,13 @@ private slots:
         QFETCH(bool, isMove);
         QFETCH(bool, killed);
         if (qEnvironmentVariableIsSet(privateRootVariable)) {
-            // The child run: names its instance's folder, then runs the job
+            // The child run: names its run's folder, then runs the job
             // until it is killed.
             const QString root = qEnvironmentVariable(privateRootVariable);
             QFile instance(root + QStringLiteral("/instance"));
             if (!instance.open(QIODevice::WriteOnly))
                 std::_Exit(4);
-            instance.write(CorePreferences::temporaryDir().toString().toUtf8());
+            instance.write(CorePreferences::runDir().toString().toUtf8());
             instance.close();
             CoreObjects::archiveManager()->setPassword(Path::fromString(root + QStringLiteral("/from.7z"), false),
                                                        PasswordMasking::obfuscatePassword(memberPassword.toUtf8()));
