@@ -86,6 +86,18 @@ class FindTextInFilesWindowTest : public OB::Test::TreeGuiTest
             60000);
     }
 
+    // Replaces and answers the box that lists the files left as they were:
+    // its text, or why no box came.
+    static QString replaceAndReadLeftFiles(FindTextInFilesWindow& window)
+    {
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        textWindowField<OB::PushButton>(window, "replace")->click();
+        if (!answerer.waitUntilDone())
+            return answerer.failures().join('\n');
+        return answerer.seen().value(0).text;
+    }
+
     void makeFiles()
     {
         QVERIFY(m_tree->makeFile(QStringLiteral("a.txt"), "one two one\n"));
@@ -210,12 +222,9 @@ private slots:
         textWindowField<OB::EditableComboBox>(*window, "text")->setEditText(QStringLiteral("two"));
         textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("2"));
         {
-            ModalAnswerer answerer;
-            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
-            textWindowField<OB::PushButton>(*window, "replace")->click();
-            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-            QVERIFY(answerer.seen().value(0).text.startsWith(
-                QStringLiteral("The text could not be replaced in 1 file(s):")));
+            const QString listed = replaceAndReadLeftFiles(*window);
+            QVERIFY2(listed.startsWith(QStringLiteral("The text could not be replaced in 1 file(s):")),
+                     qPrintable(listed));
         }
         QCOMPARE(m_tree->read(QStringLiteral("a.txt")), QByteArray("1 2 1\n"));
         QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
@@ -247,11 +256,7 @@ private slots:
         QCOMPARE(rows(*window), QStringList{QStringLiteral("cut.txt|1")});
         textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("1"));
         {
-            ModalAnswerer answerer;
-            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
-            textWindowField<OB::PushButton>(*window, "replace")->click();
-            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-            const QString listed = answerer.seen().value(0).text;
+            const QString listed = replaceAndReadLeftFiles(*window);
             QVERIFY2(listed.startsWith(QStringLiteral("The text could not be replaced in 1 file(s):")),
                      qPrintable(listed));
             QVERIFY2(listed.contains(m_tree->path(QStringLiteral("cut.txt"))), qPrintable(listed));
@@ -380,11 +385,7 @@ private slots:
         QCOMPARE(rows(*window), QStringList{QStringLiteral("nuls.txt|1")});
         textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("Z"));
         {
-            ModalAnswerer answerer;
-            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
-            textWindowField<OB::PushButton>(*window, "replace")->click();
-            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
-            const QString listed = answerer.seen().value(0).text;
+            const QString listed = replaceAndReadLeftFiles(*window);
             QVERIFY2(listed.startsWith(QStringLiteral("The text could not be replaced in 1 file(s):")),
                      qPrintable(listed));
             QVERIFY2(listed.contains(m_tree->path(QStringLiteral("nuls.txt")) + QStringLiteral("\n    ") + reason),
