@@ -230,6 +230,8 @@ public:
         int m_fd = -1;
         // The folder's file system makes no unnamed files.
         bool m_unnamedRefused = false;
+        // The system names an unnamed file only through /proc.
+        bool m_namedThroughProc = false;
         // The LeftoverJournal's pattern of temporary names for the folder;
         // empty until a copy needs one.
         QString m_pattern;
