@@ -65,6 +65,14 @@ function(ob_link_archiver folder)
     file(CREATE_LINK ${OB_ARCHIVER_PROGRAM} ${folder}/7z SYMBOLIC)
 endfunction()
 
+# A link to the PDF preview program in `folder`, for executables built there
+# that find it beside themselves; `target` is built after it.
+function(ob_link_pdf_preview folder target)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${OB_PDF_PREVIEW_PROGRAM} ${folder}/ombrix-pdf-preview SYMBOLIC)
+    add_dependencies(${target} ombrix-pdf-preview)
+endfunction()
+
 # Installs the "7z" link beside an installed executable.
 function(ob_install_archiver_link destination)
     if(OB_ARCHIVER_PROGRAM)

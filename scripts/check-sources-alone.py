@@ -18,8 +18,10 @@ With --record FILE, a source is compiled only when FILE does not already hold
 the key of what it compiled alone from: the source, every file of the
 project that its batch read (the build's dependency record), the precompiled
 header's list and the command, with the folders of the checkout and of the
-build left out, so that a key made in one checkout holds in another. --update
-writes FILE anew with the key of every source that compiles alone.
+build left out, so that a key made in one checkout holds in another, and the
+versions of the compiler and of Qt, whose headers are not hashed: a new
+release that no longer brings in a header another one did makes every key new.
+--update writes FILE anew with the key of every source that compiles alone.
 """
 
 import argparse
@@ -87,6 +89,25 @@ def batch_dependencies(build):
     return dependencies
 
 
+QT_VERSION = re.compile(r'^#\s*define\s+QT_VERSION_STR\s+"([^"]*)"', re.MULTILINE)
+INCLUDE_FLAGS = ("-isystem", "-I", "-iquote", "-idirafter")
+
+
+def include_folders(arguments):
+    """The include folders a command names, in its order."""
+    folders = []
+    for i, argument in enumerate(arguments):
+        for flag in INCLUDE_FLAGS:
+            if argument == flag:
+                if i + 1 < len(arguments):
+                    folders.append(arguments[i + 1])
+                break
+            if argument.startswith(flag):
+                folders.append(argument[len(flag):])
+                break
+    return folders
+
+
 class Keys:
     """What a source compiles alone from, as one hash that no folder name enters."""
 
@@ -94,6 +115,40 @@ class Keys:
         self.places = sorted({os.path.realpath(build): "<build>", build: "<build>",
                               os.path.realpath(top): "<top>", top: "<top>"}.items(), key=lambda p: -len(p[0]))
         self.contents = {}
+        self.compilers = {}
+        self.qt_versions = {}
+
+    def compiler_version(self, compiler):
+        """The compiler's own words for its version, its standard library's with it."""
+        if compiler not in self.compilers:
+            try:
+                run = subprocess.run([compiler, "--version"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True, errors="replace", check=False)
+                lines = run.stdout.splitlines()
+                self.compilers[compiler] = lines[0].strip() if run.returncode == 0 and lines else "unknown"
+            except OSError:
+                self.compilers[compiler] = "unknown"
+        return self.compilers[compiler]
+
+    def qt_version(self, arguments):
+        """QT_VERSION_STR of the first QtCore the command's include folders hold."""
+        folders = tuple(include_folders(arguments))
+        if folders not in self.qt_versions:
+            version = "none"
+            for folder in folders:
+                for candidate in (os.path.join(folder, "QtCore", "qconfig.h"), os.path.join(folder, "qconfig.h")):
+                    try:
+                        with open(candidate, encoding="utf-8", errors="replace") as f:
+                            found = QT_VERSION.search(f.read())
+                    except OSError:
+                        continue
+                    if found:
+                        version = found.group(1)
+                        break
+                if version != "none":
+                    break
+            self.qt_versions[folders] = version
+        return self.qt_versions[folders]
 
     def neutral(self, text):
         for folder, name in self.places:
@@ -114,6 +169,10 @@ class Keys:
 
     def key(self, source, arguments, dependencies):
         digest = hashlib.sha256()
+        # The compiler's path alone does not change with its release, nor do
+        # Qt's folders: their headers are not hashed below.
+        digest.update(f"compiler {self.compiler_version(arguments[0])}\n".encode())
+        digest.update(f"Qt {self.qt_version(arguments)}\n".encode())
         for argument in arguments[1:]:
             digest.update(self.neutral(argument).encode() + b"\0")
         included = [argument for i, argument in enumerate(arguments) if i and arguments[i - 1] == "-include"]

@@ -56,6 +56,18 @@ void appendUtf8(QByteArray& out, char32_t c)
     }
 }
 
+// Valid UTF-8 as the toolkit reads it, except that the toolkit drops a byte
+// order mark at the start, which would make the name another one.
+void appendValid(QString& text, const char* bytes, qsizetype size)
+{
+    while (size >= 3 && bytes[0] == '\xef' && bytes[1] == '\xbb' && bytes[2] == '\xbf') {
+        text.append(QChar(0xFEFF));
+        bytes += 3;
+        size -= 3;
+    }
+    text.append(QString::fromUtf8(bytes, size));
+}
+
 bool isAscii(const char* bytes, qsizetype size)
 {
     for (qsizetype i = 0; i < size; ++i) {
@@ -83,11 +95,11 @@ QString FileNameCodec::decode(const char* bytes, qsizetype size)
             i += length;
             continue;
         }
-        text.append(QString::fromUtf8(bytes + run, i - run));
+        appendValid(text, bytes + run, i - run);
         text.append(QChar(char16_t(rawByteBase + s[i])));
         run = ++i;
     }
-    text.append(QString::fromUtf8(bytes + run, size - run));
+    appendValid(text, bytes + run, size - run);
     return text;
 }
 
@@ -136,7 +148,7 @@ bool FileNameCodec::hasRawBytes(QStringView text)
     return false;
 }
 
-QString FileNameCodec::displayText(QString text)
+QString FileNameCodec::validText(QString text)
 {
     if (!hasRawBytes(text))
         return text;
@@ -148,6 +160,95 @@ QString FileNameCodec::displayText(QString text)
             text[i] = QChar::ReplacementCharacter;
     }
     return text;
+}
+
+namespace {
+
+constexpr char16_t markOpen = 0x27E8;
+constexpr char16_t markClose = 0x27E9;
+
+enum class Shown { Plain, Hidden, RawByte, Bracket };
+
+// How the code point at `i` is shown; `length` is set to its UTF-16 units.
+Shown classify(QStringView text, qsizetype i, char32_t& code, int& length)
+{
+    const char16_t c = text.at(i).unicode();
+    length = 1;
+    code = c;
+    if (c >= 0x20 && c < 0x7F)
+        return Shown::Plain;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+        code = QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
+        length = 2;
+    } else if (QChar::isSurrogate(c)) {
+        return isRawByte(c) ? Shown::RawByte : Shown::Hidden;
+    }
+    if (code == markOpen)
+        return Shown::Bracket;
+    switch (QChar::category(code)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return Shown::Hidden;
+    default:
+        return Shown::Plain;
+    }
+}
+
+bool isPlainAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+}
+
+QString FileNameCodec::displayText(const QString& text)
+{
+    if (isPlainAscii(text))
+        return text;
+    QString shown;
+    shown.reserve(text.size() + 16);
+    char32_t code = 0;
+    int length = 1;
+    for (qsizetype i = 0; i < text.size(); i += length) {
+        const Shown kind = classify(text, i, code, length);
+        if (kind == Shown::Plain) {
+            shown.append(QStringView(text).mid(i, length));
+            continue;
+        }
+        const bool byte = kind == Shown::RawByte;
+        const QString digits = QString::number(uint(byte ? code - rawByteBase : code), 16).toUpper();
+        shown.append(QChar(markOpen));
+        shown.append(byte ? QLatin1String("0x") : QLatin1String("U+"));
+        shown.append(byte ? digits : digits.rightJustified(4, QLatin1Char('0')));
+        shown.append(QChar(markClose));
+    }
+    return shown;
+}
+
+bool FileNameCodec::hasHiddenCharacters(QStringView text)
+{
+    if (isPlainAscii(text))
+        return false;
+    char32_t code = 0;
+    int length = 1;
+    for (qsizetype i = 0; i < text.size(); i += length) {
+        if (classify(text, i, code, length) == Shown::Hidden)
+            return true;
+    }
+    return false;
+}
+
+QUrl FileNameCodec::fileUrl(const QString& path)
+{
+    if (!hasRawBytes(path))
+        return QUrl::fromLocalFile(path);
+    return QUrl::fromEncoded("file://" + encode(path).toPercentEncoding("/"), QUrl::StrictMode);
 }
 
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 
 namespace OB {
 
@@ -24,8 +25,29 @@ public:
     static QByteArray encode(QStringView text);
     // The text holds bytes that are not UTF-8, which only encode() gives back.
     static bool hasRawBytes(QStringView text);
-    // The text for showing: every byte that is not UTF-8 as a replacement character.
-    static QString displayText(QString text);
+    // The text as valid text, for matching what the user types and for handing
+    // to other programs as text: every byte that is not UTF-8 as a
+    // replacement character.
+    static QString validText(QString text);
+
+    // A name or path as it is shown, wherever it is drawn or quoted. What the
+    // eye would not see, or would take for something else, is written as a
+    // mark: a control (a line feed would look like a blank or break the
+    // line), a format character (a right-to-left override U+202E makes
+    // "invoice_" U+202E "fdp.sh" read "invoice_hs.pdf"), a line or paragraph
+    // separator or a lone surrogate as its code point, "⟨U+202E⟩"; a byte that
+    // is not UTF-8 as "⟨0xFF⟩". The marks' opening bracket is itself marked,
+    // so two different names never show alike. Only for showing: the item is
+    // acted on by its real name.
+    static QString displayText(const QString& text);
+    // The text holds a character that displayText() shows as a mark, other
+    // than a byte that is not UTF-8 or the marks' own bracket: one that hides
+    // or disguises what the name says.
+    static bool hasHiddenCharacters(QStringView text);
+    // A local file URL that names exactly these bytes: those that are not
+    // UTF-8 are percent-encoded as they are, not as the UTF-8 of the
+    // characters that stand for them.
+    static QUrl fileUrl(const QString& path);
 };
 
 }

@@ -4,7 +4,9 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/leftoverjournal.h"
 #include "core/paths/logger.h"
+#include "core/paths/sha256.h"
 #include "core/paths/texts.h"
+#include "core/paths/treewalk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -352,6 +355,24 @@ void beforeTaking(const Path& candidate)
 {
     if (uniqueNameHooks().beforeTaking)
         uniqueNameHooks().beforeTaking(candidate);
+}
+
+struct ReplaceHooks
+{
+    bool swap = true;
+    FileSystem::ReplaceHook hook;
+};
+
+ReplaceHooks& replaceHooks()
+{
+    static ReplaceHooks hooks;
+    return hooks;
+}
+
+void replaceStep(FileSystem::ReplaceStep step, const Path& oldItem)
+{
+    if (replaceHooks().hook)
+        replaceHooks().hook(step, oldItem);
 }
 
 QString withNumberMark(QString pattern)
@@ -1161,6 +1182,43 @@ qint64 FileSystem::timestamp(const QString& path)
     return pathStats(path).second;
 }
 
+QByteArray FileSystem::treeStamp(const QString& folder)
+{
+    const PathInfo top = getPathInfo(Path::fromString(folder, true));
+    if (!top.isRealDir())
+        return QByteArray();
+    Sha256 digest;
+    TreeWalk walk;
+    // Another volume mounted inside is no part of the tree: a replacement
+    // never deletes it.
+    walk.entering = [](const PathInfo& dir, int depth) {
+        return depth > 0 && isMountPoint(dir.path.toString()) ? TreeWalk::Visit::Skip : TreeWalk::Visit::Enter;
+    };
+    // A folder that cannot be listed now and could before, or the reverse.
+    walk.entered = [&digest](const PathInfo&, int, ErrorCode listing) {
+        const qint32 code = qint32(listing);
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(&code), sizeof code));
+        return true;
+    };
+    walk.stampedItem = [&digest](const PathInfo& item, const Stamp& stamp, int) {
+        const qint64 fields[] = {qint64(stamp.type),         stamp.size,
+                                 stamp.modifiedSeconds,      stamp.modifiedNanoseconds,
+                                 stamp.changedSeconds,       stamp.changedNanoseconds,
+                                 qint64(stamp.identity.device), qint64(stamp.identity.inode)};
+        digest.addData(enc(item.path.toString()));
+        digest.addData(QByteArrayView("", 1));
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(fields), sizeof fields));
+        return true;
+    };
+    // The same items in the same order, however the folders list them.
+    walk.order = [](PathInfos& items) {
+        std::sort(items.begin(), items.end(),
+                  [](const PathInfo& a, const PathInfo& b) { return a.path.name() < b.path.name(); });
+    };
+    walk.walk(top);
+    return digest.result();
+}
+
 bool FileSystem::isDirEmpty(const QString& path)
 {
     DIR* d = ::opendir(enc(path).constData());
@@ -1614,7 +1672,6 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
     const Path parent = target.parent();
     if (!makeDir(parent.toString()))
         return false;
-    const QByteArray targetText = enc(target.toString());
     if (!exists(target.toString()))
         return moveItem(source, target);
     if (!overwrite)
@@ -1626,35 +1683,79 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
         return false;
     }
 
-    // Set the old item aside rather than deleting it: if the move fails for
-    // another reason (other drive, no permission), it goes back.
+    // The old item goes aside under a name of this run and is deleted only
+    // once the source took its place. Both are in the journal until then.
     QRandomGenerator& random = *QRandomGenerator::global();
-    const Path aside = parent.child(drawFreeName(parent, QStringLiteral(".ombrix-replaced-{}"), random), target.isDir());
-    const QByteArray asideText = enc(aside.toString());
-    if (!renameNoReplace(targetText, asideText))
-        return false;
-    if (!moveItem(source, target)) {
-        if (!renameNoReplace(asideText, targetText))
-            Logger::warning(QStringLiteral("Cannot restore %1 from %2").arg(target.toString(), aside.toString()));
-        return false;
+    const Path aside = parent.child(
+        drawFreeName(parent, LeftoverJournal::runPattern(QStringLiteral(".ombrix-replaced-")), random), target.isDir());
+    LeftoverJournal::Entry record = LeftoverJournal::recordReplacement(target, source, aside);
+    const QByteArray targetText = withoutTrailingSlashes(enc(target.toString()));
+    const QByteArray sourceText = withoutTrailingSlashes(enc(source.toString()));
+    const QByteArray asideText = withoutTrailingSlashes(enc(aside.toString()));
+    QByteArray oldText = asideText;
+    if (replaceHooks().swap
+        && ::renameat2(AT_FDCWD, sourceText.constData(), AT_FDCWD, targetText.constData(), RENAME_EXCHANGE) == 0) {
+        // Swapped: the old item has the source's name, and goes beside the
+        // target; where it cannot, it is deleted from there.
+        replaceStep(ReplaceStep::BetweenRenames, source);
+        if (!renameNoReplace(sourceText, asideText))
+            oldText = sourceText;
+    } else {
+        // Where the file system cannot swap two names, the target's name
+        // stands empty for a moment; anything else refuses the move as the
+        // renames would.
+        if (replaceHooks().swap && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        if (!renameNoReplace(targetText, asideText))
+            return false;
+        replaceStep(ReplaceStep::BetweenRenames, aside);
+        if (!moveItem(source, target)) {
+            const int error = errno;
+            if (!renameNoReplace(asideText, targetText)) {
+                Logger::warning(QStringLiteral("Cannot restore %1 from %2").arg(target.toString(), aside.toString()));
+                // The journal names it at the next start.
+                record.keep();
+            }
+            errno = error;
+            return false;
+        }
     }
-    if (!forceDeletePath(aside.toString()))
-        Logger::warning(QStringLiteral("Cannot delete the replaced item %1").arg(aside.toString()));
+    const QString old = FileNameCodec::decode(oldText);
+    replaceStep(ReplaceStep::Deleting, Path::fromString(old, target.isDir()));
+    if (!forceDeletePath(old))
+        Logger::warning(QStringLiteral("Cannot delete the replaced item %1").arg(old));
     return true;
 }
 
 // --- Deleting ----------------------------------------------------------------
 
-bool FileSystem::removeFile(const Path& path)
+namespace {
+
+// The outcome of one removal call: done, or gone all the same; else its error.
+bool removedOrGone(const QByteArray& path, bool removed, int* error)
 {
-    const QByteArray text = enc(path.toString());
-    return ::unlink(text.constData()) == 0 || presenceOf(text) == Presence::Absent;
+    if (removed)
+        return true;
+    const int failure = errno;
+    if (presenceOf(path) == FileSystem::Presence::Absent)
+        return true;
+    if (error)
+        *error = failure;
+    return false;
 }
 
-bool FileSystem::removeDir(const Path& path)
+}
+
+bool FileSystem::removeFile(const Path& path, int* error)
 {
     const QByteArray text = enc(path.toString());
-    return ::rmdir(text.constData()) == 0 || presenceOf(text) == Presence::Absent;
+    return removedOrGone(text, ::unlink(text.constData()) == 0, error);
+}
+
+bool FileSystem::removeDir(const Path& path, int* error)
+{
+    const QByteArray text = enc(path.toString());
+    return removedOrGone(text, ::rmdir(text.constData()) == 0, error);
 }
 
 bool FileSystem::forceDeleteFile(const QString& path)
@@ -1935,6 +2036,11 @@ void FileSystem::setUniqueNameHooks(NumberDraw draw, BeforeTaking beforeTaking)
 void FileSystem::setPartialFileHooks(bool refuseUnnamed, PartialMade made)
 {
     partialFileHooks() = PartialFileHooks{refuseUnnamed, std::move(made)};
+}
+
+void FileSystem::setReplaceHooks(bool swap, ReplaceHook hook)
+{
+    replaceHooks() = ReplaceHooks{swap, std::move(hook)};
 }
 
 bool FileSystem::setLastModified(const Path& path, const QDateTime& time)

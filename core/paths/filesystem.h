@@ -159,6 +159,13 @@ public:
     static bool isInsideViews(const QString& item, const QList<Identity>& views);
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
+    // What tells whether the items below a folder are still as they were
+    // looked at: a digest of the path and stamp of every item below it, links
+    // not followed and other volumes mounted inside not entered. Any item
+    // added, removed, renamed or changed (its change time is enough: an edit
+    // in place or through another name of the file) gives another digest.
+    // Empty for anything but a real folder.
+    static QByteArray treeStamp(const QString& folder);
     static bool isValidName(const QString& name);
     // The system's words for why a call failed (an errno value), as a
     // sentence to follow a message: "File name too long.".
@@ -267,10 +274,14 @@ public:
     // false, with errno telling why, when the system refuses it.
     static bool replaceItem(const Path& source, const Path& target);
     // Moves the source into place, making the target's folder when missing.
-    // An item already at the target is replaced when `overwrite` is set: it is
-    // set aside first and deleted only once the source took its place; when the
-    // move fails, it is put back. A folder with another volume mounted on it or
-    // inside it is never replaced (EBUSY).
+    // An item already at the target is replaced when `overwrite` is set: the
+    // two swap names in one step where the file system can, so that the name
+    // never stands empty; elsewhere the old item is set aside first and put
+    // back when the move fails. It is deleted only once the source took its
+    // place. While it is set aside, the leftover journal holds both items, so
+    // that the start after an abrupt end removes it once its replacement is in
+    // place and names it where it is still the only copy. A folder with
+    // another volume mounted on it or inside it is never replaced (EBUSY).
     static bool forceMoveItem(const Path& source, const Path& target, bool overwrite = true);
 
     // --- The trash -----------------------------------------------------------
@@ -287,9 +298,10 @@ public:
 
     // --- Deleting ----------------------------------------------------------
     // True when the item is gone afterwards, also when it was never there;
-    // false when that cannot be told.
-    static bool removeFile(const Path& path);
-    static bool removeDir(const Path& path);                    // an empty folder
+    // false when that cannot be told. On failure `error` takes the system's
+    // error number of the try, for the reason to tell.
+    static bool removeFile(const Path& path, int* error = nullptr);
+    static bool removeDir(const Path& path, int* error = nullptr);  // an empty folder
     static bool forceDeleteFile(const QString& path);
     static bool forceDeleteDir(const QString& path);            // with all content
     // A file or link (also one to a folder) is removed, a folder with all its
@@ -417,6 +429,20 @@ public:
     // false and an empty function restore the normal course.
     using PartialMade = std::function<void(const Path& target)>;
     static void setPartialFileHooks(bool refuseUnnamed, PartialMade made);
+
+    // --- For tests: the steps of a replacement -------------------------------
+    enum class ReplaceStep {
+        // The old item has left the target's name, which the new one holds
+        // already (a swap) or not yet.
+        BetweenRenames,
+        // The old item is set aside and about to be deleted.
+        Deleting,
+    };
+    using ReplaceHook = std::function<void(ReplaceStep step, const Path& oldItem)>;
+    // `swap` false makes forceMoveItem take the way of file systems that
+    // cannot swap two names; `hook` is called at each step. Set them while no
+    // item is replaced; true and an empty function restore the normal course.
+    static void setReplaceHooks(bool swap, ReplaceHook hook);
 };
 
 }

@@ -1,5 +1,6 @@
 #include "core/paths/leftoverjournal.h"
 
+#include "core/paths/dirlock.h"
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
@@ -25,8 +26,10 @@ namespace {
 
 QMutex journalProviderMutex;
 LeftoverJournal::DirProvider journalProvider;
-// The folders recorded for file patterns with the provider now set.
-QSet<QPair<quint64, quint64>> patternFolders;
+// The folders recorded for file patterns with the provider now set, by
+// identity and path together: a file system gives a deleted folder's inode to
+// the next one made, which is another folder for the journal.
+QSet<QPair<FileSystem::Identity, QString>> patternFolders;
 
 // This run's mark in the names of its temporary files: another run, dead or
 // alive, draws another.
@@ -65,15 +68,34 @@ QString journalDir(bool* kept)
     return FileSystem::makeDir(dir.toString()) ? dir.toString() : QString();
 }
 
+QByteArray identityText(const FileSystem::Identity& id)
+{
+    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
+}
+
 // "<device> <inode>\n" and the item's path as the system spells it; a null
 // identity while the item is not made yet. A folder of a file pattern has
 // the files' common start after its identity.
 QByteArray recordContent(const QString& item, const FileSystem::Identity& id, const QString& prefix = QString())
 {
-    QByteArray content = QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
+    QByteArray content = identityText(id);
     if (!prefix.isEmpty())
         content += ' ' + FileNameCodec::encode(prefix);
     return content + '\n' + FileNameCodec::encode(item);
+}
+
+const QByteArray replacementWord = "replace";
+
+// "replace <old device> <old inode> <new device> <new inode>\n" and the
+// paths of the target, the replacing item and the aside name, each ended by
+// a null byte, which no path holds.
+QByteArray replacementContent(const Path& target, const FileSystem::Identity& oldId, const Path& replacing,
+                              const FileSystem::Identity& newId, const Path& aside)
+{
+    QByteArray content = replacementWord + ' ' + identityText(oldId) + ' ' + identityText(newId) + '\n';
+    for (const Path& path : {target, replacing, aside})
+        content += FileNameCodec::encode(path.toString()) + '\0';
+    return content;
 }
 
 // Writes a new record under a free name in the journal; its path, or empty.
@@ -118,7 +140,47 @@ void removeFilesOfPattern(const Path& folder, const QString& prefix, LeftoverJou
     }
 }
 
-bool readRecord(const QString& path, QString* item, FileSystem::Identity* id, QString* prefix)
+// One record as read back.
+struct JournalRecord
+{
+    enum class Kind { Item, Pattern, Replacement };
+    Kind kind = Kind::Item;
+    // The item; for a pattern its folder, for a replacement the target.
+    QString item;
+    // Its identity; for a replacement, the old item's.
+    FileSystem::Identity id;
+    QString prefix;
+    // Of a replacement.
+    QString replacing;
+    QString aside;
+    FileSystem::Identity newId;
+};
+
+bool readIdentity(const QByteArray& device, const QByteArray& inode, FileSystem::Identity* id)
+{
+    bool deviceOk = false;
+    bool inodeOk = false;
+    id->device = device.toULongLong(&deviceOk);
+    id->inode = inode.toULongLong(&inodeOk);
+    return deviceOk && inodeOk;
+}
+
+bool readReplacement(const QList<QByteArray>& numbers, const QByteArray& paths, JournalRecord* record)
+{
+    const QList<QByteArray> parts = paths.split('\0');
+    // Three paths, each ended by a null byte: a record cut short is no record.
+    if (numbers.size() != 5 || parts.size() != 4 || !parts.at(3).isEmpty())
+        return false;
+    record->kind = JournalRecord::Kind::Replacement;
+    record->item = FileNameCodec::decode(parts.at(0));
+    record->replacing = FileNameCodec::decode(parts.at(1));
+    record->aside = FileNameCodec::decode(parts.at(2));
+    return readIdentity(numbers[1], numbers[2], &record->id) && readIdentity(numbers[3], numbers[4], &record->newId)
+        && !record->id.isNull() && !record->newId.isNull() && !record->item.isEmpty()
+        && !record->replacing.isEmpty() && !record->aside.isEmpty();
+}
+
+bool readRecord(const QString& path, JournalRecord* record)
 {
     struct stat st;
     FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(path), &st);
@@ -131,17 +193,35 @@ bool readRecord(const QString& path, QString* item, FileSystem::Identity* id, QS
     if (lineEnd < 0)
         return false;
     const QList<QByteArray> numbers = content.left(lineEnd).split(' ');
+    if (numbers.first() == replacementWord)
+        return readReplacement(numbers, content.mid(lineEnd + 1), record);
     if (numbers.size() != 2 && numbers.size() != 3)
         return false;
-    *prefix = numbers.size() == 3 ? FileNameCodec::decode(numbers[2]) : QString();
-    if (numbers.size() == 3 && !isFilePrefix(*prefix))
+    record->prefix = numbers.size() == 3 ? FileNameCodec::decode(numbers[2]) : QString();
+    if (numbers.size() == 3 && !isFilePrefix(record->prefix))
         return false;
-    bool deviceOk = false;
-    bool inodeOk = false;
-    id->device = numbers[0].toULongLong(&deviceOk);
-    id->inode = numbers[1].toULongLong(&inodeOk);
-    *item = FileNameCodec::decode(content.mid(lineEnd + 1));
-    return deviceOk && inodeOk && !item->isEmpty();
+    record->kind = numbers.size() == 3 ? JournalRecord::Kind::Pattern : JournalRecord::Kind::Item;
+    record->item = FileNameCodec::decode(content.mid(lineEnd + 1));
+    return readIdentity(numbers[0], numbers[1], &record->id) && !record->item.isEmpty();
+}
+
+// A replacement that did not end: the old item goes once the new one has
+// the target's name, wherever of its two names it is; until then it is the
+// only copy and is named. Nothing else is touched: the replacing item is the
+// user's, or a temporary one with a record of its own.
+void settleReplacement(const JournalRecord& record, LeftoverJournal::Outcome& outcome)
+{
+    if (FileSystem::identity(record.item) == record.newId) {
+        for (const QString& old : {record.replacing, record.aside}) {
+            if (FileSystem::identity(old) == record.id)
+                noteLeftover(old, FileSystem::forceDeletePath(old), outcome);
+        }
+        return;
+    }
+    if (FileSystem::identity(record.aside) == record.id) {
+        qWarning() << "an ended instance left a replaced item aside" << record.aside << "for" << record.item;
+        outcome.left << record.aside;
+    }
 }
 
 }
@@ -178,7 +258,7 @@ QString LeftoverJournal::filePattern(const Path& folder, const QString& stem)
     if (id.isNull())
         return plain;
     const QString prefix = stem + runMark() + QLatin1Char('-');
-    const QPair<quint64, quint64> key(id.device, id.inode);
+    const QPair<FileSystem::Identity, QString> key(id, folder.toString());
     {
         QMutexLocker locker(&journalProviderMutex);
         if (!journalProvider)
@@ -196,6 +276,28 @@ QString LeftoverJournal::filePattern(const Path& folder, const QString& stem)
     QMutexLocker locker(&journalProviderMutex);
     patternFolders.insert(key);
     return prefix + QStringLiteral("{}");
+}
+
+QString LeftoverJournal::runPattern(const QString& stem)
+{
+    return stem + runMark() + QStringLiteral("-{}");
+}
+
+LeftoverJournal::Entry LeftoverJournal::recordReplacement(const Path& target, const Path& replacing, const Path& aside)
+{
+    Entry entry;
+    entry.m_item = target.toString();
+    const FileSystem::Identity oldId = FileSystem::identity(target.toString());
+    const FileSystem::Identity newId = FileSystem::identity(replacing.toString());
+    if (oldId.isNull() || newId.isNull())
+        return entry;
+    bool kept = false;
+    const QString dir = journalDir(&kept);
+    if (!dir.isEmpty())
+        entry.m_record = writeRecord(dir, replacementContent(target, oldId, replacing, newId, aside));
+    if (entry.m_record.isEmpty() && kept)
+        qWarning() << "cannot record a replacement" << target.toString();
+    return entry;
 }
 
 LeftoverJournal::Entry::Entry(Entry&& other) noexcept
@@ -246,6 +348,11 @@ void LeftoverJournal::Entry::release()
     m_record.clear();
 }
 
+void LeftoverJournal::Entry::keep()
+{
+    m_record.clear();
+}
+
 LeftoverJournal::Outcome LeftoverJournal::cleanUp(const Path& instanceDir)
 {
     Outcome outcome;
@@ -254,25 +361,48 @@ LeftoverJournal::Outcome LeftoverJournal::cleanUp(const Path& instanceDir)
     if (FileSystem::presence(dir.toString()) != FileSystem::Presence::Present)
         return outcome;
     const PathInfos records = FileSystem::getChildPathKinds(dir);
-    for (const PathInfo& record : records) {
-        QString item;
-        FileSystem::Identity id;
-        QString prefix;
-        if (!record.isRealFile() || !readRecord(record.path.toString(), &item, &id, &prefix))
+    for (const PathInfo& entry : records) {
+        JournalRecord record;
+        if (!entry.isRealFile() || !readRecord(entry.path.toString(), &record))
             continue;
-        if (FileSystem::presence(item) == FileSystem::Presence::Absent)
-            continue;
-        if (!prefix.isEmpty()) {
-            if (!id.isNull() && FileSystem::identity(item) == id)
-                removeFilesOfPattern(Path::fromString(item, true), prefix, outcome);
+        if (record.kind == JournalRecord::Kind::Replacement) {
+            settleReplacement(record, outcome);
             continue;
         }
-        if (id.isNull()) {
+        const QString& item = record.item;
+        if (FileSystem::presence(item) == FileSystem::Presence::Absent)
+            continue;
+        if (record.kind == JournalRecord::Kind::Pattern) {
+            if (!record.id.isNull() && FileSystem::identity(item) == record.id)
+                removeFilesOfPattern(Path::fromString(item, true), record.prefix, outcome);
+            continue;
+        }
+        if (record.id.isNull()) {
             outcome.left << item;
             continue;
         }
-        if (FileSystem::identity(item) == id)
+        if (FileSystem::identity(item) == record.id)
             noteLeftover(item, FileSystem::forceDeletePath(item), outcome);
+    }
+    return outcome;
+}
+
+LeftoverJournal::Outcome LeftoverJournal::cleanUpEndedRuns(const Path& runsDir)
+{
+    Outcome outcome;
+    // None before the first run that kept a record.
+    if (runsDir.isNull() || FileSystem::presence(runsDir.toString()) != FileSystem::Presence::Present)
+        return outcome;
+    const PathInfos runs = FileSystem::getChildPathKinds(runsDir);
+    for (const PathInfo& run : runs) {
+        // Hidden folders are runs' folders still being made.
+        if (!run.isRealDir() || run.path.name().startsWith(QLatin1Char('.')) || !DirLock::isFree(run.path))
+            continue;
+        const Outcome ended = cleanUp(run.path);
+        outcome.removed += ended.removed;
+        outcome.left += ended.left;
+        if (!FileSystem::forceDeleteDir(run.path.toString()))
+            qWarning() << "cannot delete the folder of an ended run" << run.path.toString();
     }
     return outcome;
 }

@@ -11,17 +11,19 @@ namespace OB {
 
 // Items that a run makes beside the user's files and removes or renames
 // before it ends: the partial file of a copy, the work folder of an archive
-// change. While one exists, a record of it stands in the instance's
-// temporary folder, so that when the instance ends abruptly the next start
-// removes what it left (cleanUp()), and only that: an item is removed only
-// while it is still the one that was made (device and inode).
+// change, the old item a replacement sets aside. While one exists, a record
+// of it stands in the run's own folder, so that when the run ends abruptly
+// the next start removes what it left (cleanUp()), and only that: an item is
+// removed only while it is still the one that was made (device and inode, at
+// the path recorded).
 class LeftoverJournal
 {
 public:
     LeftoverJournal() = delete;
 
-    // Where records are kept: the instance's temporary folder, asked on each
-    // record (it is made on demand). Without one nothing is recorded.
+    // Where records are kept: the run's folder (the journal is a folder
+    // inside it), asked on each record (it is made on demand). It lies where
+    // a reboot does not empty it. Without one nothing is recorded.
     using DirProvider = std::function<Path()>;
     static void setDirProvider(DirProvider provider);
 
@@ -45,6 +47,9 @@ public:
         bool made();
         // The item has gone or has its final name: the record goes.
         void release();
+        // The item stays as it is: the record outlives the entry, for the
+        // next start to settle.
+        void keep();
 
     private:
         friend class LeftoverJournal;
@@ -62,6 +67,18 @@ public:
     // abrupt end. A record for each file would cost more than the copy of a
     // small one. Without a journal, `stem` followed by the number.
     static QString filePattern(const Path& folder, const QString& stem);
+    // A pattern of free names that carry this run's mark, `stem` first,
+    // without a record of their folder.
+    static QString runPattern(const QString& stem);
+
+    // Records a replacement before it starts: `replacing` is to take the
+    // name of `target`, whose item goes to `aside` until it is deleted (or,
+    // where the two swap names, first to the name of `replacing`). The
+    // identities of both items as they are now go with their paths. After an
+    // abrupt end, the next start removes the old item, wherever of the two
+    // names it is, once the replacement is in place; otherwise it names the
+    // old item at `aside`, the only copy of it, and removes nothing.
+    static Entry recordReplacement(const Path& target, const Path& replacing, const Path& aside);
 
     // What a dead instance's journal held.
     struct Outcome
@@ -71,12 +88,16 @@ public:
         // not removable; the user is told of these.
         QStringList left;
     };
-    // Removes what the journal in `instanceDir`, the temporary folder of an
-    // instance that has ended, names and what is still the item recorded, and
-    // the files under a recorded folder's pattern while the folder is still
-    // the one recorded. Items replaced since (another identity) are the
-    // user's and stay unnamed.
+    // Removes what the journal in `instanceDir`, the folder of a run that has
+    // ended, names and what is still the item recorded, and the files under a
+    // recorded folder's pattern while the folder is still the one recorded.
+    // Items replaced since (another identity) are the user's and stay
+    // unnamed.
     static Outcome cleanUp(const Path& instanceDir);
+    // Settles the journals of all runs in `runsDir` that have ended (nobody
+    // holds their folder's lock), as cleanUp() does, and deletes their
+    // folders.
+    static Outcome cleanUpEndedRuns(const Path& runsDir);
 
     // The journal's folder inside an instance's temporary folder.
     static QString dirName();

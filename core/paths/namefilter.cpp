@@ -77,7 +77,7 @@ bool NameFilter::hasMatch(const Path& path) const
         return true;
     // A byte that is not UTF-8 is matched as a replacement character: the
     // expression engine finds nothing at all in text that is not valid UTF-16.
-    const QString name = FileNameCodec::displayText(path.name());
+    const QString name = FileNameCodec::validText(path.name());
     // '*.' selects files without an extension. Only such terms see the added
     // dot: with it, a quoted 'README' or a pattern '*e' would miss the files
     // README and Makefile.

@@ -33,9 +33,12 @@ QString PathUtils::configDir()
                                        QCoreApplication::applicationName());
 }
 
-QString PathUtils::dataHome()
+namespace {
+
+// An XDG base folder: the variable when absolute, else the part below the home folder.
+QString xdgHome(const char* variable, const QByteArray& belowHome)
 {
-    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    const QByteArray xdg = qgetenv(variable);
     if (xdg.startsWith('/'))
         return FileNameCodec::decode(xdg);
     QByteArray home = qgetenv("HOME");
@@ -43,7 +46,19 @@ QString PathUtils::dataHome()
         const passwd* user = ::getpwuid(::getuid());
         home = user && user->pw_dir ? QByteArray(user->pw_dir) : QByteArray();
     }
-    return home.startsWith('/') ? FileNameCodec::decode(home + "/.local/share") : QString();
+    return home.startsWith('/') ? FileNameCodec::decode(home + belowHome) : QString();
+}
+
+}
+
+QString PathUtils::dataHome()
+{
+    return xdgHome("XDG_DATA_HOME", "/.local/share");
+}
+
+QString PathUtils::stateHome()
+{
+    return xdgHome("XDG_STATE_HOME", "/.local/state");
 }
 
 Path PathUtils::getFallbackDir()

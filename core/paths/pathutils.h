@@ -39,6 +39,9 @@ public:
     // ignored, as the XDG rules ask: nothing may land below whatever the
     // working folder happens to be.
     static QString dataHome();
+    // The XDG state home, the same way: $XDG_STATE_HOME, else the home
+    // folder's ".local/state". What a run keeps there outlives a reboot.
+    static QString stateHome();
     static Path getFallbackDir();
     static Paths getDefaultSearchDirs();
     static bool isSameDrive(const Path& a, const Path& b);

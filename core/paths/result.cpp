@@ -38,6 +38,8 @@ QString Result::errorMessage() const
         return QCoreApplication::translate("QObject", "Unknown error.");
     case UnsafeItems:
         return QCoreApplication::translate("QObject", "Archive contains items with unsafe paths. These items are not displayed.");
+    case ArchiveBusy:
+        return detail;
     }
     return QString();
 }

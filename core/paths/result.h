@@ -26,6 +26,7 @@ public:
         UnknownError = 13,
         UnsafeItems = 14,           // a warning: records that could reach outside an archive were left out
                                     // (the detail names them, one per line)
+        ArchiveBusy = 15,           // another change of the archive runs; nothing was tried (the detail says so)
     };
 
     Result() = default;

@@ -4,10 +4,12 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/leftoverjournal.h"
 #include "core/paths/logger.h"
+#include "core/paths/pathutils.h"
 #include "core/paths/timeutils.h"
 #include "core/services/coreservices.h"
 #include "core/services/preferencekeys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -153,6 +155,32 @@ QString systemReason(int error)
     return qt_error_string(error) + QLatin1Char('.');
 }
 
+// A new folder of this run in `common`, private and locked before anyone
+// sees it: it is made under a hidden name, which the start-up clean-up of
+// other runs passes over, locked inside and only then given its dated name.
+// The null path when that fails, `error` saying why.
+Path makeLockedDir(const Path& common, std::unique_ptr<DirLock>* lock, int* error)
+{
+    const QString pattern = QStringLiteral("%1-{}").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    const Path hidden = FileSystem::makeUniqueDir(common, QLatin1Char('.') + pattern);
+    if (hidden.isNull()) {
+        *error = errno;
+        return Path();
+    }
+    // The common folder already keeps others out; this one is private as well.
+    ::chmod(QFile::encodeName(hidden.toString()).constData(), 0700);
+    *lock = std::make_unique<DirLock>(hidden);
+    if (!(*lock)->tryLock())
+        lock->reset();
+    const Path dir = FileSystem::renameToUniqueName(hidden, pattern);
+    if (dir.isNull()) {
+        *error = errno;
+        lock->reset();
+        FileSystem::forceDeleteDir(hidden.toString());
+    }
+    return dir;
+}
+
 }
 
 CorePreferences::CorePreferences(QObject* parent)
@@ -171,14 +199,22 @@ CorePreferences::CorePreferences(QObject* parent)
     PreferenceKeys::declareRange(sizeMultiplierFormat.key(), int(SizeFormat::Si), int(SizeFormat::Jedec));
     PreferenceKeys::declareRange(folderModificationTimeOption.key(), int(FolderModificationTimeOption::FolderTimeOnly),
                                  int(FolderModificationTimeOption::ContentTimeOnly));
-    // Records of what runs leave beside the user's files live in this instance's folder.
-    LeftoverJournal::setDirProvider([] { return CorePreferences::temporaryDir(); });
+    // Browsing archives is on or off; the program stores 1 for on.
+    PreferenceKeys::declareRange(archiver.key(), 0, 1);
+    // Records of what runs leave beside the user's files live in this run's folder.
+    LeftoverJournal::setDirProvider([] { return CorePreferences::runDir(); });
 }
 
 // Deleting the temporary folder is the member deleter's work, unless it is to stay.
 CorePreferences::~CorePreferences()
 {
     LeftoverJournal::setDirProvider(nullptr);
+    if (!m_runDir.isNull()) {
+        m_runDirLock.reset();
+        // A record still there names what the next start is to settle.
+        if (FileSystem::isDirEmpty(m_runDir.childDir(LeftoverJournal::dirName()).toString()))
+            FileSystem::forceDeleteDir(m_runDir.toString());
+    }
     if (m_keepTemporaryDir)
         m_temporaryDir.setPath(Path());
 }
@@ -376,32 +412,49 @@ Path CorePreferences::temporaryDir(TemporaryDirFailure* failure)
         const Path common = commonTemporaryDir(failure);
         if (common.isNull())
             return Path();
-        const QString pattern = QStringLiteral("%1-{}").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        const Path hidden = FileSystem::makeUniqueDir(common, QLatin1Char('.') + pattern);
-        if (hidden.isNull()) {
-            const int error = errno;
-            if (failure)
-                *failure = {common.toString(), systemReason(error)};
-            return Path();
-        }
-        // The common folder already keeps others out; the instance folder is private as well.
-        ::chmod(QFile::encodeName(hidden.toString()).constData(), 0700);
-        auto lock = std::make_unique<DirLock>(hidden);
-        if (!lock->tryLock())
-            lock.reset();
-        const Path dir = FileSystem::renameToUniqueName(hidden, pattern);
+        std::unique_ptr<DirLock> lock;
+        int error = 0;
+        const Path dir = makeLockedDir(common, &lock, &error);
         if (dir.isNull()) {
-            const int error = errno;
             if (failure)
                 *failure = {common.toString(), systemReason(error)};
-            lock.reset();
-            FileSystem::forceDeleteDir(hidden.toString());
             return Path();
         }
         p->m_temporaryDir.setPath(dir);
         p->m_temporaryDirLock = std::move(lock);
     }
     return p->m_temporaryDir.path();
+}
+
+Path CorePreferences::commonRunDir()
+{
+    const QString state = PathUtils::stateHome();
+    if (state.isEmpty())
+        return Path();
+    return Path::fromString(state + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral("/runs"),
+                            true);
+}
+
+Path CorePreferences::runDir()
+{
+    CorePreferences* p = self();
+    QMutexLocker locker(&p->m_temporaryDirMutex);
+    if (p->m_runDir.isNull()) {
+        const Path common = commonRunDir();
+        if (common.isNull())
+            return Path();
+        if (!FileSystem::makePrivateDir(common.toString())) {
+            Logger::warning(QStringLiteral("Cannot make the folder of runs' records %1: %2")
+                                .arg(common.toString(), qt_error_string(errno)));
+            return Path();
+        }
+        int error = 0;
+        p->m_runDir = makeLockedDir(common, &p->m_runDirLock, &error);
+        if (p->m_runDir.isNull())
+            Logger::warning(QStringLiteral("Cannot make the folder of this run's records in %1: %2")
+                                .arg(common.toString(), qt_error_string(error)));
+    }
+    return p->m_runDir;
 }
 
 std::unique_ptr<DirLock> CorePreferences::takeTemporaryDirLock()

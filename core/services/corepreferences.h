@@ -126,6 +126,15 @@ public:
     // it holds that could not be put elsewhere; the next start's clean-up
     // looks at it as at any folder of an ended instance.
     static void keepTemporaryDir();
+    // This run's folder in the user's state folder, which a reboot leaves
+    // alone: the leftover journal keeps its records there. Made private on
+    // the first call, locked while the run lives, and deleted at the orderly
+    // end unless records remain, which the next start settles; a null path
+    // when it cannot be made.
+    static Path runDir();
+    // The folder of all runs' folders, made private with the first run's
+    // folder; null when no state folder is known.
+    static Path commonRunDir();
 
     static void loadEnabledArchivedFormats();
     static void saveEnabledArchivedFormats();
@@ -175,6 +184,8 @@ private:
     bool m_keepTemporaryDir = false;
     // Released before the folder goes.
     std::unique_ptr<DirLock> m_temporaryDirLock;
+    Path m_runDir;
+    std::unique_ptr<DirLock> m_runDirLock;
     const QStringList m_allArchiveExtensions;
     QSet<QString> m_enabledArchiveExtensions;
     const QSet<QString> m_writableArchiveExtensions;

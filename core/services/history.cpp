@@ -132,7 +132,10 @@ History::History(QObject* parent, Clock clock)
     : QObject(parent)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
-    const SharedListsLock lock;
+    // Not waited for: the files are replaced whole, so they read whole
+    // without it, and what another instance writes meanwhile is merged with
+    // at the end all the same.
+    const SharedListsLock lock(SharedListsLock::Wait::No);
     const QHash<QString, QDateTime> clearTimes = readClearTimes();
     for (int type = 0; type < typeCount; ++type)
         loadItems(type, clearTimes);
@@ -140,6 +143,9 @@ History::History(QObject* parent, Clock clock)
 
 History::~History()
 {
+    // Clears that waited for another instance's lock come first.
+    for (const QDateTime& clearTime : m_clearTimes)
+        SharedListsLock::flush(&clearTime);
     const SharedListsLock lock;
     const QHash<QString, QDateTime> clearTimes = readClearTimes();
     for (int type = 0; type < typeCount; ++type)
@@ -214,22 +220,30 @@ void History::clear()
 
 void History::clearTypes(const QList<int>& types)
 {
-    const SharedListsLock lock;
-    QMutexLocker locker(&m_mutex);
-    QHash<QString, QDateTime> clearTimes = readClearTimes();
     const QDateTime now = m_clock();
-    for (const int type : types) {
-        m_lists[size_t(type)].clear();
-        m_storedLists[size_t(type)].clear();
-        if (!isRecorded(type))
-            continue;
-        m_clearTimes[size_t(type)] = now;
-        clearTimes.insert(fileNames[size_t(type)], now);
-        // On disk at once: a run that ends without saving must not bring it
-        // back, nor may another instance that ends later.
-        writeHistoryFile(filePath(Type(type)), {});
+    QList<int> recorded;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const int type : types) {
+            m_lists[size_t(type)].clear();
+            m_storedLists[size_t(type)].clear();
+            if (!isRecorded(type))
+                continue;
+            m_clearTimes[size_t(type)] = now;
+            recorded.append(type);
+        }
     }
-    writeClearTimes(clearTimes);
+    // On disk at once, or once another instance lets go of the lock: a run
+    // that ends without saving must not bring it back, nor may another
+    // instance that ends later.
+    for (const int type : std::as_const(recorded)) {
+        SharedListsLock::write(&m_clearTimes[size_t(type)], [type, now] {
+            QHash<QString, QDateTime> clearTimes = readClearTimes();
+            clearTimes.insert(fileNames[size_t(type)], now);
+            writeHistoryFile(filePath(Type(type)), {});
+            writeClearTimes(clearTimes);
+        });
+    }
 }
 
 void History::loadItems(int type, const QHash<QString, QDateTime>& clearTimes)

@@ -59,7 +59,8 @@ public:
     void addPaths(const Paths& paths, Type type);
     void addUsedDir(const Path& path);
     void addUsedDirs(const Paths& paths);
-    // In memory and in the list's file at once, with the time of the clear;
+    // In memory and in the list's file at once (as soon as another instance
+    // lets go of the lock of the shared lists), with the time of the clear;
     // the other files are rewritten at shutdown.
     void clear(Type type);
     void clear();

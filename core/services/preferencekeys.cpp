@@ -28,6 +28,7 @@ struct Registry
     QSet<QString> programs;
     QHash<QString, Range> ranges;
     QHash<QString, qsizetype> textLengths;
+    QHash<QString, qsizetype> listLengths;
 };
 
 // The longest text in the value, lists and maps gone through.
@@ -54,6 +55,32 @@ qsizetype longestText(const QVariant& value)
         for (auto it = map.cbegin(); it != map.cend(); ++it)
             longest = std::max({longest, it.key().size(), longestText(it.value())});
         return longest;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The most entries of any list or map in the value, lists and maps gone
+// through; a text list counts as a list.
+qsizetype largestList(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QStringList:
+        return value.toStringList().size();
+    case QMetaType::QVariantList: {
+        const QVariantList items = value.toList();
+        qsizetype largest = items.size();
+        for (const QVariant& item : items)
+            largest = std::max(largest, largestList(item));
+        return largest;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        qsizetype largest = map.size();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            largest = std::max(largest, largestList(it.value()));
+        return largest;
     }
     default:
         return 0;
@@ -104,17 +131,26 @@ void PreferenceKeys::declareTextLength(const QString& key, qsizetype maximum)
     r.textLengths.insert(key, std::min(maximum, maxTextLength));
 }
 
+void PreferenceKeys::declareListLength(const QString& key, qsizetype maximum)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    r.listLengths.insert(key, std::min(maximum, maxListEntries));
+}
+
 bool PreferenceKeys::accepts(const QString& key, const QVariant& value)
 {
     Check check = nullptr;
-    qsizetype maximum = maxTextLength;
+    qsizetype longest = maxTextLength;
+    qsizetype largest = maxListEntries;
     {
         Registry& r = registry();
         QMutexLocker locker(&r.mutex);
         check = r.checks.value(key);
-        maximum = r.textLengths.value(key, maxTextLength);
+        longest = r.textLengths.value(key, maxTextLength);
+        largest = r.listLengths.value(key, maxListEntries);
     }
-    return check && longestText(value) <= maximum && check(value);
+    return check && largestList(value) <= largest && longestText(value) <= longest && check(value);
 }
 
 void PreferenceKeys::declareProgram(const QString& key)

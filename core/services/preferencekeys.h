@@ -29,12 +29,20 @@ public:
     // a map, is none the program can use (a name, a path, a definition).
     static constexpr qsizetype maxTextLength = 32767;
 
+    // The most entries a list or a map of a preference holds, at any depth:
+    // more than anyone makes through the pages, and few enough that reading
+    // the store at every start stays quick. A value from outside with a
+    // longer list is none the program can use.
+    static constexpr qsizetype maxListEntries = 1000;
+
     // A later declaration of the same key replaces the earlier one.
     static void declare(const QString& key, Check check);
     // Texts of the key are held to a shorter length than maxTextLength.
     static void declareTextLength(const QString& key, qsizetype maximum);
+    // Lists of the key are held to fewer entries than maxListEntries.
+    static void declareListLength(const QString& key, qsizetype maximum);
     // Declared, the value passes the key's check, and none of its texts is
-    // longer than the key takes.
+    // longer, nor any of its lists or maps larger, than the key takes.
     static bool accepts(const QString& key, const QVariant& value);
 
     // The key's value names a program or a command line that is started: it

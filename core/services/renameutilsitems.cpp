@@ -1,5 +1,6 @@
 #include "core/services/renameutils.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/nameutils.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@ namespace {
 QString invalidNewNameMessage(const QString& name, const Path& item)
 {
     return QCoreApplication::translate("QObject", "The pattern gives the invalid name \"%1\" for \"%2\".")
-        .arg(name, item.name());
+        .arg(FileNameCodec::displayText(name), FileNameCodec::displayText(item.name()));
 }
 
 // The new name of every item from `nameOf(index, failure)`; nothing, with
@@ -49,7 +50,8 @@ QString RenameUtils::validateName(const QString& name, bool isPattern, bool allo
     if (name.isEmpty())
         return QCoreApplication::translate("QObject", "Name is empty.");
     if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return QCoreApplication::translate("QObject", "\"%1\" is not a valid name.").arg(name);
+        return QCoreApplication::translate("QObject", "\"%1\" is not a valid name.")
+            .arg(FileNameCodec::displayText(name));
     QString invalid = QStringLiteral("\"<>|/?");
     if (!allowColon)
         invalid += QLatin1Char(':');
@@ -85,7 +87,7 @@ QStringList RenameUtils::renameItems(const Paths& paths, const QString& expressi
         const QString name = term.eval(paths.at(i), int(i));
         if (term.evalFailed())
             failure = QCoreApplication::translate("QObject", "The counter for \"%1\" does not fit in a number.")
-                          .arg(paths.at(i).name());
+                          .arg(FileNameCodec::displayText(paths.at(i).name()));
         return name;
     });
 }

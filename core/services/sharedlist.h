@@ -17,13 +17,21 @@ namespace OB {
 // under the same settings key: the elements in the user's order and, for
 // each, the index it had in the base, the list as this instance last read or
 // stored it. Storing puts what changed here since into the list stored now
-// (ListMerge), under the lock of the shared lists. The list in memory stays
-// this instance's own: what another instance stored meanwhile reaches this
-// one at its next start, and the indexes the editors hold keep their meaning.
+// (ListMerge), under the lock of the shared lists; while another instance
+// holds that lock, it happens as soon as the lock is free, with every change
+// made here until then. The list in memory stays this instance's own: what
+// another instance stored meanwhile reaches this one at its next start, and
+// the indexes the editors hold keep their meaning.
 template <typename T>
 class SharedList
 {
 public:
+    SharedList() = default;
+    // A store still waiting for the lock is done before the list goes.
+    ~SharedList() { SharedListsLock::flush(this); }
+    SharedList(const SharedList&) = delete;
+    SharedList& operator=(const SharedList&) = delete;
+
     // How the whole list is kept under its key, and when two elements are the
     // same (an element changed here is one that is no longer the same).
     struct Form
@@ -75,7 +83,8 @@ public:
     // The list as it was read: the list and its base.
     void setStored(const QList<T>& items);
     // Stores under the key the list stored now with this instance's changes
-    // put in; the list here becomes the base of the next store.
+    // put in; the list here becomes the base of the next store. Not before
+    // the lock is had: the list as it is then is stored.
     void store(const QString& key, const Form& form);
 
 private:
@@ -118,15 +127,17 @@ void SharedList<T>::setStored(const QList<T>& items)
 template <typename T>
 void SharedList<T>::store(const QString& key, const Form& form)
 {
-    if (m_origins.size() != m_items.size())
-        assign(m_items);
-    SharedListsLock::updateSetting(key, [&](const QVariant& stored) {
-        const QList<T> theirs = stored.isValid() ? form.read(stored) : form.absent();
-        // A list never read here knows no base: what is stored now is the
-        // list it replaces, so that nothing stored comes in twice.
-        return form.write(ListMerge::merge(m_read ? m_base : theirs, m_items, m_origins, theirs, form.same));
+    SharedListsLock::write(this, [this, key, form] {
+        if (m_origins.size() != m_items.size())
+            assign(m_items);
+        SharedListsLock::updateSetting(key, [&](const QVariant& stored) {
+            const QList<T> theirs = stored.isValid() ? form.read(stored) : form.absent();
+            // A list never read here knows no base: what is stored now is the
+            // list it replaces, so that nothing stored comes in twice.
+            return form.write(ListMerge::merge(m_read ? m_base : theirs, m_items, m_origins, theirs, form.same));
+        });
+        setStored(m_items);
     });
-    setStored(m_items);
 }
 
 }

@@ -1,5 +1,6 @@
 #include "core/tasks/abstracttask.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 #include "core/services/reportthrottle.h"
 #include "core/services/taskbroadcast.h"
@@ -9,6 +10,7 @@
 #include <QThread>
 
 #include <limits>
+#include <utility>
 
 namespace OB {
 
@@ -126,7 +128,7 @@ void AbstractTask::sendStatus()
         break;
     }
     case PendingMessage::CurrentItem:
-        m_info.message = m_currentItem.toNativePath();
+        m_info.message = FileNameCodec::displayText(m_currentItem.toNativePath());
         m_currentItem = Path();
         break;
     }
@@ -166,6 +168,27 @@ void AbstractTask::setCurrentMessage(const QString& message)
     m_info.message = message;
     m_pendingMessage = PendingMessage::None;
     reportProgress();
+}
+
+void AbstractTask::beginWait(const QString& message)
+{
+    if (!m_info.waiting)
+        m_messageBeforeWait = m_info.message;
+    m_info.message = message;
+    m_info.waiting = true;
+    m_pendingMessage = PendingMessage::None;
+    sendStatus();
+    m_lastReportAt = -1;
+}
+
+void AbstractTask::endWait()
+{
+    if (!m_info.waiting)
+        return;
+    m_info.message = std::exchange(m_messageBeforeWait, QString());
+    m_info.waiting = false;
+    sendStatus();
+    m_lastReportAt = -1;
 }
 
 void AbstractTask::setCurrentItem(const Path& path)

@@ -66,6 +66,10 @@ public:
     // Progress inside the current job, in weight units.
     void setCurrentWeight(qint64 weight);
     void setCurrentMessage(const QString& message);
+    // The task waits for what another one holds: the message says so until
+    // endWait() puts back the one before. Both are reported at once.
+    void beginWait(const QString& message);
+    void endWait();
     // The item being worked on, shown as its path. Tasks pass thousands of
     // items a second while the user interface shows a few reports a second:
     // the text is made only for a report that goes out.
@@ -151,6 +155,7 @@ private:
     std::vector<TaskFailedIssue> m_untoldFailures;
     TaskInfo m_info;
     PendingMessage m_pendingMessage = PendingMessage::None;
+    QString m_messageBeforeWait;
     Path m_currentItem;
     StopWatch m_stopWatch;
     std::atomic<bool> m_pauseRequested = false;

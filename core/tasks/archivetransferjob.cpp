@@ -1,7 +1,7 @@
 #include "core/tasks/archivetransferjob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
-#include "core/paths/scopeditemdeleter.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/archives/archivechange.h"
@@ -42,7 +42,7 @@ void ArchiveTransferJob::execute()
     if (m_infos.isEmpty())
         return;
     const QString message = m_isMove ? QObject::tr("Moving to archive %1") : QObject::tr("Copying to archive %1");
-    task()->setCurrentMessage(message.arg(m_targetArchive.name()));
+    task()->setCurrentMessage(message.arg(FileNameCodec::displayText(m_targetArchive.name())));
 
     const qint64 b = weight() / (m_isMove ? 5 : 4);
     const WeightRange extractRange(0, b);
@@ -80,8 +80,11 @@ void ArchiveTransferJob::execute()
     if (!sourceArchiver.prepareExtraction(m_sourceArchive, sources))
         return failed(sourceArchiver.status());
 
-    // The archiver must never run in a working folder that does not exist.
-    const Path tempDir = FileSystem::makeUniqueDir(m_targetArchive.parent(), QStringLiteral(".ombrix-temp-{}"));
+    // The members may come out of an encrypted archive: they stay inside the
+    // change's private work folder, which goes with the change, and after a
+    // crash at the next start. The archiver must never run in a working
+    // folder that does not exist.
+    const Path tempDir = change.makeStagingDir();
     if (tempDir.isNull()) {
         task()->addFailedItems(actual.size());
         TaskFailedIssue issue;
@@ -89,7 +92,6 @@ void ArchiveTransferJob::execute()
         task()->resolveIssue(&issue);
         return;
     }
-    const ScopedItemDeleter tempDeleter(tempDir);
 
     if (!sourceArchiver.extractItems(m_sourceArchive, sources, tempDir))
         return failed(sourceArchiver.status());

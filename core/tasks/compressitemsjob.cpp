@@ -1,5 +1,6 @@
 #include "core/tasks/compressitemsjob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
@@ -62,7 +63,8 @@ void CompressItemsJob::execute()
     if (m_infos.isEmpty())
         return;
     task()->setCurrentMessage(
-        QCoreApplication::translate("QObject", "Compressing to archive \"%1\"").arg(m_archiveFile.name()));
+        QCoreApplication::translate("QObject", "Compressing to archive \"%1\"")
+            .arg(FileNameCodec::displayText(m_archiveFile.name())));
 
     const TransferInfos items = TransferUtils::getFilesAndEmptyDirs(m_infos);
     if (items.isEmpty())

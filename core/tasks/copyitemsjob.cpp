@@ -21,8 +21,9 @@ namespace OB {
 
 namespace {
 
-// Temporary names of new items that are to replace an existing one.
-const QString replacingPattern = QStringLiteral(".ombrix-copy-{}");
+// Temporary names of new items that are to replace an existing one: they
+// carry the run's mark, and the journal knows them.
+const QString replacingStem = QStringLiteral(".ombrix-copy-");
 
 using Try = CoreTaskUtils::Try;
 
@@ -280,10 +281,10 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
     return repeatCopying(this, info, code, error, copyOnce);
 }
 
-ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
+ErrorCode CopyItemsJob::copyFileReplacing(TransferInfo& info)
 {
     const Path parent = info.target.parent();
-    const QString name = FileSystem::generateUniqueName(parent, replacingPattern);
+    const QString name = FileSystem::generateUniqueName(parent, LeftoverJournal::filePattern(parent, replacingStem));
     if (name.isEmpty())
         return ErrorCode::Refused;
     // The name was taken with an empty file; the copy, which is written
@@ -296,17 +297,27 @@ ErrorCode CopyItemsJob::copyFileReplacing(const TransferInfo& info)
         return ErrorCode::Refused;
     if (code != ErrorCode::Success)
         return code;
-    return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
+    return moveIntoPlace(temporary, info);
 }
 
-bool CopyItemsJob::moveIntoPlace(const Path& temporary, const TransferInfo& info)
+ErrorCode CopyItemsJob::moveIntoPlace(const Path& temporary, TransferInfo& info)
 {
-    if (!FileSystem::forceMoveItem(temporary, info.target, true)) {
+    // What it replaces may have changed while the new item was made: the
+    // answer holds only for what the user was shown.
+    if (!CoreTaskUtils::settleTargetAtAct(task(), info) || info.skip) {
         FileSystem::forceDeletePath(temporary.toString());
-        return false;
+        return ErrorCode::Canceled;
     }
-    task()->broadcaster()->addRemovedPath(info.target);
-    return true;
+    const bool replacing = info.overwrite;
+    if (!FileSystem::forceMoveItem(temporary, info.target, replacing)) {
+        const int error = errno;
+        FileSystem::forceDeletePath(temporary.toString());
+        errno = error;
+        return ErrorCode::Failed;
+    }
+    if (replacing)
+        task()->broadcaster()->addRemovedPath(info.target);
+    return ErrorCode::Success;
 }
 
 bool CopyItemsJob::copySymLink(TransferInfo& info)
@@ -319,15 +330,17 @@ bool CopyItemsJob::copySymLink(TransferInfo& info)
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
         const ErrorCode code = occupied ? copySymLinkReplacing(info)
                                         : FileSystem::copySymLink(info.source, info.target, info.overwrite);
+        if (code == ErrorCode::Canceled)
+            return Try::GiveUp;
         return code == ErrorCode::Success ? Try::Done : Try::Failed;
     };
     return repeatCopying(this, info, ErrorCode::Failed, noReason, copyOnce);
 }
 
-ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
+ErrorCode CopyItemsJob::copySymLinkReplacing(TransferInfo& info)
 {
     const Path parent = info.target.parent();
-    const QString name = FileSystem::generateUniqueName(parent, replacingPattern);
+    const QString name = FileSystem::generateUniqueName(parent, LeftoverJournal::runPattern(replacingStem));
     if (name.isEmpty())
         return ErrorCode::Refused;
     // The name was taken with an empty file; the link needs the name itself.
@@ -338,7 +351,7 @@ ErrorCode CopyItemsJob::copySymLinkReplacing(const TransferInfo& info)
         FileSystem::forceDeleteFile(temporary.toString());
         return code;
     }
-    return moveIntoPlace(temporary, info) ? ErrorCode::Success : ErrorCode::Failed;
+    return moveIntoPlace(temporary, info);
 }
 
 bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
@@ -381,7 +394,7 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
         // Never more open than the source, also while it is filled.
         const int mode = source.isNull() ? 0777 : (source.mode & 0777) | 0700;
-        dir.staging = FileSystem::makeUniqueDir(info.target.parent(), replacingPattern, mode);
+        dir.staging = FileSystem::makeUniqueDir(info.target.parent(), LeftoverJournal::runPattern(replacingStem), mode);
         if (dir.staging.isNull())
             return Try::Failed;
         // What a run that ends abruptly leaves of it goes at the next start.

@@ -51,10 +51,12 @@ private:
     bool deleteSourceAfterCopy(const TransferInfo& info);
 
     // The new item was made under a temporary name beside the target; it takes
-    // the target's place, and only then is the old item deleted.
-    bool moveIntoPlace(const Path& temporary, const TransferInfo& info);
-    ErrorCode copyFileReplacing(const TransferInfo& info);
-    ErrorCode copySymLinkReplacing(const TransferInfo& info);
+    // the target's place, and only then is the old item deleted. The answer
+    // to replace is looked at again first: Canceled when the item is left out
+    // on a new answer or the task was aborted, the temporary item gone.
+    ErrorCode moveIntoPlace(const Path& temporary, TransferInfo& info);
+    ErrorCode copyFileReplacing(TransferInfo& info);
+    ErrorCode copySymLinkReplacing(TransferInfo& info);
     bool finishStagedDir(const Path& staging, TransferInfo& info, bool complete);
     // The deletions held back while staged folders were filled; false when
     // any source stays.

@@ -16,20 +16,27 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <cerrno>
+
 namespace OB {
 
 namespace {
 
 QString deletionFailedMessage(CoreTaskUtils::ItemKind kind, const CoreTaskUtils::DeleteAttempt& attempt)
 {
+    QString message;
     switch (kind) {
     case CoreTaskUtils::ItemKind::File:
-        return QObject::tr("The file cannot be deleted.");
+        message = QObject::tr("The file cannot be deleted.");
+        break;
     case CoreTaskUtils::ItemKind::Link:
-        return QObject::tr("The link cannot be deleted.");
+        message = QObject::tr("The link cannot be deleted.");
+        break;
     case CoreTaskUtils::ItemKind::Dir:
+        message = QObject::tr("Folder cannot be deleted.");
         break;
     }
+    const bool dir = kind == CoreTaskUtils::ItemKind::Dir;
     QString reason;
     if (attempt.mountPoint)
         reason = QObject::tr("Another volume is mounted on it.", "it=folder");
@@ -37,9 +44,13 @@ QString deletionFailedMessage(CoreTaskUtils::ItemKind kind, const CoreTaskUtils:
         reason = Texts::get(Texts::Id::AccessDenied);
     else if (attempt.notEmpty)
         reason = QObject::tr("It is not empty.", "it=folder");
-    else
-        reason = QObject::tr("It may currently be in use.", "it=folder");
-    return QObject::tr("Folder cannot be deleted.") + QLatin1Char(' ') + reason;
+    else if (attempt.error == EBUSY || (dir && attempt.error == 0))
+        reason = dir ? QObject::tr("It may currently be in use.", "it=folder")
+                     : QObject::tr("It may currently be in use.");
+    else if (attempt.error != 0)
+        // The system's own words: a read-only volume, an input or output error.
+        reason = FileSystem::errorText(attempt.error);
+    return reason.isEmpty() ? message : message + QLatin1Char(' ') + reason;
 }
 
 // A conflict answered with skip leaves the item out; the task counts it.
@@ -112,12 +123,14 @@ void CoreTaskUtils::handleItemsFailed(AbstractTask* task, const Result& result, 
     handleTaskFailed(task, result);
 }
 
-bool CoreTaskUtils::openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll)
+bool CoreTaskUtils::openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll,
+                                                 bool changedSinceAnswer)
 {
     SingleConflictIssue issue;
     issue.info = info;
     issue.allowApplyToAll = allowApplyToAll;
     issue.applyToAll = false;
+    issue.changedSinceAnswer = changedSinceAnswer;
     issue.solution = task->lastSolution();
     if (!task->resolveIssue(&issue))
         return false;
@@ -166,6 +179,7 @@ bool CoreTaskUtils::handleAllIndividualConflicts(AbstractTask* task, TransferInf
             info.target = ClonedPaths::getClonedPath(info.target);
             info.existingTarget = PathInfo();
             info.existingStamp = FileSystem::Stamp();
+            info.existingTree.clear();
         }
     }
     return true;
@@ -177,18 +191,22 @@ namespace {
 // as it is now is settled as any conflict, by the marks, the answers for all
 // or a question. Anything else the user has not seen: the answers for all
 // that leave it alone (skip, rename) still apply, the others do not, and
-// the question is about this item alone.
+// the question is about this item alone; where an answer to replace was
+// given, it says that the item is not what that answer was about.
 bool settleUnanswered(AbstractTask* task, TransferInfo& info, const PathInfo& current,
-                      const FileSystem::Stamp& now)
+                      const FileSystem::Stamp& now, bool treeChanged)
 {
-    const bool asListed = !info.existingStamp.isNull() && now == info.existingStamp;
+    const bool asListed = !treeChanged && !info.existingStamp.isNull() && now == info.existingStamp;
+    const Solution::Flags flags = task->solutionFlags();
+    const bool replaceAnswered = info.overwrite || info.keepNewer || flags.testFlag(Solution::Overwrite)
+        || flags.testFlag(Solution::KeepNewer);
     info.overwrite = false;
     info.keepNewer = false;
     info.existingTarget = current;
     info.existingStamp = now;
+    info.existingTree.clear();
     if (asListed)
         return CoreTaskUtils::handleSingleItemConflict(task, info);
-    const Solution::Flags flags = task->solutionFlags();
     if (flags.testFlag(Solution::Skip)) {
         markSkipped(task, info);
         return true;
@@ -197,8 +215,9 @@ bool settleUnanswered(AbstractTask* task, TransferInfo& info, const PathInfo& cu
         info.rename = true;
     if (info.skip || info.rename)
         return true;
-    return CoreTaskUtils::openSingleItemConflictDialog(task, info, false);
+    return CoreTaskUtils::openSingleItemConflictDialog(task, info, false, replaceAnswered);
 }
+
 
 }
 
@@ -216,6 +235,7 @@ bool CoreTaskUtils::settleTargetAtAct(AbstractTask* task, TransferInfo& info)
             info.keepNewer = false;
             info.existingTarget = PathInfo();
             info.existingStamp = FileSystem::Stamp();
+            info.existingTree.clear();
             return true;
         }
         if (info.keepNewer && !info.existingStamp.isNull() && now.type == info.existingStamp.type) {
@@ -230,20 +250,38 @@ bool CoreTaskUtils::settleTargetAtAct(AbstractTask* task, TransferInfo& info)
             info.existingTarget = current;
             info.existingStamp = now;
             decideKeepNewer(task, info, source, current);
+            // A folder replaced on this decision goes as it is now.
+            if (info.overwrite && current.isRealDir())
+                info.existingTree = FileSystem::treeStamp(info.target.toString());
             return true;
         }
+        bool treeChanged = false;
         if (info.overwrite && !info.keepNewer && now == info.existingStamp) {
-            info.existingTarget = current;
-            return true;
+            // A folder's answer covers the tree below it as it stood: an item
+            // saved deep inside, or edited in place, leaves the folder's own
+            // stamp as it is.
+            if (!current.isRealDir()
+                || (!info.existingTree.isEmpty()
+                    && FileSystem::treeStamp(info.target.toString()) == info.existingTree)) {
+                info.existingTarget = current;
+                return true;
+            }
+            treeChanged = true;
         }
         if (info.rename && !info.overwrite && !info.keepNewer) {
             info.target = ClonedPaths::getClonedPath(info.target);
             info.existingTarget = PathInfo();
             info.existingStamp = FileSystem::Stamp();
+            info.existingTree.clear();
             continue;
         }
-        if (!settleUnanswered(task, info, current, now))
+        // An answer to replace a folder covers its tree as it stands when
+        // the question is put.
+        const QByteArray tree = current.isRealDir() ? FileSystem::treeStamp(info.target.toString()) : QByteArray();
+        if (!settleUnanswered(task, info, current, now, treeChanged))
             return false;
+        if (info.overwrite && !info.skip)
+            info.existingTree = tree;
         // The answer holds for the item as it was shown: looked at again.
     }
 }
@@ -374,6 +412,18 @@ CoreTaskUtils::StepOutcome CoreTaskUtils::repeatStep(const AskIssue& ask, bool& 
 
 // --- Deleting ---
 
+CoreTaskUtils::DeleteAttempt CoreTaskUtils::DeleteAttempt::of(bool gone, int error)
+{
+    DeleteAttempt attempt;
+    attempt.gone = gone;
+    if (gone)
+        return attempt;
+    attempt.error = error;
+    attempt.notEmpty = error == ENOTEMPTY || error == EEXIST;
+    attempt.accessDenied = error == EACCES || error == EPERM;
+    return attempt;
+}
+
 bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind kind,
                                  const std::function<DeleteAttempt()>& attempt)
 {
@@ -394,30 +444,27 @@ bool CoreTaskUtils::deleteAsking(AbstractJob* job, const Path& path, ItemKind ki
 bool CoreTaskUtils::deleteDir(AbstractJob* job, const Path& path)
 {
     return deleteAsking(job, path, ItemKind::Dir, [&path] {
-        DeleteAttempt attempt;
-        attempt.gone = FileSystem::removeDir(path);
-        attempt.notEmpty = !attempt.gone && !FileSystem::isDirEmpty(path.toString());
-        // Not "in use": the folder that holds it may not be written.
-        attempt.accessDenied = !attempt.gone && !attempt.notEmpty && !FileSystem::isWritable(path.parent().toString());
-        return attempt;
+        int error = 0;
+        const bool gone = FileSystem::removeDir(path, &error);
+        return DeleteAttempt::of(gone, error);
     });
 }
 
 bool CoreTaskUtils::deleteLink(AbstractJob* job, const Path& path)
 {
     return deleteAsking(job, path, ItemKind::Link, [&path] {
-        DeleteAttempt attempt;
-        attempt.gone = FileSystem::removeFile(path);
-        return attempt;
+        int error = 0;
+        const bool gone = FileSystem::removeFile(path, &error);
+        return DeleteAttempt::of(gone, error);
     });
 }
 
 bool CoreTaskUtils::deleteFile(AbstractJob* job, const Path& path)
 {
     return deleteAsking(job, path, ItemKind::File, [&path] {
-        DeleteAttempt attempt;
-        attempt.gone = FileSystem::removeFile(path);
-        return attempt;
+        int error = 0;
+        const bool gone = FileSystem::removeFile(path, &error);
+        return DeleteAttempt::of(gone, error);
     });
 }
 

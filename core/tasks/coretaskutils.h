@@ -46,7 +46,10 @@ public:
     // waits for the act; into an archive it compares the times now);
     // remembers it as the task's last answer and, when applied to all, in
     // the task's flags. False when the task was aborted.
-    static bool openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll);
+    // `changedSinceAnswer` asks again about an item that is not what an
+    // answer to replace it was given on.
+    static bool openSingleItemConflictDialog(AbstractTask* task, TransferInfo& info, bool allowApplyToAll,
+                                             bool changedSinceAnswer = false);
     // An answer the task remembers applies without asking; a mark already set
     // counts as the answer; otherwise the user is asked with "Apply to all".
     static bool handleSingleItemConflict(AbstractTask* task, TransferInfo& info);
@@ -57,13 +60,14 @@ public:
     // For a job, just before it replaces the local target of `info` on an
     // answer, and when it finds the target taken: an answer holds only for
     // the item the user was shown. An overwrite holds while the item has the
-    // stamp it was given on; a keep newer while it is the same kind of item,
-    // by the times of both as they are now. An item that changed, or that
-    // came since the plan was made, is asked about again on its own, and no
-    // answer for all that would replace it applies. After it, `skip` leaves
-    // the item out; `overwrite` replaces `existingTarget`, as looked at
-    // last; otherwise the target (a cloned name after a rename) was free.
-    // False when the task was aborted.
+    // stamp it was given on, and a folder while nothing below it is new or
+    // changed either; a keep newer while it is the same kind of item, by the
+    // times of both as they are now. An item that changed, or that came
+    // since the plan was made, is asked about again on its own, saying so,
+    // and no answer for all that would replace it applies. After it, `skip`
+    // leaves the item out; `overwrite` replaces `existingTarget`, as looked
+    // at last (a folder as its tree is now); otherwise the target (a cloned
+    // name after a rename) was free. False when the task was aborted.
     static bool settleTargetAtAct(AbstractTask* task, TransferInfo& info);
 
     // True when the folder of `target` may be written or is not checked (none,
@@ -136,14 +140,19 @@ public:
         bool gone = false;
         // A folder that stays because something is still in it.
         bool notEmpty = false;
-        // The item could not even be reached (a folder that cannot be opened).
+        // Access to the item, or to the folder that holds it, is refused.
         bool accessDenied = false;
+        // The system's error number of the failed try; 0 when none is known.
+        int error = 0;
         // Another volume is mounted on the folder: its content is not the
         // folder's to delete.
         bool mountPoint = false;
         // The item is left as it is on purpose: nothing more is tried or
         // asked, whoever decided so has said why.
         bool kept = false;
+
+        // A try that removed the item, or failed with the system's `error`.
+        static DeleteAttempt of(bool gone, int error);
     };
 
     // Repeats `attempt` while the user answers Retry; the question names the

@@ -1,5 +1,6 @@
 #include "core/tasks/deleteitemsfromarchivejob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
@@ -26,7 +27,7 @@ Path DeleteItemsFromArchiveJob::archiveFile() const
 void DeleteItemsFromArchiveJob::execute()
 {
     const Path archive = archiveFile();
-    task()->setCurrentMessage(QObject::tr("Deleting from archive %1").arg(archive.name()));
+    task()->setCurrentMessage(QObject::tr("Deleting from archive %1").arg(FileNameCodec::displayText(archive.name())));
 
     TaskArchiverCallback callback(task());
     callback.setProgressRange(WeightRange(0, weight()));

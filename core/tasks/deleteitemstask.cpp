@@ -60,7 +60,7 @@ bool DeleteItemsTask::confirmPermanentArchiveDeletion()
         if (path.isArchived())
             ++count;
     }
-    if (!m_moveToTrash || count == 0)
+    if (!m_moveToTrash || count == 0 || m_archivedDeletionConfirmed)
         return true;
     YesNoQuestionIssue issue;
     issue.question = QObject::tr("%n item(s) inside archives cannot be moved to the Trash.", nullptr, count)

@@ -33,6 +33,10 @@ public:
     // Sorted, without items that lie below another one.
     const Paths& paths() const { return m_paths; }
 
+    // The user was told already that the items inside archives are deleted
+    // for good, not moved to the Trash: the task does not ask again.
+    void setArchivedDeletionConfirmed(bool confirmed) { m_archivedDeletionConfirmed = confirmed; }
+
     // Each of these items goes only while it still has its stamp: one that
     // changed, was replaced or went since it was looked at is left alone,
     // asked about and announced by itemKept(). Set before the task starts.
@@ -73,6 +77,7 @@ private:
     QHash<Path, FileSystem::Stamp> m_expectedStamps;
     QHash<Path, KeptCopies> m_keptCopies;
     bool m_moveToTrash;
+    bool m_archivedDeletionConfirmed = false;
     bool m_skipAllMissing = false;
 };
 

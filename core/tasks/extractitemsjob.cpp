@@ -1,6 +1,8 @@
 #include "core/tasks/extractitemsjob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/scopeditemdeleter.h"
 #include "core/paths/texts.h"
 #include "core/services/taskbroadcast.h"
@@ -75,7 +77,8 @@ void ExtractItemsJob::execute()
 {
     if (m_infos.isEmpty())
         return;
-    task()->setCurrentMessage(QObject::tr("Extracting from archive \"%1\"").arg(m_archiveFile.name()));
+    task()->setCurrentMessage(
+        QObject::tr("Extracting from archive \"%1\"").arg(FileNameCodec::displayText(m_archiveFile.name())));
 
     const TransferInfos actual = TransferUtils::getActualMoveTransferInfos(m_infos);
     const Paths sources = TransferUtils::getSources(actual);
@@ -100,6 +103,10 @@ void ExtractItemsJob::execute()
         task()->resolveIssue(&issue);
         return;
     }
+    // After an abrupt end the next start removes it, with whatever an
+    // unfinished replacement left in it; the record goes once it is gone.
+    LeftoverJournal::Entry tempRecord = LeftoverJournal::record(m_tempDir.toString());
+    tempRecord.made();
     const ScopedItemDeleter tempDeleter(m_tempDir);
 
     if (!archiver.extractItems(m_archiveFile, sources, m_tempDir)) {

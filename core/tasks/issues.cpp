@@ -1,5 +1,6 @@
 #include "core/tasks/issues.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 
 namespace OB {
@@ -13,7 +14,7 @@ void JobIssue::addDetail(const QString& label, const QString& value)
 
 void JobIssue::addDetail(const QString& label, const Path& path)
 {
-    addDetail(label, path.toFormattedPath());
+    addDetail(label, FileNameCodec::displayText(path.toFormattedPath()));
 }
 
 void JobIssue::addDetail(const Path& path)

@@ -180,6 +180,9 @@ public:
     TransferInfo info;
     bool allowApplyToAll = false;
     bool applyToAll = false;
+    // Asked again: the item is not what an answer to replace it was given on
+    // (it changed, or came, since). The question says so and offers Skip.
+    bool changedSinceAnswer = false;
     Solution::Flag solution = Solution::Overwrite;
 };
 
@@ -195,6 +198,8 @@ public:
     }
 
     QString question;
+    // Where going on may lose what the user keeps, No is the default.
+    bool yesIsDefault = true;
 };
 
 // Whether a queueable task runs now or waits until no other task runs.

@@ -1,5 +1,6 @@
 #include "core/tasks/moveinarchivejob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
@@ -41,7 +42,7 @@ void MoveInArchiveJob::execute()
         return;
     const QString message = m_isRename ? QCoreApplication::translate("QObject", "Renaming in archive %1")
                                        : QCoreApplication::translate("QObject", "Moving in archive %1");
-    task()->setCurrentMessage(message.arg(m_archiveFile.toFormattedPath()));
+    task()->setCurrentMessage(message.arg(FileNameCodec::displayText(m_archiveFile.toFormattedPath())));
 
     Paths conflicts;
     Paths sources;

@@ -1,5 +1,6 @@
 #include "core/tasks/moveitemsjob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/logger.h"
 #include "core/paths/texts.h"
@@ -243,7 +244,8 @@ void MoveItemsJob::settleAside(int index)
             issue.message = (source.parent() == info.target.parent() ? QObject::tr("Item cannot be renamed.")
                                                                       : QObject::tr("Item cannot be moved."))
                 + QLatin1Char(' ')
-                + QObject::tr("Both its names are taken, so it is left as %1.").arg(aside.toNativePath());
+                + QObject::tr("Both its names are taken, so it is left as %1.")
+                      .arg(FileNameCodec::displayText(aside.toNativePath()));
             issue.detailLabel = QObject::tr("Item");
             issue.detailPath = source;
             task()->tellFailure(issue);

@@ -43,7 +43,19 @@ bool TaskArchiverCallback::allowLeavingOtherNames(const Path& archive, qint64 ot
                          "the other names keep the old content. Do you want to change it anyway?",
                          nullptr, int(otherNames))
                          .arg(FileNameCodec::displayText(archive.toFormattedPath()));
+    // The other names are the user's: keeping them as they are is the safe answer.
+    issue.yesIsDefault = false;
     return m_task->resolveIssue(&issue);
+}
+
+void TaskArchiverCallback::waitingForOtherChange(const Path& archive, bool waiting)
+{
+    if (!waiting) {
+        m_task->endWait();
+        return;
+    }
+    m_task->beginWait(QCoreApplication::translate("QObject", "Waiting for another change of archive %1 to end")
+                          .arg(FileNameCodec::displayText(archive.name())));
 }
 
 bool TaskArchiverCallback::passwordRefused(const Path&)

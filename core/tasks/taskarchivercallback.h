@@ -24,8 +24,10 @@ public:
     QByteArray getPassword(const Path& archive) override;
     // The next question says that the last password was wrong.
     bool passwordRefused(const Path& archive) override;
-    // Asks the user; "No" aborts the task.
+    // Asks the user, "No" being the default; "No" aborts the task.
     bool allowLeavingOtherNames(const Path& archive, qint64 otherNames) override;
+    // The task's message says that it waits, as long as it does.
+    void waitingForOtherChange(const Path& archive, bool waiting) override;
 
 private:
     AbstractTask* m_task;

@@ -28,6 +28,10 @@ public:
     // Running time in milliseconds, without pauses, queue waits and questions.
     qint64 elapsed = 0;
     QString message;
+    // The task waits for something that another one holds (an archive being
+    // changed); the message says what. Shown also for a task that shows no
+    // progress otherwise.
+    bool waiting = false;
     bool pauseAllowed = true;
     // Items that could not be done because of an error, and items left out by
     // the user's choice (a conflict answered "Skip", a declined password).

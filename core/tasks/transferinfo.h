@@ -21,6 +21,10 @@ public:
     // only while the item still has it. Null when the target was free, and
     // inside an archive.
     FileSystem::Stamp existingStamp;
+    // Of an existing folder that an answer replaces: the stamp of the tree
+    // below it (FileSystem::treeStamp) when the answer was given, which the
+    // answer covers and nothing else. Empty otherwise.
+    QByteArray existingTree;
     bool skip = false;
     bool overwrite = false;
     // Replace the existing target only when the source is the newer one, as

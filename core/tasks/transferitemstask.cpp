@@ -1,6 +1,7 @@
 #include "core/tasks/transferitemstask.h"
 
 #include "core/paths/comparers.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/nameutils.h"
 #include "core/paths/pathutils.h"
@@ -254,8 +255,12 @@ bool TransferItemsTask::prepare()
     if (m_alwaysOverwrite) {
         // Folders still merge: an overwrite mark would make them replace.
         for (TransferInfo& info : infos) {
-            if (!TransferUtils::isMergedDir(info))
-                info.overwrite = true;
+            if (TransferUtils::isMergedDir(info))
+                continue;
+            info.overwrite = true;
+            // A folder that a file replaces goes only as it is now.
+            if (info.existingTarget.isRealDir() && !info.target.isArchived())
+                info.existingTree = FileSystem::treeStamp(info.target.toString());
         }
     } else if (!TransferUtils::checkFileConflicts(this, infos)) {
         return false;
@@ -337,7 +342,7 @@ bool TransferItemsTask::checkSpaceOnTargetDrive(qint64 required, const Path& tar
         driveName = target.drive().toNativePath();
     YesNoQuestionIssue issue;
     issue.question = QObject::tr("There is insufficient space on drive \"%1\" for this operation.")
-                         .arg(driveName)
+                         .arg(FileNameCodec::displayText(driveName))
         + QLatin1String("\n\n") + QObject::tr("Required space: %1").arg(CorePreferences::formatSize(required))
         + QLatin1Char('\n') + QObject::tr("Available space: %1").arg(CorePreferences::formatSize(available))
         + QLatin1String("\n\n") + Texts::get(Texts::Id::DoYouWantToContinue);
@@ -534,7 +539,7 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
         for (const QString& name : std::as_const(newNames)) {
             // A name that is no name would put the item somewhere else entirely.
             if (!NameUtils::isValidNewName(name)) {
-                reportPlanningFailure(QObject::tr("\"%1\" is not a valid name.").arg(name));
+                reportPlanningFailure(QObject::tr("\"%1\" is not a valid name.").arg(FileNameCodec::displayText(name)));
                 return {};
             }
         }

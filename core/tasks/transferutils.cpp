@@ -1,5 +1,6 @@
 #include "core/tasks/transferutils.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
@@ -158,6 +159,12 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
     if (count == 0)
         return true;
 
+    // An answer to replace covers each tree as it stands when the question
+    // is put: anything new or changed in it from then on is asked about again.
+    for (TransferInfo& info : infos) {
+        if (isDirOntoDir(info) && !info.target.isArchived())
+            info.existingTree = FileSystem::treeStamp(info.target.toString());
+    }
     DirConflictIssue issue;
     issue.dirCount = count;
     issue.solution = DirConflictIssue::Merge;
@@ -199,16 +206,20 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
     for (TransferInfo& info : infos) {
         if (!isDirOntoDir(info))
             continue;
+        if (issue.solution != DirConflictIssue::Replace)
+            info.existingTree.clear();
         switch (issue.solution) {
         case DirConflictIssue::Replace:
             // The jobs put the new folder in place complete and only then
-            // delete the old one, which stays when anything fails.
+            // delete the old one, which stays when anything fails, and when
+            // anything in it is new or changed since the question.
             info.overwrite = true;
             break;
         case DirConflictIssue::Rename:
             info.target = ClonedPaths::getClonedPath(info.target);
             info.existingTarget = PathInfo();
             info.existingStamp = FileSystem::Stamp();
+            info.existingTree.clear();
             break;
         case DirConflictIssue::Skip:
             info.skip = true;
@@ -255,7 +266,7 @@ bool checkCompressSymlinks(AbstractTask* task, TransferInfos& infos)
             continue;
         if (FileSystem::linkTarget(info.source).startsWith(Path::separator())) {
             info.skip = true;
-            links.append(info.source.path.toNativePath());
+            links.append(FileNameCodec::displayText(info.source.path.toNativePath()));
         }
     }
     if (links.isEmpty())

@@ -20,14 +20,10 @@ using Kind = CoreTaskUtils::ItemKind;
 
 Attempt unlinkAt(int dirFd, const QByteArray& name, int flags)
 {
-    Attempt attempt;
-    if (::unlinkat(dirFd, name.constData(), flags) == 0 || errno == ENOENT) {
-        attempt.gone = true;
-    } else {
-        attempt.notEmpty = errno == ENOTEMPTY || errno == EEXIST;
-        attempt.accessDenied = errno == EACCES || errno == EPERM;
-    }
-    return attempt;
+    if (::unlinkat(dirFd, name.constData(), flags) == 0)
+        return Attempt::of(true, 0);
+    const int error = errno;
+    return Attempt::of(error == ENOENT, error);
 }
 
 // One try of `attempt` at the item, after the item's check.
@@ -117,19 +113,16 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
     bool gone = false;
     bool replaced = false;
     const auto reach = [&] {
-        Attempt attempt;
         const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
+        const int error = fd >= 0 ? 0 : errno;
+        if (fd >= 0)
             dir = FileHandle(fd);
-            attempt.gone = true;
-        } else if (errno == ENOENT) {
-            gone = attempt.gone = true;
-        } else if (errno == ELOOP || errno == ENOTDIR) {
-            replaced = attempt.gone = true;
-        } else {
-            attempt.accessDenied = true;
-        }
-        return attempt;
+        else if (error == ENOENT)
+            gone = true;
+        else if (error == ELOOP || error == ENOTDIR)
+            replaced = true;
+        // Reached, or nothing to reach any more: the try is done.
+        return Attempt::of(fd >= 0 || gone || replaced, error);
     };
     const bool reached = CoreTaskUtils::deleteAsking(m_job, path, Kind::Dir,
                                                      [&] { return tryChecked(m_check, item, reach); });

@@ -10,10 +10,12 @@
 #include "core/services/programfile.h"
 #include "core/services/translator.h"
 #include "core/tasks/coreobjects.h"
+#include "gui/app/startnotice.h"
 #include "gui/app/versionupdater.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/iconprovider.h"
+#include "gui/foundation/imageutils.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/navigator.h"
@@ -101,7 +103,9 @@ QList<QAction*> matchingActions(const QList<QAction*>& actions, Qt::ShortcutCont
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setAttribute(Qt::AA_DontUseNativeDialogs);
-    QImageReader::setAllocationLimit(0);
+    // In megabytes: no reader of the process allocates more for one picture,
+    // whatever it was asked.
+    QImageReader::setAllocationLimit(int(ImageUtils::readByteLimit / (1024 * 1024)));
     QPalette palette = style()->standardPalette();
     palette.setBrush(QPalette::BrightText, QBrush(QColor(QStringLiteral("orange"))));
     setPalette(palette);
@@ -109,6 +113,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
+    // First: thumbnail loads use the icon provider, the archiver and this
+    // instance's temporary folder, whose lock goes next.
+    m_thumbnailProvider.reset();
     Services& shared = services();
     shared.uuid.clear();
     // Unlocking removes this instance's lock file.
@@ -125,8 +132,6 @@ Application::~Application()
     m_networkAccessManager.reset();
     m_pathButtonDragHandler.reset();
     m_iconProvider.reset();
-    // Waits for the queued thumbnail work.
-    m_thumbnailProvider.reset();
     ImageViewerPreferences::setInstance(nullptr);
     m_imageViewerPreferences.reset();
     // Writes the thumbnail-mode folders and the sorting file.
@@ -147,13 +152,11 @@ void Application::initialize()
     m_settingsSaveWarning = std::make_unique<SettingsSaveWarning>(CoreObjects::settingsStore());
     // Before this instance's folder exists, which createLockFile makes.
     QStringList leftovers;
-    const ArchiveUpdater::KeptCopies kept = cleanupStaleTempDirs(&leftovers);
+    qsizetype removed = 0;
+    const ArchiveUpdater::KeptCopies kept = cleanupStaleTempDirs(&leftovers, &removed);
     createLockFile();
-    // Said once the main window is up (the first events after it is shown).
-    if (!kept.isEmpty())
-        QTimer::singleShot(0, this, [kept] { ArchiveUpdater::showKeptCopies(kept, Navigator::promptParent()); });
-    if (!leftovers.isEmpty())
-        QTimer::singleShot(0, this, [leftovers] { showLeftovers(leftovers, Navigator::promptParent()); });
+    // Said with what the crash check finds, once the main window has started.
+    StartNotice::noteCleanUp(leftovers, removed, kept);
     m_iconProvider = std::make_unique<IconProvider>();
     m_preferences = std::make_unique<Preferences>(nullptr);
     Preferences::load();
@@ -420,9 +423,16 @@ bool Application::handleAmbiguousShortcut(const QShortcutEvent* event)
     return true;
 }
 
-ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs(QStringList* leftovers)
+ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs(QStringList* leftovers, qsizetype* removed)
 {
     ArchiveUpdater::KeptCopies kept;
+    // The records of what ended runs left beside the user's files, which a
+    // reboot that emptied the temporary folder leaves.
+    const LeftoverJournal::Outcome ended = LeftoverJournal::cleanUpEndedRuns(CorePreferences::commonRunDir());
+    if (leftovers)
+        *leftovers += ended.left;
+    if (removed)
+        *removed += ended.removed.size();
     const Path common = CorePreferences::commonTemporaryDir();
     if (common.isNull())
         return kept;
@@ -438,6 +448,8 @@ ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs(QStringList* leftov
         const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(dir);
         if (leftovers)
             *leftovers += outcome.left;
+        if (removed)
+            *removed += outcome.removed.size();
         // Edits that an instance which ended abruptly never wrote back are the user's work.
         bool complete = true;
         kept += ArchiveUpdater::keepUnwrittenCopies(dir, &complete);
@@ -449,17 +461,6 @@ ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs(QStringList* leftov
             qWarning() << "cannot delete stale temporary folder" << dir.toString();
     }
     return kept;
-}
-
-void Application::showLeftovers(const QStringList& items, QWidget* parent)
-{
-    QStringList lines;
-    for (const QString& item : items)
-        lines << FileNameCodec::displayText(item);
-    MessageBox::execPlain(MessageBox::Warning, parent, QString(),
-                          tr("The previous run ended before it had finished writing these items. They may be "
-                             "incomplete:")
-                              + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 void Application::createLockFile()

@@ -90,11 +90,12 @@ public:
     // whose lock a running instance holds, and a hidden one, stays. Edited
     // copies of archive members that such an instance never wrote back are
     // kept first (a folder whose copies cannot be kept stays); the answer
-    // says where they are. What such an instance was writing beside the
-    // user's files is removed; what could not be goes to `leftovers`.
-    static ArchiveUpdater::KeptCopies cleanupStaleTempDirs(QStringList* leftovers = nullptr);
-    // Names what an ended instance left beside the user's files.
-    static void showLeftovers(const QStringList& items, QWidget* parent);
+    // says where they are. What such an instance, or a run whose records
+    // outlived its temporary folder, was writing beside the user's files is
+    // removed (counted in `removed`); what could not be, or must stay, goes
+    // to `leftovers`.
+    static ArchiveUpdater::KeptCopies cleanupStaleTempDirs(QStringList* leftovers = nullptr,
+                                                           qsizetype* removed = nullptr);
     // Holds the lock of this instance's temporary folder, made when missing.
     void createLockFile();
 

@@ -5,9 +5,8 @@
 #include "core/paths/pathutils.h"
 #include "core/paths/serviceaddresses.h"
 #include "gui/app/application.h"
-#include "gui/foundation/navigator.h"
+#include "gui/app/startnotice.h"
 #include "gui/foundation/webservice.h"
-#include "gui/foundation/widgetutils.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -121,7 +120,8 @@ void CrashReporting::createCrashLogFile()
     // A build without the maker's service sends nothing anywhere.
     if (ServiceAddresses::hasWebService())
         sendCrashReport();
-    WidgetUtils::informationWithLinks(Navigator::promptParent(), messageText(ServiceAddresses::reportIssuesUrl()));
+    // Told with what else the start found, once the panels show their folders.
+    StartNotice::noteCrash();
 }
 
 void CrashReporting::removeCrashLogFile()

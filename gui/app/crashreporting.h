@@ -9,14 +9,15 @@ namespace OB {
 // the program runs and removed when it ends in order. Found there but free at
 // the start of a run, it tells that the previous run ended abnormally; that
 // run is then reported to the maker's web service (when the build has one)
-// and to the user, once.
+// and to the user (through StartNotice), once.
 class CrashReporting
 {
 public:
     CrashReporting() = delete;
 
-    // Takes the marker for this run; reports first when a dead run left it.
-    // Nothing happens when another running instance holds it.
+    // Takes the marker for this run; reports first when a dead run left it,
+    // and notes it for the start's notice. Nothing happens when another
+    // running instance holds it.
     static void createCrashLogFile();
     // Releases the marker, which removes its file, when this process holds it.
     static void removeCrashLogFile();

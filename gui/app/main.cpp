@@ -70,7 +70,8 @@ int doMain(int argc, char** argv)
 
     OB::MainWindow mainWindow;
     mainWindow.show();
-    // Runs the crash check while the window is visible; its message waits here.
+    // Runs the crash check while the window is visible; what it finds is told
+    // after the start, with what the clean-up found.
     QCoreApplication::processEvents();
     QTimer::singleShot(0, &mainWindow, &OB::MainWindow::start);
     return QApplication::exec();

@@ -1,5 +1,6 @@
 #include "gui/app/mainwindow.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/services/driveinfo.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/history.h"
@@ -10,6 +11,7 @@
 #include "gui/app/mainactions.h"
 #include "gui/app/maintoolbar.h"
 #include "gui/app/newdrivedialog.h"
+#include "gui/app/startnotice.h"
 #include "gui/app/versionupdater.h"
 #include "gui/app/workspace.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -35,6 +37,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace OB {
 
@@ -161,6 +164,9 @@ void MainWindow::start()
     }
     if (VersionUpdater* updater = Application::versionUpdater())
         QMetaObject::invokeMethod(updater, &VersionUpdater::checkUpdatesAtStartup, Qt::QueuedConnection);
+    // What the start found of a run that did not end in order, in one box,
+    // over the panels with their folders.
+    QTimer::singleShot(0, this, [this] { StartNotice::show(this); });
 }
 
 void MainWindow::checkUpdatesBespoke()
@@ -189,7 +195,7 @@ void MainWindow::updateWindowTitle()
                 folder = panel->currentDir();
         }
     }
-    const QString text = folder.toNativePath();
+    const QString text = FileNameCodec::displayText(folder.toNativePath());
     if (!text.isEmpty())
         title += QStringLiteral(" - ") + text;
     setWindowTitle(title);

@@ -1,6 +1,7 @@
 #include "gui/app/versionupdater.h"
 
 #include "core/paths/digest.h"
+#include "core/paths/executableheader.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/serviceaddresses.h"
 #include "core/paths/texts.h"
@@ -140,17 +141,6 @@ QByteArray elfMachine(const QByteArray& header)
     if (header.size() < 20 || !header.startsWith("\x7f" "ELF"))
         return QByteArray();
     return header.mid(4, 2) + header.mid(18, 2);
-}
-
-// ET_EXEC or ET_DYN: something the system can start.
-bool isElfProgram(const QByteArray& header)
-{
-    if (header.size() < 18)
-        return false;
-    const bool littleEndian = header.at(5) == 1;
-    const int type = littleEndian ? (uchar(header.at(16)) | uchar(header.at(17)) << 8)
-                                  : (uchar(header.at(17)) | uchar(header.at(16)) << 8);
-    return type == 2 || type == 3;
 }
 
 QByteArray ownElfMachine()
@@ -478,7 +468,7 @@ QString VersionUpdater::rejectionReason(const QByteArray& body, const QString& c
     if (digest.result() != offer.sha256)
         return tr("The file does not match the SHA-256 digest of the update information.");
     const QByteArray machine = elfMachine(body);
-    if (machine.isEmpty() || machine != ownElfMachine() || !isElfProgram(body))
+    if (machine.isEmpty() || machine != ownElfMachine() || !ExecutableHeader::isElfProgram(body))
         return tr("The file is not a program for this system.");
     return QString();
 }

@@ -1,5 +1,6 @@
 #include "gui/app/workspace.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/logger.h"
 #include "core/services/history.h"
 #include "core/services/listmerge.h"
@@ -102,6 +103,8 @@ Workspace::~Workspace()
     disconnect(m_leftPanel, nullptr, this, nullptr);
     disconnect(m_rightPanel, nullptr, this, nullptr);
     saveToSettings();
+    // A save of the tabs that waits for another instance's lock is done now.
+    SharedListsLock::flush(this);
     m_tabButtons.clear();
 }
 
@@ -193,13 +196,16 @@ void Workspace::saveTabsToSettings()
     texts.reserve(m_tabButtons.size());
     for (const TabButton* button : std::as_const(m_tabButtons))
         texts.append(button->path().toString());
-    // Another instance may have stored its tabs since: this one's added and
-    // closed tabs go into the list stored now. A tab is its folder.
-    SharedListsLock::updateSetting(tabsSettingsKey, [&](const QVariant& stored) {
-        return ListMerge::merge(m_storedTabs, texts, ListMerge::originsByEquality(m_storedTabs, texts),
-                                stored.toStringList());
+    // Once the lock is had; a later change takes the place of this one.
+    SharedListsLock::write(this, [this, texts] {
+        // Another instance may have stored its tabs since: this one's added and
+        // closed tabs go into the list stored now. A tab is its folder.
+        SharedListsLock::updateSetting(tabsSettingsKey, [&](const QVariant& stored) {
+            return ListMerge::merge(m_storedTabs, texts, ListMerge::originsByEquality(m_storedTabs, texts),
+                                    stored.toStringList());
+        });
+        m_storedTabs = texts;
     });
-    m_storedTabs = texts;
 }
 
 void Workspace::addNewTab()
@@ -315,7 +321,7 @@ void Workspace::updateTabButton(int index)
         return;
     TabButton* button = m_tabButtons.at(index);
     const bool active = index == m_activeTabIndex;
-    const QString folder = button->path().toFormattedPath();
+    const QString folder = FileNameCodec::displayText(button->path().toFormattedPath());
     button->setToolTip(active ? tr("Active tab") + QLatin1Char('\n') + folder : folder);
     button->setDefault(active);
 }

@@ -59,7 +59,7 @@ public:
     {
         // Read in place: a pass reads every name of the folder once.
         const QString& name = path.node()->name;
-        return FileNameCodec::hasRawBytes(name) ? matches(FileNameCodec::displayText(name)) : matches(name);
+        return FileNameCodec::hasRawBytes(name) ? matches(FileNameCodec::validText(name)) : matches(name);
     }
 
     bool matches(const QString& name) const

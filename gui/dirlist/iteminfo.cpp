@@ -102,8 +102,8 @@ ItemInfo::ItemInfo(const Path& path, const PathInfo& pathInfo, const DirContentI
         return;
 
     type = typeText(pathInfo);
-    name = path.name();
-    location = path.parent().toFormattedPath();
+    name = FileNameCodec::displayText(path.name());
+    location = FileNameCodec::displayText(path.parent().toFormattedPath());
 
     if (PathUtils::isFollowableLink(pathInfo)) {
         linkTarget = FileSystem::linkTarget(pathInfo);
@@ -145,19 +145,35 @@ ItemInfo::ItemInfo(const Path& path, const PathInfo& pathInfo, const DirContentI
             }
         }
     }
-    if (withPreview && Preferences::providesThumbnail(path)) {
-        preview = ThumbnailProvider::getThumbnailSync(
-            pathInfo, QSize(Preferences::thumbnailWidth(), Preferences::thumbnailHeight()), qApp->devicePixelRatio());
-    }
+    // Made on a thread of the thumbnail provider: the picture at hand now,
+    // the one asked for when it is ready (the tool tip waits for it).
+    if (withPreview && Preferences::providesThumbnail(path) && ThumbnailProvider::instance())
+        preview = fittedPreview(ThumbnailProvider::getThumbnailAsync(pathInfo, previewSize(), qApp->devicePixelRatio(),
+                                                                     QPixmap(), false));
+}
+
+QSize ItemInfo::previewSize()
+{
+    return QSize(Preferences::thumbnailWidth(), Preferences::thumbnailHeight());
+}
+
+QPixmap ItemInfo::fittedPreview(const QPixmap& picture)
+{
+    const QSize box = previewSize();
+    if (picture.isNull() || (picture.width() <= box.width() && picture.height() <= box.height()))
+        return picture;
+    QPixmap fitted = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(picture.devicePixelRatio());
+    return fitted;
 }
 
 ItemInfoEntries ItemInfo::getInfosForDrive(const Path& path)
 {
     const DriveInfo drive = CoreObjects::drivesWatcher()->driveInfo(path);
-    const QString formattedPath = path.toFormattedPath();
+    const QString formattedPath = FileNameCodec::displayText(path.toFormattedPath());
     ItemInfoEntries entries;
     if (!drive.name.isEmpty()) {
-        entries.append({text(Texts::Id::Drive), drive.name});
+        entries.append({text(Texts::Id::Drive), FileNameCodec::displayText(drive.name)});
         entries.append({text(Texts::Id::Path), formattedPath});
     } else {
         entries.append({text(Texts::Id::Drive), formattedPath});
@@ -193,7 +209,7 @@ QStringList ItemInfo::getInfos() const
     if (!bookmark.name.isEmpty()) {
         rows.append(
             tableRow(text(Texts::Id::Bookmark), TextUtils::textWithShortcut(bookmark.name, bookmark.shortcut)));
-        rows.append(tableRow(text(Texts::Id::Path), path.toFormattedPath()));
+        rows.append(tableRow(text(Texts::Id::Path), FileNameCodec::displayText(path.toFormattedPath())));
         if (pathInfo.path.isNull()) {
             rows.append(tableRow(text(Texts::Id::Status), text(Texts::Id::Unavailable)));
             return rows;
@@ -208,7 +224,7 @@ QStringList ItemInfo::getInfos() const
     const bool isFile = path.isFile();
     const bool isLink = pathInfo.isSymLink();
     if (PathUtils::isFollowableLink(pathInfo))
-        rows.append(tableRow(text(Texts::Id::LinkTarget), linkTarget));
+        rows.append(tableRow(text(Texts::Id::LinkTarget), FileNameCodec::displayText(linkTarget)));
     if (isFile)
         rows.append(tableRow(text(Texts::Id::Size), CorePreferences::formatSizeFull(size)));
     if (modified.isValid())

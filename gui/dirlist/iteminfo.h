@@ -24,8 +24,10 @@ using ItemInfoEntries = QList<ItemInfoEntry>;
 
 // What the program tells about one item (file, folder, link, archive, item
 // inside an archive, UNC host or share), read once at construction. The
-// fields are plain text; toHtml() escapes them for tool tips. A value type for
-// the GUI thread.
+// fields are plain text, names and paths as they are shown (the link target
+// as it is); toHtml() escapes them for tool tips. A value type for the GUI
+// thread. A preview asked for is the thumbnail provider's picture at hand;
+// the provider makes it on its own threads and tells when it is ready.
 class ItemInfo
 {
 public:
@@ -41,6 +43,11 @@ public:
 
     // Longer descriptions are cut to this many characters and "...".
     static constexpr int maxDescriptionLength = 256;
+
+    // The box of the preview, in device pixels.
+    static QSize previewSize();
+    // A thumbnail as the preview shows it: shrunk to the box when larger.
+    static QPixmap fittedPreview(const QPixmap& picture);
 
     QString type;
     QString name;

@@ -7,17 +7,31 @@
 #include "core/paths/scopeditemdeleter.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/archives/sevenziparchiver.h"
+#include "gui/foundation/decodebudget.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QPdfDocument>
+#include <QProcess>
+
+#include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace OB {
 
 namespace {
+
+// How often a PDF preview under way asks whether to go on.
+constexpr int pdfPreviewSliceMs = 50;
 
 // The picture's own size when it fits, else the largest size of its shape
 // that fits; never empty.
@@ -43,21 +57,30 @@ QImage overCheckeredGrid(const QImage& image, double dpr)
     return result;
 }
 
-QImage readImage(QFile& file, const QString& extension, const QSize& box, double dpr)
+QImage readImage(QFile& file, const QString& extension, const QSize& box, double dpr,
+                 const ImageUtils::StopCheck& stopped)
 {
     QImageReader reader(&file, extension.toLatin1());
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
     if (!declared.isValid())
         return QImage();
-    // Vector pictures are drawn at the asked size, whatever they declare.
-    const bool vector = reader.format().startsWith("svg");
-    if (!vector && ImageUtils::pixelCount(ImageUtils::filledSize(reader)) > ImageUtils::previewPixelLimit)
-        return QImage();
-
     // The scaled size applies before the picture is turned upright.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize scaled = fittedSize(declared, turned ? box.transposed() : box);
+
+    // Vector pictures are drawn at the asked size, whatever they declare.
+    const bool vector = reader.format().startsWith("svg");
+    std::optional<DecodeBudget::Share> share;
+    if (!vector) {
+        const qint64 bytes = ImageUtils::decodedBytes(reader, scaled);
+        if (bytes > ImageUtils::shownByteLimit)
+            return QImage();
+        // Scaling down makes a copy of the picture in a format it scales in.
+        share.emplace(scaled == declared ? bytes : 2 * bytes, stopped);
+        if (!share->isHeld())
+            return QImage();
+    }
     if (scaled != declared)
         reader.setScaledSize(scaled);
     QImage image = reader.read();
@@ -73,35 +96,115 @@ QImage readImage(QFile& file, const QString& extension, const QSize& box, double
     return image;
 }
 
-QImage renderFirstPdfPage(QFile& file, const QSize& box)
+// The PDF preview program and its time limit; tests may set others.
+struct PdfPreviewProgram
 {
-    QPdfDocument document;
-    document.load(&file);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        return QImage();
-    const QSizeF page = document.pagePointSize(0);
-    if (page.isEmpty())
-        return QImage();
-    // Drawn at the size asked for, larger or smaller than the page.
-    const QSize size = page.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-    const QImage rendered = document.render(0, size);
-    if (rendered.isNull())
-        return rendered;
-    QImage result(rendered.size(), QImage::Format_RGB32);
-    result.fill(Qt::white);
-    QPainter painter(&result);
-    painter.drawImage(0, 0, rendered);
-    return result;
+    QString program;
+    int timeLimitMs = ImageUtils::pdfPreviewTimeLimitMs;
+};
+
+PdfPreviewProgram& pdfPreviewProgramOverride()
+{
+    static PdfPreviewProgram chosen;
+    return chosen;
 }
 
-QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr)
+// Kills the program and waits for it, so that nothing of it outlives the call.
+void endPreviewProgram(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished(-1);
+}
+
+// The first page, drawn by the PDF preview program in a process of its own
+// that reads the file opened here. It is stopped when nobody waits for the
+// picture any more or when it takes longer than the limit.
+QImage renderFirstPdfPage(QFile& file, const QSize& box, const ImageUtils::StopCheck& stopped)
+{
+    const QString program = ImageUtils::pdfPreviewProgram();
+    const QSize size = box.boundedTo(QSize(ImageUtils::largestPdfPreviewSide, ImageUtils::largestPdfPreviewSide));
+    if (program.isEmpty() || size.isEmpty())
+        return QImage();
+    const int fd = file.handle();
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    // After the channels are set up: the file is the program's input.
+    process.setChildProcessModifier([fd] {
+        ::dup2(fd, STDIN_FILENO);
+        ::lseek(STDIN_FILENO, 0, SEEK_SET);
+    });
+    // What the PDF library complains of about a broken file is no news.
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, {QString::number(size.width()), QString::number(size.height())}, QIODevice::ReadOnly);
+    if (!process.waitForStarted()) {
+        Logger::warning(QStringLiteral("the PDF preview program %1 did not start").arg(program));
+        return QImage();
+    }
+    const qint64 most = 2 * sizeof(qint32) + qint64(size.width()) * size.height() * 4;
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(pdfPreviewSliceMs) && process.state() != QProcess::NotRunning) {
+        if ((stopped && stopped()) || clock.elapsed() > pdfPreviewProgramOverride().timeLimitMs
+            || process.bytesAvailable() > most) {
+            endPreviewProgram(process);
+            return QImage();
+        }
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QImage();
+    const QByteArray output = process.readAllStandardOutput();
+    qint32 header[2] = {0, 0};
+    if (output.size() < qsizetype(sizeof(header)))
+        return QImage();
+    std::memcpy(header, output.constData(), sizeof(header));
+    const QSize drawn(header[0], header[1]);
+    if (drawn.isEmpty() || drawn.width() > size.width() || drawn.height() > size.height()
+        || output.size() != qsizetype(sizeof(header)) + qsizetype(drawn.width()) * drawn.height() * 4)
+        return QImage();
+    QImage picture(drawn, QImage::Format_RGB32);
+    const char* rows = output.constData() + sizeof(header);
+    for (int y = 0; y < drawn.height(); ++y)
+        std::memcpy(picture.scanLine(y), rows + qsizetype(y) * drawn.width() * 4, size_t(drawn.width()) * 4);
+    return picture;
+}
+
+// An extraction for a preview ends when nobody waits for it, and when the
+// file grows past the limit whatever the listing said. It asks for no
+// password: an encrypted file gets no preview.
+class PreviewExtraction : public ArchiverCallback
+{
+public:
+    PreviewExtraction(const Path& extracted, const ImageUtils::StopCheck& stopped)
+        : m_extracted(FileNameCodec::encode(extracted.toString()))
+        , m_stopped(stopped)
+    {
+    }
+
+    bool isAborted() const override
+    {
+        if (m_aborted)
+            return true;
+        struct stat status;
+        m_aborted = (m_stopped && m_stopped())
+                    || (::lstat(m_extracted.constData(), &status) == 0
+                        && status.st_size > ImageUtils::archivedPreviewSizeLimit);
+        return m_aborted;
+    }
+
+private:
+    QByteArray m_extracted;
+    ImageUtils::StopCheck m_stopped;
+    mutable bool m_aborted = false;
+};
+
+QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr, const ImageUtils::StopCheck& stopped)
 {
     QFile file;
     if (!ImageUtils::openForReading(path, file))
         return QPixmap();
     const QString extension = path.fileExtension().toLower();
-    const QImage image = extension == QLatin1String("pdf") ? renderFirstPdfPage(file, size)
-                                                           : readImage(file, extension, size, dpr);
+    const QImage image = extension == QLatin1String("pdf") ? renderFirstPdfPage(file, size, stopped)
+                                                           : readImage(file, extension, size, dpr, stopped);
     if (image.isNull())
         return QPixmap();
     QPixmap pixmap = QPixmap::fromImage(image);
@@ -111,12 +214,17 @@ QPixmap loadLocalPreview(const Path& path, const QSize& size, double dpr)
 
 }
 
-QPixmap ImageUtils::loadImagePreview(const Path& path, const QSize& size, double devicePixelRatio)
+QPixmap ImageUtils::loadImagePreview(const PathInfo& item, const QSize& size, double devicePixelRatio,
+                                     const StopCheck& stopped)
 {
+    const Path& path = item.path;
     if (path.isNull() || size.isEmpty())
         return QPixmap();
     if (!path.isArchived())
-        return loadLocalPreview(path, size, devicePixelRatio);
+        return loadLocalPreview(path, size, devicePixelRatio, stopped);
+    // The listing tells the size: a large file is never extracted for a look.
+    if (item.size > archivedPreviewSizeLimit || item.size < 0)
+        return QPixmap();
 
     const Path parent = CorePreferences::temporaryDir();
     const Path tempDir = parent.isNull() ? Path() : FileSystem::makeUniqueDir(parent, QStringLiteral("preview-{}"));
@@ -125,13 +233,31 @@ QPixmap ImageUtils::loadImagePreview(const Path& path, const QSize& size, double
         return QPixmap();
     }
     const ScopedItemDeleter deleter(tempDir);
-    const Result result = ArchiveUtils::extractFile(path, tempDir, nullptr);
+    const Path extracted = tempDir.child(path.relativeArchivePart());
+    PreviewExtraction callback(extracted, stopped);
+    const Result result = ArchiveUtils::extractFile(path, tempDir, &callback);
+    if (callback.isAborted())
+        return QPixmap();
     if (!result.isOk()) {
         Logger::warning(
             QStringLiteral("failed to extract %1 for its preview: %2").arg(path.toString(), result.errorMessage()));
         return QPixmap();
     }
-    return loadLocalPreview(tempDir.child(path.relativeArchivePart()), size, devicePixelRatio);
+    return loadLocalPreview(extracted, size, devicePixelRatio, stopped);
+}
+
+QString ImageUtils::pdfPreviewProgram()
+{
+    const QString& chosen = pdfPreviewProgramOverride().program;
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/ombrix-pdf-preview");
+    return QFileInfo(beside).isExecutable() ? beside : QString();
+}
+
+void ImageUtils::setPdfPreviewProgram(const QString& program, int timeLimitMs)
+{
+    pdfPreviewProgramOverride() = {program, timeLimitMs};
 }
 
 bool ImageUtils::openForReading(const Path& path, QFile& file)
@@ -164,9 +290,35 @@ QSize ImageUtils::filledSize(const QImageReader& reader)
     return size;
 }
 
+int ImageUtils::bytesPerPixel(const QImageReader& reader)
+{
+    const QImage::Format format = reader.imageFormat();
+    if (format == QImage::Format_Invalid)
+        return 4;
+    const QPixelFormat pixel = QImage::toPixelFormat(format);
+    // More than 8 bits a channel are shown and scaled in 16 bits a channel.
+    const bool deep = pixel.typeInterpretation() == QPixelFormat::UnsignedShort
+                      || pixel.typeInterpretation() == QPixelFormat::FloatingPoint;
+    return qMax(deep ? 8 : 4, (pixel.bitsPerPixel() + 7) / 8);
+}
+
+qint64 ImageUtils::decodedBytes(const QImageReader& reader, const QSize& size)
+{
+    QSize decoded = filledSize(reader);
+    if (!decoded.isValid())
+        return 0;
+    // Its reader lets the decoder scale by powers of two on the way.
+    if (reader.format() == "jpeg" && size.isValid() && !size.isEmpty()) {
+        const int room = qMin(decoded.width() / size.width(), decoded.height() / size.height());
+        const int divisor = room >= 8 ? 8 : room >= 4 ? 4 : room >= 2 ? 2 : 1;
+        decoded = QSize((decoded.width() + divisor - 1) / divisor, (decoded.height() + divisor - 1) / divisor);
+    }
+    return pixelCount(decoded) * bytesPerPixel(reader);
+}
+
 bool ImageUtils::readsWithinLimit(const QImageReader& reader, const QSize& size)
 {
-    return pixelCount(size) <= pixelLimit && pixelCount(filledSize(reader)) <= pixelLimit;
+    return pixelCount(size) * bytesPerPixel(reader) <= readByteLimit && decodedBytes(reader, size) <= readByteLimit;
 }
 
 QSize ImageUtils::imageSize(const QImageReader& reader)
@@ -213,7 +365,7 @@ QPixmap ImageUtils::loadPixmap(const Path& path, QSize size)
     if (declared.isEmpty())
         return QPixmap();
     const QSize scaled = declared.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    if (!readsWithinLimit(reader, scaled))
+    if (pixelCount(scaled) * bytesPerPixel(reader) > shownByteLimit || decodedBytes(reader, scaled) > shownByteLimit)
         return QPixmap();
     reader.setScaledSize(scaled);
     const QImage image = reader.read();

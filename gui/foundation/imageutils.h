@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/paths/path.h"
+#include "core/paths/pathinfo.h"
 
 #include <QPixmap>
 #include <QSize>
+
+#include <functional>
 
 class QFile;
 class QImage;
@@ -17,16 +20,18 @@ class ImageUtils
 public:
     ImageUtils() = delete;
 
-    // The most pixels a raster image may declare to get a preview. The size
-    // limit of image reading is lifted for the viewer, but a preview is made
-    // of every picture of a folder, several at once: a small file declaring
-    // a huge picture must not make each pool thread allocate gigabytes.
-    static constexpr qint64 previewPixelLimit = qint64(64) * 1024 * 1024;
-    // The most pixels a picture may declare to be read by the viewer or the
-    // transformation (512 MiB at four bytes a pixel). A larger one is refused
-    // before anything is decoded: readers that promise to decode at a smaller
-    // size may still hold the whole picture first (the PNG reader does for
-    // grey pictures).
+    // Pictures are measured by the bytes their decoding holds: pixels times
+    // bytes per pixel. A small file may declare a huge picture, and one of 16
+    // bits a channel takes twice the bytes of one of 8.
+
+    // The most bytes one picture read from a file may take decoded; also the
+    // toolkit's own limit of every image allocation of the process, so that
+    // no reader goes past it whatever it was asked.
+    static constexpr qint64 readByteLimit = qint64(512) * 1024 * 1024;
+    // The most bytes one picture decoded to be shown may take: a preview on
+    // a worker thread, or the viewer's picture, decoded on the GUI thread.
+    static constexpr qint64 shownByteLimit = qint64(256) * 1024 * 1024;
+    // The most pixels of a picture the transformation makes.
     static constexpr qint64 pixelLimit = qint64(128) * 1024 * 1024;
 
     static qint64 pixelCount(const QSize& size) { return size.isValid() ? qint64(size.width()) * size.height() : 0; }
@@ -34,16 +39,48 @@ public:
     // picture, or for a GIF its logical screen when that is larger, since
     // every frame is drawn on the whole screen whatever size it declares.
     static QSize filledSize(const QImageReader& reader);
-    // Whether reading the picture at `size` stays within the pixel limit:
-    // both the picture the reader fills and the result must.
+    // Bytes of one decoded pixel: those of the reader's format, and at least
+    // those of the format a picture is shown and scaled in (four, or eight
+    // for more than 8 bits a channel).
+    static int bytesPerPixel(const QImageReader& reader);
+    // What decoding the picture at `size` (the stored orientation; invalid:
+    // its own size) holds: the whole picture the reader fills, since most
+    // readers decode all of it even to give a smaller one. The JPEG reader
+    // decodes at a half, a quarter or an eighth where that still covers the
+    // size.
+    static qint64 decodedBytes(const QImageReader& reader, const QSize& size = QSize());
+    // Whether reading the picture at `size` stays within the read limit: both
+    // what the reader holds and the result must.
     static bool readsWithinLimit(const QImageReader& reader, const QSize& size);
+
+    // Asked now and then while a preview is made: true ends it without a
+    // picture, since nobody waits for it any more.
+    using StopCheck = std::function<bool()>;
+    // The largest file inside an archive that is extracted for its preview:
+    // the size its listing gives, and what the extraction writes.
+    static constexpr qint64 archivedPreviewSizeLimit = qint64(32) * 1024 * 1024;
 
     // A preview of an image or PDF file (also inside an archive) that fits the
     // size in device pixels and carries the ratio; null when the file cannot be
-    // read or declares more than the pixel limit. A picture smaller than the
-    // size keeps its own size; one with transparency lies over a checkered
-    // grid; a PDF gives its first page on white. Safe on worker threads.
-    static QPixmap loadImagePreview(const Path& path, const QSize& size, double devicePixelRatio);
+    // read, its decoding would hold more than the shown limit, or it lies in
+    // an archive and is larger than the archived limit. A picture smaller than
+    // the size keeps its own size; one with transparency lies over a checkered
+    // grid; a PDF gives its first page on white. For worker threads: it reads,
+    // extracts and decodes (within the decode budget shared by the previews
+    // of all threads) as long as it takes.
+    static QPixmap loadImagePreview(const PathInfo& item, const QSize& size, double devicePixelRatio,
+                                    const StopCheck& stopped = {});
+
+    // A PDF preview is drawn by a program of its own (the PDF library cannot
+    // be interrupted), which is stopped after this long.
+    static constexpr int pdfPreviewTimeLimitMs = 10000;
+    static constexpr int largestPdfPreviewSide = 4096;
+    // The PDF preview program beside the executable, or the one a test set;
+    // empty when there is none (PDF files then get no preview).
+    static QString pdfPreviewProgram();
+    // For tests: another program and time limit; empty: the one beside the
+    // executable again.
+    static void setPdfPreviewProgram(const QString& program, int timeLimitMs = pdfPreviewTimeLimitMs);
 
     // Opens the file for an image reader: through the name codec, so that names
     // with bytes that are not UTF-8 are found, and as a regular file only, so
@@ -60,8 +97,8 @@ public:
     static bool supportsTransparency(const Path& path);
     // The picture upright and scaled to fit the size, larger or smaller,
     // decoded at that size; a transparent one lies over the grid. Null when
-    // unreadable, for an empty size, or when reading it would go past the
-    // pixel limit.
+    // unreadable, for an empty size, or when decoding it would hold more than
+    // the shown limit.
     static QPixmap loadPixmap(const Path& path, QSize size);
 };
 

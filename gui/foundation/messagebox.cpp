@@ -1,5 +1,6 @@
 #include "gui/foundation/messagebox.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"
 #include "core/paths/texts.h"
 #include "gui/foundation/elidedlabel.h"
@@ -96,7 +97,7 @@ void MessageBox::setDetail(const QString& label, const QString& value)
 
 void MessageBox::setDetail(const QString& label, const Path& path)
 {
-    setDetail(label, path.toNativePath());
+    setDetail(label, FileNameCodec::displayText(path.toNativePath()));
 }
 
 void MessageBox::setButtons(QLayout* layout)

@@ -270,6 +270,10 @@ Preferences::Preferences(QObject* parent)
     PreferenceKeys::declareRange(angledButtonDisplacement.key(), 0, mostAngledButtonDisplacement);
     // The sizes the zoom steps and the appearance page go through.
     PreferenceKeys::declareRange(thumbnailImageLines.key(), minimumThumbnailLines, maximumThumbnailLines);
+    // A text line under a thumbnail for each of its name, size and time.
+    PreferenceKeys::declareRange(thumbnailTextLines.key(), 1, 3);
+    // Paths of theme files the user added one by one.
+    PreferenceKeys::declareListLength(customThemes.key(), maxCustomThemes);
     // Only a language there is a translation for, as the language list offers.
     PreferenceKeys::declare(language.key(), [](const QVariant& value) {
         static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));

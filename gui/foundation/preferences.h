@@ -94,6 +94,8 @@ public:
                                                              QStringLiteral("Light")};
     static inline PreferencesValue<QStringList> customThemes{QStringLiteral("Preferences/CustomeTheme"),
                                                              QStringList()};
+    // The most theme files an import of preferences adds.
+    static constexpr qsizetype maxCustomThemes = 100;
     static inline PreferencesValue<bool> dirsInBrackets{QStringLiteral("Preferences/DirsInBrackets"), false};
     // Stored values outside minimumThumbnailLines..maximumThumbnailLines are
     // kept until a zoom step; see thumbnailImageLineCount().

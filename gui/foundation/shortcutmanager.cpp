@@ -253,6 +253,8 @@ ShortcutManager::~ShortcutManager()
     if (s_shortcutManager == this)
         s_shortcutManager = nullptr;
     saveToSettings();
+    // Waiting for another instance's lock is no harm at the end.
+    SharedListsLock::flush(this);
 }
 
 void ShortcutManager::initShortcut(Shortcut& shortcut, const QList<QKeySequence>& defaults, const QString& id,
@@ -263,6 +265,7 @@ void ShortcutManager::initShortcut(Shortcut& shortcut, const QList<QKeySequence>
     shortcut.text = std::move(text);
     m_shortcuts.append(&shortcut);
     PreferenceKeys::declare(settingsKey(shortcut), &PreferenceKeys::holdsTexts);
+    PreferenceKeys::declareListLength(settingsKey(shortcut), maxKeysPerShortcut);
 }
 
 bool ShortcutManager::isReserved(QKeySequence sequence) const
@@ -332,6 +335,11 @@ void ShortcutManager::loadFromSettings()
 }
 
 void ShortcutManager::saveToSettings() const
+{
+    SharedListsLock::write(this, [this] { writeToSettings(); });
+}
+
+void ShortcutManager::writeToSettings() const
 {
     QSettings& settings = *CoreObjects::settings();
     const SharedListsLock lock;

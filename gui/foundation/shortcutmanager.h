@@ -38,6 +38,9 @@ public:
     ShortcutManager();
     ~ShortcutManager() override;
 
+    // The most key sequences an entry takes from an import of preferences.
+    static constexpr qsizetype maxKeysPerShortcut = 16;
+
     // The process's table; null before its maker set one.
     static ShortcutManager* instance();
     // The table instance() hands out: the application object's, or a test's.
@@ -67,6 +70,8 @@ public:
     void resetShortcuts();
 
     void loadFromSettings();
+    // Under the lock of the shared lists: at once, or as soon as another
+    // instance lets go of it.
     void saveToSettings() const;
     // A stored list equal to the defaults in their order is no user list, and
     // a user list equal to the defaults is not stored.
@@ -136,6 +141,7 @@ public:
 private:
     void initShortcut(Shortcut& shortcut, const QList<QKeySequence>& defaults, const QString& id,
                       std::function<QString()> text);
+    void writeToSettings() const;
 
     QList<QKeySequence> m_reservedShortcuts;
     QList<Shortcut*> m_shortcuts;

@@ -40,12 +40,17 @@ ThumbnailProvider::ThumbnailProvider(Clock clock)
 
 ThumbnailProvider::~ThumbnailProvider()
 {
-    // Loads still queued give up at once; the one running ends its picture,
-    // whose answer goes with this object.
-    m_closing = true;
-    QThreadPool::globalInstance()->waitForDone();
+    // Answers of loads that ended meanwhile go with this object.
+    stop();
     m_expiryTimer.stop();
     m_entries.clear();
+}
+
+void ThumbnailProvider::stop()
+{
+    m_stopping = true;
+    m_askAgainTimer.stop();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QPixmap ThumbnailProvider::getThumbnailAsync(const PathInfo& info, const QSize& size, double dpr,
@@ -57,9 +62,10 @@ QPixmap ThumbnailProvider::getThumbnailAsync(const PathInfo& info, const QSize& 
     return pixmap;
 }
 
-QPixmap ThumbnailProvider::getThumbnailSync(const PathInfo& info, const QSize& size, double dpr)
+QPixmap ThumbnailProvider::getThumbnailSync(const PathInfo& info, const QSize& size, double dpr,
+                                            const ImageUtils::StopCheck& stopped)
 {
-    const QPixmap preview = ImageUtils::loadImagePreview(info.path, size, dpr);
+    const QPixmap preview = ImageUtils::loadImagePreview(info, size, dpr, stopped);
     if (!preview.isNull())
         return preview;
     return IconProvider::loadSystemIcon(info, qMin(size.width(), size.height()), dpr);
@@ -111,6 +117,8 @@ QPixmap ThumbnailProvider::doGetPixmap(const PathInfo& info, const QSize& size, 
 
 bool ThumbnailProvider::scheduleLoad(const PathInfo& info, const QSize& size, double dpr, bool tryOnly)
 {
+    if (m_stopping)
+        return false;
     auto* loader = new ThumbnailLoader(info, size, dpr);
     QThreadPool* pool = QThreadPool::globalInstance();
     if (!tryOnly) {
@@ -211,9 +219,10 @@ ThumbnailLoader::ThumbnailLoader(const PathInfo& info, const QSize& size, double
 void ThumbnailLoader::run()
 {
     ThumbnailProvider* provider = ThumbnailProvider::instance();
-    if (!provider || provider->m_closing)
+    if (!provider || provider->m_stopping)
         return;
-    const QPixmap pixmap = ThumbnailProvider::getThumbnailSync(m_info, m_size, m_dpr);
+    const QPixmap pixmap =
+        ThumbnailProvider::getThumbnailSync(m_info, m_size, m_dpr, [provider] { return provider->isStopping(); });
     QMetaObject::invokeMethod(provider, "onThumbnailLoaded", Qt::QueuedConnection, Q_ARG(OB::PathInfo, m_info),
                               Q_ARG(QPixmap, pixmap), Q_ARG(QSize, m_size));
 }

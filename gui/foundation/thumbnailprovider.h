@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paths/pathinfo.h"
+#include "gui/foundation/imageutils.h"
 #include "cpputils/singleton.h"
 
 #include <QBasicTimer>
@@ -57,10 +58,18 @@ public:
     static QPixmap getThumbnailAsync(const PathInfo& info, const QSize& size, double dpr, const QPixmap& current,
                                      bool tryOnly);
     // Made at once on the calling thread, outside the cache: the preview, or
-    // the item's system icon when the file gives none.
-    static QPixmap getThumbnailSync(const PathInfo& info, const QSize& size, double dpr);
+    // the item's system icon when the file gives none. For worker threads:
+    // it reads, extracts and decodes; `stopped` may end that early.
+    static QPixmap getThumbnailSync(const PathInfo& info, const QSize& size, double dpr,
+                                    const ImageUtils::StopCheck& stopped = {});
     // At least 100.
     static void setCacheLimit(int limit);
+
+    // Ends the loads before what they use goes: queued ones give up, a running
+    // extraction or rendering is stopped, and the call returns once the pool
+    // has no work left. The cache stays; no load starts any more.
+    void stop();
+    bool isStopping() const { return m_stopping.load(); }
 
     int cacheLimit() const { return m_limit; }
     const QList<ThumbnailEntry>& entries() const { return m_entries; }
@@ -97,8 +106,9 @@ private:
     QBasicTimer m_expiryTimer;
     QBasicTimer m_askAgainTimer;
     Clock m_clock;
-    // Set while the provider goes: loads still queued skip their work.
-    std::atomic<bool> m_closing = false;
+    // Set once the provider stops: loads still queued skip their work, running
+    // ones end theirs as soon as they can.
+    std::atomic<bool> m_stopping = false;
 };
 
 // One thumbnail made on a pool thread and handed to the provider.

@@ -1,5 +1,6 @@
 #include "gui/operations/bookmarkspreferences.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
 #include "core/services/translator.h"
@@ -69,7 +70,7 @@ RowData BookmarksModel::rowData(int row) const
     if (row < 0 || row >= items.size())
         return data;
     const Bookmark& bookmark = items.at(row);
-    data.texts = {bookmark.name, bookmark.path.toFormattedPath(), shortcutText(bookmark)};
+    data.texts = {bookmark.name, FileNameCodec::displayText(bookmark.path.toFormattedPath()), shortcutText(bookmark)};
     data.alternatedBackground = Preferences::hasAlternatedBackground(row);
     return data;
 }

@@ -195,7 +195,7 @@ QString CopyPathDialog::getText(bool preview) const
         }
         if (enclosing.size() == 2)
             text = enclosing.first() + text + enclosing.last();
-        texts.append(FileNameCodec::displayText(text));
+        texts.append(FileNameCodec::validText(text));
     }
 
     const int separatorIndex = m_itemSeparatorCombo->currentIndex();

@@ -92,8 +92,8 @@ void NewPathDialog::accept()
     QDialog::accept();
 }
 
-MakeDirDialog::MakeDirDialog(const Path& parentDir, QWidget* parent)
-    : NewPathDialog(Texts::get(Texts::Id::MakeFolder), QString(), parentDir, tr("Folder name"),
+MakeDirDialog::MakeDirDialog(const Path& parentDir, QWidget* parent, const QString& name)
+    : NewPathDialog(Texts::get(Texts::Id::MakeFolder), name, parentDir, tr("Folder name"),
                     QStringLiteral("MakeDirDialog/History"), false, QStringLiteral("make_folder"), parent)
 {
 }

@@ -44,7 +44,8 @@ class MakeDirDialog : public NewPathDialog
     Q_OBJECT
 
 public:
-    MakeDirDialog(const Path& parentDir, QWidget* parent);
+    // `name` is offered, as typed before.
+    MakeDirDialog(const Path& parentDir, QWidget* parent, const QString& name = QString());
 };
 
 class CreateFileDialog : public NewPathDialog

@@ -1,5 +1,6 @@
 #include "gui/operations/openwithdialog.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "core/services/fileassociations.h"
@@ -23,7 +24,8 @@ OpenWithDialog::OpenWithDialog(const Path& item, QWidget* parent)
     , m_list(new QListWidget(this))
     , m_okButton(new PushButton(Texts::get(Texts::Id::Open), this))
 {
-    setWindowTitle(item.isDir() ? tr("Open folder with") : tr("Open *.%1 with").arg(item.fileExtension()));
+    setWindowTitle(item.isDir() ? tr("Open folder with")
+                                : tr("Open *.%1 with").arg(FileNameCodec::displayText(item.fileExtension())));
     setHeightFixed(false);
     layout()->addWidget(m_list);
     layout()->addWidget(createButtonBox(m_okButton, new PushButton(Texts::get(Texts::Id::Cancel), this)));

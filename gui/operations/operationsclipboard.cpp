@@ -36,16 +36,6 @@ const QString dropEffectFormat = QStringLiteral("Preferred DropEffect");
 constexpr qint32 dropEffectMove = 2;
 constexpr qint32 dropEffectCopy = 5;
 
-// Byte-exact for names that are not valid UTF-8: their raw bytes are
-// percent-encoded instead of going through the toolkit's UTF-8 conversion.
-QUrl fileUrl(const Path& path)
-{
-    const QString text = path.toString();
-    if (!FileNameCodec::hasRawBytes(text))
-        return QUrl::fromLocalFile(text);
-    return QUrl::fromEncoded("file://" + FileNameCodec::encode(text).toPercentEncoding("/"), QUrl::StrictMode);
-}
-
 QString localFileOfUrl(const QUrl& url)
 {
     const QString file = url.toLocalFile();
@@ -129,7 +119,7 @@ void Operations::cutCopyItemsToClipboard(Paths paths, bool cut, QWidget* /*paren
     QList<QUrl> urls;
     urls.reserve(paths.size());
     for (const Path& path : std::as_const(paths))
-        urls.append(fileUrl(path));
+        urls.append(FileNameCodec::fileUrl(path.toString()));
     auto* data = new QMimeData;
     data->setUrls(urls);
     QByteArray effect(4, '\0');
@@ -253,7 +243,7 @@ PathInfos Operations::urlsToPathInfos(const QList<QUrl>& urls, QWidget* parent)
 
 void Operations::copyPathToClipboard(const Path& path)
 {
-    QGuiApplication::clipboard()->setText(FileNameCodec::displayText(path.toFormattedPath()), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(FileNameCodec::validText(path.toFormattedPath()), QClipboard::Clipboard);
 }
 
 void Operations::openCopyPathsDialog(const Path& baseDir, const Paths& paths, QWidget* parent)

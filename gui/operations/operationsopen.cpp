@@ -2,6 +2,7 @@
 
 #include "gui/operations/operations.h"
 
+#include "core/paths/executableheader.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
@@ -98,6 +99,22 @@ bool isProgramType(const QMimeType& type)
     return inheritsAny(type, binaries) && !type.inherits(QStringLiteral("text/plain"));
 }
 
+// A file that is a program by its type is one by its first bytes too: an
+// ELF program, or a shell script (a "#!" line naming a shell, or no such line
+// in a file whose type is a shell script). A script of another language under
+// a program's name (".AppImage", ".so", ".sh") is none.
+bool isProgramContent(const QByteArray& head, const QMimeType& type)
+{
+    static const QList<QByteArray> shells = {"sh",  "bash", "dash", "ash",   "zsh",  "ksh", "ksh93",
+                                             "mksh", "pdksh", "oksh", "loksh", "yash", "posh", "rbash",
+                                             "csh",  "tcsh", "fish"};
+    if (ExecutableHeader::isElfProgram(head))
+        return true;
+    if (!ExecutableHeader::hasInterpreterLine(head))
+        return type.inherits(QStringLiteral("application/x-shellscript"));
+    return shells.contains(ExecutableHeader::interpreter(head));
+}
+
 // Files the desktop starts programs from when it opens them: launchers,
 // foreign programs and runnable archives.
 bool isLauncherType(const QMimeType& type)
@@ -157,16 +174,13 @@ Path localCopy(const Path& file, QWidget* parent)
 
 enum class ProgramAnswer { Run, Open, Cancel };
 
-// A program may be run or opened as a document; any other member that may
-// start something may only be opened.
-ProgramAnswer askAboutExtractedProgram(const Path& file, bool program, QWidget* parent)
+// Shows the whole name; Cancel is the default.
+ProgramAnswer askAboutProgram(const Path& file, const QString& question, bool program, QWidget* parent)
 {
     MessageBox box(MessageBox::Question, parent);
     box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(QCoreApplication::applicationName());
-    box.setText(program ? Operations::tr("The file extracted from the archive is a program. Do you want to run it?")
-                        : Operations::tr("The file extracted from the archive may start a program when it is "
-                                         "opened. Do you want to open it?"));
+    box.setText(question);
     box.setDetail(Texts::get(Texts::Id::File), FileNameCodec::displayText(file.name()));
     ProgramAnswer answer = ProgramAnswer::Cancel;
     auto* row = new QHBoxLayout;
@@ -184,10 +198,45 @@ ProgramAnswer askAboutExtractedProgram(const Path& file, bool program, QWidget* 
         addButton(Operations::tr("Run"), ProgramAnswer::Run);
     addButton(Texts::get(Texts::Id::Open), ProgramAnswer::Open);
     QPushButton* cancel = addButton(Texts::get(Texts::Id::Cancel), ProgramAnswer::Cancel);
-    cancel->setDefault(true);
     box.setButtons(row);
+    // Enter answers with the focused button: a quick second Enter must not run it.
+    cancel->setDefault(true);
+    cancel->setFocus();
     box.exec();
     return answer;
+}
+
+// A program may be run or opened as a document; any other member that may
+// start something may only be opened.
+ProgramAnswer askAboutExtractedProgram(const Path& file, bool program, QWidget* parent)
+{
+    return askAboutProgram(file,
+                           program ? Operations::tr("The file extracted from the archive is a program. Do you want "
+                                                    "to run it?")
+                                   : Operations::tr("The file extracted from the archive may start a program when "
+                                                    "it is opened. Do you want to open it?"),
+                           program, parent);
+}
+
+// A program whose name holds characters that are not seen may pass for a
+// document: "invoice_" U+202E "fdp.sh" reads "invoice_hs.pdf". It runs when
+// the user, shown the whole name, says so.
+ProgramAnswer askAboutDisguisedProgram(const Path& file, QWidget* parent)
+{
+    if (!FileNameCodec::hasHiddenCharacters(file.name()))
+        return ProgramAnswer::Run;
+    return askAboutProgram(file,
+                           Operations::tr("The file is a program whose name holds characters that are not seen "
+                                          "as they are, so it may look like a file of another kind. Do you want to "
+                                          "run it?"),
+                           true, parent);
+}
+
+// The toolkit hands a program its path and arguments with the bytes of a name
+// that are not UTF-8 replaced, which would name another item.
+QString rawNameRefusal()
+{
+    return Operations::tr("A name that is not valid UTF-8 cannot be passed to a program.");
 }
 
 // Why the desktop could not open the file: no program for its type, or the
@@ -231,14 +280,19 @@ QString nestedArchiveHint(const Path& member)
 
 bool openWithDesktop(const Path& file, QString& why)
 {
-    const QUrl url = QUrl::fromLocalFile(file.toString());
+    // Byte for byte: the opener finds this file, not the one its replacement
+    // characters would name.
+    const QUrl url = FileNameCodec::fileUrl(file.toString());
     if (desktopOpener() ? desktopOpener()(url) : QDesktopServices::openUrl(url))
         return true;
-    // The opener program directly, the path as its one argument; it may go on
-    // running after the wait, which then counts as success.
+    // The opener program directly, the path as its one argument (a name that
+    // is not UTF-8 as its URL, which the toolkit passes unchanged); it may go
+    // on running after the wait, which then counts as success.
+    const QString argument =
+        FileNameCodec::hasRawBytes(file.toString()) ? QString::fromLatin1(url.toEncoded()) : file.toString();
     auto* opener = new QProcess(qApp);
     QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-    opener->start(QStringLiteral("xdg-open"), {file.toString()}, QIODevice::ReadWrite);
+    opener->start(QStringLiteral("xdg-open"), {argument}, QIODevice::ReadWrite);
     if (!opener->waitForStarted()) {
         why = openingFailure(file, *opener);
         opener->deleteLater();
@@ -297,11 +351,21 @@ void Operations::openFile(Path file, QWidget* parent)
         return;
 
     const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
-    if (FileSystem::isExecutable(file) && isProgramType(type)) {
-        const ProgramAnswer answer = extracted ? askAboutExtractedProgram(file, true, parent) : ProgramAnswer::Run;
+    // Its first bytes are read off this thread: a slow disk holds only the opening.
+    if (FileSystem::isExecutable(file) && isProgramType(type)
+        && isProgramContent(OffThreadWait::result<QByteArray>([&file] { return ExecutableHeader::read(file); }),
+                            type)) {
+        const ProgramAnswer answer =
+            extracted ? askAboutExtractedProgram(file, true, parent) : askAboutDisguisedProgram(file, parent);
         if (answer == ProgramAnswer::Cancel)
             return;
         if (answer == ProgramAnswer::Run) {
+            if (FileNameCodec::hasRawBytes(file.toString())) {
+                warn(parent,
+                     tr("Running \"%1\" failed.").arg(FileNameCodec::displayText(file.name())) + QStringLiteral("\n\n")
+                         + rawNameRefusal());
+                return;
+            }
             // The folder goes with the start: changing the process's own
             // folder would move it under every running task as well.
             if (QProcess::startDetached(file.toString(), {}, file.parent().toString()))
@@ -339,6 +403,10 @@ void Operations::openWith(const QString& commandLine, Path file, QWidget* parent
     file = localCopy(file, parent);
     if (file.isNull())
         return;
+    if (FileNameCodec::hasRawBytes(file.toString())) {
+        warn(parent, rawNameRefusal(), {{Texts::get(Texts::Id::File), FileNameCodec::displayText(file.name())}});
+        return;
+    }
     QStringList arguments = ExecLine::withFile(commandLine, file.toString());
     if (arguments.isEmpty()) {
         qWarning() << "Open with: no program in" << commandLine;

@@ -86,15 +86,7 @@ void PathCompleter::showRows()
         return;
     }
 
-    const QString firstWord = m_model->namePart().split(QLatin1Char(' ')).constFirst();
-    int current = 0;
-    for (int row = 0; row < rows; ++row) {
-        if (m_model->path(row).name().startsWith(firstWord, Qt::CaseInsensitive)) {
-            current = row;
-            break;
-        }
-    }
-    setCurrentRow(current);
+    setCurrentRow(rowForWord(m_model->namePart().split(QLatin1Char(' ')).constFirst()));
 
     const QPoint topLeft = m_edit->mapToGlobal(QPoint(0, m_edit->height()));
     const int height = m_view->sizeHintForRow(0) * qMin(rows, m_maxVisibleItems) + 6;
@@ -103,6 +95,30 @@ void PathCompleter::showRows()
         m_popup->setFocusProxy(m_view);
         m_popup->show();
     }
+}
+
+// The rows come in listing order: a name equal to the word ("a") wins over
+// one that only starts with it ("ab", listed first), an exact match of case
+// over one that differs in case.
+int PathCompleter::rowForWord(const QString& word) const
+{
+    if (word.isEmpty())
+        return 0;
+    const int rows = m_model->rowCount();
+    int sameIgnoringCase = -1;
+    int startsWith = -1;
+    for (int row = 0; row < rows; ++row) {
+        const QString name = m_model->path(row).name();
+        if (name == word)
+            return row;
+        if (sameIgnoringCase < 0 && name.compare(word, Qt::CaseInsensitive) == 0)
+            sameIgnoringCase = row;
+        else if (startsWith < 0 && name.startsWith(word, Qt::CaseInsensitive))
+            startsWith = row;
+    }
+    if (sameIgnoringCase >= 0)
+        return sameIgnoringCase;
+    return startsWith >= 0 ? startsWith : 0;
 }
 
 void PathCompleter::complete()

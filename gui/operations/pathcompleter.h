@@ -46,6 +46,8 @@ signals:
 private:
     // Shows the model's rows, or hides the popup when there are none.
     void showRows();
+    // The row the typed word picks: 0 when no name starts with it.
+    int rowForWord(const QString& word) const;
     void onCompletionArrived();
     void onCurrentActivated();
     void setCurrentRow(int row);

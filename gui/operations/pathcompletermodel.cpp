@@ -1,5 +1,6 @@
 #include "pathcompletermodel.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/pathmatcher.h"
 #include "core/paths/pathutils.h"
@@ -137,7 +138,7 @@ void PathCompleterModel::appendPath(const Path& path, QString text)
     if (m_keys.contains(key))
         return;
     if (text.isEmpty())
-        text = path.toFormattedPath();
+        text = FileNameCodec::displayText(path.toFormattedPath());
     m_rows.append(PathCompletion{path, text});
     m_keys.insert(key);
 }
@@ -177,7 +178,7 @@ void PathCompleterModel::addPathInfos(const PathInfos& infos, const QRegularExpr
     for (const PathInfo& info : infos) {
         QString text;
         if (m_scope == PathCompletionScope::DirsAndExecutables && info.isExecutable())
-            text = info.path.toNativePath();
+            text = FileNameCodec::displayText(info.path.toNativePath());
         else if (!info.path.isDir())
             continue;
         if (!filter.match(info.path.name()).hasMatch() || isHiddenSkipped(info))
@@ -236,11 +237,11 @@ void PathCompleterModel::addDrives(const AbstractMatcher& matcher)
         if (!matcher.isEmpty() && !matcher.hasMatch(Path(), drive.name))
             continue;
         QStringList parts;
-        parts << (drive.name.isEmpty() ? drive.path.name() : drive.name);
+        parts << FileNameCodec::displayText(drive.name.isEmpty() ? drive.path.name() : drive.name);
         parts << FileSystem::getDriveTypeName(FileSystem::DriveType(drive.driveType));
         if (drive.bytesTotal > 0)
             parts << CorePreferences::formatSize(drive.bytesTotal);
-        parts << drive.path.toFormattedPath();
+        parts << FileNameCodec::displayText(drive.path.toFormattedPath());
         appendPath(drive.path, parts.join(QLatin1String(" - ")));
     }
 }
@@ -251,7 +252,8 @@ void PathCompleterModel::addBookmarks(const AbstractMatcher& matcher)
         if (!matcher.isEmpty() && !matcher.hasMatch(Path(), bookmark.name)
             && !matcher.hasMatch(bookmark.path, QString()))
             continue;
-        appendPath(bookmark.path, QStringLiteral("%1 - %2").arg(bookmark.name, bookmark.path.toFormattedPath()));
+        const QString path = FileNameCodec::displayText(bookmark.path.toFormattedPath());
+        appendPath(bookmark.path, QStringLiteral("%1 - %2").arg(bookmark.name, path));
     }
 }
 

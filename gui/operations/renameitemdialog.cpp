@@ -10,6 +10,7 @@
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/actionbutton.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/messagebox.h"
@@ -34,6 +35,19 @@ namespace {
 
 const QString historyKeyBase = QStringLiteral("RenameDialog/TargetNameHistory/");
 const QString historyKeyAdvancedSuffix = QStringLiteral("Advanced");
+
+// Blanks typed around the name go; a line feed, tab or other space at its
+// ends cannot be typed into the field and so came with the name: it stays.
+QString withoutOuterBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
 
 }
 
@@ -80,6 +94,27 @@ RenameItemDialog::RenameItemDialog(const Paths& paths, bool duplicate, QWidget* 
     previewRow->addStretch(1);
     previewRow->addWidget(m_insertButton);
 
+    // The field holds the name itself, which is what is edited; what it
+    // draws of a name with characters that are not seen (a right-to-left
+    // override, a line feed) is not what the name is, so the name is shown
+    // above it as well.
+    if (single) {
+        const QString name = paths.first().name();
+        const QString shown = FileNameCodec::displayText(name);
+        if (shown != name) {
+            auto* currentRow = new QHBoxLayout();
+            currentRow->setSpacing(0);
+            auto* caption = new QLabel(tr("Current name"), this);
+            auto* newCaption = qobject_cast<QLabel*>(nameRow->itemAt(0)->widget());
+            const int width = qMax(caption->sizeHint().width(), newCaption->sizeHint().width());
+            caption->setMinimumWidth(width);
+            newCaption->setMinimumWidth(width);
+            currentRow->addWidget(caption);
+            currentRow->addSpacing(large);
+            currentRow->addWidget(new ElidedLabel(shown, this), 1);
+            layout()->addLayout(currentRow);
+        }
+    }
     layout()->addLayout(nameRow);
     layout()->addLayout(previewRow);
     layout()->addWidget(m_previewList, 1);
@@ -153,7 +188,7 @@ void RenameItemDialog::insertCode(const QString& code)
 
 QString RenameItemDialog::targetName() const
 {
-    const QString name = NameUtils::normalizedUnicode(m_nameBox->currentText().trimmed());
+    const QString name = NameUtils::normalizedUnicode(withoutOuterBlanks(m_nameBox->currentText()));
     // A plain name stands as typed: the rename language reads nothing of it.
     return hasAdvancedMode() ? name : TextMatching::escapeForRenameExpression(name);
 }
@@ -215,7 +250,8 @@ void RenameItemDialog::accept()
     // even when the brackets around it are escaped; it is still a name mask,
     // so "*" may stand for parts of the old name.
     if (!hasAdvancedMode()
-        && !Operations::checkValidName(NameUtils::normalizedUnicode(m_nameBox->currentText().trimmed()), true, this))
+        && !Operations::checkValidName(NameUtils::normalizedUnicode(withoutOuterBlanks(m_nameBox->currentText())), true,
+                                       this))
         return;
     QString error;
     const QStringList names = RenameUtils::renameItems(m_paths, targetName(), &error);
@@ -235,7 +271,7 @@ void RenameItemDialog::accept()
         seen.insert(name);
     }
     // The history keeps the name as it was used.
-    m_nameBox->setEditText(m_nameBox->currentText().trimmed());
+    m_nameBox->setEditText(withoutOuterBlanks(m_nameBox->currentText()));
     m_nameBox->saveHistory();
     QDialog::accept();
 }

@@ -188,7 +188,7 @@ void TransformImagesWorker::reportProgress(const Path& source, qint64 done, qint
 {
     if (m_throttle.holds())
         return;
-    emit progressReported(tr("Transforming %1").arg(source.toNativePath()), done, total);
+    emit progressReported(tr("Transforming %1").arg(FileNameCodec::displayText(source.toNativePath())), done, total);
     m_throttle.restart();
 }
 

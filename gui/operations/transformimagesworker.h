@@ -43,7 +43,8 @@ public:
     // An existing target is replaced only by a complete new file, which takes
     // its mode, so a failure never loses it, also when it is the source itself;
     // a link is written through to its file, and a folder is never replaced.
-    // Pictures are decoded at the size needed, within ImageUtils::pixelLimit.
+    // Pictures are decoded at the size needed, within ImageUtils::readByteLimit,
+    // and made within ImageUtils::pixelLimit.
     static bool saveImage(const Path& source, const Path& target, const TransformImageParams& params,
                           QWidget* parent, QString* failure = nullptr);
 

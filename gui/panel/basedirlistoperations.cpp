@@ -25,6 +25,7 @@
 #include "gui/tasks/archiveupdater.h"
 #include "gui/tasks/taskmanager.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace OB {
@@ -232,6 +233,10 @@ void BaseDirListOperations::openDeleteItemsDialog(bool toTrash)
     const Paths paths = m_view->activePaths();
     if (paths.isEmpty())
         return;
+    // Items inside an archive never go to the Trash: the one question asked
+    // is the one that says what happens.
+    if (toTrash && std::all_of(paths.cbegin(), paths.cend(), [](const Path& path) { return path.isArchived(); }))
+        toTrash = false;
     DeleteItemsDialog* dialog = nullptr;
     {
         ScopedCursorOverride cursor(Qt::WaitCursor);
@@ -254,6 +259,7 @@ void BaseDirListOperations::openDeleteItemsDialog(bool toTrash)
 
 void BaseDirListOperations::doDeleteItems(const Paths& paths, bool toTrash)
 {
+    bool archivedConfirmed = false;
     if (toTrash) {
         const QString continueText = Texts::get(Texts::Id::DoYouWantToContinue);
         const auto ask = [&](const QString& text) {
@@ -267,6 +273,7 @@ void BaseDirListOperations::doDeleteItems(const Paths& paths, bool toTrash)
             if (!ask(tr("Archived items cannot be moved to Trash. They will be permanently deleted.")
                      + QLatin1Char(' ') + continueText))
                 return;
+            archivedConfirmed = true;
             break;
         }
         Paths drives;
@@ -287,7 +294,11 @@ void BaseDirListOperations::doDeleteItems(const Paths& paths, bool toTrash)
                 return;
         }
     }
-    startTask(makeDeleteTask(paths, toTrash));
+    AbstractTask* task = makeDeleteTask(paths, toTrash);
+    // Asked here already: the task does not ask the same again.
+    if (auto* deletion = qobject_cast<DeleteItemsTask*>(task); deletion && archivedConfirmed)
+        deletion->setArchivedDeletionConfirmed(true);
+    startTask(task);
 }
 
 AbstractTask* BaseDirListOperations::makeDeleteTask(const Paths& paths, bool toTrash)

@@ -84,7 +84,12 @@ void DirListOperations::setBeforeCreatingHook(BeforeCreating hook)
 
 void DirListOperations::makeDir()
 {
-    auto* dialog = new MakeDirDialog(baseDir(), parentWindow());
+    openMakeDirDialog(QString());
+}
+
+void DirListOperations::openMakeDirDialog(const QString& name)
+{
+    auto* dialog = new MakeDirDialog(baseDir(), parentWindow(), name);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QtUt::connect(dialog, &QDialog::accepted, this, [this, dialog] { doMakeDir(dialog->path()); });
     dialog->open();
@@ -218,6 +223,7 @@ void DirListOperations::doMakeDir(const Path& path)
             box.exec();
         };
         QString failure;
+        bool busy = false;
         {
             ScopedCursorOverride cursor(Qt::WaitCursor);
             const Path staging = FileSystem::makeUniqueDir(CorePreferences::temporaryDir(), QString());
@@ -235,10 +241,16 @@ void DirListOperations::doMakeDir(const Path& path)
                     failure = result.errorMessage();
                 else if (!result.isOk())
                     return;
+                busy = result.testCode(Result::ArchiveBusy);
             }
         }
         if (!failure.isEmpty()) {
             report(failure);
+            // Nothing was tried: the name typed is offered again for a retry.
+            if (busy) {
+                const RelativePath typed = folder.relativePath(baseDir());
+                openMakeDirDialog(typed.isNull() ? folder.toFormattedPath() : typed.toString());
+            }
             return;
         }
     } else if (!makeDirOrReportErrors(folder, title, parentWindow())) {

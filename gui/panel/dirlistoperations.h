@@ -49,6 +49,8 @@ public:
 private:
     // What a dialog that yields no path leads to: the parse warning, nothing else.
     void warnInvalidPath(const QString& title);
+    // The make-folder dialog, offering `name`.
+    void openMakeDirDialog(const QString& name);
 };
 
 }

@@ -166,7 +166,7 @@ void FilterModel::setQuickFilter(FilterModelMode mode, const QString& text)
         bool visible = false;
         if (it.isExtension())
             visible = (all || mode == FilterModelMode::Extensions)
-                && (text.isEmpty() || FileNameCodec::displayText(it.extension).startsWith(text, Qt::CaseInsensitive));
+                && (text.isEmpty() || FileNameCodec::validText(it.extension).startsWith(text, Qt::CaseInsensitive));
         else if (it.isDate())
             visible = (all || mode == FilterModelMode::Dates)
                 && (text.isEmpty() || label(it).contains(text, Qt::CaseInsensitive));

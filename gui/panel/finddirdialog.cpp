@@ -1,5 +1,6 @@
 #include "gui/panel/finddirdialog.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 #include "cpputils/qtut.h"
 #include "gui/dirlist/listview.h"
@@ -107,7 +108,8 @@ void FindDirDialog::updateProgress(const Path& path, const PathInfos& found)
 {
     m_progressLabel->setText(tr("Searching for \"%1\" in %2")
                                  .arg(m_text, path.isNull() ? QString()
-                                                            : Preferences::formatDirName(path.toNativePath())));
+                                                            : Preferences::formatDirName(
+                                                                  FileNameCodec::displayText(path.toNativePath()))));
     const int before = m_model->itemCount();
     m_model->addItems(found);
     if (before == 0)

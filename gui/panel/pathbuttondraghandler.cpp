@@ -1,5 +1,6 @@
 #include "gui/panel/pathbuttondraghandler.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/objectutils.h"
 #include "core/services/bookmarks.h"
 #include "core/tasks/coreobjects.h"
@@ -100,7 +101,7 @@ void PathButtonDragHandler::startDrag(const QPoint& globalPos)
     if (auto* place = qobject_cast<PlacesToolButton*>(m_pressedButton.data()))
         floating->setText(place->text());
     else
-        floating->setText(ObjectUtils::dirPathFromObjectProperty(m_pressedButton).name());
+        floating->setText(FileNameCodec::displayText(ObjectUtils::dirPathFromObjectProperty(m_pressedButton).name()));
     floating->resize(m_pressedButton->size());
     floating->show();
     floating->move(globalPos - m_pressPos);

@@ -1,5 +1,6 @@
 #include "gui/panel/pathsmodel.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "gui/foundation/iconprovider.h"
@@ -31,7 +32,7 @@ RowData PathsModel::rowData(int row) const
 {
     const PathInfo& info = m_items.at(row).pathInfo;
     RowData data;
-    data.texts.append(Preferences::formatDirName(info.path.toNativePath()));
+    data.texts.append(Preferences::formatDirName(FileNameCodec::displayText(info.path.toNativePath())));
     data.alternatedBackground = Preferences::hasAlternatedBackground(row);
     data.semitransparent = Preferences::semitransparentHiddenItems.value() && !CorePreferences::isItemVisible(info);
     return data;

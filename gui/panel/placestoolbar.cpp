@@ -1,5 +1,6 @@
 #include "gui/panel/placestoolbar.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/objectutils.h"
 #include "core/paths/texts.h"
 #include "core/services/bookmarks.h"
@@ -68,7 +69,8 @@ void PlacesToolBar::addDrives()
     for (const DriveInfo& drive : CoreObjects::drivesWatcher()->driveInfos()) {
         if (hideUnavailable && !drive.isAvailable())
             continue;
-        const QString text = drive.name.isEmpty() ? drive.path.name() : drive.name;
+        // A volume's label comes with the volume.
+        const QString text = FileNameCodec::displayText(drive.name.isEmpty() ? drive.path.name() : drive.name);
         addButton(text, drive.path, DriveType)->setEnabled(drive.isAvailable());
     }
 }

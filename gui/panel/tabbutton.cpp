@@ -1,5 +1,6 @@
 #include "gui/panel/tabbutton.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/objectutils.h"
 #include "gui/foundation/elidedlabel.h"
 #include "gui/panel/pathbuttondraghandler.h"
@@ -20,7 +21,7 @@ TabButton::TabButton(const Path& folder, QWidget* parent)
 
     // The name is a label so that it elides; it lets clicks and drags through
     // to the button.
-    m_label = new ElidedLabel(QStringLiteral("   %1   ").arg(folder.name()), nullptr);
+    m_label = new ElidedLabel(QStringLiteral("   %1   ").arg(FileNameCodec::displayText(folder.name())), nullptr);
     m_label->setAutomaticToolTip(false);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QHBoxLayout(this);

@@ -19,6 +19,9 @@ ImageViewerPreferences::ImageViewerPreferences()
     PreferenceKeys::declareRange(slideshowDelay.key(), minimumDelaySeconds, unbounded);
     PreferenceKeys::declareRange(hideToolbarsDelay.key(), minimumDelaySeconds, unbounded);
     PreferenceKeys::declareRange(imageOrder.key(), Unsorted, ByName);
+    // A duration of 0 or less shows no transition; the page stores a
+    // negative one as typed, an import as no transition.
+    PreferenceKeys::declareRange(fadeOutMilliseconds.key(), 0, unbounded);
 }
 
 ImageViewerPreferences::~ImageViewerPreferences()

@@ -5,6 +5,7 @@
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "core/services/preferencekeys.h"
+#include "core/services/sharedlistslock.h"
 #include "core/services/translator.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/foundation/actionbutton.h"
@@ -40,6 +41,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace OB {
 
 namespace {
@@ -65,6 +68,18 @@ bool visibleTo(const QWidget* widget, const QWidget* window)
     return widget && widget->isVisibleTo(window);
 }
 
+// The start of a text that a file brought, for a message: a key or a value
+// may be of any length, and the box would grow with it.
+QString startOf(const QString& text)
+{
+    constexpr qsizetype shown = 80;
+    if (text.size() <= shown)
+        return text;
+    // Never half a character.
+    const qsizetype cut = text.at(shown - 1).isHighSurrogate() ? shown - 1 : shown;
+    return text.left(cut) + QChar(0x2026);
+}
+
 // Settings keys for a message: the first few, each with its note when it has
 // one, then how many more.
 QString keyList(const QStringList& keys, const QHash<QString, QString>& notes = {})
@@ -72,9 +87,9 @@ QString keyList(const QStringList& keys, const QHash<QString, QString>& notes = 
     constexpr int shown = 8;
     QStringList quoted;
     for (const QString& key : keys.mid(0, shown)) {
-        QString item = QLatin1Char('"') + key + QLatin1Char('"');
+        QString item = QLatin1Char('"') + startOf(key) + QLatin1Char('"');
         if (notes.contains(key))
-            item += QStringLiteral(" (") + notes.value(key) + QLatin1Char(')');
+            item += QStringLiteral(" (") + startOf(notes.value(key)) + QLatin1Char(')');
         quoted.append(item);
     }
     QString text = quoted.join(QStringLiteral(", "));
@@ -258,13 +273,20 @@ void PreferencesDialog::doExportPreferences(const QString& fileName)
 {
     if (fileName.isEmpty())
         return;
-    saveShortcuts();
-    QSettings* settings = CoreObjects::settings();
     QJsonObject object;
-    const QStringList keys = settings->allKeys();
-    for (const QString& key : keys) {
-        if (key.startsWith(settingsPrefix))
-            object.insert(key, QJsonValue::fromVariant(settings->value(key)));
+    {
+        const SharedListsLock lock(SharedListsLock::Wait::No);
+        if (!lock.isHeld()) {
+            tellListsBusy();
+            return;
+        }
+        saveShortcuts();
+        QSettings* settings = CoreObjects::settings();
+        const QStringList keys = settings->allKeys();
+        for (const QString& key : keys) {
+            if (key.startsWith(settingsPrefix))
+                object.insert(key, QJsonValue::fromVariant(settings->value(key)));
+        }
     }
 
     // Written beside and put in place whole, so that a failure (a full disk)
@@ -279,6 +301,14 @@ void PreferencesDialog::doExportPreferences(const QString& fileName)
                                                              : tr("the file cannot be written.");
         WidgetUtils::warning(this, tr("Preferences could not be exported to \"%1\": %2").arg(fileName, reason));
     }
+    WidgetUtils::activateWindow(this);
+}
+
+void PreferencesDialog::tellListsBusy()
+{
+    // Never waited for here: it may take another instance long to let go.
+    WidgetUtils::warning(this, tr("Another running instance of the program is saving its lists (bookmarks, key "
+                                  "shortcuts) right now. Please try again in a moment."));
     WidgetUtils::activateWindow(this);
 }
 
@@ -316,14 +346,20 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     // the terminal): they belong to the computer they were chosen on, and a
     // file from elsewhere must not decide what runs here. Numbers are held to
     // what the preferences offer.
-    saveShortcuts();
-    QSettings* settings = CoreObjects::settings();
     const QJsonObject object = document.object();
     QStringList taken;
     QStringList limited;
     QHash<QString, QString> limits;
     QStringList programs;
     QStringList ignored;
+    // The key shortcuts are lists that other instances share.
+    std::optional<SharedListsLock> lock(std::in_place, SharedListsLock::Wait::No);
+    if (!lock->isHeld()) {
+        tellListsBusy();
+        return;
+    }
+    saveShortcuts();
+    QSettings* settings = CoreObjects::settings();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         const QVariant given = it.value().toVariant();
         const bool preference = it.key().startsWith(settingsPrefix);
@@ -353,6 +389,8 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     if (ImageViewerPreferences* imageViewer = ImageViewerPreferences::instance())
         imageViewer->load();
     initializePages();
+    // Not held while the box waits for the user.
+    lock.reset();
 
     QString text = tr("Preferences have been imported.") + QStringLiteral("\n\n")
                    + tr("Taken: %n preference(s)", nullptr, int(taken.size()));

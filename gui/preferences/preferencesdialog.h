@@ -49,6 +49,8 @@ private:
                         void (PreferencesDialog::*chosen)(const QString&));
     QString exportFolder() const;
     void setExportFolder(const QString& fileName);
+    // Another instance holds the lock of the shared lists.
+    void tellListsBusy();
 
     SearchableButtonGroup* m_pageButtons;
     VerticalScrollArea* m_scrollArea;

@@ -439,10 +439,14 @@ ArchiveUpdater::KeptCopies ArchiveUpdater::keepUnwrittenCopies(const Path& insta
 
 void ArchiveUpdater::showKeptCopies(const KeptCopies& copies, QWidget* parent)
 {
-    MessageBox::execPlain(MessageBox::Information, parent, QString(),
-                          tr("The previous run ended before these changed files extracted from archives were written "
-                             "back into them. They have been kept:")
-                              + QStringLiteral("\n\n") + listOf(copies, true));
+    MessageBox::execPlain(MessageBox::Information, parent, QString(), keptCopiesText(copies));
+}
+
+QString ArchiveUpdater::keptCopiesText(const KeptCopies& copies)
+{
+    return tr("The previous run ended before these changed files extracted from archives were written back into "
+              "them. They have been kept:")
+        + QStringLiteral("\n\n") + listOf(copies, true);
 }
 
 }

@@ -85,8 +85,9 @@ public:
     // folder. One that cannot be copied there is listed where it is and
     // `complete` turns false: the folder must then stay.
     static KeptCopies keepUnwrittenCopies(const Path& instanceDir, bool* complete);
-    // Says where kept copies are.
+    // Says where kept copies are: in a box, or as the plain text of one.
     static void showKeptCopies(const KeptCopies& copies, QWidget* parent);
+    static QString keptCopiesText(const KeptCopies& copies);
 
 protected:
     void timerEvent(QTimerEvent* event) override;

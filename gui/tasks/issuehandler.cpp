@@ -151,7 +151,7 @@ QDialog* IssueHandler::createYesNoBox()
     auto* issue = static_cast<YesNoQuestionIssue*>(m_issue);
     auto* box = new MessageBox(MessageBox::Question, m_parentWidget);
     box->setText(issue->question, Qt::PlainText);
-    box->setYesNoButtons(true);
+    box->setYesNoButtons(issue->yesIsDefault);
     return box;
 }
 

@@ -3,6 +3,7 @@
 #include "core/include/cpputils/qtut.h"
 #include "core/paths/attributeutils.h"
 #include "core/paths/dircontentutils.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/pathutils.h"
 #include "core/paths/texts.h"
@@ -140,7 +141,8 @@ ItemInfoWidget::ItemInfoWidget(const PathInfos& infos, QWidget* parent)
     initialize();
     m_itemsContentInfo = DirContentUtils::getContentInfo(infos);
 
-    auto* items = new ElidedLabel(DirContentUtils::formatDirContent(m_itemsContentInfo, infos), this);
+    auto* items =
+        new ElidedLabel(FileNameCodec::displayText(DirContentUtils::formatDirContent(m_itemsContentInfo, infos)), this);
     auto* itemsTitle = new FormLabel(this);
     Translator::install(itemsTitle, [itemsTitle] { itemsTitle->setText(tr("Items")); });
     m_formLayout->addRow(itemsTitle, items);
@@ -203,7 +205,8 @@ void ItemInfoWidget::addTranslatedRow(int textId, QWidget* field)
 
 void ItemInfoWidget::addLinkTargetRow(const ItemInfo& info, bool editable)
 {
-    m_linkTargetLabel = new ElidedLabel(info.linkTarget, this);
+    m_linkTarget = info.linkTarget;
+    m_linkTargetLabel = new ElidedLabel(FileNameCodec::displayText(m_linkTarget), this);
     if (!editable) {
         addTranslatedRow(int(Texts::Id::LinkTarget), m_linkTargetLabel);
         return;
@@ -359,7 +362,8 @@ void ItemInfoWidget::editLink()
         return;
     m_linkTargetLabel->hide();
     m_editLinkButton->hide();
-    m_linkTargetEdit->setText(m_linkTargetLabel->text());
+    // The target itself: what is edited is written back.
+    m_linkTargetEdit->setText(m_linkTarget);
     m_linkTargetEdit->show();
     m_linkTargetEdit->setFocus();
 }
@@ -378,14 +382,18 @@ bool ItemInfoWidget::saveLinkEdit()
 {
     if (!m_linkTargetEdit || m_linkTargetEdit->isHidden() || !m_linkTargetLabel)
         return true;
-    const QString newTarget = m_linkTargetEdit->text().trimmed();
+    // Left as it was, it stays as it was, blanks at its ends and all.
+    const QString edited = m_linkTargetEdit->text();
+    const QString newTarget = edited == m_linkTarget ? edited : edited.trimmed();
     bool saved = true;
-    if (newTarget != m_linkTargetLabel->text()) {
+    if (newTarget != m_linkTarget) {
         saved = FileSystem::replaceSymLink(m_infos.first().path, newTarget);
-        if (saved)
-            m_linkTargetLabel->setText(newTarget);
-        else
+        if (saved) {
+            m_linkTarget = newTarget;
+            m_linkTargetLabel->setText(FileNameCodec::displayText(newTarget));
+        } else {
             WidgetUtils::warning(this, tr("Updating link target failed."));
+        }
     }
     cancelLinkEdit();
     return saved;

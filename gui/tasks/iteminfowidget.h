@@ -67,6 +67,8 @@ private:
     PathInfos m_infos;
     QFormLayout* m_formLayout = nullptr;
     QPointer<LineLabel> m_attributesLabel;
+    // The link's target as it is; the label shows it.
+    QString m_linkTarget;
     QPointer<ElidedLabel> m_linkTargetLabel;
     QPointer<LineEdit> m_linkTargetEdit;
     QPointer<LinePushButton> m_editLinkButton;

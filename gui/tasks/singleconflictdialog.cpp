@@ -74,7 +74,7 @@ SingleConflictDialog::SingleConflictDialog(SingleConflictIssue* issue, QWidget* 
             || source.isSymLink() != existing.isSymLink())
             caution = Caution::DifferentType;
     }
-    if (caution == Caution::None)
+    if (caution == Caution::None && !issue->changedSinceAnswer)
         setQuestionIcon();
     else
         setWarningIcon();
@@ -82,6 +82,10 @@ SingleConflictDialog::SingleConflictDialog(SingleConflictIssue* issue, QWidget* 
     auto* content = new QVBoxLayout();
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(Spacing::large());
+    if (issue->changedSinceAnswer) {
+        m_changedLabel = plainLabel(this);
+        content->addWidget(m_changedLabel);
+    }
     content->addWidget(m_targetLabel);
     content->addWidget(new ItemInfoWidget(existing, false, false, false, this));
     content->addWidget(m_sourceLabel);
@@ -114,6 +118,8 @@ SingleConflictDialog::SingleConflictDialog(SingleConflictIssue* issue, QWidget* 
         m_keepNewerButton->setText(tr("Keep newer"));
         m_autoRenameButton->setText(Texts::get(Texts::Id::AutoRename));
         m_cancelTaskButton->setText(Texts::get(Texts::Id::CancelTask));
+        if (m_changedLabel)
+            m_changedLabel->setText(tr("This item has changed since you answered. Nothing of it has been replaced."));
         m_targetLabel->setText(existing.isSymLink() ? tr("Do you want to replace this symlink...")
                                : existing.isRealDir() ? tr("Do you want to replace this folder...")
                                                       : tr("Do you want to replace this file..."));
@@ -128,10 +134,11 @@ SingleConflictDialog::SingleConflictDialog(SingleConflictIssue* issue, QWidget* 
 
     WindowSizePersistor::watchSize(this, 0.3, 0.2);
 
-    // The task's previous answer is offered again.
-    PushButton* selected = issue->solution == Solution::Skip     ? m_skipButton
-                           : issue->solution == Solution::Rename ? m_autoRenameButton
-                                                                 : m_overwriteButton;
+    // The task's previous answer is offered again; not about an item that
+    // changed since it: Enter keeps what is there now.
+    PushButton* selected = issue->changedSinceAnswer || issue->solution == Solution::Skip ? m_skipButton
+                           : issue->solution == Solution::Rename                          ? m_autoRenameButton
+                                                                                          : m_overwriteButton;
     selected->setDefault(true);
     selected->setFocus(Qt::OtherFocusReason);
 }

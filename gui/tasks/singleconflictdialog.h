@@ -11,9 +11,10 @@ class Path;
 class PushButton;
 
 // One item about to land on an existing one: shows both, the existing one
-// first, warns when the replacement looks risky and writes the chosen answer
-// (and whether it holds for all further cases) into the issue before it
-// accepts. Cancel task and Escape write nothing.
+// first, warns when the replacement looks risky or the item changed since an
+// answer to replace it, and writes the chosen answer (and whether it holds
+// for all further cases) into the issue before it accepts. Cancel task and
+// Escape write nothing.
 class SingleConflictDialog : public StandardDialog
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     MultilineLabel* sourceLabel() const { return m_sourceLabel; }
     // Null without a caution.
     MultilineLabel* cautionLabel() const { return m_cautionLabel; }
+    // Null unless the item changed since an answer to replace it.
+    MultilineLabel* changedLabel() const { return m_changedLabel; }
 
 private:
     SingleConflictIssue* m_issue;
@@ -49,6 +52,7 @@ private:
     MultilineLabel* m_targetLabel;
     MultilineLabel* m_sourceLabel;
     MultilineLabel* m_cautionLabel = nullptr;
+    MultilineLabel* m_changedLabel = nullptr;
 };
 
 }

@@ -169,7 +169,9 @@ void TaskController::minimizeTask()
 
 void TaskController::openTaskProgressDialog()
 {
-    if (m_trivial || m_finished)
+    // A trivial task that waits for another one does not end at once: the
+    // user sees what it waits for.
+    if ((m_trivial && !m_taskInfo.waiting) || m_finished)
         return;
     // The dialog would only stand beside the question, whose answer it
     // could overtake by aborting the task.
@@ -199,6 +201,8 @@ void TaskController::updateMinimizedProgressBar()
         return;
     m_minimizedProgressBar->setValue(int(std::lround(m_taskInfo.percent)));
     QString toolTip = QStringLiteral("%1 (%2)").arg(m_title, statusWord(m_taskInfo.status));
+    if (m_taskInfo.waiting)
+        toolTip += QLatin1Char('\n') + m_taskInfo.message;
     if (m_taskInfo.percent > 0)
         toolTip += QLatin1Char('\n') + TimeUtils::getTimeRemaining(m_taskInfo.percent, m_taskInfo.elapsed);
     m_minimizedProgressBar->setToolTip(toolTip);
@@ -226,6 +230,10 @@ void TaskController::onStatusChanged(const TaskInfo& info)
     }
     if (info.status == TaskStatus::Enqueued)
         minimizeTask();
+    // A trivial task shows nothing until it has to wait.
+    const bool barShown = m_minimizedProgressBar && !m_minimizedProgressBar->isHidden();
+    if (info.waiting && m_trivial && !m_progressDialog && !barShown)
+        openTaskProgressDialog();
     if (m_progressDialog)
         m_progressDialog->setTaskStatus(info);
     else

@@ -1,5 +1,6 @@
 #include "gui/tools/comparefoldersworker.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/namesorting.h"
 #include "core/paths/timeutils.h"
@@ -228,7 +229,7 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root,
 void CompareFoldersWorker::reportProgress(const Path& path)
 {
     if (!m_throttle.holds()) {
-        emit progressReported(path.toNativePath());
+        emit progressReported(FileNameCodec::displayText(path.toNativePath()));
         m_throttle.restart();
     }
 }

@@ -97,7 +97,13 @@ QByteArray ReplaceTextJob::replaced(const QByteArray& content, const QString& be
     found = false;
     // As the viewer reads it: text written in UTF-8 into a file of UTF-16
     // without a mark would shift every character after it.
-    const QStringConverter::Encoding encoding = TextFileFormat::encodingOf(content);
+    const TextFileFormat::Detection detected = TextFileFormat::detect(content);
+    if (!detected.sure) {
+        reason = ReplaceTextTask::tr("The file may be UTF-16 or UTF-32 text without a byte-order mark, but its "
+                                     "bytes do not tell for sure.");
+        return QByteArray();
+    }
+    const QStringConverter::Encoding encoding = detected.encoding;
     // The whole file at once, so that a character cut at its end is an
     // error and not held back for more input; the mark is read as a
     // character, so that it is written back where it was. Only a text that
@@ -105,6 +111,14 @@ QByteArray ReplaceTextJob::replaced(const QByteArray& content, const QString& be
     std::optional<QString> text = TextFileFormat::decodeExactly(content, encoding);
     if (!text) {
         reason = ReplaceTextTask::tr("The file is no text in the encoding it names.");
+        return QByteArray();
+    }
+    // UTF-16 the bytes did not tell, of a script or with characters that
+    // were not expected: as 8-bit text, its NULs would be kept and the new
+    // bytes put between its pairs.
+    if (encoding == QStringConverter::Utf8 && text->contains(QChar(0))) {
+        reason = ReplaceTextTask::tr("The file holds NUL characters, which text does not: it may be UTF-16 "
+                                     "without a byte-order mark.");
         return QByteArray();
     }
     QString& decoded = *text;

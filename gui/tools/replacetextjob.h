@@ -20,10 +20,11 @@ public:
 
     void execute() override;
 
-    // The content with every occurrence replaced, in the encoding its
-    // byte-order mark names (UTF-8 without one), the mark kept. Empty with
-    // `reason` set when the content is not text of that encoding; `found`
-    // tells whether anything was replaced.
+    // The content with every occurrence replaced, in the encoding the viewer
+    // reads it in (`TextFileFormat::detect`), the mark kept. Empty with
+    // `reason` set when the content is not surely text of that encoding, or
+    // is 8-bit text holding NULs; `found` tells whether anything was
+    // replaced.
     static QByteArray replaced(const QByteArray& content, const QString& before, const QString& after, bool& found,
                                QString& reason);
 

@@ -15,6 +15,7 @@
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/viewers/localfile.h"
+#include "gui/viewers/textfileformat.h"
 
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -72,9 +73,10 @@ QByteArray literalBytes(const TextSearchParams& params)
 
 // False only when the regular file surely does not hold the bytes: read in
 // blocks into `buffer`, each after the end of the one before it, as long as
-// the bytes. Without case, a file with a byte outside ASCII, or a stream the
-// reader would take as UTF-16 or UTF-32 (a byte order mark), may hold them in
-// another form; a file that cannot be read here is left to the reading.
+// the bytes. Without case, a file with a byte outside ASCII, or one the
+// reader takes for another encoding than UTF-8 (its first bytes tell), may
+// hold them in another form; a file that cannot be read here is left to the
+// reading.
 bool mayHold(const Path& file, const QByteArray& literal, bool caseSensitive, QByteArray& buffer)
 {
     constexpr qint64 blockSize = 256 * 1024;
@@ -93,9 +95,7 @@ bool mayHold(const Path& file, const QByteArray& literal, bool caseSensitive, QB
         if (count == 0)
             return false;
         const QByteArrayView read(buffer.constData() + kept, count);
-        if (first
-            && (read.startsWith(QByteArrayView("\xFF\xFE", 2)) || read.startsWith(QByteArrayView("\xFE\xFF", 2))
-                || read.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4))))
+        if (first && TextFileFormat::detect(read).encoding != QStringConverter::Utf8)
             return true;
         if (!caseSensitive) {
             for (char *c = buffer.data() + kept, *end = c + count; c != end; ++c) {
@@ -312,6 +312,9 @@ int SearchThread::checkTextMatch(const Path& file)
             return 0;
     }
     QTextStream stream(&device);
+    // As the viewer reads it: UTF-16 without a mark holds no word as UTF-8
+    // bytes, and the low byte of a Cyrillic letter may be an ASCII digit.
+    stream.setEncoding(TextFileFormat::detect(device.peek(TextFileFormat::detectionSize)).encoding);
     int total = 0;
     QString line;
     do {

@@ -1,5 +1,6 @@
 #include "gui/tools/synchronizefoldersmodel.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/textmatching.h"
 #include "core/services/corepreferences.h"
 #include "gui/foundation/preferences.h"
@@ -121,7 +122,7 @@ RowData SynchronizeFoldersModel::rowData(int row) const
     };
 
     RowData data;
-    QString relative = entry.relativePath;
+    QString relative = FileNameCodec::displayText(entry.relativePath);
     relative.replace(Path::separator(), Path::nativeSeparator());
     data.texts = {relative, sideText(entry.left), stateSymbol(entry.state), sideText(entry.right)};
     data.textColor = entry.isSelected()

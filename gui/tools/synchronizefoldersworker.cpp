@@ -172,22 +172,22 @@ void SynchronizeFoldersWorker::reportProgress(const SynchronizeFoldersEntry& ent
     QString text;
     switch (entry.action) {
     case SynchronizeAction::CopyToRight:
-        text = tr("Copying %1").arg(entry.left.path.toNativePath());
+        text = tr("Copying %1").arg(FileNameCodec::displayText(entry.left.path.toNativePath()));
         break;
     case SynchronizeAction::CopyToLeft:
-        text = tr("Copying %1").arg(entry.right.path.toNativePath());
+        text = tr("Copying %1").arg(FileNameCodec::displayText(entry.right.path.toNativePath()));
         break;
     case SynchronizeAction::MoveToRight:
-        text = tr("Moving %1").arg(entry.left.path.toNativePath());
+        text = tr("Moving %1").arg(FileNameCodec::displayText(entry.left.path.toNativePath()));
         break;
     case SynchronizeAction::MoveToLeft:
-        text = tr("Moving %1").arg(entry.right.path.toNativePath());
+        text = tr("Moving %1").arg(FileNameCodec::displayText(entry.right.path.toNativePath()));
         break;
     case SynchronizeAction::DeleteRight:
-        text = tr("Deleting %1").arg(entry.right.path.toNativePath());
+        text = tr("Deleting %1").arg(FileNameCodec::displayText(entry.right.path.toNativePath()));
         break;
     case SynchronizeAction::DeleteLeft:
-        text = tr("Deleting %1").arg(entry.left.path.toNativePath());
+        text = tr("Deleting %1").arg(FileNameCodec::displayText(entry.left.path.toNativePath()));
         break;
     case SynchronizeAction::None:
         break;

@@ -307,8 +307,9 @@ void FileViewerWindow::updateNotice(TextEditor* editor)
             text += QLatin1Char('\n') + editor->fileFormat().problemText(editor->loadProblem());
     } else if (editor->loadProblem() != TextFileFormat::Problem::None) {
         text = editor->fileFormat().problemText(editor->loadProblem());
-        // Bytes that were not read cannot be written back.
-        editable = editor->loadProblem() != TextFileFormat::Problem::Undecodable;
+        // Bytes that were not read cannot be written back, nor can a text
+        // whose encoding is a guess.
+        editable = !editor->fileFormat().editingText(editor->loadProblem()).isEmpty();
     }
     m_noticeLabel->setText(text);
     m_editAnywayButton->setText(editor->loadProblem() == TextFileFormat::Problem::NotUtf8 ? tr("Edit as Latin-1")

@@ -1,5 +1,6 @@
 #include "gui/viewers/imageviewerwindow.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/pathutils.h"
 #include "core/paths/texts.h"
@@ -398,7 +399,8 @@ bool ImageViewerWindow::loadFile()
     if (m_fileWatcher.status() != FileWatcher::Ok)
         return false;
 
-    m_nameLabel->setText(QStringLiteral("%1: %2").arg(Texts::get(Texts::Id::Name), m_fileWatcher.path().name()));
+    m_nameLabel->setText(QStringLiteral("%1: %2").arg(Texts::get(Texts::Id::Name),
+                                                      FileNameCodec::displayText(m_fileWatcher.path().name())));
     updateWindowTitle();
 
     const bool fade = m_slideshowPlaying && preferences() && preferences()->fadeOutFadeIn.value();
@@ -462,7 +464,7 @@ void ImageViewerWindow::updateWindowTitle()
     const Path& path = m_fileWatcher.path();
     setWindowTitle(QStringLiteral("%1 - %2 - %3[*]")
                        .arg(QCoreApplication::applicationName(), Texts::get(Texts::Id::ImageViewer),
-                           path.isNull() ? QString() : path.toFormattedPath()));
+                           path.isNull() ? QString() : FileNameCodec::displayText(path.toFormattedPath())));
 }
 
 void ImageViewerWindow::showNotification(const QString& text)

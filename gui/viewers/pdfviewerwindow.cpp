@@ -1,5 +1,6 @@
 #include "gui/viewers/pdfviewerwindow.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 #include "core/services/commands.h"
 #include "core/services/translator.h"
@@ -183,7 +184,8 @@ void PdfViewerWindow::updatePageNumber()
 void PdfViewerWindow::updateWindowTitle()
 {
     setWindowTitle(QStringLiteral("%1 - %2 (%4) - %3")
-                       .arg(QApplication::applicationName(), tr("PDF viewer"), m_filePath.toFormattedPath(),
+                       .arg(QApplication::applicationName(), tr("PDF viewer"),
+                            FileNameCodec::displayText(m_filePath.toFormattedPath()),
                             Texts::get(Texts::Id::Experimental)));
 }
 

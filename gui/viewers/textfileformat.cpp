@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
+
 namespace OB {
 
 namespace {
@@ -54,19 +56,26 @@ bool endsLineInDocument(QChar c)
     return c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
 }
 
-// A character no text holds: a control other than the blanks that end or
-// space lines, a code point no character is assigned to, or a noncharacter.
-// Surrogates are left to the exact decoding, which refuses a lone one.
+// A character no text holds: a code point no character is assigned to, or a
+// noncharacter. Surrogates are left to the exact decoding, which refuses a
+// lone one.
 bool isGarbage(char32_t c)
 {
     if (c > 0x10FFFF)
         return true;
     if (QChar::isSurrogate(c))
         return false;
+    return QChar::category(c) == QChar::Other_NotAssigned || QChar::isNonCharacter(c);
+}
+
+// A character of a kind text is made of: not a NUL, a control other than
+// the blanks that end or space lines (an ESC is one), or one of private use.
+bool isPlain(char32_t c)
+{
     if (c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r')
-        return false;
-    return QChar::category(c) == QChar::Other_Control || QChar::category(c) == QChar::Other_NotAssigned
-        || QChar::isNonCharacter(c);
+        return true;
+    const QChar::Category category = QChar::category(c);
+    return category != QChar::Other_Control && category != QChar::Other_PrivateUse;
 }
 
 // The value of a code unit, its bytes in the byte order given.
@@ -78,72 +87,120 @@ char32_t unitValue(QByteArrayView unit, bool bigEndian)
     return value;
 }
 
-// Enough evidence that the bytes are text in code units of `unitSize` bytes
-// in that byte order: at least two units; nearly all (seven in eight) of them
-// "plain", from 1 to `plainLimit` (a NUL in the high byte of UTF-16, as text
-// of mostly Latin letters gives it; the two high bytes of UTF-32); and none
-// garbage, but for NULs, which a string written with its terminator ends with
-// and which count against the plain ones. A short file with a few NULs, read
-// as 8-bit text, has too few plain units or decodes to garbage.
-bool looksLikeText(QByteArrayView bytes, qsizetype unitSize, bool bigEndian, char32_t plainLimit)
+// Text as 8-bit bytes has them: no NULs, and no controls other than the
+// blanks and ESC. Such bytes are never taken for UTF-16 or UTF-32, whose
+// text in any script but a few words of Chinese or Korean has a NUL or a
+// control among its bytes: "abab" is as much the ideograph U+6261 twice, and
+// a few Latin-1 letters may stand in one column by chance.
+bool isPlainEightBit(QByteArrayView bytes)
 {
-    const qsizetype units = bytes.size() / unitSize;
-    if (units < 2)
-        return false;
-    qsizetype plain = 0;
-    for (qsizetype i = 0; i < units; ++i) {
-        const char32_t value = unitValue(bytes.sliced(i * unitSize, unitSize), bigEndian);
-        if (value != 0 && isGarbage(value))
-            return false;
-        plain += value != 0 && value <= plainLimit;
-        // More than one in eight not plain already.
-        if (8 * (i + 1 - plain) > units)
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 0x1B)
             return false;
     }
     return true;
 }
 
-// UTF-16 without a byte-order mark, as text of mostly Latin letters gives
-// it: a NUL in (nearly) every other byte, and hardly any in the others. UTF-8
-// would take each NUL for a character of its own, and one character typed
-// would shift every pair after it. A surrogate is a unit of its own here.
-std::optional<Encoding> utf16WithoutMark(QByteArrayView bytes)
+enum class Evidence { None, Weak, Strong };
+
+// What the bytes tell of text in code units of `unitSize` bytes in that byte
+// order, by where their bytes stand. Text in any script repeats a few high
+// bytes in the column of the high bytes (NUL for Latin letters, digits,
+// blanks and line ends; 0x04 for Cyrillic, 0x03 for Greek, 0x30 for kana;
+// for UTF-32 the two high bytes are NULs) and hardly ever puts them in that
+// of the low ones, where 8-bit text puts its bytes in both alike.
+// Strong: NULs, or the byte repeated most, or both, stand so in the high
+// bytes of at least half the units; no unit is garbage; a NUL unit comes
+// only at the end (a string written with its terminator); and at most one
+// unit in eight is not plain (an ESC in a log line). Weak: no garbage and
+// NULs standing so, but not all the rest, as in Chinese with a few Latin
+// letters: 8-bit text it is not either, where a byte typed between the
+// pairs would shift every one after it.
+Evidence evidenceOfUnits(QByteArrayView bytes, qsizetype unitSize, bool bigEndian)
 {
-    if (looksLikeText(bytes, 2, false, 0xFF))
-        return Encoding::Utf16LE;
-    if (looksLikeText(bytes, 2, true, 0xFF))
-        return Encoding::Utf16BE;
-    return std::nullopt;
+    const qsizetype units = bytes.size() / unitSize;
+    const int highShift = unitSize == 2 ? 8 : 16;
+    std::array<qsizetype, 256> high{};
+    std::array<qsizetype, 256> low{};
+    qsizetype notPlain = 0;
+    bool nulSeen = false;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char32_t value = unitValue(bytes.sliced(i * unitSize, unitSize), bigEndian);
+        if (value == 0) {
+            nulSeen = true;
+            ++notPlain;
+            continue;
+        }
+        if (nulSeen || isGarbage(value))
+            return Evidence::None;
+        notPlain += !isPlain(value);
+        const uchar highByte = uchar(value >> highShift);
+        ++high[highByte];
+        // The blanks, line ends and digits among the letters of another
+        // script put their low bytes where that script's high byte may be:
+        // a line end is the high byte of Gurmukhi, a space that of dashes.
+        if (highByte != 0)
+            ++low[value & 0xFF];
+    }
+    // NULs repeated (so in two units at least); another byte four times, as
+    // two letters of 8-bit text may fall in one column by chance. Either
+    // stands in the low bytes of fewer than one in eight of those units.
+    const auto stands = [&](qsizetype byte) {
+        return high[byte] >= (byte == 0 ? 2 : 4) && 8 * low[byte] <= high[byte];
+    };
+    qsizetype repeated = 1;
+    for (qsizetype byte = 2; byte < 256; ++byte) {
+        if (high[byte] > high[repeated])
+            repeated = byte;
+    }
+    const qsizetype standing = (stands(0) ? high[0] : 0) + (stands(repeated) ? high[repeated] : 0);
+    if (standing > 0 && 2 * standing >= units && 8 * notPlain <= units)
+        return Evidence::Strong;
+    return stands(0) ? Evidence::Weak : Evidence::None;
 }
 
-// UTF-32 without a byte-order mark: in (nearly) every group of four bytes
-// the two high ones are NULs. UTF-8 would take the NULs for characters, and
-// one character typed would shift every group after it.
-std::optional<Encoding> utf32WithoutMark(QByteArrayView bytes)
+struct UnitEncoding
 {
-    if (looksLikeText(bytes, 4, false, 0xFFFF))
-        return Encoding::Utf32LE;
-    if (looksLikeText(bytes, 4, true, 0xFFFF))
-        return Encoding::Utf32BE;
-    return std::nullopt;
-}
+    qsizetype unitSize;
+    bool bigEndian;
+    Encoding encoding;
+};
+
+// UTF-32 first: its NULs stand where those of UTF-16 do, and more.
+const UnitEncoding unitEncodings[] = {
+    {4, false, Encoding::Utf32LE},
+    {4, true, Encoding::Utf32BE},
+    {2, false, Encoding::Utf16LE},
+    {2, true, Encoding::Utf16BE},
+};
 
 // The encoding the bytes tell: a byte-order mark (of `markSize` bytes), the
-// NULs of UTF-32 or UTF-16 without one, or else UTF-8.
-Encoding encodingOfBytes(QByteArrayView bytes, qsizetype& markSize)
+// high bytes of UTF-32 or UTF-16 without one, or else UTF-8. `sure` is false
+// for weak evidence of UTF-32 or UTF-16.
+Encoding encodingOfBytes(QByteArrayView bytes, qsizetype& markSize, bool& sure)
 {
     markSize = 0;
+    sure = true;
     for (const ByteOrderMark& mark : byteOrderMarks) {
         if (bytes.startsWith(mark.bytes)) {
             markSize = mark.bytes.size();
             return mark.encoding;
         }
     }
-    if (const std::optional<Encoding> utf32 = utf32WithoutMark(bytes))
-        return *utf32;
-    if (const std::optional<Encoding> utf16 = utf16WithoutMark(bytes))
-        return *utf16;
-    return Encoding::Utf8;
+    const QByteArrayView sample = bytes.first(qMin(bytes.size(), TextFileFormat::detectionSize));
+    if (isPlainEightBit(sample))
+        return Encoding::Utf8;
+    std::optional<Encoding> weak;
+    for (const UnitEncoding& candidate : unitEncodings) {
+        const Evidence evidence = evidenceOfUnits(sample, candidate.unitSize, candidate.bigEndian);
+        if (evidence == Evidence::Strong)
+            return candidate.encoding;
+        if (evidence == Evidence::Weak && !weak)
+            weak = candidate.encoding;
+    }
+    sure = !weak;
+    return weak.value_or(Encoding::Utf8);
 }
 
 std::optional<QChar> firstUnencodable(const QString& text, Encoding encoding)
@@ -169,7 +226,8 @@ TextFileFormat::Decoded TextFileFormat::decode(const QByteArray& bytes, bool com
     byteOrderMark = false;
     lineEnd = LineEnd::Lf;
     qsizetype markSize = 0;
-    encoding = encodingOfBytes(bytes, markSize);
+    bool sure = true;
+    encoding = encodingOfBytes(bytes, markSize, sure);
     byteOrderMark = markSize > 0;
     const QByteArrayView body = QByteArrayView(bytes).sliced(markSize);
 
@@ -197,6 +255,8 @@ TextFileFormat::Decoded TextFileFormat::decode(const QByteArray& bytes, bool com
             decoded.text = QStringDecoder(QStringConverter::Latin1, converterFlags).decode(body);
             decoded.problem = Problem::NotUtf8;
         }
+    } else if (!sure) {
+        decoded.problem = Problem::UncertainEncoding;
     }
 
     bool crlf = false;
@@ -232,10 +292,12 @@ TextFileFormat::Decoded TextFileFormat::decode(const QByteArray& bytes, bool com
     return decoded;
 }
 
-QStringConverter::Encoding TextFileFormat::encodingOf(QByteArrayView bytes)
+TextFileFormat::Detection TextFileFormat::detect(QByteArrayView bytes)
 {
     qsizetype markSize = 0;
-    return converterEncoding(encodingOfBytes(bytes, markSize));
+    Detection detection;
+    detection.encoding = converterEncoding(encodingOfBytes(bytes, markSize, detection.sure));
+    return detection;
 }
 
 std::optional<QString> TextFileFormat::decodeExactly(QByteArrayView bytes, QStringConverter::Encoding encoding)
@@ -313,6 +375,7 @@ QString TextFileFormat::editingText(Problem problem) const
     switch (problem) {
     case Problem::None:
     case Problem::Undecodable:
+    case Problem::UncertainEncoding:
         break;
     case Problem::NotUtf8:
         return tr("This file is not valid UTF-8 text. It is edited as %1, which keeps every byte that is not "
@@ -341,6 +404,10 @@ QString TextFileFormat::problemText(Problem problem) const
     case Problem::Undecodable:
         return tr("This file is not valid %1 text. It is shown read-only: saving it would change the bytes that "
                   "could not be read.")
+            .arg(encodingName());
+    case Problem::UncertainEncoding:
+        return tr("This file may be %1 text without a byte-order mark, but its bytes do not tell for sure. It is "
+                  "shown as %1 and read-only, so that no byte of it changes unseen.")
             .arg(encodingName());
     case Problem::MixedLineEnds:
         return tr("This file ends its lines in more than one way. It is shown read-only: saving it would end every "

@@ -28,6 +28,10 @@ public:
         // A byte-order mark, or NULs where UTF-16 or UTF-32 without one has
         // them, and bytes that do not follow that encoding.
         Undecodable,
+        // NULs in one column of units, as UTF-16 or UTF-32 without a
+        // byte-order mark puts them, but too little else to be sure (see
+        // `Detection::sure`): read in that encoding, never written.
+        UncertainEncoding,
         // Line ends of more than one kind; the editor keeps one.
         MixedLineEnds,
         // Characters the editor takes for line ends (U+2029 and its frame marks).
@@ -44,18 +48,27 @@ public:
     bool byteOrderMark = false;
     LineEnd lineEnd = LineEnd::Lf;
 
-    // Reads the bytes and sets the format they were found in. `complete` is
-    // false for the first part of a longer file: a character cut at its end
-    // is dropped, not taken for an error. Without a byte-order mark, bytes
-    // with a NUL in (nearly) every other byte are read as UTF-16 of that byte
-    // order, and bytes with NULs in the two high bytes of (nearly) every four
-    // as UTF-32, when they are long enough to tell and decode to no control
-    // or unassigned characters; else they are 8-bit text holding NULs.
+    // The encoding bytes are read in, as the first `detectionSize` bytes
+    // tell it: that of a byte-order mark; else, unless they hold no NULs and
+    // no controls but blanks and ESC, UTF-32 or UTF-16 where the high bytes
+    // of their units stand in one column (see `Detection::sure`); else UTF-8
+    // (Latin-1 is only ever a fallback of `decode`).
+    struct Detection
+    {
+        QStringConverter::Encoding encoding = QStringConverter::Utf8;
+        // False where the NULs stand in the high bytes of the units, as
+        // UTF-16 or UTF-32 puts them, but the rest does not tell: too few
+        // units have a repeated high byte, or too many are controls. The
+        // text is shown in that encoding but never written.
+        bool sure = true;
+    };
+    static constexpr qsizetype detectionSize = 65536;
+    static Detection detect(QByteArrayView bytes);
+
+    // Reads the bytes and sets the format they were found in (`detect`).
+    // `complete` is false for the first part of a longer file: a character
+    // cut at its end is dropped, not taken for an error.
     Decoded decode(const QByteArray& bytes, bool complete = true);
-    // The encoding `decode` reads the bytes in: that of a byte-order mark,
-    // UTF-16 or UTF-32 by their NULs, else UTF-8 (Latin-1 is only ever a
-    // fallback of `decode`).
-    static QStringConverter::Encoding encodingOf(QByteArrayView bytes);
     // The text of bytes that are all there (a character cut at the end is
     // an error), when writing it in the same encoding gives every byte back
     // and it holds no lone surrogate; none otherwise. A leading byte-order

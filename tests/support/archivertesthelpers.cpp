@@ -190,4 +190,16 @@ QString writeScript(const QString& path, const QByteArray& body)
     return path;
 }
 
+QString writeSizeListingArchiver(const QString& path, qint64 size, const QString& marker, const QByteArray& extraction)
+{
+    return writeScript(path,
+                       "real='" + archiverProgram().toUtf8() + "'\n"
+                       "case \"$1\" in\n"
+                       "  l) \"$real\" \"$@\" > \"$0.listing\"; code=$?\n"
+                       "     sed 's/^Size = .*/Size = " + QByteArray::number(size) + "/' \"$0.listing\"; exit $code;;\n"
+                       "  x|e) echo $$ > '" + marker.toUtf8() + "';;\n"
+                       "esac\n"
+                       + (extraction.isEmpty() ? QByteArray("exec \"$real\" \"$@\"\n") : extraction + "\n"));
+}
+
 }

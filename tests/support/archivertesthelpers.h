@@ -62,4 +62,12 @@ QString writeScript(const QString& path, const QByteArray& body);
 // beside the archive; listing, testing and extracting go to it directly.
 QString writeSteppingArchiver(const QString& path, int stopAt, const QString& marker);
 
+// A stand-in archiver that passes everything to the real one, except that its
+// technical listing gives every file `size` bytes, and that an extraction
+// first writes its process id to `marker`, then runs `extraction` (shell, in
+// the folder extracted into; the archive is "$2") when one is given, instead
+// of the real extraction.
+QString writeSizeListingArchiver(const QString& path, qint64 size, const QString& marker,
+                                 const QByteArray& extraction = {});
+
 }

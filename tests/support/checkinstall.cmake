@@ -12,7 +12,8 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(dir ${PREFIX}/lib/ombrix)
-foreach(needed ${dir}/ombrix ${dir}/7z ${dir}/icons/Ombrix.png ${dir}/translations/ombrix_de.qm)
+foreach(needed ${dir}/ombrix ${dir}/ombrix-pdf-preview ${dir}/7z ${dir}/icons/Ombrix.png
+               ${dir}/translations/ombrix_de.qm)
     if(NOT EXISTS ${needed})
         message(FATAL_ERROR "not installed: ${needed}")
     endif()

@@ -11,8 +11,9 @@ namespace {
 
 const QString stepVariable = QStringLiteral("OB_TEST_OTHER_INSTANCE_STEP");
 const QString settingsVariable = QStringLiteral("OB_TEST_OTHER_INSTANCE_SETTINGS");
-const char* const sharedVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                                       "XDG_CACHE_HOME"};
+// The runtime folder too: instances of one account share it while they run.
+const char* const sharedVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                       "XDG_STATE_HOME", "XDG_CACHE_HOME",  "XDG_RUNTIME_DIR"};
 
 // Where the other process finds the starter's value of a variable.
 QString passedName(const char* variable)
@@ -35,7 +36,9 @@ void OtherInstance::join()
                        qEnvironmentVariable(qPrintable(settingsVariable)));
 }
 
-ChildRun OtherInstance::run(const QString& step)
+namespace {
+
+QHash<QString, QString> otherInstanceVariables(const QString& step)
 {
     QHash<QString, QString> variables{{stepVariable, step}};
     for (const char* variable : sharedVariables)
@@ -44,7 +47,24 @@ ChildRun OtherInstance::run(const QString& step)
     QDir folder = QFileInfo(QSettings().fileName()).dir();
     folder.cdUp();
     variables.insert(settingsVariable, folder.path());
-    return runCurrentTestInChild(variables);
+    return variables;
+}
+
+}
+
+ChildRun OtherInstance::run(const QString& step)
+{
+    return runCurrentTestInChild(otherInstanceVariables(step));
+}
+
+void OtherInstance::start(const QString& step, QProcess& process)
+{
+    startCurrentTestInChild(otherInstanceVariables(step), process);
+}
+
+ChildRun OtherInstance::finish(QProcess& process)
+{
+    return finishChild(process);
 }
 
 }

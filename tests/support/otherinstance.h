@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QProcess;
+
 namespace OB::Test {
 
 // Another run of the program on the same account at the same time: the
@@ -25,6 +27,10 @@ public:
     static void join();
     // Runs the step in another process and waits for its end.
     static ChildRun run(const QString& step);
+    // The same in two halves, for a test that acts while the other run goes
+    // on: starts it in `process`, then waits for its end.
+    static void start(const QString& step, QProcess& process);
+    static ChildRun finish(QProcess& process);
 };
 
 }

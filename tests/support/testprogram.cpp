@@ -74,24 +74,33 @@ QStringList testClassArguments(const QStringList& arguments)
 
 ChildRun runCurrentTestInChild(const QHash<QString, QString>& variables)
 {
-    const QString name = QString::fromLatin1(QTest::currentTestFunction());
-    QString function = name;
-    // The test library prints "name()" for a function without data rows.
-    QString passed = QStringLiteral("::") + name;
-    if (const char* tag = QTest::currentDataTag()) {
-        function += QLatin1Char(':') + QString::fromUtf8(tag);
-        passed += QLatin1Char('(') + QString::fromUtf8(tag) + QLatin1Char(')');
-    } else {
-        passed += QStringLiteral("()");
-    }
+    QProcess child;
+    startCurrentTestInChild(variables, child);
+    return finishChild(child);
+}
 
+void startCurrentTestInChild(const QHash<QString, QString>& variables, QProcess& child)
+{
+    QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag())
+        function += QLatin1Char(':') + QString::fromUtf8(tag);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         environment.insert(it.key(), it.value());
-    QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), testClassArguments({function}));
+}
+
+ChildRun finishChild(QProcess& child)
+{
+    // The test library prints "name()" for a function without data rows.
+    QString passed = QStringLiteral("::") + QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag())
+        passed += QLatin1Char('(') + QString::fromUtf8(tag) + QLatin1Char(')');
+    else
+        passed += QStringLiteral("()");
+
     ChildRun run;
     if (!child.waitForFinished(240000)) {
         child.kill();

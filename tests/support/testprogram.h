@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // A test program holds the test classes of one folder; its first argument
 // names the class to run (the file tst_<name>.cpp registers it as <name>), the
 // rest goes to the test library. Each class still runs in a process of its own.
@@ -36,6 +38,10 @@ struct ChildRun
 // of this program with these variables added to its environment; passed only
 // when the function ran there and passed.
 ChildRun runCurrentTestInChild(const QHash<QString, QString>& variables);
+// The same in two halves, for a test that acts while the child runs: starts
+// the child in `child`, then waits for its end and tells what it did.
+void startCurrentTestInChild(const QHash<QString, QString>& variables, QProcess& child);
+ChildRun finishChild(QProcess& child);
 
 // The main function of every test program.
 int runTestProgram(int argc, char** argv);

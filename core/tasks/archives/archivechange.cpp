@@ -3,6 +3,7 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/logger.h"
 #include "core/paths/result.h"
+#include "core/paths/sha256.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
@@ -10,14 +11,18 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QThread>
 #include <QWaitCondition>
 
 #include <cerrno>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace OB {
 
@@ -34,6 +39,7 @@ struct Turns
     // The thread of each archive's running change.
     QHash<std::pair<FileSystem::Identity, QString>, Qt::HANDLE> holders;
     std::function<void(const Path&)> waitHook;
+    std::function<void(const Path&)> beforeRenameHook;
 };
 
 Turns& turns()
@@ -42,8 +48,8 @@ Turns& turns()
     return instance;
 }
 
-// What tells one version of an archive file from another; the change time is
-// left out, as it is when a change compares the file.
+// What tells one version of an archive file from another, as a change
+// compares the file.
 struct Version
 {
     quint64 device = 0;
@@ -51,6 +57,8 @@ struct Version
     qint64 size = 0;
     qint64 seconds = 0;
     qint64 nanoseconds = 0;
+    qint64 changedSeconds = 0;
+    qint64 changedNanoseconds = 0;
 
     explicit Version(const FileSystem::Stamp& stamp)
         : device(stamp.identity.device)
@@ -58,12 +66,15 @@ struct Version
         , size(stamp.size)
         , seconds(stamp.modifiedSeconds)
         , nanoseconds(stamp.modifiedNanoseconds)
+        , changedSeconds(stamp.changedSeconds)
+        , changedNanoseconds(stamp.changedNanoseconds)
     {
     }
     friend bool operator==(const Version&, const Version&) = default;
     friend size_t qHash(const Version& v, size_t seed = 0)
     {
-        return qHashMulti(seed, v.device, v.inode, v.size, v.seconds, v.nanoseconds);
+        return qHashMulti(seed, v.device, v.inode, v.size, v.seconds, v.nanoseconds, v.changedSeconds,
+                          v.changedNanoseconds);
     }
 };
 
@@ -82,6 +93,13 @@ Successors& successors()
     return instance;
 }
 
+QString changedMeanwhile()
+{
+    return QCoreApplication::translate(
+        "QObject", "The archive was changed by another program meanwhile. This change was not saved, and the "
+                   "archive stays as the other program left it.");
+}
+
 QString goneFromOrigin()
 {
     return QCoreApplication::translate(
@@ -90,12 +108,23 @@ QString goneFromOrigin()
 
 bool isRegularFile(const FileSystem::Stamp& stamp)
 {
-    return !stamp.isNull() && stamp.type == 0100000;
+    return !stamp.isNull() && stamp.type == S_IFREG;
 }
+
+QString busyText()
+{
+    return QCoreApplication::translate("QObject", "The archive is being changed by a task, or by another run of the "
+                                                  "program. Try again once that has ended.");
+}
+
+// Whether the version of an archive that a member was taken from, `origin`,
+// is `now`, or what this program's own changes made of it since.
+bool isOriginOf(const FileSystem::Stamp& now, const FileSystem::Stamp& origin);
 
 QString fileDetail(const Path& file)
 {
-    return QStringLiteral("\n\n") + QCoreApplication::translate("QObject", "File: %1").arg(file.toFormattedPath());
+    return QStringLiteral("\n\n")
+        + QCoreApplication::translate("QObject", "File: %1").arg(FileNameCodec::displayText(file.toFormattedPath()));
 }
 
 // The path of the archive's real file: links followed, also those to its
@@ -131,6 +160,29 @@ void ArchiveChange::setWaitHook(std::function<void(const Path&)> hook)
     all.waitHook = std::move(hook);
 }
 
+void ArchiveChange::setBeforeRenameHook(std::function<void(const Path&)> hook)
+{
+    Turns& all = turns();
+    QMutexLocker locker(&all.mutex);
+    all.beforeRenameHook = std::move(hook);
+}
+
+QString ArchiveChange::lockFilePath(const Path& realFile)
+{
+    // The runtime folder is the user's own and shared by all their sessions'
+    // instances, and ends with the session.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const FileSystem::Identity folder = FileSystem::identity(realFile.parent().toString());
+    if (runtime.isEmpty() || folder.isNull())
+        return QString();
+    Sha256 name;
+    name.addData(FileNameCodec::encode(realFile.name()));
+    return runtime + QStringLiteral("/ombrix-archive-changes/%1-%2-%3.lock")
+                         .arg(folder.device)
+                         .arg(folder.inode)
+                         .arg(QString::fromLatin1(name.result().toHex()));
+}
+
 bool ArchiveChange::fail(const QString& reason, int error)
 {
     return fail(reason.arg(qt_error_string(error)));
@@ -160,7 +212,9 @@ bool ArchiveChange::begin()
     }
     m_folder = FileSystem::identity(m_realFile.parent().toString());
     m_name = m_realFile.name();
-    if (!takeTurn())
+    const bool hasTurn = takeTurn();
+    stopWaiting();
+    if (!hasTurn)
         return false;
 
     // Looked at once this change has its turn: an earlier one may have
@@ -176,18 +230,19 @@ bool ArchiveChange::begin()
             return fail(QCoreApplication::translate("QObject", "The archive is not a file."));
     }
     if (!m_origin.isNull()) {
-        switch (compareOrigin(m_archive, m_origin)) {
-        case Origin::Same:
-            break;
-        case Origin::Gone:
+        // The archive as the name given finds it: a link to it may have been
+        // pointed elsewhere meanwhile.
+        const FileSystem::Stamp now = originOf(m_archive);
+        if (now.isNull())
             return fail(goneFromOrigin());
-        case Origin::Other:
+        if (!isOriginOf(now, m_origin) || (replacing && !(now == m_stamp)))
             return fail(QCoreApplication::translate(
                 "QObject", "This is not the archive the file was taken from any more: another program replaced "
                            "or changed it."));
-        }
     }
-    // The new file is one name: others would keep the old content.
+    // The new file is one name: others would keep the old content. No other
+    // change's work file counts here: those are symbolic links, and no
+    // other change runs now.
     const qint64 names = replacing ? FileSystem::hardLinkCount(m_realFile.toString()) : 1;
     if (names > 1) {
         ArchiverCallback* callback = m_archiver.callback();
@@ -214,35 +269,28 @@ bool ArchiveChange::takeTurn()
     Turns& all = turns();
     const auto key = std::pair(m_folder, m_name);
     const Qt::HANDLE self = QThread::currentThreadId();
-    bool told = false;
     for (;;) {
-        std::function<void(const Path&)> hook;
         {
             QMutexLocker locker(&all.mutex);
             const auto holder = all.holders.constFind(key);
             if (holder == all.holders.cend()) {
                 all.holders.insert(key, self);
                 m_hasTurn = true;
-                return true;
-            }
-            if (*holder == self)
                 break;
-            if (!m_waits) {
+            }
+            if (*holder == self) {
+                // The same thread would wait for itself for ever.
                 m_archiver.m_status = Result(Result::ArchiverFailed,
-                    QCoreApplication::translate(
-                        "QObject", "The archive is being changed by a task. Try again once it has ended.")
+                    QCoreApplication::translate("QObject", "The archive is being changed already.")
                         + fileDetail(m_archive));
                 return false;
             }
-            if (!told) {
-                told = true;
-                hook = all.waitHook;
-            } else {
+            if (!m_waits)
+                return busy();
+            if (m_waiting)
                 all.released.wait(&all.mutex, QDeadlineTimer(turnWaitSliceMs));
-            }
         }
-        if (hook)
-            hook(m_archive);
+        startWaiting();
         // Asked without the lock: a paused task waits here.
         ArchiverCallback* callback = m_archiver.callback();
         if (callback && callback->isAborted()) {
@@ -250,14 +298,87 @@ bool ArchiveChange::takeTurn()
             return false;
         }
     }
-    // The same thread would wait for itself for ever.
-    m_archiver.m_status = Result(Result::ArchiverFailed,
-        QCoreApplication::translate("QObject", "The archive is being changed already.") + fileDetail(m_archive));
+    if (takeInstanceLock())
+        return true;
+    releaseTurn();
     return false;
+}
+
+// Other instances on the account take the same lock for the same archive. A
+// lock whose holder has ended is taken over, however long ago it was taken.
+bool ArchiveChange::takeInstanceLock()
+{
+    const QString path = lockFilePath(m_realFile);
+    if (path.isEmpty() || !FileSystem::makePrivateDir(Path::fromString(path, false).parent().toString())) {
+        Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: the runtime "
+                                       "folder cannot be had")
+                            .arg(m_realFile.toString()));
+        return true;
+    }
+    m_instanceLock = std::make_unique<QLockFile>(path);
+    m_instanceLock->setStaleLockTime(0);
+    int slice = 0;
+    while (!m_instanceLock->tryLock(slice)) {
+        if (m_instanceLock->error() != QLockFile::LockFailedError) {
+            Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: %2 cannot "
+                                           "be made")
+                                .arg(m_realFile.toString(), path));
+            m_instanceLock.reset();
+            return true;
+        }
+        if (!m_waits) {
+            m_instanceLock.reset();
+            return busy();
+        }
+        startWaiting();
+        ArchiverCallback* callback = m_archiver.callback();
+        if (callback && callback->isAborted()) {
+            m_instanceLock.reset();
+            m_archiver.m_status = Result(Result::CanceledByUser);
+            return false;
+        }
+        slice = turnWaitSliceMs;
+    }
+    return true;
+}
+
+bool ArchiveChange::busy()
+{
+    m_archiver.m_status = Result(Result::ArchiveBusy, busyText() + fileDetail(m_archive));
+    return false;
+}
+
+void ArchiveChange::startWaiting()
+{
+    if (m_waiting)
+        return;
+    m_waiting = true;
+    std::function<void(const Path&)> hook;
+    {
+        Turns& all = turns();
+        QMutexLocker locker(&all.mutex);
+        hook = all.waitHook;
+    }
+    if (ArchiverCallback* callback = m_archiver.callback())
+        callback->waitingForOtherChange(m_archive, true);
+    if (hook)
+        hook(m_archive);
+}
+
+void ArchiveChange::stopWaiting()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    if (ArchiverCallback* callback = m_archiver.callback())
+        callback->waitingForOtherChange(m_archive, false);
 }
 
 void ArchiveChange::releaseTurn()
 {
+    // The other instances' turn first: a change of this program that waits
+    // takes both.
+    m_instanceLock.reset();
     if (!m_hasTurn)
         return;
     m_hasTurn = false;
@@ -295,12 +416,22 @@ bool ArchiveChange::makeWorkFile()
     // A new archive starts empty, also one that replaces the file there.
     if (m_stamp.isNull() || m_kind == Kind::Replace)
         return true;
-    if (FileSystem::makeHardLink(m_realFile, m_workFile))
+    // Relative: it leads to the file beside the work folder wherever that is.
+    // A hard link would do as well but for the archive's change time, which
+    // moves when the archiver removes the link.
+    if (FileSystem::makeSymLink(m_workFile, QStringLiteral("../") + m_realFile.name()))
         return true;
     return copyIntoWork();
 }
 
-// Where the file system has no hard links, the archiver works on a copy.
+Path ArchiveChange::makeStagingDir() const
+{
+    if (m_workDir.isNull())
+        return Path();
+    return FileSystem::makeUniqueDir(m_workDir, QStringLiteral(".ombrix-temp-{}"), 0700);
+}
+
+// Where the file system has no symbolic links, the archiver works on a copy.
 bool ArchiveChange::copyIntoWork()
 {
     ArchiverCallback* callback = m_archiver.callback();
@@ -322,16 +453,29 @@ bool ArchiveChange::commit()
     if (!m_begun)
         return false;
     const bool replacing = !m_stamp.isNull();
-    if (FileSystem::presence(m_workFile.toString()) != FileSystem::Presence::Present)
+    const FileSystem::Stamp work = FileSystem::stamp(m_workFile);
+    if (work.isNull())
         return fail(QCoreApplication::translate("QObject", "The archiver left no archive."));
+    // Still the link to the archive: no run replaced it, so nothing changed.
+    if (replacing && work.type == S_IFLNK) {
+        end();
+        return true;
+    }
     if (!FileSystem::prepareReplacement(m_workFile, replacing ? m_realFile : Path()))
         return fail(QCoreApplication::translate("QObject", "The changed archive cannot be made ready: %1."), errno);
     if (replacing) {
-        // As late as can be: nothing between this look and the rename waits.
-        if (!FileSystem::stamp(m_realFile).isSameContent(m_stamp))
-            return fail(QCoreApplication::translate(
-                "QObject", "The archive was changed by another program meanwhile. This change was not saved, "
-                           "and the archive stays as the other program left it."));
+        // As late as can be: nothing between this look and the rename waits
+        // (but a process may be held up, which the lock covers).
+        if (!(FileSystem::stamp(m_realFile) == m_stamp))
+            return fail(changedMeanwhile());
+        std::function<void(const Path&)> hook;
+        {
+            Turns& all = turns();
+            QMutexLocker locker(&all.mutex);
+            hook = all.beforeRenameHook;
+        }
+        if (hook)
+            hook(m_archive);
         if (!FileSystem::replaceItem(m_workFile, m_realFile))
             return fail(
                 QCoreApplication::translate("QObject", "The changed archive cannot take the place of the old one: %1."),
@@ -386,19 +530,28 @@ ArchiveChange::Origin ArchiveChange::compareOrigin(const Path& archiveFile, cons
     const FileSystem::Stamp now = originOf(archiveFile);
     if (now.isNull())
         return Origin::Gone;
+    return isOriginOf(now, origin) ? Origin::Same : Origin::Other;
+}
+
+namespace {
+
+bool isOriginOf(const FileSystem::Stamp& now, const FileSystem::Stamp& origin)
+{
     Successors& all = successors();
     QMutexLocker locker(&all.mutex);
     FileSystem::Stamp version = origin;
     // Each step leads to a newer version; the count only guards against a loop.
     for (qsizetype step = 0; step <= all.next.size(); ++step) {
-        if (now.isSameContent(version))
-            return Origin::Same;
+        if (now == version)
+            return true;
         const auto next = all.next.constFind(Version(version));
         if (next == all.next.cend())
             break;
         version = *next;
     }
-    return Origin::Other;
+    return false;
+}
+
 }
 
 }

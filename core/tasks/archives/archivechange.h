@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QLockFile;
 
 namespace OB {
 
@@ -18,19 +21,24 @@ class SevenZipArchiver;
 // crash can cut in two, so it never runs on the user's file:
 // - the change works in a private folder beside the archive's real file (links
 //   followed; a link stays a link), recorded in the leftover journal while it
-//   exists, so that the start after a crash removes it;
-// - the archiver runs on another name of the file there (a hard link, or a copy
-//   where the file system has none) and writes its new version there;
+//   exists, so that the start after a crash removes it; what the change
+//   stages for the archive (members extracted from another, encrypted one)
+//   lies in there too;
+// - the archiver runs on another name of the file there, a symbolic link to
+//   it (or a copy where the file system has none): the archiver reads the
+//   archive through it and replaces the link, never the archive, whose
+//   change time stays as it was;
 // - commit() gives the new file the old one's mode, owner, group and extended
 //   attributes and renames it over the real file in one step, and only while
-//   that is still the file the change began with (its identity, size and
-//   modification time: the change time moves with the work folder's own link
-//   to it, so it proves nothing), so that another program's change, or another
-//   instance's, is never undone.
-// Changes of one archive inside the program wait for each other; abort, failure
-// and crash leave the old archive. While a change runs, the driver it was made
-// with runs every operation on the archive on the work file; what fails leaves
-// its reason in the driver's status.
+//   that is still the file the change began with (its identity, size,
+//   modification and change time), so that another program's change, or
+//   another instance's, is never undone.
+// Changes of one archive wait for each other, in the program and across its
+// instances on the account (a lock in the user's runtime folder, keyed like
+// the turn), from before the archive is looked at to the rename; abort,
+// failure and crash leave the old archive. While a change runs, the driver it
+// was made with runs every operation on the archive on the work file; what
+// fails leaves its reason in the driver's status.
 class ArchiveChange
 {
 public:
@@ -50,12 +58,14 @@ public:
     // taken out of it (originOf()), or what this program's own changes made of
     // it since; for the write-back of an edited member.
     void setOrigin(const FileSystem::Stamp& origin) { m_origin = origin; }
-    // Fails at once instead of waiting while another change of the archive
-    // runs in the program: for work that holds the user's input meanwhile.
+    // Fails at once (Result::ArchiveBusy) instead of waiting while another
+    // change of the archive runs: for work that holds the user's input
+    // meanwhile.
     void setWaits(bool waits) { m_waits = waits; }
 
-    // Waits until no other change of the archive runs in the program (the
-    // driver's callback may abort meanwhile), then readies the work file.
+    // Waits until no other change of the archive runs, in the program or in
+    // another instance (the driver's callback is told, and may abort
+    // meanwhile), then readies the work file.
     bool begin();
     // Puts the new archive in place. After a failure the archive is as it was.
     bool commit();
@@ -63,6 +73,10 @@ public:
     const Path& archiveFile() const { return m_archive; }
     // What the archiver runs on while the change is under way.
     const Path& workFile() const { return m_workFile; }
+    // A new folder inside the change's private work folder, gone with it,
+    // also after a crash: for what the change stages on the way into the
+    // archive. Null before begin() and when it cannot be made (errno tells).
+    Path makeStagingDir() const;
 
     // What the write-back keeps of the archive a member was taken from.
     static FileSystem::Stamp originOf(const Path& archiveFile);
@@ -76,12 +90,23 @@ public:
     // For tests: told when a change starts to wait for another one of the
     // same archive. Set while no change runs; an empty function removes it.
     static void setWaitHook(std::function<void(const Path& archiveFile)> hook);
+    // For tests: called between the last look at the archive and the rename
+    // that puts the new one in place, where a stalled process may stop.
+    static void setBeforeRenameHook(std::function<void(const Path& archiveFile)> hook);
+    // The lock that changes of the archive at `realFile` hold across
+    // instances; empty without a runtime folder.
+    static QString lockFilePath(const Path& realFile);
 
 private:
     bool fail(const QString& reason);
     // The same with the system's words for `error`.
     bool fail(const QString& reason, int error);
     bool takeTurn();
+    bool takeInstanceLock();
+    // Tells that the change waits, once.
+    void startWaiting();
+    void stopWaiting();
+    bool busy();
     void releaseTurn();
     bool makeWorkFile();
     bool copyIntoWork();
@@ -103,6 +128,8 @@ private:
     FileSystem::Identity m_folder;
     QString m_name;
     bool m_hasTurn = false;
+    std::unique_ptr<QLockFile> m_instanceLock;
+    bool m_waiting = false;
     Path m_workDir;
     Path m_workFile;
     LeftoverJournal::Entry m_journal;

@@ -1,5 +1,6 @@
 #include "core/tasks/archives/archiveutils.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/archiveitemindex.h"
@@ -50,7 +51,7 @@ Result extractionRefused(const Path& file)
 {
     return Result(Result::ArchiverFailed,
                   QCoreApplication::translate("QObject", "The extracted item is not a regular file.\n\nFile: %1")
-                      .arg(file.toFormattedPath()));
+                      .arg(FileNameCodec::displayText(file.toFormattedPath())));
 }
 
 // Where a child's name starts in a record's path below the folder of text R.

@@ -108,6 +108,10 @@ bool ArchiverCallback::allowLeavingOtherNames(const Path&, qint64)
     return false;
 }
 
+void ArchiverCallback::waitingForOtherChange(const Path&, bool)
+{
+}
+
 SevenZipArchiver::SevenZipArchiver(ArchiverCallback* callback)
     : m_callback(callback)
 {
@@ -543,7 +547,8 @@ void SevenZipArchiver::leaveOutRedirectedLinks()
             continue;
         m_refusedLinks.append({record.path,
             QCoreApplication::translate("QObject", "Link to an absolute path was left out : %1 : %2")
-                .arg(record.path, target.sliced(base.size() - 1))});
+                .arg(FileNameCodec::displayText(record.path),
+                     FileNameCodec::displayText(target.sliced(base.size() - 1)))});
     }
 }
 
@@ -736,7 +741,7 @@ bool SevenZipArchiver::namesFitListFile(const QStringList& names)
             m_status = Result(Result::ArchiverFailed,
                 QCoreApplication::translate(
                     "QObject", "Names that contain a line break cannot be passed to the archiver.\n\nName: %1")
-                    .arg(name));
+                    .arg(FileNameCodec::displayText(name)));
             return false;
         }
     }

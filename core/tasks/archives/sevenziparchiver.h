@@ -42,6 +42,10 @@ public:
     // names (hard links) would keep the old content. True goes on; the base
     // refuses.
     virtual bool allowLeavingOtherNames(const Path& archive, qint64 otherNames);
+    // A change of the archive waits for another one, of this program or of
+    // another instance, to end: told when the wait begins (true) and when it
+    // ends (false). The base tells nobody.
+    virtual void waitingForOtherChange(const Path& archive, bool waiting);
 };
 
 // How items are added to an archive.

@@ -2,6 +2,10 @@
 
 #include "testmain.h"
 
+#include <QSet>
+#include <QStringDecoder>
+#include <QUrl>
+
 using OB::FileNameCodec;
 
 class TestFileNameCodec : public QObject
@@ -20,6 +24,9 @@ private slots:
         QTest::newRow("two, three and four bytes") << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") << true;
         QTest::newRow("the replacement character itself") << QByteArray("x\xef\xbf\xbd") << true;
         QTest::newRow("highest code point") << QByteArray("\xf4\x8f\xbf\xbf") << true;
+        QTest::newRow("byte order mark first") << QByteArray("\xef\xbb\xbfname") << true;
+        QTest::newRow("two byte order marks") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf") << true;
+        QTest::newRow("byte order mark after a bad byte") << QByteArray("\xff\xef\xbb\xbfx") << false;
         QTest::newRow("one bad byte") << QByteArray("x\xff") << false;
         QTest::newRow("lone continuation bytes") << QByteArray("\x80\xbf") << false;
         QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << false;
@@ -43,13 +50,15 @@ private slots:
         const QString text = FileNameCodec::decode(bytes);
         QCOMPARE(FileNameCodec::encode(text), bytes);
         QCOMPARE(FileNameCodec::hasRawBytes(text), !valid);
+        // The toolkit's own reading would drop a byte order mark at the start.
         if (valid)
-            QCOMPARE(text, QString::fromUtf8(bytes));
+            QCOMPARE(text, QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(bytes));
         QVERIFY(!text.contains(QChar::ReplacementCharacter) || bytes.contains("\xef\xbf\xbd"));
         QVERIFY(!FileNameCodec::displayText(text).contains(QChar(0xDCFF)));
     }
 
-    // Names that the toolkit reads alike stay apart.
+    // Names that the toolkit reads alike stay apart, also when shown; as
+    // valid text a byte that is not UTF-8 is a replacement character.
     void lookalikesStayApart()
     {
         const QString raw = FileNameCodec::decode(QByteArray("x\xff"));
@@ -57,8 +66,11 @@ private slots:
         const QString other = FileNameCodec::decode(QByteArray("x\xfe"));
         QVERIFY(raw != lookalike);
         QVERIFY(raw != other);
-        QCOMPARE(FileNameCodec::displayText(raw), lookalike);
+        QCOMPARE(FileNameCodec::validText(raw), lookalike);
+        QCOMPARE(FileNameCodec::validText(lookalike), lookalike);
+        QCOMPARE(FileNameCodec::displayText(raw), QStringLiteral("x\u27E80xFF\u27E9"));
         QCOMPARE(FileNameCodec::displayText(lookalike), lookalike);
+        QCOMPARE(FileNameCodec::displayText(other), QStringLiteral("x\u27E80xFE\u27E9"));
     }
 
     // Texts typed by the user are plain UTF-8; a lone surrogate, which no
@@ -70,7 +82,96 @@ private slots:
         const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
         QCOMPARE(FileNameCodec::encode(lone), QByteArray("a\xed\xa0\x80" "b"));
         QVERIFY(FileNameCodec::hasRawBytes(lone));
-        QCOMPARE(FileNameCodec::displayText(lone), QStringLiteral("a\uFFFDb"));
+        QCOMPARE(FileNameCodec::validText(lone), QStringLiteral("a\uFFFDb"));
+        QCOMPARE(FileNameCodec::displayText(lone), QStringLiteral("a\u27E8U+D800\u27E9b"));
+    }
+
+    // What a name holds that the eye would miss or misread is shown as a
+    // mark; everything else as it is.
+    void hostileNamesShowWhatTheyAre_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("hidden");
+        const auto row = [](const char* tag, const QByteArray& bytes, const QString& shown, bool hidden) {
+            QTest::newRow(tag) << bytes << shown << hidden;
+        };
+        const QString o = QStringLiteral("\u27E8");
+        const QString c = QStringLiteral("\u27E9");
+        const auto mark = [&](const char* code) { return o + QLatin1String(code) + c; };
+        row("plain", "invoice.pdf", "invoice.pdf", false);
+        row("accents, CJK, Arabic letters, emoji",
+            "r\xc3\xa9sum\xc3\xa9 \xe6\x97\xa5\xd8\xb9\xd8\xb1 \xf0\x9f\x98\x80.txt",
+            QStringLiteral("r\u00e9sum\u00e9 \u65e5\u0639\u0631 \U0001F600.txt"), false);
+        row("replacement character itself", "bad\xef\xbf\xbd.txt", QStringLiteral("bad\uFFFD.txt"), false);
+        row("right-to-left override", "invoice_\xe2\x80\xae" "fdp.sh", "invoice_" + mark("U+202E") + "fdp.sh", true);
+        row("left-to-right override", "a\xe2\x80\xad" "b", "a" + mark("U+202D") + "b", true);
+        row("embedding and pop", "a\xe2\x80\xab\xe2\x80\xac" "b", "a" + mark("U+202B") + mark("U+202C") + "b", true);
+        row("isolates", "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9x",
+            mark("U+2066") + mark("U+2067") + mark("U+2068") + mark("U+2069") + "x", true);
+        row("marks", "a\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c" "b",
+            "a" + mark("U+200E") + mark("U+200F") + mark("U+061C") + "b", true);
+        row("zero-width space and joiners", "a\xe2\x80\x8b\xe2\x80\x8c\xe2\x80\x8d" "b",
+            "a" + mark("U+200B") + mark("U+200C") + mark("U+200D") + "b", true);
+        row("word joiner and invisible operators", "a\xe2\x81\xa0\xe2\x81\xa4" "b",
+            "a" + mark("U+2060") + mark("U+2064") + "b", true);
+        row("byte order mark", "\xef\xbb\xbfname", mark("U+FEFF") + "name", true);
+        row("soft hyphen", "pay\xc2\xadpal", "pay" + mark("U+00AD") + "pal", true);
+        row("Mongolian vowel separator", "a\xe1\xa0\x8e" "b", "a" + mark("U+180E") + "b", true);
+        row("tag character", "a\xf3\xa0\x80\x81" "b", "a" + mark("U+E0001") + "b", true);
+        row("line feed", "two\nlines.txt", "two" + mark("U+000A") + "lines.txt", true);
+        row("blank", "two lines.txt", "two lines.txt", false);
+        row("tab", "a\tb", "a" + mark("U+0009") + "b", true);
+        row("carriage return and escape", "a\r\x1b[31mb", "a" + mark("U+000D") + mark("U+001B") + "[31mb", true);
+        row("delete", "a\x7f", "a" + mark("U+007F"), true);
+        row("next line (C1)", "a\xc2\x85" "b", "a" + mark("U+0085") + "b", true);
+        row("line and paragraph separators", "a\xe2\x80\xa8\xe2\x80\xa9" "b",
+            "a" + mark("U+2028") + mark("U+2029") + "b", true);
+        row("invalid UTF-8", "bad\xff.txt", "bad" + mark("0xFF") + ".txt", false);
+        row("encoded surrogate", "a\xed\xb3\xbf", "a" + mark("0xED") + mark("0xB3") + mark("0xBF"), false);
+        row("the mark written out", "a\xe2\x9f\xa8U+202E\xe2\x9f\xa9" "b",
+            "a" + mark("U+27E8") + "U+202E" + c + "b", false);
+    }
+
+    void hostileNamesShowWhatTheyAre()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(bool, hidden);
+        const QString name = FileNameCodec::decode(bytes);
+        QCOMPARE(FileNameCodec::displayText(name), shown);
+        QCOMPARE(FileNameCodec::hasHiddenCharacters(name), hidden);
+        // The name itself is untouched.
+        QCOMPARE(FileNameCodec::encode(name), bytes);
+    }
+
+    // No two of them, nor any of them and its lookalike, show alike.
+    void differentNamesNeverShowAlike()
+    {
+        const QList<QByteArray> names = {
+            "two lines.txt", "two\nlines.txt", "two\tlines.txt", "two\rlines.txt", "twolines.txt",
+            "two\xe2\x80\x8blines.txt", "two\xe2\x80\xa8lines.txt", "bad\xff.txt", "bad\xef\xbf\xbd.txt",
+            "bad\xfe.txt", "invoice_\xe2\x80\xae" "fdp.sh", "invoice_hs.pdf", "a\xe2\x9f\xa8U+202E\xe2\x9f\xa9" "b",
+            "a\xe2\x80\xae" "b", "a\xe2\x9f\xa8" "0xFF\xe2\x9f\xa9", "a\xff", "\xe2\x9f\xa8", "\xe2\x9f\xa9",
+        };
+        QSet<QString> shown;
+        for (const QByteArray& bytes : names)
+            shown.insert(FileNameCodec::displayText(FileNameCodec::decode(bytes)));
+        QCOMPARE(shown.size(), names.size());
+    }
+
+    // A URL that names exactly the bytes: the desktop's opener finds the item
+    // itself, not the one of its replacement characters.
+    void fileUrlsNameTheBytes()
+    {
+        const QString raw = FileNameCodec::decode(QByteArray("/tmp/a b/bad\xff.txt"));
+        const QUrl url = FileNameCodec::fileUrl(raw);
+        QVERIFY(url.isValid());
+        QCOMPARE(url.toEncoded(), QByteArray("file:///tmp/a%20b/bad%FF.txt"));
+        QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()),
+                 QByteArray("/tmp/a b/bad\xff.txt"));
+        QCOMPARE(FileNameCodec::fileUrl(QStringLiteral("/tmp/a b/\u00e9.txt")),
+                 QUrl::fromLocalFile(QStringLiteral("/tmp/a b/\u00e9.txt")));
     }
 };
 

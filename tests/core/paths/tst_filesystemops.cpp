@@ -1101,6 +1101,67 @@ private slots:
         QCOMPARE(TempTree::entryNames(tree.root()), QStringList{QStringLiteral("dst")});
     }
 
+    // A replacement swaps the two items in one step where the file system
+    // can, so that the target's name never stands empty; elsewhere the old
+    // item is set aside first. Both items are in the journal while the old
+    // one is aside, under a name of the run, and nothing is left afterwards.
+    void replacementKeepsTheNameTaken_data()
+    {
+        QTest::addColumn<bool>("swap");
+        QTest::addColumn<bool>("sourceIsDir");
+        QTest::addColumn<bool>("targetIsDir");
+        for (bool swap : {true, false}) {
+            const char* way = swap ? "swapped" : "set aside";
+            QTest::addRow("%s: folder over folder", way) << swap << true << true;
+            QTest::addRow("%s: file over folder", way) << swap << false << true;
+            QTest::addRow("%s: folder over file", way) << swap << true << false;
+        }
+    }
+
+    void replacementKeepsTheNameTaken()
+    {
+        QFETCH(bool, swap);
+        QFETCH(bool, sourceIsDir);
+        QFETCH(bool, targetIsDir);
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("instance")));
+        const QString instance = tree.path(QStringLiteral("instance"));
+        LeftoverJournal::setDirProvider([instance] { return dirPath(instance); });
+        const QString journal = instance + QLatin1Char('/') + LeftoverJournal::dirName();
+        QVERIFY(sourceIsDir ? tree.makeFile(QStringLiteral("t/.new/n"), "new") : tree.makeFile(QStringLiteral("t/.new"), "new"));
+        QVERIFY(targetIsDir ? tree.makeFile(QStringLiteral("t/dst/2026/old"), "old") : tree.makeFile(QStringLiteral("t/dst"), "old"));
+        const QString target = tree.path(QStringLiteral("t/dst"));
+        const FileSystem::Identity newItem = FileSystem::identity(tree.path(QStringLiteral("t/.new")));
+        const FileSystem::Identity oldItem = FileSystem::identity(target);
+        QStringList seen;
+        const auto restore = qScopeGuard([] {
+            FileSystem::setReplaceHooks(true, {});
+            LeftoverJournal::setDirProvider(nullptr);
+        });
+        FileSystem::setReplaceHooks(swap, [&](FileSystem::ReplaceStep step, const Path& old) {
+            const FileSystem::Identity atName = FileSystem::identity(target);
+            QString what = atName == newItem ? QStringLiteral("new") : atName.isNull() ? QStringLiteral("none") : QStringLiteral("?");
+            what += FileSystem::identity(old.toString()) == oldItem ? QStringLiteral(", old aside") : QStringLiteral(", old lost");
+            what += QStringLiteral(", %1 record").arg(TempTree::entryNames(journal).size());
+            if (step == FileSystem::ReplaceStep::Deleting) {
+                what.prepend(QStringLiteral("deleting: "));
+                if (!old.name().contains(QRegularExpression(QStringLiteral("^\\.ombrix-replaced-[a-z0-9]{8}-\\d{6}$"))))
+                    what += QStringLiteral(", aside as ") + old.name();
+            }
+            seen << what;
+        });
+
+        QVERIFY(FileSystem::forceMoveItem(Path::fromString(tree.path(QStringLiteral("t/.new")), sourceIsDir),
+                                          Path::fromString(target, sourceIsDir)));
+
+        const QString between = swap ? QStringLiteral("new, old aside, 1 record") : QStringLiteral("none, old aside, 1 record");
+        QCOMPARE(seen, (QStringList{between, QStringLiteral("deleting: new, old aside, 1 record")}));
+        QCOMPARE(FileSystem::identity(target), newItem);
+        QCOMPARE(tree.read(sourceIsDir ? QStringLiteral("t/dst/n") : QStringLiteral("t/dst")), QByteArray("new"));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), QStringList{QStringLiteral("dst")});
+        QCOMPARE(TempTree::entryNames(journal), QStringList());
+    }
+
     void forceMoveKeepsTargetWhenMoveFails()
     {
         TempTree tree;

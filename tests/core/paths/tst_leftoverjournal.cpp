@@ -1,18 +1,32 @@
+#include "core/paths/dirlock.h"
+#include "core/paths/filesystem.h"
 #include "core/paths/leftoverjournal.h"
 
 #include "smallvolume.h"
 #include "temptree.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdio>
 #include <memory>
 
+using OB::DirLock;
+using OB::FileSystem;
 using OB::LeftoverJournal;
 using OB::Path;
 using OB::Test::BindMount;
 using OB::Test::TempTree;
+
+namespace {
+
+bool renameItem(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+}
 
 // An instance's journal as it stands when the instance dies: the entries are
 // alive while the clean-up of the next start reads them.
@@ -206,6 +220,177 @@ private slots:
             QCOMPARE(tree.read(QStringLiteral("d/") + ours), QByteArray("the user's own"));
         if (change == QLatin1String("mount"))
             QCOMPARE(tree.read(QStringLiteral("other/") + ours), QByteArray("the other folder's"));
+    }
+
+    // A file system gives the inode of a deleted folder to the next folder
+    // made: that one is another folder, whose temporary files are recorded
+    // again, so that the next start finds them there.
+    void folderWithADeletedFoldersInodeIsRecordedAgain()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("instance")));
+        const QString instance = tree.path(QStringLiteral("instance"));
+        LeftoverJournal::setDirProvider([instance] { return Path::fromString(instance, true); });
+        const QString stem = QStringLiteral(".ombrix-copy-");
+
+        QVERIFY(tree.makeDir(QStringLiteral("first")));
+        const FileSystem::Identity first = FileSystem::identity(tree.path(QStringLiteral("first")));
+        QVERIFY(!LeftoverJournal::filePattern(Path::fromString(tree.path(QStringLiteral("first")), true), stem).isEmpty());
+        QVERIFY(QDir().rmdir(tree.path(QStringLiteral("first"))));
+        QString second;
+        for (int attempt = 0; attempt < 50 && second.isEmpty(); ++attempt) {
+            const QString candidate = tree.path(QStringLiteral("second-%1").arg(attempt));
+            QVERIFY(QDir().mkdir(candidate));
+            if (FileSystem::identity(candidate) == first)
+                second = candidate;
+        }
+        if (second.isEmpty())
+            QSKIP("This file system gives no deleted folder's inode out again.");
+
+        const QString pattern = LeftoverJournal::filePattern(Path::fromString(second, true), stem);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("instance/") + LeftoverJournal::dirName())).size(), 2);
+        const QString partial = second + QLatin1Char('/') + QString(pattern).replace(QLatin1String("{}"), QLatin1String("000001"));
+        QFile file(partial);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("partial") == 7);
+        file.close();
+
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(Path::fromString(instance, true));
+        QCOMPARE(outcome.removed, QStringList{partial});
+        QCOMPARE(TempTree::entryNames(second), QStringList());
+    }
+
+    // A replacement that did not end: the old item goes once the new one has
+    // the target's name, from wherever it is; until then it is the only copy
+    // and is named, never removed. Whatever took one of the names since is
+    // the user's and stays.
+    void unfinishedReplacementLosesNothing_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("removed");  // "aside", "replacing" or empty
+        QTest::addColumn<bool>("named");       // the aside is named
+
+        QTest::newRow("not begun") << "not begun" << "" << false;
+        QTest::newRow("old item aside, the name empty") << "aside" << "" << true;
+        QTest::newRow("old item aside, the user's item at the name") << "aside, the user's item" << "" << true;
+        QTest::newRow("old item aside, a link to the replacement at the name") << "aside, a link" << "" << true;
+        QTest::newRow("replacement in place, old item aside") << "in place" << "aside" << false;
+        QTest::newRow("replacement in place, old item partly deleted") << "in place, partly deleted" << "aside" << false;
+        QTest::newRow("swapped, old item under the replacing name") << "swapped" << "replacing" << false;
+        QTest::newRow("replacement in place, another item under the aside name") << "in place, aside taken" << "" << false;
+        QTest::newRow("replacement in place, a folder mounted on the aside name") << "in place, mount" << "" << false;
+        QTest::newRow("all done") << "done" << "" << false;
+    }
+
+    void unfinishedReplacementLosesNothing()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, removed);
+        QFETCH(bool, named);
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("instance")));
+        const QString instance = tree.path(QStringLiteral("instance"));
+        LeftoverJournal::setDirProvider([instance] { return Path::fromString(instance, true); });
+        QVERIFY(tree.makeFile(QStringLiteral("t/report/a.txt"), "old a"));
+        QVERIFY(tree.makeFile(QStringLiteral("t/report/2026/ch1.txt"), "old chapter"));
+        QVERIFY(tree.makeFile(QStringLiteral("t/.new/a.txt"), "new a"));
+        QVERIFY(tree.makeFile(QStringLiteral("other/kept"), "another folder"));
+        const QString target = tree.path(QStringLiteral("t/report"));
+        const QString replacing = tree.path(QStringLiteral("t/.new"));
+        const QString aside = tree.path(QStringLiteral("t/.aside"));
+        const QByteArray oldTree = TempTree::treeHash(target);
+        const QByteArray newTree = TempTree::treeHash(replacing);
+        LeftoverJournal::Entry entry = LeftoverJournal::recordReplacement(Path::fromString(target, true),
+                                                                          Path::fromString(replacing, true),
+                                                                          Path::fromString(aside, true));
+        QVERIFY(entry.isRecorded());
+
+        std::unique_ptr<BindMount> mount;
+        if (state.startsWith(QLatin1String("aside")) || state.startsWith(QLatin1String("in place")) || state == QLatin1String("done"))
+            QVERIFY(renameItem(target, aside));
+        if (state == QLatin1String("aside, the user's item")) {
+            QVERIFY(tree.makeFile(QStringLiteral("t/report/mine"), "the user's own"));
+        } else if (state == QLatin1String("aside, a link")) {
+            QVERIFY(renameItem(replacing, tree.path(QStringLiteral("t/.new2"))));
+            QVERIFY(tree.makeSymlink(QStringLiteral("t/report"), QStringLiteral(".new2")));
+        } else if (state.startsWith(QLatin1String("in place")) || state == QLatin1String("done")) {
+            QVERIFY(renameItem(replacing, target));
+        } else if (state == QLatin1String("swapped")) {
+            QVERIFY(renameItem(target, tree.path(QStringLiteral("t/.swap"))));
+            QVERIFY(renameItem(replacing, target));
+            QVERIFY(renameItem(tree.path(QStringLiteral("t/.swap")), replacing));
+        }
+        if (state == QLatin1String("in place, partly deleted"))
+            QVERIFY(QDir(aside + QStringLiteral("/2026")).removeRecursively());
+        if (state == QLatin1String("in place, aside taken")) {
+            QVERIFY(renameItem(aside, tree.path(QStringLiteral("t/old"))));
+            QVERIFY(tree.makeFile(QStringLiteral("t/.aside/mine"), "the user's own"));
+        }
+        if (state == QLatin1String("in place, mount")) {
+            mount = std::make_unique<BindMount>(tree.path(QStringLiteral("other")), aside);
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
+        }
+        if (state == QLatin1String("done"))
+            QVERIFY(QDir(aside).removeRecursively());
+        const QByteArray otherBefore = TempTree::treeHash(tree.path(QStringLiteral("other")));
+        QStringList before = TempTree::entryNames(tree.path(QStringLiteral("t")));
+        const QByteArray inTheWay = state == QLatin1String("in place, aside taken") ? TempTree::treeHash(aside) : QByteArray();
+
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(Path::fromString(instance, true));
+        mount.reset();
+
+        const QString gone = removed == QLatin1String("aside") ? aside : removed == QLatin1String("replacing") ? replacing : QString();
+        QCOMPARE(outcome.removed, gone.isEmpty() ? QStringList() : QStringList{gone});
+        QCOMPARE(outcome.left, named ? QStringList{aside} : QStringList());
+        if (!gone.isEmpty())
+            before.removeAll(gone.section(QLatin1Char('/'), -1));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), before);
+        QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("other"))), otherBefore);
+        // The old item whole wherever it is named or kept; the new one whole at the name.
+        if (named || state == QLatin1String("in place, mount"))
+            QCOMPARE(TempTree::treeHash(aside), oldTree);
+        if (state == QLatin1String("not begun")) {
+            QCOMPARE(TempTree::treeHash(target), oldTree);
+            QCOMPARE(TempTree::treeHash(replacing), newTree);
+        }
+        if (state.startsWith(QLatin1String("in place")) || state == QLatin1String("swapped"))
+            QCOMPARE(TempTree::treeHash(target), newTree);
+        if (state == QLatin1String("in place, aside taken")) {
+            QCOMPARE(TempTree::treeHash(aside), inTheWay);
+            QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("t/old"))), oldTree);
+        }
+    }
+
+    // At a start the journals of ended runs are settled and their folders
+    // go; a run that still holds its lock, and a folder being made, stay.
+    void onlyEndedRunsAreSettled()
+    {
+        TempTree tree;
+        const QString runs = tree.path(QStringLiteral("runs"));
+        QVERIFY(tree.makeDir(QStringLiteral("runs/ended")));
+        QVERIFY(tree.makeDir(QStringLiteral("runs/alive")));
+        QVERIFY(tree.makeDir(QStringLiteral("runs/.being-made")));
+        DirLock alive(Path::fromString(tree.path(QStringLiteral("runs/alive")), true));
+        QVERIFY(alive.tryLock());
+        QStringList items;
+        for (const QString& run : {QStringLiteral("ended"), QStringLiteral("alive"), QStringLiteral(".being-made")}) {
+            const QString folder = runs + QLatin1Char('/') + run;
+            LeftoverJournal::setDirProvider([folder] { return Path::fromString(folder, true); });
+            const QString item = tree.path(QStringLiteral("user/.part-") + run);
+            QVERIFY(tree.makeFile(QStringLiteral("user/.part-") + run, "partial"));
+            LeftoverJournal::Entry entry = LeftoverJournal::record(item);
+            QVERIFY(entry.made());
+            entry.keep();
+            items << item;
+        }
+        LeftoverJournal::setDirProvider(nullptr);
+
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUpEndedRuns(Path::fromString(runs, true));
+        QCOMPARE(outcome.removed, QStringList{items.at(0)});
+        QCOMPARE(outcome.left, QStringList());
+        QCOMPARE(TempTree::entryNames(runs), (QStringList{QStringLiteral(".being-made"), QStringLiteral("alive")}));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("user"))),
+                 (QStringList{QStringLiteral(".part-.being-made"), QStringLiteral(".part-alive")}));
     }
 
     void withoutAFolderNothingIsRecorded()

@@ -156,6 +156,8 @@ private slots:
         QTest::newRow("13") << 13 << "" << "Unknown error.";
         QTest::newRow("detail shown only for 10") << 13 << "x" << "Unknown error.";
         QTest::newRow("14") << 14 << "" << "Archive contains items with unsafe paths. These items are not displayed.";
+        // Nothing ran: the detail alone says why.
+        QTest::newRow("15") << 15 << "The archive is being changed." << "The archive is being changed.";
     }
 
     void resultMessages()

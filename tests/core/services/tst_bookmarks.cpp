@@ -1,15 +1,19 @@
 #include "core/services/bookmarks.h"
+#include "core/services/sharedlistslock.h"
 #include "core/tasks/coreobjects.h"
 
 #include "archivertesthelpers.h"
+#include "lockholder.h"
 #include "otherinstance.h"
 #include "privatecore.h"
 #include "temptree.h"
 #include "testenvironment.h"
 #include "testmain.h"
+#include "timerclock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <memory>
@@ -441,6 +445,65 @@ private slots:
         QVERIFY(change(here));
         restart();
         QCOMPARE(names(), stored);
+    }
+
+    // Another instance that hangs (stopped) while it holds the lock of the
+    // shared lists: a change here does not wait for it, nor is it written
+    // without the lock. It is kept, with every change made until the lock is
+    // free, and then put into the list stored now: nothing of either
+    // instance is lost.
+    void changesWaitForTheLockWithoutWaiting()
+    {
+        if (OtherInstance::step() == QLatin1String("add theirs")) {
+            m_core->restart(&OtherInstance::join);
+            QVERIFY(change(OtherInstance::step()));
+            return;
+        }
+        startWith({makeBookmark(QStringLiteral("A"), QStringLiteral("/a")),
+                   makeBookmark(QStringLiteral("B"), QStringLiteral("/b"))});
+        restart();
+        const OB::Test::ChildRun other = OtherInstance::run(QStringLiteral("add theirs"));
+        QVERIFY2(other.passed, other.output.constData());
+        const auto storedOnDisk = [] {
+            QSettings disk(CoreObjects::settings()->fileName(), QSettings::IniFormat);
+            QStringList stored;
+            for (const QVariant& bookmark : disk.value(bookmarksKey).toList())
+                stored.append(bookmark.toMap().value(QStringLiteral("name")).toString());
+            return stored;
+        };
+        QCOMPARE(storedOnDisk(), (QStringList{"A", "B", "theirs"}));
+
+        auto holder = std::make_unique<OB::Test::LockHolder>(OB::SharedListsLock::filePath());
+        QVERIFY(holder->isLocked());
+        QSignalSpy changed(bookmarks(), &Bookmarks::changed);
+        QVERIFY(change(QStringLiteral("add mine")));
+        QVERIFY(change(QStringLiteral("rename A Ay")));
+        // Done here at once; not on disk while the other holds the lock.
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(names(), (QStringList{"Ay", "B", "mine"}));
+        QCOMPARE(storedOnDisk(), (QStringList{"A", "B", "theirs"}));
+        // Looked for again and again while it is held.
+        QVERIFY(OB::Test::TimerClock::advance(QCoreApplication::instance(), 5000) > 0);
+        QCOMPARE(storedOnDisk(), (QStringList{"A", "B", "theirs"}));
+
+        holder.reset();
+        QTRY_COMPARE(storedOnDisk(), (QStringList{"Ay", "B", "theirs", "mine"}));
+        restart();
+        QCOMPARE(names(), (QStringList{"Ay", "B", "theirs", "mine"}));
+    }
+
+    // A change still waiting for the lock when the list goes is written then.
+    void keptChangeIsWrittenAtTheEnd()
+    {
+        startWith({makeBookmark(QStringLiteral("A"), QStringLiteral("/a"))});
+        restart();
+        auto holder = std::make_unique<OB::Test::LockHolder>(OB::SharedListsLock::filePath());
+        QVERIFY(holder->isLocked());
+        QVERIFY(change(QStringLiteral("add mine")));
+        // A holder that ended (killed) leaves its lock to be taken over.
+        holder->kill();
+        restart();
+        QCOMPARE(names(), (QStringList{"A", "mine"}));
     }
 };
 

@@ -1,3 +1,5 @@
+#include "core/paths/dirlock.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/tasks/coreobjects.h"
 #include "core/services/corepreferences.h"
 #include "core/services/filter.h"
@@ -226,6 +228,48 @@ private slots:
         m_core.reset();
         QVERIFY(!QFileInfo::exists(dir.toString()));
         QVERIFY(QFileInfo(commonDirText()).isDir());
+    }
+
+    // The run's folder of records lies in the user's state folder, which a
+    // reboot leaves alone, private and locked while the run lives. It goes at
+    // the orderly end, unless a record in it names what the next start is
+    // to settle.
+    void runDirOutlivesTheTemporaryFolder_data()
+    {
+        QTest::addColumn<bool>("recordLeft");
+        QTest::newRow("every record released") << false;
+        QTest::newRow("a record left") << true;
+    }
+
+    void runDirOutlivesTheTemporaryFolder()
+    {
+        QFETCH(bool, recordLeft);
+        const Path dir = CorePreferences::runDir();
+        QVERIFY(!dir.isNull());
+        QCOMPARE(CorePreferences::runDir(), dir);
+        QCOMPARE(dir.parent(), CorePreferences::commonRunDir());
+        QCOMPARE(dir.parent().toString(), qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Ombrix/runs"));
+        QVERIFY(!dir.name().startsWith(QLatin1Char('.')));
+        QCOMPARE(modeOf(dir.parent().toString()), 0700);
+        QCOMPARE(modeOf(dir.toString()), 0700);
+        QVERIFY(!OB::DirLock::isFree(dir));
+        QVERIFY(!CorePreferences::temporaryDir().toString().startsWith(dir.parent().toString()));
+
+        // Where the journal keeps its records from now on.
+        QFile item(m_tmp->path() + QStringLiteral("/.part"));
+        OB::LeftoverJournal::Entry entry = OB::LeftoverJournal::record(item.fileName());
+        QVERIFY(entry.isRecorded());
+        QCOMPARE(QDir(dir.toString() + QLatin1Char('/') + OB::LeftoverJournal::dirName()).entryList(QDir::Files).size(), 1);
+        if (recordLeft)
+            entry.keep();
+        else
+            entry.release();
+        m_core.reset();
+        QCOMPARE(QFileInfo::exists(dir.toString()), recordLeft);
+        QVERIFY(QFileInfo(dir.parent().toString()).isDir());
+        if (recordLeft)
+            QVERIFY(OB::DirLock::isFree(dir));
+        QVERIFY(QDir(dir.parent().toString()).removeRecursively());
     }
 
     void looseCommonDirIsTightened()

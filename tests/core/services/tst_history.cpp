@@ -2,12 +2,16 @@
 #include "core/paths/pathutils.h"
 #include "core/services/corepreferences.h"
 #include "core/services/history.h"
+#include "core/services/sharedlistslock.h"
 #include "core/tasks/coreobjects.h"
 
+#include "lockholder.h"
 #include "smallvolume.h"
 #include "temptree.h"
 #include "testmain.h"
+#include "timerclock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -371,6 +375,44 @@ private slots:
                 names.append(Path(QFile::decodeName(line.left(line.lastIndexOf(';')))).name());
         }
         QCOMPARE(names, stored);
+    }
+
+    // Another instance that hangs while it holds the lock of the shared
+    // lists: a clear here empties the list at once and writes its file as
+    // soon as the lock is free, or at the end of the run, never without it.
+    void clearWaitsForTheLockWithoutWaiting_data()
+    {
+        QTest::addColumn<bool>("released");  // else this run ends first
+        QTest::newRow("the other lets go") << true;
+        QTest::newRow("this one ends first, the other has gone") << false;
+    }
+
+    void clearWaitsForTheLockWithoutWaiting()
+    {
+        QFETCH(bool, released);
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("old")));
+        const QString file = History::filePath(History::FilesOpened);
+        const QByteArray old = QFile::encodeName(tree.path(QStringLiteral("old"))) + ";2024-01-02 03:04:05\n";
+        QVERIFY(writeFile(file, old));
+        auto history = std::make_unique<History>();
+        auto holder = std::make_unique<OB::Test::LockHolder>(OB::SharedListsLock::filePath());
+        QVERIFY(holder->isLocked());
+        history->clear(History::FilesOpened);
+        QVERIFY(history->items(History::FilesOpened).isEmpty());
+        QCOMPARE(readFile(file), old);
+        QVERIFY(OB::Test::TimerClock::advance(QCoreApplication::instance(), 5000) > 0);
+        QCOMPARE(readFile(file), old);
+        if (released) {
+            holder.reset();
+            QTRY_COMPARE(readFile(file), QByteArray());
+        } else {
+            holder->kill();
+            history.reset();
+            QCOMPARE(readFile(file), QByteArray());
+        }
+        QVERIFY(readFile(OB::PathUtils::configDir() + QStringLiteral("/history-cleared"))
+                    .startsWith("history-files-opened;"));
     }
 };
 

@@ -11,8 +11,12 @@
 #include "temptree.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace OB;
 using namespace OB::Test;
@@ -229,7 +233,7 @@ private slots:
         if (cancelled) {
             run.answerer().expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
                 beside = TempTree::entryNames(tree.path(QStringLiteral("t")));
-                atTheQuestion = LeftoverJournal::cleanUp(CorePreferences::temporaryDir());
+                atTheQuestion = LeftoverJournal::cleanUp(CorePreferences::runDir());
                 return Answers::job(JobIssue::CancelTask)(issue);
             });
         }
@@ -347,31 +351,51 @@ private slots:
     }
 
     // A source that cannot be deleted after its copy: the copy stays, the
-    // source stays, and the entry is not the item to make current.
+    // source stays, and the entry is not the item to make current. The
+    // question says the system's reason.
+    void skippedSourceDeletionKeepsBoth_data()
+    {
+        QTest::addColumn<QString>("source");  // a file "a", or an empty folder "e/"
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file") << "a" << "The file cannot be deleted. " + qt_error_string(EROFS) + '.';
+        QTest::newRow("empty folder") << "e/" << "Folder cannot be deleted. " + qt_error_string(EROFS) + '.';
+    }
+
     void skippedSourceDeletionKeepsBoth()
     {
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        const bool folder = source.endsWith(QLatin1Char('/'));
+        source.chop(folder ? 1 : 0);
         SmallVolume volume;
         if (!volume.isMounted())
             OB_SKIP_WITHOUT_MOUNT(volume.reason());
-        QFile file(volume.path(QStringLiteral("a")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("data");
-        file.close();
+        if (folder) {
+            QVERIFY(QDir().mkdir(volume.path(source)));
+        } else {
+            QFile file(volume.path(source));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("data");
+            file.close();
+        }
         QVERIFY(volume.remountReadOnly());
         TempTree tree;
         tree.makeDir(QStringLiteral("t"));
-        const TransferInfos infos = plan(volume.root(), {QStringLiteral("a")}, tree.path(QStringLiteral("t")));
+        const TransferInfos infos = plan(volume.root(), {source}, tree.path(QStringLiteral("t")));
         JobRun run(copyJob(infos, true));
-        QString message;
+        QString asked;
         run.answerer().expect(AbstractIssue::Job, [&](AbstractIssue* issue) {
-            message = static_cast<JobIssue*>(issue)->message;
+            asked = static_cast<JobIssue*>(issue)->message;
             static_cast<JobIssue*>(issue)->result = JobIssue::Skip;
             return Reply::Answered;
         });
         QVERIFY(run.run());
-        QCOMPARE(message, QStringLiteral("The file cannot be deleted."));
-        QCOMPARE(tree.read(QStringLiteral("t/a")), QByteArray("data"));
-        QVERIFY(QFile::exists(volume.path(QStringLiteral("a"))));
+        QCOMPARE(asked, message);
+        if (folder)
+            QVERIFY(QFileInfo(tree.path(QStringLiteral("t/") + source)).isDir());
+        else
+            QCOMPARE(tree.read(QStringLiteral("t/") + source), QByteArray("data"));
+        QVERIFY(QFileInfo::exists(volume.path(source)));
         QVERIFY(run.task()->successfullTarget().isNull());
         QVERIFY(run.removed.isEmpty());
     }

@@ -10,6 +10,7 @@
 
 #include "cpputils/qtut.h"
 
+#include "smallvolume.h"
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
@@ -17,8 +18,10 @@
 #include "unprivileged.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <optional>
 
 Q_DECLARE_METATYPE(OB::TransferInfo)
@@ -165,8 +168,10 @@ OB_UNPRIVILEGED_PIECE(deleteFileAsked, args)
     check(c, 0, outcome.finished && outcome.failures.isEmpty());
     check(c, 1, results == QList<bool>{false, false, false});
     check(c, 2, outcome.issues.size() == 3);
-    check(c, 3, messages.value(0) == (link ? QStringLiteral("The link cannot be deleted.")
-                                           : QStringLiteral("The file cannot be deleted.")));
+    // Refused by the folder's permissions, and said so.
+    const QString denied = QLatin1Char(' ') + Texts::get(Texts::Id::AccessDenied);
+    check(c, 3, messages.value(0) == (link ? QStringLiteral("The link cannot be deleted.") + denied
+                                           : QStringLiteral("The file cannot be deleted.") + denied));
     return c;
 }
 
@@ -180,7 +185,7 @@ OB_UNPRIVILEGED_PIECE(deleteItemsSkipOne, args)
     });
     check(c, 0, outcome.finished && outcome.failures.isEmpty());
     check(c, 1, outcome.issues.size() == 1);
-    check(c, 2, messages.value(0) == QStringLiteral("The file cannot be deleted."));
+    check(c, 2, messages.value(0) == QStringLiteral("The file cannot be deleted. ") + Texts::get(Texts::Id::AccessDenied));
     check(c, 3, outcome.removed.isEmpty());
     check(c, 4, outcome.currentWeight == 4);
     return c;
@@ -792,6 +797,51 @@ private slots:
                                          {item.toString(), link ? QStringLiteral("link") : QStringLiteral("file")});
         QCOMPARE(code, 0);
         QVERIFY(tree.exists(QStringLiteral("locked/x")));
+    }
+
+    // On a read-only volume each kind of item says why it stays: the
+    // system's reason, as a move or a copy says it.
+    void deleteOnReadOnlyVolumeSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        const QString reason = qt_error_string(EROFS) + QLatin1Char('.');
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file") << "file" << "The file cannot be deleted. " + reason;
+        QTest::newRow("link") << "link" << "The link cannot be deleted. " + reason;
+        QTest::newRow("empty folder") << "folder" << "Folder cannot be deleted. " + reason;
+    }
+
+    void deleteOnReadOnlyVolumeSaysWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        SmallVolume volume;
+        if (!volume.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
+        QVERIFY(QDir().mkdir(volume.path(QStringLiteral("folder"))));
+        QVERIFY(QFile(volume.path(QStringLiteral("file"))).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(volume.path(QStringLiteral("folder")), volume.path(QStringLiteral("link"))));
+        QVERIFY(volume.remountReadOnly());
+        const QString item = volume.path(kind);
+        QStringList messages;
+        bool deleted = true;
+        const Outcome outcome = runJob(
+            [&](AbstractJob& job) {
+                if (kind == QLatin1String("folder"))
+                    deleted = CoreTaskUtils::deleteDir(&job, dirPath(item));
+                else if (kind == QLatin1String("link"))
+                    deleted = CoreTaskUtils::deleteLink(&job, filePath(item));
+                else
+                    deleted = CoreTaskUtils::deleteFile(&job, filePath(item));
+            },
+            [&](IssueAnswerer& answerer) {
+                answerer.expect(AbstractIssue::Job, noting(messages, Answers::job(JobIssue::Skip)));
+            });
+        QVERIFY(outcome.finished);
+        QVERIFY(outcome.failures.isEmpty());
+        QVERIFY(!deleted);
+        QCOMPARE(messages, QStringList{message});
+        QVERIFY(QFileInfo(item).exists() || QFileInfo(item).isSymLink());
     }
 
     // A whole tree goes, one progress step per item; only the top items are

@@ -16,10 +16,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -331,6 +334,62 @@ private slots:
         QCOMPARE(code, 0);
         QVERIFY(!tree.exists(QStringLiteral("d/a")));
         QVERIFY(tree.exists(QStringLiteral("d/sub/x")));
+    }
+
+    // On a read-only volume every item stays, and each question says the
+    // system's reason. A folder whose content stays is left without one; a
+    // link elsewhere to an item on the volume goes itself, the item stays.
+    void readOnlyVolumeSaysWhy_data()
+    {
+        QTest::addColumn<QString>("selected");  // on the volume, or "outside link"
+        QTest::addColumn<QStringList>("asked");
+        const QString reason = QLatin1Char(' ') + qt_error_string(EROFS) + QLatin1Char('.');
+        QTest::newRow("a file") << "f" << QStringList{"The file cannot be deleted." + reason};
+        QTest::newRow("an empty folder") << "e/" << QStringList{"Folder cannot be deleted." + reason};
+        QTest::newRow("a link to a folder") << "l" << QStringList{"The link cannot be deleted." + reason};
+        QTest::newRow("a folder holding a file") << "d/" << QStringList{"The file cannot be deleted." + reason};
+        QTest::newRow("a link elsewhere to a file on it") << "outside link" << QStringList();
+    }
+
+    void readOnlyVolumeSaysWhy()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QStringList, asked);
+        SmallVolume volume;
+        if (!volume.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
+        QVERIFY(QDir().mkpath(volume.path(QStringLiteral("e"))));
+        QVERIFY(QDir().mkpath(volume.path(QStringLiteral("d"))));
+        for (const QString& name : {QStringLiteral("f"), QStringLiteral("d/x")}) {
+            QFile file(volume.path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("x") == 1);
+        }
+        QVERIFY(QFile::link(volume.path(QStringLiteral("d")), volume.path(QStringLiteral("l"))));
+        TempTree outside;
+        QVERIFY(outside.makeSymlink(QStringLiteral("link"), volume.path(QStringLiteral("f"))));
+        const QByteArray before = TempTree::treeHash(volume.root());
+        QVERIFY(volume.remountReadOnly());
+
+        const bool isOutside = selected == QLatin1String("outside link");
+        Path item;
+        if (isOutside)
+            item = filePath(outside.path(QStringLiteral("link")));
+        else if (selected.endsWith(QLatin1Char('/')))
+            item = dirPath(volume.path(selected.chopped(1)));
+        else
+            item = FileSystem::getPathInfo(filePath(volume.path(selected))).path;
+        Broadcast broadcast;
+        QStringList messages;
+        QStringList announced;
+        const DeleteRun run = runSkippingEvery(new DeleteItemsTask({item}, false, &broadcast), broadcast, messages,
+                                               announced);
+        QVERIFY(run.finished);
+        QVERIFY(run.failures.isEmpty());
+        QCOMPARE(messages, asked);
+        QCOMPARE(TempTree::treeHash(volume.root()), before);
+        QCOMPARE(run.removed, isOutside ? QStringList{item.toString()} : QStringList());
+        QCOMPARE(QFileInfo(outside.path(QStringLiteral("link"))).isSymLink(), !isOutside);
     }
 
     void moveToTrash()
@@ -870,7 +929,7 @@ private slots:
             QCOMPARE(secondRemoved, QStringList{k2.toString()});
         QCOMPARE(messages.size(), asked.isEmpty() ? 1 : 2);
         QCOMPARE(messages.at(0), toTrash ? QStringLiteral("Item cannot be moved to the Trash.")
-                                         : QStringLiteral("The file cannot be deleted."));
+                                         : QStringLiteral("The file cannot be deleted. It may currently be in use."));
         if (asked.isEmpty()) {
             QCOMPARE(run.removed, QStringList{k1.toString()});
             QCOMPARE(TempTree::entryNames(trashFiles()), toTrash ? QStringList{QStringLiteral("k1")} : QStringList());

@@ -82,7 +82,9 @@ private slots:
         QTest::newRow("folder") << "/home/u/docs/" << Texts::get(Texts::Id::Folder) << "/home/u/docs/";
         QTest::newRow("file") << "/home/u/a.txt" << Texts::get(Texts::Id::File) << "/home/u/a.txt";
         QTest::newRow("archived folder") << "/a.zip/sub/" << Texts::get(Texts::Id::Folder) << "/a.zip/sub/";
-        QTest::newRow("newline in name") << "/tmp/x\ny" << Texts::get(Texts::Id::File) << "/tmp/x\ny";
+        // Shown, so written out: as a line break it would look like two lines.
+        QTest::newRow("newline in name") << "/tmp/x\ny" << Texts::get(Texts::Id::File)
+                                         << QStringLiteral("/tmp/x\u27E8U+000A\u27E9y");
     }
 
     void detailLabels()

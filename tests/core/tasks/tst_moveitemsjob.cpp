@@ -140,6 +140,8 @@ private slots:
             tree.makeFile(QStringLiteral("t/a"), "old");
         TransferInfos infos = plan(tree.path(QStringLiteral("s")), {QStringLiteral("a")}, tree.path(QStringLiteral("t")));
         infos[0].overwrite = true;
+        // The answer to replace a folder covers its tree as it is now.
+        infos[0].existingTree = FileSystem::treeStamp(tree.path(QStringLiteral("t/a")));
         JobRun run(moveJob(infos));
         QVERIFY(run.run());
         QCOMPARE(tree.read(QStringLiteral("t/a")), QByteArray("new"));

@@ -2,6 +2,7 @@
 #include "core/paths/serviceaddresses.h"
 #include "fakeapplication.h"
 #include "gui/app/crashreporting.h"
+#include "gui/app/startnotice.h"
 
 #include "guitestmain.h"
 #include "lockholder.h"
@@ -75,13 +76,15 @@ class TestCrashReporting : public OB::Test::GuiTest
 
     QList<QNetworkReply*> replies() const { return m_manager->findChildren<QNetworkReply*>(); }
 
-    // Runs the check while the message box, when one comes, is answered.
+    // Runs the check and then the start's notice, as the program does,
+    // while the message box, when one comes, is answered.
     QList<OB::Test::SeenModal> checkMarker(bool messageExpected)
     {
         OB::Test::ModalAnswerer answerer;
         if (messageExpected)
             answerer.answer(OB::Test::ModalAnswer::button(QStringLiteral("OK")));
         CrashReporting::createCrashLogFile();
+        OB::StartNotice::show(nullptr);
         [&] { QVERIFY2(answerer.isDone(), qPrintable(answerer.failures().join(u'\n'))); }();
         return answerer.seen();
     }

@@ -3,6 +3,7 @@
 #include "core/tasks/coreobjects.h"
 #include "fakeapplication.h"
 #include "gui/app/crashreporting.h"
+#include "gui/app/startnotice.h"
 #include "gui/app/versionupdater.h"
 #include "gui/foundation/preferences.h"
 
@@ -104,6 +105,7 @@ private slots:
         if (crashedBefore)
             answerer.answer(OB::Test::ModalAnswer::button(QStringLiteral("OK")));
         OB::CrashReporting::createCrashLogFile();
+        OB::StartNotice::show(nullptr);
         updater.checkUpdatesAtStartup();
         updater.checkUpdatesInBackground();
         updater.checkUpdatesBespoke();

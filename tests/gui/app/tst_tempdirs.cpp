@@ -114,7 +114,7 @@ private slots:
         const auto removeUser = qScopeGuard([&] { OB::FileSystem::forceDeletePath(user); });
         // The dead instance's records, as it wrote them before it ended.
         OB::LeftoverJournal::setDirProvider([dead] { return Path::fromString(dead, true); });
-        const auto restore = qScopeGuard([] { OB::LeftoverJournal::setDirProvider([] { return CorePreferences::temporaryDir(); }); });
+        const auto restore = qScopeGuard([] { OB::LeftoverJournal::setDirProvider([] { return CorePreferences::runDir(); }); });
         const QString partial = QDir::cleanPath(user + QStringLiteral("/.ombrix-part-1"));
         const QString unrecorded = QDir::cleanPath(user + QStringLiteral("/.ombrix-part-2"));
         OB::LeftoverJournal::Entry first = OB::LeftoverJournal::record(partial);
@@ -134,6 +134,47 @@ private slots:
         QVERIFY(QFileInfo::exists(user + QStringLiteral("/document")));
         QVERIFY(!QFileInfo::exists(dead));
         QVERIFY(log.messages(QtInfoMsg).contains(QStringLiteral("removed what an ended instance left \"%1\"").arg(partial)));
+    }
+
+    // The records of a run outlive a reboot that empties the temporary
+    // folders: the start settles those of ended runs and leaves those of a
+    // run that goes on.
+    void endedRunsAreSettledAtTheStart()
+    {
+        const QString dead = CorePreferences::commonRunDir().toString() + QStringLiteral("/2026-12-14-555555");
+        const QString user = QDir::cleanPath(commonDir() + QStringLiteral("/../user-folder"));
+        QVERIFY(QDir().mkpath(dead));
+        QVERIFY(QDir().mkpath(user));
+        const auto removeUser = qScopeGuard([&] { OB::FileSystem::forceDeletePath(user); });
+        const QString partial = user + QStringLiteral("/.ombrix-part-1");
+        const QString unrecorded = user + QStringLiteral("/.ombrix-part-2");
+        const QString ours = user + QStringLiteral("/.ombrix-part-3");
+        {
+            OB::LeftoverJournal::setDirProvider([dead] { return Path::fromString(dead, true); });
+            const auto restore = qScopeGuard([] { OB::LeftoverJournal::setDirProvider([] { return CorePreferences::runDir(); }); });
+            OB::LeftoverJournal::Entry first = OB::LeftoverJournal::record(partial);
+            QVERIFY(writeFile(partial));
+            QVERIFY(first.made());
+            first.keep();
+            OB::LeftoverJournal::Entry second = OB::LeftoverJournal::record(unrecorded);
+            QVERIFY(writeFile(unrecorded));
+            second.keep();
+        }
+        // This run's own, in its own folder.
+        OB::LeftoverJournal::Entry own = OB::LeftoverJournal::record(ours);
+        QVERIFY(writeFile(ours));
+        QVERIFY(own.made());
+        QVERIFY(QDir(commonDir()).removeRecursively());
+
+        QStringList leftovers;
+        Application::cleanupStaleTempDirs(&leftovers);
+
+        QVERIFY(!QFileInfo::exists(partial));
+        QCOMPARE(leftovers, QStringList{unrecorded});
+        QVERIFY(QFileInfo::exists(unrecorded));
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(QFileInfo::exists(ours));
+        QVERIFY(QFileInfo::exists(CorePreferences::runDir().toString()));
     }
 
     void undeletableFolderOnlyWarns()

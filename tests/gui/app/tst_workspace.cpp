@@ -2,6 +2,7 @@
 
 #include "core/paths/texts.h"
 #include "core/services/history.h"
+#include "core/services/sharedlistslock.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/app/mainactions.h"
 #include "gui/app/mainwindow.h"
@@ -13,14 +14,17 @@
 #include "gui/panel/tabbutton.h"
 
 #include "guitestmain.h"
+#include "lockholder.h"
 #include "looktest.h"
 #include "modalanswerer.h"
 #include "otherinstance.h"
 #include "temptree.h"
+#include "timerclock.h"
 #include "unprivileged.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
@@ -429,6 +433,40 @@ private slots:
         for (const QString& text : tabsInSettings())
             names.append(Path::fromString(text, true).name());
         QCOMPARE(names, stored);
+    }
+
+    // Another instance hangs while it holds the lock of the shared lists: a
+    // change of the tabs is shown at once and stored as soon as the lock is
+    // free (or when the workspace goes), with every change until then.
+    void tabsWaitForTheLockWithoutWaiting_data()
+    {
+        QTest::addColumn<bool>("released");  // else the workspace goes first
+        QTest::newRow("the other lets go") << true;
+        QTest::newRow("the workspace goes, the other has gone") << false;
+    }
+
+    void tabsWaitForTheLockWithoutWaiting()
+    {
+        QFETCH(bool, released);
+        OB::CoreObjects::settings()->setValue(QStringLiteral("TabPaths"), QStringList{dir("Gamma").toString()});
+        startWorkspace();
+        auto holder = std::make_unique<OB::Test::LockHolder>(OB::SharedListsLock::filePath());
+        QVERIFY(holder->isLocked());
+        changeTabs(QStringLiteral("add alpha"));
+        changeTabs(QStringLiteral("close Gamma"));
+        QCOMPARE(tabNames(*m_workspace), QStringList{"alpha"});
+        QCOMPARE(tabsInSettings(), QStringList{dir("Gamma").toString()});
+        // Looked for again and again while it is held.
+        QVERIFY(OB::Test::TimerClock::advance(QCoreApplication::instance(), 5000) > 0);
+        QCOMPARE(tabsInSettings(), QStringList{dir("Gamma").toString()});
+        if (released) {
+            holder.reset();
+            QTRY_COMPARE(tabsInSettings(), QStringList{dir("alpha").toString()});
+        } else {
+            holder->kill();
+            destroyWorkspace();
+            QCOMPARE(tabsInSettings(), QStringList{dir("alpha").toString()});
+        }
     }
 
     void tabsAreSortedByName()

@@ -7,6 +7,7 @@
 #include "core/tasks/archives/pathparser.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/foundation/imageutils.h"
+#include "gui/foundation/thumbnailprovider.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSignalSpy>
 
 #include <optional>
 
@@ -308,8 +310,14 @@ void TestItemInfo::markupInValuesStaysText()
     QCOMPARE(OB::Test::valueOf(OB::Test::htmlRows(link.toHtml()), text(OB::Texts::Id::LinkTarget)),
              QStringLiteral("<b>target</b>"));
 
-    // The only markup that stays is the preview the program makes itself.
-    const ItemInfo withPreview(infoOf(tree.path(name + QStringLiteral(".png"))), DirContentInfo(), true);
+    // The only markup that stays is the preview the program makes itself, on
+    // a thread of the thumbnail provider: a first look starts it.
+    OB::ThumbnailProvider provider;
+    QSignalSpy ready(&provider, &OB::ThumbnailProvider::thumbnailReady);
+    const PathInfo picture = infoOf(tree.path(name + QStringLiteral(".png")));
+    QVERIFY(ItemInfo(picture, DirContentInfo(), true).preview.isNull());
+    QTRY_COMPARE(ready.count(), 1);
+    const ItemInfo withPreview(picture, DirContentInfo(), true);
     QVERIFY(!withPreview.preview.isNull());
     QCOMPARE(withPreview.toHtml().count(QStringLiteral("<img ")), 1);
     QVERIFY(withPreview.toHtml().contains(QStringLiteral("<img src='data:image/png;base64, ")));

@@ -3,11 +3,13 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/path.h"
 #include "core/services/corepreferences.h"
+#include "gui/foundation/decodebudget.h"
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
 #include "messagelog.h"
 #include "pngtesting.h"
+#include "testfiles.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
@@ -16,9 +18,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 using OB::ImageUtils;
 using OB::Path;
@@ -35,7 +40,9 @@ Path filePath(const QString& text)
 QPixmap previewOnPool(const Path& path, const QSize& size, double dpr)
 {
     QPixmap preview;
-    QThreadPool::globalInstance()->start([&] { preview = ImageUtils::loadImagePreview(path, size, dpr); });
+    // Listed as small: the size matters only inside an archive.
+    const OB::PathInfo item(path, 1, 1, 0x81A4);
+    QThreadPool::globalInstance()->start([&] { preview = ImageUtils::loadImagePreview(item, size, dpr); });
     QThreadPool::globalInstance()->waitForDone();
     return preview;
 }
@@ -171,29 +178,115 @@ private slots:
         QCOMPARE(temporaryEntries(), before);
     }
 
-    // The size limit of image reading is lifted for the viewer; previews keep
-    // a limit of their own and never decode what a header claims beyond it.
+    // Previews never decode what a header claims beyond their limit in
+    // bytes, pixels times the bytes of each: with the toolkit's own limit
+    // lifted, nothing else would stop them.
     void declaredSizeBeyondTheLimitIsRefused_data()
     {
         QTest::addColumn<QSize>("declared");
+        QTest::addColumn<int>("bitDepth");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("within") << QSize(3000, 1500) << QSize(96, 48);
-        QTest::newRow("thirty thousand square") << QSize(30000, 30000) << QSize();
+        QTest::newRow("within") << QSize(3000, 1500) << 8 << QSize(96, 48);
+        QTest::newRow("thirty thousand square") << QSize(30000, 30000) << 8 << QSize();
+        // 128 MB decoded.
+        QTest::newRow("16 bits, four thousand square") << QSize(4000, 4000) << 16 << QSize(96, 96);
+        // 512 MB decoded, from a file of half a megabyte.
+        QTest::newRow("16 bits, eight thousand square") << QSize(8000, 8000) << 16 << QSize();
     }
 
     void declaredSizeBeyondTheLimitIsRefused()
     {
         QFETCH(QSize, declared);
+        QFETCH(int, bitDepth);
         QFETCH(QSize, expected);
         const int previousLimit = QImageReader::allocationLimit();
         QImageReader::setAllocationLimit(0);
         const QString name = m_tree->path(QStringLiteral("%1.png").arg(QTest::currentDataTag()));
-        QVERIFY(m_tree->makeFile(QFileInfo(name).fileName(), blackPng(declared.width(), declared.height())));
+        QVERIFY(m_tree->makeFile(QFileInfo(name).fileName(),
+                                 blackPng(declared.width(), declared.height(), 3, bitDepth)));
         const QPixmap preview = previewOnPool(filePath(name), QSize(96, 96), 1.0);
         QImageReader::setAllocationLimit(previousLimit);
         QCOMPARE(preview.isNull(), expected.isEmpty());
         if (!expected.isEmpty())
             QCOMPARE(preview.size(), expected);
+    }
+
+    // The pool's previews share one budget of bytes: a decode waits for its
+    // share, and one that is no longer wanted gives up waiting.
+    void previewWaitsForItsShareOfTheBudget_data()
+    {
+        QTest::addColumn<bool>("budgetHeld");
+        QTest::newRow("budget free") << false;
+        QTest::newRow("budget held") << true;
+    }
+
+    void previewWaitsForItsShareOfTheBudget()
+    {
+        QFETCH(bool, budgetHeld);
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(m_tree->path(QStringLiteral("a.png"))));
+        const OB::PathInfo item(filePath(m_tree->path(QStringLiteral("a.png"))), 1, 1, 0x81A4);
+        std::optional<OB::DecodeBudget::Share> held;
+        if (budgetHeld)
+            held.emplace(OB::DecodeBudget::total, OB::ImageUtils::StopCheck());
+        QCOMPARE(OB::DecodeBudget::inUse(), budgetHeld ? OB::DecodeBudget::total : 0);
+        // Stopped before it starts: a free share is taken all the same.
+        std::atomic<bool> asked = false;
+        QPixmap preview;
+        QThreadPool::globalInstance()->start([&] {
+            preview = ImageUtils::loadImagePreview(item, QSize(60, 60), 1.0, [&asked] {
+                asked = true;
+                return true;
+            });
+        });
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(preview.isNull(), budgetHeld);
+        QCOMPARE(bool(asked), budgetHeld);
+        held.reset();
+        QCOMPARE(OB::DecodeBudget::inUse(), 0);
+    }
+
+    // PDF pages are drawn by a program of their own that reads the file as
+    // its input, and that is stopped, not waited for, when the preview is no
+    // longer wanted or takes longer than its limit.
+    void pdfPreviewProgramIsStopped_data()
+    {
+        QTest::addColumn<bool>("stoppedByCaller");
+        QTest::newRow("no longer wanted") << true;
+        QTest::newRow("past the time limit") << false;
+    }
+
+    void pdfPreviewProgramIsStopped()
+    {
+        QFETCH(bool, stoppedByCaller);
+        const QByteArray hostile("%PDF-1.4 a page that takes minutes");
+        QVERIFY(m_tree->makeFile(QStringLiteral("doc.pdf"), hostile));
+        const QString seen = m_tree->path(QStringLiteral("seen"));
+        const QString drawing = m_tree->path(QStringLiteral("drawing"));
+        const QString done = m_tree->path(QStringLiteral("done"));
+        // Five seconds of drawing, then an end of its own.
+        const QString fake = OB::Test::writeScript(m_tree->path(QStringLiteral("fake-pdf-preview")),
+            "cat > '" + seen.toUtf8() + "'\necho $$ > '" + drawing.toUtf8()
+                + "'\ni=0; while [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\ntouch '" + done.toUtf8() + "'\n");
+        ImageUtils::setPdfPreviewProgram(fake, stoppedByCaller ? OB::Test::waitTimeoutMs : 300);
+        const auto resetProgram = qScopeGuard([] { ImageUtils::setPdfPreviewProgram(QString()); });
+        const OB::PathInfo item(filePath(m_tree->path(QStringLiteral("doc.pdf"))), hostile.size(), 1, 0x81A4);
+        std::atomic<bool> stop = false;
+        std::atomic<bool> ended = false;
+        QPixmap preview;
+        QThreadPool::globalInstance()->start([&] {
+            preview = ImageUtils::loadImagePreview(item, QSize(60, 60), 1.0, [&stop] { return stop.load(); });
+            ended = true;
+        });
+        QTRY_VERIFY(QFile::exists(drawing));
+        if (stoppedByCaller)
+            stop = true;
+        QTRY_VERIFY(ended);
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(preview.isNull());
+        QVERIFY(!QFile::exists(done));
+        QCOMPARE(OB::Test::readFile(seen), hostile);
     }
 
     void unreadableFilesGiveNothing_data()

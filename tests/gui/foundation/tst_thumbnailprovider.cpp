@@ -2,15 +2,25 @@
 
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
+#include "core/services/corepreferences.h"
+#include "core/tasks/archives/archiveutils.h"
+#include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "gui/foundation/preferences.h"
 
+#include "archivertesthelpers.h"
 #include "guitestmain.h"
 #include "iconthemefixture.h"
+#include "poolblocker.h"
 #include "temptree.h"
 #include "treeguitest.h"
 #include "timerclock.h"
 
-#include <QSemaphore>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -20,6 +30,7 @@
 using OB::Path;
 using OB::PathInfo;
 using OB::ThumbnailProvider;
+using OB::Test::PoolBlocker;
 
 namespace {
 
@@ -35,38 +46,23 @@ QPixmap pixmapOf(const QSize& size)
     return pixmap;
 }
 
-// The global pool cut down to one thread and held by a task that waits until
-// released, so that loads queue or are refused as the test needs.
-class PoolBlocker
+QStringList temporaryFolderEntries()
 {
-public:
-    PoolBlocker()
-        : m_previousCount(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
-    }
+    return QDir(OB::CorePreferences::temporaryDir().toString()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
 
-    ~PoolBlocker()
-    {
-        release();
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(m_previousCount);
-    }
+bool isMostlyBlue(const QPixmap& pixmap)
+{
+    const QColor centre = pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
+    return centre.blue() > 200 && centre.red() < 60 && centre.green() < 60;
+}
 
-    void release()
-    {
-        if (!m_released)
-            m_gate.release();
-        m_released = true;
-    }
-
-private:
-    QSemaphore m_gate;
-    bool m_released = false;
-    int m_previousCount;
-};
+// A few steps of a tenth of a second, then a file "done" in the folder of
+// the test: an extraction that goes on until it is stopped.
+QByteArray lingering(const QString& done)
+{
+    return "i=0; while [ $i -lt 250 ]; do sleep 0.1; i=$((i+1)); done; touch '" + done.toUtf8() + "'; exit 0";
+}
 
 }
 
@@ -98,6 +94,33 @@ private:
     {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents(m_provider.get(), QEvent::MetaCall);
+    }
+
+    // A zip holding "photo.png" and "report.pdf", both blue all over, made
+    // with the real archiver; listed through the archiver the test put in
+    // place, which may lie about the sizes.
+    OB::CachedArchive makeArchive()
+    {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        if (!m_tree->makeDir(QStringLiteral("src")) || !image.save(m_tree->path(QStringLiteral("src/photo.png"))))
+            return OB::CachedArchive();
+        {
+            QPdfWriter writer(m_tree->path(QStringLiteral("src/report.pdf")));
+            writer.setPageMargins(QMarginsF());
+            QPainter painter(&writer);
+            painter.fillRect(painter.viewport(), Qt::blue);
+        }
+        const QString archive = m_tree->path(QStringLiteral("received.zip"));
+        if (OB::Test::runArchiver({"a", archive, "photo.png", "report.pdf"}, m_tree->path(QStringLiteral("src"))) != 0)
+            return OB::CachedArchive();
+        return OB::ArchiveUtils::loadArchive(Path(archive), nullptr);
+    }
+
+    PathInfo archived(const OB::CachedArchive& listing, const QString& name) const
+    {
+        const Path root = Path::archiveRoot(Path(m_tree->path(QStringLiteral("received.zip"))));
+        return OB::ArchiveUtils::getFilePathInfo(root.childFile(name), listing.archiveItems());
     }
 
     PathInfo imageFile(const QString& name, const QSize& size)
@@ -362,6 +385,92 @@ private slots:
         QSignalSpy ready(m_provider.get(), &ThumbnailProvider::thumbnailReady);
         QCoreApplication::processEvents();
         QCOMPARE(ready.count(), 0);
+    }
+
+    // Received archives: the listing gives each file's size, and a file too
+    // large is never extracted for a look at it; one within the limit is.
+    void archivedGiantIsNeverExtracted_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("pdf") << QStringLiteral("report.pdf");
+        QTest::newRow("png") << QStringLiteral("photo.png");
+    }
+
+    void archivedGiantIsNeverExtracted()
+    {
+        QFETCH(QString, name);
+        OB::Test::IconThemeFixture theme;
+        QVERIFY(theme.isValid());
+        const auto resetArchiver = qScopeGuard([] { OB::SevenZipArchiver::setDefaultProgram(QString()); });
+        const QString marker = m_tree->path(QStringLiteral("extracting"));
+        const qint64 giant = qint64(6) << 30;
+        OB::SevenZipArchiver::setDefaultProgram(
+            OB::Test::writeSizeListingArchiver(m_tree->path(QStringLiteral("fake7z")), giant, marker));
+        const PathInfo info = archived(makeArchive(), name);
+        QCOMPARE(info.size, giant);
+        const QStringList before = temporaryFolderEntries();
+
+        QSignalSpy ready(m_provider.get(), &ThumbnailProvider::thumbnailReady);
+        QVERIFY(ThumbnailProvider::getThumbnailAsync(info, QSize(64, 64), 1.0, QPixmap(), false).isNull());
+        QTRY_COMPARE(ready.count(), 1);
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(!isMostlyBlue(ready.at(0).at(1).value<QPixmap>()));
+        QCOMPARE(temporaryFolderEntries(), before);
+
+        // Listed within the limit, the same file is extracted on a pool
+        // thread and shows itself; its folder goes again.
+        OB::SevenZipArchiver::setDefaultProgram(
+            OB::Test::writeSizeListingArchiver(m_tree->path(QStringLiteral("fake7z")), 5000, marker));
+        const PathInfo small = archived(makeArchive(), name);
+        QCOMPARE(small.size, 5000);
+        ThumbnailProvider::getThumbnailAsync(small, QSize(64, 64), 1.0, QPixmap(), false);
+        QTRY_COMPARE(ready.count(), 2);
+        QVERIFY(QFile::exists(marker));
+        QVERIFY(isMostlyBlue(ready.at(1).at(1).value<QPixmap>()));
+        QCOMPARE(temporaryFolderEntries(), before);
+    }
+
+    // An extraction that the listing called small ends when the file grows
+    // past the limit, and one under way ends when the provider stops: the
+    // archiver is stopped, not waited for, and its folder goes.
+    void extractionForAPreviewIsStopped_data()
+    {
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("grows past the limit") << true;
+        QTest::newRow("provider stops") << false;
+    }
+
+    void extractionForAPreviewIsStopped()
+    {
+        QFETCH(bool, grows);
+        const auto resetArchiver = qScopeGuard([] { OB::SevenZipArchiver::setDefaultProgram(QString()); });
+        const QString marker = m_tree->path(QStringLiteral("extracting"));
+        const QString done = m_tree->path(QStringLiteral("done"));
+        const QByteArray writing = grows ? "head -c " + QByteArray::number(OB::ImageUtils::archivedPreviewSizeLimit + 4096)
+                                               + " /dev/zero > photo.png; "
+                                         : "printf partial > photo.png; ";
+        OB::SevenZipArchiver::setDefaultProgram(OB::Test::writeSizeListingArchiver(
+            m_tree->path(QStringLiteral("fake7z")), 5000, marker, writing + lingering(done)));
+        const PathInfo info = archived(makeArchive(), QStringLiteral("photo.png"));
+        QVERIFY(!info.isNull());
+        const QStringList before = temporaryFolderEntries();
+
+        QSignalSpy ready(m_provider.get(), &ThumbnailProvider::thumbnailReady);
+        ThumbnailProvider::getThumbnailAsync(info, QSize(64, 64), 1.0, QPixmap(), false);
+        QTRY_VERIFY(QFile::exists(marker));
+        if (grows) {
+            QTRY_COMPARE(ready.count(), 1);
+            QVERIFY(!isMostlyBlue(ready.at(0).at(1).value<QPixmap>()));
+        } else {
+            m_provider->stop();
+            QVERIFY(m_provider->isStopping());
+            QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+            // A stopped provider starts nothing more.
+            QVERIFY(ThumbnailProvider::getThumbnailAsync(info, QSize(64, 64), 1.0, QPixmap(), false).isNull());
+            QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        }
+        QVERIFY(!QFile::exists(done));
+        QCOMPARE(temporaryFolderEntries(), before);
     }
 
     void syncThumbnailFallsBackToTheSystemIcon()

@@ -1,3 +1,4 @@
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/textsearchparams.h"
 #include "core/services/corepreferences.h"
@@ -32,6 +33,7 @@
 #include "testenvironment.h"
 #include "unprivileged.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -45,10 +47,12 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using OB::History;
@@ -243,7 +247,8 @@ private slots:
         QTest::addColumn<bool>("runs");
         QFile program(QStringLiteral("/bin/true"));
         QVERIFY(program.open(QIODevice::ReadOnly));
-        QTest::newRow("a copy of true") << "true copy" << program.readAll() << true;
+        const QByteArray trueProgram = program.readAll();
+        QTest::newRow("a copy of true") << "true copy" << trueProgram << true;
         QTest::newRow("shell script") << "script \"x\".sh" << QByteArray("#!/bin/sh\npwd > marker\n") << true;
         QTest::newRow("text file") << "notes" << QByteArray("just some words\n") << false;
         QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << false;
@@ -254,6 +259,20 @@ private slots:
         QTest::newRow("javascript") << "tool.js" << QByteArray("#!/usr/bin/env node\nconsole.log(1);\n") << false;
         QTest::newRow("lua script") << "tool.lua" << QByteArray("#!/usr/bin/env lua\nprint(1)\n") << false;
         QTest::newRow("json") << "data.json" << QByteArray("{\"a\": [1, 2]}\n") << false;
+        // A program by its name is one by its first bytes too.
+        const QByteArray python("#!/usr/bin/python3\nopen('marker', 'w').write('ran')\n");
+        QTest::newRow("python script named as an AppImage") << "tool.AppImage" << python << false;
+        QTest::newRow("python script named as a library") << "tool.so" << python << false;
+        QTest::newRow("python script named as a shell script") << "tool.sh" << python << false;
+        QTest::newRow("python through env, named as a shell script")
+            << "env tool.sh" << QByteArray("#!/usr/bin/env python3\nopen('marker', 'w').write('ran')\n") << false;
+        QTest::newRow("shell script with a line end of another system")
+            << "dos.sh" << QByteArray("#!/bin/sh\r\npwd > marker\r\n") << false;
+        QTest::newRow("shell script through env") << "env script.sh" << QByteArray("#!/usr/bin/env sh\npwd > marker\n")
+                                                  << true;
+        QTest::newRow("bash script named as an AppImage") << "tool.AppImage" << QByteArray("#!/bin/bash -e\npwd\n")
+                                                          << true;
+        QTest::newRow("a copy of true named as a shell script") << "true.sh" << trueProgram << true;
     }
 
     void executablesRunOnlyWhenPrograms()
@@ -272,7 +291,7 @@ private slots:
         if (runs) {
             QVERIFY(m_opened.isEmpty());
             QCOMPARE(recorded(History::ProgramsRun), QStringList{path.toString()});
-            if (name.endsWith(".sh")) {
+            if (content.contains("pwd > marker")) {
                 // Started in its own folder.
                 QTRY_VERIFY(QFileInfo(file("bin/marker")).size() > 0);
                 QFile marker(file("bin/marker"));
@@ -538,6 +557,185 @@ private slots:
         Operations::openWith(QStringLiteral("  "), path, m_widget.get());
         QVERIFY(answerer.waitUntilDone());
         QVERIFY(answerer.seen().isEmpty());
+    }
+
+    // Beside "bad\xff.txt" lies "bad" U+FFFD ".txt", which the toolkit's own
+    // conversion of the first name would give: each is opened as itself, by
+    // the desktop through the URL of its exact bytes, and recorded as itself.
+    void aNameThatIsNotUtf8OpensThatFile_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("openerWorks");
+        QTest::newRow("not UTF-8") << QByteArray("bad\xff.txt") << true;
+        QTest::newRow("its lookalike") << QByteArray("bad\xef\xbf\xbd.txt") << true;
+        QTest::newRow("not UTF-8, the opener program") << QByteArray("bad\xff.txt") << false;
+        QTest::newRow("its lookalike, the opener program") << QByteArray("bad\xef\xbf\xbd.txt") << false;
+    }
+
+    void aNameThatIsNotUtf8OpensThatFile()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, openerWorks);
+        QVERIFY(m_dir->makeFileRaw("bad\xff.txt", "raw"));
+        QVERIFY(m_dir->makeFileRaw("bad\xef\xbf\xbd.txt", "lookalike"));
+        const Path path(OB::FileNameCodec::decode(m_dir->rawPath(name)));
+        const QByteArray encodedUrl = "file://" + m_dir->rawPath(name).toPercentEncoding("/");
+        m_openerWorks = openerWorks;
+        FakeProgram xdgOpen(QStringLiteral("xdg-open"));
+        ModalAnswerer answerer;
+        Operations::openFile(path, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY(answerer.seen().isEmpty());
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().toEncoded(), encodedUrl);
+        if (openerWorks) {
+            QVERIFY(xdgOpen.calls().isEmpty());
+        } else {
+            QCOMPARE(xdgOpen.calls().size(), 1);
+            // The opener reads its argument as a URL or a path; a path would
+            // arrive with its bytes replaced.
+            const QString argument = xdgOpen.calls().first().arguments.value(0);
+            if (name.contains('\xff'))
+                QCOMPARE(argument.toLatin1(), encodedUrl);
+            else
+                QCOMPARE(argument, path.toString());
+        }
+        QCOMPARE(OB::CoreObjects::history()->items(History::FilesOpened).size(), 1);
+        QCOMPARE(OB::CoreObjects::history()->items(History::FilesOpened).first().path, path);
+    }
+
+    // The program would get the other file's name: it is not started, and
+    // the user learns why; the lookalike opens as usual.
+    void openWithRefusesANameThatIsNotUtf8()
+    {
+        QVERIFY(m_dir->makeFileRaw("bad\xff.txt", "raw"));
+        QVERIFY(m_dir->makeFileRaw("bad\xef\xbf\xbd.txt", "lookalike"));
+        const Path raw(OB::FileNameCodec::decode(m_dir->rawPath("bad\xff.txt")));
+        const Path lookalike(OB::FileNameCodec::decode(m_dir->rawPath("bad\xef\xbf\xbd.txt")));
+        FakeProgram app(QStringLiteral("app"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button("OK"));
+            Operations::openWith(QStringLiteral("app %f"), raw, m_widget.get());
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QCOMPARE(answerer.seen().size(), 1);
+            const QString text = answerer.seen().first().text;
+            QVERIFY2(text.contains(QStringLiteral("A name that is not valid UTF-8 cannot be passed to a program.")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("bad\u27E80xFF\u27E9.txt")), qPrintable(text));
+        }
+        Operations::openWith(QStringLiteral("app %f"), lookalike, m_widget.get());
+        QVERIFY(app.waitForCalls(1));
+        QCOMPARE(app.calls().size(), 1);
+        QCOMPARE(app.calls().first().arguments, QStringList{lookalike.toString()});
+    }
+
+    // A program whose name holds characters that are not seen as they are
+    // (it may pass for a document) is run only when the user says so, shown
+    // its whole name; one whose name is not UTF-8 cannot be started as
+    // itself and is not started.
+    void disguisedProgramsAskFirst_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("answer");  // empty: not asked
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<bool>("opened");
+        const QByteArray override("invoice_\xe2\x80\xae" "fdp.sh");
+        const QString overrideShown = QStringLiteral("invoice_\u27E8U+202E\u27E9fdp.sh");
+        QTest::newRow("right-to-left override, Cancel") << override << "Cancel" << overrideShown << false << false;
+        QTest::newRow("right-to-left override, Run") << override << "Run" << overrideShown << true << false;
+        QTest::newRow("right-to-left override, Open") << override << "Open" << overrideShown << false << true;
+        QTest::newRow("isolate") << QByteArray("photo\xe2\x81\xa7gnp.sh") << "Cancel"
+                                 << QStringLiteral("photo\u27E8U+2067\u27E9gnp.sh") << false << false;
+        QTest::newRow("zero-width space") << QByteArray("run\xe2\x80\x8b.sh") << "Cancel"
+                                          << QStringLiteral("run\u27E8U+200B\u27E9.sh") << false << false;
+        QTest::newRow("line feed") << QByteArray("two\nlines.sh") << "Cancel"
+                                   << QStringLiteral("two\u27E8U+000A\u27E9lines.sh") << false << false;
+        QTest::newRow("tab") << QByteArray("a\tb.sh") << "Cancel" << QStringLiteral("a\u27E8U+0009\u27E9b.sh") << false
+                             << false;
+        QTest::newRow("plain name") << QByteArray("plain.sh") << "" << "" << true << false;
+        QTest::newRow("not UTF-8") << QByteArray("bad\xff.sh") << "OK" << QStringLiteral("bad\u27E80xFF\u27E9.sh")
+                                   << false << false;
+    }
+
+    void disguisedProgramsAskFirst()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, answer);
+        QFETCH(QString, shown);
+        QFETCH(bool, runs);
+        QFETCH(bool, opened);
+        QVERIFY(m_dir->makeFileRaw("bin/" + name, "#!/bin/sh\ntouch ran\n"));
+        QVERIFY(::chmod(m_dir->rawPath("bin/" + name).constData(), 0755) == 0);
+        const Path path(OB::FileNameCodec::decode(m_dir->rawPath("bin/" + name)));
+        ModalAnswerer answerer;
+        if (!answer.isEmpty())
+            answerer.answer(ModalAnswer::button(answer));
+        Operations::openFile(path, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        if (answer.isEmpty()) {
+            QVERIFY(answerer.seen().isEmpty());
+        } else {
+            QCOMPARE(answerer.seen().size(), 1);
+            QVERIFY2(answerer.seen().first().text.contains(shown), qPrintable(answerer.seen().first().text));
+            if (answer != QLatin1String("OK")) {
+                QCOMPARE(answerer.seen().first().buttons, (QStringList{"Run", "Open", "Cancel"}));
+            } else {
+                QVERIFY(answerer.seen().first().text.contains(
+                    QStringLiteral("A name that is not valid UTF-8 cannot be passed to a program.")));
+            }
+        }
+        QCOMPARE(recorded(History::ProgramsRun), runs ? QStringList{path.toString()} : QStringList());
+        QCOMPARE(m_opened, opened ? QList<QUrl>{OB::FileNameCodec::fileUrl(path.toString())} : QList<QUrl>());
+        if (runs)
+            QTRY_VERIFY(QFileInfo::exists(m_dir->path("bin/ran")));
+        else
+            QVERIFY(!QFileInfo::exists(m_dir->path("bin/ran")));
+    }
+
+    // Enter, pressed again at once, meets the question and does not run the
+    // program: the focus rests on Cancel, for a disguised name as for a
+    // program taken out of an archive.
+    void enterOnTheQuestionCancels_data()
+    {
+        QTest::addColumn<bool>("archived");
+        QTest::newRow("disguised name") << false;
+        QTest::newRow("extracted") << true;
+    }
+
+    void enterOnTheQuestionCancels()
+    {
+        QFETCH(bool, archived);
+        Path path;
+        if (archived) {
+            QVERIFY(m_dir->makeFile("work/run.sh", "#!/bin/sh\ntouch ran\n", 0755));
+            const Path root = makeArchive(QStringLiteral("tools.zip"), {QStringLiteral("run.sh")});
+            QVERIFY(!root.isNull());
+            path = root.childFile(QStringLiteral("run.sh"));
+        } else {
+            const QByteArray name("bin/invoice_\xe2\x80\xae" "fdp.sh");
+            QVERIFY(m_dir->makeFileRaw(name, "#!/bin/sh\ntouch ran\n"));
+            QVERIFY(::chmod(m_dir->rawPath(name).constData(), 0755) == 0);
+            path = Path(OB::FileNameCodec::decode(m_dir->rawPath(name)));
+        }
+        QString focused;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            poll.stop();
+            QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+            if (auto* button = qobject_cast<QAbstractButton*>(target))
+                focused = button->text();
+            QTest::keyClick(target, Qt::Key_Return);
+        });
+        poll.start(10);
+        Operations::openFile(path, m_widget.get());
+        QCOMPARE(focused, QStringLiteral("Cancel"));
+        QVERIFY(recorded(History::ProgramsRun).isEmpty());
+        QVERIFY(m_opened.isEmpty());
     }
 
     void openWithReportsAProgramThatDoesNotStart()

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 using namespace OB;
@@ -132,6 +133,51 @@ private slots:
         QTest::keyClick(m_edit.get(), Qt::Key_Backspace);
         QTest::keyClicks(m_edit.get(), QStringLiteral("o"));
         QCOMPARE(completer.view()->currentIndex().row(), 0);
+    }
+
+    // A name equal to the typed word wins over the siblings that only start
+    // with it, whatever the listing order; one equal in case over one equal
+    // but for case.
+    void theNameTypedWinsOverLongerOnes_data()
+    {
+        QTest::addColumn<QStringList>("siblings"); // made in this order
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("current");
+        QStringList prefixed{QStringLiteral("a")};
+        for (char c = 'b'; c <= 'o'; ++c)
+            prefixed.append(QStringLiteral("a") + QLatin1Char(c));
+        QStringList reversed = prefixed;
+        std::reverse(reversed.begin(), reversed.end());
+        QTest::newRow("made first") << prefixed << "a" << "a";
+        QTest::newRow("made last") << reversed << "a" << "a";
+        QTest::newRow("other case") << prefixed << "A" << "a";
+        QTest::newRow("only longer ones") << QStringList{"ab", "ac"} << "a" << "";
+        QTest::newRow("same case first") << QStringList{"ab", "Ab", "AB", "a"} << "Ab" << "Ab";
+    }
+
+    void theNameTypedWinsOverLongerOnes()
+    {
+        QFETCH(QStringList, siblings);
+        QFETCH(QString, typed);
+        QFETCH(QString, current);
+        for (const QString& name : siblings)
+            QVERIFY(m_tree->makeDir(QStringLiteral("prefix/") + name));
+        PathCompleter completer(false, m_edit.get());
+        QSignalSpy activated(&completer, &PathCompleter::pathActivated);
+        QTest::keyClicks(m_edit.get(), tmp(QStringLiteral("prefix/")) + typed);
+        QTRY_VERIFY(!completer.model()->isWaitingForListing());
+        QVERIFY(completer.popup()->isVisible());
+        const QString chosen = completer.model()->path(completer.view()->currentIndex().row()).name();
+        if (current.isEmpty()) {
+            // The first in listing order that starts with it.
+            QVERIFY(chosen.startsWith(typed, Qt::CaseInsensitive));
+            QCOMPARE(completer.view()->currentIndex().row(), 0);
+            return;
+        }
+        QCOMPARE(chosen, current);
+        QTest::keyClick(completer.popup(), Qt::Key_Return);
+        QCOMPARE(m_edit->text(), tmp(QStringLiteral("prefix/")) + current + QLatin1Char('/'));
+        QCOMPARE(activated.size(), 1);
     }
 
     void activationWritesThePath()

@@ -1,7 +1,9 @@
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/services/renameutils.h"
 #include "gui/dirlist/listview.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/helpmanager.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/operations/operations.h"
@@ -15,6 +17,7 @@
 #include "temptree.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -163,6 +166,52 @@ private slots:
         nameBox(dialog)->setEditText(text);
         QCOMPARE(dialog.targetName(), target);
         QCOMPARE(OB::RenameUtils::renameItems(pathsOf({"report.txt"}), dialog.targetName()), QStringList{text});
+    }
+
+    // The field holds the name itself: left as it is, or with only its
+    // visible part changed, the characters that are not seen stay; the
+    // dialog shows them written out beside the field.
+    void charactersThatAreNotSeenStay_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown"); // empty: nothing shown beside the field
+        QTest::newRow("right-to-left override")
+            << QByteArray("invoice_\xe2\x80\xae" "fdp.sh") << QStringLiteral("invoice_\u27E8U+202E\u27E9fdp.sh");
+        QTest::newRow("line feed at the end")
+            << QByteArray("notes.txt\n") << QStringLiteral("notes.txt\u27E8U+000A\u27E9");
+        QTest::newRow("tab at the start") << QByteArray("\tnotes.txt") << QStringLiteral("\u27E8U+0009\u27E9notes.txt");
+        QTest::newRow("byte order mark")
+            << QByteArray("\xef\xbb\xbfnotes.txt") << QStringLiteral("\u27E8U+FEFF\u27E9notes.txt");
+        QTest::newRow("not UTF-8") << QByteArray("bad\xff.txt") << QStringLiteral("bad\u27E80xFF\u27E9.txt");
+        QTest::newRow("plain") << QByteArray("plain.txt") << QString();
+    }
+
+    void charactersThatAreNotSeenStay()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QVERIFY(m_dir->makeFileRaw(name, "x"));
+        const Path path = Path::fromString(OB::FileNameCodec::decode(m_dir->rawPath(name)), false);
+        const QString real = path.name();
+        RenameItemDialog dialog({path}, false, nullptr);
+        QCOMPARE(nameBox(dialog)->currentText(), real);
+        QCOMPARE(OB::RenameUtils::renameItems({path}, dialog.targetName()), QStringList{real});
+
+        // A new start before the dot.
+        QString edited = real;
+        edited.insert(edited.indexOf(QLatin1Char('.')), QStringLiteral("-2"));
+        nameBox(dialog)->setEditText(edited);
+        QCOMPARE(OB::RenameUtils::renameItems({path}, dialog.targetName()), QStringList{edited});
+
+        QStringList texts;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            const auto* elided = qobject_cast<const OB::ElidedLabel*>(label);
+            texts.append(elided ? elided->text() : label->text());
+        }
+        QVERIFY2(texts.contains(QStringLiteral("Current name")) == !shown.isEmpty(),
+                 qPrintable(texts.join(QStringLiteral(" | "))));
+        if (!shown.isEmpty())
+            QVERIFY2(texts.contains(shown), qPrintable(texts.join(QStringLiteral(" | "))));
     }
 
     void switchingToAdvancedEscapesOnce_data()

@@ -68,6 +68,28 @@ QByteArray contentOf(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+// The names the make-folder dialog offers as it opens, while the object lives.
+class OfferedNames : public QObject
+{
+public:
+    OfferedNames() { qApp->installEventFilter(this); }
+    ~OfferedNames() override { qApp->removeEventFilter(this); }
+
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<OB::MakeDirDialog*>(watched)) {
+                if (auto* box = dialog->findChild<OB::EditableComboBox*>())
+                    names.append(box->currentText());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }
 
 class TestDirListOperations : public OB::Test::GuiTest
@@ -506,16 +528,71 @@ private slots:
 
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        // Where nothing was tried, the name typed is offered again.
+        OfferedNames offered;
+        if (why == u"busy")
+            answerer.answer(ModalAnswer::reject());
         operations()->doMakeDir(root.childDir(QStringLiteral("x")));
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
-        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().size(), why == u"busy" ? 2 : 1);
         QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Make folder"));
         const QString text = answerer.seen().value(0).text;
-        QVERIFY2(text.startsWith(QStringLiteral("Failed to make folder. Archiver failed. ")), qPrintable(text));
-        if (why == u"busy")
-            QVERIFY2(text.contains(QStringLiteral("being changed by a task")), qPrintable(text));
+        if (why == u"busy") {
+            // The archiver never ran: no word of it failing.
+            QVERIFY2(text.startsWith(QStringLiteral("Failed to make folder. The archive is being changed by a task")),
+                     qPrintable(text));
+            QCOMPARE(answerer.seen().value(1).className, QStringLiteral("OB::MakeDirDialog"));
+            QCOMPARE(offered.names, QStringList{"x"});
+        } else {
+            QVERIFY2(text.startsWith(QStringLiteral("Failed to make folder. Archiver failed. ")), qPrintable(text));
+            QCOMPARE(offered.names, QStringList());
+        }
         QCOMPARE(contentOf(archive), before);
         QCOMPARE(m_left->currentDir(), root);
+    }
+
+    // Del on a member of an archive asks once: the member cannot go to the
+    // Trash, and the one question says that it is deleted for good. Beside
+    // items that go to the Trash, it is said once, and the task asks no more.
+    void archivedMemberDeletionAsksOnce_data()
+    {
+        QTest::addColumn<bool>("withLocalFile");
+        QTest::newRow("a member") << false;
+        QTest::newRow("a member and a file") << true;
+    }
+
+    void archivedMemberDeletionAsksOnce()
+    {
+        QFETCH(bool, withLocalFile);
+        ModalAnswerer answerer;
+        if (withLocalFile) {
+            answerer.answer(ModalAnswer::button(QDialogButtonBox::Yes));
+            operations()->doDeleteItems({archiveRoot().childFile(QStringLiteral("inside.txt")),
+                                         treeFile(QStringLiteral("apple.txt"))},
+                                        true);
+        } else {
+            QVERIFY(m_left->listView()->goToDir(archiveRoot()));
+            makeCurrent(QStringLiteral("inside.txt"));
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            operations()->moveItemsToTrash();
+        }
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join(QLatin1Char('\n'))));
+        QTRY_COMPARE(OB::TaskManager::taskCount(), 0);
+        QCOMPARE(answerer.seen().size(), 1);
+        if (withLocalFile) {
+            QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Move items to Trash"));
+            QVERIFY(!m_tree->exists(QStringLiteral("apple.txt")));
+        } else {
+            QCOMPARE(answerer.seen().value(0).className, QStringLiteral("OB::DeleteItemsDialog"));
+            QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Delete item"));
+            QVERIFY2(answerer.seen().value(0).text.contains(QStringLiteral("Permanently delete")),
+                     qPrintable(answerer.seen().value(0).text));
+        }
+        QByteArray listing;
+        QCOMPARE(OB::Test::runArchiver({QStringLiteral("l"), m_tree->path(QStringLiteral("pack.zip"))}, m_tree->root(),
+                                       &listing),
+                 0);
+        QVERIFY2(!listing.contains("inside.txt"), listing.constData());
     }
 
     void createFileInsideArchiveIsRefused()

@@ -16,6 +16,7 @@
 #include "gui/foundation/shortcutmanager.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/operations/operations.h"
+#include "gui/operations/pathcompleter.h"
 #include "gui/panel/dirbuttonbox.h"
 #include "gui/panel/dirpathlineedit.h"
 #include "gui/panel/panelfooter.h"
@@ -28,6 +29,7 @@
 #include "temptree.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -364,6 +366,35 @@ private slots:
         QCOMPARE(m_panel->pathBar()->isVisible(), !editorOpen);
         if (editorOpen)
             QCOMPARE(m_panel->pathEdit()->text(), typed);
+    }
+
+    // Typed to the end and confirmed, the folder typed is the one opened,
+    // not the first of its siblings that starts with its name.
+    void returnOpensTheFolderTyped()
+    {
+        QVERIFY(m_tree->makeDir(QStringLiteral("p/a")));
+        for (char c = 'b'; c <= 'o'; ++c)
+            QVERIFY(m_tree->makeDir(QStringLiteral("p/a") + QLatin1Char(c)));
+        m_panel->changeLocation();
+        OB::DirPathLineEdit* edit = m_panel->pathEdit();
+        auto* completer = edit->findChild<OB::PathCompleter*>();
+        QVERIFY(completer);
+        // The offscreen platform leaves the closed popup the active window;
+        // the panel's activation, coming later, would take the focus from
+        // the editor while the next popup is on its way.
+        completer->close();
+        m_panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+        edit->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+        // As typed: every key the user types rebuilds the popup from the text.
+        edit->setText(m_tree->path(QStringLiteral("p/a")));
+        completer->showPopup();
+        QTRY_VERIFY(!completer->model()->isWaitingForListing());
+        QTRY_VERIFY(completer->popup()->isVisible());
+        // Where the keyboard goes while the popup is open.
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QTRY_COMPARE(m_panel->currentDir().toString(), treeDir(QStringLiteral("p/a")).toString());
     }
 
     // Hiding the editor while it holds the keyboard would pass the keys to

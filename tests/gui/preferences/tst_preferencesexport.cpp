@@ -1,5 +1,6 @@
 #include "core/services/bookmarks.h"
 #include "core/services/corepreferences.h"
+#include "core/services/sharedlistslock.h"
 #include "core/tasks/coreobjects.h"
 #include "gui/app/application.h"
 #include "gui/foundation/linecombobox.h"
@@ -12,6 +13,7 @@
 
 #include "fakeprogram.h"
 #include "guitestmain.h"
+#include "lockholder.h"
 #include "modalanswerer.h"
 #include "smallvolume.h"
 #include "testfiles.h"
@@ -376,6 +378,47 @@ private slots:
             QTest::addRow("choice %s of %s", choice.given, choice.key)
                 << choice.key << QByteArray(choice.given) << held(choice.key, choice.held) << choice.held;
         }
+        // Numbers that no page edits, or that the page stores as typed, have
+        // the range of what they mean.
+        QTest::newRow("fade-out at INT_MIN") << "ImageViewer/FadeOutMilliseconds" << QByteArray("-2147483648")
+                                             << held("ImageViewer/FadeOutMilliseconds", "0") << "0";
+        QTest::newRow("fade-out offered") << "ImageViewer/FadeOutMilliseconds" << QByteArray("800") << "" << "800";
+        QTest::newRow("thumbnail text lines at INT_MIN") << "ThumbnailTextLines" << QByteArray("-2147483648")
+                                                         << held("ThumbnailTextLines", "1") << "1";
+        QTest::newRow("thumbnail text lines, 50") << "ThumbnailTextLines" << QByteArray("50")
+                                                  << held("ThumbnailTextLines", "3") << "3";
+        QTest::newRow("archive browsing at INT_MIN") << "Archiver" << QByteArray("-2147483648")
+                                                     << held("Archiver", "0") << "0";
+        QTest::newRow("archive browsing, 7") << "Archiver" << QByteArray("7") << held("Archiver", "1") << "1";
+        QTest::newRow("archive browsing off") << "Archiver" << QByteArray("0") << "" << "0";
+        // Lists hold no more entries than anyone makes: whole, or not at all.
+        const auto list = [](int entries, const QByteArray& entry) {
+            QByteArrayList items(entries, "\"" + entry + "\"");
+            return "[" + items.join(", ") + "]";
+        };
+        QTest::newRow("17 keys for one shortcut") << "Shortcuts/Help" << list(17, "F1")
+                                                  << ignored("Shortcuts/Help") << "BEFORE";
+        QTest::newRow("100,000 keys for one shortcut") << "Shortcuts/Help" << list(100000, "F1")
+                                                       << ignored("Shortcuts/Help") << "BEFORE";
+        QTest::newRow("101 custom themes") << "CustomeTheme" << list(101, "/tmp/a.json") << ignored("CustomeTheme")
+                                           << "BEFORE";
+        QTest::newRow("100,000 custom themes") << "CustomeTheme" << list(100000, "/tmp/a.json")
+                                               << ignored("CustomeTheme") << "BEFORE";
+        QTest::newRow("1,001 thumbnailed folders") << "ThumbnailedDirs" << list(1001, "/tmp")
+                                                   << ignored("ThumbnailedDirs") << "BEFORE";
+        QTest::newRow("1,001 disabled archive formats") << "DisabledArchiveFormats" << list(1001, "zip")
+                                                        << ignored("DisabledArchiveFormats") << "BEFORE";
+        QByteArrayList members;
+        for (int i = 0; i < 1001; ++i)
+            members.append("\"m" + QByteArray::number(i) + "\": \"x\"");
+        QTest::newRow("a filter of 1,001 members") << "Filters" << "[{" + members.join(", ") + "}]"
+                                                   << ignored("Filters") << "BEFORE";
+        // A name of any length is quoted by its start only.
+        const QString longName(1 << 20, QLatin1Char('k'));
+        QTest::newRow("a key of 1 MiB") << longName << QByteArray("1")
+                                        << "Ignored, as no preference or not a value it takes: \"Preferences/"
+                                               + QString(68, QLatin1Char('k')) + QChar(0x2026) + "\"."
+                                        << "BEFORE";
         QTest::newRow("text editor") << "TextEditor" << QByteArray("\"sh -c 'touch marker'\"") << leftOut("TextEditor")
                                      << "BEFORE";
         QTest::newRow("terminal") << "Terminal" << QByteArray("\"/tmp/run-me\"") << leftOut("Terminal") << "BEFORE";
@@ -407,6 +450,43 @@ private slots:
             QCOMPARE(store()->value(key).toString(), stored);
         QCOMPARE(OB::Preferences::textEditor.value(), QStringLiteral("my-editor"));
         QCOMPARE(OB::Preferences::terminal.value(), QStringLiteral("my-terminal"));
+    }
+
+    // A list at its bound is taken whole; one entry more and it is not.
+    void importTakesListsUpToTheirBound_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("16 keys for one shortcut") << "Preferences/Shortcuts/Help" << 16 << true;
+        QTest::newRow("17 keys for one shortcut") << "Preferences/Shortcuts/Help" << 17 << false;
+        QTest::newRow("100 custom themes") << "Preferences/CustomeTheme" << 100 << true;
+        QTest::newRow("101 custom themes") << "Preferences/CustomeTheme" << 101 << false;
+        QTest::newRow("1,000 thumbnailed folders") << "Preferences/ThumbnailedDirs" << 1000 << true;
+        QTest::newRow("1,001 thumbnailed folders") << "Preferences/ThumbnailedDirs" << 1001 << false;
+    }
+
+    void importTakesListsUpToTheirBound()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, entries);
+        QFETCH(bool, taken);
+        QStringList list;
+        for (int i = 0; i < entries; ++i)
+            list.append(key.endsWith(QLatin1String("Help")) ? QStringLiteral("Ctrl+Alt+%1").arg(QChar(u'A' + i))
+                                                            : QStringLiteral("/tmp/%1").arg(i));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("in.json"));
+        QVERIFY(OB::Test::writeFile(file, QJsonDocument(QJsonObject{{key, QJsonValue::fromVariant(list)}}).toJson()));
+        PreferencesDialog dialog;
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        dialog.doImportPreferences(file);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().value(0).text.section(QLatin1Char('\n'), 2, 2),
+                 taken ? QStringLiteral("Taken: 1 preference(s): \"%1\".").arg(key)
+                       : QStringLiteral("Taken: 0 preference(s)."));
+        QCOMPARE(store()->value(key).toStringList().size(), taken ? entries : 0);
     }
 
     // A file that names a program of its own for the editor and the terminal:
@@ -498,6 +578,44 @@ private slots:
         // What the end of the program writes keeps the import.
         shortcuts->saveToSettings();
         QCOMPARE(store()->value(secondKey).toStringList(), QStringList{QStringLiteral("Ctrl+Alt+F8")});
+    }
+
+    // Another instance hangs while it holds the lock of the shared lists (the
+    // key shortcuts among them): an export or an import is not waited for,
+    // nor done without the lock; the user is told to try again.
+    void exportAndImportDoNotWaitForTheLists()
+    {
+        QTemporaryDir dir;
+        const QString exported = dir.filePath(QStringLiteral("out.json"));
+        const QString imported = dir.filePath(QStringLiteral("in.json"));
+        QVERIFY(OB::Test::writeFile(imported, R"({"Preferences/AutoMinimizeTasks": true})"));
+        PreferencesDialog dialog;
+        {
+            OB::Test::LockHolder holder(OB::SharedListsLock::filePath());
+            QVERIFY(holder.isLocked());
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            dialog.doExportPreferences(exported);
+            dialog.doImportPreferences(imported);
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            const QString busy = QStringLiteral("Another running instance of the program is saving its lists "
+                                                "(bookmarks, key shortcuts) right now. Please try again in a "
+                                                "moment.");
+            QCOMPARE(answerer.seen().size(), 2);
+            QCOMPARE(answerer.seen().at(0).text, busy);
+            QCOMPARE(answerer.seen().at(1).text, busy);
+            QVERIFY(!QFileInfo::exists(exported));
+            QCOMPARE(OB::Preferences::autoMinimizeTasks.value(), false);
+        }
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        dialog.doExportPreferences(exported);
+        dialog.doImportPreferences(imported);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY(QFileInfo::exists(exported));
+        QCOMPARE(OB::Preferences::autoMinimizeTasks.value(), true);
     }
 
     void resetAsksFirst_data()

@@ -404,6 +404,65 @@ private slots:
         QCOMPARE(issue.applyToAll, applyToAll);
     }
 
+    // Asked again about an item that is not what an answer to replace it
+    // was given on: the question says so, and Enter keeps the item, whatever
+    // the task's previous answer was; any answer can still be chosen.
+    void singleConflictAfterAChange_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("incoming");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("solution");
+        QTest::addColumn<QString>("caution");
+
+        const QString type =
+            QStringLiteral("Caution: You are about to overwrite the target item with an item of different type.");
+        QTest::newRow("file edited since Overwrite, Enter") << "file" << "file" << 4 << "Enter" << 8 << "";
+        QTest::newRow("file edited since Keep newer, Enter") << "file" << "file" << 16 << "Enter" << 8 << "";
+        QTest::newRow("folder changed since Replace, Enter") << "dir" << "dir" << 4 << "Enter" << 8 << "";
+        QTest::newRow("file now a folder, Enter") << "file" << "dir" << 32 << "Enter" << 8 << type;
+        QTest::newRow("folder changed since Replace, Overwrite") << "dir" << "dir" << 4 << "Overwrite" << 4 << "";
+        QTest::newRow("file edited since Overwrite, Auto-rename") << "file" << "file" << 4 << "Auto-rename" << 32 << "";
+    }
+
+    void singleConflictAfterAChange()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(int, incoming);
+        QFETCH(QString, action);
+        QFETCH(int, solution);
+        QFETCH(QString, caution);
+        ConflictTree tree;
+        QVERIFY(tree.isValid());
+        OB::SingleConflictIssue issue;
+        issue.info = tree.transfer(source, target, 10);
+        issue.solution = OB::Solution::Flag(incoming);
+        issue.changedSinceAnswer = true;
+        OB::SingleConflictDialog dialog(&issue, nullptr);
+        show(dialog);
+        QCOMPARE(iconOf(dialog), QStyle::SP_MessageBoxWarning);
+        QVERIFY(dialog.changedLabel());
+        QCOMPARE(dialog.changedLabel()->text(),
+                 QStringLiteral("This item has changed since you answered. Nothing of it has been replaced."));
+        // Read before the question itself.
+        QVERIFY(dialog.changedLabel()->y() < dialog.targetLabel()->y());
+        QCOMPARE(dialog.cautionLabel() ? dialog.cautionLabel()->text() : QString(), caution);
+        QVERIFY(dialog.skipButton()->isDefault());
+        QVERIFY(!dialog.overwriteButton()->isDefault());
+        QCOMPARE(dialog.focusWidget(), dialog.skipButton());
+        act(dialog, action);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(int(issue.solution), solution);
+
+        // A first question says nothing of the kind.
+        OB::SingleConflictIssue first;
+        first.info = issue.info;
+        OB::SingleConflictDialog plain(&first, nullptr);
+        QVERIFY(!plain.changedLabel());
+    }
+
     void multiConflictCounts_data()
     {
         QTest::addColumn<QString>("source");

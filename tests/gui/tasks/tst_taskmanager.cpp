@@ -2,6 +2,8 @@
 #include "core/paths/passwordmasking.h"
 #include "core/paths/timeutils.h"
 #include "core/services/broadcast.h"
+#include "core/tasks/archives/archivechange.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
 #include "core/tasks/deleteitemstask.h"
 #include "core/tasks/issues.h"
@@ -20,6 +22,7 @@
 #include "gui/tasks/taskmanager.h"
 #include "gui/tasks/taskprogressdialog.h"
 
+#include "archivertesthelpers.h"
 #include "fakemainwindow.h"
 #include "guitestmain.h"
 #include "messagelog.h"
@@ -35,13 +38,16 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using OB::AbstractIssue;
 using OB::TaskController;
@@ -193,6 +199,21 @@ int answerOf(const AbstractIssue& issue)
     default:
         return -1;
     }
+}
+
+// The names an archive stores, sorted.
+QStringList storedArchiveNames(const QString& archive)
+{
+    QByteArray output;
+    if (OB::Test::runArchiver({QStringLiteral("l"), QStringLiteral("-slt"), archive}, QString(), &output) != 0)
+        return {QStringLiteral("<listing failed>")};
+    QStringList names;
+    for (const QByteArray& line : output.mid(output.indexOf("\n----------\n")).split('\n')) {
+        if (line.startsWith("Path = "))
+            names << QString::fromUtf8(line.mid(7));
+    }
+    names.sort();
+    return names;
 }
 
 // The warnings of the task monitor, without those of the platform.
@@ -975,6 +996,124 @@ private slots:
             a.letGo();
             QVERIFY(waitUntilGone(other));
         }
+    }
+
+    // A question whose safe answer is No offers No as the default: Return
+    // answers it.
+    void yesNoQuestionDefault_data()
+    {
+        QTest::addColumn<bool>("yesIsDefault");
+        QTest::newRow("Yes by default") << true;
+        QTest::newRow("No by default") << false;
+    }
+
+    void yesNoQuestionDefault()
+    {
+        QFETCH(bool, yesIsDefault);
+        const auto stop = stopTasksOnReturn();
+        auto outcome = std::make_shared<IssueOutcome>();
+        auto* task = new FakeTask();
+        task->setPrepare([outcome, yesIsDefault](OB::Test::ScriptedTask& self) {
+            OB::YesNoQuestionIssue issue;
+            issue.question = QStringLiteral("Change it anyway?");
+            issue.yesIsDefault = yesIsDefault;
+            const bool goOn = self.resolveIssue(&issue);
+            QMutexLocker lock(&outcome->mutex);
+            outcome->asked = true;
+            outcome->goOn = goOn;
+            return goOn;
+        });
+        QPointer<TaskController> controller = start(task);
+        QPointer<QDialog> question = waitForIssueDialog(controller);
+        QVERIFY(question);
+        QAbstractButton* yes = buttonWithText(question, QStringLiteral("Yes"));
+        QAbstractButton* no = buttonWithText(question, QStringLiteral("No"));
+        QVERIFY(yes && no);
+        auto* yesButton = qobject_cast<QPushButton*>(yes);
+        auto* noButton = qobject_cast<QPushButton*>(no);
+        QVERIFY(yesButton && noButton);
+        QCOMPARE(yesButton->isDefault(), yesIsDefault);
+        QCOMPARE(noButton->isDefault(), !yesIsDefault);
+        QTest::keyClick(question, Qt::Key_Return);
+        QVERIFY(waitUntilGone(controller));
+        QMutexLocker lock(&outcome->mutex);
+        QVERIFY(outcome->asked);
+        QCOMPARE(outcome->goOn, yesIsDefault);
+    }
+
+    // A change of an archive that waits for another change of it says so in
+    // the task monitor: in the progress window, also for a rename, which
+    // shows none while it does not wait, or in the minimised bar's tip.
+    void waitingArchiveChangeSaysSo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("autoMinimize");
+        QTest::newRow("delete") << "delete" << false;
+        QTest::newRow("rename") << "rename" << false;
+        QTest::newRow("delete, minimised") << "delete" << true;
+        QTest::newRow("rename, minimised") << "rename" << true;
+    }
+
+    void waitingArchiveChangeSaysSo()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, autoMinimize);
+        OB::Preferences::autoMinimizeTasks.setValue(autoMinimize);
+        OB::Test::TempTree tree;
+        const QString archive = tree.path(QStringLiteral("s.7z"));
+        QVERIFY(OB::Test::makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const OB::Path file = OB::Path::fromString(archive, false);
+        const OB::Path root = OB::Path::archiveRoot(file);
+
+        // Another change of the archive holds it until the test lets go.
+        QSemaphore begun;
+        QSemaphore finish;
+        std::thread holder([&] {
+            OB::SevenZipArchiver archiver(nullptr);
+            OB::ArchiveChange other(archiver, file, OB::ArchiveChange::Kind::Update);
+            other.begin();
+            begun.release();
+            finish.acquire();
+        });
+        auto release = qScopeGuard([&] {
+            finish.release();
+            holder.join();
+        });
+        QVERIFY(begun.tryAcquire(1, OB::Test::waitTimeoutMs));
+        const auto stop = stopTasksOnReturn();
+
+        OB::AbstractTask* task = nullptr;
+        if (change == u"delete") {
+            task = new OB::DeleteItemsTask({root.childFile(QStringLiteral("b.txt"))}, false);
+        } else {
+            const OB::PathInfo member(root.childFile(QStringLiteral("a.txt")), 5, 1700000000, 0x8000 | 0644);
+            task = new OB::TransferItemsTask(OB::TransferItemsTask::Rename, OB::Path(), {member},
+                                             QStringLiteral("c.txt"), OB::Path(), false);
+        }
+        TaskManager::startTask(task, m_window.get());
+        QPointer<TaskController> controller = TaskManager::instance()->controllers().last();
+        QVERIFY(QTest::qWaitFor([&] { return !controller || controller->taskInfo().waiting; }, 20000));
+        QVERIFY(controller);
+        const QString waits = QStringLiteral("Waiting for another change of archive s.7z to end");
+        if (autoMinimize) {
+            QPointer<QProgressBar> bar = controller->minimizedProgressBar();
+            QVERIFY(bar && !bar->isHidden());
+            QVERIFY2(bar->toolTip().endsWith(QLatin1Char('\n') + waits), qPrintable(bar->toolTip()));
+            QVERIFY(!controller->progressDialog());
+        } else {
+            QPointer<OB::TaskProgressDialog> progress = controller->progressDialog();
+            QVERIFY(progress);
+            QVERIFY(progress->isVisible());
+            QCOMPARE(progress->statusText(), waits);
+            grab(progress, QStringLiteral("waiting-%1").arg(change));
+        }
+
+        release.dismiss();
+        finish.release();
+        holder.join();
+        QVERIFY(waitUntilGone(controller));
+        QCOMPARE(storedArchiveNames(archive),
+                 change == u"delete" ? QStringList{"a.txt"} : (QStringList{"b.txt", "c.txt"}));
     }
 
     void refreshIsHeldBackExceptDuringQuestions_data()

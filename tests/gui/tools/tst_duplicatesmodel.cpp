@@ -251,7 +251,8 @@ private slots:
         QCOMPARE(model.columnTextAlignment(2), Qt::AlignRight);
         QCOMPARE(model.columnTextAlignment(3), Qt::AlignLeft);
         QCOMPARE(model.columnWidthPlaceholder(1), QStringList{QStringLiteral("999")});
-        QCOMPARE(model.rowData(1).texts.at(0), QStringLiteral("/d/new\nline"));
+        // Written out: as a line break it would look like "/d/new line".
+        QCOMPARE(model.rowData(1).texts.at(0), QStringLiteral("/d/new\u27E8U+000A\u27E9line"));
     }
 };
 

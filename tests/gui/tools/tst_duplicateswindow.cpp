@@ -5,6 +5,7 @@
 #include "gui/tasks/taskmanager.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/pushbutton.h"
+#include "gui/operations/pathcompleter.h"
 #include "gui/operations/pathlineedit.h"
 #include "gui/tools/duplicatesmodel.h"
 #include "gui/tools/duplicatesthread.h"
@@ -247,6 +248,30 @@ private slots:
         QVERIFY(window->status() == SearchStatus::Searching || window->status() == SearchStatus::Finished);
         QTRY_COMPARE(window->status(), SearchStatus::Finished);
         QCOMPARE(window->model()->itemCount(), 4);
+    }
+
+    // The first Return takes the folder typed, not a longer sibling listed
+    // before it; the next one searches there.
+    void returnTakesTheFolderTyped()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("a/one"), "same"));
+        QVERIFY(m_tree->makeFile(QStringLiteral("a/two"), "same"));
+        for (char c = 'b'; c <= 'o'; ++c)
+            QVERIFY(m_tree->makeFile(QStringLiteral("a") + QLatin1Char(c) + QStringLiteral("/x"), "other"));
+        auto window = makeWindow();
+        auto* edit = window->findChild<OB::PathLineEdit*>();
+        auto* completer = edit->findChild<OB::PathCompleter*>();
+        QVERIFY(completer);
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, m_tree->path(QStringLiteral("a")));
+        QTRY_VERIFY(!completer->model()->isWaitingForListing());
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(edit->text(), m_tree->path(QStringLiteral("a")) + QLatin1Char('/'));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(window->status(), SearchStatus::Finished);
+        QCOMPARE(shownPaths(*window), (QStringList{m_tree->path("a/one"), m_tree->path("a/two")}));
     }
 
     void deletingChecksEachFileAgain_data()

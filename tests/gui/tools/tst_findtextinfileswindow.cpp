@@ -15,6 +15,7 @@
 #include "guitestmain.h"
 #include "looktest.h"
 #include "modalanswerer.h"
+#include "textsamples.h"
 #include "treeguitest.h"
 
 using OB::FindTextInFilesWindow;
@@ -24,6 +25,7 @@ using OB::Test::ModalAnswerer;
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 
 #include <unistd.h>
@@ -289,6 +291,107 @@ private slots:
         textWindowField<OB::PushButton>(*window, "replace")->click();
         QTRY_COMPARE(m_tree->read(QStringLiteral("wide.txt")), expected);
         QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
+    }
+
+    // UTF-16 without a mark in any script, with a control or typographic
+    // punctuation, is searched and replaced as UTF-16: words are found, a
+    // digit is not found in the low byte of a letter, and the file read
+    // back as UTF-16 holds the text replaced and nothing else changed.
+    void wideTextIsReplacedAsItIs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        for (const OB::Test::TextSample& sample : OB::Test::textSamples()) {
+            for (const bool bigEndian : {false, true}) {
+                QTest::addRow("%s, UTF-16%s", sample.tag, bigEndian ? "BE" : "LE")
+                    << sample.text << bigEndian << sample.word << QStringLiteral("[%1]").arg(sample.word);
+            }
+        }
+        // The low bytes of "е" and "о" are the digits 5 and 1.
+        QTest::newRow("a digit among Cyrillic letters")
+            << QStringLiteral("Скидка 5 процентов, цена 100 рублей\n") << false << QStringLiteral("5")
+            << QStringLiteral("15");
+        QTest::newRow("a number among Cyrillic letters")
+            << QStringLiteral("Скидка 5 процентов, цена 100 рублей\n") << true << QStringLiteral("100")
+            << QStringLiteral("1 000");
+    }
+
+    void wideTextIsReplacedAsItIs()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bigEndian);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QVERIFY(m_tree->makeFile(QStringLiteral("wide.txt"), OB::Test::utf16(text, bigEndian)));
+        QVERIFY(m_tree->makeFile(QStringLiteral("other.txt"), "nothing to find here\n"));
+        QWidget taskArea;
+        new QVBoxLayout(&taskArea);
+        OB::TaskManager tasks(&taskArea, nullptr);
+        OB::Preferences::autoMinimizeTasks.setValue(true);
+        auto window = openWindow();
+        QVERIFY(searchFor(*window, before));
+        QCOMPARE(rows(*window), QStringList{QStringLiteral("wide.txt|%1").arg(text.count(before))});
+        textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(after);
+        textWindowField<OB::PushButton>(*window, "replace")->click();
+        QVERIFY(!textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
+        QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
+        QCOMPARE(QStringDecoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE)
+                     .decode(m_tree->read(QStringLiteral("wide.txt"))),
+                 QString(text).replace(before, after));
+        QCOMPARE(m_tree->read(QStringLiteral("wide.txt")),
+                 OB::Test::utf16(QString(text).replace(before, after), bigEndian));
+    }
+
+    // 8-bit text holding NULs is no text to write: UTF-16 without a mark
+    // that was not told may look so. Nor is text that may be UTF-16 but for
+    // too many controls. Each keeps its bytes, and the reason is named.
+    void replaceKeepsTextThatIsNotSurelyText_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("reason");
+        const QString nuls = QStringLiteral("The file holds NUL characters, which text does not: it may be UTF-16 "
+                                            "without a byte-order mark.");
+        QTest::newRow("a short file with two NULs") << QByteArray("a\0b\nc\0\n", 7) << "b" << nuls;
+        QTest::newRow("one code unit") << QByteArray("a\0", 2) << "a" << nuls;
+        QTest::newRow("NULs between words") << QByteArray("one\0\0two\n", 9) << "one" << nuls;
+        QTest::newRow("UTF-16 with too many controls")
+            << QByteArray("a\0\x01\0b\0\x02\0c\0d\0e\0f\0", 16) << "b"
+            << QStringLiteral("The file may be UTF-16 or UTF-32 text without a byte-order mark, but its bytes do not "
+                              "tell for sure.");
+    }
+
+    void replaceKeepsTextThatIsNotSurelyText()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, before);
+        QFETCH(QString, reason);
+        QVERIFY(m_tree->makeFile(QStringLiteral("nuls.txt"), content));
+        QWidget taskArea;
+        new QVBoxLayout(&taskArea);
+        OB::TaskManager tasks(&taskArea, nullptr);
+        OB::Preferences::autoMinimizeTasks.setValue(true);
+        auto window = openWindow();
+        // Whatever type the file's bytes make of it.
+        textWindowField<OB::CheckBox>(*window, "binaryFiles")->setChecked(true);
+        QVERIFY(searchFor(*window, before));
+        QCOMPARE(rows(*window), QStringList{QStringLiteral("nuls.txt|1")});
+        textWindowField<OB::EditableComboBox>(*window, "replacement")->setEditText(QStringLiteral("Z"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            textWindowField<OB::PushButton>(*window, "replace")->click();
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            const QString listed = answerer.seen().value(0).text;
+            QVERIFY2(listed.startsWith(QStringLiteral("The text could not be replaced in 1 file(s):")),
+                     qPrintable(listed));
+            QVERIFY2(listed.contains(m_tree->path(QStringLiteral("nuls.txt")) + QStringLiteral("\n    ") + reason),
+                     qPrintable(listed));
+        }
+        QTRY_VERIFY(textWindowField<OB::PushButton>(*window, "replace")->isEnabled());
+        QCOMPARE(m_tree->read(QStringLiteral("nuls.txt")), content);
     }
 
     void replaceKeepsAFileChangedAfterItsRead_data()

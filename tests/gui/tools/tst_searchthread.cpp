@@ -6,6 +6,7 @@
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
+#include "textsamples.h"
 #include "treeguitest.h"
 
 #include <QAtomicInt>
@@ -223,6 +224,48 @@ private slots:
         params.textSearchParams = text;
         params.searchPaths = {root()};
         QCOMPARE(sortedHits(runSearch(params)), expected);
+    }
+
+    // UTF-16 without a mark is read as UTF-16: its words are found, and a
+    // digit is not found in the low byte of a letter.
+    void wideTextIsSearchedAsItIs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<OB::TextSearchParams>("search");
+        QTest::addColumn<int>("count");
+        for (const OB::Test::TextSample& sample : OB::Test::textSamples()) {
+            for (const bool bigEndian : {false, true}) {
+                QTest::addRow("%s, UTF-16%s", sample.tag, bigEndian ? "BE" : "LE")
+                    << sample.text << bigEndian << OB::TextSearchParams{sample.word, true, false, false}
+                    << int(sample.text.count(sample.word));
+            }
+        }
+        const QString russian = QStringLiteral("Скидка 5 процентов, цена 100 рублей\n");
+        // The low bytes of "е" and "о" are the digits 5 and 1.
+        QTest::newRow("a digit among Cyrillic letters") << russian << false << OB::TextSearchParams{"5", true, false, false}
+                                                        << 1;
+        QTest::newRow("digits among Cyrillic letters, an expression")
+            << russian << true << OB::TextSearchParams{"[0-9]+", false, false, true} << 2;
+        QTest::newRow("without case") << QStringLiteral("The quick brown fox.\n") << false
+                                      << OB::TextSearchParams{"FOX", false, false, false} << 1;
+        QTest::newRow("whole words") << QStringLiteral("one someone “one”\n") << true
+                                     << OB::TextSearchParams{"one", false, true, false} << 2;
+    }
+
+    void wideTextIsSearchedAsItIs()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bigEndian);
+        QFETCH(OB::TextSearchParams, search);
+        QFETCH(int, count);
+        QVERIFY(m_tree->makeFile(QStringLiteral("wide.txt"), OB::Test::utf16(text, bigEndian)));
+        QVERIFY(m_tree->makeFile(QStringLiteral("other.txt"), "nothing\n"));
+        SearchParams params;
+        params.searchDirs = false;
+        params.textSearchParams = search;
+        params.searchPaths = {root()};
+        QCOMPARE(hits(runSearch(params)), QStringList{QStringLiteral("wide.txt|%1").arg(count)});
     }
 
     // A match across the end of a piece of a very long line is not seen.

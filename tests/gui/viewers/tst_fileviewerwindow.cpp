@@ -23,6 +23,7 @@
 #include "modalanswerer.h"
 #include "smallvolume.h"
 #include "testfiles.h"
+#include "textsamples.h"
 #include "treeguitest.h"
 #include "unprivileged.h"
 
@@ -310,8 +311,17 @@ private slots:
         row("NULs in a short file", same("a\0b\nc\0\n", "Xa\0b\nc\0\n"));
         row("NULs in a short file, a NUL more", same("a\0b\nc\0\n\0", "Xa\0b\nc\0\n\0"));
         row("NULs in a short file, a letter more", same("a\0b\nc\0\nd", "Xa\0b\nc\0\nd"));
-        // Nor are control characters, read as UTF-16.
-        row("NULs beside controls", same("a\0\x01\0b\0\x02\0c\0d\0e\0f\0", "Xa\0\x01\0b\0\x02\0c\0d\0e\0f\0"));
+        // NULs in pairs, but too many controls to be sure of UTF-16: shown
+        // so, but neither edited as UTF-16 nor with a byte typed between the pairs.
+        QTest::newRow("NULs beside controls")
+            << QByteArray("a\0\x01\0b\0\x02\0c\0d\0e\0f\0", 16) << QByteArray() << QByteArray()
+            << QStringLiteral("This file may be UTF-16 text without a byte-order mark, but its bytes do not tell for "
+                              "sure. It is shown as UTF-16 and read-only");
+        QTest::newRow("Chinese with a few Latin letters, UTF-16 without a mark")
+            << OB::Test::utf16(QStringLiteral("在 shell 中設定屬性。\n允許應用程式阻止自動系統暫停\n"), false) << QByteArray()
+            << QByteArray()
+            << QStringLiteral("This file may be UTF-16 text without a byte-order mark, but its bytes do not tell for "
+                              "sure. It is shown as UTF-16 and read-only");
         // UTF-16 that holds a lone surrogate could never be written back.
         QTest::newRow("UTF-16 with a lone surrogate") << QByteArray("\xff\xfeh\0\x00\xd8i\0\n\0", 10) << QByteArray()
                                                       << QByteArray()
@@ -376,6 +386,46 @@ private slots:
         // The status row tells the new size.
         QVERIFY(visibleLabelTexts(*window).contains(
             QStringLiteral("Size: %1").arg(OB::CorePreferences::formatSize(typed.size()))));
+    }
+
+    // UTF-16 without a mark in any script, with a control or typographic
+    // punctuation, is shown and edited as UTF-16: a character typed at the
+    // start and one at the end, and every other byte as it was.
+    void wideTextIsEditedAsItIs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bigEndian");
+        for (const OB::Test::TextSample& sample : OB::Test::textSamples()) {
+            QTest::addRow("%s, UTF-16LE", sample.tag) << sample.text << false;
+            QTest::addRow("%s, UTF-16BE", sample.tag) << sample.text << true;
+        }
+    }
+
+    void wideTextIsEditedAsItIs()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bigEndian);
+        const QByteArray content = OB::Test::utf16(text, bigEndian);
+        QVERIFY(m_tree->makeFile(QStringLiteral("wide.txt"), content));
+        auto window = openWindow(treeFile(QStringLiteral("wide.txt")));
+        QVERIFY(window);
+        QVERIFY(window->isTextMode());
+        OB::TextEditor* editor = editorOf(*window);
+        QVERIFY(!editor->isReadOnly());
+        QCOMPARE(editor->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
+                 QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        // Nothing to say about it, and no other way to edit it offered.
+        const QString labels = visibleLabelTexts(*window).join('|');
+        QVERIFY2(!labels.contains(QStringLiteral("This file")), qPrintable(labels));
+        QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("editAnyway"))->isVisible());
+
+        QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("X"));
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("Я"), Qt::NoModifier);
+        findAction(*window, QStringLiteral("Save"))->trigger();
+        QCOMPARE(OB::Test::readFile(m_tree->path(QStringLiteral("wide.txt"))),
+                 OB::Test::utf16(QStringLiteral("X") + text + QStringLiteral("Я"), bigEndian));
     }
 
     // A view that holds only the beginning of the file offers no way to edit

@@ -14,9 +14,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QThread>
 
 #include <memory>
 #include <sys/resource.h>
@@ -48,6 +52,19 @@ QByteArray withQuarterTurn(const QByteArray& jpeg)
     const int length = int(payload.size()) + 2;
     segment.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
     return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// `count` frames of one pixel, each shown for `hundredths` of a second.
+QByteArray framesGif(int count, int hundredths)
+{
+    // Header and screen of one pixel, two colours.
+    QByteArray gif = QByteArray::fromHex("474946383961" "01000100" "800000" "ffffff000000");
+    // The frame's pause, then the picture: descriptor and data.
+    const QByteArray frame = QByteArray::fromHex("21f90400") + char(hundredths & 0xff) + char(hundredths >> 8)
+                             + QByteArray::fromHex("0000" "2c" "00000000" "01000100" "00" "02" "024401" "00");
+    for (int i = 0; i < count; ++i)
+        gif += frame;
+    return gif + QByteArray::fromHex("3b");
 }
 
 QSize sizeOf(const QPixmap& pixmap)
@@ -83,7 +100,8 @@ qint64 addressSpaceInUse()
 // sets it): the viewer fits the picture into its window or refuses it, and
 // the transformation makes a small image of it or refuses. The code tells the
 // first step that went wrong.
-int readHugePictureWithLittleRoom(const Path& picture, const Path& target, bool readable, qint64 room)
+int readHugePictureWithLittleRoom(const Path& picture, const Path& target, bool readable, bool transformed,
+                                  qint64 room)
 {
     const qint64 used = addressSpaceInUse();
     if (used < 0)
@@ -97,6 +115,8 @@ int readHugePictureWithLittleRoom(const Path& picture, const Path& target, bool 
         return 3;
     if (readable ? view.zoomFactor() > 0.1 : !view.isTooLarge())
         return 4;
+    if (!transformed)
+        return 0;
     OB::TransformImageParams params;
     params.unit = 1;
     QString failure;
@@ -284,6 +304,30 @@ private slots:
         QCOMPARE(sizeOf(raster.getPixmap(QSize(100, 10))), QSize(100, 50));
     }
 
+    // A picture larger than the screen is decoded once at the screen's size:
+    // fitting it into windows of any size takes it from there. Only more than
+    // that reads the file again, at its own size.
+    void rasterSourceDecodesOnceForEveryWindow()
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        const QSize whole(screen.width() * 3, screen.width() * 3 / 2);
+        QImage image(whole, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const Path path = savedImage(QStringLiteral("wide.png"), image);
+        const OB::RasterImage raster(path, nullptr);
+        QCOMPARE(raster.defaultSize(), whole);
+        QCOMPARE(sizeOf(raster.getPixmap(QSize(400, 400))), QSize(400, 200));
+        QVERIFY(QFile::remove(m_tree->path(QStringLiteral("wide.png"))));
+        for (const QSize& window : {QSize(600, 600), QSize(300, 900), screen, QSize(120, 60)})
+            QCOMPARE(sizeOf(raster.getPixmap(window)), whole.scaled(window, Qt::KeepAspectRatio));
+
+        // The whole picture, for a zoom past the screen, reads the file again.
+        QVERIFY(!savedImage(QStringLiteral("wide.png"), image).isNull());
+        QCOMPARE(sizeOf(raster.getPixmap(whole)), whole);
+        QVERIFY(QFile::remove(m_tree->path(QStringLiteral("wide.png"))));
+        QCOMPARE(sizeOf(raster.getPixmap(whole / 2)), whole / 2);
+    }
+
     void unreadableFilesGiveNoPicture_data()
     {
         QTest::addColumn<QString>("name");
@@ -341,16 +385,23 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("readable");
+        // The transformation, a task the user starts, may read up to twice
+        // what the viewer shows.
+        QTest::addColumn<bool>("transformed");
         // 256 MiB whole; its reader decodes it at a smaller size.
-        QTest::newRow("colour PNG of 8000 x 8000") << "large.png" << blackPng(8000, 8000, 3) << true;
+        QTest::newRow("colour PNG of 8000 x 8000") << "large.png" << blackPng(8000, 8000, 3) << true << true;
         // A gigabyte whole, past the limit: its reader would decode all of it
         // even to give a small picture.
-        QTest::newRow("grey PNG of 16000 x 16000") << "huge.png" << blackPng(16000, 16000, 1) << false;
+        QTest::newRow("grey PNG of 16000 x 16000") << "huge.png" << blackPng(16000, 16000, 1) << false << true;
         // Its reader can only read it whole.
         QTest::newRow("PPM") << "huge.ppm" << QByteArray("P6\n16000 16000\n255\n") + QByteArray(64, '\0')
-                             << false;
+                             << false << true;
         // Every frame is drawn on the whole screen it declares.
-        QTest::newRow("GIF of a huge screen") << "huge.gif" << gifOnScreen(16000, 16000) << false;
+        QTest::newRow("GIF of a huge screen") << "huge.gif" << gifOnScreen(16000, 16000) << false << true;
+        // Shown in pixels of eight bytes: 512 MB whole, which its reader holds
+        // even to give a small picture.
+        QTest::newRow("16-bit grey PNG of 8000 x 8000")
+            << "deep.png" << blackPng(8000, 8000, 1, 16) << false << false;
     }
 
     void hugePicturesAreReadWithinTheirRoom()
@@ -358,19 +409,49 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(bool, readable);
+        QFETCH(bool, transformed);
         QVERIFY(content.size() < 2 * 1024 * 1024);
         QVERIFY(m_tree->makeFile(name, content));
-        // As the program does: reading has no size limit of its own.
-        QImageReader::setAllocationLimit(0);
+        // As the program sets the toolkit's own limit.
+        QImageReader::setAllocationLimit(int(ImageUtils::readByteLimit / (1024 * 1024)));
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0)
             ::_exit(readHugePictureWithLittleRoom(file(name), file(QStringLiteral("small.png")), readable,
-                                                  qint64(200) * 1024 * 1024));
+                                                  transformed, qint64(200) * 1024 * 1024));
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY2(WIFEXITED(status), "the child was killed: it ran out of its room");
         QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // Each frame stays for the pause the file gives it (a fiftieth of a
+    // second at the shortest), and for longer when it costs much to show: at
+    // least four times what decoding and drawing it took.
+    void animatedSourceBoundsItsCost_data()
+    {
+        QTest::addColumn<int>("drawingMs");
+        QTest::addColumn<int>("least");
+        QTest::newRow("cheap frames") << 0 << OB::AnimatedRasterImage::shortestDelayMs;
+        QTest::newRow("costly frames") << 30 << 30 * OB::AnimatedRasterImage::costFactor;
+    }
+
+    void animatedSourceBoundsItsCost()
+    {
+        QFETCH(int, drawingMs);
+        QFETCH(int, least);
+        QVERIFY(m_tree->makeFile(QStringLiteral("a.gif"), framesGif(3000, 2)));
+        OB::AnimatedRasterImage gif(file(QStringLiteral("a.gif")), nullptr);
+        QCOMPARE(gif.defaultSize(), QSize(1, 1));
+        QVERIFY(gif.nextFrameDelay() >= OB::AnimatedRasterImage::shortestDelayMs);
+        // The view draws each frame as it comes.
+        connect(&gif, &OB::AnimatedRasterImage::refreshRequested, this, [drawingMs] { QThread::msleep(drawingMs); });
+        QSignalSpy frames(&gif, &OB::AnimatedRasterImage::refreshRequested);
+        QVERIFY(frames.wait(OB::Test::waitTimeoutMs));
+        QVERIFY2(gif.nextFrameDelay() >= least, qPrintable(QString::number(gif.nextFrameDelay())));
+        // A picture of one frame does not play.
+        QVERIFY(m_tree->makeFile(QStringLiteral("b.gif"), onePixelGif));
+        QCOMPARE(OB::AnimatedRasterImage(file(QStringLiteral("b.gif")), nullptr).nextFrameDelay(), -1);
     }
 
     void animatedSourcePlaysTheFrames()

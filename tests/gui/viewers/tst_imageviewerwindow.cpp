@@ -489,7 +489,8 @@ private slots:
             shownName = QStringLiteral("inner.png");
         } else {
             path = image(QStringLiteral("two\nlines.png"), QSize(33, 22));
-            shownName = QStringLiteral("two\nlines.png");
+            // Written out: as a line break it would look like a blank.
+            shownName = QStringLiteral("two\u27E8U+000A\u27E9lines.png");
         }
         auto window = makeWindow();
         QVERIFY(window->openImage(path));

@@ -32,10 +32,10 @@ void appendBigEndian(QByteArray& out, quint32 value)
 
 }
 
-// A black picture as a PNG of 8-bit grey (1 channel) or colour (3) of a few
-// hundred kilobytes, however large it declares itself: its data are zeros,
-// compressed by hand as one zero and copies of the byte before.
-QByteArray blackPng(int width, int height, int channels)
+// A black picture as a PNG of grey (1 channel) or colour (3), 8 or 16 bits a
+// channel, of a few hundred kilobytes, however large it declares itself: its
+// data are zeros, compressed by hand as one zero and copies of the byte before.
+QByteArray blackPng(int width, int height, int channels, int bitDepth)
 {
     QByteArray stream("\x78\x01", 2);
     quint32 buffer = 0;
@@ -51,7 +51,7 @@ QByteArray blackPng(int width, int height, int channels)
         for (int bit = bits - 1; bit >= 0; --bit)
             put((value >> bit) & 1, 1);
     };
-    const qint64 total = qint64(height) * (qint64(width) * channels + 1);
+    const qint64 total = qint64(height) * (qint64(width) * channels * (bitDepth / 8) + 1);
     put(1, 1); // the last block
     put(1, 2); // with the fixed codes
     code(0x30, 8); // the byte 0
@@ -77,7 +77,7 @@ QByteArray blackPng(int width, int height, int channels)
     QByteArray header;
     appendBigEndian(header, quint32(width));
     appendBigEndian(header, quint32(height));
-    header += QByteArray("\x08", 1) + char(channels == 3 ? 2 : 0) + QByteArray("\x00\x00\x00", 3);
+    header += char(bitDepth) + QByteArray(1, char(channels == 3 ? 2 : 0)) + QByteArray("\x00\x00\x00", 3);
     return QByteArray("\x89PNG\r\n\x1a\n") + chunk("IHDR", header) + chunk("IDAT", stream) + chunk("IEND", {});
 }
 

@@ -9,14 +9,20 @@
 #include "core/tasks/coreobjects.h"
 
 #include "archivertesthelpers.h"
+#include "lockholder.h"
+#include "smallvolume.h"
 #include "temptree.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <sys/stat.h>
@@ -113,6 +119,7 @@ QStringList leftIn(const QString& dir)
 {
     QStringList names = TempTree::entryNames(dir);
     names.removeAll(QStringLiteral("pack"));
+    names.removeAll(QStringLiteral("pack2"));
     names.removeAll(QStringLiteral("src"));
     names.removeAll(QStringLiteral("stand-in"));
     names.removeAll(QStringLiteral("stopped"));
@@ -122,7 +129,7 @@ QStringList leftIn(const QString& dir)
 // The records of the instance's leftover journal: none once every change has ended.
 QStringList journalRecords()
 {
-    return TempTree::entryNames(CorePreferences::temporaryDir().childDir(LeftoverJournal::dirName()).toString());
+    return TempTree::entryNames(CorePreferences::runDir().childDir(LeftoverJournal::dirName()).toString());
 }
 
 struct FileState
@@ -287,8 +294,7 @@ private slots:
 
     // A user who may replace another user's archive (in a folder of theirs)
     // but not give a file to another user or group gets the changed archive,
-    // never more open than it was; the system lets no other user link the
-    // file, so it is changed through a copy.
+    // never more open than it was.
     void someoneElsesArchive()
     {
         if (!isRoot())
@@ -356,6 +362,9 @@ private slots:
         QTest::newRow("only its time moved") << QByteArray("touch -d '2001-02-03 04:05:06' \"$real\"");
         QTest::newRow("the same bytes written again")
             << QByteArray("cat \"$real\" > \"$real.copy\" && cat \"$real.copy\" > \"$real\" && rm \"$real.copy\"");
+        // Only the change time tells: the size and the time to the nanosecond stay.
+        QTest::newRow("written over in place by another of its size, its time kept")
+            << QByteArray("touch -r \"$real\" \"$same\" && cp --preserve=timestamps \"$same\" \"$real\"");
     }
 
     void anotherProgramsChangeStays()
@@ -367,9 +376,17 @@ private slots:
         const QString other = tree.path(QStringLiteral("pack/other.zip"));
         QCOMPARE(runArchiver({QStringLiteral("a"), other, QStringLiteral("b.txt")}, tree.path(QStringLiteral("pack"))),
                  0);
+        // Other entries of the same names and sizes.
+        const QString same = tree.path(QStringLiteral("pack/same.zip"));
+        QVERIFY(tree.makeFile(QStringLiteral("pack2/a.txt"), "A.TXT"));
+        QVERIFY(tree.makeFile(QStringLiteral("pack2/b.txt"), "B.TXT"));
+        QCOMPARE(runArchiver({QStringLiteral("a"), same, QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                             tree.path(QStringLiteral("pack2"))),
+                 0);
+        QCOMPARE(FileSystem::fileSize(same), FileSystem::fileSize(archive));
         const QString program = writeScript(
             tree.path(QStringLiteral("stand-in")),
-            "real='" + archive.toUtf8() + "'; other='" + other.toUtf8() + "'\n"
+            "real='" + archive.toUtf8() + "'; other='" + other.toUtf8() + "'; same='" + same.toUtf8() + "'\n"
             "if [ \"$1\" = d ]; then " + meanwhile + " || exit 9; fi\n"
             "exec '" + archiverProgram().toUtf8() + "' \"$@\"\n");
         ChangeCallback callback;
@@ -385,16 +402,45 @@ private slots:
                                        : QStringList{"b.txt"});
         if (meanwhile.contains("copy"))
             QCOMPARE(sha256OfFile(archive), before);
+        if (meanwhile.contains("same"))
+            QCOMPARE(sha256OfFile(archive), sha256OfFile(same));
         QCOMPARE(leftIn(tree.root()), QStringList{"x.zip"});
     }
 
     // Changes of one archive in the program take turns: the second waits
-    // until the first has put its archive in place, and starts from it.
+    // until the first has put its archive in place, and starts from it. The
+    // archive is one however it is reached.
+    void changesTakeTurns_data()
+    {
+        QTest::addColumn<QString>("secondReaches");
+        QTest::newRow("the same name") << "same";
+        QTest::newRow("a link to its folder") << "folder link";
+        QTest::newRow("a link to the archive") << "link";
+        QTest::newRow("a bind mount of its folder") << "bind mount";
+    }
+
     void changesTakeTurns()
     {
+        QFETCH(QString, secondReaches);
         TempTree tree;
-        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(tree.makeDir(QStringLiteral("real")));
+        const QString archive = tree.path(QStringLiteral("real/x.zip"));
         QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        QString reached = archive;
+        if (secondReaches == u"folder link") {
+            QVERIFY(tree.makeSymlink(QStringLiteral("linked"), QStringLiteral("real")));
+            reached = tree.path(QStringLiteral("linked/x.zip"));
+        } else if (secondReaches == u"link") {
+            QVERIFY(tree.makeSymlink(QStringLiteral("y.zip"), QStringLiteral("real/x.zip")));
+            reached = tree.path(QStringLiteral("y.zip"));
+        }
+        std::unique_ptr<BindMount> mount;
+        if (secondReaches == u"bind mount") {
+            mount = std::make_unique<BindMount>(tree.path(QStringLiteral("real")));
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
+            reached = mount->path(QStringLiteral("x.zip"));
+        }
         const QString marker = tree.path(QStringLiteral("stopped"));
         const QString go = tree.path(QStringLiteral("go"));
         // Held in its run until the test lets it go on.
@@ -416,7 +462,7 @@ private slots:
         bool secondDone = false;
         std::thread second([&] {
             SevenZipArchiver archiver(nullptr);
-            secondDone = changeOnce(archiver, tree, archive, QStringLiteral("add"));
+            secondDone = changeOnce(archiver, tree, reached, QStringLiteral("add"));
         });
         const bool waited = firstHeld && waiting.tryAcquire(1, waitTimeoutMs);
         QVERIFY(tree.makeFile(QStringLiteral("go")));
@@ -427,6 +473,73 @@ private slots:
         QVERIFY(firstDone);
         QVERIFY(secondDone);
         QCOMPARE(storedEntries(archive), (QStringList{"b.txt", "n.txt"}));
+    }
+
+    // Another instance's change of the archive holds a lock that every
+    // instance honours, keyed by the archive's identity: a change waits for
+    // it, or where it may not wait says that the archive is being changed. A
+    // lock that a killed instance left holds nothing back.
+    void anotherInstancesLock_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("held: the change waits") << "held";
+        QTest::newRow("held: a change that may not wait") << "held, no wait";
+        QTest::newRow("left by a killed instance") << "killed";
+    }
+
+    void anotherInstancesLock()
+    {
+        QFETCH(QString, holder);
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("real")));
+        const QString archive = tree.path(QStringLiteral("real/x.zip"));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const QByteArray before = sha256OfFile(archive);
+        // This instance reaches it through a link to its folder.
+        QVERIFY(tree.makeSymlink(QStringLiteral("linked"), QStringLiteral("real")));
+        const QString reached = tree.path(QStringLiteral("linked/x.zip"));
+        const QString lockFile = ArchiveChange::lockFilePath(Path::fromString(archive, false));
+        QVERIFY(!lockFile.isEmpty());
+        QVERIFY(QDir().mkpath(QFileInfo(lockFile).path()));
+        auto other = std::make_unique<LockHolder>(lockFile);
+        QVERIFY(other->isLocked());
+        if (holder == u"killed")
+            other->kill();
+        QSemaphore waiting;
+        ArchiveChange::setWaitHook([&waiting](const Path&) { waiting.release(); });
+        const auto unhook = qScopeGuard([] { ArchiveChange::setWaitHook({}); });
+
+        if (holder == u"held, no wait") {
+            SevenZipArchiver archiver(nullptr);
+            ArchiveChange change(archiver, Path::fromString(reached, false), ArchiveChange::Kind::Update);
+            change.setWaits(false);
+            QVERIFY(!change.begin());
+            QCOMPARE(archiver.status().code, Result::ArchiveBusy);
+            QCOMPARE(waiting.available(), 0);
+            QCOMPARE(sha256OfFile(archive), before);
+            QCOMPARE(leftIn(tree.path(QStringLiteral("real"))), QStringList{"x.zip"});
+            return;
+        }
+
+        std::atomic<bool> ended = false;
+        bool done = false;
+        std::thread change([&] {
+            SevenZipArchiver archiver(nullptr);
+            done = archiver.deleteItems(Path::fromString(reached, false), {memberOf(reached, "a.txt")});
+            ended = true;
+        });
+        const bool waited = QTest::qWaitFor([&] { return waiting.available() > 0 || ended; }, waitTimeoutMs)
+            && waiting.available() > 0;
+        const QByteArray meanwhile = sha256OfFile(archive);
+        // The other instance's change ends.
+        other.reset();
+        change.join();
+        QVERIFY(done);
+        QCOMPARE(waited, holder == u"held");
+        if (waited)
+            QCOMPARE(meanwhile, before);
+        QCOMPARE(storedEntries(archive), QStringList{"b.txt"});
+        QCOMPARE(leftIn(tree.path(QStringLiteral("real"))), QStringList{"x.zip"});
     }
 
     // Work that holds the user's input never waits for a task's change: it
@@ -460,8 +573,9 @@ private slots:
         release.dismiss();
         finish.release();
         task.join();
-        QCOMPARE(result.code, Result::ArchiverFailed);
-        QVERIFY2(result.errorMessage().contains(QStringLiteral("being changed by a task")),
+        // The archiver never ran: no word of it failing.
+        QCOMPARE(result.code, Result::ArchiveBusy);
+        QVERIFY2(result.errorMessage().startsWith(QStringLiteral("The archive is being changed by a task")),
                  qPrintable(result.errorMessage()));
         QCOMPARE(storedEntries(archive), (QStringList{"a.txt", "b.txt"}));
     }

@@ -1,6 +1,9 @@
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/passwordmasking.h"
+#include "core/services/corepreferences.h"
 #include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/archivetransferjob.h"
 #include "core/tasks/coreobjects.h"
 #include "core/tasks/moveinarchivejob.h"
@@ -12,7 +15,13 @@
 #include "temptree.h"
 #include "testmain.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <csignal>
+#include <cstdlib>
 
 using namespace OB;
 using namespace OB::Test;
@@ -41,6 +50,57 @@ TransferInfos planBetween(const QString& from, const QStringList& names, const Q
         infos.append(info);
     }
     return infos;
+}
+
+const char* const privateRootVariable = "OB_TEST_PRIVATE_MEMBERS_ROOT";
+const QString memberPassword = QStringLiteral("Hush-41");
+
+// An encrypted 7z (names too) holding "a", and a zip beside which it goes:
+// "box/to.zip".
+void makeSecretAndTarget(const TempTree& tree)
+{
+    tree.makeFile(QStringLiteral("one/a"), "secret A");
+    tree.makeFile(QStringLiteral("two/keep"), "K");
+    tree.makeDir(QStringLiteral("box"));
+    QVERIFY(OB::Test::makeEncryptedArchive(tree.path(QStringLiteral("from.7z")), tree.path(QStringLiteral("one")),
+                                           {QStringLiteral("a")}, memberPassword));
+    QVERIFY(OB::Test::makeArchive(tree.path(QStringLiteral("box/to.zip")), tree.path(QStringLiteral("two")),
+                                  {QStringLiteral("keep")}));
+}
+
+// A stand-in archiver that, when it adds to an archive, first writes the
+// modes of everything in "box" ("<mode> <type> <path>") to "modes", then
+// either stops for good (its process id in "stopped") or goes on as the
+// real one.
+QString writeModeRecordingArchiver(const TempTree& tree, bool stops)
+{
+    const QByteArray box = tree.path(QStringLiteral("box")).toUtf8();
+    const QByteArray modes = tree.path(QStringLiteral("modes")).toUtf8();
+    QByteArray body = "if [ \"$1\" = a ]; then\n"
+                      "  (cd '" + box + "' && find . -mindepth 1 -printf '%m %y %p\\n') > '" + modes + ".new' && mv '"
+        + modes + ".new' '" + modes + "'\n";
+    if (stops)
+        body += "  echo $$ > '" + tree.path(QStringLiteral("stopped")).toUtf8() + "'; exec sleep 600\n";
+    body += "fi\nexec '" + archiverProgram().toUtf8() + "' \"$@\"\n";
+    return writeScript(tree.path(QStringLiteral("stand-in")), body);
+}
+
+// What of the recorded modes lies open: every item beside the target but
+// the target itself must be a folder that only its owner may enter.
+QStringList openItems(const QByteArray& modes)
+{
+    QStringList open;
+    for (const QByteArray& line : modes.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3)
+            continue;
+        const QByteArray path = line.mid(fields.at(0).size() + fields.at(1).size() + 2);
+        if (path == "./to.zip" || path.count('/') > 1)
+            continue;
+        if (fields.at(1) != "d" || fields.at(0) != "700")
+            open.append(QString::fromUtf8(line));
+    }
+    return open;
 }
 
 }
@@ -208,6 +268,105 @@ private slots:
                      QStringLiteral("Archiver failed. A work folder cannot be made beside the archive: ")),
                  qPrintable(message));
         QCOMPARE(storedNames(from), (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("d/b")}));
+    }
+
+    // A member of an encrypted archive copied or moved into another archive
+    // is decrypted on the way: while the target's archiver runs it lies only
+    // in a folder beside the target that no other user may enter, which goes
+    // with the job, and after a kill with the next start.
+    void encryptedMembersStayPrivate_data()
+    {
+        QTest::addColumn<bool>("isMove");
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("copy") << false << false;
+        QTest::newRow("move") << true << false;
+        QTest::newRow("copy, killed while the target is written") << false << true;
+        QTest::newRow("move, killed while the target is written") << true << true;
+    }
+
+    void encryptedMembersStayPrivate()
+    {
+        QFETCH(bool, isMove);
+        QFETCH(bool, killed);
+        if (qEnvironmentVariableIsSet(privateRootVariable)) {
+            // The child run: names its instance's folder, then runs the job
+            // until it is killed.
+            const QString root = qEnvironmentVariable(privateRootVariable);
+            QFile instance(root + QStringLiteral("/instance"));
+            if (!instance.open(QIODevice::WriteOnly))
+                std::_Exit(4);
+            instance.write(CorePreferences::temporaryDir().toString().toUtf8());
+            instance.close();
+            CoreObjects::archiveManager()->setPassword(Path::fromString(root + QStringLiteral("/from.7z"), false),
+                                                       PasswordMasking::obfuscatePassword(memberPassword.toUtf8()));
+            SevenZipArchiver::setDefaultProgram(root + QStringLiteral("/stand-in"));
+            JobRun run(transferJob(planBetween(root + QStringLiteral("/from.7z"), {QStringLiteral("a")},
+                                               root + QStringLiteral("/box/to.zip"), {QStringLiteral("a")}),
+                                   isMove));
+            run.run();
+            std::_Exit(5);
+        }
+
+        TempTree tree;
+        makeSecretAndTarget(tree);
+        const QString from = tree.path(QStringLiteral("from.7z"));
+        const QString to = tree.path(QStringLiteral("box/to.zip"));
+        const QByteArray fromBefore = sha256OfFile(from);
+        const QByteArray toBefore = sha256OfFile(to);
+        writeModeRecordingArchiver(tree, killed);
+
+        if (!killed) {
+            CoreObjects::archiveManager()->setPassword(Path::fromString(from, false),
+                                                       PasswordMasking::obfuscatePassword(memberPassword.toUtf8()));
+            SevenZipArchiver::setDefaultProgram(tree.path(QStringLiteral("stand-in")));
+            const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+            JobRun run(transferJob(planBetween(from, {QStringLiteral("a")}, to, {QStringLiteral("a")}), isMove));
+            QVERIFY(run.run());
+            const QByteArray modes = tree.read(QStringLiteral("modes"));
+            QVERIFY2(modes.contains(" f ./.ombrix-"), modes.constData());
+            QCOMPARE(openItems(modes), QStringList());
+            QCOMPARE(storedContent(to, QStringLiteral("a")), QByteArray("secret A"));
+            QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("box"))), QStringList{"to.zip"});
+            if (isMove)
+                QVERIFY(sha256OfFile(from) != fromBefore);
+            else
+                QCOMPARE(sha256OfFile(from), fromBefore);
+            return;
+        }
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(privateRootVariable), tree.root());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QString row = QStringLiteral("encryptedMembersStayPrivate:") + QString::fromLatin1(QTest::currentDataTag());
+        child.start(QCoreApplication::applicationFilePath(), testClassArguments({row}));
+        // A whole test program starts, slowly under the sanitizers on a loaded machine.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QFile::exists(tree.path(QStringLiteral("stopped"))) || child.state() == QProcess::NotRunning; },
+            120000));
+        QVERIFY2(QFile::exists(tree.path(QStringLiteral("stopped"))), "the child ended before it wrote the target");
+        QTRY_VERIFY(!tree.read(QStringLiteral("stopped")).trimmed().isEmpty());
+        const pid_t archiver = pid_t(tree.read(QStringLiteral("stopped")).trimmed().toLongLong());
+        // At once, as a crash or a kill -9 ends it.
+        child.kill();
+        QVERIFY(child.waitForFinished(120000));
+        // Only the stand-in this test started, by its id.
+        QVERIFY(archiver > 0);
+        ::kill(archiver, SIGKILL);
+
+        const QByteArray modes = tree.read(QStringLiteral("modes"));
+        QVERIFY2(modes.contains(" f ./.ombrix-"), modes.constData());
+        QCOMPARE(openItems(modes), QStringList());
+        QCOMPARE(sha256OfFile(to), toBefore);
+        QCOMPARE(sha256OfFile(from), fromBefore);
+
+        // The next start.
+        const Path instance = Path::fromString(QString::fromUtf8(tree.read(QStringLiteral("instance"))), true);
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(instance);
+        QCOMPARE(outcome.left, QStringList());
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("box"))), QStringList{"to.zip"});
+        QCOMPARE(sha256OfFile(to), toBefore);
     }
 
     // A rename inside an archive announces the pair; a move to another

@@ -9,21 +9,28 @@
 #include "core/tasks/transferitemstask.h"
 
 #include "archivertesthelpers.h"
+#include "otherinstance.h"
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
 #include "transfertesting.h"
+#include "unprivileged.h"
 
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <memory>
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace OB;
@@ -197,6 +204,8 @@ private slots:
         QTest::newRow("deleted") << "remove" << "not there any more";
         QTest::newRow("replaced by another archive") << "replace" << "another program replaced or changed it";
         QTest::newRow("changed by another program") << "other" << "another program replaced or changed it";
+        QTest::newRow("written over in place, its size and time kept")
+            << "in place" << "another program replaced or changed it";
     }
 
     void writeBackFindsItsArchive()
@@ -225,6 +234,22 @@ private slots:
                     == 0);
         } else if (meanwhile == u"other") {
             QCOMPARE(runArchiver({QStringLiteral("d"), archive, QStringLiteral("b.txt")}, QString()), 0);
+        } else if (meanwhile == u"in place") {
+            // Another archive of the same size, written into the file with
+            // the file's own time, to the nanosecond.
+            const QString other = tree.path(QStringLiteral("other.zip"));
+            QVERIFY(tree.makeFile(QStringLiteral("pack2/a.txt"), "A.TXT"));
+            QVERIFY(tree.makeFile(QStringLiteral("pack2/b.txt"), "B.TXT"));
+            QCOMPARE(runArchiver({QStringLiteral("a"), other, QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                                 tree.path(QStringLiteral("pack2"))),
+                     0);
+            QCOMPARE(FileSystem::fileSize(other), FileSystem::fileSize(archive));
+            QCOMPARE(runTool(QStringLiteral("touch"), {QStringLiteral("-r"), archive, other}, QString()), 0);
+            QCOMPARE(runTool(QStringLiteral("cp"), {QStringLiteral("--preserve=timestamps"), other, archive}, QString()),
+                     0);
+            const FileSystem::Stamp now = ArchiveChange::originOf(Path::fromString(archive, false));
+            QVERIFY(now.isSameContent(origin));
+            QCOMPARE(storedBytes(archive, QStringLiteral("a.txt")), QByteArray("A.TXT"));
         }
         const QByteArray before = sha256OfFile(archive);
         const QByteArray renamedBefore = sha256OfFile(tree.path(QStringLiteral("y.zip")));
@@ -266,14 +291,14 @@ private slots:
     {
         QFETCH(bool, replace);
         if (qEnvironmentVariableIsSet(childArchiveVariable)) {
-            // The child run: writes its instance's folder, then compresses
+            // The child run: writes the folder of its run's records, then compresses
             // until the signal ends it, as the program's own handler of it
             // ends the program: at once.
             std::signal(SIGTERM, [](int) { std::_Exit(1); });
             QFile instance(qEnvironmentVariable(childInstanceVariable));
             if (!instance.open(QIODevice::WriteOnly))
                 std::_Exit(4);
-            instance.write(CorePreferences::temporaryDir().toString().toUtf8());
+            instance.write(CorePreferences::runDir().toString().toUtf8());
             instance.close();
             SevenZipArchiver::setDefaultProgram(qEnvironmentVariable(childArchiverVariable));
             auto* task = new TransferItemsTask(Type::Compress, Path(),
@@ -357,17 +382,161 @@ private slots:
         const QByteArray before = sha256OfFile(archive);
         TaskRunner runner(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("b.txt"))}, false));
         QString question;
-        runner.answerer().expect(AbstractIssue::YesNoQuestion, [&question, yes](AbstractIssue* issue) {
+        bool yesIsDefault = true;
+        runner.answerer().expect(AbstractIssue::YesNoQuestion, [&question, &yesIsDefault, yes](AbstractIssue* issue) {
             question = static_cast<YesNoQuestionIssue*>(issue)->question;
+            yesIsDefault = static_cast<YesNoQuestionIssue*>(issue)->yesIsDefault;
             return yes ? IssueAnswerer::Reply::Answered : IssueAnswerer::Reply::Abort;
         });
         QVERIFY(runToEnd(runner));
         QVERIFY2(question.contains(QStringLiteral("1 other name")), qPrintable(question));
+        QVERIFY2(!yesIsDefault, "the question about the other names offers Yes as the default");
         QCOMPARE(sha256OfFile(other), before);
         if (yes)
             QCOMPARE(archiveEntries(archive), QStringList{"a.txt"});
         else
             QCOMPARE(sha256OfFile(archive), before);
+    }
+
+    // Compress "Replace" over an archive: the new archive has what the old
+    // one had, its mode, owner, group and extended attributes.
+    void replaceKeepsWhatTheArchiveWas()
+    {
+        if (!isRoot())
+            QSKIP("only root gives a file to another user");
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const QByteArray name = QFile::encodeName(archive);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(name.constData(), 0600), 0);
+        if (::setxattr(name.constData(), "user.origin", "kept", 4, 0) != 0)
+            QSKIP("the temporary folder's file system keeps no extended attributes");
+        const quint64 inodeBefore = FileSystem::identity(archive).inode;
+        QVERIFY(tree.makeFile(QStringLiteral("src/n.txt"), "n"));
+        auto* task = new TransferItemsTask(Type::Compress, Path(), selection({tree.path(QStringLiteral("src/n.txt"))}),
+                                           QString(), rootOf(archive), false);
+        task->setReplacesArchive(true);
+        TaskRunner runner(task);
+        QStringList failures;
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        QVERIFY(runToEnd(runner));
+        QCOMPARE(failures, QStringList());
+        QVERIFY(runner.lastInfo().finishedCleanly());
+
+        QCOMPARE(archiveEntries(archive), QStringList{"n.txt"});
+        QVERIFY(FileSystem::identity(archive).inode != inodeBefore);
+        struct stat status {};
+        QCOMPARE(::stat(name.constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+        QCOMPARE(status.st_uid, uid_t(65534));
+        QCOMPARE(status.st_gid, gid_t(65534));
+        char value[16] = {};
+        QCOMPARE(::getxattr(name.constData(), "user.origin", value, sizeof value), 4);
+        QCOMPARE(QByteArray(value), QByteArray("kept"));
+        QCOMPARE(TempTree::entryNames(tree.root()).filter(QStringLiteral(".ombrix-")), QStringList());
+    }
+
+    // Two instances of the program on one account change one archive. The
+    // other one is held up in its change, in its archiver run or between its
+    // last look at the archive and its rename, as a stalled process is. This
+    // one's change waits for it and says so, asks nothing about the other's
+    // work file, and both changes are in the archive.
+    void twoInstancesChangeOneArchive_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("held in its archiver run") << "run";
+        QTest::newRow("held between its last look and its rename") << "rename";
+    }
+
+    void twoInstancesChangeOneArchive()
+    {
+        QFETCH(QString, held);
+        if (!OtherInstance::step().isEmpty()) {
+            // The other instance: deletes a.txt, held up where the row says
+            // until the test lets it go on.
+            OtherInstance::join();
+            const QString root = OtherInstance::step();
+            const QString archive = root + QStringLiteral("/x.zip");
+            const QString marker = root + QStringLiteral("/held");
+            const QString go = root + QStringLiteral("/go");
+            if (held == u"run") {
+                SevenZipArchiver::setDefaultProgram(writeScript(
+                    root + QStringLiteral("/holding7z"),
+                    "case \"$1\" in a|d|rn) : > '" + marker.toUtf8() + "'; until [ -e '" + go.toUtf8()
+                        + "' ]; do sleep 0.05; done;; esac\n"
+                          "exec '" + archiverProgram().toUtf8() + "' \"$@\"\n"));
+            } else {
+                ArchiveChange::setBeforeRenameHook([marker, go](const Path&) {
+                    QFile(marker).open(QIODevice::WriteOnly);
+                    const QDeadlineTimer deadline(120000);
+                    while (!QFile::exists(go) && !deadline.hasExpired())
+                        QThread::msleep(20);
+                });
+            }
+            const auto unhook = qScopeGuard([] {
+                SevenZipArchiver::setDefaultProgram(QString());
+                ArchiveChange::setBeforeRenameHook({});
+            });
+            TaskRunner other(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("a.txt"))}, false));
+            QStringList failures;
+            other.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+            other.start();
+            QVERIFY(other.waitForFinished(240000));
+            QCOMPARE(failures, QStringList());
+            QVERIFY(other.lastInfo().finishedCleanly());
+            return;
+        }
+
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        QProcess otherRun;
+        OtherInstance::start(tree.root(), otherRun);
+        // Also when a check fails: the other run is let go and ends.
+        auto letGo = qScopeGuard([&] {
+            tree.makeFile(QStringLiteral("go"));
+            OtherInstance::finish(otherRun);
+        });
+        // A whole test program starts, slowly under the sanitizers on a loaded machine.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QFile::exists(tree.path(QStringLiteral("held"))) || otherRun.state() == QProcess::NotRunning; },
+            120000));
+        QVERIFY2(QFile::exists(tree.path(QStringLiteral("held"))), "the other instance changed nothing");
+
+        TaskRunner mine(copyIn().task(tree, archive));
+        QStringList failures;
+        QStringList questions;
+        mine.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        mine.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        mine.answerer().answerAlways(AbstractIssue::YesNoQuestion, [&questions](AbstractIssue* issue) {
+            questions.append(static_cast<YesNoQuestionIssue*>(issue)->question);
+            return IssueAnswerer::Reply::Abort;
+        });
+        mine.start();
+        const auto shownWait = [&mine] {
+            for (const TaskInfo& info : mine.statuses()) {
+                if (info.waiting)
+                    return info.message;
+            }
+            return QString();
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !shownWait().isEmpty() || mine.isFinished(); }, waitTimeoutMs));
+        const QString shown = shownWait();
+        QVERIFY(tree.makeFile(QStringLiteral("go")));
+        letGo.dismiss();
+        const ChildRun other = OtherInstance::finish(otherRun);
+        QVERIFY(mine.waitForFinished());
+
+        // Both changes are kept, and neither was refused.
+        QCOMPARE(archiveEntries(archive), (QStringList{"b.txt", "n.txt"}));
+        QVERIFY2(other.passed, other.output.constData());
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(questions, QStringList());
+        QVERIFY(mine.lastInfo().finishedCleanly());
+        QCOMPARE(shown, QStringLiteral("Waiting for another change of archive x.zip to end"));
+        QVERIFY(!mine.lastInfo().waiting);
+        QCOMPARE(TempTree::entryNames(tree.root()).filter(QStringLiteral(".ombrix-")), QStringList());
     }
 
     // One name that an archive holds as a folder and as a link cannot be

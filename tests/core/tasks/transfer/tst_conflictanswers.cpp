@@ -135,6 +135,21 @@ bool makeItem(const QString& path, const QByteArray& content)
     return QDir().mkpath(path) && writeFile(path + QStringLiteral("inner"), content);
 }
 
+// The folder a user has worked in: notes at the top, a chapter two levels
+// down and a link there to a file outside it.
+bool makeWorkedFolder(const QString& path, const QString& outside)
+{
+    return makeItem(path, "old report\n") && writeFile(path + QStringLiteral("notes.txt"), "day one\n")
+        && QDir().mkpath(path + QStringLiteral("2026")) && writeFile(path + QStringLiteral("2026/ch1.txt"), "chapter one\n")
+        && QFile::link(outside, path + QStringLiteral("2026/link"));
+}
+
+bool appendInPlace(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(content) == content.size();
+}
+
 // Whatever is at `path` (not followed), gone.
 bool removeItem(const QString& path)
 {
@@ -187,6 +202,19 @@ bool changeTarget(const QString& change, const QString& item, const QString& els
         return removeItem(item) && QDir().mkpath(item) && writeFile(item + QStringLiteral("/inner"), "kept\n");
     if (change == QLatin1String("edited, now newer"))
         return writeFile(item, "old report, edited\n");
+    if (change == QLatin1String("a file saved two levels down"))
+        return writeFile(item + QStringLiteral("/2026/thesis.txt"), "chapter two\n");
+    if (change == QLatin1String("a file at the top edited in place"))
+        return appendInPlace(item + QStringLiteral("/notes.txt"), "day two\n");
+    if (change == QLatin1String("a link two levels down led elsewhere"))
+        return QFile::remove(item + QStringLiteral("/2026/link")) && QFile::link(item, item + QStringLiteral("/2026/link"));
+    if (change == QLatin1String("the file outside that a link inside leads to edited"))
+        return writeFile(elsewhere, "somewhere else\n");
+    if (change == QLatin1String("a file edited through a bind mount of a folder inside")) {
+        // The same folder shown elsewhere: the edit never passes the tree's own names.
+        const BindMount mount(item + QStringLiteral("/2026"));
+        return mount.isMounted() && appendInPlace(mount.path(QStringLiteral("ch1.txt")), "more\n");
+    }
     return false;
 }
 
@@ -200,7 +228,8 @@ QChar kindOf(const PathInfo& info)
 }
 
 // The single-conflict questions asked, as "name, kind of the existing
-// item" with a trailing '*' where "Apply to all" was offered.
+// item" with a trailing '*' where "Apply to all" was offered and '!' where
+// the question says the item changed since an answer to replace it.
 struct Questions
 {
     IssueAnswerer::Answer answer(Solution::Flag solution, bool applyToAll = false)
@@ -208,7 +237,8 @@ struct Questions
         return [this, solution, applyToAll](AbstractIssue* issue) {
             auto* conflict = static_cast<SingleConflictIssue*>(issue);
             asked.append(conflict->info.target.name() + QStringLiteral(", ") + kindOf(conflict->info.existingTarget)
-                         + (conflict->allowApplyToAll ? QStringLiteral("*") : QString()));
+                         + (conflict->allowApplyToAll ? QStringLiteral("*") : QString())
+                         + (conflict->changedSinceAnswer ? QStringLiteral("!") : QString()));
             conflict->solution = solution;
             conflict->applyToAll = applyToAll && conflict->allowApplyToAll;
             return Reply::Answered;
@@ -269,7 +299,10 @@ private slots:
 
     // "Overwrite" (or a folder's "Replace") was answered about the item that
     // was there; when the task gets to it, anything else there is asked
-    // about again, showing what is there now, and is left whole on "Skip".
+    // about again, showing what is there now and saying that it changed, and
+    // is left whole on "Skip". A folder's answer covers its whole tree as it
+    // stood: anything new or changed below it, at any depth, however it came
+    // there, is a change; what a link inside leads to is not the tree's.
     void answerHoldsOnlyForWhatWasSeen_data()
     {
         QTest::addColumn<Kind>("kind");
@@ -281,16 +314,21 @@ private slots:
         const QList<QPair<QString, QString>> fileChanges{
             {"unchanged", ""},
             {"removed", ""},
-            {"to a folder holding files", "report, d"},
-            {"edited", "report, f"},
-            {"edited in place, same size and time", "report, f"},
-            {"replaced, same size and time", "report, f"},
-            {"to a link to somewhere else", "report, l"},
+            {"to a folder holding files", "report, d!"},
+            {"edited", "report, f!"},
+            {"edited in place, same size and time", "report, f!"},
+            {"replaced, same size and time", "report, f!"},
+            {"to a link to somewhere else", "report, l!"},
         };
         const QList<QPair<QString, QString>> folderChanges{
             {"unchanged", ""},
-            {"a file added", "report, d"},
-            {"to a file", "report, f"},
+            {"a file added", "report, d!"},
+            {"to a file", "report, f!"},
+            {"a file saved two levels down", "report, d!"},
+            {"a file at the top edited in place", "report, d!"},
+            {"a link two levels down led elsewhere", "report, d!"},
+            {"a file edited through a bind mount of a folder inside", "report, d!"},
+            {"the file outside that a link inside leads to edited", ""},
         };
         for (Kind kind : allKinds) {
             for (bool paused : {false, true}) {
@@ -318,10 +356,16 @@ private slots:
         Place f(kind);
         if (!f.skip.isEmpty())
             OB_SKIP_WITHOUT_MOUNT(f.skip);
+        if (change.contains(QLatin1String("bind mount"))) {
+            const BindMount probe(f.tree.root());
+            if (!probe.isMounted())
+                OB_SKIP_WITHOUT_MOUNT(probe.reason());
+        }
         const QString name = folder ? QStringLiteral("report/") : QStringLiteral("report");
+        const QString outside = f.tree.path(QStringLiteral("elsewhere/file"));
         QVERIFY(makeItem(f.sourceItem(name), newReport));
         QVERIFY(f.finishSources({QStringLiteral("report")}));
-        QVERIFY(makeItem(f.targetItem(name), oldReport));
+        QVERIFY(folder ? makeWorkedFolder(f.targetItem(name), outside) : makeItem(f.targetItem(name), oldReport));
         const QString item = f.targetItem(QStringLiteral("report"));
         QVERIFY(waitPastChangeTime(item, f.targetItem(QStringLiteral("scratch"))));
         const QByteArray sourceBefore = TempTree::treeHash(f.source);
@@ -337,7 +381,7 @@ private slots:
         runWaiting(runner, isQueueable(kind), paused, folder ? AbstractIssue::DirConflict : AbstractIssue::SingleConflict,
                    folder ? Answers::dirConflict(DirConflictIssue::Replace) : Answers::singleConflict(Solution::Overwrite),
                    askedAgainSkipped, [&] {
-            const bool changed = changeTarget(change, item, f.tree.path(QStringLiteral("elsewhere/file")));
+            const bool changed = changeTarget(change, item, outside);
             targetChanged = TempTree::treeHash(f.target);
             return changed;
         });
@@ -370,6 +414,64 @@ private slots:
         QCOMPARE(info.skippedCount, qint64(0));
     }
 
+    // An answer to replace a folder holds until the old folder goes, which
+    // is only once the new item is whole: whatever comes into the old folder
+    // while the new item is copied keeps it, and is asked about.
+    void changeWhileTheNewItemIsMade_data()
+    {
+        QTest::addColumn<bool>("folder");  // a folder replaces the folder, else a file
+        QTest::addColumn<QString>("change");
+        for (bool folder : {true, false}) {
+            for (const char* change : {"a file saved two levels down", "a file at the top edited in place"})
+                QTest::addRow("%s over a folder: %s", folder ? "folder" : "file", change) << folder << QString::fromLatin1(change);
+        }
+    }
+
+    void changeWhileTheNewItemIsMade()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, change);
+        Place f(Kind::Copy);
+        const QString outside = f.tree.path(QStringLiteral("elsewhere/file"));
+        QVERIFY(makeItem(f.sourceItem(folder ? QStringLiteral("report/") : QStringLiteral("report")), newReport));
+        QVERIFY(makeWorkedFolder(f.targetItem(QStringLiteral("report/")), outside));
+        const QString item = f.targetItem(QStringLiteral("report"));
+        const QByteArray sourceBefore = TempTree::treeHash(f.source);
+
+        TaskRunner runner(f.task({QStringLiteral("report")}));
+        Questions questions;
+        IssueAnswerer& answerer = runner.answerer();
+        // A file meets the folder only when it is written: asked then.
+        if (folder)
+            answerer.expect(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+        answerer.expect(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        if (!folder)
+            answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Overwrite));
+        answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Skip));
+        // The change comes as the new item's first temporary name is drawn.
+        QByteArray targetChanged;
+        bool changed = false;
+        FileSystem::setUniqueNameHooks({}, [&](const Path& candidate) {
+            if (changed || !candidate.name().startsWith(QLatin1String(".ombrix-copy-")))
+                return;
+            changed = changeTarget(change, item, outside);
+            targetChanged = TempTree::treeHash(item);
+        });
+        const auto restore = qScopeGuard([] { FileSystem::setUniqueNameHooks({}, {}); });
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join("; ")));
+        QCOMPARE(answerer.pendingScript(), 0);
+        QVERIFY(changed);
+
+        QCOMPARE(questions.asked, folder ? QStringList{"report, d!"} : (QStringList{"report, d*", "report, d!"}));
+        QCOMPARE(TempTree::treeHash(item), targetChanged);
+        QCOMPARE(TempTree::entryNames(f.target), QStringList{QStringLiteral("report")});
+        QCOMPARE(TempTree::treeHash(f.source), sourceBefore);
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(runner.lastInfo().skippedCount, qint64(1));
+    }
+
     // An answer for all given about one item applies to the others only as
     // they were listed: one edited meanwhile, or one that came since, is
     // asked about on its own. "Overwrite all" of the question over all
@@ -385,11 +487,11 @@ private slots:
         QTest::newRow("overwrite all, unchanged") << false << false << QStringList() << QByteArray("new b")
                                                   << QByteArray("new c");
         QTest::newRow("overwrite all, one edited and one new")
-            << false << true << QStringList{"b, f", "c, f"} << QByteArray("b, edited") << QByteArray("c, new meanwhile");
+            << false << true << QStringList{"b, f!", "c, f"} << QByteArray("b, edited") << QByteArray("c, new meanwhile");
         QTest::newRow("apply to all, unchanged")
             << true << false << QStringList{"a, f*"} << QByteArray("new b") << QByteArray("new c");
         QTest::newRow("apply to all, one edited and one new")
-            << true << true << QStringList{"a, f*", "b, f", "c, f"} << QByteArray("b, edited")
+            << true << true << QStringList{"a, f*", "b, f!", "c, f!"} << QByteArray("b, edited")
             << QByteArray("c, new meanwhile");
     }
 
@@ -536,7 +638,7 @@ private slots:
         QStringList asked;
         if (outcome == QLatin1String("asked")) {
             for (const QString& name : names)
-                asked.append(name + QStringLiteral(", d"));
+                asked.append(name + QStringLiteral(", d!"));
         }
         QCOMPARE(questions.asked, asked);
         QCOMPARE(TempTree::treeHash(f.target), targetChanged);
@@ -657,7 +759,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!targetChanged.isEmpty());
-        QCOMPARE(questions.asked, QStringList{"report, d"});
+        QCOMPARE(questions.asked, QStringList{"report, d!"});
         QCOMPARE(TempTree::treeHash(f.target), targetChanged);
         QCOMPARE(readFile(source), newReport);
         QCOMPARE(runner.lastInfo().failedCount, qint64(0));

@@ -31,11 +31,31 @@ using OB::Test::dirPath;
 
 namespace {
 
-// Set in the child that copies until it is killed: the source and the target
-// folder, one per line.
+// Set in the child that copies until it is killed: the source, the target
+// folder and the user's state folder, which its next start shares, one per
+// line.
 const char killedCopyVariable[] = "OB_TEST_COPY_TO_BE_KILLED";
 // What the child says once it stands inside the copy, before its instance folder.
 const QByteArray insideTheCopy = "inside the copy: ";
+
+// Set in the child that replaces a folder until it is killed: the source
+// (the archive of an extraction), the target folder and the user's state
+// folder, one per line.
+const char killedReplaceVariable[] = "OB_TEST_REPLACE_TO_BE_KILLED";
+// What the child says once it stands at the chosen step of the replacement.
+const QByteArray atTheStep = "at the step\n";
+
+// Waits for the child to say `line`; false when it ended or kept silent.
+bool waitForLine(QProcess& child, const QByteArray& line)
+{
+    while (child.waitForReadyRead(waitTimeoutMs)) {
+        while (child.canReadLine()) {
+            if (child.readLine() == line)
+                return true;
+        }
+    }
+    return false;
+}
 
 constexpr qint64 MiB = 1024 * 1024;
 
@@ -106,7 +126,7 @@ private:
 
     // In the child: starts the transfer and stops it inside the copy of the
     // file, its partial file made and written to; tells the parent where its
-    // instance keeps the journal and waits to be killed.
+    // instance's temporary folder is and waits to be killed.
     void transferUntilKilled(Type type, const QString& source, const QString& targetDir, bool unnamedFiles)
     {
         auto* task = new TransferItemsTask(type, Path(), selection({source}), QString(), dirPath(targetDir), false);
@@ -124,6 +144,34 @@ private:
             ::pause();
     }
 
+    // In the child: replaces the target's folder "report" by the source's
+    // and stops at `step`, the old folder half deleted at the deletion; says
+    // so and waits to be killed.
+    void replaceUntilKilled(Type type, const QString& source, const QString& targetDir,
+                            FileSystem::ReplaceStep step, bool swap)
+    {
+        TransferItemsTask* task = type == Type::Extract
+            ? new TransferItemsTask(type, Path::archiveRoot(Path(source)), {}, QString(), dirPath(targetDir), false)
+            : new TransferItemsTask(type, Path(), selection({source}), QString(), dirPath(targetDir), false);
+        TaskRunner runner(task);
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+        FileSystem::setReplaceHooks(swap, [step](FileSystem::ReplaceStep now, const Path& old) {
+            if (now != step)
+                return;
+            if (step == FileSystem::ReplaceStep::Deleting)
+                QDir(old.toString() + QStringLiteral("/2026")).removeRecursively();
+            std::fwrite(atTheStep.constData(), 1, size_t(atTheStep.size()), stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+        runner.start();
+        // Killed at the step; a run that never gets there ends the wait.
+        runner.waitForFinished();
+        QFAIL("the replacement ended without reaching its step");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -139,10 +187,10 @@ private slots:
     // target's name, so copying again with "keep newer" copies. A new file
     // is written without a name, so nothing of it is left; where the file
     // system has no unnamed files, the next start removes the partial file,
-    // of any size. A folder made for the copy is filled under its own name,
-    // its files each whole: the next start names it as one that may be
-    // incomplete and keeps it. A move keeps the source of what it had not
-    // finished.
+    // of any size, also after a reboot emptied the temporary folders. A
+    // folder made for the copy is filled under its own name, its files each
+    // whole: the next start names it as one that may be incomplete and keeps
+    // it. A move keeps the source of what it had not finished.
     void copyKilledMidway_data()
     {
         QTest::addColumn<Type>("type");
@@ -169,6 +217,7 @@ private slots:
         const QByteArray childTask = qgetenv(killedCopyVariable);
         if (!childTask.isEmpty()) {
             const QStringList paths = QFile::decodeName(childTask).split(QLatin1Char('\n'));
+            qputenv("XDG_STATE_HOME", QFile::encodeName(paths.at(2)));
             transferUntilKilled(type, paths.at(0), paths.at(1), unnamedFiles);
             return;
         }
@@ -198,7 +247,8 @@ private slots:
 
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(killedCopyVariable), source + QLatin1Char('\n') + targetDir);
+        environment.insert(QString::fromLatin1(killedCopyVariable),
+                           source + QLatin1Char('\n') + targetDir + QLatin1Char('\n') + qEnvironmentVariable("XDG_STATE_HOME"));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     testClassArguments({QStringLiteral("copyKilledMidway:") + QString::fromUtf8(QTest::currentDataTag())}));
@@ -239,8 +289,9 @@ private slots:
         }
         QCOMPARE(tree.read(file), data);
 
-        // The start after it.
-        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(dirPath(instance));
+        // The start after a reboot, which emptied the temporary folders.
+        QVERIFY(FileSystem::forceDeleteDir(instance));
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUpEndedRuns(CorePreferences::commonRunDir());
         QCOMPARE(outcome.removed, partial.isEmpty() ? QStringList() : QStringList{partial});
         QCOMPARE(outcome.left, folder ? QStringList{target} : QStringList());
         QCOMPARE(TempTree::entryNames(partialDir), QStringList());
@@ -256,6 +307,102 @@ private slots:
         QCOMPARE(qint64(statusOf(copied).st_mtim.tv_sec), qint64(1300000000));
         QCOMPARE(tree.exists(file), type == Type::Copy);
         QCOMPARE(TempTree::entryNames(targetDir), QStringList{item});
+    }
+
+    // A folder's replacement killed (a crash, a power cut) between the two
+    // renames, or while the old folder is deleted: the next start removes
+    // the old folder once the new one has its name, and otherwise names it,
+    // whole, and removes nothing of it. The new folder is in place, or its
+    // source still holds it.
+    void replaceKilled_data()
+    {
+        QTest::addColumn<Type>("type");  // a move on one volume
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("swap");  // else a file system that cannot swap two names
+
+        const QList<QPair<const char*, Type>> kinds{
+            {"copy", Type::Copy}, {"move", Type::Move}, {"extraction", Type::Extract}};
+        for (const auto& [name, type] : kinds) {
+            QTest::addRow("%s, between the renames, swapped", name)
+                << type << int(FileSystem::ReplaceStep::BetweenRenames) << true;
+            QTest::addRow("%s, between the renames, set aside", name)
+                << type << int(FileSystem::ReplaceStep::BetweenRenames) << false;
+            QTest::addRow("%s, while the old folder is deleted, swapped", name)
+                << type << int(FileSystem::ReplaceStep::Deleting) << true;
+            QTest::addRow("%s, while the old folder is deleted, set aside", name)
+                << type << int(FileSystem::ReplaceStep::Deleting) << false;
+        }
+    }
+
+    void replaceKilled()
+    {
+        QFETCH(Type, type);
+        QFETCH(int, step);
+        QFETCH(bool, swap);
+        const QByteArray childTask = qgetenv(killedReplaceVariable);
+        if (!childTask.isEmpty()) {
+            const QStringList paths = QFile::decodeName(childTask).split(QLatin1Char('\n'));
+            qputenv("XDG_STATE_HOME", QFile::encodeName(paths.at(2)));
+            replaceUntilKilled(type, paths.at(0), paths.at(1), FileSystem::ReplaceStep(step), swap);
+            return;
+        }
+
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("s/report/a.txt"), "new a"));
+        QVERIFY(tree.makeFile(QStringLiteral("s/report/2026/ch1.txt"), "new chapter"));
+        QVERIFY(tree.makeFile(QStringLiteral("t/report/a.txt"), "old a"));
+        QVERIFY(tree.makeFile(QStringLiteral("t/report/notes.txt"), "old notes"));
+        QVERIFY(tree.makeFile(QStringLiteral("t/report/2026/ch1.txt"), "old chapter"));
+        const QString archive = tree.path(QStringLiteral("report.7z"));
+        if (type == Type::Extract)
+            QVERIFY(makeArchive(archive, tree.path(QStringLiteral("s")), {QStringLiteral("report")}));
+        const QString source = type == Type::Extract ? archive : tree.path(QStringLiteral("s/report"));
+        const QString targetDir = tree.path(QStringLiteral("t"));
+        const QString target = tree.path(QStringLiteral("t/report"));
+        const QByteArray newTree = TempTree::treeHash(tree.path(QStringLiteral("s/report")));
+        const QByteArray oldTree = TempTree::treeHash(target);
+        const QByteArray archiveBefore = tree.read(QStringLiteral("report.7z"));
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(killedReplaceVariable), source + QLatin1Char('\n') + targetDir
+                               + QLatin1Char('\n') + qEnvironmentVariable("XDG_STATE_HOME"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    testClassArguments({QStringLiteral("replaceKilled:") + QString::fromUtf8(QTest::currentDataTag())}));
+        const auto killed = qScopeGuard([&child] {
+            child.kill();
+            child.waitForFinished();
+        });
+        QVERIFY2(waitForLine(child, atTheStep), child.readAllStandardError().constData());
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        const bool inPlace = swap || step == int(FileSystem::ReplaceStep::Deleting);
+        const QStringList aside = TempTree::entryNames(targetDir).filter(QStringLiteral(".ombrix-replaced-"));
+        QCOMPARE(aside.size(), inPlace && swap && step != int(FileSystem::ReplaceStep::Deleting) ? 0 : 1);
+        QCOMPARE(FileSystem::exists(target), inPlace);
+
+        // The start after it.
+        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUpEndedRuns(CorePreferences::commonRunDir());
+        if (inPlace) {
+            QCOMPARE(outcome.left, QStringList());
+            QCOMPARE(TempTree::entryNames(targetDir), QStringList{QStringLiteral("report")});
+            QCOMPARE(TempTree::treeHash(target), newTree);
+        } else {
+            // The old folder, whole, named; the new one's temporary copy gone.
+            const QString kept = targetDir + QLatin1Char('/') + aside.first();
+            QCOMPARE(outcome.left, QStringList{kept});
+            QCOMPARE(TempTree::entryNames(targetDir), aside);
+            QCOMPARE(TempTree::treeHash(kept), oldTree);
+        }
+        // The source of what did not arrive is there still.
+        if (type == Type::Move && inPlace)
+            QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("s"))), QStringList());
+        else
+            QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("s/report"))), newTree);
+        QCOMPARE(tree.read(QStringLiteral("report.7z")), archiveBefore);
     }
 
     // What the copy task makes of a file whose status tells less than it
