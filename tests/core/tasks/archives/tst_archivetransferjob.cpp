@@ -295,7 +295,7 @@ private slots:
             QFile instance(root + QStringLiteral("/instance"));
             if (!instance.open(QIODevice::WriteOnly))
                 std::_Exit(4);
-            instance.write(CorePreferences::temporaryDir().toString().toUtf8());
+            instance.write(CorePreferences::runDir().toString().toUtf8());
             instance.close();
             CoreObjects::archiveManager()->setPassword(Path::fromString(root + QStringLiteral("/from.7z"), false),
                                                        PasswordMasking::obfuscatePassword(memberPassword.toUtf8()));
