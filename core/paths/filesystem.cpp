@@ -1453,6 +1453,7 @@ FileSystem::TargetFolder::TargetFolder(TargetFolder&& other) noexcept
     , m_unnamedRefused(other.m_unnamedRefused)
     , m_namedThroughProc(other.m_namedThroughProc)
     , m_pattern(std::move(other.m_pattern))
+    , m_nameMax(other.m_nameMax)
 {
 }
 
@@ -1465,6 +1466,7 @@ FileSystem::TargetFolder& FileSystem::TargetFolder::operator=(TargetFolder&& oth
         m_unnamedRefused = other.m_unnamedRefused;
         m_namedThroughProc = other.m_namedThroughProc;
         m_pattern = std::move(other.m_pattern);
+        m_nameMax = other.m_nameMax;
     }
     return *this;
 }
@@ -1483,6 +1485,7 @@ void FileSystem::TargetFolder::close()
     m_unnamedRefused = false;
     m_namedThroughProc = false;
     m_pattern.clear();
+    m_nameMax = 0;
 }
 
 ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool overwrite, const CopyProgress& progress,
@@ -1507,22 +1510,43 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
             return ErrorCode::Refused;
         folder->m_path = folderPath;
         folder->m_fd = fd;
+        const long nameMax = ::fpathconf(fd, _PC_NAME_MAX);
+        folder->m_nameMax = nameMax > 0 ? nameMax : 0;
     }
     const int dir = folder->m_fd;
     const QByteArray name = enc(target.name());
 
+    // A name the folder cannot hold is refused before any data is copied.
+    if (folder->m_nameMax > 0 && name.size() > folder->m_nameMax) {
+        errno = ENAMETOOLONG;
+        return ErrorCode::Refused;
+    }
+    // A name that is taken is a conflict even where nothing can be made.
+    const auto refusedOrTaken = [&] {
+        const int error = errno;
+        struct stat there;
+        if (!overwrite && ::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+            return ErrorCode::TargetExists;
+        }
+        errno = error;
+        return ErrorCode::Refused;
+    };
     // Anything at the target, a dangling link too, is replaced only when
-    // asked, and a folder never.
-    struct stat targetStatus;
-    const bool occupied = ::fstatat(dir, name.constData(), &targetStatus, AT_SYMLINK_NOFOLLOW) == 0;
-    // A name the folder cannot hold (too long) or a folder that cannot be
-    // looked into is refused before any data is copied.
-    if (!occupied && errno != ENOENT)
-        return ErrorCode::Refused;
-    if (occupied && !overwrite)
-        return ErrorCode::TargetExists;
-    if (occupied && S_ISDIR(targetStatus.st_mode))
-        return ErrorCode::Refused;
+    // asked, and a folder never. Only a copy that may replace looks first: a
+    // new file's naming never replaces and finds what is there, where a look
+    // per file would cost a copy of a small file a tenth more.
+    bool occupied = false;
+    if (overwrite) {
+        struct stat targetStatus;
+        occupied = ::fstatat(dir, name.constData(), &targetStatus, AT_SYMLINK_NOFOLLOW) == 0;
+        // A folder that cannot be looked into is refused before any data
+        // is copied.
+        if (!occupied && errno != ENOENT)
+            return ErrorCode::Refused;
+        if (occupied && S_ISDIR(targetStatus.st_mode))
+            return ErrorCode::Refused;
+    }
 
     // The copy takes the target's name only once it is complete: one cut
     // short (a crash, a kill) never stands under it, and an old target stays
@@ -1534,7 +1558,7 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     if (!occupied && !folder->m_unnamedRefused && unnamedFilesCanBeNamed()) {
         out = createUnnamedFile(dir, mode, &folder->m_unnamedRefused);
         if (!out.isValid() && !folder->m_unnamedRefused)
-            return ErrorCode::Refused;
+            return refusedOrTaken();
     }
     QByteArray partialName;
     if (!out.isValid()) {
@@ -1547,7 +1571,7 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
             return out.isValid();
         });
         if (!out.isValid())
-            return ErrorCode::Refused;
+            return refusedOrTaken();
         partialName = enc(drawn);
     }
     const bool unnamed = partialName.isEmpty();
@@ -1576,7 +1600,13 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     int metadataError = 0;
     if (::futimens(out.fd(), times) != 0)
         metadataError = errno;
-    if (::fchmod(out.fd(), modeForCopy(out.fd(), sourceStatus)) != 0 && metadataError == 0)
+    // The mode was given at the making; it is set again only where the
+    // umask, a default ACL or the data written took some of it.
+    struct stat made;
+    if (::fstat(out.fd(), &made) != 0)
+        return discard(ErrorCode::Failed);
+    const mode_t wanted = modeForCopy(out.fd(), sourceStatus);
+    if ((made.st_mode & 07777) != wanted && ::fchmod(out.fd(), wanted) != 0 && metadataError == 0)
         metadataError = errno;
     if (metadataError != 0) {
         Logger::warning(QStringLiteral("Cannot keep the times and permissions of %1: %2")
@@ -1586,8 +1616,7 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     // A new file never replaces an item that came meanwhile: that is a
     // conflict to be asked about.
     if (unnamed) {
-        struct stat made;
-        if (::fstat(out.fd(), &made) != 0 || !nameUnnamedFile(out, dir, name, &folder->m_namedThroughProc))
+        if (!nameUnnamedFile(out, dir, name, &folder->m_namedThroughProc))
             return discard(errno == EEXIST ? ErrorCode::TargetExists : ErrorCode::Refused);
         // Named before closing could tell of a failed write (some file
         // systems tell only then): the name goes again while it is this file's.

@@ -242,6 +242,9 @@ public:
         // The LeftoverJournal's pattern of temporary names for the folder;
         // empty until a copy needs one.
         QString m_pattern;
+        // The longest name the folder's file system holds, in bytes; 0
+        // when it does not tell.
+        long m_nameMax = 0;
     };
     // Copies a regular file (links followed) with progress and cancel. The
     // times (to the nanosecond) and mode go with the data. Outcomes: Success,

@@ -167,6 +167,9 @@ private slots:
         QTest::newRow("one byte") << qint64(1) << 0644 << 1;
         QTest::newRow("read-only source") << qint64(100) << 0444 << 1;
         QTest::newRow("executable") << qint64(10) << 0755 << 1;
+        // Bits the umask takes from a new file.
+        QTest::newRow("written by all") << qint64(10) << 0666 << 1;
+        QTest::newRow("open to all") << qint64(10) << 0777 << 1;
         QTest::newRow("just over one chunk") << 4 * MiB + 1 << 0640 << 2;
         QTest::newRow("several chunks") << 9 * MiB << 0600 << 3;
     }
@@ -175,6 +178,8 @@ private slots:
     {
         QFETCH(qint64, size);
         QFETCH(int, mode);
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
         TempTree tree;
         const QByteArray data = pattern(size);
         QVERIFY(tree.makeFile(QStringLiteral("src"), data, mode));
