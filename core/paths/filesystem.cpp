@@ -1489,7 +1489,7 @@ void FileSystem::TargetFolder::close()
 }
 
 ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool overwrite, const CopyProgress& progress,
-                               TargetFolder* folder)
+                               TargetFolder* folder, bool seenFree)
 {
     struct stat sourceStatus;
     FileHandle in = FileHandle::openRegularFile(enc(source.toString()), &sourceStatus);
@@ -1533,17 +1533,19 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
         return ErrorCode::Refused;
     };
     // Anything at the target, a dangling link too, is replaced only when
-    // asked, and a folder never. Only a copy that may replace looks first: a
-    // new file's naming never replaces and finds what is there, where a look
-    // per file would cost a copy of a small file a tenth more.
+    // asked, and a folder never. A name just seen free is not looked at
+    // again: a new file's naming never replaces and finds what came since,
+    // where a look per file would cost a copy of a small file a tenth more.
     bool occupied = false;
-    if (overwrite) {
+    if (overwrite || !seenFree) {
         struct stat targetStatus;
         occupied = ::fstatat(dir, name.constData(), &targetStatus, AT_SYMLINK_NOFOLLOW) == 0;
         // A folder that cannot be looked into is refused before any data
         // is copied.
         if (!occupied && errno != ENOENT)
             return ErrorCode::Refused;
+        if (occupied && !overwrite)
+            return ErrorCode::TargetExists;
         if (occupied && S_ISDIR(targetStatus.st_mode))
             return ErrorCode::Refused;
     }

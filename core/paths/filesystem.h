@@ -264,8 +264,12 @@ public:
     // the old target untouched. The source is read to its end, whatever size
     // its status tells (pseudo files), and its holes stay holes. After Refused
     // or Failed, errno tells why.
+    // The target's name is looked at before any data is copied, unless
+    // `seenFree` (not with `overwrite`): the caller found it free a moment
+    // ago, as a plan of many files does, and an item there since is found
+    // only when the whole copy is to take the name.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
-                              const CopyProgress& progress, TargetFolder* folder = nullptr);
+                              const CopyProgress& progress, TargetFolder* folder = nullptr, bool seenFree = false);
     // Recreates the link's text at the target with the link's own times. An
     // existing target makes the call fail, unless `overwrite` is set and it is
     // no folder: the link is then made beside it and renamed over it, so the

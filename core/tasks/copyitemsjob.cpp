@@ -251,7 +251,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
         const auto progress = [this](qint64 done, qint64 total) { return reportProgress(done, total); };
         code = replaceDir ? copyFileReplacing(info)
                           : FileSystem::copyFile(info.source.path, info.target, info.overwrite, progress,
-                                                  &m_targetFolder);
+                                                  &m_targetFolder, info.existingTarget.isNull());
         error = code == ErrorCode::Success ? 0 : errno;
 
         if (!handlePauseOrAbort())

@@ -122,13 +122,17 @@ OB_UNPRIVILEGED_PIECE(removeInUnsearchableFolder, args)
     return reported == QLatin1String("eu") ? 0 : 1;
 }
 
-// Copies each (source, target, overwrite) triple; the codes as decimal digits.
+// Copies each (source, target, how) triple, how being "overwrite", "keep" or
+// "seen free" (kept, the name just seen free); the codes as decimal digits.
 OB_UNPRIVILEGED_PIECE(copyFiles, args)
 {
     int result = 0;
     for (qsizetype i = 0; i + 2 < args.size(); i += 3) {
         const bool overwrite = args.at(i + 2) == QLatin1String("overwrite");
-        result = result * 10 + int(FileSystem::copyFile(filePath(args.at(i)), filePath(args.at(i + 1)), overwrite, keepGoing));
+        const bool seenFree = args.at(i + 2) == QLatin1String("seen free");
+        result = result * 10
+            + int(FileSystem::copyFile(filePath(args.at(i)), filePath(args.at(i + 1)), overwrite, keepGoing, nullptr,
+                                       seenFree));
     }
     return result;
 }
@@ -266,15 +270,20 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("locked/old"), "old"));
         QVERIFY(tree.setMode(QStringLiteral("locked"), 0555));
         const QByteArray before = TempTree::treeHash(tree.root());
-        for (const QString& name : {QStringLiteral("dst"), QStringLiteral("dangling"), QStringLiteral("folder")}) {
-            QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false, keepGoing),
-                     ErrorCode::TargetExists);
+        // Also where the caller saw the name free a moment ago.
+        for (bool seenFree : {false, true}) {
+            for (const QString& name : {QStringLiteral("dst"), QStringLiteral("dangling"), QStringLiteral("folder")}) {
+                QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false,
+                                              keepGoing, nullptr, seenFree),
+                         ErrorCode::TargetExists);
+            }
         }
         // A name that is taken is a conflict even where nothing could be written.
         const Path src = filePath(tree.path(QStringLiteral("src")));
         const Path inLocked = filePath(tree.path(QStringLiteral("locked/old")));
-        QCOMPARE(OB::Test::runUnprivileged("copyFiles", {src.toString(), inLocked.toString(), QStringLiteral("keep")}),
-                 int(ErrorCode::TargetExists));
+        QCOMPARE(OB::Test::runUnprivileged("copyFiles", {src.toString(), inLocked.toString(), QStringLiteral("keep"),
+                                                         src.toString(), inLocked.toString(), QStringLiteral("seen free")}),
+                 int(ErrorCode::TargetExists) * 10 + int(ErrorCode::TargetExists));
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
 
@@ -323,21 +332,26 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("error");
-        QTest::newRow("longer than allowed") << QString(256, QLatin1Char('n')) << ENAMETOOLONG;
-        QTest::newRow("a file on the way") << "src/dst" << ENOTDIR;
+        QTest::addColumn<bool>("seenFree");  // the caller saw the name free a moment ago
+        for (bool seenFree : {false, true}) {
+            const char* seen = seenFree ? ", seen free" : "";
+            QTest::addRow("longer than allowed%s", seen) << QString(256, QLatin1Char('n')) << ENAMETOOLONG << seenFree;
+            QTest::addRow("a file on the way%s", seen) << "src/dst" << ENOTDIR << seenFree;
+        }
     }
 
     void unfitNameIsRefusedBeforeCopying()
     {
         QFETCH(QString, name);
         QFETCH(int, error);
+        QFETCH(bool, seenFree);
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("src"), pattern(6 * MiB)));
         const QByteArray before = TempTree::treeHash(tree.root());
         ProgressLog log;
         errno = 0;
         QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false,
-                                      log.recorder()),
+                                      log.recorder(), nullptr, seenFree),
                  ErrorCode::Refused);
         QCOMPARE(errno, error);
         QCOMPARE(log.done, QList<qint64>());
