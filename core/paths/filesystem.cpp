@@ -27,6 +27,7 @@
 #include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace OB {
 
@@ -395,15 +396,18 @@ QString drawFreeName(const Path& parent, const QString& pattern, QRandomGenerato
 }
 
 // Makes an item exclusively under a free name from the pattern: `take` makes
-// it (an exclusive call, failing with EEXIST when the name was taken
-// meanwhile), and a taken name is drawn again. The name goes to `name`. Gives
-// up after many names were taken by others meanwhile; errno says why it failed.
+// it (an exclusive call, failing with EEXIST when the name is taken), and a
+// taken name is drawn again. Nothing is looked at first: the exclusive call
+// is the look, and a look would cost a copy of a small file as much again.
+// The name goes to `name`. Gives up after many names were taken; errno says
+// why it failed.
 template<typename Take>
 bool takeFreeName(const Path& parent, const QString& pattern, bool dir, QString* name, Take take)
 {
     QRandomGenerator& random = *QRandomGenerator::global();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        *name = drawFreeName(parent, pattern, random);
+        const UniqueNameHooks& hooks = uniqueNameHooks();
+        *name = fillPattern(pattern, hooks.draw ? hooks.draw() % 1000000u : random.bounded(1000000u));
         const Path candidate = parent.child(*name, dir);
         beforeTaking(candidate);
         if (take(enc(candidate.toString())))
@@ -441,25 +445,84 @@ mode_t modeForCopy(int copyFd, const struct stat& source)
     return mode;
 }
 
-// A rename that never replaces what is at the target, also where the file
-// system cannot promise that itself.
-bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+// A rename within or between open folders (AT_FDCWD: paths) that never
+// replaces what is at the target, also where the file system cannot promise
+// that itself.
+bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     struct stat st;
-    if (::lstat(to.constData(), &st) == 0) {
+    if (::fstatat(toDir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return ::rename(from.constData(), to.constData()) == 0;
+    return ::renameat(fromDir, from.constData(), toDir, to.constData()) == 0;
+}
+
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 // Temporary names of copies on their way to the target's name: short, so
 // that they fit where the target's own name is as long as the folder allows.
 const QString partialStem = QStringLiteral(".ombrix-copy-");
+
+struct PartialFileHooks
+{
+    bool refuseUnnamed = false;
+    FileSystem::PartialMade made;
+};
+
+PartialFileHooks& partialFileHooks()
+{
+    static PartialFileHooks hooks;
+    return hooks;
+}
+
+// An unnamed file is given its name by its descriptor, or through its entry
+// in /proc where the system asks a privilege for that; without /proc a name
+// is not sure to be given.
+bool unnamedFilesCanBeNamed()
+{
+    static const bool reachable = ::access("/proc/self/fd", X_OK) == 0;
+    return reachable && !partialFileHooks().refuseUnnamed;
+}
+
+// A new file without a name in the open folder, for the copy's data until
+// it is whole: nothing of it is left when the run ends abruptly. Invalid
+// when the folder's file system has none (`refused` then says so) or on
+// failure (errno tells why).
+FileHandle createUnnamedFile(int folderFd, mode_t mode, bool* refused)
+{
+    FileHandle file(::openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode));
+    // Older kernels take the flag for a folder opened for writing.
+    *refused = !file.isValid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
+    return file;
+}
+
+// Gives the unnamed file its name in the open folder; never replaces an
+// item there (EEXIST). By the descriptor alone where the system allows it
+// without a privilege (since Linux 6.10, for a file the process made): a
+// look through /proc costs a copy of a small file a twentieth more. Once
+// that is refused, `throughProc` says so.
+bool nameUnnamedFile(const FileHandle& file, int folderFd, const QByteArray& name, bool* throughProc)
+{
+    if (!*throughProc) {
+        if (::linkat(file.fd(), "", folderFd, name.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        // The refusal for want of the privilege.
+        if (errno != ENOENT)
+            return false;
+        *throughProc = true;
+    }
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", file.fd());
+    return ::linkat(AT_FDCWD, entry, folderFd, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
 
 // Fewer blocks than the size needs: the file has holes (or is compressed,
 // which a look for holes finds out).
@@ -1384,43 +1447,145 @@ PathInfos FileSystem::loadUnsortedDirContents(const Path& dir, ErrorCode& code, 
 
 // --- Copying and moving ------------------------------------------------------
 
-ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool overwrite, const CopyProgress& progress)
+FileSystem::TargetFolder::TargetFolder(TargetFolder&& other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_fd(std::exchange(other.m_fd, -1))
+    , m_unnamedRefused(other.m_unnamedRefused)
+    , m_namedThroughProc(other.m_namedThroughProc)
+    , m_pattern(std::move(other.m_pattern))
+    , m_nameMax(other.m_nameMax)
+{
+}
+
+FileSystem::TargetFolder& FileSystem::TargetFolder::operator=(TargetFolder&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_path = std::move(other.m_path);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_unnamedRefused = other.m_unnamedRefused;
+        m_namedThroughProc = other.m_namedThroughProc;
+        m_pattern = std::move(other.m_pattern);
+        m_nameMax = other.m_nameMax;
+    }
+    return *this;
+}
+
+FileSystem::TargetFolder::~TargetFolder()
+{
+    close();
+}
+
+void FileSystem::TargetFolder::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path = Path();
+    m_unnamedRefused = false;
+    m_namedThroughProc = false;
+    m_pattern.clear();
+    m_nameMax = 0;
+}
+
+ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool overwrite, const CopyProgress& progress,
+                               TargetFolder* folder, bool seenFree)
 {
     struct stat sourceStatus;
     FileHandle in = FileHandle::openRegularFile(enc(source.toString()), &sourceStatus);
     if (!in.isValid())
         return ErrorCode::Failed;
 
-    const QByteArray targetText = enc(target.toString());
+    // Every step below goes through the open folder: the copy lands in the
+    // folder that was looked at, whatever its path names meanwhile.
+    TargetFolder ownFolder;
+    if (!folder)
+        folder = &ownFolder;
+    const Path folderPath = target.parent();
+    if (folder->m_fd < 0 || folder->m_path != folderPath) {
+        folder->close();
+        // Not a folder on the way, or none: refused, with errno's reason.
+        const int fd = ::open(enc(folderPath.toString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return ErrorCode::Refused;
+        folder->m_path = folderPath;
+        folder->m_fd = fd;
+        const long nameMax = ::fpathconf(fd, _PC_NAME_MAX);
+        folder->m_nameMax = nameMax > 0 ? nameMax : 0;
+    }
+    const int dir = folder->m_fd;
+    const QByteArray name = enc(target.name());
+
+    // A name the folder cannot hold is refused before any data is copied.
+    if (folder->m_nameMax > 0 && name.size() > folder->m_nameMax) {
+        errno = ENAMETOOLONG;
+        return ErrorCode::Refused;
+    }
+    // A name that is taken is a conflict even where nothing can be made.
+    const auto refusedOrTaken = [&] {
+        const int error = errno;
+        struct stat there;
+        if (!overwrite && ::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+            return ErrorCode::TargetExists;
+        }
+        errno = error;
+        return ErrorCode::Refused;
+    };
     // Anything at the target, a dangling link too, is replaced only when
-    // asked, and a folder never.
-    struct stat targetStatus;
-    const bool occupied = ::lstat(targetText.constData(), &targetStatus) == 0;
-    // A name the folder cannot hold (too long, a file on the way) or a folder
-    // that cannot be looked into is refused before any data is copied.
-    if (!occupied && errno != ENOENT)
-        return ErrorCode::Refused;
-    if (occupied && !overwrite)
-        return ErrorCode::TargetExists;
-    if (occupied && S_ISDIR(targetStatus.st_mode))
-        return ErrorCode::Refused;
+    // asked, and a folder never. A name just seen free is not looked at
+    // again: a new file's naming never replaces and finds what came since,
+    // where a look per file would cost a copy of a small file a tenth more.
+    bool occupied = false;
+    if (overwrite || !seenFree) {
+        struct stat targetStatus;
+        occupied = ::fstatat(dir, name.constData(), &targetStatus, AT_SYMLINK_NOFOLLOW) == 0;
+        // A folder that cannot be looked into is refused before any data
+        // is copied.
+        if (!occupied && errno != ENOENT)
+            return ErrorCode::Refused;
+        if (occupied && !overwrite)
+            return ErrorCode::TargetExists;
+        if (occupied && S_ISDIR(targetStatus.st_mode))
+            return ErrorCode::Refused;
+    }
 
     // The copy takes the target's name only once it is complete: one cut
     // short (a crash, a kill) never stands under it, and an old target stays
-    // whole until then. The partial file's name tells the next start, after
-    // an instance died while it copied, that it is to be removed.
-    QString partialName;
-    FileHandle out = createUniqueFile(target.parent(), LeftoverJournal::filePattern(target.parent(), partialStem),
-                                      sourceStatus.st_mode & 0777, &partialName);
-    if (!out.isValid())
-        return ErrorCode::Refused;
-    const QByteArray partialText = enc(target.parent().childFile(partialName).toString());
+    // whole until then. A new file has no name until then, where the file
+    // system allows. Otherwise the partial file's name tells the next start,
+    // after an instance died while it copied, that it is to be removed.
+    const mode_t mode = sourceStatus.st_mode & 0777;
+    FileHandle out;
+    if (!occupied && !folder->m_unnamedRefused && unnamedFilesCanBeNamed()) {
+        out = createUnnamedFile(dir, mode, &folder->m_unnamedRefused);
+        if (!out.isValid() && !folder->m_unnamedRefused)
+            return refusedOrTaken();
+    }
+    QByteArray partialName;
+    if (!out.isValid()) {
+        if (folder->m_pattern.isEmpty())
+            folder->m_pattern = LeftoverJournal::filePattern(folderPath, partialStem);
+        QString drawn;
+        takeFreeName(folderPath, folder->m_pattern, false, &drawn, [&](const QByteArray&) {
+            out = FileHandle(::openat(dir, enc(drawn).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                                      mode));
+            return out.isValid();
+        });
+        if (!out.isValid())
+            return refusedOrTaken();
+        partialName = enc(drawn);
+    }
+    const bool unnamed = partialName.isEmpty();
+    if (partialFileHooks().made)
+        partialFileHooks().made(target);
 
     // errno still tells why when the copy is given up.
     auto discard = [&](ErrorCode code) {
         const int error = errno;
         out.close();
-        ::unlink(partialText.constData());
+        if (!unnamed)
+            ::unlinkat(dir, partialName.constData(), 0);
         errno = error;
         return code;
     };
@@ -1437,21 +1602,44 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     int metadataError = 0;
     if (::futimens(out.fd(), times) != 0)
         metadataError = errno;
-    if (::fchmod(out.fd(), modeForCopy(out.fd(), sourceStatus)) != 0 && metadataError == 0)
+    // The mode was given at the making; it is set again only where the
+    // umask, a default ACL or the data written took some of it.
+    struct stat made;
+    if (::fstat(out.fd(), &made) != 0)
+        return discard(ErrorCode::Failed);
+    const mode_t wanted = modeForCopy(out.fd(), sourceStatus);
+    if ((made.st_mode & 07777) != wanted && ::fchmod(out.fd(), wanted) != 0 && metadataError == 0)
         metadataError = errno;
     if (metadataError != 0) {
         Logger::warning(QStringLiteral("Cannot keep the times and permissions of %1: %2")
                             .arg(target.toString(), qt_error_string(metadataError)));
     }
-    if (!out.close())
-        return discard(ErrorCode::Failed);
+
     // A new file never replaces an item that came meanwhile: that is a
     // conflict to be asked about.
-    const bool placed = occupied ? ::rename(partialText.constData(), targetText.constData()) == 0
-                                 : renameNoReplace(partialText, targetText);
+    if (unnamed) {
+        if (!nameUnnamedFile(out, dir, name, &folder->m_namedThroughProc))
+            return discard(errno == EEXIST ? ErrorCode::TargetExists : ErrorCode::Refused);
+        // Named before closing could tell of a failed write (some file
+        // systems tell only then): the name goes again while it is this file's.
+        if (!out.close()) {
+            const int error = errno;
+            struct stat now;
+            if (::fstatat(dir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev
+                && now.st_ino == made.st_ino)
+                ::unlinkat(dir, name.constData(), 0);
+            errno = error;
+            return ErrorCode::Failed;
+        }
+        return ErrorCode::Success;
+    }
+    if (!out.close())
+        return discard(ErrorCode::Failed);
+    const bool placed = occupied ? ::renameat(dir, partialName.constData(), dir, name.constData()) == 0
+                                 : renameNoReplaceAt(dir, partialName, dir, name);
     if (!placed) {
         const int error = errno;
-        ::unlink(partialText.constData());
+        ::unlinkat(dir, partialName.constData(), 0);
         errno = error;
         return error == EEXIST && !occupied ? ErrorCode::TargetExists : ErrorCode::Refused;
     }
@@ -1874,6 +2062,11 @@ bool FileSystem::setPermissionBits(const Path& path, int bits)
 void FileSystem::setUniqueNameHooks(NumberDraw draw, BeforeTaking beforeTaking)
 {
     uniqueNameHooks() = UniqueNameHooks{std::move(draw), std::move(beforeTaking)};
+}
+
+void FileSystem::setPartialFileHooks(bool refuseUnnamed, PartialMade made)
+{
+    partialFileHooks() = PartialFileHooks{refuseUnnamed, std::move(made)};
 }
 
 void FileSystem::setReplaceHooks(bool swap, ReplaceHook hook)

@@ -212,20 +212,64 @@ public:
     static PathInfos loadUnsortedDirContents(const Path& dir, ErrorCode& code, int reserve = 0);
 
     // --- Copying and moving ------------------------------------------------
+    // The folder that copies go into, opened by the first copy and kept for
+    // the next ones: each copy reaches its target's name through the open
+    // folder, with no walk along the folder's path and no second look at how
+    // the folder keeps partial files. A caller that copies many files keeps
+    // one and hands it to each copy; a copy into another folder opens that
+    // one in its place. It holds the folder open (a volume cannot be
+    // unmounted meanwhile): close it when the copying ends.
+    class TargetFolder
+    {
+    public:
+        TargetFolder() = default;
+        TargetFolder(TargetFolder&& other) noexcept;
+        TargetFolder& operator=(TargetFolder&& other) noexcept;
+        TargetFolder(const TargetFolder&) = delete;
+        TargetFolder& operator=(const TargetFolder&) = delete;
+        ~TargetFolder();
+
+        void close();
+
+    private:
+        friend class FileSystem;
+        Path m_path;
+        int m_fd = -1;
+        // The folder's file system makes no unnamed files.
+        bool m_unnamedRefused = false;
+        // The system names an unnamed file only through /proc.
+        bool m_namedThroughProc = false;
+        // The LeftoverJournal's pattern of temporary names for the folder;
+        // empty until a copy needs one.
+        QString m_pattern;
+        // The longest name the folder's file system holds, in bytes; 0
+        // when it does not tell.
+        long m_nameMax = 0;
+    };
     // Copies a regular file (links followed) with progress and cancel. The
     // times (to the nanosecond) and mode go with the data. Outcomes: Success,
     // Canceled, Refused (the target cannot be created or replaced), TargetExists (overwrite was
     // off, or an item came to the target's name while copying), Failed
     // (anything else, also a source that is not a regular file).
-    // Only a complete copy stands under the target's name: the data goes to a
-    // temporary file in the target's folder, under a name of the
-    // LeftoverJournal's file pattern, that takes the name at the end (never
-    // over an item that came meanwhile, unless `overwrite`). A failed or canceled copy
-    // leaves no new file behind and the old target untouched. The source is
-    // read to its end, whatever size its status tells (pseudo files), and its
-    // holes stay holes. After Refused or Failed, errno tells why.
+    // Only a complete copy stands under the target's name: a new file is
+    // written as an unnamed file of the target's folder that is given the
+    // name at the end, which never replaces an item that came meanwhile.
+    // With `folder`, the copy goes into the folder it holds when that was
+    // opened for the target's folder path; else that one is opened there.
+    // Where the file system has no unnamed files, and for a file that
+    // replaces one, the data goes to a temporary file in the target's folder,
+    // under a name of the LeftoverJournal's file pattern, that takes the name
+    // at the end (never over an item that came meanwhile, unless
+    // `overwrite`). A failed or canceled copy leaves no new file behind and
+    // the old target untouched. The source is read to its end, whatever size
+    // its status tells (pseudo files), and its holes stay holes. After Refused
+    // or Failed, errno tells why.
+    // The target's name is looked at before any data is copied, unless
+    // `seenFree` (not with `overwrite`): the caller found it free a moment
+    // ago, as a plan of many files does, and an item there since is found
+    // only when the whole copy is to take the name.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
-                              const CopyProgress& progress);
+                              const CopyProgress& progress, TargetFolder* folder = nullptr, bool seenFree = false);
     // Recreates the link's text at the target with the link's own times. An
     // existing target makes the call fail, unless `overwrite` is set and it is
     // no folder: the link is then made beside it and renamed over it, so the
@@ -384,6 +428,14 @@ public:
     using NumberDraw = std::function<quint32()>;
     using BeforeTaking = std::function<void(const Path& candidate)>;
     static void setUniqueNameHooks(NumberDraw draw, BeforeTaking beforeTaking);
+
+    // --- For tests: the partial file of a copy -------------------------------
+    // With `refuseUnnamed` copies take the course of a file system without
+    // unnamed files; `made` is called with the target once a copy's partial
+    // file exists, before its data goes in. Set them while no file is copied;
+    // false and an empty function restore the normal course.
+    using PartialMade = std::function<void(const Path& target)>;
+    static void setPartialFileHooks(bool refuseUnnamed, PartialMade made);
 
     // --- For tests: the steps of a replacement -------------------------------
     enum class ReplaceStep {

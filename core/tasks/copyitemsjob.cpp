@@ -116,6 +116,8 @@ void CopyItemsJob::execute()
     int index = 0;
     while (index < m_infos.size() && handlePauseOrAbort())
         doExecute(index);
+    // The task may be kept long after: its last folder is not held meanwhile.
+    m_targetFolder.close();
 }
 
 bool CopyItemsJob::doExecute(int& index)
@@ -248,7 +250,8 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
         const bool replaceDir = info.overwrite && info.existingTarget.isRealDir();
         const auto progress = [this](qint64 done, qint64 total) { return reportProgress(done, total); };
         code = replaceDir ? copyFileReplacing(info)
-                          : FileSystem::copyFile(info.source.path, info.target, info.overwrite, progress);
+                          : FileSystem::copyFile(info.source.path, info.target, info.overwrite, progress,
+                                                  &m_targetFolder, info.existingTarget.isNull());
         error = code == ErrorCode::Success ? 0 : errno;
 
         if (!handlePauseOrAbort())

@@ -78,6 +78,9 @@ private:
     // How many new folders filled under their own names the current item
     // lies in: only the outermost is named after an abrupt end.
     int m_fillingDepth = 0;
+    // The folder of the last file copied, opened once for all the files
+    // copied into it, not for each of them.
+    FileSystem::TargetFolder m_targetFolder;
 };
 
 }

@@ -39,3 +39,7 @@ public:
 using TransferInfos = QList<TransferInfo>;
 
 }
+
+// Paths and plain values only: a plan of many thousand items grows in place
+// rather than by copying every item to a new block.
+Q_DECLARE_TYPEINFO(OB::TransferInfo, Q_RELOCATABLE_TYPE);

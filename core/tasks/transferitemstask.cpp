@@ -743,9 +743,9 @@ void TransferItemsTask::appendChildTransferInfos(TransferInfos& infos, const Tra
         info.actualMove = folder.actualMove;
         if (merged)
             targetHash.lookUp(info);
-        infos.append(info);
+        infos.append(std::move(info));
         incrementItemCount(1);
-        if (needsWalking(info))
+        if (needsWalking(infos.constLast()))
             walkFolder();
     }
 }

@@ -285,19 +285,17 @@ bool checkCompressSymlinks(AbstractTask* task, TransferInfos& infos)
 
 TransferInfos getTransferInfoGroup(const TransferInfos& infos, int start)
 {
-    TransferInfos group;
     if (start < 0 || start >= infos.size())
-        return group;
+        return TransferInfos();
     const Path sourceDir = infos.at(start).source.path.parent();
     const Path targetDir = infos.at(start).target.parent();
-    group.append(infos.at(start));
-    for (int i = start + 1; i < infos.size(); ++i) {
-        const TransferInfo& info = infos.at(i);
-        if (!info.source.path.isChildOf(sourceDir) || !info.target.isChildOf(targetDir))
-            break;
-        group.append(info);
-    }
-    return group;
+    int end = start + 1;
+    while (end < infos.size() && infos.at(end).source.path.isChildOf(sourceDir)
+           && infos.at(end).target.isChildOf(targetDir))
+        ++end;
+    // One piece of the list, not a copy built item by item: a group is often
+    // the whole plan (a tree of many thousand items), which it then shares.
+    return infos.mid(start, end - start);
 }
 
 TransferInfos getFilesAndEmptyDirs(const TransferInfos& infos)

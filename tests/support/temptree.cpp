@@ -360,6 +360,25 @@ QStringList TempTree::entryNames(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+QList<qint64> TempTree::unnamedFileSizes(const QString& dir, qint64 pid)
+{
+    // The system shows such a file as "<folder>/#<inode> (deleted)".
+    const QString fds = pid == 0 ? QStringLiteral("/proc/self/fd") : QStringLiteral("/proc/%1/fd").arg(pid);
+    const QString prefix = QDir::cleanPath(dir) + QStringLiteral("/#");
+    QList<qint64> sizes;
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString entry = fds + QLatin1Char('/') + fd;
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(entry).constData(), target, sizeof target - 1);
+        const QString shown = n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
+        struct stat st;
+        if (shown.startsWith(prefix) && shown.endsWith(QLatin1String(" (deleted)"))
+            && ::stat(QFile::encodeName(entry).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0)
+            sizes.append(qint64(st.st_size));
+    }
+    return sizes;
+}
+
 namespace {
 
 // Where the file's next data lies from `at` on: `size` when only a hole

@@ -57,6 +57,9 @@ public:
 
     // Every name in a folder, hidden ones too, sorted; shows stray temporary items.
     static QStringList entryNames(const QString& dir);
+    // The sizes of the unnamed files (made in a folder without a name, none
+    // given yet) that the process `pid` (0: this one) holds open in `dir`.
+    static QList<qint64> unnamedFileSizes(const QString& dir, qint64 pid = 0);
 
     // Recursive digest of names, types, sizes, modes, link targets and contents,
     // so a test can prove a tree was left untouched.

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <cstdarg>
 #include <cerrno>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -76,6 +77,11 @@ std::atomic<int> copyRangeError{0};       // copy_file_range fails at once with 
 std::atomic<bool> copyRangeSeesNothing{false};
 std::atomic<int> metadataError{0};        // fchmod and futimens fail with this
 std::atomic<int> readdirError{0};         // readdir fails after the first entry
+std::atomic<int> unnamedFileError{0};     // making an unnamed file fails with this
+std::atomic<int> unnamedFileTries{0};
+// A link by descriptor alone is refused, as by a system that asks a privilege for it.
+std::atomic<bool> descriptorLinksRefused{false};
+std::atomic<int> descriptorLinkTries{0};
 
 void disarmAll()
 {
@@ -85,6 +91,10 @@ void disarmAll()
     copyRangeSeesNothing = false;
     metadataError = 0;
     readdirError = 0;
+    unnamedFileError = 0;
+    unnamedFileTries = 0;
+    descriptorLinksRefused = false;
+    descriptorLinkTries = 0;
 }
 
 }
@@ -148,6 +158,37 @@ int futimens(int fd, const struct timespec times[2])
         return -1;
     }
     return int(::syscall(SYS_utimensat, fd, nullptr, times, 0));
+}
+
+int openat(int dirFd, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = mode_t(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        ++unnamedFileTries;
+        if (const int error = unnamedFileError) {
+            errno = error;
+            return -1;
+        }
+    }
+    return int(::syscall(SYS_openat, dirFd, path, flags, mode));
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    if ((flags & AT_EMPTY_PATH) != 0) {
+        ++descriptorLinkTries;
+        if (descriptorLinksRefused) {
+            errno = ENOENT;
+            return -1;
+        }
+    }
+    return int(::syscall(SYS_linkat, fromDir, from, toDir, to, flags));
 }
 
 struct dirent* readdir(DIR* dir)
@@ -294,6 +335,87 @@ private slots:
         disarmAll();
         QCOMPARE(tree.read(QStringLiteral("dst")), QByteArray("the data"));
         QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
+    }
+
+    // A file system without unnamed files, as the system tells it (or a
+    // kernel without them): the copies take temporary names instead, and the
+    // folder is asked once for all the files copied into it. Any other
+    // failure to make the file refuses the copy, with its reason.
+    void copiesWhereNoUnnamedFilesAreMade_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("not on this file system") << EOPNOTSUPP << true;
+        QTest::newRow("a kernel that takes the flag for a folder") << EISDIR << true;
+        QTest::newRow("a flag the system does not know") << EINVAL << true;
+        QTest::newRow("the folder may not be written") << EACCES << false;
+    }
+
+    void copiesWhereNoUnnamedFilesAreMade()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, copied);
+        TempTree tree;
+        const QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        for (const QString& name : names)
+            QVERIFY(tree.makeFile(QStringLiteral("s/") + name, name.toUtf8()));
+        QVERIFY(tree.makeDir(QStringLiteral("to")));
+        unnamedFileError = error;
+        FileSystem::TargetFolder folder;
+        QList<ErrorCode> codes;
+        int reason = 0;
+        for (const QString& name : names) {
+            codes.append(FileSystem::copyFile(filePath(tree.path(QStringLiteral("s/") + name)),
+                                              filePath(tree.path(QStringLiteral("to/") + name)), false, keepGoing,
+                                              &folder));
+            reason = errno;
+        }
+        const int tries = unnamedFileTries;
+        disarmAll();
+        if (!copied) {
+            QCOMPARE(codes, QList<ErrorCode>(3, ErrorCode::Refused));
+            QCOMPARE(reason, error);
+            QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("to"))), QStringList());
+            return;
+        }
+        QCOMPARE(codes, QList<ErrorCode>(3, ErrorCode::Success));
+        QCOMPARE(tries, 1);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("to"))), names);
+        for (const QString& name : names)
+            QCOMPARE(tree.read(QStringLiteral("to/") + name), name.toUtf8());
+    }
+
+    // Where the system gives an unnamed file its name only through /proc
+    // (before Linux 6.10, without a privilege), it is named so; the link by
+    // descriptor is tried once for all the files copied into one folder, and
+    // an item that came meanwhile still stays.
+    void unnamedFilesNamedThroughProc()
+    {
+        TempTree tree;
+        const QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        for (const QString& name : names)
+            QVERIFY(tree.makeFile(QStringLiteral("s/") + name, name.toUtf8()));
+        QVERIFY(tree.makeDir(QStringLiteral("to")));
+        descriptorLinksRefused = true;
+        FileSystem::TargetFolder folder;
+        QList<ErrorCode> codes;
+        for (const QString& name : names) {
+            codes.append(FileSystem::copyFile(filePath(tree.path(QStringLiteral("s/") + name)),
+                                              filePath(tree.path(QStringLiteral("to/") + name)), false, keepGoing,
+                                              &folder));
+        }
+        const auto takenMeanwhile = [&](qint64, qint64) { return tree.makeFile(QStringLiteral("to/d"), "theirs"); };
+        codes.append(FileSystem::copyFile(filePath(tree.path(QStringLiteral("s/a"))), filePath(tree.path(QStringLiteral("to/d"))),
+                                          false, takenMeanwhile, &folder));
+        const int tries = descriptorLinkTries;
+        disarmAll();
+        QCOMPARE(codes, (QList<ErrorCode>{ErrorCode::Success, ErrorCode::Success, ErrorCode::Success,
+                                          ErrorCode::TargetExists}));
+        QCOMPARE(tries, 1);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("to"))), names + QStringList{QStringLiteral("d")});
+        for (const QString& name : names)
+            QCOMPARE(tree.read(QStringLiteral("to/") + name), name.toUtf8());
+        QCOMPARE(tree.read(QStringLiteral("to/d")), QByteArray("theirs"));
     }
 
     void folderReadFailingHalfway()

@@ -122,13 +122,17 @@ OB_UNPRIVILEGED_PIECE(removeInUnsearchableFolder, args)
     return reported == QLatin1String("eu") ? 0 : 1;
 }
 
-// Copies each (source, target, overwrite) triple; the codes as decimal digits.
+// Copies each (source, target, how) triple, how being "overwrite", "keep" or
+// "seen free" (kept, the name just seen free); the codes as decimal digits.
 OB_UNPRIVILEGED_PIECE(copyFiles, args)
 {
     int result = 0;
     for (qsizetype i = 0; i + 2 < args.size(); i += 3) {
         const bool overwrite = args.at(i + 2) == QLatin1String("overwrite");
-        result = result * 10 + int(FileSystem::copyFile(filePath(args.at(i)), filePath(args.at(i + 1)), overwrite, keepGoing));
+        const bool seenFree = args.at(i + 2) == QLatin1String("seen free");
+        result = result * 10
+            + int(FileSystem::copyFile(filePath(args.at(i)), filePath(args.at(i + 1)), overwrite, keepGoing, nullptr,
+                                       seenFree));
     }
     return result;
 }
@@ -167,6 +171,9 @@ private slots:
         QTest::newRow("one byte") << qint64(1) << 0644 << 1;
         QTest::newRow("read-only source") << qint64(100) << 0444 << 1;
         QTest::newRow("executable") << qint64(10) << 0755 << 1;
+        // Bits the umask takes from a new file.
+        QTest::newRow("written by all") << qint64(10) << 0666 << 1;
+        QTest::newRow("open to all") << qint64(10) << 0777 << 1;
         QTest::newRow("just over one chunk") << 4 * MiB + 1 << 0640 << 2;
         QTest::newRow("several chunks") << 9 * MiB << 0600 << 3;
     }
@@ -175,6 +182,8 @@ private slots:
     {
         QFETCH(qint64, size);
         QFETCH(int, mode);
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
         TempTree tree;
         const QByteArray data = pattern(size);
         QVERIFY(tree.makeFile(QStringLiteral("src"), data, mode));
@@ -261,15 +270,20 @@ private slots:
         QVERIFY(tree.makeFile(QStringLiteral("locked/old"), "old"));
         QVERIFY(tree.setMode(QStringLiteral("locked"), 0555));
         const QByteArray before = TempTree::treeHash(tree.root());
-        for (const QString& name : {QStringLiteral("dst"), QStringLiteral("dangling"), QStringLiteral("folder")}) {
-            QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false, keepGoing),
-                     ErrorCode::TargetExists);
+        // Also where the caller saw the name free a moment ago.
+        for (bool seenFree : {false, true}) {
+            for (const QString& name : {QStringLiteral("dst"), QStringLiteral("dangling"), QStringLiteral("folder")}) {
+                QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false,
+                                              keepGoing, nullptr, seenFree),
+                         ErrorCode::TargetExists);
+            }
         }
         // A name that is taken is a conflict even where nothing could be written.
         const Path src = filePath(tree.path(QStringLiteral("src")));
         const Path inLocked = filePath(tree.path(QStringLiteral("locked/old")));
-        QCOMPARE(OB::Test::runUnprivileged("copyFiles", {src.toString(), inLocked.toString(), QStringLiteral("keep")}),
-                 int(ErrorCode::TargetExists));
+        QCOMPARE(OB::Test::runUnprivileged("copyFiles", {src.toString(), inLocked.toString(), QStringLiteral("keep"),
+                                                         src.toString(), inLocked.toString(), QStringLiteral("seen free")}),
+                 int(ErrorCode::TargetExists) * 10 + int(ErrorCode::TargetExists));
         QCOMPARE(TempTree::treeHash(tree.root()), before);
     }
 
@@ -318,21 +332,26 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("error");
-        QTest::newRow("longer than allowed") << QString(256, QLatin1Char('n')) << ENAMETOOLONG;
-        QTest::newRow("a file on the way") << "src/dst" << ENOTDIR;
+        QTest::addColumn<bool>("seenFree");  // the caller saw the name free a moment ago
+        for (bool seenFree : {false, true}) {
+            const char* seen = seenFree ? ", seen free" : "";
+            QTest::addRow("longer than allowed%s", seen) << QString(256, QLatin1Char('n')) << ENAMETOOLONG << seenFree;
+            QTest::addRow("a file on the way%s", seen) << "src/dst" << ENOTDIR << seenFree;
+        }
     }
 
     void unfitNameIsRefusedBeforeCopying()
     {
         QFETCH(QString, name);
         QFETCH(int, error);
+        QFETCH(bool, seenFree);
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("src"), pattern(6 * MiB)));
         const QByteArray before = TempTree::treeHash(tree.root());
         ProgressLog log;
         errno = 0;
         QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), false,
-                                      log.recorder()),
+                                      log.recorder(), nullptr, seenFree),
                  ErrorCode::Refused);
         QCOMPARE(errno, error);
         QCOMPARE(log.done, QList<qint64>());
@@ -342,13 +361,18 @@ private slots:
     void cancelOnFirstCallLeavesNoTarget_data()
     {
         QTest::addColumn<bool>("existing");
-        QTest::newRow("new target") << false;
-        QTest::newRow("overwriting") << true;
+        QTest::addColumn<bool>("unnamedFiles");  // the file system has them
+        QTest::newRow("new target") << false << true;
+        QTest::newRow("new target, no unnamed files") << false << false;
+        QTest::newRow("overwriting") << true << true;
     }
 
     void cancelOnFirstCallLeavesNoTarget()
     {
         QFETCH(bool, existing);
+        QFETCH(bool, unnamedFiles);
+        FileSystem::setPartialFileHooks(!unnamedFiles, {});
+        const auto restore = qScopeGuard([] { FileSystem::setPartialFileHooks(false, {}); });
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("src"), pattern(6 * MiB)));
         if (existing)
@@ -360,6 +384,7 @@ private slots:
                  ErrorCode::Canceled);
         QCOMPARE(log.done.size(), 1);
         QCOMPARE(TempTree::treeHash(tree.root()), before);
+        QCOMPARE(TempTree::unnamedFileSizes(tree.root()), QList<qint64>());
     }
 
     void hugeSparseSourceReportsLargeSizes()
@@ -379,21 +404,30 @@ private slots:
     }
 
     // Midway through a copy nothing stands under the target's name but what
-    // stood there before: the partial file is beside it under a short
-    // temporary name, in the leftover journal while it exists.
+    // stood there before. A new file is an unnamed file of the folder until
+    // then; where the file system has none, and over a file, the partial
+    // file is beside it under a short temporary name, its folder in the
+    // leftover journal while it exists.
     void copyTakesItsNameOnlyWhole_data()
     {
         QTest::addColumn<bool>("existing");
         QTest::addColumn<int>("nameLength");
-        QTest::newRow("new file") << false << 3;
-        QTest::newRow("over a file") << true << 3;
-        QTest::newRow("new file, name as long as allowed") << false << 255;
+        QTest::addColumn<bool>("unnamedFiles");  // the file system has them
+        QTest::newRow("new file") << false << 3 << true;
+        QTest::newRow("new file, no unnamed files") << false << 3 << false;
+        QTest::newRow("over a file") << true << 3 << true;
+        QTest::newRow("new file, name as long as allowed") << false << 255 << true;
+        QTest::newRow("new file, name as long as allowed, no unnamed files") << false << 255 << false;
     }
 
     void copyTakesItsNameOnlyWhole()
     {
         QFETCH(bool, existing);
         QFETCH(int, nameLength);
+        QFETCH(bool, unnamedFiles);
+        FileSystem::setPartialFileHooks(!unnamedFiles, {});
+        const auto restore = qScopeGuard([] { FileSystem::setPartialFileHooks(false, {}); });
+        const bool named = existing || !unnamedFiles;
         TempTree tree;
         QVERIFY(tree.makeDir(QStringLiteral("instance")));
         const QString instance = tree.path(QStringLiteral("instance"));
@@ -407,15 +441,20 @@ private slots:
 
         QStringList wrong;
         int calls = 0;
-        const auto look = [&](qint64, qint64) {
+        const auto look = [&](qint64 done, qint64) {
             ++calls;
             if (existing ? tree.read(name) != "old" : tree.exists(name))
                 wrong << QStringLiteral("the partial copy stands under the name");
             const QStringList names = TempTree::entryNames(tree.path(QStringLiteral("to")));
-            if (names.filter(QRegularExpression(QStringLiteral("^\\.ombrix-copy-[a-z0-9]{8}-\\d{6}$"))).size() != 1)
-                wrong << QStringLiteral("no partial file beside it: ") + names.join(QLatin1Char(','));
-            if (TempTree::entryNames(journal).size() != 1)
-                wrong << QStringLiteral("the partial file's folder is not in the journal");
+            const qsizetype partials =
+                names.filter(QRegularExpression(QStringLiteral("^\\.ombrix-copy-[a-z0-9]{8}-\\d{6}$"))).size();
+            if (partials != (named ? 1 : 0))
+                wrong << QStringLiteral("partial files beside it: ") + names.join(QLatin1Char(','));
+            if (TempTree::entryNames(journal).size() != (named ? 1 : 0))
+                wrong << QStringLiteral("the journal does not hold the partial file's folder alone");
+            const QList<qint64> unnamed = TempTree::unnamedFileSizes(tree.path(QStringLiteral("to")));
+            if (unnamed != (named ? QList<qint64>() : QList<qint64>{done}))
+                wrong << QStringLiteral("unnamed files of the sizes ") + QString::number(unnamed.value(0, -1));
             return true;
         };
         QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("src"))), filePath(tree.path(name)), existing,
@@ -425,6 +464,7 @@ private slots:
         QCOMPARE(wrong, QStringList());
         QCOMPARE(tree.read(name), data);
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("to"))), QStringList{name.mid(3)});
+        QCOMPARE(TempTree::unnamedFileSizes(tree.path(QStringLiteral("to"))), QList<qint64>());
         // Were the run to end now, the next start would leave the whole copy.
         const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(dirPath(instance));
         QCOMPARE(outcome.removed, QStringList());
@@ -437,14 +477,19 @@ private slots:
     void itemThatComesMeanwhileStays_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("file") << "file";
-        QTest::newRow("dangling link") << "link";
-        QTest::newRow("folder") << "folder";
+        QTest::addColumn<bool>("unnamedFiles");  // the file system has them
+        for (const char* kind : {"file", "dangling link", "folder"}) {
+            QTest::addRow("%s", kind) << QString::fromLatin1(kind) << true;
+            QTest::addRow("%s, no unnamed files", kind) << QString::fromLatin1(kind) << false;
+        }
     }
 
     void itemThatComesMeanwhileStays()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, unnamedFiles);
+        FileSystem::setPartialFileHooks(!unnamedFiles, {});
+        const auto restore = qScopeGuard([] { FileSystem::setPartialFileHooks(false, {}); });
         TempTree tree;
         QVERIFY(tree.makeFile(QStringLiteral("src"), pattern(6 * MiB)));
         QVERIFY(tree.makeDir(QStringLiteral("to")));
@@ -458,7 +503,7 @@ private slots:
                     came = fd >= 0 && ::write(fd, "theirs", 6) == 6;
                     if (fd >= 0)
                         ::close(fd);
-                } else if (kind == QLatin1String("link"))
+                } else if (kind == QLatin1String("dangling link"))
                     came = tree.makeSymlink(name, QStringLiteral("nowhere"));
                 else
                     came = tree.makeFile(name + QStringLiteral("/inside"), "theirs");
@@ -470,12 +515,64 @@ private slots:
                  ErrorCode::TargetExists);
         QVERIFY(came);
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("to"))), QStringList{QStringLiteral("dst")});
+        QCOMPARE(TempTree::unnamedFileSizes(tree.path(QStringLiteral("to"))), QList<qint64>());
         if (kind == QLatin1String("file"))
             QCOMPARE(tree.read(name), QByteArray("theirs"));
-        else if (kind == QLatin1String("link"))
+        else if (kind == QLatin1String("dangling link"))
             QVERIFY(S_ISLNK(statOf(tree.path(name)).st_mode));
         else
             QCOMPARE(tree.read(name + QStringLiteral("/inside")), QByteArray("theirs"));
+    }
+
+    // Copies handed one open target folder go into the folder that was
+    // opened, whatever its path names meanwhile: never through a link put in
+    // its place, nor into a folder made there since. A copy into another
+    // folder opens that one instead.
+    void copiesGoIntoTheFolderOpened_data()
+    {
+        QTest::addColumn<QString>("inItsPlace");
+        QTest::addColumn<bool>("unnamedFiles");  // the file system has them
+        for (const char* change : {"a link to another folder", "another folder"}) {
+            QTest::addRow("%s", change) << QString::fromLatin1(change) << true;
+            QTest::addRow("%s, no unnamed files", change) << QString::fromLatin1(change) << false;
+        }
+    }
+
+    void copiesGoIntoTheFolderOpened()
+    {
+        QFETCH(QString, inItsPlace);
+        QFETCH(bool, unnamedFiles);
+        FileSystem::setPartialFileHooks(!unnamedFiles, {});
+        const auto restore = qScopeGuard([] { FileSystem::setPartialFileHooks(false, {}); });
+        TempTree tree;
+        for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            QVERIFY(tree.makeFile(QStringLiteral("s/") + name, name.toUtf8()));
+        QVERIFY(tree.makeDir(QStringLiteral("to")));
+        QVERIFY(tree.makeDir(QStringLiteral("elsewhere")));
+        QVERIFY(tree.makeDir(QStringLiteral("other")));
+        const auto copy = [&](const QString& name, const QString& folder, FileSystem::TargetFolder& opened) {
+            return FileSystem::copyFile(filePath(tree.path(QStringLiteral("s/") + name)),
+                                        filePath(tree.path(folder + QLatin1Char('/') + name)), false, keepGoing,
+                                        &opened);
+        };
+
+        FileSystem::TargetFolder opened;
+        QCOMPARE(copy(QStringLiteral("a"), QStringLiteral("to"), opened), ErrorCode::Success);
+        QCOMPARE(std::rename(QFile::encodeName(tree.path(QStringLiteral("to"))).constData(),
+                             QFile::encodeName(tree.path(QStringLiteral("moved"))).constData()),
+                 0);
+        QVERIFY(inItsPlace == QLatin1String("another folder") ? tree.makeDir(QStringLiteral("to"))
+                                                               : tree.makeSymlink(QStringLiteral("to"), QStringLiteral("elsewhere")));
+        QCOMPARE(copy(QStringLiteral("b"), QStringLiteral("to"), opened), ErrorCode::Success);
+        QCOMPARE(copy(QStringLiteral("c"), QStringLiteral("other"), opened), ErrorCode::Success);
+        opened.close();
+
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("moved"))), (QStringList{"a", "b"}));
+        QCOMPARE(tree.read(QStringLiteral("moved/b")), QByteArray("b"));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("elsewhere"))), QStringList());
+        if (inItsPlace == QLatin1String("another folder"))
+            QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("to"))), QStringList());
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("other"))), QStringList{"c"});
     }
 
     // Files of /proc and /sys tell a size of 0 or of a page whatever they

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <fcntl.h>
@@ -644,6 +645,73 @@ private slots:
         for (const QString& name : names)
             QVERIFY(QFileInfo::exists(f.sourceItem(name)));
         QCOMPARE(info.skippedCount, qint64(names.size()));
+    }
+
+    // An item that takes a new file's name while the file is copied is
+    // asked about and stays whole: the copy is never put in its place, with
+    // unnamed files or under a temporary name.
+    void itemThatComesWhileCopyingIsAsked_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("comes");  // what takes the name
+        QTest::addColumn<bool>("unnamedFiles");  // the file system has them
+        for (Kind kind : {Kind::Copy, Kind::MoveToOtherVolume}) {
+            for (const char* comes : {"file", "folder", "link"}) {
+                for (bool unnamed : {true, false})
+                    QTest::addRow("%s, %s%s", qPrintable(kindName(kind)), comes, unnamed ? "" : ", no unnamed files")
+                        << kind << QString::fromLatin1(comes) << unnamed;
+            }
+        }
+    }
+
+    void itemThatComesWhileCopyingIsAsked()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, comes);
+        QFETCH(bool, unnamedFiles);
+        Place f(kind);
+        if (!f.skip.isEmpty())
+            OB_SKIP_WITHOUT_MOUNT(f.skip);
+        QVERIFY(writeFile(f.sourceItem(QStringLiteral("report")), newReport));
+        const QString item = f.targetItem(QStringLiteral("report"));
+        const QString elsewhere = f.tree.path(QStringLiteral("elsewhere/file"));
+        bool came = false;
+        // Called on the task's thread once the copy's partial file is made.
+        FileSystem::setPartialFileHooks(!unnamedFiles, [&](const Path&) {
+            if (came)
+                return;
+            if (comes == QLatin1String("file"))
+                came = writeFile(item, "theirs\n");
+            else if (comes == QLatin1String("folder"))
+                came = makeItem(item + QLatin1Char('/'), "theirs\n");
+            else
+                came = QFile::link(elsewhere, item);
+        });
+        const auto restore = qScopeGuard([] { FileSystem::setPartialFileHooks(false, {}); });
+
+        TaskRunner runner(f.task({QStringLiteral("report")}));
+        Questions questions;
+        runner.answerer().expect(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        runner.answerer().expect(AbstractIssue::SingleConflict, questions.answer(Solution::Skip));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
+        QCOMPARE(runner.answerer().pendingScript(), 0);
+        QVERIFY(came);
+
+        const QChar shown = comes == QLatin1String("folder") ? QLatin1Char('d') : comes.at(0);
+        QCOMPARE(questions.asked, QStringList{QStringLiteral("report, ") + shown});
+        QCOMPARE(TempTree::entryNames(f.target), QStringList{QStringLiteral("report")});
+        if (comes == QLatin1String("file"))
+            QCOMPARE(readFile(item), QByteArray("theirs\n"));
+        else if (comes == QLatin1String("folder"))
+            QCOMPARE(readFile(item + QStringLiteral("/inner")), QByteArray("theirs\n"));
+        else
+            QCOMPARE(QFileInfo(item).symLinkTarget(), elsewhere);
+        QCOMPARE(readFile(elsewhere), QByteArray("somewhere else\n"));
+        QCOMPARE(readFile(f.sourceItem(QStringLiteral("report"))), newReport);
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(runner.lastInfo().skippedCount, qint64(1));
     }
 
     // A failed step tried again looks again: the target changed while the

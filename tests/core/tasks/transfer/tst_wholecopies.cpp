@@ -75,6 +75,19 @@ struct stat statusOf(const QString& path)
     return st;
 }
 
+// What this process holds open of `folder` and the items below it.
+QStringList openedWithin(const QString& folder)
+{
+    QStringList opened;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString shown = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (shown == folder || shown.startsWith(folder + QLatin1Char('/')))
+            opened.append(shown);
+    }
+    return opened;
+}
+
 // Runs a copy or move of one item into a folder to its end; false with the
 // reason when it did not finish in order.
 bool transferToTheEnd(Type type, const QString& item, const QString& targetDir, TaskInfo* last, QString* why)
@@ -91,6 +104,12 @@ bool transferToTheEnd(Type type, const QString& item, const QString& targetDir, 
         return false;
     }
     *last = runner.lastInfo();
+    // The task ended, though kept, holds nothing open there: a volume can go.
+    const QStringList opened = openedWithin(targetDir);
+    if (!opened.isEmpty()) {
+        *why = QStringLiteral("still open: ") + opened.join(QStringLiteral(", "));
+        return false;
+    }
     return runner.statusChanges().constLast() == TaskStatus::Finished;
 }
 
@@ -108,17 +127,14 @@ private:
     // In the child: starts the transfer and stops it inside the copy of the
     // file, its partial file made and written to; tells the parent where its
     // instance's temporary folder is and waits to be killed.
-    void transferUntilKilled(Type type, const QString& source, const QString& targetDir)
+    void transferUntilKilled(Type type, const QString& source, const QString& targetDir, bool unnamedFiles)
     {
         auto* task = new TransferItemsTask(type, Path(), selection({source}), QString(), dirPath(targetDir), false);
         TaskRunner runner(task);
         runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
         // Asked as the partial file is made, the pause comes at the copy's
         // first report of progress.
-        FileSystem::setUniqueNameHooks({}, [task](const Path& candidate) {
-            if (candidate.name().startsWith(QLatin1String(".ombrix-copy-")))
-                task->pauseTask();
-        });
+        FileSystem::setPartialFileHooks(!unnamedFiles, [task](const Path&) { task->pauseTask(); });
         runner.start();
         QVERIFY(runner.waitForPaused());
         const QByteArray said = insideTheCopy + QFile::encodeName(CorePreferences::temporaryDir().toString()) + '\n';
@@ -168,22 +184,28 @@ private slots:
     }
 
     // A copy killed midway (a crash, a power cut) leaves nothing under the
-    // target's name, so copying again with "keep newer" copies; the next
-    // start removes the partial file, of any size, also after a reboot
-    // emptied the temporary folders. A folder made for the copy is filled
-    // under its own name, its files each whole: the next start names it as
-    // one that may be incomplete and keeps it. A move keeps the source of
-    // what it had not finished.
+    // target's name, so copying again with "keep newer" copies. A new file
+    // is written without a name, so nothing of it is left; where the file
+    // system has no unnamed files, the next start removes the partial file,
+    // of any size, also after a reboot emptied the temporary folders. A
+    // folder made for the copy is filled under its own name, its files each
+    // whole: the next start names it as one that may be incomplete and keeps
+    // it. A move keeps the source of what it had not finished.
     void copyKilledMidway_data()
     {
         QTest::addColumn<Type>("type");
         QTest::addColumn<QString>("item");
         QTest::addColumn<qint64>("size");
-        QTest::newRow("copy") << Type::Copy << "big" << 12 * MiB;
-        QTest::newRow("move to another volume") << Type::Move << "big" << 12 * MiB;
-        QTest::newRow("copy of a small file") << Type::Copy << "small" << 300 * qint64(1024);
-        QTest::newRow("folder") << Type::Copy << "dir" << 12 * MiB;
-        QTest::newRow("folder moved to another volume") << Type::Move << "dir" << 300 * qint64(1024);
+        QTest::addColumn<bool>("unnamedFiles");  // the file system has them
+        for (bool unnamed : {true, false}) {
+            const char* course = unnamed ? "" : ", no unnamed files";
+            QTest::addRow("copy%s", course) << Type::Copy << "big" << 12 * MiB << unnamed;
+            QTest::addRow("move to another volume%s", course) << Type::Move << "big" << 12 * MiB << unnamed;
+            QTest::addRow("copy of a small file%s", course) << Type::Copy << "small" << 300 * qint64(1024) << unnamed;
+            QTest::addRow("folder%s", course) << Type::Copy << "dir" << 12 * MiB << unnamed;
+            QTest::addRow("folder moved to another volume%s", course) << Type::Move << "dir" << 300 * qint64(1024)
+                                                                      << unnamed;
+        }
     }
 
     void copyKilledMidway()
@@ -191,11 +213,12 @@ private slots:
         QFETCH(Type, type);
         QFETCH(QString, item);
         QFETCH(qint64, size);
+        QFETCH(bool, unnamedFiles);
         const QByteArray childTask = qgetenv(killedCopyVariable);
         if (!childTask.isEmpty()) {
             const QStringList paths = QFile::decodeName(childTask).split(QLatin1Char('\n'));
             qputenv("XDG_STATE_HOME", QFile::encodeName(paths.at(2)));
-            transferUntilKilled(type, paths.at(0), paths.at(1));
+            transferUntilKilled(type, paths.at(0), paths.at(1), unnamedFiles);
             return;
         }
 
@@ -242,6 +265,11 @@ private slots:
             }
         }
         QVERIFY2(!instance.isEmpty(), child.readAllStandardError().constData());
+        // The data so far is in a file of the folder that has no name.
+        const QList<qint64> unnamed = TempTree::unnamedFileSizes(partialDir, child.processId());
+        QCOMPARE(unnamed.size(), unnamedFiles ? 1 : 0);
+        if (unnamedFiles)
+            QVERIFY(unnamed.first() > 0 && unnamed.first() <= data.size());
         child.kill();
         QVERIFY(child.waitForFinished());
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
@@ -249,17 +277,22 @@ private slots:
         QVERIFY2(!FileSystem::exists(copied), "a partial copy stands under the target's name");
         QCOMPARE(FileSystem::exists(target), folder);
         const QStringList left = TempTree::entryNames(partialDir);
-        QCOMPARE(left.size(), 1);
-        QVERIFY2(left.first().startsWith(QLatin1String(".ombrix-copy-")), qPrintable(left.first()));
-        const QString partial = partialDir + QLatin1Char('/') + left.first();
-        const qint64 partialSize = QFileInfo(partial).size();
-        QVERIFY(partialSize > 0 && partialSize <= data.size());
+        QString partial;
+        if (unnamedFiles) {
+            QCOMPARE(left, QStringList());
+        } else {
+            QCOMPARE(left.size(), 1);
+            QVERIFY2(left.first().startsWith(QLatin1String(".ombrix-copy-")), qPrintable(left.first()));
+            partial = partialDir + QLatin1Char('/') + left.first();
+            const qint64 partialSize = QFileInfo(partial).size();
+            QVERIFY(partialSize > 0 && partialSize <= data.size());
+        }
         QCOMPARE(tree.read(file), data);
 
         // The start after a reboot, which emptied the temporary folders.
         QVERIFY(FileSystem::forceDeleteDir(instance));
         const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUpEndedRuns(CorePreferences::commonRunDir());
-        QCOMPARE(outcome.removed, QStringList{partial});
+        QCOMPARE(outcome.removed, partial.isEmpty() ? QStringList() : QStringList{partial});
         QCOMPARE(outcome.left, folder ? QStringList{target} : QStringList());
         QCOMPARE(TempTree::entryNames(partialDir), QStringList());
 
