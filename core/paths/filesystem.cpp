@@ -1,9 +1,12 @@
+// What the file system holds (presence, identity, stamps, listings) and its
+// small changes (deleting, folders, free names, links, permissions). Copying
+// and replacing items have sources of their own.
+
 #include "core/paths/filesystem.h"
 
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
-#include "core/paths/leftoverjournal.h"
-#include "core/paths/logger.h"
+#include "core/paths/filesystemsteps.h"
 #include "core/paths/sha256.h"
 #include "core/paths/texts.h"
 #include "core/paths/treewalk.h"
@@ -16,7 +19,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -24,48 +26,16 @@
 #include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/time.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
 namespace OB {
 
+using namespace FileSystemSteps;
+
 namespace {
 
-// Big chunks let the kernel copy (or share extents) in few calls; progress and
-// cancel still come once per chunk.
-constexpr qint64 copyChunkSize = 4 * 1024 * 1024;
-// Copies through this process (across file systems) use a buffer that stays
-// in the processor's cache between the read and the write; a big one makes
-// every byte travel through memory twice more.
-constexpr qint64 bufferedChunkSize = 128 * 1024;
-
 const QString uniqueNumberMark = QStringLiteral("{}");
-
-QByteArray enc(const QString& text)
-{
-    return FileNameCodec::encode(text);
-}
-
-// Only these say that nothing is there; any other failure leaves it open.
-bool isAbsenceError(int error)
-{
-    return error == ENOENT || error == ENOTDIR;
-}
-
-FileSystem::Presence presenceOf(const QByteArray& path)
-{
-    struct stat st;
-    if (::lstat(path.constData(), &st) == 0)
-        return FileSystem::Presence::Present;
-    return isAbsenceError(errno) ? FileSystem::Presence::Absent : FileSystem::Presence::Unknown;
-}
-
-FileSystem::Identity identityOf(const struct stat& st)
-{
-    return FileSystem::Identity{quint64(st.st_dev), quint64(st.st_ino)};
-}
 
 // Whether `matches` holds for the identity of the resolved path or a folder on
 // its way up to "/". A resolved path holds no links: each step up is the
@@ -149,20 +119,6 @@ MountRoot mountRootAt(int dirFd, const char* name)
     return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) ? MountRoot::Yes : MountRoot::No;
 }
 
-// Where the kernel cannot tell: a folder on another device than the one
-// that holds it. A bind mount of the same volume goes unseen there.
-bool isMountedOn(int dirFd, const char* name)
-{
-    const MountRoot root = mountRootAt(dirFd, name);
-    if (root != MountRoot::Unknown)
-        return root == MountRoot::Yes;
-    struct stat st;
-    struct stat parent;
-    const QByteArray up = QByteArray(name) + "/..";
-    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
-        && ::fstatat(dirFd, up.constData(), &parent, 0) == 0 && st.st_dev != parent.st_dev;
-}
-
 // Whether `path` is `folder` or lies below it, as texts of one volume.
 bool isPathInside(const QByteArray& path, const QByteArray& folder)
 {
@@ -193,20 +149,6 @@ PathInfo createPathInfo(const Path& parent, const QString& name, const struct st
     else
         path = parent.child(name, isDir);
     return PathInfo(path, isDir ? 0 : qint64(st.st_size), qint64(st.st_mtim.tv_sec), quint16(st.st_mode & 0xFFFF));
-}
-
-// The one way a status record becomes a stamp.
-FileSystem::Stamp stampOf(const struct stat& st)
-{
-    FileSystem::Stamp stamp;
-    stamp.type = quint32(st.st_mode & S_IFMT);
-    stamp.size = qint64(st.st_size);
-    stamp.modifiedSeconds = qint64(st.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = qint64(st.st_mtim.tv_nsec);
-    stamp.changedSeconds = qint64(st.st_ctim.tv_sec);
-    stamp.changedNanoseconds = qint64(st.st_ctim.tv_nsec);
-    stamp.identity = identityOf(st);
-    return stamp;
 }
 
 // With `stamp`, the item's stamp from the same look goes there.
@@ -301,28 +243,6 @@ bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kinds
     return true;
 }
 
-// Raw bytes of a link's text; null on failure. The size in the status record
-// is only a hint: it is 0 for links of some file systems (procfs) and may be
-// stale when the link was replaced in between.
-QByteArray readLinkText(const QByteArray& linkPath)
-{
-    struct stat st;
-    if (::lstat(linkPath.constData(), &st) != 0)
-        return QByteArray();
-    qsizetype capacity = st.st_size > 0 ? qsizetype(st.st_size) + 1 : 256;
-    for (;;) {
-        QByteArray buffer(capacity, Qt::Uninitialized);
-        const ssize_t n = ::readlink(linkPath.constData(), buffer.data(), size_t(buffer.size()));
-        if (n < 0)
-            return QByteArray();
-        if (n < buffer.size()) {
-            buffer.truncate(n);
-            return buffer;
-        }
-        capacity *= 2;
-    }
-}
-
 // Where the link leads, one step on: its text, a relative one joined to the
 // link's folder as the system reaches it; empty when it cannot be read.
 QByteArray nextOnWay(const QByteArray& linkPath)
@@ -357,24 +277,6 @@ void beforeTaking(const Path& candidate)
         uniqueNameHooks().beforeTaking(candidate);
 }
 
-struct ReplaceHooks
-{
-    bool swap = true;
-    FileSystem::ReplaceHook hook;
-};
-
-ReplaceHooks& replaceHooks()
-{
-    static ReplaceHooks hooks;
-    return hooks;
-}
-
-void replaceStep(FileSystem::ReplaceStep step, const Path& oldItem)
-{
-    if (replaceHooks().hook)
-        replaceHooks().hook(step, oldItem);
-}
-
 QString withNumberMark(QString pattern)
 {
     if (!pattern.contains(uniqueNumberMark))
@@ -382,448 +284,10 @@ QString withNumberMark(QString pattern)
     return pattern;
 }
 
-// A name from the pattern under which nothing exists in the parent right now.
-// Where the parent cannot be looked into, the first name drawn: making an item
-// under it reports why.
-QString drawFreeName(const Path& parent, const QString& pattern, QRandomGenerator& random)
-{
-    for (;;) {
-        const UniqueNameHooks& hooks = uniqueNameHooks();
-        const QString name = fillPattern(pattern, hooks.draw ? hooks.draw() % 1000000u : random.bounded(1000000u));
-        if (FileSystem::presence(parent.childFile(name).toString()) != FileSystem::Presence::Present)
-            return name;
-    }
-}
-
-// Makes an item exclusively under a free name from the pattern: `take` makes
-// it (an exclusive call, failing with EEXIST when the name is taken), and a
-// taken name is drawn again. Nothing is looked at first: the exclusive call
-// is the look, and a look would cost a copy of a small file as much again.
-// The name goes to `name`. Gives up after many names were taken; errno says
-// why it failed.
-template<typename Take>
-bool takeFreeName(const Path& parent, const QString& pattern, bool dir, QString* name, Take take)
-{
-    QRandomGenerator& random = *QRandomGenerator::global();
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const UniqueNameHooks& hooks = uniqueNameHooks();
-        *name = fillPattern(pattern, hooks.draw ? hooks.draw() % 1000000u : random.bounded(1000000u));
-        const Path candidate = parent.child(*name, dir);
-        beforeTaking(candidate);
-        if (take(enc(candidate.toString())))
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    errno = EEXIST;
-    return false;
-}
-
-// Creates a new file exclusively under a free name from the pattern; the name
-// goes to `name`.
-FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t mode, QString* name)
-{
-    FileHandle file;
-    takeFreeName(parent, pattern, false, name, [&](const QByteArray& path) {
-        file = FileHandle(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        return file.isValid();
-    });
-    return file;
-}
-
-// The source's permissions for its copy. A copy that belongs to another user
-// or group than the source does not keep the set-user-id and set-group-id
-// bits: the program would run with the rights of the copy's owner (root, when
-// root copies someone's file), which the source never gave it.
-mode_t modeForCopy(int copyFd, const struct stat& source)
-{
-    mode_t mode = source.st_mode & 07777;
-    struct stat copy;
-    if ((mode & (S_ISUID | S_ISGID)) != 0
-        && (::fstat(copyFd, &copy) != 0 || copy.st_uid != source.st_uid || copy.st_gid != source.st_gid))
-        mode &= ~mode_t(S_ISUID | S_ISGID);
-    return mode;
-}
-
-// A rename within or between open folders (AT_FDCWD: paths) that never
-// replaces what is at the target, also where the file system cannot promise
-// that itself.
-bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to)
-{
-    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    struct stat st;
-    if (::fstatat(toDir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::renameat(fromDir, from.constData(), toDir, to.constData()) == 0;
-}
-
-bool renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-    return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
-}
-
-// Temporary names of copies on their way to the target's name: short, so
-// that they fit where the target's own name is as long as the folder allows.
-const QString partialStem = QStringLiteral(".ombrix-copy-");
-
-struct PartialFileHooks
-{
-    bool refuseUnnamed = false;
-    FileSystem::PartialMade made;
-};
-
-PartialFileHooks& partialFileHooks()
-{
-    static PartialFileHooks hooks;
-    return hooks;
-}
-
-// An unnamed file is given its name by its descriptor, or through its entry
-// in /proc where the system asks a privilege for that; without /proc a name
-// is not sure to be given.
-bool unnamedFilesCanBeNamed()
-{
-    static const bool reachable = ::access("/proc/self/fd", X_OK) == 0;
-    return reachable && !partialFileHooks().refuseUnnamed;
-}
-
-// A new file without a name in the open folder, for the copy's data until
-// it is whole: nothing of it is left when the run ends abruptly. Invalid
-// when the folder's file system has none (`refused` then says so) or on
-// failure (errno tells why).
-FileHandle createUnnamedFile(int folderFd, mode_t mode, bool* refused)
-{
-    FileHandle file(::openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode));
-    // Older kernels take the flag for a folder opened for writing.
-    *refused = !file.isValid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
-    return file;
-}
-
-// Gives the unnamed file its name in the open folder; never replaces an
-// item there (EEXIST). By the descriptor alone where the system allows it
-// without a privilege (since Linux 6.10, for a file the process made): a
-// look through /proc costs a copy of a small file a twentieth more. Once
-// that is refused, `throughProc` says so.
-bool nameUnnamedFile(const FileHandle& file, int folderFd, const QByteArray& name, bool* throughProc)
-{
-    if (!*throughProc) {
-        if (::linkat(file.fd(), "", folderFd, name.constData(), AT_EMPTY_PATH) == 0)
-            return true;
-        // The refusal for want of the privilege.
-        if (errno != ENOENT)
-            return false;
-        *throughProc = true;
-    }
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", file.fd());
-    return ::linkat(AT_FDCWD, entry, folderFd, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-// Fewer blocks than the size needs: the file has holes (or is compressed,
-// which a look for holes finds out).
-bool looksSparse(const struct stat& st)
-{
-    return qint64(st.st_blocks) * 512 < qint64(st.st_size);
-}
-
-// Copies the source's bytes into the new file to the source's end as reading
-// finds it, not as its status tells: files of /proc and /sys tell a size of 0
-// or of a page whatever they hold. The holes of a sparse source stay holes.
-// Progress, and the chance to cancel, come once per big chunk, with the
-// position reached against the size the status told (or the position, once
-// past it, and at the end).
-class ContentCopy
-{
-public:
-    ContentCopy(const FileHandle& in, const FileHandle& out, qint64 size, const FileSystem::CopyProgress& progress)
-        : m_in(in)
-        , m_out(out)
-        , m_size(size)
-        , m_progress(progress)
-    {
-    }
-
-    ErrorCode run(bool holes)
-    {
-        bool ended = false;
-        while (!ended) {
-            qint64 end = -1;
-            if (holes) {
-                const off_t data = ::lseek(m_in.fd(), m_at, SEEK_DATA);
-                if (data < 0 && errno == ENXIO)
-                    break; // a hole up to the end
-                const off_t hole = data < 0 ? -1 : ::lseek(m_in.fd(), data, SEEK_HOLE);
-                if (hole < 0 || ::lseek(m_in.fd(), data, SEEK_SET) < 0 || ::lseek(m_out.fd(), data, SEEK_SET) < 0) {
-                    // The file system cannot tell: every byte is copied.
-                    holes = false;
-                    if (::lseek(m_in.fd(), m_at, SEEK_SET) < 0 || ::lseek(m_out.fd(), m_at, SEEK_SET) < 0)
-                        return ErrorCode::Failed;
-                    continue;
-                }
-                m_at = data;
-                end = hole;
-                if (!report(false))
-                    return ErrorCode::Canceled;
-            }
-            const ErrorCode code = copyData(end, ended);
-            if (code != ErrorCode::Success)
-                return code;
-            if (!holes)
-                break;
-        }
-        // A hole at the end is only the file's size. A source that ended
-        // before its holes said is as long as what was read.
-        if (holes && !ended) {
-            struct stat st;
-            const qint64 size = ::fstat(m_in.fd(), &st) == 0 ? qMax(m_at, qint64(st.st_size)) : m_at;
-            if (::ftruncate(m_out.fd(), off_t(size)) != 0)
-                return ErrorCode::Failed;
-            m_at = size;
-        }
-        return report(true) ? ErrorCode::Success : ErrorCode::Canceled;
-    }
-
-private:
-    // Copies from the position both files stand at up to `end`, or to the
-    // source's end when `end` is negative; `ended` tells that the source
-    // ended on the way.
-    ErrorCode copyData(qint64 end, bool& ended)
-    {
-        while (end < 0 || m_at < end) {
-            const qint64 room = end < 0 ? copyChunkSize : qMin(end - m_at, copyChunkSize);
-            qint64 count = 0;
-            if (m_kernelCopy) {
-                const ssize_t n = ::copy_file_range(m_in.fd(), nullptr, m_out.fd(), nullptr, size_t(room), 0);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                // Once the kernel has copied, 0 is the end.
-                if (n == 0 && m_kernelCopied) {
-                    ended = true;
-                    break;
-                }
-                if (n <= 0) {
-                    // Unsupported here (other file system, old kernel, special
-                    // file), an error that reading reports itself, or 0: the
-                    // end, or a pseudo file that only reads can see into.
-                    // Reading tells which.
-                    m_kernelCopy = false;
-                    continue;
-                }
-                m_kernelCopied = true;
-                count = n;
-            } else {
-                if (!m_buffer)
-                    m_buffer.reset(new char[bufferedChunkSize]);
-                count = m_in.read(m_buffer.get(), qMin(room, bufferedChunkSize));
-                if (count < 0)
-                    return ErrorCode::Failed;
-                if (count == 0) {
-                    ended = true;
-                    break;
-                }
-                if (!m_out.writeAll(m_buffer.get(), count))
-                    return ErrorCode::Failed;
-            }
-            m_at += count;
-            if (!report(false))
-                return ErrorCode::Canceled;
-        }
-        return ErrorCode::Success;
-    }
-
-    // False when the copy is to stop. The last report is of the whole, also
-    // of a source that ended before the size its status told.
-    bool report(bool last)
-    {
-        if (!m_progress || m_at <= m_reported || (!last && m_at - m_reported < copyChunkSize))
-            return true;
-        m_reported = m_at;
-        return m_progress(m_at, last ? m_at : qMax(m_size, m_at));
-    }
-
-    const FileHandle& m_in;
-    const FileHandle& m_out;
-    const qint64 m_size;
-    const FileSystem::CopyProgress& m_progress;
-    qint64 m_at = 0;
-    qint64 m_reported = 0;
-    bool m_kernelCopy = true;
-    bool m_kernelCopied = false;
-    std::unique_ptr<char[]> m_buffer;
-};
-
-// How a failed write is told: the file may not be written or there is no room
-// (Refused), or something else went wrong.
-ErrorCode writeErrorCode(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-    case ETXTBSY:
-        return ErrorCode::Refused;
-    default:
-        return ErrorCode::Failed;
-    }
-}
-
-// How a failed creation is told: something is there already (TargetExists),
-// the folder may not be written (Refused), or something else went wrong.
-ErrorCode creationErrorCode(int error)
-{
-    if (error == EEXIST)
-        return ErrorCode::TargetExists;
-    return error == EACCES || error == EPERM || error == EROFS ? ErrorCode::Refused : ErrorCode::Failed;
-}
-
-// Rewrites the file in place, so that its hard links stay one file. The room
-// for the new content is taken before the old content is touched: a full disk
-// leaves the file as it was.
-ErrorCode rewriteInPlace(const QByteArray& path, const QByteArray& content)
-{
-    FileHandle file(::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!file.isValid())
-        return writeErrorCode(errno);
-    if (!content.isEmpty()) {
-        // fallocate itself, not posix_fallocate: where the file system cannot
-        // reserve room (NFS, many FUSE mounts) the latter falls back to reading
-        // and writing each block, which a write-only file refuses.
-        int reserved;
-        do {
-            reserved = ::fallocate(file.fd(), 0, 0, off_t(content.size())) == 0 ? 0 : errno;
-        } while (reserved == EINTR);
-        // A file system that cannot reserve room is written as it is.
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS && reserved != EINVAL)
-            return writeErrorCode(reserved);
-    }
-    if (!file.writeAll(content.constData(), content.size()) || ::ftruncate(file.fd(), content.size()) != 0)
-        return writeErrorCode(errno);
-    return file.close() ? ErrorCode::Success : writeErrorCode(errno);
-}
-
-// The extended attributes a file's replacement takes over: access lists and
-// the user's own. The system's labels (security., trusted.) come from the
-// folder, as for any new file there.
-bool isKeptAttribute(const char* name)
-{
-    return std::strncmp(name, "user.", 5) == 0 || std::strncmp(name, "system.posix_acl_", 17) == 0;
-}
-
-// The names of a file's extended attributes, each ended by a zero byte; false
-// when they cannot be read. A file system without attributes has none.
-bool attributeNames(const QByteArray& path, int fd, QByteArray& names)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.constData(), nullptr, 0);
-        if (size < 0) {
-            names.clear();
-            return errno == ENOTSUP;
-        }
-        names.resize(size);
-        const ssize_t read = fd >= 0 ? ::flistxattr(fd, names.data(), names.size())
-                                     : ::listxattr(path.constData(), names.data(), names.size());
-        if (read >= 0) {
-            names.resize(read);
-            return true;
-        }
-        if (errno != ERANGE)
-            return false;
-    }
-    return false;
-}
-
-template<typename Visit>
-bool forEachKeptAttribute(const QByteArray& names, Visit visit)
-{
-    for (qsizetype at = 0; at < names.size(); at += qsizetype(std::strlen(names.constData() + at)) + 1) {
-        const char* name = names.constData() + at;
-        if (isKeptAttribute(name) && !visit(name))
-            return false;
-    }
-    return true;
-}
-
-// Gives the new file the old one's owner, group, kept attributes and mode;
-// false when one of them cannot be taken. With `asAllowed`, an owner or group
-// that cannot be taken is left, and so are attributes that cannot be set; the
-// mode then keeps the new file from being more open than the old one was.
-bool takeOverIdentity(const QByteArray& oldPath, const struct stat& old, int fd, bool asAllowed = false)
-{
-    struct stat made;
-    if (::fstat(fd, &made) != 0)
-        return false;
-    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            if (!asAllowed)
-                return false;
-            // The owner may still give the file one of their own groups.
-            ::fchown(fd, uid_t(-1), old.st_gid);
-        }
-        if (::fstat(fd, &made) != 0)
-            return false;
-    }
-    // What the new file took from its folder's default access list goes.
-    QByteArray names;
-    if (!attributeNames(QByteArray(), fd, names)
-        || !forEachKeptAttribute(names, [fd](const char* name) { return ::fremovexattr(fd, name) == 0; }))
-        return false;
-    if (!attributeNames(oldPath, -1, names))
-        return false;
-    const bool attributesTaken = forEachKeptAttribute(names, [&](const char* name) {
-        const ssize_t size = ::getxattr(oldPath.constData(), name, nullptr, 0);
-        if (size < 0)
-            return errno == ENODATA;
-        QByteArray value(size, Qt::Uninitialized);
-        const ssize_t read = ::getxattr(oldPath.constData(), name, value.data(), value.size());
-        return (read >= 0 && ::fsetxattr(fd, name, value.constData(), size_t(read), 0) == 0) || asAllowed;
-    });
-    mode_t mode = old.st_mode & 07777;
-    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid)
-        mode &= ~mode_t(S_ISUID | S_ISGID);
-    if (made.st_gid != old.st_gid)
-        mode &= ~mode_t(S_IRWXG);
-    // The mode last: a change of owner clears the set-user-id and set-group-id bits.
-    return attributesTaken && ::fchmod(fd, mode) == 0;
-}
-
-// A trailing '/' would make the system follow a final link.
-QByteArray withoutTrailingSlashes(QByteArray path)
-{
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    return path;
-}
-
 bool isDirBytes(const QByteArray& path)
 {
     struct stat st;
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Makes the folder and its missing parents; true when it is a folder afterwards.
-bool makePath(const QByteArray& path)
-{
-    if (::mkdir(path.constData(), 0777) == 0)
-        return true;
-    if (errno == EEXIST)
-        return isDirBytes(path);
-    if (errno != ENOENT)
-        return false;
-    qsizetype end = path.size();
-    while (end > 1 && path.at(end - 1) == '/')
-        --end;
-    const qsizetype slash = path.lastIndexOf('/', end - 1);
-    if (slash <= 0 || !makePath(path.left(slash)))
-        return false;
-    return ::mkdir(path.constData(), 0777) == 0 || (errno == EEXIST && isDirBytes(path));
 }
 
 // Removes the folder `name` of the open folder `dirFd` with all its content,
@@ -907,6 +371,189 @@ QMutex& uniqueDirMutex()
 {
     static QMutex mutex;
     return mutex;
+}
+
+}
+
+namespace FileSystemSteps {
+
+QByteArray enc(const QString& text)
+{
+    return FileNameCodec::encode(text);
+}
+
+// Only these say that nothing is there; any other failure leaves it open.
+bool isAbsenceError(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+FileSystem::Presence presenceOf(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0)
+        return FileSystem::Presence::Present;
+    return isAbsenceError(errno) ? FileSystem::Presence::Absent : FileSystem::Presence::Unknown;
+}
+
+FileSystem::Identity identityOf(const struct stat& st)
+{
+    return FileSystem::Identity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// Where the kernel cannot tell: a folder on another device than the one
+// that holds it. A bind mount of the same volume goes unseen there.
+bool isMountedOn(int dirFd, const char* name)
+{
+    const MountRoot root = mountRootAt(dirFd, name);
+    if (root != MountRoot::Unknown)
+        return root == MountRoot::Yes;
+    struct stat st;
+    struct stat parent;
+    const QByteArray up = QByteArray(name) + "/..";
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
+        && ::fstatat(dirFd, up.constData(), &parent, 0) == 0 && st.st_dev != parent.st_dev;
+}
+
+// The one way a status record becomes a stamp.
+FileSystem::Stamp stampOf(const struct stat& st)
+{
+    FileSystem::Stamp stamp;
+    stamp.type = quint32(st.st_mode & S_IFMT);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedSeconds = qint64(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = qint64(st.st_mtim.tv_nsec);
+    stamp.changedSeconds = qint64(st.st_ctim.tv_sec);
+    stamp.changedNanoseconds = qint64(st.st_ctim.tv_nsec);
+    stamp.identity = identityOf(st);
+    return stamp;
+}
+
+// Raw bytes of a link's text; null on failure. The size in the status record
+// is only a hint: it is 0 for links of some file systems (procfs) and may be
+// stale when the link was replaced in between.
+QByteArray readLinkText(const QByteArray& linkPath)
+{
+    struct stat st;
+    if (::lstat(linkPath.constData(), &st) != 0)
+        return QByteArray();
+    qsizetype capacity = st.st_size > 0 ? qsizetype(st.st_size) + 1 : 256;
+    for (;;) {
+        QByteArray buffer(capacity, Qt::Uninitialized);
+        const ssize_t n = ::readlink(linkPath.constData(), buffer.data(), size_t(buffer.size()));
+        if (n < 0)
+            return QByteArray();
+        if (n < buffer.size()) {
+            buffer.truncate(n);
+            return buffer;
+        }
+        capacity *= 2;
+    }
+}
+
+// A name from the pattern under which nothing exists in the parent right now.
+// Where the parent cannot be looked into, the first name drawn: making an item
+// under it reports why.
+QString drawFreeName(const Path& parent, const QString& pattern, QRandomGenerator& random)
+{
+    for (;;) {
+        const UniqueNameHooks& hooks = uniqueNameHooks();
+        const QString name = fillPattern(pattern, hooks.draw ? hooks.draw() % 1000000u : random.bounded(1000000u));
+        if (FileSystem::presence(parent.childFile(name).toString()) != FileSystem::Presence::Present)
+            return name;
+    }
+}
+
+// Makes an item exclusively under a free name from the pattern: `take` makes
+// it (an exclusive call, failing with EEXIST when the name is taken), and a
+// taken name is drawn again. Nothing is looked at first: the exclusive call
+// is the look, and a look would cost a copy of a small file as much again.
+// The name goes to `name`. Gives up after many names were taken; errno says
+// why it failed.
+bool takeFreeName(const Path& parent, const QString& pattern, bool dir, QString* name, const TakeName& take)
+{
+    QRandomGenerator& random = *QRandomGenerator::global();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const UniqueNameHooks& hooks = uniqueNameHooks();
+        *name = fillPattern(pattern, hooks.draw ? hooks.draw() % 1000000u : random.bounded(1000000u));
+        const Path candidate = parent.child(*name, dir);
+        beforeTaking(candidate);
+        if (take(enc(candidate.toString())))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Creates a new file exclusively under a free name from the pattern; the name
+// goes to `name`.
+FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t mode, QString* name)
+{
+    FileHandle file;
+    takeFreeName(parent, pattern, false, name, [&](const QByteArray& path) {
+        file = FileHandle(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        return file.isValid();
+    });
+    return file;
+}
+
+// A rename within or between open folders (AT_FDCWD: paths) that never
+// replaces what is at the target, also where the file system cannot promise
+// that itself.
+bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to)
+{
+    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st;
+    if (::fstatat(toDir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromDir, from.constData(), toDir, to.constData()) == 0;
+}
+
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+// How a failed creation is told: something is there already (TargetExists),
+// the folder may not be written (Refused), or something else went wrong.
+ErrorCode creationErrorCode(int error)
+{
+    if (error == EEXIST)
+        return ErrorCode::TargetExists;
+    return error == EACCES || error == EPERM || error == EROFS ? ErrorCode::Refused : ErrorCode::Failed;
+}
+
+// A trailing '/' would make the system follow a final link.
+QByteArray withoutTrailingSlashes(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+// Makes the folder and its missing parents; true when it is a folder afterwards.
+bool makePath(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0777) == 0)
+        return true;
+    if (errno == EEXIST)
+        return isDirBytes(path);
+    if (errno != ENOENT)
+        return false;
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == '/')
+        --end;
+    const qsizetype slash = path.lastIndexOf('/', end - 1);
+    if (slash <= 0 || !makePath(path.left(slash)))
+        return false;
+    return ::mkdir(path.constData(), 0777) == 0 || (errno == EEXIST && isDirBytes(path));
 }
 
 }
@@ -1445,319 +1092,6 @@ PathInfos FileSystem::loadUnsortedDirContents(const Path& dir, ErrorCode& code, 
     return infos;
 }
 
-// --- Copying and moving ------------------------------------------------------
-
-FileSystem::TargetFolder::TargetFolder(TargetFolder&& other) noexcept
-    : m_path(std::move(other.m_path))
-    , m_fd(std::exchange(other.m_fd, -1))
-    , m_unnamedRefused(other.m_unnamedRefused)
-    , m_namedThroughProc(other.m_namedThroughProc)
-    , m_pattern(std::move(other.m_pattern))
-    , m_nameMax(other.m_nameMax)
-{
-}
-
-FileSystem::TargetFolder& FileSystem::TargetFolder::operator=(TargetFolder&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_path = std::move(other.m_path);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_unnamedRefused = other.m_unnamedRefused;
-        m_namedThroughProc = other.m_namedThroughProc;
-        m_pattern = std::move(other.m_pattern);
-        m_nameMax = other.m_nameMax;
-    }
-    return *this;
-}
-
-FileSystem::TargetFolder::~TargetFolder()
-{
-    close();
-}
-
-void FileSystem::TargetFolder::close()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_path = Path();
-    m_unnamedRefused = false;
-    m_namedThroughProc = false;
-    m_pattern.clear();
-    m_nameMax = 0;
-}
-
-ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool overwrite, const CopyProgress& progress,
-                               TargetFolder* folder, bool seenFree)
-{
-    struct stat sourceStatus;
-    FileHandle in = FileHandle::openRegularFile(enc(source.toString()), &sourceStatus);
-    if (!in.isValid())
-        return ErrorCode::Failed;
-
-    // Every step below goes through the open folder: the copy lands in the
-    // folder that was looked at, whatever its path names meanwhile.
-    TargetFolder ownFolder;
-    if (!folder)
-        folder = &ownFolder;
-    const Path folderPath = target.parent();
-    if (folder->m_fd < 0 || folder->m_path != folderPath) {
-        folder->close();
-        // Not a folder on the way, or none: refused, with errno's reason.
-        const int fd = ::open(enc(folderPath.toString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return ErrorCode::Refused;
-        folder->m_path = folderPath;
-        folder->m_fd = fd;
-        const long nameMax = ::fpathconf(fd, _PC_NAME_MAX);
-        folder->m_nameMax = nameMax > 0 ? nameMax : 0;
-    }
-    const int dir = folder->m_fd;
-    const QByteArray name = enc(target.name());
-
-    // A name the folder cannot hold is refused before any data is copied.
-    if (folder->m_nameMax > 0 && name.size() > folder->m_nameMax) {
-        errno = ENAMETOOLONG;
-        return ErrorCode::Refused;
-    }
-    // A name that is taken is a conflict even where nothing can be made.
-    const auto refusedOrTaken = [&] {
-        const int error = errno;
-        struct stat there;
-        if (!overwrite && ::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-            errno = EEXIST;
-            return ErrorCode::TargetExists;
-        }
-        errno = error;
-        return ErrorCode::Refused;
-    };
-    // Anything at the target, a dangling link too, is replaced only when
-    // asked, and a folder never. A name just seen free is not looked at
-    // again: a new file's naming never replaces and finds what came since,
-    // where a look per file would cost a copy of a small file a tenth more.
-    bool occupied = false;
-    if (overwrite || !seenFree) {
-        struct stat targetStatus;
-        occupied = ::fstatat(dir, name.constData(), &targetStatus, AT_SYMLINK_NOFOLLOW) == 0;
-        // A folder that cannot be looked into is refused before any data
-        // is copied.
-        if (!occupied && errno != ENOENT)
-            return ErrorCode::Refused;
-        if (occupied && !overwrite)
-            return ErrorCode::TargetExists;
-        if (occupied && S_ISDIR(targetStatus.st_mode))
-            return ErrorCode::Refused;
-    }
-
-    // The copy takes the target's name only once it is complete: one cut
-    // short (a crash, a kill) never stands under it, and an old target stays
-    // whole until then. A new file has no name until then, where the file
-    // system allows. Otherwise the partial file's name tells the next start,
-    // after an instance died while it copied, that it is to be removed.
-    const mode_t mode = sourceStatus.st_mode & 0777;
-    FileHandle out;
-    if (!occupied && !folder->m_unnamedRefused && unnamedFilesCanBeNamed()) {
-        out = createUnnamedFile(dir, mode, &folder->m_unnamedRefused);
-        if (!out.isValid() && !folder->m_unnamedRefused)
-            return refusedOrTaken();
-    }
-    QByteArray partialName;
-    if (!out.isValid()) {
-        if (folder->m_pattern.isEmpty())
-            folder->m_pattern = LeftoverJournal::filePattern(folderPath, partialStem);
-        QString drawn;
-        takeFreeName(folderPath, folder->m_pattern, false, &drawn, [&](const QByteArray&) {
-            out = FileHandle(::openat(dir, enc(drawn).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                                      mode));
-            return out.isValid();
-        });
-        if (!out.isValid())
-            return refusedOrTaken();
-        partialName = enc(drawn);
-    }
-    const bool unnamed = partialName.isEmpty();
-    if (partialFileHooks().made)
-        partialFileHooks().made(target);
-
-    // errno still tells why when the copy is given up.
-    auto discard = [&](ErrorCode code) {
-        const int error = errno;
-        out.close();
-        if (!unnamed)
-            ::unlinkat(dir, partialName.constData(), 0);
-        errno = error;
-        return code;
-    };
-
-    ContentCopy content(in, out, sourceStatus.st_size, progress);
-    const ErrorCode copied = content.run(looksSparse(sourceStatus));
-    if (copied != ErrorCode::Success)
-        return discard(copied);
-
-    // File systems without POSIX times or modes (FAT, some network mounts)
-    // refuse these; the data is what matters.
-    // To the nanosecond, as the source has them.
-    const timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
-    int metadataError = 0;
-    if (::futimens(out.fd(), times) != 0)
-        metadataError = errno;
-    // The mode was given at the making; it is set again only where the
-    // umask, a default ACL or the data written took some of it.
-    struct stat made;
-    if (::fstat(out.fd(), &made) != 0)
-        return discard(ErrorCode::Failed);
-    const mode_t wanted = modeForCopy(out.fd(), sourceStatus);
-    if ((made.st_mode & 07777) != wanted && ::fchmod(out.fd(), wanted) != 0 && metadataError == 0)
-        metadataError = errno;
-    if (metadataError != 0) {
-        Logger::warning(QStringLiteral("Cannot keep the times and permissions of %1: %2")
-                            .arg(target.toString(), qt_error_string(metadataError)));
-    }
-
-    // A new file never replaces an item that came meanwhile: that is a
-    // conflict to be asked about.
-    if (unnamed) {
-        if (!nameUnnamedFile(out, dir, name, &folder->m_namedThroughProc))
-            return discard(errno == EEXIST ? ErrorCode::TargetExists : ErrorCode::Refused);
-        // Named before closing could tell of a failed write (some file
-        // systems tell only then): the name goes again while it is this file's.
-        if (!out.close()) {
-            const int error = errno;
-            struct stat now;
-            if (::fstatat(dir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev
-                && now.st_ino == made.st_ino)
-                ::unlinkat(dir, name.constData(), 0);
-            errno = error;
-            return ErrorCode::Failed;
-        }
-        return ErrorCode::Success;
-    }
-    if (!out.close())
-        return discard(ErrorCode::Failed);
-    const bool placed = occupied ? ::renameat(dir, partialName.constData(), dir, name.constData()) == 0
-                                 : renameNoReplaceAt(dir, partialName, dir, name);
-    if (!placed) {
-        const int error = errno;
-        ::unlinkat(dir, partialName.constData(), 0);
-        errno = error;
-        return error == EEXIST && !occupied ? ErrorCode::TargetExists : ErrorCode::Refused;
-    }
-    return ErrorCode::Success;
-}
-
-ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool overwrite)
-{
-    const QByteArray sourceText = enc(source.path.toString());
-    const QByteArray linkText = readLinkText(sourceText);
-    struct stat st;
-    if (linkText.isNull() || ::lstat(sourceText.constData(), &st) != 0)
-        return ErrorCode::Failed;
-    const QByteArray targetText = enc(target.toString());
-    const auto makeLink = [&linkText](const QByteArray& path) {
-        return ::symlink(linkText.constData(), path.constData()) == 0;
-    };
-    QByteArray madeText = targetText;
-    if (!makeLink(targetText)) {
-        if (errno != EEXIST || !overwrite)
-            return ErrorCode::Failed;
-        struct stat existing;
-        if (::lstat(targetText.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
-            return ErrorCode::Refused;
-        // Made beside the old item and renamed over it: the old one stays whole until then.
-        QString name;
-        if (!takeFreeName(target.parent(), QStringLiteral(".ombrix-link-{}"), false, &name, makeLink))
-            return ErrorCode::Refused;
-        madeText = enc(target.parent().childFile(name).toString());
-    }
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    const bool timed = ::utimensat(AT_FDCWD, madeText.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
-    if (madeText == targetText)
-        return timed ? ErrorCode::Success : ErrorCode::Failed;
-    if (timed && ::rename(madeText.constData(), targetText.constData()) == 0)
-        return ErrorCode::Success;
-    ::unlink(madeText.constData());
-    return ErrorCode::Failed;
-}
-
-bool FileSystem::moveItem(const Path& source, const Path& target)
-{
-    if (source.isNull() || target.isNull())
-        return false;
-    return renameNoReplace(enc(source.toString()), enc(target.toString()));
-}
-
-bool FileSystem::replaceItem(const Path& source, const Path& target)
-{
-    if (source.isNull() || target.isNull())
-        return false;
-    return ::rename(withoutTrailingSlashes(enc(source.toString())).constData(),
-                    withoutTrailingSlashes(enc(target.toString())).constData())
-        == 0;
-}
-
-bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool overwrite)
-{
-    if (moveItem(source, target))
-        return true;
-    const Path parent = target.parent();
-    if (!makeDir(parent.toString()))
-        return false;
-    if (!exists(target.toString()))
-        return moveItem(source, target);
-    if (!overwrite)
-        return false;
-    // Deleting the old folder would reach into another volume mounted on it
-    // or inside it: it stays.
-    if (!mountedVolumeReason(target.toString()).isEmpty()) {
-        errno = EBUSY;
-        return false;
-    }
-
-    // The old item goes aside under a name of this run and is deleted only
-    // once the source took its place. Both are in the journal until then.
-    QRandomGenerator& random = *QRandomGenerator::global();
-    const Path aside = parent.child(
-        drawFreeName(parent, LeftoverJournal::runPattern(QStringLiteral(".ombrix-replaced-")), random), target.isDir());
-    LeftoverJournal::Entry record = LeftoverJournal::recordReplacement(target, source, aside);
-    const QByteArray targetText = withoutTrailingSlashes(enc(target.toString()));
-    const QByteArray sourceText = withoutTrailingSlashes(enc(source.toString()));
-    const QByteArray asideText = withoutTrailingSlashes(enc(aside.toString()));
-    QByteArray oldText = asideText;
-    if (replaceHooks().swap
-        && ::renameat2(AT_FDCWD, sourceText.constData(), AT_FDCWD, targetText.constData(), RENAME_EXCHANGE) == 0) {
-        // Swapped: the old item has the source's name, and goes beside the
-        // target; where it cannot, it is deleted from there.
-        replaceStep(ReplaceStep::BetweenRenames, source);
-        if (!renameNoReplace(sourceText, asideText))
-            oldText = sourceText;
-    } else {
-        // Where the file system cannot swap two names, the target's name
-        // stands empty for a moment; anything else refuses the move as the
-        // renames would.
-        if (replaceHooks().swap && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return false;
-        if (!renameNoReplace(targetText, asideText))
-            return false;
-        replaceStep(ReplaceStep::BetweenRenames, aside);
-        if (!moveItem(source, target)) {
-            const int error = errno;
-            if (!renameNoReplace(asideText, targetText)) {
-                Logger::warning(QStringLiteral("Cannot restore %1 from %2").arg(target.toString(), aside.toString()));
-                // The journal names it at the next start.
-                record.keep();
-            }
-            errno = error;
-            return false;
-        }
-    }
-    const QString old = FileNameCodec::decode(oldText);
-    replaceStep(ReplaceStep::Deleting, Path::fromString(old, target.isDir()));
-    if (!forceDeletePath(old))
-        Logger::warning(QStringLiteral("Cannot delete the replaced item %1").arg(old));
-    return true;
-}
-
 // --- Deleting ----------------------------------------------------------------
 
 namespace {
@@ -1825,57 +1159,6 @@ bool FileSystem::makeDir(const QString& path)
     return makePath(enc(path));
 }
 
-FileSystem::DirAttributes FileSystem::dirAttributes(const Path& dir)
-{
-    DirAttributes attributes;
-    struct stat st;
-    if (dir.isNull() || ::stat(enc(dir.toString()).constData(), &st) != 0)
-        return attributes;
-    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
-    attributes.mode = int(st.st_mode & 07777);
-    attributes.owner = st.st_uid;
-    attributes.group = st.st_gid;
-    attributes.accessed = nanoseconds(st.st_atim);
-    attributes.modified = nanoseconds(st.st_mtim);
-    return attributes;
-}
-
-ErrorCode FileSystem::makeDirForCopy(const Path& path, const DirAttributes& source)
-{
-    if (path.isNull() || source.isNull())
-        return ErrorCode::Failed;
-    const QByteArray text = withoutTrailingSlashes(enc(path.toString()));
-    // Owner's rights to fill it; the rest only as the source has them, until
-    // the source's own bits are set once its content is in.
-    const mode_t mode = (mode_t(source.mode) & 0777) | S_IRWXU;
-    bool made = ::mkdir(text.constData(), mode) == 0;
-    if (!made && errno == ENOENT) {
-        const qsizetype slash = text.lastIndexOf('/');
-        made = slash > 0 && makePath(text.left(slash)) && ::mkdir(text.constData(), mode) == 0;
-    }
-    return made ? ErrorCode::Success : creationErrorCode(errno);
-}
-
-bool FileSystem::setDirAttributes(const Path& dir, const DirAttributes& source)
-{
-    if (dir.isNull() || source.isNull())
-        return false;
-    const FileHandle folder(::open(withoutTrailingSlashes(enc(dir.toString())).constData(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.isValid())
-        return false;
-    const auto time = [](qint64 nanoseconds) {
-        return timespec{time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)};
-    };
-    const timespec times[2] = {time(source.accessed), time(source.modified)};
-    const bool timesSet = ::futimens(folder.fd(), times) == 0;
-    struct stat original;
-    original.st_mode = mode_t(source.mode);
-    original.st_uid = source.owner;
-    original.st_gid = source.group;
-    return ::fchmod(folder.fd(), modeForCopy(folder.fd(), original)) == 0 && timesSet;
-}
-
 ErrorCode FileSystem::createNewFile(const Path& path)
 {
     if (path.isNull())
@@ -1884,68 +1167,6 @@ ErrorCode FileSystem::createNewFile(const Path& path)
     const FileHandle file(
         ::open(enc(path.toString()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     return file.isValid() ? ErrorCode::Success : creationErrorCode(errno);
-}
-
-ErrorCode FileSystem::replaceFileContent(const Path& file, const QByteArray& content)
-{
-    if (file.isNull() || file.isArchived())
-        return ErrorCode::Failed;
-    QByteArray target = withoutTrailingSlashes(enc(file.toString()));
-    struct stat st;
-    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Written through: the link stays and the file it leads to changes.
-        std::unique_ptr<char, decltype(&::free)> resolved(::realpath(target.constData(), nullptr), &::free);
-        if (!resolved)
-            return ErrorCode::Failed;
-        target = resolved.get();
-    }
-    const bool exists = ::stat(target.constData(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        return writeErrorCode(errno);
-    if (exists) {
-        if (!S_ISREG(st.st_mode))
-            return ErrorCode::Refused;
-        // A rename needs the folder's permission only; the file's own is asked here.
-        if (::access(target.constData(), W_OK) != 0)
-            return writeErrorCode(errno);
-        if (st.st_nlink > 1)
-            return rewriteInPlace(target, content);
-    }
-
-    const Path folder = Path::fromString(FileNameCodec::decode(target), false).parent();
-    QString name;
-    FileHandle out = createUniqueFile(folder, QStringLiteral(".ombrix-save-{}"), exists ? 0600 : 0666, &name);
-    if (!out.isValid()) {
-        // A folder that takes no new file may still hold a file that takes new content.
-        if (exists && (errno == EACCES || errno == EPERM))
-            return rewriteInPlace(target, content);
-        return writeErrorCode(errno);
-    }
-    const QByteArray part = enc(folder.childFile(name).toString());
-    const auto discard = [&](int error) {
-        out.close();
-        ::unlink(part.constData());
-        return writeErrorCode(error);
-    };
-    if (exists && !takeOverIdentity(target, st, out.fd())) {
-        discard(0);
-        return rewriteInPlace(target, content);
-    }
-    if (!out.writeAll(content.constData(), content.size()))
-        return discard(errno);
-    // On the disk before the name moves, so that a crash cannot leave the name on an empty file.
-    if (::fdatasync(out.fd()) != 0 && errno != EINVAL)
-        return discard(errno);
-    if (!out.close())
-        return discard(errno);
-    const bool placed = exists ? ::rename(part.constData(), target.constData()) == 0
-                               : renameNoReplace(part, target);
-    if (!placed) {
-        const int error = errno;
-        ::unlink(part.constData());
-        return writeErrorCode(error);
-    }
-    return ErrorCode::Success;
 }
 
 QString FileSystem::generateUniqueName(const Path& parent, QString pattern)
@@ -2003,23 +1224,6 @@ qint64 FileSystem::hardLinkCount(const QString& path)
     return ::lstat(enc(path).constData(), &st) == 0 ? qint64(st.st_nlink) : 0;
 }
 
-bool FileSystem::prepareReplacement(const Path& file, const Path& original)
-{
-    if (file.isNull())
-        return false;
-    const FileHandle handle(::open(withoutTrailingSlashes(enc(file.toString())).constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-    if (!handle.isValid())
-        return false;
-    if (!original.isNull()) {
-        const QByteArray originalText = withoutTrailingSlashes(enc(original.toString()));
-        struct stat old;
-        if (::lstat(originalText.constData(), &old) != 0 || !takeOverIdentity(originalText, old, handle.fd(), true))
-            return false;
-    }
-    return ::fdatasync(handle.fd()) == 0 || errno == EINVAL;
-}
-
 bool FileSystem::makeSymLink(const Path& link, const QString& target)
 {
     return !link.isNull() && !target.isEmpty() && ::symlink(enc(target).constData(), enc(link.toString()).constData()) == 0;
@@ -2062,16 +1266,6 @@ bool FileSystem::setPermissionBits(const Path& path, int bits)
 void FileSystem::setUniqueNameHooks(NumberDraw draw, BeforeTaking beforeTaking)
 {
     uniqueNameHooks() = UniqueNameHooks{std::move(draw), std::move(beforeTaking)};
-}
-
-void FileSystem::setPartialFileHooks(bool refuseUnnamed, PartialMade made)
-{
-    partialFileHooks() = PartialFileHooks{refuseUnnamed, std::move(made)};
-}
-
-void FileSystem::setReplaceHooks(bool swap, ReplaceHook hook)
-{
-    replaceHooks() = ReplaceHooks{swap, std::move(hook)};
 }
 
 bool FileSystem::setLastModified(const Path& path, const QDateTime& time)
