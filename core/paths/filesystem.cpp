@@ -373,6 +373,12 @@ QMutex& uniqueDirMutex()
     return mutex;
 }
 
+FileSystem::TreeStampStep& treeStampHook()
+{
+    static FileSystem::TreeStampStep hook;
+    return hook;
+}
+
 }
 
 namespace FileSystemSteps {
@@ -836,23 +842,29 @@ QByteArray FileSystem::treeStamp(const QString& folder)
         return QByteArray();
     Sha256 digest;
     TreeWalk walk;
+    const TreeStampStep step = treeStampHook();
     // Another volume mounted inside is no part of the tree: a replacement
     // never deletes it.
-    walk.entering = [](const PathInfo& dir, int depth) {
+    walk.entering = [&](const PathInfo& dir, int depth) {
+        if (depth > 0 && step)
+            step(top.path, dir.path);
         return depth > 0 && isMountPoint(dir.path.toString()) ? TreeWalk::Visit::Skip : TreeWalk::Visit::Enter;
     };
+    // From the folder down: the same tree under another name, set aside by a
+    // replacement, gives the same digest.
+    const qsizetype topLength = top.path.toString().size();
     // A folder that cannot be listed now and could before, or the reverse.
     walk.entered = [&digest](const PathInfo&, int, ErrorCode listing) {
         const qint32 code = qint32(listing);
         digest.addData(QByteArrayView(reinterpret_cast<const char*>(&code), sizeof code));
         return true;
     };
-    walk.stampedItem = [&digest](const PathInfo& item, const Stamp& stamp, int) {
+    walk.stampedItem = [&digest, topLength](const PathInfo& item, const Stamp& stamp, int) {
         const qint64 fields[] = {qint64(stamp.type),         stamp.size,
                                  stamp.modifiedSeconds,      stamp.modifiedNanoseconds,
                                  stamp.changedSeconds,       stamp.changedNanoseconds,
                                  qint64(stamp.identity.device), qint64(stamp.identity.inode)};
-        digest.addData(enc(item.path.toString()));
+        digest.addData(enc(item.path.toString().mid(topLength)));
         digest.addData(QByteArrayView("", 1));
         digest.addData(QByteArrayView(reinterpret_cast<const char*>(fields), sizeof fields));
         return true;
@@ -1261,6 +1273,11 @@ bool FileSystem::setPermissionBits(const Path& path, int bits)
     if (path.isNull() || ::stat(enc(path.toString()).constData(), &st) != 0)
         return false;
     return ::chmod(enc(path.toString()).constData(), (st.st_mode & 07000) | (mode_t(bits) & 0777)) == 0;
+}
+
+void FileSystem::setTreeStampHook(TreeStampStep step)
+{
+    treeStampHook() = std::move(step);
 }
 
 void FileSystem::setUniqueNameHooks(NumberDraw draw, BeforeTaking beforeTaking)

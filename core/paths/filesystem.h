@@ -160,11 +160,12 @@ public:
     static qint64 timestamp(const QString& path);
     static bool isDirEmpty(const QString& path);                // unreadable counts as empty
     // What tells whether the items below a folder are still as they were
-    // looked at: a digest of the path and stamp of every item below it, links
-    // not followed and other volumes mounted inside not entered. Any item
-    // added, removed, renamed or changed (its change time is enough: an edit
-    // in place or through another name of the file) gives another digest.
-    // Empty for anything but a real folder.
+    // looked at: a digest of the path (from the folder down) and stamp of
+    // every item below it, links not followed and other volumes mounted
+    // inside not entered. Any item added, removed, renamed or changed (its
+    // change time is enough: an edit in place or through another name of the
+    // file) gives another digest; the folder itself under another name gives
+    // the same. Empty for anything but a real folder.
     static QByteArray treeStamp(const QString& folder);
     static bool isValidName(const QString& name);
     // The system's words for why a call failed (an errno value), as a
@@ -289,7 +290,44 @@ public:
     // that the start after an abrupt end removes it once its replacement is in
     // place and names it where it is still the only copy. A folder with
     // another volume mounted on it or inside it is never replaced (EBUSY).
+    // True when the source has the target's name.
     static bool forceMoveItem(const Path& source, const Path& target, bool overwrite = true);
+    // What an answer to replace an item covered: the item's stamp and, for a
+    // folder, the stamp of its tree (treeStamp()), as they were when it was
+    // given. A null one covers whatever is there.
+    struct Covered
+    {
+        Stamp stamp;
+        QByteArray tree;
+
+        bool isNull() const { return stamp.isNull(); }
+    };
+    // How a replacement ended.
+    struct Replacement
+    {
+        enum class Outcome {
+            // The source has the target's name; the old item, if any, is gone.
+            Done,
+            // Nothing changed; `error` tells why.
+            Failed,
+            // The old item, once set aside, was not what the answer covered:
+            // it has its name back, and the source its own.
+            Changed,
+            // The source has the target's name and the old item is left at
+            // `aside`: it changed, and its name could not be given back.
+            Kept,
+        };
+        Outcome outcome = Outcome::Failed;
+        int error = 0;
+        Path aside;
+    };
+    // forceMoveItem() with `overwrite`, for an item that an answer covered:
+    // what the answer did not see is never deleted. The old item is looked at
+    // once it is set aside, where no path leads to it any more (a save into
+    // the folder lands in the new one): it goes only while its content stamp
+    // (its change time moves with the rename) and, for a folder, its tree are
+    // as covered.
+    static Replacement moveReplacing(const Path& source, const Path& target, const Covered& covered);
 
     // --- The trash -----------------------------------------------------------
     // Moves the item (a folder as one item, links not followed) into the
@@ -450,6 +488,13 @@ public:
     // cannot swap two names; `hook` is called at each step. Set them while no
     // item is replaced; true and an empty function restore the normal course.
     static void setReplaceHooks(bool swap, ReplaceHook hook);
+
+    // --- For tests: the walk of a tree's stamp --------------------------------
+    // Called with the folder of treeStamp() and each folder below it, before
+    // that one is listed. Set it while no tree is stamped; an empty function
+    // restores the normal course.
+    using TreeStampStep = std::function<void(const Path& top, const Path& dir)>;
+    static void setTreeStampHook(TreeStampStep step);
 };
 
 }

@@ -173,6 +173,35 @@ bool takeOverIdentity(const QByteArray& oldPath, const struct stat& old, int fd,
     return attributesTaken && ::fchmod(fd, mode) == 0;
 }
 
+// Whether the old item, set aside at `old`, is what the answer covered. The
+// rename moved its own change time; the tree's items keep theirs.
+bool isAsCovered(const QByteArray& old, const FileSystem::Covered& covered)
+{
+    struct stat st;
+    if (::lstat(old.constData(), &st) != 0 || !stampOf(st).isSameContent(covered.stamp))
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return true;
+    // An answer that saw no tree covers none.
+    return !covered.tree.isEmpty() && FileSystem::treeStamp(FileNameCodec::decode(old)) == covered.tree;
+}
+
+// After a look at the old item found it changed: the new item goes back to
+// the source's name and the old one to the target's. False when a name was
+// taken meanwhile.
+bool putBack(const QByteArray& source, const QByteArray& target, const QByteArray& old)
+{
+    if (old == source)
+        return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
+    if (!renameNoReplace(target, source))
+        return false;
+    if (renameNoReplace(old, target))
+        return true;
+    // The replacement stands, as it did before the try.
+    renameNoReplace(source, target);
+    return false;
+}
+
 }
 
 bool FileSystem::moveItem(const Path& source, const Path& target)
@@ -193,20 +222,53 @@ bool FileSystem::replaceItem(const Path& source, const Path& target)
 
 bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool overwrite)
 {
+    if (overwrite) {
+        const Replacement replaced = moveReplacing(source, target, Covered());
+        errno = replaced.error;
+        return replaced.outcome == Replacement::Outcome::Done || replaced.outcome == Replacement::Outcome::Kept;
+    }
     if (moveItem(source, target))
         return true;
+    if (!makeDir(target.parent().toString()))
+        return false;
+    return moveItem(source, target);
+}
+
+FileSystem::Replacement FileSystem::moveReplacing(const Path& source, const Path& target, const Covered& covered)
+{
+    using Outcome = Replacement::Outcome;
+    Replacement result;
+    const auto failed = [&result] {
+        result.outcome = Outcome::Failed;
+        result.error = errno;
+        return result;
+    };
+    if (moveItem(source, target)) {
+        result.outcome = Outcome::Done;
+        return result;
+    }
     const Path parent = target.parent();
     if (!makeDir(parent.toString()))
-        return false;
-    if (!exists(target.toString()))
-        return moveItem(source, target);
-    if (!overwrite)
-        return false;
+        return failed();
+    if (!exists(target.toString())) {
+        if (!moveItem(source, target))
+            return failed();
+        result.outcome = Outcome::Done;
+        return result;
+    }
     // Deleting the old folder would reach into another volume mounted on it
     // or inside it: it stays.
     if (!mountedVolumeReason(target.toString()).isEmpty()) {
         errno = EBUSY;
-        return false;
+        return failed();
+    }
+    const QByteArray targetText = withoutTrailingSlashes(enc(target.toString()));
+    const QByteArray sourceText = withoutTrailingSlashes(enc(source.toString()));
+    // Its change time to the last: set aside, the item has a new one.
+    struct stat st;
+    if (!covered.isNull() && (::lstat(targetText.constData(), &st) != 0 || stampOf(st) != covered.stamp)) {
+        result.outcome = Outcome::Changed;
+        return result;
     }
 
     // The old item goes aside under a name of this run and is deleted only
@@ -215,14 +277,12 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
     const Path aside = parent.child(
         drawFreeName(parent, LeftoverJournal::runPattern(QStringLiteral(".ombrix-replaced-")), random), target.isDir());
     LeftoverJournal::Entry record = LeftoverJournal::recordReplacement(target, source, aside);
-    const QByteArray targetText = withoutTrailingSlashes(enc(target.toString()));
-    const QByteArray sourceText = withoutTrailingSlashes(enc(source.toString()));
     const QByteArray asideText = withoutTrailingSlashes(enc(aside.toString()));
     QByteArray oldText = asideText;
     if (replaceHooks().swap
         && ::renameat2(AT_FDCWD, sourceText.constData(), AT_FDCWD, targetText.constData(), RENAME_EXCHANGE) == 0) {
         // Swapped: the old item has the source's name, and goes beside the
-        // target; where it cannot, it is deleted from there.
+        // target; where it cannot, it is looked at and deleted from there.
         replaceStep(ReplaceStep::BetweenRenames, source);
         if (!renameNoReplace(sourceText, asideText))
             oldText = sourceText;
@@ -231,9 +291,9 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
         // stands empty for a moment; anything else refuses the move as the
         // renames would.
         if (replaceHooks().swap && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return false;
+            return failed();
         if (!renameNoReplace(targetText, asideText))
-            return false;
+            return failed();
         replaceStep(ReplaceStep::BetweenRenames, aside);
         if (!moveItem(source, target)) {
             const int error = errno;
@@ -243,14 +303,29 @@ bool FileSystem::forceMoveItem(const Path& source, const Path& target, bool over
                 record.keep();
             }
             errno = error;
-            return false;
+            return failed();
         }
     }
     const QString old = FileNameCodec::decode(oldText);
+
+    // Looked at where it is now: whatever is saved by its path from now on
+    // goes into the new item.
+    if (!covered.isNull() && !isAsCovered(oldText, covered)) {
+        if (putBack(sourceText, targetText, oldText)) {
+            result.outcome = Outcome::Changed;
+            return result;
+        }
+        Logger::warning(QStringLiteral("Cannot give %1 its name back from %2").arg(target.toString(), old));
+        result.outcome = Outcome::Kept;
+        result.aside = Path::fromString(old, target.isDir());
+        return result;
+    }
+
     replaceStep(ReplaceStep::Deleting, Path::fromString(old, target.isDir()));
     if (!forceDeletePath(old))
         Logger::warning(QStringLiteral("Cannot delete the replaced item %1").arg(old));
-    return true;
+    result.outcome = Outcome::Done;
+    return result;
 }
 
 ErrorCode FileSystem::replaceFileContent(const Path& file, const QByteArray& content)

@@ -302,22 +302,42 @@ ErrorCode CopyItemsJob::copyFileReplacing(TransferInfo& info)
 
 ErrorCode CopyItemsJob::moveIntoPlace(const Path& temporary, TransferInfo& info)
 {
-    // What it replaces may have changed while the new item was made: the
-    // answer holds only for what the user was shown.
-    if (!CoreTaskUtils::settleTargetAtAct(task(), info) || info.skip) {
-        FileSystem::forceDeletePath(temporary.toString());
-        return ErrorCode::Canceled;
+    for (;;) {
+        // What it replaces may have changed while the new item was made: the
+        // answer holds only for what the user was shown.
+        if (!CoreTaskUtils::settleTargetAtAct(task(), info) || info.skip) {
+            FileSystem::forceDeletePath(temporary.toString());
+            return ErrorCode::Canceled;
+        }
+        // A change found once the old item was set aside is asked about as
+        // any other.
+        const FileSystem::Replacement placed = putInPlace(temporary, info);
+        if (placed.outcome == FileSystem::Replacement::Outcome::Changed)
+            continue;
+        if (placed.outcome == FileSystem::Replacement::Outcome::Failed) {
+            FileSystem::forceDeletePath(temporary.toString());
+            errno = placed.error;
+            return ErrorCode::Failed;
+        }
+        return ErrorCode::Success;
     }
-    const bool replacing = info.overwrite;
-    if (!FileSystem::forceMoveItem(temporary, info.target, replacing)) {
-        const int error = errno;
-        FileSystem::forceDeletePath(temporary.toString());
-        errno = error;
-        return ErrorCode::Failed;
+}
+
+FileSystem::Replacement CopyItemsJob::putInPlace(const Path& item, const TransferInfo& info)
+{
+    using Outcome = FileSystem::Replacement::Outcome;
+    FileSystem::Replacement placed;
+    if (!info.overwrite) {
+        placed.outcome = FileSystem::forceMoveItem(item, info.target, false) ? Outcome::Done : Outcome::Failed;
+        placed.error = errno;
+        return placed;
     }
-    if (replacing)
+    placed = FileSystem::moveReplacing(item, info.target, info.covered());
+    if (placed.outcome == Outcome::Done || placed.outcome == Outcome::Kept)
         task()->broadcaster()->addRemovedPath(info.target);
-    return ErrorCode::Success;
+    if (placed.outcome == Outcome::Kept)
+        CoreTaskUtils::tellReplacementKept(task(), info.target, placed);
+    return placed;
 }
 
 bool CopyItemsJob::copySymLink(TransferInfo& info)
@@ -413,19 +433,28 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
 bool CopyItemsJob::finishStagedDir(const Path& staging, TransferInfo& info, bool complete)
 {
     if (complete) {
-        bool replaced = false;
+        int error = 0;
         const auto moveOnce = [&] {
-            // What it replaces may have changed while the folder was filled.
+            // What it replaces may have changed while the folder was filled,
+            // or, found once the old item was set aside, since it was looked
+            // at: asked about again.
             if (!CoreTaskUtils::settleTargetAtAct(task(), info) || info.skip)
                 return Try::GiveUp;
-            replaced = info.overwrite;
-            return FileSystem::forceMoveItem(staging, info.target, info.overwrite) ? Try::Done : Try::Failed;
+            const FileSystem::Replacement placed = putInPlace(staging, info);
+            error = placed.error;
+            switch (placed.outcome) {
+            case FileSystem::Replacement::Outcome::Done:
+            case FileSystem::Replacement::Outcome::Kept:
+                return Try::Done;
+            case FileSystem::Replacement::Outcome::Changed:
+                return Try::Again;
+            case FileSystem::Replacement::Outcome::Failed:
+                break;
+            }
+            return Try::Failed;
         };
-        if (repeatCopying(this, info, ErrorCode::Failed, noReason, moveOnce)) {
-            if (replaced)
-                task()->broadcaster()->addRemovedPath(info.target);
+        if (repeatCopying(this, info, ErrorCode::Failed, error, moveOnce))
             return true;
-        }
     } else if (!task()->isAbortRequested()) {
         task()->addFailedItems(1);
     }

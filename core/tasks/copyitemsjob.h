@@ -55,6 +55,9 @@ private:
     // to replace is looked at again first: Canceled when the item is left out
     // on a new answer or the task was aborted, the temporary item gone.
     ErrorCode moveIntoPlace(const Path& temporary, TransferInfo& info);
+    // Moves the new item to the target's name, replacing what is there on an
+    // answer that covers it; tells what a replacement left of the old item.
+    FileSystem::Replacement putInPlace(const Path& item, const TransferInfo& info);
     ErrorCode copyFileReplacing(TransferInfo& info);
     ErrorCode copySymLinkReplacing(TransferInfo& info);
     bool finishStagedDir(const Path& staging, TransferInfo& info, bool complete);

@@ -1,5 +1,6 @@
 #include "core/tasks/coretaskutils.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/result.h"
 #include "core/paths/texts.h"
@@ -284,6 +285,19 @@ bool CoreTaskUtils::settleTargetAtAct(AbstractTask* task, TransferInfo& info)
             info.existingTree = tree;
         // The answer holds for the item as it was shown: looked at again.
     }
+}
+
+void CoreTaskUtils::tellReplacementKept(AbstractTask* task, const Path& target,
+                                        const FileSystem::Replacement& replacement)
+{
+    task->addFailedItems(1);
+    TaskFailedIssue issue;
+    issue.message = QObject::tr("The item that was replaced changed meanwhile, and its name could not be given "
+                                "back. It is kept as \"%1\".")
+                        .arg(FileNameCodec::displayText(replacement.aside.toNativePath()));
+    issue.detailLabel = Texts::get(Texts::Id::Target);
+    issue.detailPath = target;
+    task->tellFailure(issue);
 }
 
 bool CoreTaskUtils::checkTargetLocationNotWritable(AbstractTask* task, const Path& target)

@@ -70,6 +70,10 @@ public:
     // name after a rename) was free. False when the task was aborted.
     static bool settleTargetAtAct(AbstractTask* task, TransferInfo& info);
 
+    // Tells where a replacement of `target` left the old item, and why
+    // (FileSystem::Replacement::Outcome::Kept); the item counts as failed.
+    static void tellReplacementKept(AbstractTask* task, const Path& target, const FileSystem::Replacement& replacement);
+
     // True when the folder of `target` may be written or is not checked (none,
     // or inside an archive); false after telling the user it is not writable.
     static bool checkTargetLocationNotWritable(AbstractTask* task, const Path& target);

@@ -251,9 +251,25 @@ bool ExtractItemsJob::doMoveItem(const Path& from, TransferInfo& info, ProgressI
             answered = CoreTaskUtils::settleTargetAtAct(task(), info);
         if (!answered || info.skip)
             return Try::GiveUp;
-        if (isContained(from, to) && FileSystem::forceMoveItem(from, to, info.overwrite))
-            return Try::Done;
-        if (!isContained(from, to)) {
+        if (isContained(from, to)) {
+            if (!info.overwrite && FileSystem::forceMoveItem(from, to, false))
+                return Try::Done;
+            if (info.overwrite) {
+                const FileSystem::Replacement replaced = FileSystem::moveReplacing(from, to, info.covered());
+                switch (replaced.outcome) {
+                case FileSystem::Replacement::Outcome::Done:
+                    return Try::Done;
+                case FileSystem::Replacement::Outcome::Kept:
+                    CoreTaskUtils::tellReplacementKept(task(), to, replaced);
+                    return Try::Done;
+                case FileSystem::Replacement::Outcome::Changed:
+                    // Found changed once it was set aside: asked about again.
+                    return Try::Again;
+                case FileSystem::Replacement::Outcome::Failed:
+                    break;
+                }
+            }
+        } else {
             // A name that climbs out of the target folder is never written.
             TaskFailedIssue issue;
             issue.message = QObject::tr("Cannot extract item.");

@@ -107,8 +107,18 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
             && (!CoreTaskUtils::settleTargetAtAct(task(), info) || info.skip))
             return Try::GiveUp;
         const bool replacing = holder < 0 && info.overwrite && FileSystem::exists(info.target.toString());
-        const bool moved = replacing ? FileSystem::forceMoveItem(from, info.target, true)
-                                     : FileSystem::moveItem(from, info.target);
+        FileSystem::Replacement replaced;
+        bool moved = false;
+        if (replacing) {
+            replaced = FileSystem::moveReplacing(from, info.target, info.covered());
+            // Found changed once it was set aside: asked about again.
+            if (replaced.outcome == FileSystem::Replacement::Outcome::Changed)
+                return Try::Again;
+            moved = replaced.outcome != FileSystem::Replacement::Outcome::Failed;
+            errno = replaced.error;
+        } else {
+            moved = FileSystem::moveItem(from, info.target);
+        }
         moveError = moved ? 0 : errno;
         if (moved) {
             m_states[index] = State::Moved;
@@ -117,6 +127,8 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
             announceMoved(source, info.target, replacing);
             if (from == source)
                 nameFreed(index);
+            if (replaced.outcome == FileSystem::Replacement::Outcome::Kept)
+                CoreTaskUtils::tellReplacementKept(task(), info.target, replaced);
             return Try::Done;
         }
 

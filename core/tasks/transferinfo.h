@@ -34,6 +34,9 @@ public:
     bool rename = false;
     // Done by renaming (same drive, or inside one archive) instead of copy and delete.
     bool actualMove = false;
+
+    // What an answer to replace the existing target covers.
+    FileSystem::Covered covered() const { return {existingStamp, existingTree}; }
 };
 
 using TransferInfos = QList<TransferInfo>;

@@ -75,6 +75,30 @@ struct ProgressLog
     }
 };
 
+// Writes the file anew, or adds to its end.
+bool writeTo(const QString& path, const QByteArray& content, bool append = false)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate))
+        && file.write(content) == content.size();
+}
+
+// The change time moves in steps of the system's clock tick: until it has
+// moved past the item's, an edit made now could leave it as it is. The
+// scratch file shows when it has.
+bool waitPastChangeTime(const QString& path, const QString& scratch)
+{
+    const FileSystem::Stamp item = FileSystem::stamp(path);
+    for (;;) {
+        if (!writeTo(scratch, "tick"))
+            return false;
+        const FileSystem::Stamp now = FileSystem::stamp(scratch);
+        if (now.changedSeconds > item.changedSeconds
+            || (now.changedSeconds == item.changedSeconds && now.changedNanoseconds > item.changedNanoseconds))
+            return QFile::remove(scratch);
+    }
+}
+
 bool keepGoing(qint64, qint64)
 {
     return true;
@@ -1179,6 +1203,99 @@ private slots:
         QCOMPARE(tree.read(sourceIsDir ? QStringLiteral("t/dst/n") : QStringLiteral("t/dst")), QByteArray("new"));
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), QStringList{QStringLiteral("dst")});
         QCOMPARE(TempTree::entryNames(journal), QStringList());
+    }
+
+    // A replacement on an answer removes only what the answer covered: the
+    // old item is looked at once it is set aside, where no path leads to it
+    // any more, and whatever changed it since, before or after it went
+    // aside, gives it its name back and the source its own. For a folder,
+    // anything below it counts, down to a change time that alone tells of
+    // an edit (its size and times put back).
+    void replacementRemovesOnlyWhatWasCovered_data()
+    {
+        QTest::addColumn<bool>("swap");
+        QTest::addColumn<bool>("targetIsDir");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("setAside");  // the change comes once the old item is aside, else before
+        for (bool swap : {true, false}) {
+            const char* way = swap ? "swapped" : "set aside";
+            QTest::addRow("%s: folder unchanged", way) << swap << true << "unchanged" << false;
+            QTest::addRow("%s: file unchanged", way) << swap << false << "unchanged" << false;
+            for (bool aside : {false, true}) {
+                const char* when = aside ? "once aside" : "before";
+                for (const char* change : {"a file saved two levels down", "a file two levels down edited, size and times put back"})
+                    QTest::addRow("%s: folder, %s %s", way, change, when) << swap << true << QString::fromLatin1(change) << aside;
+                QTest::addRow("%s: file appended to %s", way, when) << swap << false << "appended to" << aside;
+            }
+            // Set aside, the file has a new change time of its own.
+            QTest::addRow("%s: file edited, size and times put back, before", way)
+                << swap << false << "edited, size and times put back" << false;
+        }
+    }
+
+    void replacementRemovesOnlyWhatWasCovered()
+    {
+        QFETCH(bool, swap);
+        QFETCH(bool, targetIsDir);
+        QFETCH(QString, change);
+        QFETCH(bool, setAside);
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("instance")));
+        const QString instance = tree.path(QStringLiteral("instance"));
+        LeftoverJournal::setDirProvider([instance] { return dirPath(instance); });
+        const QString journal = instance + QLatin1Char('/') + LeftoverJournal::dirName();
+        QVERIFY(tree.makeFile(QStringLiteral("t/.new/n"), "new"));
+        const QString target = tree.path(QStringLiteral("t/dst"));
+        QVERIFY(targetIsDir ? tree.makeFile(QStringLiteral("t/dst/2026/ch1.txt"), "chapter one\n")
+                            : tree.makeFile(QStringLiteral("t/dst"), "old\n"));
+        QVERIFY(waitPastChangeTime(targetIsDir ? target + QStringLiteral("/2026/ch1.txt") : target,
+                                   tree.path(QStringLiteral("scratch"))));
+        const FileSystem::Covered covered{FileSystem::stamp(target), FileSystem::treeStamp(target)};
+        const auto restore = qScopeGuard([] {
+            FileSystem::setReplaceHooks(true, {});
+            LeftoverJournal::setDirProvider(nullptr);
+        });
+        const auto makeChange = [&change, targetIsDir](const QString& item) {
+            const QString file = targetIsDir ? item + QStringLiteral("/2026/ch1.txt") : item;
+            if (change == QLatin1String("a file saved two levels down"))
+                return writeTo(item + QStringLiteral("/2026/thesis.txt"), "thesis\n");
+            if (change == QLatin1String("appended to"))
+                return writeTo(file, "day two\n", true);
+            if (change.contains(QLatin1String("size and times put back")))
+                return OB::Test::rewriteKeepingTimes(file, targetIsDir ? "CHAPTER ONE\n" : "OLD\n");
+            return change == QLatin1String("unchanged");
+        };
+        bool changed = false;
+        if (!setAside)
+            changed = makeChange(target);
+        FileSystem::setReplaceHooks(swap, [&](FileSystem::ReplaceStep step, const Path& old) {
+            if (setAside && step == FileSystem::ReplaceStep::BetweenRenames)
+                changed = makeChange(Path::fromString(old.toString(), false).toString());
+        });
+        const QByteArray changedTree = targetIsDir ? TempTree::treeHash(target) : QByteArray();
+
+        const FileSystem::Replacement replaced =
+            FileSystem::moveReplacing(dirPath(tree.path(QStringLiteral("t/.new"))), dirPath(target), covered);
+
+        QVERIFY(changed);
+        QCOMPARE(TempTree::entryNames(journal), QStringList());
+        if (change == QLatin1String("unchanged")) {
+            QVERIFY(replaced.outcome == FileSystem::Replacement::Outcome::Done);
+            QCOMPARE(tree.read(QStringLiteral("t/dst/n")), QByteArray("new"));
+            QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), QStringList{QStringLiteral("dst")});
+            return;
+        }
+        QVERIFY(replaced.outcome == FileSystem::Replacement::Outcome::Changed);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), (QStringList{".new", "dst"}));
+        QCOMPARE(tree.read(QStringLiteral("t/.new/n")), QByteArray("new"));
+        if (targetIsDir && !setAside)
+            QCOMPARE(TempTree::treeHash(target), changedTree);
+        if (targetIsDir)
+            QCOMPARE(TempTree::entryNames(target), QStringList{QStringLiteral("2026")});
+        else if (change == QLatin1String("appended to"))
+            QCOMPARE(tree.read(QStringLiteral("t/dst")), QByteArray("old\nday two\n"));
+        else
+            QCOMPARE(tree.read(QStringLiteral("t/dst")), QByteArray("OLD\n"));
     }
 
     void forceMoveKeepsTargetWhenMoveFails()

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <fcntl.h>
@@ -206,6 +207,12 @@ bool changeTarget(const QString& change, const QString& item, const QString& els
         return writeFile(item + QStringLiteral("/2026/thesis.txt"), "chapter two\n");
     if (change == QLatin1String("a file at the top edited in place"))
         return appendInPlace(item + QStringLiteral("/notes.txt"), "day two\n");
+    if (change == QLatin1String("a file two levels down edited in place, same size and time")) {
+        // Only its change time tells.
+        const QString chapter = item + QStringLiteral("/2026/ch1.txt");
+        return waitPastChangeTime(chapter, QFileInfo(elsewhere).path() + QStringLiteral("/scratch"))
+            && rewriteKeepingTimes(chapter, "CHAPTER ONE\n", false);
+    }
     if (change == QLatin1String("a link two levels down led elsewhere"))
         return QFile::remove(item + QStringLiteral("/2026/link")) && QFile::link(item, item + QStringLiteral("/2026/link"));
     if (change == QLatin1String("the file outside that a link inside leads to edited"))
@@ -326,6 +333,7 @@ private slots:
             {"to a file", "report, f!"},
             {"a file saved two levels down", "report, d!"},
             {"a file at the top edited in place", "report, d!"},
+            {"a file two levels down edited in place, same size and time", "report, d!"},
             {"a link two levels down led elsewhere", "report, d!"},
             {"a file edited through a bind mount of a folder inside", "report, d!"},
             {"the file outside that a link inside leads to edited", ""},
@@ -465,6 +473,124 @@ private slots:
         QVERIFY(changed);
 
         QCOMPARE(questions.asked, folder ? QStringList{"report, d!"} : (QStringList{"report, d*", "report, d!"}));
+        QCOMPARE(TempTree::treeHash(item), targetChanged);
+        QCOMPARE(TempTree::entryNames(f.target), QStringList{QStringLiteral("report")});
+        QCOMPARE(TempTree::treeHash(f.source), sourceBefore);
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(runner.lastInfo().skippedCount, qint64(1));
+    }
+
+    // An answer to replace a folder covers its tree as it stands when the
+    // question is put, also when it is put again: what is saved into it
+    // while the question is open is not covered, and is asked about.
+    void answerCoversTheTreeAsAsked()
+    {
+        Place f(Kind::Copy);
+        const QString outside = f.tree.path(QStringLiteral("elsewhere/file"));
+        QVERIFY(makeItem(f.sourceItem(QStringLiteral("report/")), newReport));
+        const QString item = f.targetItem(QStringLiteral("report"));
+        QVERIFY(makeWorkedFolder(item + QLatin1Char('/'), outside));
+        QVERIFY(waitPastChangeTime(item, f.targetItem(QStringLiteral("scratch"))));
+        const QByteArray sourceBefore = TempTree::treeHash(f.source);
+
+        TaskRunner runner(f.task({QStringLiteral("report")}));
+        Questions questions;
+        QByteArray targetChanged;
+        const auto askedAgain = [&](IssueAnswerer& answerer) {
+            // Asked again about the file added while the task waited; a
+            // thesis is saved while that question is open, then it is
+            // answered with "Overwrite".
+            answerer.expect(AbstractIssue::SingleConflict, [&](AbstractIssue* issue) {
+                if (writeFile(item + QStringLiteral("/2026/thesis.txt"), "chapter two\n"))
+                    targetChanged = TempTree::treeHash(item);
+                return questions.answer(Solution::Overwrite)(issue);
+            });
+            answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Skip));
+        };
+        runWaiting(runner, true, false, AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace),
+                   askedAgain, [&] { return changeTarget(QStringLiteral("a file added"), item, outside); });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!targetChanged.isEmpty());
+        QCOMPARE(questions.asked, (QStringList{"report, d!", "report, d!"}));
+        QCOMPARE(TempTree::treeHash(item), targetChanged);
+        QCOMPARE(readFile(item + QStringLiteral("/2026/thesis.txt")), QByteArray("chapter two\n"));
+        QCOMPARE(TempTree::treeHash(f.source), sourceBefore);
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(runner.lastInfo().skippedCount, qint64(1));
+    }
+
+    // An answer to replace a folder holds for its tree as it stood. A file
+    // saved into it while the act's own last look walks it, in a part that
+    // look has passed already, is found once the old folder is set aside,
+    // where no path leads into it any more: the folder gets its name back
+    // whole and the change is asked about. For a copy, a move, an extraction
+    // and a file that replaces the folder.
+    void changeWhileTheOldTreeIsWalked_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("folder");  // a folder replaces the folder, else a file
+        QTest::newRow("copy") << Kind::Copy << true;
+        QTest::newRow("move") << Kind::Move << true;
+        QTest::newRow("extract") << Kind::Extract << true;
+        QTest::newRow("file over a folder") << Kind::Copy << false;
+    }
+
+    void changeWhileTheOldTreeIsWalked()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, folder);
+        Place f(kind);
+        QVERIFY(makeItem(f.sourceItem(folder ? QStringLiteral("report/") : QStringLiteral("report")), newReport));
+        QVERIFY(f.finishSources({QStringLiteral("report")}));
+        const QString item = f.targetItem(QStringLiteral("report"));
+        QVERIFY(makeItem(item + QStringLiteral("/aaa/"), "notes\n"));
+        QVERIFY(makeItem(item + QStringLiteral("/zzz/"), "old data\n"));
+        QVERIFY(writeFile(item + QStringLiteral("/zzz/more"), "more old data\n"));
+        const QByteArray sourceBefore = TempTree::treeHash(f.source);
+
+        // Armed once the answer to replace is given. The act's last look
+        // before the old folder goes: the new item is whole beside it by
+        // then, and a move has no other.
+        bool armed = false;
+        bool saved = false;
+        QByteArray targetChanged;
+        FileSystem::setTreeStampHook([&](const Path& top, const Path& dir) {
+            if (!armed || saved || top != dirPath(item) || dir.name() != QLatin1String("zzz"))
+                return;
+            const QStringList beside = TempTree::entryNames(f.target);
+            if (kind != Kind::Move && beside.filter(QRegularExpression(QStringLiteral("^\\.ombrix-(copy|temp)-"))).isEmpty())
+                return;
+            saved = writeFile(item + QStringLiteral("/aaa/thesis.txt"), "chapter one\n");
+            targetChanged = TempTree::treeHash(item);
+        });
+        const auto restore = qScopeGuard([] { FileSystem::setTreeStampHook({}); });
+        const auto armedAnswer = [&armed](const IssueAnswerer::Answer& answer) {
+            return [&armed, answer](AbstractIssue* issue) {
+                armed = true;
+                return answer(issue);
+            };
+        };
+
+        TaskRunner runner(f.task({QStringLiteral("report")}));
+        Questions questions;
+        IssueAnswerer& answerer = runner.answerer();
+        if (folder)
+            answerer.expect(AbstractIssue::DirConflict, armedAnswer(Answers::dirConflict(DirConflictIssue::Replace)));
+        if (isQueueable(kind))
+            answerer.expect(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        // A file meets the folder only when it is written: asked then.
+        if (!folder)
+            answerer.expect(AbstractIssue::SingleConflict, armedAnswer(questions.answer(Solution::Overwrite)));
+        answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Skip));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join("; ")));
+        QCOMPARE(answerer.pendingScript(), 0);
+        QVERIFY(saved);
+
+        QCOMPARE(questions.asked, folder ? QStringList{"report, d!"} : (QStringList{"report, d*", "report, d!"}));
+        QCOMPARE(readFile(item + QStringLiteral("/aaa/thesis.txt")), QByteArray("chapter one\n"));
         QCOMPARE(TempTree::treeHash(item), targetChanged);
         QCOMPARE(TempTree::entryNames(f.target), QStringList{QStringLiteral("report")});
         QCOMPARE(TempTree::treeHash(f.source), sourceBefore);
