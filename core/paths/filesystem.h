@@ -269,8 +269,16 @@ public:
     // `seenFree` (not with `overwrite`): the caller found it free a moment
     // ago, as a plan of many files does, and an item there since is found
     // only when the whole copy is to take the name.
+    // With `overwrite` and the stamp an answer `covered`, the old item is
+    // replaced only while it still has that stamp once the data is in: it is
+    // looked at just before the copy takes its name, and where the file
+    // system can swap two names, once more when it is set aside by the swap,
+    // where no path leads to it any more (by its content: the swap moves its
+    // change time). Else it keeps its name, the copy goes, and the outcome
+    // is TargetExists.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
-                              const CopyProgress& progress, TargetFolder* folder = nullptr, bool seenFree = false);
+                              const CopyProgress& progress, TargetFolder* folder = nullptr, bool seenFree = false,
+                              const Stamp* covered = nullptr);
     // Recreates the link's text at the target with the link's own times. An
     // existing target makes the call fail, unless `overwrite` is set and it is
     // no folder: the link is then made beside it and renamed over it, so the
@@ -484,9 +492,11 @@ public:
         Deleting,
     };
     using ReplaceHook = std::function<void(ReplaceStep step, const Path& oldItem)>;
-    // `swap` false makes forceMoveItem take the way of file systems that
-    // cannot swap two names; `hook` is called at each step. Set them while no
-    // item is replaced; true and an empty function restore the normal course.
+    // `swap` false makes forceMoveItem, moveReplacing and the copy of a file
+    // over a covered one take the way of file systems that cannot swap two
+    // names; `hook` is called at each step (a copy's old file has only the
+    // first). Set them while no item is replaced; true and an empty function
+    // restore the normal course.
     static void setReplaceHooks(bool swap, ReplaceHook hook);
 
     // --- For tests: the walk of a tree's stamp --------------------------------

@@ -4,6 +4,7 @@
 #include "core/paths/filesystem.h"
 
 #include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystemsteps.h"
 #include "core/paths/leftoverjournal.h"
 #include "core/paths/logger.h"
@@ -235,6 +236,54 @@ private:
     std::unique_ptr<char[]> m_buffer;
 };
 
+// Puts the whole copy at `partial` in the place of the old item at `name` of
+// the open folder, only while the old item is as an answer covered it:
+// looked at just before, with its change time, and where the file system can
+// swap the two names, once more when it is set aside by the swap, where no
+// path leads to it any more (by its content: the swap moves its change
+// time). Otherwise the old item keeps its name and the copy goes.
+ErrorCode placeOverCovered(int dir, const Path& folder, const QByteArray& partial, const QByteArray& name,
+                           const FileSystem::Stamp& covered)
+{
+    const auto dropped = [&](ErrorCode code, int error) {
+        ::unlinkat(dir, partial.constData(), 0);
+        errno = error;
+        return code;
+    };
+    struct stat st;
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || stampOf(st) != covered)
+        return dropped(ErrorCode::TargetExists, EEXIST);
+    if (namesSwap() && ::renameat2(dir, partial.constData(), dir, name.constData(), RENAME_EXCHANGE) == 0) {
+        replaceStep(FileSystem::ReplaceStep::BetweenRenames, folder.childFile(FileNameCodec::decode(partial)));
+        if (::fstatat(dir, partial.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && stampOf(st).isSameContent(covered)) {
+            if (::unlinkat(dir, partial.constData(), 0) != 0)
+                Logger::warning(QStringLiteral("Cannot delete the replaced file %1").arg(FileNameCodec::decode(name)));
+            return ErrorCode::Success;
+        }
+        // Changed meanwhile: back under its name, and the copy goes.
+        if (::renameat2(dir, partial.constData(), dir, name.constData(), RENAME_EXCHANGE) == 0)
+            return dropped(ErrorCode::TargetExists, EEXIST);
+        // A name taken meanwhile: kept under a name of the run that no start
+        // removes, and said where.
+        QString kept;
+        const bool named = takeFreeName(Path::root(), LeftoverJournal::runPattern(QStringLiteral(".ombrix-replaced-")),
+                                        false, &kept, [&](const QByteArray&) {
+                                            return renameNoReplaceAt(dir, partial, dir, enc(kept));
+                                        });
+        Logger::warning(QStringLiteral("The file replaced by %1 changed meanwhile and is kept as %2")
+                            .arg(FileNameCodec::decode(name), named ? kept : FileNameCodec::decode(partial)));
+        errno = EEXIST;
+        return ErrorCode::TargetExists;
+    }
+    // Where the file system cannot swap two names, it goes over the item as
+    // it was just looked at; anything else refuses it as the rename would.
+    if (namesSwap() && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return dropped(ErrorCode::Refused, errno);
+    if (::renameat(dir, partial.constData(), dir, name.constData()) != 0)
+        return dropped(ErrorCode::Refused, errno);
+    return ErrorCode::Success;
+}
+
 }
 
 // --- Copying and moving ------------------------------------------------------
@@ -281,7 +330,7 @@ void FileSystem::TargetFolder::close()
 }
 
 ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool overwrite, const CopyProgress& progress,
-                               TargetFolder* folder, bool seenFree)
+                               TargetFolder* folder, bool seenFree, const Stamp* covered)
 {
     struct stat sourceStatus;
     FileHandle in = FileHandle::openRegularFile(enc(source.toString()), &sourceStatus);
@@ -427,6 +476,8 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     }
     if (!out.close())
         return discard(ErrorCode::Failed);
+    if (occupied && covered && !covered->isNull())
+        return placeOverCovered(dir, folderPath, partialName, name, *covered);
     const bool placed = occupied ? ::renameat(dir, partialName.constData(), dir, name.constData()) == 0
                                  : renameNoReplaceAt(dir, partialName, dir, name);
     if (!placed) {

@@ -39,12 +39,6 @@ ReplaceHooks& replaceHooks()
     return hooks;
 }
 
-void replaceStep(FileSystem::ReplaceStep step, const Path& oldItem)
-{
-    if (replaceHooks().hook)
-        replaceHooks().hook(step, oldItem);
-}
-
 // How a failed write is told: the file may not be written or there is no room
 // (Refused), or something else went wrong.
 ErrorCode writeErrorCode(int error)
@@ -202,6 +196,17 @@ bool putBack(const QByteArray& source, const QByteArray& target, const QByteArra
     return false;
 }
 
+}
+
+bool FileSystemSteps::namesSwap()
+{
+    return replaceHooks().swap;
+}
+
+void FileSystemSteps::replaceStep(FileSystem::ReplaceStep step, const Path& oldItem)
+{
+    if (replaceHooks().hook)
+        replaceHooks().hook(step, oldItem);
 }
 
 bool FileSystem::moveItem(const Path& source, const Path& target)

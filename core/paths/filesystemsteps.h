@@ -43,6 +43,12 @@ FileHandle createUniqueFile(const Path& parent, const QString& pattern, mode_t m
 bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to);
 bool renameNoReplace(const QByteArray& from, const QByteArray& to);
 
+// Whether replacements swap two names in one step where the file system
+// can; false while a test has them take the way of those that cannot.
+bool namesSwap();
+// Calls the test's hook of the steps of a replacement.
+void replaceStep(FileSystem::ReplaceStep step, const Path& oldItem);
+
 ErrorCode creationErrorCode(int error);
 QByteArray withoutTrailingSlashes(QByteArray path);
 // Makes the folder and its missing parents.

@@ -249,9 +249,12 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
         // temporary-name route; everything else is replaced whole by copyFile.
         const bool replaceDir = info.overwrite && info.existingTarget.isRealDir();
         const auto progress = [this](qint64 done, qint64 total) { return reportProgress(done, total); };
+        // A file replaced only while it is as the answer saw it, also once
+        // the data is in.
         code = replaceDir ? copyFileReplacing(info)
                           : FileSystem::copyFile(info.source.path, info.target, info.overwrite, progress,
-                                                  &m_targetFolder, info.existingTarget.isNull());
+                                                  &m_targetFolder, info.existingTarget.isNull(),
+                                                  info.overwrite ? &info.existingStamp : nullptr);
         error = code == ErrorCode::Success ? 0 : errno;
 
         if (!handlePauseOrAbort())

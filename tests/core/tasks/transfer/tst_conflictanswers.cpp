@@ -480,6 +480,79 @@ private slots:
         QCOMPARE(runner.lastInfo().skippedCount, qint64(1));
     }
 
+    // "Overwrite" holds for the file as it was shown, also once the data is
+    // in: a day of work another program adds to it while the copy is made,
+    // or once the swap of the two names has set it aside, keeps it under its
+    // name and is asked about; the copy goes, and the source of a move stays.
+    // Where the file system cannot swap two names, the look just before the
+    // copy takes the name is the last.
+    void fileEditedWhileTheDataIsCopied_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("swap");
+        QTest::addColumn<bool>("setAside");  // the edit comes once the file is set aside, else with the data
+        for (Kind kind : {Kind::Copy, Kind::MoveToOtherVolume}) {
+            for (bool swap : {true, false}) {
+                const char* way = swap ? "" : ", names not swapped";
+                QTest::addRow("%s, with the data%s", qPrintable(kindName(kind)), way) << kind << swap << false;
+                if (swap)
+                    QTest::addRow("%s, once set aside", qPrintable(kindName(kind))) << kind << swap << true;
+            }
+        }
+    }
+
+    void fileEditedWhileTheDataIsCopied()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, swap);
+        QFETCH(bool, setAside);
+        Place f(kind);
+        if (!f.skip.isEmpty())
+            OB_SKIP_WITHOUT_MOUNT(f.skip);
+        const QString source = f.sourceItem(QStringLiteral("data.bin"));
+        const QString item = f.targetItem(QStringLiteral("data.bin"));
+        QVERIFY(writeFile(source, QByteArray(256 * 1024, 'n')));
+        QVERIFY(writeFile(item, oldReport));
+        const QByteArray sourceBefore = TempTree::treeHash(f.source);
+
+        bool edited = false;
+        const auto edit = [&](const QString& path) {
+            if (!edited)
+                edited = appendInPlace(path, "a day of work\n");
+        };
+        FileSystem::setPartialFileHooks(false, [&](const Path&) {
+            if (!setAside)
+                edit(item);
+        });
+        FileSystem::setReplaceHooks(swap, [&](FileSystem::ReplaceStep step, const Path& old) {
+            if (setAside && step == FileSystem::ReplaceStep::BetweenRenames)
+                edit(old.toString());
+        });
+        const auto restore = qScopeGuard([] {
+            FileSystem::setPartialFileHooks(false, {});
+            FileSystem::setReplaceHooks(true, {});
+        });
+
+        TaskRunner runner(f.task({QStringLiteral("data.bin")}));
+        Questions questions;
+        IssueAnswerer& answerer = runner.answerer();
+        answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Overwrite));
+        answerer.expect(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        answerer.expect(AbstractIssue::SingleConflict, questions.answer(Solution::Skip));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join("; ")));
+        QCOMPARE(answerer.pendingScript(), 0);
+        QVERIFY(edited);
+
+        QCOMPARE(questions.asked, (QStringList{"data.bin, f", "data.bin, f!"}));
+        QCOMPARE(readFile(item), oldReport + "a day of work\n");
+        QCOMPARE(TempTree::entryNames(f.target), QStringList{QStringLiteral("data.bin")});
+        QCOMPARE(TempTree::treeHash(f.source), sourceBefore);
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(runner.lastInfo().skippedCount, qint64(1));
+    }
+
     // An answer to replace a folder covers its tree as it stands when the
     // question is put, also when it is put again: what is saved into it
     // while the question is open is not covered, and is asked about.
