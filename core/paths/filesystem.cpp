@@ -290,37 +290,69 @@ bool isDirBytes(const QByteArray& path)
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The first item a removal could not remove, and why.
+struct RemovalFailure
+{
+    QByteArray item;
+    int error = 0;
+
+    void note(const QByteArray& path, int why)
+    {
+        if (item.isEmpty()) {
+            item = path;
+            error = why;
+        }
+    }
+};
+
 // Removes the folder `name` of the open folder `dirFd` with all its content,
 // never following a link; a link there is removed itself, anything else that
 // is no folder is left alone (false). Goes on past what cannot be removed;
-// false then. The walk keeps its open folders on a list of its own, so the
+// false then, and `failure` tells the first item that stays (named from
+// `name` on). The walk keeps its open folders on a list of its own, so the
 // depth of a tree costs no stack. It is not a TreeWalk on purpose: that one
 // reaches items by path and reads the status of each, while here every
 // removal is relative to an open folder, so a folder swapped for a link
 // meanwhile cannot lead it elsewhere, and the entry's type saves the status.
-bool removeTreeAt(int dirFd, const QByteArray& name)
+bool removeTreeAt(int dirFd, const QByteArray& name, RemovalFailure* failure = nullptr)
 {
+    RemovalFailure ownFailure;
+    if (!failure)
+        failure = &ownFailure;
     struct stat st;
-    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return isAbsenceError(errno);
-    if (S_ISLNK(st.st_mode))
-        return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT;
-    if (!S_ISDIR(st.st_mode))
+    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (isAbsenceError(errno))
+            return true;
+        failure->note(name, errno);
         return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        if (::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT)
+            return true;
+        failure->note(name, errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        failure->note(name, ENOTDIR);
+        return false;
+    }
 
     struct Level
     {
         DIR* dir;
         int parentFd;
         QByteArray name;
+        QByteArray path;
     };
     QList<Level> levels;
     bool ok = true;
-    auto open = [&](int parentFd, const QByteArray& entry) {
+    auto open = [&](int parentFd, const QByteArray& entry, const QByteArray& path) {
         // Another volume mounted here is no part of the tree: it stays
         // whole, and so do the folders above it.
-        if (isMountedOn(parentFd, entry.constData()))
+        if (isMountedOn(parentFd, entry.constData())) {
+            failure->note(path, EBUSY);
             return false;
+        }
         const int fd = ::openat(parentFd, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
         if (!d) {
@@ -328,14 +360,16 @@ bool removeTreeAt(int dirFd, const QByteArray& name)
             if (fd >= 0)
                 ::close(fd);
             // Not a folder after all (replaced meanwhile): removed as it is.
-            if (error != ENOTDIR && error != ELOOP)
-                return false;
-            return ::unlinkat(parentFd, entry.constData(), 0) == 0 || errno == ENOENT;
+            if ((error == ENOTDIR || error == ELOOP)
+                && (::unlinkat(parentFd, entry.constData(), 0) == 0 || errno == ENOENT))
+                return true;
+            failure->note(path, error == ENOTDIR || error == ELOOP ? errno : error);
+            return false;
         }
-        levels.append(Level{d, parentFd, entry});
+        levels.append(Level{d, parentFd, entry, path});
         return true;
     };
-    if (!open(dirFd, name))
+    if (!open(dirFd, name, name))
         return false;
     while (!levels.isEmpty()) {
         Level& level = levels.last();
@@ -347,22 +381,28 @@ bool removeTreeAt(int dirFd, const QByteArray& name)
                 continue;
             const int fd = ::dirfd(level.dir);
             const QByteArray child(n);
+            const QByteArray childPath = level.path + '/' + child;
             const bool isDir = entry->d_type == DT_DIR
                 || (entry->d_type == DT_UNKNOWN && ::unlinkat(fd, n, 0) != 0 && (errno == EISDIR || errno == EPERM));
             if (isDir) {
-                if (!open(fd, child))
+                if (!open(fd, child, childPath))
                     ok = false;
             } else if (::unlinkat(fd, n, 0) != 0 && errno != ENOENT) {
+                failure->note(childPath, errno);
                 ok = false;
             }
             continue;
         }
-        if (errno != 0)
+        if (errno != 0) {
+            failure->note(level.path, errno);
             ok = false;
+        }
         const Level done = levels.takeLast();
         ::closedir(done.dir);
-        if (::unlinkat(done.parentFd, done.name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        if (::unlinkat(done.parentFd, done.name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            failure->note(done.path, errno);
             ok = false;
+        }
     }
     return ok;
 }
@@ -835,7 +875,7 @@ qint64 FileSystem::timestamp(const QString& path)
     return pathStats(path).second;
 }
 
-QByteArray FileSystem::treeStamp(const QString& folder)
+QByteArray FileSystem::treeStamp(const QString& folder, QString* unlisted)
 {
     const PathInfo top = getPathInfo(Path::fromString(folder, true));
     if (!top.isRealDir())
@@ -854,7 +894,9 @@ QByteArray FileSystem::treeStamp(const QString& folder)
     // replacement, gives the same digest.
     const qsizetype topLength = top.path.toString().size();
     // A folder that cannot be listed now and could before, or the reverse.
-    walk.entered = [&digest](const PathInfo&, int, ErrorCode listing) {
+    walk.entered = [&digest, unlisted](const PathInfo& dir, int, ErrorCode listing) {
+        if (unlisted && listing != ErrorCode::Success && unlisted->isEmpty())
+            *unlisted = dir.path.toString();
         const qint32 code = qint32(listing);
         digest.addData(QByteArrayView(reinterpret_cast<const char*>(&code), sizeof code));
         return true;
@@ -1149,15 +1191,31 @@ bool FileSystem::forceDeleteDir(const QString& path)
 
 bool FileSystem::forceDeletePath(const QString& path)
 {
+    return forceDeletePath(path, nullptr, nullptr);
+}
+
+bool FileSystem::forceDeletePath(const QString& path, QString* notRemoved, int* error)
+{
     if (path.isEmpty())
         return true;
     const QByteArray text = withoutTrailingSlashes(enc(path));
+    RemovalFailure failure;
     struct stat st;
+    bool removed = false;
     if (::lstat(text.constData(), &st) != 0)
-        return isAbsenceError(errno);
-    if (!S_ISDIR(st.st_mode))
-        return ::unlink(text.constData()) == 0;
-    return removeTreeAt(AT_FDCWD, text);
+        removed = isAbsenceError(errno);
+    else if (!S_ISDIR(st.st_mode))
+        removed = ::unlink(text.constData()) == 0;
+    else
+        removed = removeTreeAt(AT_FDCWD, text, &failure);
+    if (!removed) {
+        failure.note(text, errno);
+        if (notRemoved)
+            *notRemoved = FileNameCodec::decode(failure.item);
+        if (error)
+            *error = failure.error;
+    }
+    return removed;
 }
 
 // --- Folders, unique names, times -----------------------------------------------

@@ -165,8 +165,10 @@ public:
     // inside not entered. Any item added, removed, renamed or changed (its
     // change time is enough: an edit in place or through another name of the
     // file) gives another digest; the folder itself under another name gives
-    // the same. Empty for anything but a real folder.
-    static QByteArray treeStamp(const QString& folder);
+    // the same. Empty for anything but a real folder. `unlisted`, when
+    // given, takes the first folder of the tree that cannot be listed: what
+    // it holds is not known, and its digest cannot tell when it changes.
+    static QByteArray treeStamp(const QString& folder, QString* unlisted = nullptr);
     static bool isValidName(const QString& name);
     // The system's words for why a call failed (an errno value), as a
     // sentence to follow a message: "File name too long.".
@@ -321,12 +323,18 @@ public:
             // The old item, once set aside, was not what the answer covered:
             // it has its name back, and the source its own.
             Changed,
+            // A folder of the old item (`item`, under the target's name)
+            // cannot be listed: what it holds is not known to be what the
+            // answer covered. Put back as for Changed.
+            Unlisted,
             // The source has the target's name and the old item is left at
-            // `aside`: it changed, and its name could not be given back.
+            // `aside`: it changed, and its name could not be given back; or
+            // its deletion left `item` (`error` telling why).
             Kept,
         };
         Outcome outcome = Outcome::Failed;
         int error = 0;
+        QString item;
         Path aside;
     };
     // forceMoveItem() with `overwrite`, for an item that an answer covered:
@@ -362,6 +370,9 @@ public:
     // followed. A folder that another volume is mounted on is left whole, and
     // the folders above it stay (false).
     static bool forceDeletePath(const QString& path);
+    // The same; when it fails, `notRemoved` takes the first item that stays
+    // and `error` the system's reason (EBUSY for a volume mounted there).
+    static bool forceDeletePath(const QString& path, QString* notRemoved, int* error);
 
     // --- Folders, unique names, times -----------------------------------------
     // True when the folder exists afterwards; missing parents are made.

@@ -167,17 +167,26 @@ bool takeOverIdentity(const QByteArray& oldPath, const struct stat& old, int fd,
     return attributesTaken && ::fchmod(fd, mode) == 0;
 }
 
-// Whether the old item, set aside at `old`, is what the answer covered. The
-// rename moved its own change time; the tree's items keep theirs.
-bool isAsCovered(const QByteArray& old, const FileSystem::Covered& covered)
+// What the old item, set aside at `old`, is against what the answer
+// covered: Done when it is that. The rename moved its own change time; the
+// tree's items keep theirs. A folder inside that cannot be listed goes to
+// `unlisted`.
+FileSystem::Replacement::Outcome lookAtSetAside(const QByteArray& old, const FileSystem::Covered& covered,
+                                                QString* unlisted)
 {
+    using Outcome = FileSystem::Replacement::Outcome;
     struct stat st;
     if (::lstat(old.constData(), &st) != 0 || !stampOf(st).isSameContent(covered.stamp))
-        return false;
+        return Outcome::Changed;
     if (!S_ISDIR(st.st_mode))
-        return true;
+        return Outcome::Done;
     // An answer that saw no tree covers none.
-    return !covered.tree.isEmpty() && FileSystem::treeStamp(FileNameCodec::decode(old)) == covered.tree;
+    if (covered.tree.isEmpty())
+        return Outcome::Changed;
+    const QByteArray tree = FileSystem::treeStamp(FileNameCodec::decode(old), unlisted);
+    if (!unlisted->isEmpty())
+        return Outcome::Unlisted;
+    return tree == covered.tree ? Outcome::Done : Outcome::Changed;
 }
 
 // After a look at the old item found it changed: the new item goes back to
@@ -313,23 +322,36 @@ FileSystem::Replacement FileSystem::moveReplacing(const Path& source, const Path
     }
     const QString old = FileNameCodec::decode(oldText);
 
+    const Path oldPath = Path::fromString(old, target.isDir());
+    result.aside = oldPath;
+
     // Looked at where it is now: whatever is saved by its path from now on
     // goes into the new item.
-    if (!covered.isNull() && !isAsCovered(oldText, covered)) {
+    QString unlisted;
+    const Outcome seen = covered.isNull() ? Outcome::Done : lookAtSetAside(oldText, covered, &unlisted);
+    if (seen != Outcome::Done) {
         if (putBack(sourceText, targetText, oldText)) {
-            result.outcome = Outcome::Changed;
+            result.outcome = seen;
+            // Named where it is again.
+            if (!unlisted.isEmpty())
+                result.item = FileNameCodec::decode(targetText) + unlisted.mid(old.size());
             return result;
         }
         Logger::warning(QStringLiteral("Cannot give %1 its name back from %2").arg(target.toString(), old));
         result.outcome = Outcome::Kept;
-        result.aside = Path::fromString(old, target.isDir());
         return result;
     }
 
-    replaceStep(ReplaceStep::Deleting, Path::fromString(old, target.isDir()));
-    if (!forceDeletePath(old))
+    replaceStep(ReplaceStep::Deleting, oldPath);
+    if (!forceDeletePath(old, &result.item, &result.error)) {
+        // What the deletion could not remove is told, with where the rest of
+        // the old item is.
         Logger::warning(QStringLiteral("Cannot delete the replaced item %1").arg(old));
+        result.outcome = Outcome::Kept;
+        return result;
+    }
     result.outcome = Outcome::Done;
+    result.aside = Path();
     return result;
 }
 

@@ -27,8 +27,9 @@ const QString replacingStem = QStringLiteral(".ombrix-copy-");
 
 using Try = CoreTaskUtils::Try;
 
-// `error` is the system's reason for the failure, 0 when none is known.
-void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode code, int error)
+// `error` is the system's reason for the failure, 0 when none is known;
+// `given` a reason the step found itself, which comes first.
+void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode code, int error, const QString& given)
 {
     const PathInfo& source = info.source;
     if (source.isSymLink())
@@ -38,9 +39,10 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
     else
         issue.message = QObject::tr("File cannot be copied.");
 
-    QString reason;
+    QString reason = given;
     const Path parent = info.target.parent();
-    if (code == ErrorCode::InsufficientPrivileges) {
+    if (!reason.isEmpty()) {
+    } else if (code == ErrorCode::InsufficientPrivileges) {
         reason = QObject::tr("Insufficient privileges.");
     } else if (!FileSystem::exists(source.path.toString())) {
         reason = QObject::tr("Source does not exist.");
@@ -76,13 +78,17 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
 }
 
 // Repeats `attempt` while the user answers Retry to a failure to copy `info`;
-// `code` and `error` hold how and why the last try failed. True when the step
-// was done.
+// `code` and `error` hold how and why the last try failed, and `reason` what
+// a try found itself (emptied before each). True when the step was done.
 bool repeatCopying(AbstractJob* job, const TransferInfo& info, const ErrorCode& code, const int& error,
-                   const CoreTaskUtils::StepAttempt& attempt)
+                   QString& reason, const CoreTaskUtils::StepAttempt& attempt)
 {
-    return CoreTaskUtils::repeatStep(job, Solution::SkipCopyErrors, attempt,
-                                     [&](JobIssue& issue) { describeCopyFailure(issue, info, code, error); })
+    const auto tried = [&] {
+        reason.clear();
+        return attempt();
+    };
+    return CoreTaskUtils::repeatStep(job, Solution::SkipCopyErrors, tried,
+                                     [&](JobIssue& issue) { describeCopyFailure(issue, info, code, error, reason); })
         == CoreTaskUtils::StepOutcome::Done;
 }
 
@@ -281,7 +287,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
             return Try::Failed;
         }
     };
-    return repeatCopying(this, info, code, error, copyOnce);
+    return repeatCopying(this, info, code, error, m_replaceReason, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copyFileReplacing(TransferInfo& info)
@@ -340,6 +346,12 @@ FileSystem::Replacement CopyItemsJob::putInPlace(const Path& item, const Transfe
         task()->broadcaster()->addRemovedPath(info.target);
     if (placed.outcome == Outcome::Kept)
         CoreTaskUtils::tellReplacementKept(task(), info.target, placed);
+    // Not replaced, for a reason of its own that the question tells.
+    if (placed.outcome == Outcome::Unlisted) {
+        m_replaceReason = CoreTaskUtils::replacementReason(placed);
+        placed.outcome = Outcome::Failed;
+        placed.error = 0;
+    }
     return placed;
 }
 
@@ -357,7 +369,7 @@ bool CopyItemsJob::copySymLink(TransferInfo& info)
             return Try::GiveUp;
         return code == ErrorCode::Success ? Try::Done : Try::Failed;
     };
-    return repeatCopying(this, info, ErrorCode::Failed, noReason, copyOnce);
+    return repeatCopying(this, info, ErrorCode::Failed, noReason, m_replaceReason, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copySymLinkReplacing(TransferInfo& info)
@@ -427,7 +439,7 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
         dir.source = source;
         return Try::Done;
     };
-    return repeatCopying(this, info, code, error, makeOnce);
+    return repeatCopying(this, info, code, error, m_replaceReason, makeOnce);
 }
 
 // Puts a folder filled under a temporary name in the place of the item it
@@ -451,12 +463,13 @@ bool CopyItemsJob::finishStagedDir(const Path& staging, TransferInfo& info, bool
                 return Try::Done;
             case FileSystem::Replacement::Outcome::Changed:
                 return Try::Again;
+            case FileSystem::Replacement::Outcome::Unlisted:
             case FileSystem::Replacement::Outcome::Failed:
                 break;
             }
             return Try::Failed;
         };
-        if (repeatCopying(this, info, ErrorCode::Failed, error, moveOnce))
+        if (repeatCopying(this, info, ErrorCode::Failed, error, m_replaceReason, moveOnce))
             return true;
     } else if (!task()->isAbortRequested()) {
         task()->addFailedItems(1);

@@ -84,6 +84,9 @@ private:
     // The folder of the last file copied, opened once for all the files
     // copied into it, not for each of them.
     FileSystem::TargetFolder m_targetFolder;
+    // Why the current step's last replacement did not take place, when it
+    // found that itself (a folder of the old item that cannot be read).
+    QString m_replaceReason;
 };
 
 }

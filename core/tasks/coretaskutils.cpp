@@ -292,12 +292,30 @@ void CoreTaskUtils::tellReplacementKept(AbstractTask* task, const Path& target,
 {
     task->addFailedItems(1);
     TaskFailedIssue issue;
-    issue.message = QObject::tr("The item that was replaced changed meanwhile, and its name could not be given "
-                                "back. It is kept as \"%1\".")
-                        .arg(FileNameCodec::displayText(replacement.aside.toNativePath()));
+    const QString aside = FileNameCodec::displayText(replacement.aside.toNativePath());
+    if (replacement.item.isEmpty()) {
+        issue.message = QObject::tr("The item that was replaced changed meanwhile, and its name could not be given "
+                                    "back. It is kept as \"%1\".")
+                            .arg(aside);
+    } else {
+        issue.message = QObject::tr("The item that was replaced could not be deleted entirely: \"%1\" stays.")
+                            .arg(FileNameCodec::displayText(Path::fromString(replacement.item).toNativePath()));
+        if (replacement.error != 0)
+            issue.message += QLatin1Char(' ') + FileSystem::errorText(replacement.error);
+        issue.message += QLatin1Char(' ') + QObject::tr("What is left of it is kept as \"%1\".").arg(aside);
+    }
     issue.detailLabel = Texts::get(Texts::Id::Target);
     issue.detailPath = target;
     task->tellFailure(issue);
+}
+
+QString CoreTaskUtils::replacementReason(const FileSystem::Replacement& replacement)
+{
+    if (replacement.outcome == FileSystem::Replacement::Outcome::Unlisted) {
+        return QObject::tr("\"%1\" in it cannot be read, so what it holds, which would be deleted, is not known.")
+            .arg(FileNameCodec::displayText(Path::fromString(replacement.item).toNativePath()));
+    }
+    return replacement.error != 0 ? FileSystem::errorText(replacement.error) : QString();
 }
 
 bool CoreTaskUtils::checkTargetLocationNotWritable(AbstractTask* task, const Path& target)

@@ -73,6 +73,10 @@ public:
     // Tells where a replacement of `target` left the old item, and why
     // (FileSystem::Replacement::Outcome::Kept); the item counts as failed.
     static void tellReplacementKept(AbstractTask* task, const Path& target, const FileSystem::Replacement& replacement);
+    // Why a replacement did not take place, as a sentence to follow a
+    // message: a folder of the old item that cannot be read, or the system's
+    // reason. Empty when none is known.
+    static QString replacementReason(const FileSystem::Replacement& replacement);
 
     // True when the folder of `target` may be written or is not checked (none,
     // or inside an archive); false after telling the user it is not writable.

@@ -244,7 +244,9 @@ bool ExtractItemsJob::doMoveItem(const Path& from, TransferInfo& info, ProgressI
     using Try = CoreTaskUtils::Try;
     const Path& to = info.target;
     bool answered = true;
+    QString reason;
     const auto moveOnce = [&] {
+        reason.clear();
         // An answer to replace holds only for the item the user was shown,
         // also on a retry.
         if (info.overwrite || info.keepNewer)
@@ -265,6 +267,9 @@ bool ExtractItemsJob::doMoveItem(const Path& from, TransferInfo& info, ProgressI
                 case FileSystem::Replacement::Outcome::Changed:
                     // Found changed once it was set aside: asked about again.
                     return Try::Again;
+                case FileSystem::Replacement::Outcome::Unlisted:
+                    reason = CoreTaskUtils::replacementReason(replaced);
+                    return Try::Failed;
                 case FileSystem::Replacement::Outcome::Failed:
                     break;
                 }
@@ -284,6 +289,8 @@ bool ExtractItemsJob::doMoveItem(const Path& from, TransferInfo& info, ProgressI
     };
     const auto describe = [&](JobIssue& issue) {
         issue.message = QObject::tr("Cannot extract item.");
+        if (!reason.isEmpty())
+            issue.message += QLatin1Char(' ') + reason;
         issue.addDetail(Texts::get(Texts::Id::Target), to);
     };
     switch (CoreTaskUtils::repeatStep(this, Solution::SkipCopyErrors, moveOnce, describe)) {

@@ -94,7 +94,10 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
     const Path source = info.source.path;
     const bool isRename = source.parent() == info.target.parent();
     int moveError = 0;
+    // What a replacement found itself, for the question.
+    QString replaceReason;
     const auto moveOnce = [&] {
+        replaceReason.clear();
         if (!handlePauseOrAbort() || info.skip)
             return Try::GiveUp;
 
@@ -114,6 +117,11 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
             // Found changed once it was set aside: asked about again.
             if (replaced.outcome == FileSystem::Replacement::Outcome::Changed)
                 return Try::Again;
+            if (replaced.outcome == FileSystem::Replacement::Outcome::Unlisted) {
+                moveError = 0;
+                replaceReason = CoreTaskUtils::replacementReason(replaced);
+                return Try::Failed;
+            }
             moved = replaced.outcome != FileSystem::Replacement::Outcome::Failed;
             errno = replaced.error;
         } else {
@@ -152,7 +160,7 @@ bool MoveItemsJob::moveItem(int index, const Path& from)
         return CoreTaskUtils::settleTargetAtAct(task(), info) ? Try::Again : Try::GiveUp;
     };
     const auto describe = [&](JobIssue& issue) {
-        QString reason;
+        QString reason = replaceReason;
         const bool denied = moveError == EACCES || moveError == EPERM || moveError == EROFS;
         const Path targetDir = info.target.parent();
         const Path sourceDir = source.parent();

@@ -14,12 +14,14 @@
 #include "testmain.h"
 #include "testpaths.h"
 #include "transfertesting.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTextStream>
 
 #include <fcntl.h>
 #include <memory>
@@ -265,6 +267,50 @@ const qint64 newer = older + 3600;
 }
 
 Q_DECLARE_METATYPE(Kind)
+
+// As an ordinary user, in the folder args[0]: replaces "report" of the target
+// by that of the source, a copy, move or extraction (args[1]), where the old
+// one holds the folder args[2] with a file in it, of mode args[3] (octal).
+// Replace is answered, Skip to a failure; the counts and every message told
+// go to "report.txt" beside the place, one a line. 0 when the task finished.
+OB_UNPRIVILEGED_PIECE(replaceWhatCannotAllGo, args)
+{
+    // The place's folders are made in the folder given, which this user may write.
+    qputenv("TMPDIR", QFile::encodeName(args.at(0)));
+    CoreObjects core(nullptr);
+    const Kind kind = Kind(args.at(1).toInt());
+    Place f(kind);
+    const QString item = f.targetItem(QStringLiteral("report"));
+    if (!makeItem(f.sourceItem(QStringLiteral("report/")), newReport) || !f.finishSources({QStringLiteral("report")})
+        || !makeItem(item + QLatin1Char('/'), oldReport)
+        || !makeItem(item + QLatin1Char('/') + args.at(2) + QLatin1Char('/'), "secret\n")
+        || ::chmod(QFile::encodeName(item + QLatin1Char('/') + args.at(2)).constData(), mode_t(args.at(3).toInt(nullptr, 8))) != 0)
+        return 2;
+    QStringList messages;
+    TaskRunner runner(f.task({QStringLiteral("report")}));
+    IssueAnswerer& answerer = runner.answerer();
+    answerer.expect(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Replace));
+    answerer.answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+    answerer.answerAlways(AbstractIssue::Job, recordTo(&messages, JobIssue::Skip));
+    answerer.answerAlways(AbstractIssue::TaskFailed, recordTo(&messages));
+    runner.start();
+    if (!runner.waitForFinished() || !answerer.failures().isEmpty())
+        return 3;
+    // What is left where, as the user sees it, for the parent to read.
+    const auto list = [](const QString& dir) { return TempTree::entryNames(dir).join(QLatin1Char(',')); };
+    QStringList lines{QString::number(runner.lastInfo().failedCount), QString::number(runner.lastInfo().skippedCount),
+                      list(f.target), list(item), list(f.source)};
+    for (const QString& name : TempTree::entryNames(f.target)) {
+        if (name.startsWith(QLatin1String(".ombrix-replaced-")))
+            lines << list(f.targetItem(name)) << f.targetItem(name);
+    }
+    lines << messages;
+    QFile report(args.at(0) + QStringLiteral("/report.txt"));
+    if (!report.open(QIODevice::WriteOnly))
+        return 4;
+    QTextStream(&report) << lines.join(QLatin1Char('\n'));
+    return 0;
+}
 
 class TestConflictAnswers : public QObject
 {
@@ -551,6 +597,59 @@ private slots:
         QCOMPARE(TempTree::treeHash(f.source), sourceBefore);
         QCOMPARE(runner.lastInfo().failedCount, qint64(0));
         QCOMPARE(runner.lastInfo().skippedCount, qint64(1));
+    }
+
+    // A replacement never passes over what it cannot remove, run as an
+    // ordinary user. A folder inside the old one that cannot be listed
+    // (0000, or 0300: entered, not read) holds what nobody has seen: the old
+    // folder stays whole, the source stays, and the failure names that
+    // folder. One that is listed but cannot be changed (0555) keeps its items
+    // when the old folder is deleted: the task says which item stays and
+    // why, and where the rest of the old folder is kept; counted as failed.
+    void replaceLeavesNothingUntold_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("mode");
+        for (Kind kind : {Kind::Copy, Kind::Move, Kind::Extract}) {
+            QTest::addRow("%s, unreadable", qPrintable(kindName(kind))) << kind << "locked" << "0000";
+            QTest::addRow("%s, entered but not read", qPrintable(kindName(kind))) << kind << "locked" << "0300";
+            QTest::addRow("%s, read-only", qPrintable(kindName(kind))) << kind << "cache" << "0555";
+        }
+    }
+
+    void replaceLeavesNothingUntold()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, folder);
+        QFETCH(QString, mode);
+        TempTree place;
+        QCOMPARE(runUnprivileged("replaceWhatCannotAllGo", {place.root(), QString::number(int(kind)), folder, mode}), 0);
+        const QStringList lines = QString::fromUtf8(place.read(QStringLiteral("report.txt"))).split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 5, qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.at(0), QStringLiteral("1"));  // failed
+        QCOMPARE(lines.at(1), QStringLiteral("0"));  // skipped
+        if (folder == QLatin1String("locked")) {
+            QCOMPARE(lines.size(), 6);
+            QCOMPARE(lines.at(2), QStringLiteral("report"));
+            QCOMPARE(lines.at(3), QStringLiteral("inner,locked"));
+            QCOMPARE(lines.at(4), QStringLiteral("report"));
+            const QRegularExpression told(QStringLiteral("^(Folder cannot be copied|Item cannot be moved|Cannot extract item)\\. "
+                                                         "\"/[^\"]*/report/locked/?\" in it cannot be read, so what it "
+                                                         "holds, which would be deleted, is not known\\.$"));
+            QVERIFY2(told.match(lines.at(5)).hasMatch(), qPrintable(lines.at(5)));
+            return;
+        }
+        QCOMPARE(lines.size(), 8);
+        QVERIFY2(lines.at(2).startsWith(QLatin1String(".ombrix-replaced-")) && lines.at(2).endsWith(QLatin1String(",report")),
+                 qPrintable(lines.at(2)));
+        QCOMPARE(lines.at(3), QStringLiteral("inner"));
+        QCOMPARE(lines.at(4), kind == Kind::Move ? QString() : QStringLiteral("report"));
+        QCOMPARE(lines.at(5), QStringLiteral("cache"));
+        const QString aside = lines.at(6);
+        QCOMPARE(lines.at(7), QStringLiteral("The item that was replaced could not be deleted entirely: \"%1/cache/inner\" "
+                                             "stays. %2. What is left of it is kept as \"%1\".")
+                                  .arg(aside, qt_error_string(EACCES)));
     }
 
     // An answer to replace a folder covers its tree as it stands when the
