@@ -342,6 +342,14 @@ FileSystem::Replacement FileSystem::moveReplacing(const Path& source, const Path
         return result;
     }
 
+    // From here on the start after an abrupt end finishes the replacement;
+    // where that cannot be recorded, the old item stays whole and is named.
+    if (record.isRecorded() && !record.oldItemChecked()) {
+        result.error = errno;
+        result.item = old;
+        result.outcome = Outcome::Kept;
+        return result;
+    }
     replaceStep(ReplaceStep::Deleting, oldPath);
     if (!forceDeletePath(old, &result.item, &result.error)) {
         // What the deletion could not remove is told, with where the rest of

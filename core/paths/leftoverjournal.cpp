@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -85,14 +86,17 @@ QByteArray recordContent(const QString& item, const FileSystem::Identity& id, co
 }
 
 const QByteArray replacementWord = "replace";
+// Of a replacement whose old item was looked at and is to go.
+const QByteArray checkedReplacementWord = "replaced";
 
 // "replace <old device> <old inode> <new device> <new inode>\n" and the
 // paths of the target, the replacing item and the aside name, each ended by
-// a null byte, which no path holds.
+// a null byte, which no path holds. "replaced" once the old item is to go.
 QByteArray replacementContent(const Path& target, const FileSystem::Identity& oldId, const Path& replacing,
-                              const FileSystem::Identity& newId, const Path& aside)
+                              const FileSystem::Identity& newId, const Path& aside, bool checked = false)
 {
-    QByteArray content = replacementWord + ' ' + identityText(oldId) + ' ' + identityText(newId) + '\n';
+    QByteArray content = (checked ? checkedReplacementWord : replacementWord) + ' ' + identityText(oldId) + ' '
+        + identityText(newId) + '\n';
     for (const Path& path : {target, replacing, aside})
         content += FileNameCodec::encode(path.toString()) + '\0';
     return content;
@@ -112,6 +116,20 @@ QString writeRecord(const QString& dir, const QByteArray& content)
         return QString();
     }
     return path;
+}
+
+// Gives the record new content in one step: a crash leaves the old or the
+// new one.
+bool rewriteRecord(const QString& record, const QByteArray& content)
+{
+    const QString next = writeRecord(Path::fromString(record, false).parent().toString(), content);
+    if (next.isEmpty())
+        return false;
+    if (std::rename(FileNameCodec::encode(next).constData(), FileNameCodec::encode(record).constData()) != 0) {
+        ::unlink(FileNameCodec::encode(next).constData());
+        return false;
+    }
+    return true;
 }
 
 // Notes one item an ended instance left: removed, or named as staying.
@@ -154,6 +172,7 @@ struct JournalRecord
     QString replacing;
     QString aside;
     FileSystem::Identity newId;
+    bool checked = false;
 };
 
 bool readIdentity(const QByteArray& device, const QByteArray& inode, FileSystem::Identity* id)
@@ -193,8 +212,10 @@ bool readRecord(const QString& path, JournalRecord* record)
     if (lineEnd < 0)
         return false;
     const QList<QByteArray> numbers = content.left(lineEnd).split(' ');
-    if (numbers.first() == replacementWord)
+    if (numbers.first() == replacementWord || numbers.first() == checkedReplacementWord) {
+        record->checked = numbers.first() == checkedReplacementWord;
         return readReplacement(numbers, content.mid(lineEnd + 1), record);
+    }
     if (numbers.size() != 2 && numbers.size() != 3)
         return false;
     record->prefix = numbers.size() == 3 ? FileNameCodec::decode(numbers[2]) : QString();
@@ -205,23 +226,65 @@ bool readRecord(const QString& path, JournalRecord* record)
     return readIdentity(numbers[0], numbers[1], &record->id) && !record->item.isEmpty();
 }
 
-// A replacement that did not end: the old item goes once the new one has
-// the target's name, wherever of its two names it is; until then it is the
-// only copy and is named. Nothing else is touched: the replacing item is the
-// user's, or a temporary one with a record of its own.
+bool exchangeNames(const QString& a, const QString& b)
+{
+    return ::renameat2(AT_FDCWD, FileNameCodec::encode(a).constData(), AT_FDCWD, FileNameCodec::encode(b).constData(),
+                       RENAME_EXCHANGE)
+        == 0;
+}
+
+bool renameToFree(const QString& from, const QString& to)
+{
+    return FileSystem::moveItem(Path::fromString(from, false), Path::fromString(to, false));
+}
+
+// Gives the old item at `old` the target's name back, and the new item its
+// own; false when a name is taken.
+bool putBack(const JournalRecord& record, const QString& old)
+{
+    const FileSystem::Identity atTarget = FileSystem::identity(record.item);
+    if (atTarget.isNull())
+        return renameToFree(old, record.item);
+    if (atTarget != record.newId)
+        return false;
+    if (old == record.replacing)
+        return exchangeNames(record.replacing, record.item);
+    if (!renameToFree(record.item, record.replacing))
+        return false;
+    if (renameToFree(old, record.item))
+        return true;
+    // As it was found.
+    renameToFree(record.replacing, record.item);
+    return false;
+}
+
+// A replacement that did not end. Until its old item was looked at and
+// found to be what was to go, each item gets its name back: the old one is
+// whole under the target's name, and a new one under its own (a temporary
+// one, which its own record removes, or the source of a move). From then on
+// the old item goes once the new one has the target's name, wherever of its
+// two names it is. Where a name is taken, the old item is named where it is
+// and nothing is removed.
 void settleReplacement(const JournalRecord& record, LeftoverJournal::Outcome& outcome)
 {
-    if (FileSystem::identity(record.item) == record.newId) {
-        for (const QString& old : {record.replacing, record.aside}) {
-            if (FileSystem::identity(old) == record.id)
-                noteLeftover(old, FileSystem::forceDeletePath(old), outcome);
-        }
+    QString old;
+    for (const QString& name : {record.replacing, record.aside}) {
+        if (FileSystem::identity(name) == record.id)
+            old = name;
+    }
+    if (old.isEmpty())
+        return;
+    if (record.checked && FileSystem::identity(record.item) == record.newId) {
+        noteLeftover(old, FileSystem::forceDeletePath(old), outcome);
         return;
     }
-    if (FileSystem::identity(record.aside) == record.id) {
-        qWarning() << "an ended instance left a replaced item aside" << record.aside << "for" << record.item;
-        outcome.left << record.aside;
+    if (!record.checked && putBack(record, old)) {
+        qInfo() << "put back what an ended instance was replacing" << record.item;
+        outcome.restored << record.item;
+        return;
     }
+    qWarning() << "an ended instance left a replaced item aside" << old << "for" << record.item;
+    outcome.keptAside << old;
 }
 
 }
@@ -295,6 +358,7 @@ LeftoverJournal::Entry LeftoverJournal::recordReplacement(const Path& target, co
     const QString dir = journalDir(&kept);
     if (!dir.isEmpty())
         entry.m_record = writeRecord(dir, replacementContent(target, oldId, replacing, newId, aside));
+    entry.m_checkedContent = replacementContent(target, oldId, replacing, newId, aside, true);
     if (entry.m_record.isEmpty() && kept)
         qWarning() << "cannot record a replacement" << target.toString();
     return entry;
@@ -303,6 +367,7 @@ LeftoverJournal::Entry LeftoverJournal::recordReplacement(const Path& target, co
 LeftoverJournal::Entry::Entry(Entry&& other) noexcept
     : m_item(std::move(other.m_item))
     , m_record(std::exchange(other.m_record, QString()))
+    , m_checkedContent(std::move(other.m_checkedContent))
 {
 }
 
@@ -312,6 +377,7 @@ LeftoverJournal::Entry& LeftoverJournal::Entry::operator=(Entry&& other) noexcep
         release();
         m_item = std::move(other.m_item);
         m_record = std::exchange(other.m_record, QString());
+        m_checkedContent = std::move(other.m_checkedContent);
     }
     return *this;
 }
@@ -328,16 +394,12 @@ bool LeftoverJournal::Entry::made()
     const FileSystem::Identity id = FileSystem::identity(m_item);
     if (id.isNull())
         return false;
-    const QString dir = Path::fromString(m_record, false).parent().toString();
-    const QString next = writeRecord(dir, recordContent(m_item, id));
-    if (next.isEmpty())
-        return false;
-    // Replaces the record in one step: a crash leaves the old or the new one.
-    if (std::rename(FileNameCodec::encode(next).constData(), FileNameCodec::encode(m_record).constData()) != 0) {
-        ::unlink(FileNameCodec::encode(next).constData());
-        return false;
-    }
-    return true;
+    return rewriteRecord(m_record, recordContent(m_item, id));
+}
+
+bool LeftoverJournal::Entry::oldItemChecked()
+{
+    return !m_record.isEmpty() && !m_checkedContent.isEmpty() && rewriteRecord(m_record, m_checkedContent);
 }
 
 void LeftoverJournal::Entry::release()
@@ -360,11 +422,19 @@ LeftoverJournal::Outcome LeftoverJournal::cleanUp(const Path& instanceDir)
     // Most instances never wrote a record.
     if (FileSystem::presence(dir.toString()) != FileSystem::Presence::Present)
         return outcome;
-    const PathInfos records = FileSystem::getChildPathKinds(dir);
-    for (const PathInfo& entry : records) {
+    const PathInfos entries = FileSystem::getChildPathKinds(dir);
+    QList<JournalRecord> records;
+    for (const PathInfo& entry : entries) {
         JournalRecord record;
-        if (!entry.isRealFile() || !readRecord(entry.path.toString(), &record))
-            continue;
+        if (entry.isRealFile() && readRecord(entry.path.toString(), &record))
+            records.append(record);
+    }
+    // Replacements first: the new item of one put back has its own name
+    // again, where its own record finds it.
+    std::stable_partition(records.begin(), records.end(), [](const JournalRecord& record) {
+        return record.kind == JournalRecord::Kind::Replacement;
+    });
+    for (const JournalRecord& record : std::as_const(records)) {
         if (record.kind == JournalRecord::Kind::Replacement) {
             settleReplacement(record, outcome);
             continue;
@@ -401,6 +471,8 @@ LeftoverJournal::Outcome LeftoverJournal::cleanUpEndedRuns(const Path& runsDir)
         const Outcome ended = cleanUp(run.path);
         outcome.removed += ended.removed;
         outcome.left += ended.left;
+        outcome.restored += ended.restored;
+        outcome.keptAside += ended.keptAside;
         if (!FileSystem::forceDeleteDir(run.path.toString()))
             qWarning() << "cannot delete the folder of an ended run" << run.path.toString();
     }

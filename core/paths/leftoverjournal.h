@@ -2,6 +2,7 @@
 
 #include "core/paths/path.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,10 @@ public:
         // Records the identity of the item now at the path (links not
         // followed); call once it is made. False when it cannot be recorded.
         bool made();
+        // Of a replacement: the old item was looked at and is to go. Until
+        // then the start after an abrupt end puts it back; from then on it
+        // finishes the replacement. False when it cannot be recorded.
+        bool oldItemChecked();
         // The item has gone or has its final name: the record goes.
         void release();
         // The item stays as it is: the record outlives the entry, for the
@@ -55,6 +60,8 @@ public:
         friend class LeftoverJournal;
         QString m_item;
         QString m_record;
+        // Of a replacement: the record once its old item was checked.
+        QByteArray m_checkedContent;
     };
 
     // Records `item` (a path to be made, file or folder) before it is made.
@@ -75,9 +82,12 @@ public:
     // name of `target`, whose item goes to `aside` until it is deleted (or,
     // where the two swap names, first to the name of `replacing`). The
     // identities of both items as they are now go with their paths. After an
-    // abrupt end, the next start removes the old item, wherever of the two
-    // names it is, once the replacement is in place; otherwise it names the
-    // old item at `aside`, the only copy of it, and removes nothing.
+    // abrupt end, the next start gives each item its name back, the old one
+    // the target's and the new one its own, until the old item was checked
+    // (Entry::oldItemChecked()); from then on it removes the old item,
+    // wherever of the two names it is, once the replacement is in place.
+    // Where a name is taken, it names the old item where it is and removes
+    // nothing.
     static Entry recordReplacement(const Path& target, const Path& replacing, const Path& aside);
 
     // What a dead instance's journal held.
@@ -87,6 +97,12 @@ public:
         // Still there and not removed: made but never recorded as made, or
         // not removable; the user is told of these.
         QStringList left;
+        // Replacements that had not gone so far that the old item was to
+        // go: each old item is whole under its name again.
+        QStringList restored;
+        // Old items of replacements that could not get their names back, at
+        // the names they are kept under.
+        QStringList keptAside;
     };
     // Removes what the journal in `instanceDir`, the folder of a run that has
     // ended, names and what is still the item recorded, and the files under a

@@ -153,10 +153,12 @@ void Application::initialize()
     // Before this instance's folder exists, which createLockFile makes.
     QStringList leftovers;
     qsizetype removed = 0;
-    const ArchiveUpdater::KeptCopies kept = cleanupStaleTempDirs(&leftovers, &removed);
+    QStringList restored;
+    QStringList keptAside;
+    const ArchiveUpdater::KeptCopies kept = cleanupStaleTempDirs(&leftovers, &removed, &restored, &keptAside);
     createLockFile();
     // Said with what the crash check finds, once the main window has started.
-    StartNotice::noteCleanUp(leftovers, removed, kept);
+    StartNotice::noteCleanUp(leftovers, removed, kept, restored, keptAside);
     m_iconProvider = std::make_unique<IconProvider>();
     m_preferences = std::make_unique<Preferences>(nullptr);
     Preferences::load();
@@ -423,16 +425,23 @@ bool Application::handleAmbiguousShortcut(const QShortcutEvent* event)
     return true;
 }
 
-ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs(QStringList* leftovers, qsizetype* removed)
+ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs(QStringList* leftovers, qsizetype* removed,
+                                                             QStringList* restored, QStringList* keptAside)
 {
     ArchiveUpdater::KeptCopies kept;
+    const auto note = [&](const LeftoverJournal::Outcome& outcome) {
+        if (leftovers)
+            *leftovers += outcome.left;
+        if (removed)
+            *removed += outcome.removed.size();
+        if (restored)
+            *restored += outcome.restored;
+        if (keptAside)
+            *keptAside += outcome.keptAside;
+    };
     // The records of what ended runs left beside the user's files, which a
     // reboot that emptied the temporary folder leaves.
-    const LeftoverJournal::Outcome ended = LeftoverJournal::cleanUpEndedRuns(CorePreferences::commonRunDir());
-    if (leftovers)
-        *leftovers += ended.left;
-    if (removed)
-        *removed += ended.removed.size();
+    note(LeftoverJournal::cleanUpEndedRuns(CorePreferences::commonRunDir()));
     const Path common = CorePreferences::commonTemporaryDir();
     if (common.isNull())
         return kept;
@@ -445,11 +454,7 @@ ArchiveUpdater::KeptCopies Application::cleanupStaleTempDirs(QStringList* leftov
         const Path& dir = entry.path;
         if (!DirLock::isFree(dir))
             continue;
-        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(dir);
-        if (leftovers)
-            *leftovers += outcome.left;
-        if (removed)
-            *removed += outcome.removed.size();
+        note(LeftoverJournal::cleanUp(dir));
         // Edits that an instance which ended abruptly never wrote back are the user's work.
         bool complete = true;
         kept += ArchiveUpdater::keepUnwrittenCopies(dir, &complete);

@@ -93,9 +93,13 @@ public:
     // says where they are. What such an instance, or a run whose records
     // outlived its temporary folder, was writing beside the user's files is
     // removed (counted in `removed`); what could not be, or must stay, goes
-    // to `leftovers`.
+    // to `leftovers`. Items it was replacing are whole again under their
+    // names (`restored`), or their old items stay under the names in
+    // `keptAside`.
     static ArchiveUpdater::KeptCopies cleanupStaleTempDirs(QStringList* leftovers = nullptr,
-                                                           qsizetype* removed = nullptr);
+                                                           qsizetype* removed = nullptr,
+                                                           QStringList* restored = nullptr,
+                                                           QStringList* keptAside = nullptr);
     // Holds the lock of this instance's temporary folder, made when missing.
     void createLockFile();
 

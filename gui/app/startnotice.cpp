@@ -35,12 +35,15 @@ void StartNotice::noteCrash()
 }
 
 void StartNotice::noteCleanUp(const QStringList& leftovers, qsizetype removed,
-                              const ArchiveUpdater::KeptCopies& keptCopies)
+                              const ArchiveUpdater::KeptCopies& keptCopies, const QStringList& restored,
+                              const QStringList& keptAside)
 {
     Findings& findings = noticeFindings();
     findings.leftovers += leftovers;
     findings.removed += removed;
     findings.keptCopies += keptCopies;
+    findings.restored += restored;
+    findings.keptAside += keptAside;
 }
 
 const StartNotice::Findings& StartNotice::findings()
@@ -53,13 +56,26 @@ QString StartNotice::text(const Findings& findings)
     QString text;
     if (findings.crashed)
         text += CrashReporting::messageText(ServiceAddresses::reportIssuesUrl());
-    if (!findings.leftovers.isEmpty()) {
+    const auto listed = [](const QStringList& items) {
         QStringList lines;
-        for (const QString& item : findings.leftovers)
+        for (const QString& item : items)
             lines << FileNameCodec::displayText(item);
+        return plainParagraph(lines.join(QLatin1Char('\n')));
+    };
+    if (!findings.leftovers.isEmpty()) {
         text += plainParagraph(Application::tr("The previous run ended before it had finished writing these items. "
                                                "They may be incomplete:"))
-                + plainParagraph(lines.join(QLatin1Char('\n')));
+                + listed(findings.leftovers);
+    }
+    if (!findings.keptAside.isEmpty()) {
+        text += plainParagraph(Application::tr("The previous run ended while it replaced items, and their names "
+                                               "could not be given back. The old items are kept under these names:"))
+                + listed(findings.keptAside);
+    }
+    if (!findings.restored.isEmpty()) {
+        text += plainParagraph(Application::tr("The previous run ended while it replaced these items. They are as "
+                                               "they were before:"))
+                + listed(findings.restored);
     }
     if (findings.removed > 0) {
         text += plainParagraph(Application::tr("%n unfinished item(s) that the previous run left beside your files "
@@ -80,7 +96,7 @@ void StartNotice::show(QWidget* parent)
     if (findings.isEmpty())
         return;
     // A warning when the user's work may be incomplete or waits elsewhere.
-    if (findings.leftovers.isEmpty() && findings.keptCopies.isEmpty())
+    if (findings.leftovers.isEmpty() && findings.keptCopies.isEmpty() && findings.keptAside.isEmpty())
         WidgetUtils::informationWithLinks(parent, text(findings));
     else
         WidgetUtils::warningWithLinks(parent, QCoreApplication::applicationName(), text(findings));

@@ -12,8 +12,10 @@ namespace OB {
 // What a start finds of runs that did not end in order, told in one box once
 // the main window shows its panels: that the previous run ended abnormally
 // (its crash marker), the items such runs left unfinished beside the user's
-// files (removed, or kept when they may be whole work of the user's), and the
-// changed archive members they never wrote back (kept). GUI thread.
+// files (removed, or kept when they may be whole work of the user's), the
+// items they were replacing (whole again under their names, or the old ones
+// kept under other names), and the changed archive members they never wrote
+// back (kept). GUI thread.
 class StartNotice
 {
 public:
@@ -26,15 +28,23 @@ public:
         QStringList leftovers;
         qsizetype removed = 0;
         ArchiveUpdater::KeptCopies keptCopies;
+        // Items being replaced, whole again under their names.
+        QStringList restored;
+        // Old items of replacements, kept under other names.
+        QStringList keptAside;
 
-        bool isEmpty() const { return !crashed && leftovers.isEmpty() && removed == 0 && keptCopies.isEmpty(); }
+        bool isEmpty() const
+        {
+            return !crashed && leftovers.isEmpty() && removed == 0 && keptCopies.isEmpty() && restored.isEmpty()
+                && keptAside.isEmpty();
+        }
     };
 
     // What the crash check found: the previous run ended abnormally.
     static void noteCrash();
     // What the clean-up of ended runs found and did.
-    static void noteCleanUp(const QStringList& leftovers, qsizetype removed,
-                            const ArchiveUpdater::KeptCopies& keptCopies);
+    static void noteCleanUp(const QStringList& leftovers, qsizetype removed, const ArchiveUpdater::KeptCopies& keptCopies,
+                            const QStringList& restored = {}, const QStringList& keptAside = {});
     static const Findings& findings();
 
     // The box's text (rich text: the crash message links to where it may be

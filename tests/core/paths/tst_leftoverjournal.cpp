@@ -259,33 +259,44 @@ private slots:
         QCOMPARE(TempTree::entryNames(second), QStringList());
     }
 
-    // A replacement that did not end: the old item goes once the new one has
-    // the target's name, from wherever it is; until then it is the only copy
-    // and is named, never removed. Whatever took one of the names since is
-    // the user's and stays.
+    // A replacement that did not end. Until its old item was checked, each
+    // item gets its name back, the old one whole under the target's and the
+    // new one under its own, and the notice says so; from then on the old
+    // item goes once the new one has the target's name, from wherever it is.
+    // Where a name is taken the old item is named where it is, and nothing
+    // is removed. Whatever took one of the names since is the user's and
+    // stays.
     void unfinishedReplacementLosesNothing_data()
     {
         QTest::addColumn<QString>("state");
-        QTest::addColumn<QString>("removed");  // "aside", "replacing" or empty
-        QTest::addColumn<bool>("named");       // the aside is named
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("outcome");  // "removed aside", "removed replacing", "restored", "kept aside" or "none"
 
-        QTest::newRow("not begun") << "not begun" << "" << false;
-        QTest::newRow("old item aside, the name empty") << "aside" << "" << true;
-        QTest::newRow("old item aside, the user's item at the name") << "aside, the user's item" << "" << true;
-        QTest::newRow("old item aside, a link to the replacement at the name") << "aside, a link" << "" << true;
-        QTest::newRow("replacement in place, old item aside") << "in place" << "aside" << false;
-        QTest::newRow("replacement in place, old item partly deleted") << "in place, partly deleted" << "aside" << false;
-        QTest::newRow("swapped, old item under the replacing name") << "swapped" << "replacing" << false;
-        QTest::newRow("replacement in place, another item under the aside name") << "in place, aside taken" << "" << false;
-        QTest::newRow("replacement in place, a folder mounted on the aside name") << "in place, mount" << "" << false;
-        QTest::newRow("all done") << "done" << "" << false;
+        for (bool checked : {false, true}) {
+            const char* step = checked ? "checked" : "not checked";
+            const auto row = [&](const char* state, const char* unchecked, const char* whenChecked) {
+                QTest::addRow("%s, %s", state, step) << QString::fromLatin1(state) << checked
+                                                     << QString::fromLatin1(checked ? whenChecked : unchecked);
+            };
+            row("not begun", "none", "none");
+            row("aside", "restored", "kept aside");
+            row("aside, the user's item", "kept aside", "kept aside");
+            row("aside, a link", "kept aside", "kept aside");
+            row("in place", "restored", "removed aside");
+            row("swapped", "restored", "removed replacing");
+            row("in place, aside taken", "none", "none");
+            row("in place, mount", "none", "none");
+            row("done", "none", "none");
+        }
+        // Only a checked old item is deleted.
+        QTest::newRow("in place, partly deleted, checked") << "in place, partly deleted" << true << "removed aside";
     }
 
     void unfinishedReplacementLosesNothing()
     {
         QFETCH(QString, state);
-        QFETCH(QString, removed);
-        QFETCH(bool, named);
+        QFETCH(bool, checked);
+        QFETCH(QString, outcome);
         TempTree tree;
         QVERIFY(tree.makeDir(QStringLiteral("instance")));
         const QString instance = tree.path(QStringLiteral("instance"));
@@ -303,6 +314,8 @@ private slots:
                                                                           Path::fromString(replacing, true),
                                                                           Path::fromString(aside, true));
         QVERIFY(entry.isRecorded());
+        if (checked)
+            QVERIFY(entry.oldItemChecked());
 
         std::unique_ptr<BindMount> mount;
         if (state.startsWith(QLatin1String("aside")) || state.startsWith(QLatin1String("in place")) || state == QLatin1String("done"))
@@ -335,24 +348,33 @@ private slots:
         const QByteArray otherBefore = TempTree::treeHash(tree.path(QStringLiteral("other")));
         QStringList before = TempTree::entryNames(tree.path(QStringLiteral("t")));
         const QByteArray inTheWay = state == QLatin1String("in place, aside taken") ? TempTree::treeHash(aside) : QByteArray();
+        const QByteArray atTarget = TempTree::treeHash(target);
 
-        const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUp(Path::fromString(instance, true));
+        const LeftoverJournal::Outcome settled = LeftoverJournal::cleanUp(Path::fromString(instance, true));
         mount.reset();
 
-        const QString gone = removed == QLatin1String("aside") ? aside : removed == QLatin1String("replacing") ? replacing : QString();
-        QCOMPARE(outcome.removed, gone.isEmpty() ? QStringList() : QStringList{gone});
-        QCOMPARE(outcome.left, named ? QStringList{aside} : QStringList());
+        const QString gone = outcome == QLatin1String("removed aside") ? aside
+            : outcome == QLatin1String("removed replacing")            ? replacing
+                                                                       : QString();
+        QCOMPARE(settled.removed, gone.isEmpty() ? QStringList() : QStringList{gone});
+        QCOMPARE(settled.left, QStringList());
+        QCOMPARE(settled.restored, outcome == QLatin1String("restored") ? QStringList{target} : QStringList());
+        QCOMPARE(settled.keptAside, outcome == QLatin1String("kept aside") ? QStringList{aside} : QStringList());
+        QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("other"))), otherBefore);
+        if (outcome == QLatin1String("restored") || state == QLatin1String("not begun")) {
+            // Each item whole under its own name.
+            QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), (QStringList{".new", "report"}));
+            QCOMPARE(TempTree::treeHash(target), oldTree);
+            QCOMPARE(TempTree::treeHash(replacing), newTree);
+            return;
+        }
         if (!gone.isEmpty())
             before.removeAll(gone.section(QLatin1Char('/'), -1));
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), before);
-        QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("other"))), otherBefore);
-        // The old item whole wherever it is named or kept; the new one whole at the name.
-        if (named || state == QLatin1String("in place, mount"))
+        QCOMPARE(TempTree::treeHash(target), atTarget);
+        // The old item whole wherever it is kept; the new one whole at the name.
+        if (outcome == QLatin1String("kept aside") || state == QLatin1String("in place, mount"))
             QCOMPARE(TempTree::treeHash(aside), oldTree);
-        if (state == QLatin1String("not begun")) {
-            QCOMPARE(TempTree::treeHash(target), oldTree);
-            QCOMPARE(TempTree::treeHash(replacing), newTree);
-        }
         if (state.startsWith(QLatin1String("in place")) || state == QLatin1String("swapped"))
             QCOMPARE(TempTree::treeHash(target), newTree);
         if (state == QLatin1String("in place, aside taken")) {

@@ -72,6 +72,10 @@ bool writeOneByte(const QString& path)
 
 const QString leftoverSentence =
     QStringLiteral("The previous run ended before it had finished writing these items. They may be incomplete:");
+const QString keptAsideSentence = QStringLiteral("The previous run ended while it replaced items, and their names could "
+                                                 "not be given back. The old items are kept under these names:");
+const QString restoredSentence =
+    QStringLiteral("The previous run ended while it replaced these items. They are as they were before:");
 const QString keptSentence = QStringLiteral("The previous run ended before these changed files extracted from archives "
                                         "were written back into them. They have been kept:");
 
@@ -104,21 +108,30 @@ protected:
 
 private slots:
     // Whatever the start found, one box says all of it, in this order: the
-    // abnormal end, the items left that may be incomplete, the items removed,
-    // the changed archive members kept. A warning when the user's work is at
-    // stake. Shown once.
+    // abnormal end, the items left that may be incomplete, the old items of
+    // replacements kept under other names, the items being replaced that are
+    // as they were, the items removed, the changed archive members kept. A
+    // warning when the user's work is at stake. Shown once.
     void oneBoxSaysWhatWasFound_data()
     {
         QTest::addColumn<bool>("crashed");
         QTest::addColumn<QStringList>("leftovers");
         QTest::addColumn<int>("removed");
         QTest::addColumn<bool>("keptCopy");
-        QTest::newRow("nothing") << false << QStringList() << 0 << false;
-        QTest::newRow("an abnormal end") << true << QStringList() << 0 << false;
-        QTest::newRow("items left") << false << QStringList{"/data/a  b.txt", "/data/<b>c</b>"} << 0 << false;
-        QTest::newRow("items removed") << false << QStringList() << 3 << false;
-        QTest::newRow("a kept copy") << false << QStringList() << 0 << true;
-        QTest::newRow("all of it") << true << QStringList{"/data/part"} << 1 << true;
+        QTest::addColumn<QStringList>("restored");
+        QTest::addColumn<QStringList>("keptAside");
+        const QStringList none;
+        QTest::newRow("nothing") << false << none << 0 << false << none << none;
+        QTest::newRow("an abnormal end") << true << none << 0 << false << none << none;
+        QTest::newRow("items left") << false << QStringList{"/data/a  b.txt", "/data/<b>c</b>"} << 0 << false << none
+                                    << none;
+        QTest::newRow("items removed") << false << none << 3 << false << none << none;
+        QTest::newRow("a kept copy") << false << none << 0 << true << none << none;
+        QTest::newRow("replaced items put back") << false << none << 1 << false << QStringList{"/data/report"} << none;
+        QTest::newRow("replaced items kept aside")
+            << false << none << 0 << false << none << QStringList{"/data/.ombrix-replaced-abcd1234-000001"};
+        QTest::newRow("all of it") << true << QStringList{"/data/part"} << 1 << true << QStringList{"/data/report"}
+                                   << QStringList{"/data/.ombrix-replaced-abcd1234-000002"};
     }
 
     void oneBoxSaysWhatWasFound()
@@ -127,26 +140,32 @@ private slots:
         QFETCH(QStringList, leftovers);
         QFETCH(int, removed);
         QFETCH(bool, keptCopy);
+        QFETCH(QStringList, restored);
+        QFETCH(QStringList, keptAside);
         if (crashed)
             StartNotice::noteCrash();
         OB::ArchiveUpdater::KeptCopies kept;
         if (keptCopy)
             kept.append({QStringLiteral("pack.zip"), QStringLiteral("docs/a.txt"),
                          Path::fromString(QStringLiteral("/kept/docs/a.txt"), false)});
-        StartNotice::noteCleanUp(leftovers, removed, kept);
+        StartNotice::noteCleanUp(leftovers, removed, kept, restored, keptAside);
 
         QString expected;
         if (crashed)
             expected += OB::CrashReporting::messageText(OB::ServiceAddresses::reportIssuesUrl());
         if (!leftovers.isEmpty())
             expected += preWrapped(leftoverSentence) + preWrapped(leftovers.join(QLatin1Char('\n')));
+        if (!keptAside.isEmpty())
+            expected += preWrapped(keptAsideSentence) + preWrapped(keptAside.join(QLatin1Char('\n')));
+        if (!restored.isEmpty())
+            expected += preWrapped(restoredSentence) + preWrapped(restored.join(QLatin1Char('\n')));
         if (removed > 0)
             expected += preWrapped(QStringLiteral("%1 unfinished item(s) that the previous run left beside your files "
                                              "have been removed.")
                                   .arg(removed));
         if (keptCopy)
             expected += preWrapped(keptSentence) + preWrapped(QStringLiteral("pack.zip: docs/a.txt\n/kept/docs/a.txt"));
-        const bool warning = !leftovers.isEmpty() || keptCopy;
+        const bool warning = !leftovers.isEmpty() || keptCopy || !keptAside.isEmpty();
 
         NoticeBoxWatcher watcher;
         ModalAnswerer answerer;
@@ -253,7 +272,9 @@ private slots:
                                  2,
                                  {{QStringLiteral("pack.zip"), QStringLiteral("docs/a.txt"),
                                    Path::fromString(QStringLiteral("/home/user/.local/share/Ombrix/kept/docs/a.txt"),
-                                                    false)}});
+                                                    false)}},
+                                 {QStringLiteral("/home/user/Documents/reports/2026")},
+                                 {QStringLiteral("/home/user/Documents/.ombrix-replaced-k3x9q2ma-104857")});
         QStringList outside;
         bool kept = false;
         NoticeBoxWatcher watcher;

@@ -310,10 +310,11 @@ private slots:
     }
 
     // A folder's replacement killed (a crash, a power cut) between the two
-    // renames, or while the old folder is deleted: the next start removes
-    // the old folder once the new one has its name, and otherwise names it,
-    // whole, and removes nothing of it. The new folder is in place, or its
-    // source still holds it.
+    // renames, or while the old folder is deleted. Before the old folder was
+    // looked at, the next start gives it its name back, whole, with a notice
+    // that says so, and the new one goes back where it came from (a copy's
+    // temporary folder, which goes, or the source of a move). Once it was to
+    // go, the next start removes the rest of it, the new folder in place.
     void replaceKilled_data()
     {
         QTest::addColumn<Type>("type");  // a move on one volume
@@ -385,20 +386,15 @@ private slots:
         QCOMPARE(FileSystem::exists(target), inPlace);
 
         // The start after it.
+        const bool finished = step == int(FileSystem::ReplaceStep::Deleting);
         const LeftoverJournal::Outcome outcome = LeftoverJournal::cleanUpEndedRuns(CorePreferences::commonRunDir());
-        if (inPlace) {
-            QCOMPARE(outcome.left, QStringList());
-            QCOMPARE(TempTree::entryNames(targetDir), QStringList{QStringLiteral("report")});
-            QCOMPARE(TempTree::treeHash(target), newTree);
-        } else {
-            // The old folder, whole, named; the new one's temporary copy gone.
-            const QString kept = targetDir + QLatin1Char('/') + aside.first();
-            QCOMPARE(outcome.left, QStringList{kept});
-            QCOMPARE(TempTree::entryNames(targetDir), aside);
-            QCOMPARE(TempTree::treeHash(kept), oldTree);
-        }
+        QCOMPARE(outcome.left, QStringList());
+        QCOMPARE(outcome.keptAside, QStringList());
+        QCOMPARE(outcome.restored, finished ? QStringList() : QStringList{target});
+        QCOMPARE(TempTree::entryNames(targetDir), QStringList{QStringLiteral("report")});
+        QCOMPARE(TempTree::treeHash(target), finished ? newTree : oldTree);
         // The source of what did not arrive is there still.
-        if (type == Type::Move && inPlace)
+        if (type == Type::Move && finished)
             QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("s"))), QStringList());
         else
             QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("s/report"))), newTree);
