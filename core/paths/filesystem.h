@@ -232,7 +232,22 @@ public:
         TargetFolder& operator=(const TargetFolder&) = delete;
         ~TargetFolder();
 
+        // Opens the folder at `path`. With `parent` open on the folder that
+        // holds it, through that one and never through a link: the folder
+        // found there now, whatever the path names later. Otherwise by its
+        // path, links followed, as a folder the user chose. False (errno
+        // telling why) when it is no folder or cannot be reached.
+        bool open(const Path& path, const TargetFolder* parent = nullptr);
         void close();
+        bool isOpen() const { return m_fd >= 0; }
+        const Path& path() const { return m_path; }
+        // Whether the path still names the folder it held when opened (links
+        // not followed): false once it was moved away, or another item (a
+        // link to elsewhere) took its name.
+        bool isAtPath() const;
+        // Where the system finds the folder now; empty when it does not
+        // tell or the folder is gone.
+        QString currentPath() const;
 
     private:
         friend class FileSystem;
@@ -284,8 +299,10 @@ public:
     // Recreates the link's text at the target with the link's own times. An
     // existing target makes the call fail, unless `overwrite` is set and it is
     // no folder: the link is then made beside it and renamed over it, so the
-    // old item stays whole until the new link takes its place.
-    static ErrorCode copySymLink(const PathInfo& source, const Path& target, bool overwrite);
+    // old item stays whole until the new link takes its place. A new link
+    // goes into `folder` when it is open on the target's folder.
+    static ErrorCode copySymLink(const PathInfo& source, const Path& target, bool overwrite,
+                                 const TargetFolder* folder = nullptr);
     // A rename; never replaces an existing target.
     static bool moveItem(const Path& source, const Path& target);
     // A rename in one step over whatever file is at the target (same volume);
@@ -406,11 +423,19 @@ public:
     // left alone), Refused when the folder above may not be written, Failed
     // otherwise.
     static ErrorCode makeDirForCopy(const Path& path, const DirAttributes& source);
+    // The same inside `parent`, open on the path's folder, and the folder
+    // made opened through it into `made`: what is copied into that goes into
+    // the folder made, never through a link that takes its name meanwhile.
+    // No missing parents are made.
+    static ErrorCode makeDirForCopy(const Path& path, const DirAttributes& source, const TargetFolder& parent,
+                                    TargetFolder* made);
     // Gives a copied folder, once its content is in, the source's times and
     // permission bits; the set-user-id and set-group-id bits only when the copy
     // has the source's owner and group. The folder is never reached through a
     // link.
     static bool setDirAttributes(const Path& dir, const DirAttributes& source);
+    // The same for the open folder, wherever it is now.
+    static bool setDirAttributes(const TargetFolder& dir, const DirAttributes& source);
     // Makes a new empty file. Anything already there under the name, a
     // dangling symbolic link included, gives TargetExists and is neither
     // opened, followed nor truncated; Refused when the folder is not writable.

@@ -284,6 +284,23 @@ ErrorCode placeOverCovered(int dir, const Path& folder, const QByteArray& partia
     return ErrorCode::Success;
 }
 
+// Gives a copied folder, open for reading, the source's times and mode.
+bool setFolderAttributes(const FileHandle& folder, const FileSystem::DirAttributes& source)
+{
+    if (!folder.isValid())
+        return false;
+    const auto time = [](qint64 nanoseconds) {
+        return timespec{time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)};
+    };
+    const timespec times[2] = {time(source.accessed), time(source.modified)};
+    const bool timesSet = ::futimens(folder.fd(), times) == 0;
+    struct stat original;
+    original.st_mode = mode_t(source.mode);
+    original.st_uid = source.owner;
+    original.st_gid = source.group;
+    return ::fchmod(folder.fd(), modeForCopy(folder.fd(), original)) == 0 && timesSet;
+}
+
 }
 
 // --- Copying and moving ------------------------------------------------------
@@ -329,6 +346,43 @@ void FileSystem::TargetFolder::close()
     m_nameMax = 0;
 }
 
+bool FileSystem::TargetFolder::open(const Path& path, const TargetFolder* parent)
+{
+    close();
+    const int fd = parent && parent->m_fd >= 0 && parent->m_path == path.parent()
+        ? ::openat(parent->m_fd, enc(path.name()).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+        : ::open(enc(path.toString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_path = path;
+    m_fd = fd;
+    const long nameMax = ::fpathconf(fd, _PC_NAME_MAX);
+    m_nameMax = nameMax > 0 ? nameMax : 0;
+    return true;
+}
+
+bool FileSystem::TargetFolder::isAtPath() const
+{
+    struct stat held;
+    struct stat named;
+    return m_fd >= 0 && ::fstat(m_fd, &held) == 0
+        && ::lstat(withoutTrailingSlashes(enc(m_path.toString())).constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+QString FileSystem::TargetFolder::currentPath() const
+{
+    if (m_fd < 0)
+        return QString();
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", m_fd);
+    const QByteArray now = readLinkText(entry);
+    // A folder that was removed is told so in place of a path.
+    if (!now.startsWith('/') || now.endsWith(" (deleted)"))
+        return QString();
+    return FileNameCodec::decode(now);
+}
+
 ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool overwrite, const CopyProgress& progress,
                                TargetFolder* folder, bool seenFree, const Stamp* covered)
 {
@@ -343,17 +397,9 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     if (!folder)
         folder = &ownFolder;
     const Path folderPath = target.parent();
-    if (folder->m_fd < 0 || folder->m_path != folderPath) {
-        folder->close();
-        // Not a folder on the way, or none: refused, with errno's reason.
-        const int fd = ::open(enc(folderPath.toString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return ErrorCode::Refused;
-        folder->m_path = folderPath;
-        folder->m_fd = fd;
-        const long nameMax = ::fpathconf(fd, _PC_NAME_MAX);
-        folder->m_nameMax = nameMax > 0 ? nameMax : 0;
-    }
+    // Not a folder on the way, or none: refused, with errno's reason.
+    if ((folder->m_fd < 0 || folder->m_path != folderPath) && !folder->open(folderPath))
+        return ErrorCode::Refused;
     const int dir = folder->m_fd;
     const QByteArray name = enc(target.name());
 
@@ -489,13 +535,26 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
     return ErrorCode::Success;
 }
 
-ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool overwrite)
+ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool overwrite,
+                                  const TargetFolder* folder)
 {
     const QByteArray sourceText = enc(source.path.toString());
     const QByteArray linkText = readLinkText(sourceText);
     struct stat st;
     if (linkText.isNull() || ::lstat(sourceText.constData(), &st) != 0)
         return ErrorCode::Failed;
+    if (folder && folder->m_fd >= 0 && folder->m_path == target.parent()) {
+        // Into the open folder: made there, whatever its path names now.
+        const QByteArray name = enc(target.name());
+        if (::symlinkat(linkText.constData(), folder->m_fd, name.constData()) != 0) {
+            if (errno != EEXIST || !overwrite)
+                return ErrorCode::Failed;
+        } else {
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            return ::utimensat(folder->m_fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0 ? ErrorCode::Success
+                                                                                                : ErrorCode::Failed;
+        }
+    }
     const QByteArray targetText = enc(target.toString());
     const auto makeLink = [&linkText](const QByteArray& path) {
         return ::symlink(linkText.constData(), path.constData()) == 0;
@@ -560,18 +619,30 @@ bool FileSystem::setDirAttributes(const Path& dir, const DirAttributes& source)
         return false;
     const FileHandle folder(::open(withoutTrailingSlashes(enc(dir.toString())).constData(),
                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.isValid())
+    return setFolderAttributes(folder, source);
+}
+
+bool FileSystem::setDirAttributes(const TargetFolder& dir, const DirAttributes& source)
+{
+    if (dir.m_fd < 0 || source.isNull())
         return false;
-    const auto time = [](qint64 nanoseconds) {
-        return timespec{time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)};
-    };
-    const timespec times[2] = {time(source.accessed), time(source.modified)};
-    const bool timesSet = ::futimens(folder.fd(), times) == 0;
-    struct stat original;
-    original.st_mode = mode_t(source.mode);
-    original.st_uid = source.owner;
-    original.st_gid = source.group;
-    return ::fchmod(folder.fd(), modeForCopy(folder.fd(), original)) == 0 && timesSet;
+    // A descriptor that only holds the place is opened for real.
+    const FileHandle folder(::openat(dir.m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return setFolderAttributes(folder, source);
+}
+
+ErrorCode FileSystem::makeDirForCopy(const Path& path, const DirAttributes& source, const TargetFolder& parent,
+                                     TargetFolder* made)
+{
+    made->close();
+    if (path.isNull() || source.isNull() || parent.m_fd < 0 || parent.m_path != path.parent())
+        return ErrorCode::Failed;
+    // As makeDirForCopy() by path.
+    const mode_t mode = (mode_t(source.mode) & 0777) | S_IRWXU;
+    if (::mkdirat(parent.m_fd, enc(path.name()).constData(), mode) != 0)
+        return creationErrorCode(errno);
+    // Another item that took the name since is no folder of this copy.
+    return made->open(path, &parent) ? ErrorCode::Success : ErrorCode::Failed;
 }
 
 void FileSystem::setPartialFileHooks(bool refuseUnnamed, PartialMade made)

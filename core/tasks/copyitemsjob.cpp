@@ -1,5 +1,6 @@
 #include "core/tasks/copyitemsjob.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/leftoverjournal.h"
 #include "core/paths/texts.h"
@@ -154,9 +155,12 @@ bool CopyItemsJob::doExecute(int& index)
         const Path contentsTarget = staging.isNull() ? info.target : staging;
         if (made && contentsTarget != plannedTarget)
             retargetContents(index, plannedTarget, contentsTarget);
-        if (!made) {
+        const auto skipContents = [&] {
             while (index < m_infos.size() && m_infos.at(index).source.path.isChildOf(source))
                 ++index;
+        };
+        if (!made) {
+            skipContents();
             return false;
         }
         // The sources of what goes into a staged folder are deleted only once
@@ -169,13 +173,36 @@ bool CopyItemsJob::doExecute(int& index)
             ++m_fillingDepth;
         bool allDone = true;
         bool stopped = false;
+        // The contents go into the folder as it was made or found, through
+        // the folder held open: a link that takes its name meanwhile leads
+        // nothing elsewhere. A folder that moved away, or whose name another
+        // item took, takes in no more folders: the copy stops there.
+        m_folders.push_back(std::move(dir.folder));
+        const auto movedAway = [this] { return m_folders.back().isOpen() && !m_folders.back().isAtPath(); };
+        bool moved = false;
         while (index < m_infos.size() && m_infos.at(index).source.path.isChildOf(source)) {
             if (!handlePauseOrAbort()) {
                 stopped = true;
                 break;
             }
+            const PathInfo& next = m_infos.at(index).source;
+            if (next.isRealDir() && movedAway()) {
+                moved = true;
+                break;
+            }
             if (!doExecute(index))
                 allDone = false;
+        }
+        if (!stopped && !moved && movedAway())
+            moved = true;
+        const FileSystem::TargetFolder folder = std::move(m_folders.back());
+        m_folders.pop_back();
+        if (moved) {
+            skipContents();
+            allDone = false;
+            // Said once, of the outermost folder that moved.
+            if (m_folders.empty() || !m_folders.back().isOpen() || m_folders.back().isAtPath())
+                tellFolderMoved(info, folder, staging.isNull());
         }
         // A cancel on the last item inside ends the loop without a stop.
         if (!stopped && !staging.isNull() && !handlePauseOrAbort())
@@ -186,8 +213,12 @@ bool CopyItemsJob::doExecute(int& index)
         }
         // Its own mode and times once its last item is in, also when not all
         // of them arrived.
-        if (dir.made && !dir.source.isNull())
-            FileSystem::setDirAttributes(contentsTarget, dir.source);
+        if (dir.made && !dir.source.isNull()) {
+            if (folder.isOpen())
+                FileSystem::setDirAttributes(folder, dir.source);
+            else
+                FileSystem::setDirAttributes(contentsTarget, dir.source);
+        }
         // A new folder shows in the views of its parent however much of it
         // arrived; a staged one only once it took its place.
         if (dir.made && staging.isNull() && m_stagingDepth == 0)
@@ -230,6 +261,36 @@ bool CopyItemsJob::doExecute(int& index)
     return true;
 }
 
+FileSystem::TargetFolder* CopyItemsJob::folderOf(const Path& item)
+{
+    const Path parent = item.parent();
+    if (!m_folders.empty() && m_folders.back().path() == parent)
+        return &m_folders.back();
+    // A top item goes into the folder the user chose, reached by its path.
+    if (!m_targetFolder.isOpen() || m_targetFolder.path() != parent)
+        m_targetFolder.open(parent);
+    return &m_targetFolder;
+}
+
+void CopyItemsJob::tellFolderMoved(const TransferInfo& info, const FileSystem::TargetFolder& folder, bool counted)
+{
+    if (counted)
+        task()->addFailedItems(1);
+    TaskFailedIssue issue;
+    issue.message = QObject::tr("Folder cannot be copied.") + QLatin1Char(' ')
+        + QObject::tr("It was moved, or another item took its name, while items were copied into it; the copy "
+                      "stopped there.");
+    const QString now = folder.currentPath();
+    if (!now.isEmpty()) {
+        issue.message += QLatin1Char(' ')
+            + QObject::tr("What was copied is in \"%1\".")
+                  .arg(FileNameCodec::displayText(Path::fromString(now, true).toNativePath()));
+    }
+    issue.detailLabel = Texts::get(Texts::Id::Target);
+    issue.detailPath = info.target;
+    task()->tellFailure(issue);
+}
+
 bool CopyItemsJob::reportProgress(qint64 done, qint64 total)
 {
     const double ratio = total > 0 ? double(done) / double(total) : 0.0;
@@ -259,7 +320,7 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
         // the data is in.
         code = replaceDir ? copyFileReplacing(info)
                           : FileSystem::copyFile(info.source.path, info.target, info.overwrite, progress,
-                                                  &m_targetFolder, info.existingTarget.isNull(),
+                                                  folderOf(info.target), info.existingTarget.isNull(),
                                                   info.overwrite ? &info.existingStamp : nullptr);
         error = code == ErrorCode::Success ? 0 : errno;
 
@@ -364,7 +425,8 @@ bool CopyItemsJob::copySymLink(TransferInfo& info)
         if (occupied && !info.overwrite)
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
         const ErrorCode code = occupied ? copySymLinkReplacing(info)
-                                        : FileSystem::copySymLink(info.source, info.target, info.overwrite);
+                                        : FileSystem::copySymLink(info.source, info.target, info.overwrite,
+                                                                  folderOf(info.target));
         if (code == ErrorCode::Canceled)
             return Try::GiveUp;
         return code == ErrorCode::Success ? Try::Done : Try::Failed;
@@ -403,8 +465,13 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
         // its own, and writing through it would land the copy elsewhere. A
         // folder that is to be replaced is filled under a temporary name too.
         const PathInfo existing = FileSystem::getPathInfo(info.target);
-        if (existing.isRealDir() && !info.overwrite)
-            return Try::Done;
+        if (existing.isRealDir() && !info.overwrite) {
+            // A link that took the name since is asked about.
+            if (dir.folder.open(info.target, folderOf(info.target)))
+                return Try::Done;
+            error = errno;
+            return FileSystem::getPathInfo(info.target).isRealDir() ? Try::Failed : Try::Again;
+        }
         if (existing.isNull()) {
             // Filled under its own name: each file in it is whole, but a run
             // that ends abruptly leaves it without all of them, which the next
@@ -412,10 +479,19 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
             // move has deleted the sources of what is in it.
             if (m_stagingDepth == 0 && m_fillingDepth == 0)
                 dir.record = LeftoverJournal::record(info.target.toString());
-            if (source.isNull())
-                code = FileSystem::makeDir(info.target.toString()) ? ErrorCode::Success : ErrorCode::Failed;
-            else
-                code = FileSystem::makeDirForCopy(info.target, source);
+            // Made in the open folder above it, where there is one; else by
+            // its path, with any folders missing on the way.
+            FileSystem::TargetFolder* parent = folderOf(info.target);
+            if (parent->isOpen() && !source.isNull()) {
+                code = FileSystem::makeDirForCopy(info.target, source, *parent, &dir.folder);
+            } else {
+                if (source.isNull())
+                    code = FileSystem::makeDir(info.target.toString()) ? ErrorCode::Success : ErrorCode::Failed;
+                else
+                    code = FileSystem::makeDirForCopy(info.target, source);
+                if (code == ErrorCode::Success && !dir.folder.open(info.target, folderOf(info.target)))
+                    code = ErrorCode::Failed;
+            }
             if (code == ErrorCode::Success) {
                 dir.made = true;
                 dir.source = source;
@@ -437,6 +513,10 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
         dir.record.made();
         dir.made = true;
         dir.source = source;
+        if (!dir.folder.open(dir.staging, folderOf(dir.staging))) {
+            error = errno;
+            return Try::Failed;
+        }
         return Try::Done;
     };
     return repeatCopying(this, info, code, error, m_replaceReason, makeOnce);

@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <vector>
+
 namespace OB {
 
 // Copies files, symbolic links and folders between local folders with byte
@@ -42,6 +44,8 @@ private:
         // folder filled under its own name, its name, while it is filled.
         LeftoverJournal::Entry record;
         FileSystem::DirAttributes source;
+        // The folder its contents go into, held open.
+        FileSystem::TargetFolder folder;
     };
     bool makeDir(TransferInfo& info, MadeDir& dir);
     bool handleSingleItemConflict(TransferInfo& info);
@@ -68,6 +72,12 @@ private:
     // The items below a folder whose target changed go below its new target.
     void retargetContents(int from, const Path& oldTarget, const Path& newTarget);
     bool reportProgress(qint64 done, qint64 total);
+    // The open folder an item goes into: that of the folder being filled, or
+    // for a top item the target folder, opened by its path.
+    FileSystem::TargetFolder* folderOf(const Path& item);
+    // The folder being filled moved away, or another item took its name:
+    // said, with where what was copied is; counted as failed when `counted`.
+    void tellFolderMoved(const TransferInfo& info, const FileSystem::TargetFolder& folder, bool counted);
 
     TransferInfos m_infos;
     bool m_deleteSource;
@@ -81,9 +91,12 @@ private:
     // How many new folders filled under their own names the current item
     // lies in: only the outermost is named after an abrupt end.
     int m_fillingDepth = 0;
-    // The folder of the last file copied, opened once for all the files
-    // copied into it, not for each of them.
+    // The folder of the last top item copied, opened once for all the top
+    // files, not for each of them.
     FileSystem::TargetFolder m_targetFolder;
+    // The folders the current item lies in, each opened through the one
+    // above it when the job made or found it.
+    std::vector<FileSystem::TargetFolder> m_folders;
     // Why the current step's last replacement did not take place, when it
     // found that itself (a folder of the old item that cannot be read).
     QString m_replaceReason;

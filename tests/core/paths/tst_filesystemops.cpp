@@ -599,6 +599,82 @@ private slots:
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("other"))), QStringList{"c"});
     }
 
+    // The folder held open is that of the target's whole path: a folder of
+    // the same name elsewhere in the tree is another one.
+    void aFolderOfTheSameNameIsAnother()
+    {
+        TempTree tree;
+        for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            QVERIFY(tree.makeFile(QStringLiteral("s/") + name, name.toUtf8()));
+        QVERIFY(tree.makeDir(QStringLiteral("t/2026/photos")));
+        QVERIFY(tree.makeDir(QStringLiteral("t/photos")));
+        FileSystem::TargetFolder opened;
+        const auto copy = [&](const QString& name, const QString& folder) {
+            return FileSystem::copyFile(filePath(tree.path(QStringLiteral("s/") + name)),
+                                        filePath(tree.path(folder + QLatin1Char('/') + name)), false, keepGoing,
+                                        &opened);
+        };
+        QCOMPARE(copy(QStringLiteral("a"), QStringLiteral("t/2026/photos")), ErrorCode::Success);
+        QCOMPARE(copy(QStringLiteral("b"), QStringLiteral("t/photos")), ErrorCode::Success);
+        QCOMPARE(copy(QStringLiteral("c"), QStringLiteral("t/2026/photos")), ErrorCode::Success);
+        opened.close();
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t/2026/photos"))), (QStringList{"a", "c"}));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t/photos"))), QStringList{"b"});
+    }
+
+    // A folder made for a copy inside an open one is opened through it: the
+    // files and links copied into it go there when it was moved away, or a
+    // link to elsewhere took its name, and it tells that it is no longer at
+    // its path, and where it is.
+    void aFolderMadeForACopyIsTheOneFilled_data()
+    {
+        QTest::addColumn<bool>("linkInItsPlace");
+        QTest::newRow("moved away") << false;
+        QTest::newRow("a link to elsewhere in its place") << true;
+    }
+
+    void aFolderMadeForACopyIsTheOneFilled()
+    {
+        QFETCH(bool, linkInItsPlace);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("s/a"), "a"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("s/l"), QStringLiteral("a")));
+        QVERIFY(tree.makeDir(QStringLiteral("t")));
+        QVERIFY(tree.makeDir(QStringLiteral("elsewhere")));
+        FileSystem::TargetFolder top;
+        QVERIFY(top.open(dirPath(tree.path(QStringLiteral("t")))));
+        FileSystem::TargetFolder made;
+        const Path folder = dirPath(tree.path(QStringLiteral("t/new")));
+        QCOMPARE(FileSystem::makeDirForCopy(folder, FileSystem::dirAttributes(dirPath(tree.path(QStringLiteral("s")))),
+                                            top, &made),
+                 ErrorCode::Success);
+        QVERIFY(made.isAtPath());
+        QVERIFY(tree.makeDir(QStringLiteral("t/new/sub")));
+        FileSystem::TargetFolder sub;
+        QVERIFY(sub.open(dirPath(tree.path(QStringLiteral("t/new/sub"))), &made));
+
+        QCOMPARE(std::rename(QFile::encodeName(tree.path(QStringLiteral("t/new"))).constData(),
+                             QFile::encodeName(tree.path(QStringLiteral("t/moved"))).constData()),
+                 0);
+        if (linkInItsPlace)
+            QVERIFY(tree.makeSymlink(QStringLiteral("t/new"), tree.path(QStringLiteral("elsewhere"))));
+        QVERIFY(!made.isAtPath());
+        QVERIFY(!sub.isAtPath());
+        QCOMPARE(made.currentPath(), tree.path(QStringLiteral("t/moved")));
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("s/a"))),
+                                      filePath(tree.path(QStringLiteral("t/new/a"))), false, keepGoing, &made),
+                 ErrorCode::Success);
+        QCOMPARE(FileSystem::copySymLink(OB::Test::pathInfoOf(tree.path(QStringLiteral("s/l")), false),
+                                         filePath(tree.path(QStringLiteral("t/new/l"))), false, &made),
+                 ErrorCode::Success);
+        QVERIFY(!sub.open(dirPath(tree.path(QStringLiteral("t/new/sub"))), &top));
+        QVERIFY(FileSystem::setDirAttributes(made, FileSystem::dirAttributes(dirPath(tree.path(QStringLiteral("s"))))));
+
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t/moved"))), (QStringList{"a", "l", "sub"}));
+        QCOMPARE(QFileInfo(tree.path(QStringLiteral("t/moved/l"))).symLinkTarget(), tree.path(QStringLiteral("t/moved/a")));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("elsewhere"))), QStringList());
+    }
+
     // Files of /proc and /sys tell a size of 0 or of a page whatever they
     // hold: the copy has what reading them gives.
     void pseudoFilesAreCopiedWhole_data()

@@ -401,6 +401,82 @@ private slots:
         QCOMPARE(tree.read(QStringLiteral("report.7z")), archiveBefore);
     }
 
+    // A folder's copy lands in the folders it made, whatever their paths name
+    // meanwhile. One moved away while files are copied into it, or whose
+    // name a link to elsewhere took, gets the files copied into it, and
+    // nothing goes through the link; the copy stops before the next folder
+    // in it, and says where what was copied is. Left alone, a tree with a
+    // folder of one name in two places has each filled with its own.
+    void copyLandsWhereItWasSent_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("unnamedFiles");  // the file system has them
+        for (bool unnamed : {true, false}) {
+            const char* course = unnamed ? "" : ", no unnamed files";
+            QTest::addRow("left alone%s", course) << "left alone" << unnamed;
+            QTest::addRow("moved away%s", course) << "moved away" << unnamed;
+            QTest::addRow("a link in its place%s", course) << "a link in its place" << unnamed;
+        }
+    }
+
+    void copyLandsWhereItWasSent()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, unnamedFiles);
+        TempTree tree;
+        const QStringList files{QStringLiteral("2026/photos/d"), QStringLiteral("2026/photos/e"), QStringLiteral("a"),
+                                QStringLiteral("b"), QStringLiteral("photos/c")};
+        for (const QString& file : files)
+            QVERIFY(tree.makeFile(QStringLiteral("s/dir/") + file, file.toUtf8()));
+        QVERIFY(tree.makeDir(QStringLiteral("t")));
+        QVERIFY(tree.makeDir(QStringLiteral("elsewhere")));
+        const QString made = tree.path(QStringLiteral("t/dir"));
+        const QString moved = tree.path(QStringLiteral("t/dir-moved"));
+        const QByteArray sourceBefore = TempTree::treeHash(tree.path(QStringLiteral("s")));
+
+        // At the first file copied into the folder made, or one below it.
+        bool changed = meanwhile == QLatin1String("left alone");
+        FileSystem::setPartialFileHooks(!unnamedFiles, [&](const Path& target) {
+            if (changed || !target.toString().startsWith(made + QLatin1Char('/')))
+                return;
+            changed = std::rename(QFile::encodeName(made).constData(), QFile::encodeName(moved).constData()) == 0
+                && (meanwhile == QLatin1String("moved away")
+                    || QFile::link(tree.path(QStringLiteral("elsewhere")), made));
+        });
+        const auto restore = qScopeGuard([] { FileSystem::setPartialFileHooks(false, {}); });
+        TaskRunner runner(new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("s/dir"))}),
+                                                QString(), dirPath(tree.path(QStringLiteral("t"))), false));
+        QStringList told;
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&told));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
+        QVERIFY(changed);
+        QCOMPARE(TempTree::treeHash(tree.path(QStringLiteral("s"))), sourceBefore);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("elsewhere"))), QStringList());
+
+        if (meanwhile == QLatin1String("left alone")) {
+            QCOMPARE(told, QStringList());
+            QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+            QCOMPARE(treeListing(made), treeListing(tree.path(QStringLiteral("s/dir"))));
+            return;
+        }
+        QCOMPARE(told, QStringList{QStringLiteral("Folder cannot be copied. It was moved, or another item took its "
+                                                  "name, while items were copied into it; the copy stopped there. "
+                                                  "What was copied is in \"%1\".")
+                                       .arg(moved)});
+        QCOMPARE(runner.lastInfo().failedCount, qint64(1));
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))),
+                 meanwhile == QLatin1String("moved away") ? QStringList{"dir-moved"} : (QStringList{"dir", "dir-moved"}));
+        // Whatever was copied went whole into the folder made, each at its place.
+        const QStringList copied = treeListing(moved).filter(QStringLiteral(": "));
+        QVERIFY(!copied.isEmpty());
+        for (const QString& file : copied)
+            QVERIFY2(file.section(QStringLiteral(": "), 0, 0) == file.section(QStringLiteral(": "), 1), qPrintable(file));
+        QVERIFY(copied.size() < files.size());
+    }
+
     // What the copy task makes of a file whose status tells less than it
     // holds, and of a disk image that is mostly holes.
     void wholeContentThroughTheTask_data()
