@@ -52,6 +52,14 @@ bool isFilePrefix(const QString& prefix)
     return prefix.startsWith(QLatin1String(".ombrix-")) && prefix.size() > 16 && !prefix.contains(QLatin1Char('/'));
 }
 
+// Writes what the folder holds to the disk, so that a name made or changed in
+// it outlives a crash.
+bool syncFolder(const QString& dir)
+{
+    const FileHandle folder(::open(FileNameCodec::encode(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.isValid() && ::fsync(folder.fd()) == 0;
+}
+
 // Empty without one; `kept` tells whether a journal is kept at all (none is
 // without the core's objects, as in tests of file operations alone).
 QString journalDir(bool* kept)
@@ -65,8 +73,14 @@ QString journalDir(bool* kept)
     const Path instanceDir = provider ? provider() : Path();
     if (instanceDir.isNull())
         return QString();
-    const Path dir = instanceDir.childDir(LeftoverJournal::dirName());
-    return FileSystem::makeDir(dir.toString()) ? dir.toString() : QString();
+    const QString dir = instanceDir.childDir(LeftoverJournal::dirName()).toString();
+    if (FileSystem::isDir(dir))
+        return dir;
+    if (!FileSystem::makeDir(dir))
+        return QString();
+    // Its name reaches the disk with the first record in it.
+    syncFolder(instanceDir.toString());
+    return dir;
 }
 
 QByteArray identityText(const FileSystem::Identity& id)
@@ -103,6 +117,8 @@ QByteArray replacementContent(const Path& target, const FileSystem::Identity& ol
 }
 
 // Writes a new record under a free name in the journal; its path, or empty.
+// The record, and its name in the journal, are on the disk when it returns:
+// a crash in the step it protects finds it.
 QString writeRecord(const QString& dir, const QByteArray& content)
 {
     const Path folder = Path::fromString(dir, true);
@@ -111,7 +127,8 @@ QString writeRecord(const QString& dir, const QByteArray& content)
     FileHandle file(::open(FileNameCodec::encode(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
     if (!file.isValid())
         return QString();
-    if (!file.writeAll(content.constData(), content.size()) || !file.close()) {
+    if (!file.writeAll(content.constData(), content.size()) || ::fdatasync(file.fd()) != 0 || !file.close()
+        || !syncFolder(dir)) {
         ::unlink(FileNameCodec::encode(path).constData());
         return QString();
     }
@@ -129,7 +146,7 @@ bool rewriteRecord(const QString& record, const QByteArray& content)
         ::unlink(FileNameCodec::encode(next).constData());
         return false;
     }
-    return true;
+    return syncFolder(Path::fromString(record, false).parent().toString());
 }
 
 // Notes one item an ended instance left: removed, or named as staying.
