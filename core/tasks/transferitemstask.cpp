@@ -25,6 +25,7 @@
 #include "core/tasks/issues.h"
 #include "core/tasks/moveinarchivejob.h"
 #include "core/tasks/moveitemsjob.h"
+#include "core/tasks/plannedarchives.h"
 #include "core/tasks/taskarchivercallback.h"
 #include "core/tasks/transferutils.h"
 
@@ -485,8 +486,12 @@ bool TransferItemsTask::fetchListing(const Path& archiveRoot, CachedArchive& hel
     }
     TaskArchiverCallback callback(this);
     held = CoreObjects::archiveManager()->getOrLoadArchive(archiveRoot, &callback);
-    if (held.isValid())
+    if (held.isValid()) {
+        // What the plan is made from: a change of the archive that finds it
+        // otherwise once it has its turn plans again.
+        plannedArchives().note(held);
         return true;
+    }
     // Without the listing nothing in the archive can be found or compared.
     m_planningFailed = true;
     CoreTaskUtils::handleTaskFailed(this, held.status());

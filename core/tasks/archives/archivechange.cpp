@@ -458,6 +458,7 @@ bool ArchiveChange::commit()
         return fail(QCoreApplication::translate("QObject", "The archiver left no archive."));
     // Still the link to the archive: no run replaced it, so nothing changed.
     if (replacing && work.type == S_IFLNK) {
+        m_made = m_stamp;
         end();
         return true;
     }
@@ -488,6 +489,7 @@ bool ArchiveChange::commit()
     }
 
     const FileSystem::Stamp made = FileSystem::stamp(m_realFile);
+    m_made = made;
     if (m_kind == Kind::Update && !made.isNull() && !(made.identity == m_stamp.identity)) {
         Successors& all = successors();
         QMutexLocker locker(&all.mutex);

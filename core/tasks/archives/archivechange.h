@@ -71,6 +71,12 @@ public:
     bool commit();
 
     const Path& archiveFile() const { return m_archive; }
+    // The archive's real file as the change found it once it had its turn:
+    // what it acts on (null for a new archive).
+    const FileSystem::Stamp& foundVersion() const { return m_stamp; }
+    // After commit(): the file it put in place, or the one it found when it
+    // changed nothing.
+    const FileSystem::Stamp& madeVersion() const { return m_made; }
     // What the archiver runs on while the change is under way.
     const Path& workFile() const { return m_workFile; }
     // A new folder inside the change's private work folder, gone with it,
@@ -123,6 +129,7 @@ private:
     // (null for a new archive).
     Path m_realFile;
     FileSystem::Stamp m_stamp;
+    FileSystem::Stamp m_made;
     // Whose turn it is is told by the real file's folder and name: the file's
     // own identity changes with every change.
     FileSystem::Identity m_folder;

@@ -108,6 +108,20 @@ bool runToEnd(TaskRunner& runner)
     return runner.waitForFinished();
 }
 
+// Every archiver run of this process from now on goes through a stand-in that
+// holds the first run that writes (add, delete, rename) until `root`/go
+// exists, having made `root`/held.
+void holdFirstWrite(const QString& root)
+{
+    const QByteArray held = (root + QStringLiteral("/held")).toUtf8();
+    const QByteArray go = (root + QStringLiteral("/go")).toUtf8();
+    SevenZipArchiver::setDefaultProgram(writeScript(
+        root + QStringLiteral("/holding7z"),
+        "case \"$1\" in a|d|rn) if [ ! -e '" + held + "' ]; then : > '" + held + "'; until [ -e '" + go
+            + "' ]; do sleep 0.05; done; fi;; esac\n"
+              "exec '" + archiverProgram().toUtf8() + "' \"$@\"\n"));
+}
+
 const char* const childArchiveVariable = "OB_TEST_ABRUPT_ARCHIVE";
 const char* const childSourceVariable = "OB_TEST_ABRUPT_SOURCE";
 const char* const childReplaceVariable = "OB_TEST_ABRUPT_REPLACE";
@@ -537,6 +551,226 @@ private slots:
         QCOMPARE(shown, QStringLiteral("Waiting for another change of archive x.zip to end"));
         QVERIFY(!mine.lastInfo().waiting);
         QCOMPARE(TempTree::entryNames(tree.root()).filter(QStringLiteral(".ombrix-")), QStringList());
+    }
+
+    // A change planned before it waited for another one of the same archive
+    // (another task of this instance, or another instance) finds the other
+    // one's work once it has its turn: the other change put notes.txt where
+    // this one puts or renames an item, or into the folder this one deletes.
+    // It is asked again, and nothing of the other change goes unseen.
+    void aChangeThatWaitedPlansAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("otherInstance");
+        for (const bool other : {false, true}) {
+            const char* const where = other ? "another instance" : "another task";
+            for (const char* change : {"copy", "rename", "archive to archive", "folder delete"})
+                QTest::addRow("%s, after %s", change, where) << QString::fromLatin1(change) << other;
+        }
+    }
+
+    void aChangeThatWaitedPlansAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, otherInstance);
+        // The first change: A's notes.txt into x.zip (into its folder d for a
+        // delete of it), held in its first archiver run that writes until "go".
+        const auto firstChange = [&change](const QString& root) {
+            holdFirstWrite(root);
+            const Path into = change == u"folder delete" ? rootOf(root + QStringLiteral("/x.zip")).childDir("d")
+                                                          : rootOf(root + QStringLiteral("/x.zip"));
+            return new TransferItemsTask(Type::Copy, Path(), selection({root + QStringLiteral("/va/notes.txt")}),
+                                         QString(), into, false);
+        };
+        if (!OtherInstance::step().isEmpty()) {
+            OtherInstance::join();
+            const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+            TaskRunner first(firstChange(OtherInstance::step()));
+            QStringList failures;
+            first.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+            first.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+            first.start();
+            QVERIFY(first.waitForFinished(240000));
+            QCOMPARE(failures, QStringList());
+            QVERIFY(first.lastInfo().finishedCleanly());
+            return;
+        }
+
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTree(tree, {"pack/a.txt", "pack/b.txt", "pack/d/old.txt"}));
+        QVERIFY(makeArchive(archive, tree.path(QStringLiteral("pack")), {"a.txt", "b.txt", "d"}));
+        QVERIFY(tree.makeFile(QStringLiteral("va/notes.txt"), "A's notes"));
+        QVERIFY(tree.makeFile(QStringLiteral("vb/notes.txt"), "B's notes"));
+        QVERIFY(makeArchive(tree.path(QStringLiteral("y.zip")), tree.path(QStringLiteral("vb")), {"notes.txt"}));
+        const QStringList before = archiveEntries(archive);
+
+        std::unique_ptr<TaskRunner> first;
+        QProcess otherRun;
+        const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+        if (otherInstance) {
+            OtherInstance::start(tree.root(), otherRun);
+        } else {
+            first = std::make_unique<TaskRunner>(firstChange(tree.root()));
+            first->answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+            first->start();
+        }
+        // Also when a check fails: the first change is let go and ends.
+        auto letGo = qScopeGuard([&] {
+            tree.makeFile(QStringLiteral("go"));
+            if (otherInstance)
+                OtherInstance::finish(otherRun);
+        });
+        // A whole test program starts, slowly under the sanitizers on a loaded machine.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return QFile::exists(tree.path(QStringLiteral("held")))
+                    || (otherInstance ? otherRun.state() == QProcess::NotRunning : first->isFinished());
+            },
+            120000));
+        QVERIFY2(QFile::exists(tree.path(QStringLiteral("held"))), "the first change changed nothing");
+
+        QSemaphore waiting;
+        ArchiveChange::setWaitHook([&waiting](const Path&) { waiting.release(); });
+        const auto unhook = qScopeGuard([] { ArchiveChange::setWaitHook({}); });
+        const Path root = rootOf(archive);
+        AbstractTask* task = nullptr;
+        if (change == u"copy") {
+            task = new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("vb/notes.txt"))}),
+                                         QString(), root, false);
+        } else if (change == u"rename") {
+            PathInfos chosen = selection({tree.path(QStringLiteral("pack/a.txt"))});
+            chosen[0].path = root.childFile(QStringLiteral("a.txt"));
+            task = new TransferItemsTask(Type::Rename, Path(), chosen, QStringLiteral("notes.txt"), Path(), false);
+        } else if (change == u"archive to archive") {
+            PathInfos chosen = selection({tree.path(QStringLiteral("vb/notes.txt"))});
+            chosen[0].path = rootOf(tree.path(QStringLiteral("y.zip"))).childFile(QStringLiteral("notes.txt"));
+            task = new TransferItemsTask(Type::Copy, Path(), chosen, QString(), root, false);
+        } else {
+            task = new DeleteItemsTask({root.childDir(QStringLiteral("d"))}, false);
+        }
+        TaskRunner second(task);
+        QStringList asked;
+        QStringList failures;
+        second.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        second.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        second.answerer().answerAlways(AbstractIssue::SingleConflict, [&asked](AbstractIssue* issue) {
+            auto* conflict = static_cast<SingleConflictIssue*>(issue);
+            asked.append(QStringLiteral("conflict: ") + conflict->info.existingTarget.path.name());
+            conflict->solution = Solution::Skip;
+            return IssueAnswerer::Reply::Answered;
+        });
+        second.answerer().answerAlways(AbstractIssue::YesNoQuestion, [&asked](AbstractIssue* issue) {
+            const auto* question = static_cast<YesNoQuestionIssue*>(issue);
+            asked.append(question->question.section(QLatin1Char('\n'), 2, 2)
+                         + (question->yesIsDefault ? QStringLiteral(", Yes by default")
+                                                   : QStringLiteral(", No by default")));
+            return IssueAnswerer::Reply::Abort;
+        });
+        second.start();
+        // Planned now, on the archive as it was: it waits for the first change.
+        QVERIFY(QTest::qWaitFor([&] { return waiting.tryAcquire() || second.isFinished(); }, waitTimeoutMs));
+        QVERIFY2(!second.isFinished(), "the second change did not wait");
+        QCOMPARE(archiveEntries(archive), before);
+        letGo.dismiss();
+        QVERIFY(tree.makeFile(QStringLiteral("go")));
+        if (otherInstance) {
+            const ChildRun other = OtherInstance::finish(otherRun);
+            QVERIFY2(other.passed, other.output.constData());
+        } else {
+            QVERIFY(first->waitForFinished());
+            QVERIFY(first->lastInfo().finishedCleanly());
+        }
+        QVERIFY(second.waitForFinished());
+
+        QCOMPARE(failures, QStringList());
+        if (change == u"folder delete") {
+            QCOMPARE(asked, QStringList{"d, No by default"});
+            QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "b.txt", "d/", "d/notes.txt", "d/old.txt"}));
+            QCOMPARE(storedBytes(archive, QStringLiteral("d/notes.txt")), QByteArray("A's notes"));
+            return;
+        }
+        QCOMPARE(asked, QStringList{"conflict: notes.txt"});
+        QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "b.txt", "d/", "d/old.txt", "notes.txt"}));
+        QCOMPARE(storedBytes(archive, QStringLiteral("notes.txt")), QByteArray("A's notes"));
+        QCOMPARE(TempTree::entryNames(tree.root()).filter(QStringLiteral(".ombrix-")), QStringList());
+    }
+
+    // What another change did meanwhile counts only where it meets what this
+    // one planned: an entry answered about that it replaced is asked about
+    // again, saying so; one it did not touch needs no question.
+    void anAnswerHoldsForTheEntryItWasGivenOn_data()
+    {
+        QTest::addColumn<bool>("answeredEntryReplaced");
+        QTest::newRow("the entry answered about was replaced") << true;
+        QTest::newRow("another entry was deleted") << false;
+    }
+
+    void anAnswerHoldsForTheEntryItWasGivenOn()
+    {
+        QFETCH(bool, answeredEntryReplaced);
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTree(tree, {"pack/a.txt", "pack/b.txt", "pack/notes.txt"}));
+        QVERIFY(makeArchive(archive, tree.path(QStringLiteral("pack")), {"a.txt", "b.txt", "notes.txt"}));
+        QVERIFY(tree.makeFile(QStringLiteral("va/notes.txt"), "A's notes"));
+        QVERIFY(tree.makeFile(QStringLiteral("vb/notes.txt"), "B's notes"));
+        const Path root = rootOf(archive);
+        holdFirstWrite(tree.root());
+        const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+        AbstractTask* firstTask = nullptr;
+        if (answeredEntryReplaced) {
+            auto* copy = new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("va/notes.txt"))}),
+                                               QString(), root, false);
+            copy->setAlwaysOverwrite(true);
+            firstTask = copy;
+        } else {
+            firstTask = new DeleteItemsTask({root.childFile(QStringLiteral("b.txt"))}, false);
+        }
+        TaskRunner first(firstTask);
+        first.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        first.start();
+        auto letGo = qScopeGuard([&] { tree.makeFile(QStringLiteral("go")); });
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(tree.path(QStringLiteral("held"))) || first.isFinished(); },
+                                waitTimeoutMs));
+        QVERIFY2(QFile::exists(tree.path(QStringLiteral("held"))), "the first change changed nothing");
+
+        QSemaphore waiting;
+        ArchiveChange::setWaitHook([&waiting](const Path&) { waiting.release(); });
+        const auto unhook = qScopeGuard([] { ArchiveChange::setWaitHook({}); });
+        TaskRunner second(new TransferItemsTask(Type::Copy, Path(),
+                                                selection({tree.path(QStringLiteral("vb/notes.txt"))}), QString(),
+                                                root, false));
+        QStringList asked;
+        second.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        second.answerer().answerAlways(AbstractIssue::SingleConflict, [&asked](AbstractIssue* issue) {
+            auto* conflict = static_cast<SingleConflictIssue*>(issue);
+            asked.append(conflict->info.existingTarget.path.name()
+                         + (conflict->changedSinceAnswer ? QStringLiteral(", changed since the answer") : QString()));
+            // Replace as planned; the question asked again is answered with Skip.
+            conflict->solution = conflict->changedSinceAnswer ? Solution::Skip : Solution::Overwrite;
+            return IssueAnswerer::Reply::Answered;
+        });
+        second.start();
+        QVERIFY(QTest::qWaitFor([&] { return waiting.tryAcquire() || second.isFinished(); }, waitTimeoutMs));
+        QVERIFY2(!second.isFinished(), "the second change did not wait");
+        QCOMPARE(asked, QStringList{"notes.txt"});
+        letGo.dismiss();
+        QVERIFY(tree.makeFile(QStringLiteral("go")));
+        QVERIFY(first.waitForFinished());
+        QVERIFY(first.lastInfo().finishedCleanly());
+        QVERIFY(second.waitForFinished());
+
+        if (answeredEntryReplaced) {
+            QCOMPARE(asked, (QStringList{"notes.txt", "notes.txt, changed since the answer"}));
+            QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "b.txt", "notes.txt"}));
+            QCOMPARE(storedBytes(archive, QStringLiteral("notes.txt")), QByteArray("A's notes"));
+        } else {
+            QCOMPARE(asked, QStringList{"notes.txt"});
+            QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "notes.txt"}));
+            QCOMPARE(storedBytes(archive, QStringLiteral("notes.txt")), QByteArray("B's notes"));
+            QVERIFY(second.lastInfo().finishedCleanly());
+        }
     }
 
     // One name that an archive holds as a folder and as a link cannot be
