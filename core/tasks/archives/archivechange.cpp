@@ -1,5 +1,6 @@
 #include "core/tasks/archives/archivechange.h"
 
+#include "core/paths/accountlock.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/logger.h"
 #include "core/paths/result.h"
@@ -15,7 +16,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -169,18 +169,18 @@ void ArchiveChange::setBeforeRenameHook(std::function<void(const Path&)> hook)
 
 QString ArchiveChange::lockFilePath(const Path& realFile)
 {
-    // The runtime folder is the user's own and shared by all their sessions'
-    // instances, and ends with the session.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Keyed by the account and the archive's identity, never by what the
+    // environment says: every instance of the account finds the same lock.
     const FileSystem::Identity folder = FileSystem::identity(realFile.parent().toString());
-    if (runtime.isEmpty() || folder.isNull())
+    if (folder.isNull())
         return QString();
     Sha256 name;
     name.addData(FileNameCodec::encode(realFile.name()));
-    return runtime + QStringLiteral("/ombrix-archive-changes/%1-%2-%3.lock")
-                         .arg(folder.device)
-                         .arg(folder.inode)
-                         .arg(QString::fromLatin1(name.result().toHex()));
+    return AccountLock::folder()
+        + QStringLiteral("/archive-%1-%2-%3.lock")
+              .arg(folder.device)
+              .arg(folder.inode)
+              .arg(QString::fromLatin1(name.result().toHex()));
 }
 
 bool ArchiveChange::fail(const QString& reason, int error)
@@ -309,10 +309,10 @@ bool ArchiveChange::takeTurn()
 bool ArchiveChange::takeInstanceLock()
 {
     const QString path = lockFilePath(m_realFile);
-    if (path.isEmpty() || !FileSystem::makePrivateDir(Path::fromString(path, false).parent().toString())) {
-        Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: the runtime "
-                                       "folder cannot be had")
-                            .arg(m_realFile.toString()));
+    QString error = QStringLiteral("the archive's folder cannot be looked at");
+    if (path.isEmpty() || !AccountLock::makeFolder(&error)) {
+        Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: %2")
+                            .arg(m_realFile.toString(), error));
         return true;
     }
     m_instanceLock = std::make_unique<QLockFile>(path);

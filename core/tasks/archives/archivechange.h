@@ -34,7 +34,7 @@ class SevenZipArchiver;
 //   modification and change time), so that another program's change, or
 //   another instance's, is never undone.
 // Changes of one archive wait for each other, in the program and across its
-// instances on the account (a lock in the user's runtime folder, keyed like
+// instances on the account (a lock of the account, AccountLock, keyed like
 // the turn), from before the archive is looked at to the rename; abort,
 // failure and crash leave the old archive. While a change runs, the driver it
 // was made with runs every operation on the archive on the work file; what
@@ -100,7 +100,7 @@ public:
     // that puts the new one in place, where a stalled process may stop.
     static void setBeforeRenameHook(std::function<void(const Path& archiveFile)> hook);
     // The lock that changes of the archive at `realFile` hold across
-    // instances; empty without a runtime folder.
+    // instances; empty when its folder cannot be looked at.
     static QString lockFilePath(const Path& realFile);
 
 private:

@@ -10,14 +10,16 @@
 
 #include "archivertesthelpers.h"
 #include "otherinstance.h"
+#include "smallvolume.h"
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
 #include "transfertesting.h"
 #include "unprivileged.h"
 
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -455,23 +457,40 @@ private slots:
     // other one is held up in its change, in its archiver run or between its
     // last look at the archive and its rename, as a stalled process is. This
     // one's change waits for it and says so, asks nothing about the other's
-    // work file, and both changes are in the archive.
+    // work file, and both changes are in the archive. The other instance may
+    // have been started with another runtime folder or none (after su, from
+    // a service), or reach the archive through a bind mount of its folder:
+    // the lock is the account's and the archive's.
     void twoInstancesChangeOneArchive_data()
     {
         QTest::addColumn<QString>("held");
-        QTest::newRow("held in its archiver run") << "run";
-        QTest::newRow("held between its last look and its rename") << "rename";
+        QTest::addColumn<QString>("other");
+        QTest::newRow("held in its archiver run") << "run" << "";
+        QTest::newRow("held between its last look and its rename") << "rename" << "";
+        QTest::newRow("held before its rename, started with another runtime folder") << "rename" << "runtime";
+        QTest::newRow("held before its rename, started without a runtime folder") << "rename" << "no runtime";
+        QTest::newRow("held before its rename, through a bind mount of the folder") << "rename" << "bind mount";
     }
 
     void twoInstancesChangeOneArchive()
     {
         QFETCH(QString, held);
+        QFETCH(QString, other);
         if (!OtherInstance::step().isEmpty()) {
             // The other instance: deletes a.txt, held up where the row says
             // until the test lets it go on.
             OtherInstance::join();
             const QString root = OtherInstance::step();
-            const QString archive = root + QStringLiteral("/x.zip");
+            if (other == u"runtime") {
+                const QString runtime = root + QStringLiteral("/other-runtime");
+                QVERIFY(QDir().mkpath(runtime));
+                QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+            } else if (other == u"no runtime") {
+                qunsetenv("XDG_RUNTIME_DIR");
+            }
+            const QString archive =
+                root + (other == u"bind mount" ? QStringLiteral("/mounted/x.zip") : QStringLiteral("/real/x.zip"));
             const QString marker = root + QStringLiteral("/held");
             const QString go = root + QStringLiteral("/go");
             if (held == u"run") {
@@ -492,19 +511,27 @@ private slots:
                 SevenZipArchiver::setDefaultProgram(QString());
                 ArchiveChange::setBeforeRenameHook({});
             });
-            TaskRunner other(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("a.txt"))}, false));
+            TaskRunner otherRun(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("a.txt"))}, false));
             QStringList failures;
-            other.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
-            other.start();
-            QVERIFY(other.waitForFinished(240000));
+            otherRun.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+            otherRun.start();
+            QVERIFY(otherRun.waitForFinished(240000));
             QCOMPARE(failures, QStringList());
-            QVERIFY(other.lastInfo().finishedCleanly());
+            QVERIFY(otherRun.lastInfo().finishedCleanly());
             return;
         }
 
         TempTree tree;
-        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(tree.makeDir(QStringLiteral("real")));
+        const QString archive = tree.path(QStringLiteral("real/x.zip"));
         QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        std::unique_ptr<BindMount> mount;
+        if (other == u"bind mount") {
+            QVERIFY(tree.makeDir(QStringLiteral("mounted")));
+            mount = std::make_unique<BindMount>(tree.path(QStringLiteral("real")), tree.path(QStringLiteral("mounted")));
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
+        }
         QProcess otherRun;
         OtherInstance::start(tree.root(), otherRun);
         // Also when a check fails: the other run is let go and ends.
@@ -539,18 +566,19 @@ private slots:
         const QString shown = shownWait();
         QVERIFY(tree.makeFile(QStringLiteral("go")));
         letGo.dismiss();
-        const ChildRun other = OtherInstance::finish(otherRun);
+        const ChildRun otherEnd = OtherInstance::finish(otherRun);
         QVERIFY(mine.waitForFinished());
 
         // Both changes are kept, and neither was refused.
         QCOMPARE(archiveEntries(archive), (QStringList{"b.txt", "n.txt"}));
-        QVERIFY2(other.passed, other.output.constData());
+        QVERIFY2(otherEnd.passed, otherEnd.output.constData());
         QCOMPARE(failures, QStringList());
         QCOMPARE(questions, QStringList());
         QVERIFY(mine.lastInfo().finishedCleanly());
         QCOMPARE(shown, QStringLiteral("Waiting for another change of archive x.zip to end"));
         QVERIFY(!mine.lastInfo().waiting);
-        QCOMPARE(TempTree::entryNames(tree.root()).filter(QStringLiteral(".ombrix-")), QStringList());
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("real"))).filter(QStringLiteral(".ombrix-")),
+                 QStringList());
     }
 
     // A change planned before it waited for another one of the same archive
