@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -167,20 +166,25 @@ void ArchiveChange::setBeforeRenameHook(std::function<void(const Path&)> hook)
     all.beforeRenameHook = std::move(hook);
 }
 
-QString ArchiveChange::lockFilePath(const Path& realFile)
+QString ArchiveChange::lockName(const Path& realFile)
 {
-    // Keyed by the account and the archive's identity, never by what the
-    // environment says: every instance of the account finds the same lock.
+    // Keyed by the archive's identity, never by the path typed: every name of
+    // the archive leads to the same lock.
     const FileSystem::Identity folder = FileSystem::identity(realFile.parent().toString());
     if (folder.isNull())
         return QString();
     Sha256 name;
     name.addData(FileNameCodec::encode(realFile.name()));
-    return AccountLock::folder()
-        + QStringLiteral("/archive-%1-%2-%3.lock")
-              .arg(folder.device)
-              .arg(folder.inode)
-              .arg(QString::fromLatin1(name.result().toHex()));
+    return QStringLiteral("archive-%1-%2-%3.lock")
+        .arg(folder.device)
+        .arg(folder.inode)
+        .arg(QString::fromLatin1(name.result().toHex()));
+}
+
+QString ArchiveChange::lockFilePath(const Path& realFile)
+{
+    const QString name = lockName(realFile);
+    return name.isEmpty() ? QString() : AccountLock::folder() + QLatin1Char('/') + name;
 }
 
 bool ArchiveChange::fail(const QString& reason, int error)
@@ -305,26 +309,37 @@ bool ArchiveChange::takeTurn()
 }
 
 // Other instances on the account take the same lock for the same archive. A
-// lock whose holder has ended is taken over, however long ago it was taken.
+// lock whose holder has ended is free, however it ended and whatever its file
+// holds; anything else in its place stops the change, saying so.
 bool ArchiveChange::takeInstanceLock()
 {
-    const QString path = lockFilePath(m_realFile);
-    QString error = QStringLiteral("the archive's folder cannot be looked at");
-    if (path.isEmpty() || !AccountLock::makeFolder(&error)) {
-        Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: %2")
-                            .arg(m_realFile.toString(), error));
+    const QString name = lockName(m_realFile);
+    if (name.isEmpty()) {
+        Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: its folder "
+                                       "cannot be looked at")
+                            .arg(m_realFile.toString()));
         return true;
     }
-    m_instanceLock = std::make_unique<QLockFile>(path);
-    m_instanceLock->setStaleLockTime(0);
-    int slice = 0;
-    while (!m_instanceLock->tryLock(slice)) {
-        if (m_instanceLock->error() != QLockFile::LockFailedError) {
-            Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: %2 cannot "
-                                           "be made")
-                                .arg(m_realFile.toString(), path));
+    m_instanceLock = std::make_unique<AccountLock>(name);
+    for (;;) {
+        switch (m_instanceLock->tryLock()) {
+        case AccountLock::Outcome::Locked:
+            return true;
+        case AccountLock::Outcome::Unavailable:
+            Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: %2")
+                                .arg(m_realFile.toString(), m_instanceLock->errorString()));
             m_instanceLock.reset();
             return true;
+        case AccountLock::Outcome::Refused: {
+            const QString reason = m_instanceLock->errorString();
+            m_instanceLock.reset();
+            return fail(QCoreApplication::translate("QObject", "The lock that keeps other runs of the program from "
+                                                               "changing the archive meanwhile cannot be taken: %1 "
+                                                               "Remove it, then try again.")
+                            .arg(reason));
+        }
+        case AccountLock::Outcome::Busy:
+            break;
         }
         if (!m_waits) {
             m_instanceLock.reset();
@@ -337,9 +352,8 @@ bool ArchiveChange::takeInstanceLock()
             m_archiver.m_status = Result(Result::CanceledByUser);
             return false;
         }
-        slice = turnWaitSliceMs;
+        QThread::msleep(turnWaitSliceMs);
     }
-    return true;
 }
 
 bool ArchiveChange::busy()

@@ -9,10 +9,9 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
-
 namespace OB {
 
+class AccountLock;
 class SevenZipArchiver;
 
 // One change of an archive file, made so that the file is at every moment
@@ -104,6 +103,9 @@ public:
     static QString lockFilePath(const Path& realFile);
 
 private:
+    // The lock's file name in the account's folder of locks; empty when the
+    // archive's folder cannot be looked at.
+    static QString lockName(const Path& realFile);
     bool fail(const QString& reason);
     // The same with the system's words for `error`.
     bool fail(const QString& reason, int error);
@@ -135,7 +137,7 @@ private:
     FileSystem::Identity m_folder;
     QString m_name;
     bool m_hasTurn = false;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<AccountLock> m_instanceLock;
     bool m_waiting = false;
     Path m_workDir;
     Path m_workFile;
