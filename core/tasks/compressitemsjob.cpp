@@ -80,7 +80,7 @@ void CompressItemsJob::execute()
     else if (m_origin.isNull() && !FileSystem::exists(m_archiveFile.toString()))
         kind = ArchiveChange::Kind::Create;
     ArchiveChange change(archiver, m_archiveFile, kind);
-    change.setOrigin(m_origin);
+    change.setOrigin(m_origin, m_originDigest);
     ArchiveUpdate update(archiver, m_archiveFile);
     CompressOptions options = m_options;
     if (!change.begin() || !update.begin() || !update.encryptLikeArchive(options))

@@ -381,7 +381,7 @@ bool TransferItemsTask::prepareJobs(const TransferInfos& infos)
             if (!sourceArchived) {
                 auto* job = new CompressItemsJob(this, group, m_type == Move, m_compressOptions);
                 job->setReplacesArchive(m_replacesArchive);
-                job->setArchiveOrigin(m_archiveOrigin);
+                job->setArchiveOrigin(m_archiveOrigin, m_archiveOriginDigest);
                 addJob(job);
             }
             else if (!targetArchived) {

@@ -1,6 +1,7 @@
 #include "core/tasks/archives/archivechange.h"
 
 #include "core/paths/accountlock.h"
+#include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/logger.h"
 #include "core/paths/result.h"
@@ -99,10 +100,22 @@ QString changedMeanwhile()
                    "archive stays as the other program left it.");
 }
 
-QString goneFromOrigin()
+// What a write-back that is refused says of the archive it was to go into.
+QString originRefusal(ArchiveChange::Origin origin)
 {
-    return QCoreApplication::translate(
-        "QObject", "The archive the file was taken from is not there any more: it was moved, renamed or deleted.");
+    switch (origin) {
+    case ArchiveChange::Origin::Gone:
+        return QCoreApplication::translate(
+            "QObject", "The archive the file was taken from is not there any more: it was moved, renamed or deleted.");
+    case ArchiveChange::Origin::Replaced:
+        return QCoreApplication::translate(
+            "QObject", "This is not the archive the file was taken from any more: another file took its name, such "
+                       "as a new version another program wrote.");
+    default:
+        return QCoreApplication::translate(
+            "QObject", "The archive the file was taken from was changed by another program since: what it holds "
+                       "is not what it held.");
+    }
 }
 
 bool isRegularFile(const FileSystem::Stamp& stamp)
@@ -116,9 +129,9 @@ QString busyText()
                                                   "program. Try again once that has ended.");
 }
 
-// Whether the version of an archive that a member was taken from, `origin`,
-// is `now`, or what this program's own changes made of it since.
-bool isOriginOf(const FileSystem::Stamp& now, const FileSystem::Stamp& origin);
+// How `now` stands to the version of an archive that a member was taken
+// from, `origin`, and what this program's own changes made of it since.
+ArchiveChange::Origin originState(const FileSystem::Stamp& now, const FileSystem::Stamp& origin);
 
 QString fileDetail(const Path& file)
 {
@@ -203,7 +216,7 @@ bool ArchiveChange::begin()
 {
     const bool exists = FileSystem::presence(m_archive.toString()) != FileSystem::Presence::Absent;
     if (!m_origin.isNull() && !exists)
-        return fail(goneFromOrigin());
+        return fail(originRefusal(Origin::Gone));
     if (m_kind == Kind::Update && !exists) {
         m_archiver.m_status = Result(Result::PathDoesNotExist, m_archive.toFormattedPath());
         return false;
@@ -237,12 +250,24 @@ bool ArchiveChange::begin()
         // The archive as the name given finds it: a link to it may have been
         // pointed elsewhere meanwhile.
         const FileSystem::Stamp now = originOf(m_archive);
-        if (now.isNull())
-            return fail(goneFromOrigin());
-        if (!isOriginOf(now, m_origin) || (replacing && !(now == m_stamp)))
-            return fail(QCoreApplication::translate(
-                "QObject", "This is not the archive the file was taken from any more: another program replaced "
-                           "or changed it."));
+        Origin origin = originState(now, m_origin);
+        if (replacing && origin != Origin::Gone && !(now == m_stamp))
+            origin = Origin::Replaced;
+        if (origin == Origin::Touched) {
+            // Its mode, owner, attributes or names changed, or it was written
+            // over with its size and times kept: the content tells.
+            ArchiverCallback* callback = m_archiver.callback();
+            const auto stop = [callback] { return callback && callback->isAborted(); };
+            const QByteArray then = m_originDigest ? m_originDigest(stop) : QByteArray();
+            origin = !then.isEmpty() && originDigest(m_archive, now, stop) == then ? Origin::Same : Origin::Changed;
+            if (stop()) {
+                m_archiver.m_status = Result(Result::CanceledByUser);
+                end();
+                return false;
+            }
+        }
+        if (origin != Origin::Same)
+            return fail(originRefusal(origin));
     }
     // The new file is one name: others would keep the old content. No other
     // change's work file counts here: those are symbolic links, and no
@@ -541,31 +566,64 @@ FileSystem::Stamp ArchiveChange::originOf(const Path& archiveFile)
     return FileSystem::stamp(archiveFile.toString(), true);
 }
 
+QByteArray ArchiveChange::originDigest(const Path& archiveFile, const FileSystem::Stamp& origin,
+                                       const std::function<bool()>& stop)
+{
+    if (origin.isNull() || !(originOf(archiveFile) == origin))
+        return QByteArray();
+    struct stat status;
+    const FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(archiveFile.toString()), &status);
+    if (!file.isValid() || status.st_dev != origin.identity.device || status.st_ino != origin.identity.inode)
+        return QByteArray();
+    Sha256 digest;
+    constexpr qint64 blockSize = 1024 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[blockSize]);
+    for (;;) {
+        if (stop && stop())
+            return QByteArray();
+        const qint64 count = file.read(buffer.get(), blockSize);
+        if (count < 0)
+            return QByteArray();
+        if (count == 0)
+            break;
+        digest.addData(QByteArrayView(buffer.get(), count));
+    }
+    // Written meanwhile, the content read may be neither version.
+    if (!(originOf(archiveFile) == origin))
+        return QByteArray();
+    return digest.result();
+}
+
 ArchiveChange::Origin ArchiveChange::compareOrigin(const Path& archiveFile, const FileSystem::Stamp& origin)
 {
-    const FileSystem::Stamp now = originOf(archiveFile);
-    if (now.isNull())
-        return Origin::Gone;
-    return isOriginOf(now, origin) ? Origin::Same : Origin::Other;
+    return originState(originOf(archiveFile), origin);
 }
 
 namespace {
 
-bool isOriginOf(const FileSystem::Stamp& now, const FileSystem::Stamp& origin)
+ArchiveChange::Origin originState(const FileSystem::Stamp& now, const FileSystem::Stamp& origin)
 {
+    using Origin = ArchiveChange::Origin;
+    if (now.isNull())
+        return Origin::Gone;
     Successors& all = successors();
     QMutexLocker locker(&all.mutex);
     FileSystem::Stamp version = origin;
+    bool sameFile = false;
     // Each step leads to a newer version; the count only guards against a loop.
     for (qsizetype step = 0; step <= all.next.size(); ++step) {
         if (now == version)
-            return true;
+            return Origin::Same;
+        sameFile = sameFile || now.identity == version.identity;
         const auto next = all.next.constFind(Version(version));
         if (next == all.next.cend())
             break;
         version = *next;
     }
-    return false;
+    // Only the version the member was taken from has a digest to tell its content by.
+    if (now.isSameContent(origin))
+        return Origin::Touched;
+    return sameFile ? Origin::Changed : Origin::Replaced;
 }
 
 }

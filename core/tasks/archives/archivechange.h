@@ -4,6 +4,7 @@
 #include "core/paths/leftoverjournal.h"
 #include "core/paths/path.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -53,10 +54,20 @@ public:
     ArchiveChange(const ArchiveChange&) = delete;
     ArchiveChange& operator=(const ArchiveChange&) = delete;
 
+    // Gives the digest of the archive's content as a member was taken out of
+    // it (originDigest()); may wait until it is known, or until `stop` says
+    // so, and then gives none.
+    using OriginDigest = std::function<QByteArray(const std::function<bool()>& stop)>;
     // The archive must still be the one that was looked at when a member was
     // taken out of it (originOf()), or what this program's own changes made of
-    // it since; for the write-back of an edited member.
-    void setOrigin(const FileSystem::Stamp& origin) { m_origin = origin; }
+    // it since; for the write-back of an edited member. Where only its change
+    // time moved (its mode, owner, attributes or names changed, or it was
+    // renamed away and back), the same content by `digest` will do.
+    void setOrigin(const FileSystem::Stamp& origin, OriginDigest digest = {})
+    {
+        m_origin = origin;
+        m_originDigest = std::move(digest);
+    }
     // Fails at once (Result::ArchiveBusy) instead of waiting while another
     // change of the archive runs: for work that holds the user's input
     // meanwhile.
@@ -85,11 +96,21 @@ public:
 
     // What the write-back keeps of the archive a member was taken from.
     static FileSystem::Stamp originOf(const Path& archiveFile);
+    // The SHA-256 digest of the content of the archive at `archiveFile` (links
+    // followed) while it has the stamp `origin`, before and after the
+    // reading; empty when it has another one, cannot be read, or `stop` said
+    // so. Reads the whole file: never on the GUI thread.
+    static QByteArray originDigest(const Path& archiveFile, const FileSystem::Stamp& origin,
+                                   const std::function<bool()>& stop = {});
     enum class Origin {
-        Same,   // the file it was, or what this program's own changes made of it
-        Gone,   // nothing there: moved, renamed or deleted
-        Other,  // another file, or one another program changed
+        Same,      // the file it was, or what this program's own changes made of it
+        Touched,   // the file it was, of its size and times, whose change time
+                   // alone moved: the same content only if its digest says so
+        Gone,      // nothing there: moved, renamed or deleted
+        Replaced,  // another file took its name
+        Changed,   // the file it was, its content changed by another program
     };
+    // Without reading the file.
     static Origin compareOrigin(const Path& archiveFile, const FileSystem::Stamp& origin);
 
     // For tests: told when a change starts to wait for another one of the
@@ -125,6 +146,7 @@ private:
     Path m_archive;
     Kind m_kind;
     FileSystem::Stamp m_origin;
+    OriginDigest m_originDigest;
     bool m_waits = true;
 
     // The archive's real file and the stamp it had when the change began

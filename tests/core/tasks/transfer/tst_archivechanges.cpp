@@ -216,12 +216,16 @@ private slots:
         QTest::addColumn<QString>("refusal");  // empty: written back
         QTest::newRow("unchanged") << "" << "";
         QTest::newRow("changed by this program") << "delete" << "";
-        QTest::newRow("renamed") << "rename" << "not there any more";
-        QTest::newRow("deleted") << "remove" << "not there any more";
-        QTest::newRow("replaced by another archive") << "replace" << "another program replaced or changed it";
-        QTest::newRow("changed by another program") << "other" << "another program replaced or changed it";
+        QTest::newRow("its mode changed") << "chmod" << "";
+        QTest::newRow("an extended attribute set") << "xattr" << "";
+        QTest::newRow("a hard link made and removed") << "link" << "";
+        QTest::newRow("renamed away and back") << "away and back" << "";
+        QTest::newRow("renamed") << "rename" << "not there any more: it was moved, renamed or deleted";
+        QTest::newRow("deleted") << "remove" << "not there any more: it was moved, renamed or deleted";
+        QTest::newRow("replaced by another archive") << "replace" << "another file took its name";
+        QTest::newRow("changed by another program") << "other" << "another file took its name";
         QTest::newRow("written over in place, its size and time kept")
-            << "in place" << "another program replaced or changed it";
+            << "in place" << "was changed by another program since: what it holds is not what it held";
     }
 
     void writeBackFindsItsArchive()
@@ -232,8 +236,23 @@ private slots:
         const QString archive = tree.path(QStringLiteral("x.zip"));
         QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         const FileSystem::Stamp origin = ArchiveChange::originOf(Path::fromString(archive, false));
+        const QByteArray digest = ArchiveChange::originDigest(Path::fromString(archive, false), origin);
+        QVERIFY(!digest.isEmpty());
+        const QByteArray archiveName = QFile::encodeName(archive);
 
-        if (meanwhile == u"delete") {
+        if (meanwhile == u"chmod") {
+            QCOMPARE(::chmod(archiveName.constData(), 0600), 0);
+        } else if (meanwhile == u"xattr") {
+            if (::setxattr(archiveName.constData(), "user.note", "x", 1, 0) != 0)
+                QSKIP("the temporary folder's file system keeps no extended attributes");
+        } else if (meanwhile == u"link") {
+            const QByteArray other = QFile::encodeName(tree.path(QStringLiteral("same.zip")));
+            QCOMPARE(::link(archiveName.constData(), other.constData()), 0);
+            QCOMPARE(::unlink(other.constData()), 0);
+        } else if (meanwhile == u"away and back") {
+            QVERIFY(QFile::rename(archive, tree.path(QStringLiteral("moved.zip"))));
+            QVERIFY(QFile::rename(tree.path(QStringLiteral("moved.zip")), archive));
+        } else if (meanwhile == u"delete") {
             TaskRunner removal(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("b.txt"))}, false));
             QVERIFY(runToEnd(removal));
             QVERIFY(removal.lastInfo().finishedCleanly());
@@ -274,7 +293,7 @@ private slots:
         auto* task = new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("edit/a.txt"))}),
                                            QString(), rootOf(archive), false);
         task->setAlwaysOverwrite(true);
-        task->setArchiveOrigin(origin);
+        task->setArchiveOrigin(origin, [digest](const std::function<bool()>&) { return digest; });
         TaskRunner runner(task);
         QStringList failures;
         runner.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
