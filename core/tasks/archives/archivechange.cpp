@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -432,24 +431,10 @@ bool ArchiveChange::makeWorkFile()
     // Beside the real file, on its volume, so that the new archive takes the
     // old one's place by a rename; private to the user, as the archive may be.
     // Recorded before it is made, so that no crash leaves it unnamed.
-    const Path folder = m_realFile.parent();
-    QRandomGenerator random = QRandomGenerator::securelySeeded();
-    ErrorCode made = ErrorCode::TargetExists;
-    for (int attempt = 0; attempt < 1000 && made == ErrorCode::TargetExists; ++attempt) {
-        const Path candidate = folder.childDir(
-            QStringLiteral(".ombrix-archive-%1").arg(random.bounded(1000000u), 6, 10, QLatin1Char('0')));
-        m_journal = LeftoverJournal::record(candidate.toString());
-        made = FileSystem::makeNewDir(candidate, 0700);
-        if (made == ErrorCode::Success)
-            m_workDir = candidate;
-    }
-    if (m_workDir.isNull()) {
-        const int error = errno;
-        m_journal.release();
+    m_workDir = LeftoverJournal::makeDir(m_realFile.parent(), QStringLiteral(".ombrix-archive-{}"), 0700, m_journal);
+    if (m_workDir.isNull())
         return fail(QCoreApplication::translate("QObject", "A work folder cannot be made beside the archive: %1."),
-                    error);
-    }
-    m_journal.made();
+                    errno);
     // The archiver tells the format by the name's extension.
     m_workFile = m_workDir.childFile(m_archive.name());
     // A new archive starts empty, also one that replaces the file there.
