@@ -57,6 +57,14 @@ QString shown(const Path& path)
     return FileNameCodec::displayText(path.relativeArchivePart().parts().join(Path::separator()));
 }
 
+Result notAsPlanned(const Path& item)
+{
+    return Result(Result::ArchiverFailed,
+                  QObject::tr("Another change of the archive came first: \"%1\" is not in it as it was when this "
+                              "one was planned. Nothing was changed.")
+                      .arg(shown(item)));
+}
+
 }
 
 ArchivePlanCheck::ArchivePlanCheck(AbstractTask* task, const ArchiveChange& change)
@@ -104,10 +112,7 @@ bool ArchivePlanCheck::settleTransfers(TransferInfos& infos, const ArchiveItems&
             const QString source = insidePath(info.source.path);
             const ArchiveItems records = ArchiveUtils::recordsAt(sorted, source);
             if (records.isEmpty() || isFolder(records, source) != info.source.path.isDir()) {
-                m_status = Result(Result::ArchiverFailed,
-                                  QObject::tr("Another change of the archive came first: \"%1\" is not in it as it "
-                                              "was when this one was planned. Nothing was changed.")
-                                      .arg(shown(info.source.path)));
+                m_status = notAsPlanned(info.source.path);
                 return false;
             }
         }
@@ -139,6 +144,12 @@ bool ArchivePlanCheck::settleTransfers(TransferInfos& infos, const ArchiveItems&
         if (asPlanned)
             continue;
 
+        // Items planned to move one by one into a folder that went would
+        // meet their folder moved whole.
+        if (sourcesInside && TransferUtils::isMergedDir(info) && records.isEmpty()) {
+            m_status = notAsPlanned(info.target);
+            return false;
+        }
         // A conflict of its own: whatever the plan decided was about another item.
         const Solution::Flags flags = m_task->solutionFlags();
         const bool replaceAnswered = info.overwrite || info.keepNewer || flags.testFlag(Solution::Overwrite)
@@ -201,10 +212,15 @@ bool ArchivePlanCheck::settleDeletions(Paths& paths, const ArchiveItems& now)
     paths = kept;
     if (changed.isEmpty())
         return true;
+    // A long selection is named in part: the question must fit the screen.
+    constexpr qsizetype namesShown = 10;
+    QStringList lines = changed.mid(0, namesShown);
+    if (changed.size() > namesShown)
+        lines.append(QObject::tr("and %n more", nullptr, int(changed.size() - namesShown)));
     YesNoQuestionIssue issue;
     issue.question = QObject::tr("Another change of the archive came first. These items are not as they were when "
                                  "you chose to delete them:")
-        + QStringLiteral("\n\n") + changed.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+        + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
         + QObject::tr("Do you want to delete them as they are now?");
     issue.yesIsDefault = false;
     if (m_task->resolveIssue(&issue))

@@ -820,6 +820,50 @@ private slots:
         }
     }
 
+    // A rename planned before it waited, whose item another change took
+    // away meanwhile, is refused with the reason, and changes nothing.
+    void aRenameWhoseItemWentIsRefused()
+    {
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const Path root = rootOf(archive);
+        holdFirstWrite(tree.root());
+        const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+        TaskRunner first(new DeleteItemsTask({root.childFile(QStringLiteral("a.txt"))}, false));
+        first.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        first.start();
+        auto letGo = qScopeGuard([&] { tree.makeFile(QStringLiteral("go")); });
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(tree.path(QStringLiteral("held"))) || first.isFinished(); },
+                                waitTimeoutMs));
+        QVERIFY2(QFile::exists(tree.path(QStringLiteral("held"))), "the first change changed nothing");
+
+        QSemaphore waiting;
+        ArchiveChange::setWaitHook([&waiting](const Path&) { waiting.release(); });
+        const auto unhook = qScopeGuard([] { ArchiveChange::setWaitHook({}); });
+        PathInfos chosen = selection({tree.path(QStringLiteral("pack/a.txt"))});
+        chosen[0].path = root.childFile(QStringLiteral("a.txt"));
+        TaskRunner second(new TransferItemsTask(Type::Rename, Path(), chosen, QStringLiteral("c.txt"), Path(), false));
+        QStringList failures;
+        second.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        second.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        second.start();
+        QVERIFY(QTest::qWaitFor([&] { return waiting.tryAcquire() || second.isFinished(); }, waitTimeoutMs));
+        QVERIFY2(!second.isFinished(), "the second change did not wait");
+        letGo.dismiss();
+        QVERIFY(tree.makeFile(QStringLiteral("go")));
+        QVERIFY(first.waitForFinished());
+        QVERIFY(first.lastInfo().finishedCleanly());
+        QVERIFY(second.waitForFinished());
+
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.constFirst().contains(QStringLiteral("Another change of the archive came first: \"a.txt\" is "
+                                                               "not in it as it was when this one was planned.")),
+                 qPrintable(failures.constFirst()));
+        QVERIFY(!second.lastInfo().finishedCleanly());
+        QCOMPARE(archiveEntries(archive), QStringList{"b.txt"});
+    }
+
     // One name that an archive holds as a folder and as a link cannot be
     // extracted whole; the refusal names it.
     void oneNameTwiceIsNamed()
