@@ -494,7 +494,9 @@ public:
     // another owner or group no set-id bits, so that the new file is never more
     // open than the original was. Then it is written to the disk, so that a
     // crash after its rename cannot leave the name on an empty file. A null
-    // original only writes it to the disk. False when that or the mode fails.
+    // original only writes it to the disk. False when that or the mode fails;
+    // a volume that refuses every mode (it keeps none) fails it only where the
+    // file it made is more open than the original.
     static bool prepareReplacement(const Path& file, const Path& original);
     // The twelve permission bits of st_mode (links followed); -1 on failure.
     static int permissionBits(const Path& path);

@@ -163,8 +163,21 @@ bool takeOverIdentity(const QByteArray& oldPath, const struct stat& old, int fd,
         mode &= ~mode_t(S_ISUID | S_ISGID);
     if (made.st_gid != old.st_gid)
         mode &= ~mode_t(S_IRWXG);
-    // The mode last: a change of owner clears the set-user-id and set-group-id bits.
-    return attributesTaken && ::fchmod(fd, mode) == 0;
+    // The mode last: a change of owner clears the set-user-id and set-group-id
+    // bits, and an access list taken or removed moves the group's.
+    if (!attributesTaken || ::fstat(fd, &made) != 0)
+        return false;
+    if ((made.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0)
+        return true;
+    // A volume that keeps no modes (FAT through FUSE, phone and cloud mounts)
+    // refuses every change of one: the file then is as open as the volume
+    // makes every file, which will do where that is no more than the original.
+    const int error = errno;
+    const bool keepsNoModes = error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+    if (asAllowed && keepsNoModes && ::fstat(fd, &made) == 0 && (made.st_mode & 07777 & ~mode) == 0)
+        return true;
+    errno = error;
+    return false;
 }
 
 // What the old item, set aside at `old`, is against what the answer

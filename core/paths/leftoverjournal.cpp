@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -329,6 +330,31 @@ LeftoverJournal::Entry LeftoverJournal::record(const QString& item)
     if (entry.m_record.isEmpty() && kept)
         qWarning() << "cannot record a temporary item" << item;
     return entry;
+}
+
+Path LeftoverJournal::makeDir(const Path& parent, const QString& pattern, int mode, Entry& entry)
+{
+    if (parent.isNull() || !FileSystem::makeDir(parent.toString()))
+        return Path();
+    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        QString name = pattern;
+        name.replace(QStringLiteral("{}"), QStringLiteral("%1").arg(random.bounded(1000000u), 6, 10, QLatin1Char('0')));
+        const Path candidate = parent.childDir(name);
+        entry = record(candidate.toString());
+        const ErrorCode made = FileSystem::makeNewDir(candidate, mode);
+        if (made == ErrorCode::Success) {
+            entry.made();
+            return candidate;
+        }
+        const int error = errno;
+        entry.release();
+        errno = error;
+        if (made != ErrorCode::TargetExists)
+            return Path();
+    }
+    errno = EEXIST;
+    return Path();
 }
 
 QString LeftoverJournal::filePattern(const Path& folder, const QString& stem)

@@ -66,6 +66,12 @@ public:
 
     // Records `item` (a path to be made, file or folder) before it is made.
     static Entry record(const QString& item);
+    // Makes a new folder in `parent` (made first where missing) under a free
+    // name of `pattern`, whose "{}" becomes a number drawn at random, with
+    // `mode`: recorded before it is made, so that no end of the run leaves
+    // it unnamed. `entry` receives the record, to be released once the folder
+    // has gone. Null, errno telling why, when none can be made.
+    static Path makeDir(const Path& parent, const QString& pattern, int mode, Entry& entry);
 
     // A pattern of free names (see FileSystem::generateUniqueName) for
     // temporary files in `folder`, however many: the folder is recorded

@@ -5,6 +5,7 @@
 #include "core/services/reportthrottle.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstractjob.h"
+#include "core/tasks/plannedarchives.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -278,6 +279,13 @@ void AbstractTask::pauseTask()
 void AbstractTask::setPauseAllowed(bool allowed)
 {
     m_info.pauseAllowed = allowed;
+}
+
+PlannedArchives& AbstractTask::plannedArchives()
+{
+    if (!m_plannedArchives)
+        m_plannedArchives = std::make_unique<PlannedArchives>();
+    return *m_plannedArchives;
 }
 
 void AbstractTask::setSuccessfullTarget(const Path& path)

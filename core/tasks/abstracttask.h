@@ -16,6 +16,7 @@ namespace OB {
 
 class AbstractJob;
 class Broadcast;
+class PlannedArchives;
 class TaskBroadcast;
 
 // A file operation that runs on a worker thread of its own: it prepares (plans
@@ -121,6 +122,10 @@ public:
     void setSuccessfullTarget(const Path& path);
     Path successfullTarget() const { return m_successfullTarget; }
 
+    // The archives the plan looked into, for the jobs that change them; on
+    // the task's thread.
+    PlannedArchives& plannedArchives();
+
 signals:
     void issueRaised(OB::AbstractIssue* issue, QEventLoop* loop);
     void paused(QEventLoop* loop);
@@ -161,6 +166,7 @@ private:
     std::atomic<bool> m_pauseRequested = false;
     bool m_activeTargetOnSuccess = false;
     Path m_successfullTarget;
+    std::unique_ptr<PlannedArchives> m_plannedArchives;
 };
 
 }

@@ -4,6 +4,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/archiveplancheck.h"
 #include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archiveupdate.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -51,9 +52,7 @@ void ArchiveTransferJob::execute()
     const WeightRange renameRange = m_isMove ? WeightRange(3 * b, 4 * b) : WeightRange(2 * b, 3 * b);
     const WeightRange deleteSourcesRange(4 * b, 5 * b);
 
-    const TransferInfos actual = TransferUtils::getActualMoveTransferInfos(m_infos);
-    const Paths sources = TransferUtils::getSources(actual);
-    if (sources.isEmpty())
+    if (TransferUtils::getSources(TransferUtils::getActualMoveTransferInfos(m_infos)).isEmpty())
         return;
 
     // One driver per archive: a driver answers every password prompt with the
@@ -65,15 +64,27 @@ void ArchiveTransferJob::execute()
                          FileSystem::exists(m_targetArchive.toString()) ? ArchiveChange::Kind::Update
                                                                         : ArchiveChange::Kind::Create);
     ArchiveUpdate update(targetArchiver, m_targetArchive);
-    auto failed = [this, &actual](const Result& failure) {
-        CoreTaskUtils::handleItemsFailed(task(), failure, actual.size());
-    };
 
     // The target's password is settled before anything is extracted; a user
     // who declines it changes nothing.
     CompressOptions options;
     if (!change.begin() || !update.begin() || !update.encryptLikeArchive(options))
-        return failed(targetArchiver.status());
+        return CoreTaskUtils::handleItemsFailed(task(), targetArchiver.status(),
+                                                TransferUtils::getActualMoveTransferInfos(m_infos).size());
+    // Another change may have come first while this one waited for its turn.
+    ArchivePlanCheck check(task(), change);
+    if (!check.settleTransfers(m_infos, update.entries(), m_sourceArchive == m_targetArchive))
+        return CoreTaskUtils::handleItemsFailed(task(), check.status(),
+                                                TransferUtils::getActualMoveTransferInfos(m_infos).size());
+
+    const TransferInfos actual = TransferUtils::getActualMoveTransferInfos(m_infos);
+    const Paths sources = TransferUtils::getSources(actual);
+    if (sources.isEmpty())
+        return;
+    auto failed = [this, &actual](const Result& failure) {
+        CoreTaskUtils::handleItemsFailed(task(), failure, actual.size());
+    };
+
     // So is the source's, before the temporary folder: a program ended at the
     // question leaves none behind.
     callback.setProgressRange(extractRange);
@@ -144,6 +155,7 @@ void ArchiveTransferJob::execute()
     // and the target's turn ends before the source archive's begins.
     if (!change.commit())
         return failed(targetArchiver.status());
+    ArchivePlanCheck::committed(task(), change);
     task()->broadcaster()->addCreatedPaths(targets);
 
     if (handlePauseOrAbort() && m_isMove) {

@@ -34,6 +34,8 @@ public:
     // the archive cannot be listed; the driver's status tells why.
     bool begin();
     bool archiveExisted() const { return m_existed; }
+    // What begin() read: the archive's records as they are now.
+    const ArchiveItems& entries() const { return m_entries; }
 
     // New entries of an archive that holds encrypted ones get its password:
     // the one that opened the listing, a remembered one, or one the user gives

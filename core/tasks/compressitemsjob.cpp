@@ -4,6 +4,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/archiveplancheck.h"
 #include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archiveupdate.h"
 #include "core/tasks/coretaskutils.h"
@@ -66,8 +67,8 @@ void CompressItemsJob::execute()
         QCoreApplication::translate("QObject", "Compressing to archive \"%1\"")
             .arg(FileNameCodec::displayText(m_archiveFile.name())));
 
-    const TransferInfos items = TransferUtils::getFilesAndEmptyDirs(m_infos);
-    if (items.isEmpty())
+    const qsizetype planned = TransferUtils::getFilesAndEmptyDirs(m_infos).size();
+    if (planned == 0)
         return;
 
     TaskArchiverCallback callback(task());
@@ -79,8 +80,19 @@ void CompressItemsJob::execute()
     else if (m_origin.isNull() && !FileSystem::exists(m_archiveFile.toString()))
         kind = ArchiveChange::Kind::Create;
     ArchiveChange change(archiver, m_archiveFile, kind);
-    change.setOrigin(m_origin);
+    change.setOrigin(m_origin, m_originDigest);
     ArchiveUpdate update(archiver, m_archiveFile);
+    CompressOptions options = m_options;
+    if (!change.begin() || !update.begin() || !update.encryptLikeArchive(options))
+        return CoreTaskUtils::handleItemsFailed(task(), archiver.status(), planned);
+    // Another change may have come first while this one waited for its turn.
+    ArchivePlanCheck check(task(), change);
+    if (!check.settleTransfers(m_infos, update.entries(), false))
+        return CoreTaskUtils::handleItemsFailed(task(), check.status(), planned);
+
+    const TransferInfos items = TransferUtils::getFilesAndEmptyDirs(m_infos);
+    if (items.isEmpty())
+        return;
     auto failed = [&](const Result& failure) {
         CoreTaskUtils::handleItemsFailed(task(), failure, items.size());
     };
@@ -122,10 +134,6 @@ void CompressItemsJob::execute()
         }
     }
 
-    CompressOptions options = m_options;
-    if (!change.begin() || !update.begin() || !update.encryptLikeArchive(options))
-        return failed(archiver.status());
-
     callback.setProgressRange(m_deleteConflictsRange);
     if (!update.setAside(conflicts, inTheWay))
         return failed(archiver.status());
@@ -158,6 +166,7 @@ void CompressItemsJob::execute()
     // No source goes before the archive that holds it stands.
     if (!change.commit())
         return failed(archiver.status());
+    ArchivePlanCheck::committed(task(), change);
 
     if (m_deleteSource && handlePauseOrAbort()) {
         const Paths toDelete = TransferUtils::getSourcesToDelete(m_infos);

@@ -3,6 +3,7 @@
 #include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/tasks/abstractjob.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/transferinfo.h"
 #include "core/tasks/weightrange.h"
@@ -25,8 +26,12 @@ public:
     // until the new one is complete.
     void setReplacesArchive(bool replaces) { m_replacesArchive = replaces; }
     // The archive must still be the one a member was taken from at `origin`
-    // (ArchiveChange::originOf()): the write-back of an edited member.
-    void setArchiveOrigin(const FileSystem::Stamp& origin) { m_origin = origin; }
+    // (ArchiveChange::setOrigin()): the write-back of an edited member.
+    void setArchiveOrigin(const FileSystem::Stamp& origin, ArchiveChange::OriginDigest digest = {})
+    {
+        m_origin = origin;
+        m_originDigest = std::move(digest);
+    }
 
 private:
     TransferInfos m_infos;
@@ -39,6 +44,7 @@ private:
     bool m_directCompress = false;
     bool m_replacesArchive = false;
     FileSystem::Stamp m_origin;
+    ArchiveChange::OriginDigest m_originDigest;
     // In the order of the work.
     WeightRange m_deleteConflictsRange;  // setting the replaced entries aside
     WeightRange m_compressRange;

@@ -5,8 +5,11 @@
 
 namespace OB {
 
-// Deletes items of one archive through the archiver. Its weight is the
-// archive file's size, since the archiver rewrites the whole archive.
+// Deletes items of one archive through the archiver, as one change of it
+// (ArchiveChange). Where another change of the archive came first while it
+// waited for its turn, an item that is not as the user chose it goes only
+// when the user says so again. Its weight is the archive file's size, since
+// the archiver rewrites the whole archive.
 class DeleteItemsFromArchiveJob : public AbstractJob
 {
 public:

@@ -4,10 +4,15 @@
 #include "core/paths/pathutils.h"
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/cachedarchive.h"
+#include "core/tasks/coreobjects.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/deleteitemsfromarchivejob.h"
 #include "core/tasks/deleteitemsjob.h"
 #include "core/tasks/issues.h"
+#include "core/tasks/plannedarchives.h"
+#include "core/tasks/taskarchivercallback.h"
 
 #include <QObject>
 #include <QSet>
@@ -68,6 +73,19 @@ bool DeleteItemsTask::confirmPermanentArchiveDeletion()
     return resolveIssue(&issue);
 }
 
+void DeleteItemsTask::noteListing(const Path& archive)
+{
+    // The listing the user chose from is the one the panel shows, which the
+    // archive manager holds, also when it is out of date by now: what is
+    // deleted is what was shown. Without one, the archive as it is now.
+    CachedArchive listing = CoreObjects::archiveManager()->getCachedArchive(archive.toString());
+    if (listing.isNull() || !listing.isValid()) {
+        TaskArchiverCallback callback(this);
+        listing = CoreObjects::archiveManager()->getOrLoadArchive(archive, &callback);
+    }
+    plannedArchives().note(listing);
+}
+
 bool DeleteItemsTask::prepare()
 {
     if (m_paths.isEmpty())
@@ -88,6 +106,7 @@ bool DeleteItemsTask::prepare()
             const Path archive = path.archiveFile();
             if (!archivesDone.contains(archive)) {
                 archivesDone.insert(archive);
+                noteListing(archive);
                 const Paths archived = PathUtils::filterArchivedPaths(m_paths, archive);
                 addJob(new DeleteItemsFromArchiveJob(this, archived));
                 setPauseAllowed(false);

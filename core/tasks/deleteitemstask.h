@@ -72,6 +72,9 @@ signals:
 private:
     void setPaths(const Paths& paths);
     bool confirmPermanentArchiveDeletion();
+    // Notes the listing of the archive that the deletion of its items was
+    // chosen from, for the job that deletes them.
+    void noteListing(const Path& archive);
 
     Paths m_paths;
     QHash<Path, FileSystem::Stamp> m_expectedStamps;

@@ -95,7 +95,14 @@ void ExtractItemsJob::execute()
         return;
     }
 
-    m_tempDir = FileSystem::makeUniqueDir(m_infos.first().target.parent(), QStringLiteral(".ombrix-temp-{}"));
+    // The members may come out of an encrypted archive: while the archiver
+    // runs they lie in a folder that no other user may enter. It is recorded
+    // before it is made, so that after an abrupt end the next start removes
+    // it, with whatever an unfinished replacement left in it; the record goes
+    // once it is gone.
+    LeftoverJournal::Entry tempRecord;
+    m_tempDir = LeftoverJournal::makeDir(m_infos.first().target.parent(), QStringLiteral(".ombrix-temp-{}"), 0700,
+                                         tempRecord);
     if (m_tempDir.isNull()) {
         task()->addFailedItems(sources.size());
         TaskFailedIssue issue;
@@ -103,10 +110,6 @@ void ExtractItemsJob::execute()
         task()->resolveIssue(&issue);
         return;
     }
-    // After an abrupt end the next start removes it, with whatever an
-    // unfinished replacement left in it; the record goes once it is gone.
-    LeftoverJournal::Entry tempRecord = LeftoverJournal::record(m_tempDir.toString());
-    tempRecord.made();
     const ScopedItemDeleter tempDeleter(m_tempDir);
 
     if (!archiver.extractItems(m_archiveFile, sources, m_tempDir)) {

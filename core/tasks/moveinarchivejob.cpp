@@ -4,6 +4,7 @@
 #include "core/paths/filesystem.h"
 #include "core/services/taskbroadcast.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/archiveplancheck.h"
 #include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archiveupdate.h"
 #include "core/tasks/archives/sevenziparchiver.h"
@@ -44,6 +45,36 @@ void MoveInArchiveJob::execute()
                                        : QCoreApplication::translate("QObject", "Moving in archive %1");
     task()->setCurrentMessage(message.arg(FileNameCodec::displayText(m_archiveFile.toFormattedPath())));
 
+    const auto anyToMove = [this] {
+        return std::any_of(m_infos.cbegin(), m_infos.cend(), [](const TransferInfo& info) { return !info.skip; });
+    };
+    if (!anyToMove())
+        return;
+
+    TaskArchiverCallback callback(task());
+    SevenZipArchiver archiver(&callback);
+    ArchiveChange change(archiver, m_archiveFile, ArchiveChange::Kind::Update);
+    ArchiveUpdate update(archiver, m_archiveFile);
+    callback.setProgressRange(m_moveRange);
+    const auto unskipped = [this] {
+        return std::count_if(m_infos.cbegin(), m_infos.cend(), [](const TransferInfo& info) {
+            return !info.skip && !TransferUtils::isMergedDir(info);
+        });
+    };
+    if (!change.begin())
+        return CoreTaskUtils::handleItemsFailed(task(), archiver.status(), unskipped());
+    // Another change may have come first while this one waited for its turn:
+    // the archive as it is now is looked at, and the plan made again.
+    ArchivePlanCheck check(task(), change);
+    bool listed = false;
+    if (!check.holds()) {
+        if (!update.begin())
+            return CoreTaskUtils::handleItemsFailed(task(), archiver.status(), unskipped());
+        listed = true;
+        if (!check.settleTransfers(m_infos, update.entries(), true))
+            return CoreTaskUtils::handleItemsFailed(task(), check.status(), unskipped());
+    }
+
     Paths conflicts;
     Paths sources;
     Paths targets;
@@ -66,19 +97,13 @@ void MoveInArchiveJob::execute()
     if (sources.isEmpty() && mergedSources.isEmpty())
         return;
 
-    TaskArchiverCallback callback(task());
-    SevenZipArchiver archiver(&callback);
-    ArchiveChange change(archiver, m_archiveFile, ArchiveChange::Kind::Update);
-    ArchiveUpdate update(archiver, m_archiveFile);
     auto failed = [&] {
         CoreTaskUtils::handleItemsFailed(task(), archiver.status(), sources.size());
     };
     // The entries that the moved ones replace are set aside in the same run
     // that moves them, and deleted only afterwards.
-    callback.setProgressRange(m_moveRange);
-    if (!change.begin()
-        || (conflicts.isEmpty() ? !archiver.moveItems(m_archiveFile, sources, targets)
-                                : !update.begin() || !update.moveInto(sources, targets, conflicts)))
+    if (conflicts.isEmpty() ? !archiver.moveItems(m_archiveFile, sources, targets)
+                            : (!listed && !update.begin()) || !update.moveInto(sources, targets, conflicts))
         return failed();
     // The entries are moved: an abort now lets the change end.
     handlePauseOrAbort();
@@ -88,6 +113,7 @@ void MoveInArchiveJob::execute()
         CoreTaskUtils::handleTaskFailed(task(), archiver.status());
     if (!change.commit())
         return failed();
+    ArchivePlanCheck::committed(task(), change);
     if (m_isRename) {
         task()->broadcaster()->addRenamedPaths(sources, targets);
         task()->broadcaster()->addRemovedPaths(emptied);

@@ -25,6 +25,7 @@
 #include "core/tasks/issues.h"
 #include "core/tasks/moveinarchivejob.h"
 #include "core/tasks/moveitemsjob.h"
+#include "core/tasks/plannedarchives.h"
 #include "core/tasks/taskarchivercallback.h"
 #include "core/tasks/transferutils.h"
 
@@ -380,7 +381,7 @@ bool TransferItemsTask::prepareJobs(const TransferInfos& infos)
             if (!sourceArchived) {
                 auto* job = new CompressItemsJob(this, group, m_type == Move, m_compressOptions);
                 job->setReplacesArchive(m_replacesArchive);
-                job->setArchiveOrigin(m_archiveOrigin);
+                job->setArchiveOrigin(m_archiveOrigin, m_archiveOriginDigest);
                 addJob(job);
             }
             else if (!targetArchived) {
@@ -485,8 +486,12 @@ bool TransferItemsTask::fetchListing(const Path& archiveRoot, CachedArchive& hel
     }
     TaskArchiverCallback callback(this);
     held = CoreObjects::archiveManager()->getOrLoadArchive(archiveRoot, &callback);
-    if (held.isValid())
+    if (held.isValid()) {
+        // What the plan is made from: a change of the archive that finds it
+        // otherwise once it has its turn plans again.
+        plannedArchives().note(held);
         return true;
+    }
     // Without the listing nothing in the archive can be found or compared.
     m_planningFailed = true;
     CoreTaskUtils::handleTaskFailed(this, held.status());

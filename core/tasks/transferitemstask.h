@@ -7,6 +7,7 @@
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/tasks/abstracttask.h"
+#include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/archiveitem.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/transferinfo.h"
@@ -58,8 +59,13 @@ public:
     // which stays whole until then.
     void setReplacesArchive(bool replaces) { m_replacesArchive = replaces; }
     // Into an archive: it must still be the one an edited member was taken
-    // from at `origin` (ArchiveChange::originOf()).
-    void setArchiveOrigin(const FileSystem::Stamp& origin) { m_archiveOrigin = origin; }
+    // from at `origin` (ArchiveChange::originOf()), with the content `digest`
+    // gives where only its change time moved.
+    void setArchiveOrigin(const FileSystem::Stamp& origin, ArchiveChange::OriginDigest digest = {})
+    {
+        m_archiveOrigin = origin;
+        m_archiveOriginDigest = std::move(digest);
+    }
     void finish() override;
 
     Type type() const { return m_type; }
@@ -123,6 +129,7 @@ private:
     bool m_alwaysOverwrite = false;
     bool m_replacesArchive = false;
     FileSystem::Stamp m_archiveOrigin;
+    ArchiveChange::OriginDigest m_archiveOriginDigest;
     bool m_skipAllMissingItems = false;
     bool m_skipAllUnlistableFolders = false;
     bool m_planningFailed = false;

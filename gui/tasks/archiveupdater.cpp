@@ -16,6 +16,7 @@
 #include "gui/tasks/taskmanager.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
@@ -24,11 +25,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimerEvent>
+#include <QWaitCondition>
 
 #include <algorithm>
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -175,11 +181,80 @@ ArchiveUpdater* ArchiveUpdater::setInstance(ArchiveUpdater* updater)
     return previous;
 }
 
-ArchiveUpdater::ArchiveUpdater(QObject* parent) : QObject(parent)
+struct ArchiveUpdater::OriginDigest
 {
+    Path archive;
+    FileSystem::Stamp origin;
+    std::atomic<bool> stopped = false;
+    mutable QMutex mutex;
+    mutable QWaitCondition ready;
+    bool done = false;
+    QByteArray value;
+
+    void take()
+    {
+        const QByteArray digest = ArchiveChange::originDigest(archive, origin, [this] { return stopped.load(); });
+        const QMutexLocker locker(&mutex);
+        value = digest;
+        done = true;
+        ready.wakeAll();
+    }
+
+    // Waits for the digest until `stop` says so; then there is none.
+    QByteArray wait(const std::function<bool()>& stop) const
+    {
+        QMutexLocker locker(&mutex);
+        while (!done) {
+            if (stop && stop())
+                return QByteArray();
+            ready.wait(&mutex, QDeadlineTimer(100));
+        }
+        return value;
+    }
+
+    QByteArray taken() const
+    {
+        const QMutexLocker locker(&mutex);
+        return value;
+    }
+};
+
+ArchiveUpdater::ArchiveUpdater(QObject* parent)
+    : QObject(parent)
+    , m_digestThreads(std::make_unique<QThreadPool>())
+{
+    // One archive read at a time, beside the user's work.
+    m_digestThreads->setMaxThreadCount(1);
     m_timer.start(1000, this);
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &ArchiveUpdater::checkBeforeExit);
+}
+
+ArchiveUpdater::~ArchiveUpdater()
+{
+    for (const Entry& entry : std::as_const(m_entries)) {
+        if (entry.originDigest)
+            entry.originDigest->stopped = true;
+    }
+    m_digestThreads->waitForDone();
+}
+
+std::shared_ptr<ArchiveUpdater::OriginDigest> ArchiveUpdater::digestOf(const Path& archivedPath,
+                                                                       const FileSystem::Stamp& origin)
+{
+    if (origin.isNull())
+        return nullptr;
+    const Path archive = archivedPath.archiveFile();
+    // Another member of the same version shares its digest.
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
+        if (it->originDigest && it->originDigest->archive == archive && it->originDigest->origin == origin)
+            return it->originDigest;
+    }
+    auto digest = std::make_shared<OriginDigest>();
+    digest->archive = archive;
+    digest->origin = origin;
+    m_digestThreads->start([digest] { digest->take(); });
+    return digest;
 }
 
 ArchiveUpdater::Stamp ArchiveUpdater::readStamp(const Path& file)
@@ -194,8 +269,17 @@ void ArchiveUpdater::registerFile(const Path& archivedPath, const Path& temporar
                                   const FileSystem::Stamp& archiveOrigin)
 {
     const Stamp stamp = readStamp(temporaryFile);
-    m_entries.append({archivedPath, temporaryFile, archiveOrigin, stamp, stamp});
+    m_entries.append({archivedPath, temporaryFile, archiveOrigin, digestOf(archivedPath, archiveOrigin), stamp, stamp});
     record(m_entries.constLast());
+}
+
+QByteArray ArchiveUpdater::originDigest(const Path& temporaryFile) const
+{
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
+        if (it->temporaryFile == temporaryFile)
+            return it->originDigest ? it->originDigest->taken() : QByteArray();
+    }
+    return QByteArray();
 }
 
 QList<std::pair<Path, Path>> ArchiveUpdater::registeredFiles() const
@@ -301,12 +385,28 @@ void ArchiveUpdater::checkEntry(qsizetype index)
         m_entries[index].stamp = readStamp(entry.temporaryFile);
         return;
     }
-    if (!entry.archiveOrigin.isNull()
-        && ArchiveChange::compareOrigin(archive, entry.archiveOrigin) != ArchiveChange::Origin::Same) {
-        // Never into another file that took the archive's name: say where the changes are, once per change.
-        box.setText(tr("Temporary file extracted from archive has been changed, but the archive it came from was "
-                       "moved, renamed, deleted or replaced since. The changed file is kept until the program "
-                       "ends."));
+    const ArchiveChange::Origin origin = entry.archiveOrigin.isNull()
+        ? ArchiveChange::Origin::Same
+        : ArchiveChange::compareOrigin(archive, entry.archiveOrigin);
+    // Where only its change time moved, the write-back compares the content.
+    if (origin != ArchiveChange::Origin::Same && origin != ArchiveChange::Origin::Touched) {
+        // Never into another file that took the archive's name: say what
+        // became of it and where the changes are, once per change.
+        QString what;
+        switch (origin) {
+        case ArchiveChange::Origin::Gone:
+            what = tr("the archive it came from was moved, renamed or deleted since.");
+            break;
+        case ArchiveChange::Origin::Replaced:
+            what = tr("another file has taken the name of the archive it came from since.");
+            break;
+        default:
+            what = tr("the archive it came from was changed by another program since.");
+            break;
+        }
+        box.setText(tr("Temporary file extracted from archive has been changed, but %1 The changed file is kept "
+                       "until the program ends.")
+                        .arg(what));
         box.setDetails({{Texts::get(Texts::Id::Archive), archiveName(entry.archivedPath)},
                         {Texts::get(Texts::Id::File), FileNameCodec::displayText(entry.temporaryFile.toNativePath())}});
         box.setOkButton();
@@ -343,7 +443,10 @@ void ArchiveUpdater::startWriteBack(qsizetype index)
     auto* task = new TransferItemsTask(TransferItemsTask::Copy, Path(), PathInfos{info}, QString(),
                                        entry.archivedPath.parent(), false);
     task->setAlwaysOverwrite(true);
-    task->setArchiveOrigin(entry.archiveOrigin);
+    ArchiveChange::OriginDigest digest;
+    if (const std::shared_ptr<OriginDigest> taken = entry.originDigest)
+        digest = [taken](const std::function<bool()>& stop) { return taken->wait(stop); };
+    task->setArchiveOrigin(entry.archiveOrigin, digest);
     m_entries[index].writing = true;
     // Entries are never removed, so the index stays this entry's.
     TaskOutcome::whenEnded(task, this,

@@ -4,12 +4,15 @@
 #include "core/paths/path.h"
 
 #include <QBasicTimer>
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <utility>
 
+class QThreadPool;
 class QWidget;
 
 namespace OB {
@@ -28,6 +31,8 @@ class ArchiveUpdater : public QObject
 
 public:
     explicit ArchiveUpdater(QObject* parent);
+    // Stops the digests still being taken and waits for them.
+    ~ArchiveUpdater() override;
 
     // The process's updater, made on first use as a child of the application
     // object.
@@ -40,6 +45,9 @@ public:
     // member was taken out (ArchiveChange::originOf()): the write-back goes
     // into that archive, or what this program's own changes made of it, and
     // into no other file that took its name. Without one, into the file there.
+    // The digest of the archive's content is taken meanwhile on a thread of
+    // the updater's own, so that an archive whose change time alone moved
+    // since (its mode, owner, attributes or names changed) is told by it.
     void registerFile(const Path& archivedPath, const Path& temporaryFile,
                       const FileSystem::Stamp& archiveOrigin = FileSystem::Stamp());
     // One look at every file registered before it began; a check that is
@@ -53,6 +61,9 @@ public:
     void checkBeforeExit();
     // Archived path and temporary file of each registration, oldest first.
     QList<std::pair<Path, Path>> registeredFiles() const;
+    // The digest of the archive's content taken for the latest registration
+    // of the copy; empty while it is being taken, and when it could not be.
+    QByteArray originDigest(const Path& temporaryFile) const;
 
     // What tells a change: a save within the same second, or one that
     // replaces the file, still differs here.
@@ -93,11 +104,17 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The digest of one archive's content as a member was taken out of it,
+    // shared by the registrations of that version and the write-backs that
+    // need it.
+    struct OriginDigest;
+
     struct Entry
     {
         Path archivedPath;
         Path temporaryFile;
         FileSystem::Stamp archiveOrigin;
+        std::shared_ptr<OriginDigest> originDigest;
         // As last seen: at registration, or when last asked about.
         Stamp stamp;
         // What the archive holds: the extracted copy, or the last write-back
@@ -116,8 +133,12 @@ private:
     // Notes in the instance's record what the entry's archive holds.
     void record(const Entry& entry) const;
 
+    // Takes an origin digest of the archive of `archivedPath`.
+    std::shared_ptr<OriginDigest> digestOf(const Path& archivedPath, const FileSystem::Stamp& origin);
+
     QList<Entry> m_entries;
     QBasicTimer m_timer;
+    std::unique_ptr<QThreadPool> m_digestThreads;
     bool m_checking = false;
 };
 

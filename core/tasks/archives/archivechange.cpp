@@ -1,5 +1,7 @@
 #include "core/tasks/archives/archivechange.h"
 
+#include "core/paths/accountlock.h"
+#include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/logger.h"
 #include "core/paths/result.h"
@@ -11,11 +13,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -100,10 +99,22 @@ QString changedMeanwhile()
                    "archive stays as the other program left it.");
 }
 
-QString goneFromOrigin()
+// What a write-back that is refused says of the archive it was to go into.
+QString originRefusal(ArchiveChange::Origin origin)
 {
-    return QCoreApplication::translate(
-        "QObject", "The archive the file was taken from is not there any more: it was moved, renamed or deleted.");
+    switch (origin) {
+    case ArchiveChange::Origin::Gone:
+        return QCoreApplication::translate(
+            "QObject", "The archive the file was taken from is not there any more: it was moved, renamed or deleted.");
+    case ArchiveChange::Origin::Replaced:
+        return QCoreApplication::translate(
+            "QObject", "This is not the archive the file was taken from any more: another file took its name, such "
+                       "as a new version another program wrote.");
+    default:
+        return QCoreApplication::translate(
+            "QObject", "The archive the file was taken from was changed by another program since: what it holds "
+                       "is not what it held.");
+    }
 }
 
 bool isRegularFile(const FileSystem::Stamp& stamp)
@@ -117,9 +128,9 @@ QString busyText()
                                                   "program. Try again once that has ended.");
 }
 
-// Whether the version of an archive that a member was taken from, `origin`,
-// is `now`, or what this program's own changes made of it since.
-bool isOriginOf(const FileSystem::Stamp& now, const FileSystem::Stamp& origin);
+// How `now` stands to the version of an archive that a member was taken
+// from, `origin`, and what this program's own changes made of it since.
+ArchiveChange::Origin originState(const FileSystem::Stamp& now, const FileSystem::Stamp& origin);
 
 QString fileDetail(const Path& file)
 {
@@ -167,20 +178,25 @@ void ArchiveChange::setBeforeRenameHook(std::function<void(const Path&)> hook)
     all.beforeRenameHook = std::move(hook);
 }
 
-QString ArchiveChange::lockFilePath(const Path& realFile)
+QString ArchiveChange::lockName(const Path& realFile)
 {
-    // The runtime folder is the user's own and shared by all their sessions'
-    // instances, and ends with the session.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Keyed by the archive's identity, never by the path typed: every name of
+    // the archive leads to the same lock.
     const FileSystem::Identity folder = FileSystem::identity(realFile.parent().toString());
-    if (runtime.isEmpty() || folder.isNull())
+    if (folder.isNull())
         return QString();
     Sha256 name;
     name.addData(FileNameCodec::encode(realFile.name()));
-    return runtime + QStringLiteral("/ombrix-archive-changes/%1-%2-%3.lock")
-                         .arg(folder.device)
-                         .arg(folder.inode)
-                         .arg(QString::fromLatin1(name.result().toHex()));
+    return QStringLiteral("archive-%1-%2-%3.lock")
+        .arg(folder.device)
+        .arg(folder.inode)
+        .arg(QString::fromLatin1(name.result().toHex()));
+}
+
+QString ArchiveChange::lockFilePath(const Path& realFile)
+{
+    const QString name = lockName(realFile);
+    return name.isEmpty() ? QString() : AccountLock::folder() + QLatin1Char('/') + name;
 }
 
 bool ArchiveChange::fail(const QString& reason, int error)
@@ -199,7 +215,7 @@ bool ArchiveChange::begin()
 {
     const bool exists = FileSystem::presence(m_archive.toString()) != FileSystem::Presence::Absent;
     if (!m_origin.isNull() && !exists)
-        return fail(goneFromOrigin());
+        return fail(originRefusal(Origin::Gone));
     if (m_kind == Kind::Update && !exists) {
         m_archiver.m_status = Result(Result::PathDoesNotExist, m_archive.toFormattedPath());
         return false;
@@ -233,12 +249,24 @@ bool ArchiveChange::begin()
         // The archive as the name given finds it: a link to it may have been
         // pointed elsewhere meanwhile.
         const FileSystem::Stamp now = originOf(m_archive);
-        if (now.isNull())
-            return fail(goneFromOrigin());
-        if (!isOriginOf(now, m_origin) || (replacing && !(now == m_stamp)))
-            return fail(QCoreApplication::translate(
-                "QObject", "This is not the archive the file was taken from any more: another program replaced "
-                           "or changed it."));
+        Origin origin = originState(now, m_origin);
+        if (replacing && origin != Origin::Gone && !(now == m_stamp))
+            origin = Origin::Replaced;
+        if (origin == Origin::Touched) {
+            // Its mode, owner, attributes or names changed, or it was written
+            // over with its size and times kept: the content tells.
+            ArchiverCallback* callback = m_archiver.callback();
+            const auto stop = [callback] { return callback && callback->isAborted(); };
+            const QByteArray then = m_originDigest ? m_originDigest(stop) : QByteArray();
+            origin = !then.isEmpty() && originDigest(m_archive, now, stop) == then ? Origin::Same : Origin::Changed;
+            if (stop()) {
+                m_archiver.m_status = Result(Result::CanceledByUser);
+                end();
+                return false;
+            }
+        }
+        if (origin != Origin::Same)
+            return fail(originRefusal(origin));
     }
     // The new file is one name: others would keep the old content. No other
     // change's work file counts here: those are symbolic links, and no
@@ -305,26 +333,37 @@ bool ArchiveChange::takeTurn()
 }
 
 // Other instances on the account take the same lock for the same archive. A
-// lock whose holder has ended is taken over, however long ago it was taken.
+// lock whose holder has ended is free, however it ended and whatever its file
+// holds; anything else in its place stops the change, saying so.
 bool ArchiveChange::takeInstanceLock()
 {
-    const QString path = lockFilePath(m_realFile);
-    if (path.isEmpty() || !FileSystem::makePrivateDir(Path::fromString(path, false).parent().toString())) {
-        Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: the runtime "
-                                       "folder cannot be had")
+    const QString name = lockName(m_realFile);
+    if (name.isEmpty()) {
+        Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: its folder "
+                                       "cannot be looked at")
                             .arg(m_realFile.toString()));
         return true;
     }
-    m_instanceLock = std::make_unique<QLockFile>(path);
-    m_instanceLock->setStaleLockTime(0);
-    int slice = 0;
-    while (!m_instanceLock->tryLock(slice)) {
-        if (m_instanceLock->error() != QLockFile::LockFailedError) {
-            Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: %2 cannot "
-                                           "be made")
-                                .arg(m_realFile.toString(), path));
+    m_instanceLock = std::make_unique<AccountLock>(name);
+    for (;;) {
+        switch (m_instanceLock->tryLock()) {
+        case AccountLock::Outcome::Locked:
+            return true;
+        case AccountLock::Outcome::Unavailable:
+            Logger::warning(QStringLiteral("Changing %1 without the lock that other instances honour: %2")
+                                .arg(m_realFile.toString(), m_instanceLock->errorString()));
             m_instanceLock.reset();
             return true;
+        case AccountLock::Outcome::Refused: {
+            const QString reason = m_instanceLock->errorString();
+            m_instanceLock.reset();
+            return fail(QCoreApplication::translate("QObject", "The lock that keeps other runs of the program from "
+                                                               "changing the archive meanwhile cannot be taken: %1 "
+                                                               "Remove it, then try again.")
+                            .arg(reason));
+        }
+        case AccountLock::Outcome::Busy:
+            break;
         }
         if (!m_waits) {
             m_instanceLock.reset();
@@ -337,9 +376,8 @@ bool ArchiveChange::takeInstanceLock()
             m_archiver.m_status = Result(Result::CanceledByUser);
             return false;
         }
-        slice = turnWaitSliceMs;
+        QThread::msleep(turnWaitSliceMs);
     }
-    return true;
 }
 
 bool ArchiveChange::busy()
@@ -393,24 +431,10 @@ bool ArchiveChange::makeWorkFile()
     // Beside the real file, on its volume, so that the new archive takes the
     // old one's place by a rename; private to the user, as the archive may be.
     // Recorded before it is made, so that no crash leaves it unnamed.
-    const Path folder = m_realFile.parent();
-    QRandomGenerator random = QRandomGenerator::securelySeeded();
-    ErrorCode made = ErrorCode::TargetExists;
-    for (int attempt = 0; attempt < 1000 && made == ErrorCode::TargetExists; ++attempt) {
-        const Path candidate = folder.childDir(
-            QStringLiteral(".ombrix-archive-%1").arg(random.bounded(1000000u), 6, 10, QLatin1Char('0')));
-        m_journal = LeftoverJournal::record(candidate.toString());
-        made = FileSystem::makeNewDir(candidate, 0700);
-        if (made == ErrorCode::Success)
-            m_workDir = candidate;
-    }
-    if (m_workDir.isNull()) {
-        const int error = errno;
-        m_journal.release();
+    m_workDir = LeftoverJournal::makeDir(m_realFile.parent(), QStringLiteral(".ombrix-archive-{}"), 0700, m_journal);
+    if (m_workDir.isNull())
         return fail(QCoreApplication::translate("QObject", "A work folder cannot be made beside the archive: %1."),
-                    error);
-    }
-    m_journal.made();
+                    errno);
     // The archiver tells the format by the name's extension.
     m_workFile = m_workDir.childFile(m_archive.name());
     // A new archive starts empty, also one that replaces the file there.
@@ -458,6 +482,7 @@ bool ArchiveChange::commit()
         return fail(QCoreApplication::translate("QObject", "The archiver left no archive."));
     // Still the link to the archive: no run replaced it, so nothing changed.
     if (replacing && work.type == S_IFLNK) {
+        m_made = m_stamp;
         end();
         return true;
     }
@@ -488,6 +513,7 @@ bool ArchiveChange::commit()
     }
 
     const FileSystem::Stamp made = FileSystem::stamp(m_realFile);
+    m_made = made;
     if (m_kind == Kind::Update && !made.isNull() && !(made.identity == m_stamp.identity)) {
         Successors& all = successors();
         QMutexLocker locker(&all.mutex);
@@ -525,31 +551,64 @@ FileSystem::Stamp ArchiveChange::originOf(const Path& archiveFile)
     return FileSystem::stamp(archiveFile.toString(), true);
 }
 
+QByteArray ArchiveChange::originDigest(const Path& archiveFile, const FileSystem::Stamp& origin,
+                                       const std::function<bool()>& stop)
+{
+    if (origin.isNull() || !(originOf(archiveFile) == origin))
+        return QByteArray();
+    struct stat status;
+    const FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(archiveFile.toString()), &status);
+    if (!file.isValid() || status.st_dev != origin.identity.device || status.st_ino != origin.identity.inode)
+        return QByteArray();
+    Sha256 digest;
+    constexpr qint64 blockSize = 1024 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[blockSize]);
+    for (;;) {
+        if (stop && stop())
+            return QByteArray();
+        const qint64 count = file.read(buffer.get(), blockSize);
+        if (count < 0)
+            return QByteArray();
+        if (count == 0)
+            break;
+        digest.addData(QByteArrayView(buffer.get(), count));
+    }
+    // Written meanwhile, the content read may be neither version.
+    if (!(originOf(archiveFile) == origin))
+        return QByteArray();
+    return digest.result();
+}
+
 ArchiveChange::Origin ArchiveChange::compareOrigin(const Path& archiveFile, const FileSystem::Stamp& origin)
 {
-    const FileSystem::Stamp now = originOf(archiveFile);
-    if (now.isNull())
-        return Origin::Gone;
-    return isOriginOf(now, origin) ? Origin::Same : Origin::Other;
+    return originState(originOf(archiveFile), origin);
 }
 
 namespace {
 
-bool isOriginOf(const FileSystem::Stamp& now, const FileSystem::Stamp& origin)
+ArchiveChange::Origin originState(const FileSystem::Stamp& now, const FileSystem::Stamp& origin)
 {
+    using Origin = ArchiveChange::Origin;
+    if (now.isNull())
+        return Origin::Gone;
     Successors& all = successors();
     QMutexLocker locker(&all.mutex);
     FileSystem::Stamp version = origin;
+    bool sameFile = false;
     // Each step leads to a newer version; the count only guards against a loop.
     for (qsizetype step = 0; step <= all.next.size(); ++step) {
         if (now == version)
-            return true;
+            return Origin::Same;
+        sameFile = sameFile || now.identity == version.identity;
         const auto next = all.next.constFind(Version(version));
         if (next == all.next.cend())
             break;
         version = *next;
     }
-    return false;
+    // Only the version the member was taken from has a digest to tell its content by.
+    if (now.isSameContent(origin))
+        return Origin::Touched;
+    return sameFile ? Origin::Changed : Origin::Replaced;
 }
 
 }

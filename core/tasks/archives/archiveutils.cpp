@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace OB {
 
 namespace {
@@ -75,10 +77,11 @@ CachedArchive ArchiveUtils::loadArchive(Path path, ArchiverCallback* callback)
 
     // Taken before the run: a file changed while it is listed is listed again.
     const auto [size, timestamp] = FileSystem::pathStats(path.toString());
+    const FileSystem::Stamp version = FileSystem::stamp(path.toString(), true);
     SevenZipArchiver archiver(callback);
     const ArchiveItems items =
         usesPlainListing(path) ? archiver.loadArchiveItemsSimple(path) : archiver.loadArchiveItems(path);
-    return CachedArchive(path, items, archiver.status(), size, timestamp);
+    return CachedArchive(path, items, archiver.status(), size, timestamp, version);
 }
 
 Result ArchiveUtils::compressItems(const Path& archive, const PathInfos& infos, const Path& baseDir,
@@ -253,6 +256,31 @@ quint16 ArchiveUtils::modeFromAttributes(const QByteArray& attributes)
             mode |= quint16(0x100 >> i);
     }
     return mode;
+}
+
+ArchiveItems ArchiveUtils::sortedByPath(ArchiveItems items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ArchiveItem& a, const ArchiveItem& b) { return a.path < b.path; });
+    return items;
+}
+
+ArchiveItems ArchiveUtils::recordsAt(const ArchiveItems& sorted, const QString& path)
+{
+    ArchiveItems records;
+    if (path.isEmpty())
+        return records;
+    const auto from = [&sorted](const QString& text) {
+        return std::lower_bound(sorted.cbegin(), sorted.cend(), text,
+                                [](const ArchiveItem& item, const QString& key) { return item.path < key; });
+    };
+    // The file's records, then the folder's own and, sorted after it, all below it.
+    for (auto it = from(path); it != sorted.cend() && it->path == path; ++it)
+        records.append(*it);
+    const QString folder = path + Path::separator();
+    for (auto it = from(folder); it != sorted.cend() && it->path.startsWith(folder); ++it)
+        records.append(*it);
+    return records;
 }
 
 }

@@ -61,6 +61,17 @@ public:
     static PathInfos getChildPathInfos(const Path& dir, const ArchiveItems& items, const ArchiveItemIndex& index,
                                        bool withSelf);
 
+    // --- Records of one item ---
+
+    // The records sorted by path (records of one path in their order), for
+    // recordsAt().
+    static ArchiveItems sortedByPath(ArchiveItems items);
+    // Of records sorted so, those of the item at `path` (its path inside the
+    // archive, no '/' at the ends): its own, as a file or as a folder, then
+    // every record below it. Two listings that give the same records for an
+    // item hold the same item, as far as they tell.
+    static ArchiveItems recordsAt(const ArchiveItems& sorted, const QString& path);
+
     // The mode bits of a record's attributes: from a ten-byte permission text
     // after the first blank ("D_ drwxr-xr-x"), else 0. Only a link gets a file
     // type; folders are told by their path.

@@ -23,6 +23,12 @@ QPair<qint64, qint64> currentStats(const Path& path, const Result& status)
                             : QPair<qint64, qint64>(0, 0);
 }
 
+FileSystem::Stamp currentVersion(const Path& path, const Result& status)
+{
+    return isUsable(status) ? FileSystem::stamp(Path::archiveRoot(path).archiveFile().toString(), true)
+                            : FileSystem::Stamp();
+}
+
 }
 
 struct CachedArchive::Data
@@ -32,6 +38,7 @@ struct CachedArchive::Data
     Result status{Result::UnknownError};
     qint64 size = 0;
     qint64 timestamp = 0;
+    FileSystem::Stamp version;
 
     // Worked out by the first query on any copy; it points into `items`.
     mutable std::once_flag indexOnce;
@@ -52,18 +59,18 @@ CachedArchive::CachedArchive()
 }
 
 CachedArchive::CachedArchive(const Path& path, const ArchiveItems& items, Result status)
-    : CachedArchive(path, items, status, currentStats(path, status))
+    : CachedArchive(path, items, status, currentStats(path, status), currentVersion(path, status))
 {
 }
 
 CachedArchive::CachedArchive(const Path& path, const ArchiveItems& items, Result status, qint64 fileSize,
-                             qint64 timestamp)
-    : CachedArchive(path, items, status, {fileSize, timestamp})
+                             qint64 timestamp, const FileSystem::Stamp& version)
+    : CachedArchive(path, items, status, {fileSize, timestamp}, version)
 {
 }
 
 CachedArchive::CachedArchive(const Path& path, const ArchiveItems& items, Result status,
-                             QPair<qint64, qint64> stats)
+                             QPair<qint64, qint64> stats, const FileSystem::Stamp& version)
 {
     auto data = std::make_shared<Data>();
     data->root = Path::archiveRoot(path);
@@ -73,6 +80,7 @@ CachedArchive::CachedArchive(const Path& path, const ArchiveItems& items, Result
     if (isUsable(status)) {
         data->size = stats.first;
         data->timestamp = stats.second;
+        data->version = version;
     }
     m_data = std::move(data);
 }
@@ -115,6 +123,11 @@ qint64 CachedArchive::fileSize() const
 qint64 CachedArchive::timestamp() const
 {
     return m_data->timestamp;
+}
+
+const FileSystem::Stamp& CachedArchive::version() const
+{
+    return m_data->version;
 }
 
 bool CachedArchive::needsRefresh() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/filesystem.h"
 #include "core/paths/path.h"
 #include "core/paths/pathinfo.h"
 #include "core/paths/result.h"
@@ -26,8 +27,10 @@ public:
     // entry is out of date at once.
     CachedArchive(const Path& path, const ArchiveItems& items, Result status);
     // With the size and time the file had before it was listed, so that a
-    // change made while the archiver ran makes the entry out of date.
-    CachedArchive(const Path& path, const ArchiveItems& items, Result status, qint64 fileSize, qint64 timestamp);
+    // change made while the archiver ran makes the entry out of date, and
+    // its stamp then (links followed), the version listed.
+    CachedArchive(const Path& path, const ArchiveItems& items, Result status, qint64 fileSize, qint64 timestamp,
+                  const FileSystem::Stamp& version = FileSystem::Stamp());
 
     bool isNull() const;
     // Whether another copy shares this listing.
@@ -40,6 +43,10 @@ public:
     bool isValid() const;
     qint64 fileSize() const;
     qint64 timestamp() const;
+    // The archive file's stamp (links followed) from before it was listed:
+    // what a plan made from this listing holds for. Null for a listing that
+    // cannot be used.
+    const FileSystem::Stamp& version() const;
     // The archive file's size or time differs from the recorded ones (also
     // when it is gone). One status call, no archiver run.
     bool needsRefresh() const;
@@ -53,7 +60,8 @@ public:
 private:
     struct Data;
 
-    CachedArchive(const Path& path, const ArchiveItems& items, Result status, QPair<qint64, qint64> stats);
+    CachedArchive(const Path& path, const ArchiveItems& items, Result status, QPair<qint64, qint64> stats,
+                  const FileSystem::Stamp& version);
 
     std::shared_ptr<const Data> m_data;
 };

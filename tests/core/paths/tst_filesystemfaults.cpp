@@ -76,6 +76,7 @@ IoFault writeFault;
 std::atomic<int> copyRangeError{0};       // copy_file_range fails at once with this
 std::atomic<bool> copyRangeSeesNothing{false};
 std::atomic<int> metadataError{0};        // fchmod and futimens fail with this
+std::atomic<int> fchmodCalls{0};
 std::atomic<int> readdirError{0};         // readdir fails after the first entry
 std::atomic<int> unnamedFileError{0};     // making an unnamed file fails with this
 std::atomic<int> unnamedFileTries{0};
@@ -90,6 +91,7 @@ void disarmAll()
     copyRangeError = 0;
     copyRangeSeesNothing = false;
     metadataError = 0;
+    fchmodCalls = 0;
     readdirError = 0;
     unnamedFileError = 0;
     unnamedFileTries = 0;
@@ -144,6 +146,7 @@ ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, 
 
 int fchmod(int fd, mode_t mode)
 {
+    ++fchmodCalls;
     if (const int error = metadataError) {
         errno = error;
         return -1;
@@ -335,6 +338,47 @@ private slots:
         disarmAll();
         QCOMPARE(tree.read(QStringLiteral("dst")), QByteArray("the data"));
         QCOMPARE(TempTree::entryNames(tree.root()), (QStringList{QStringLiteral("dst"), QStringLiteral("src")}));
+    }
+
+    // A new version of a file readied to take its place on a volume that
+    // keeps no modes and refuses every change of one (FAT through FUSE, phone
+    // and cloud mounts): a mode it has already is not set again, and one it
+    // cannot take will do where it is no more open than the original's.
+    void replacementWhereTheVolumeKeepsNoModes_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("originalMode");
+        QTest::addColumn<int>("newMode");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<int>("modeAfter");
+        QTest::newRow("modes kept, another mode") << 0 << 0640 << 0600 << true << 0640;
+        const QList<std::pair<int, const char*>> errors{
+            {ENOSYS, "ENOSYS"}, {EPERM, "EPERM"}, {EOPNOTSUPP, "EOPNOTSUPP"}};
+        for (const auto& [error, name] : errors) {
+            QTest::addRow("%s, the mode it has", name) << error << 0644 << 0644 << true << 0644;
+            QTest::addRow("%s, a mode no more open", name) << error << 0644 << 0600 << true << 0600;
+            QTest::addRow("%s, a mode more open", name) << error << 0600 << 0644 << false << 0644;
+        }
+    }
+
+    void replacementWhereTheVolumeKeepsNoModes()
+    {
+        QFETCH(int, error);
+        QFETCH(int, originalMode);
+        QFETCH(int, newMode);
+        QFETCH(bool, ready);
+        QFETCH(int, modeAfter);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("original"), "old", originalMode));
+        QVERIFY(tree.makeFile(QStringLiteral("new"), "new", newMode));
+        metadataError = error;
+        QCOMPARE(FileSystem::prepareReplacement(filePath(tree.path(QStringLiteral("new"))),
+                                                filePath(tree.path(QStringLiteral("original")))),
+                 ready);
+        const int calls = fchmodCalls;
+        disarmAll();
+        QCOMPARE(calls, originalMode == newMode ? 0 : 1);
+        QCOMPARE(FileSystem::permissionBits(filePath(tree.path(QStringLiteral("new")))), modeAfter);
     }
 
     // A file system without unnamed files, as the system tells it (or a

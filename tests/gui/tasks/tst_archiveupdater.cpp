@@ -29,6 +29,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <optional>
 
@@ -173,26 +174,51 @@ private slots:
     }
 
     // The edit goes back into the archive it came from, also after this
-    // program changed it; where that archive is gone or another file took
-    // its name, the user is told and the edit stays unwritten, offered to keep.
+    // program changed it, and after what moved only the archive's change time
+    // (its mode, an attribute, a name of it made and removed, a rename away
+    // and back): its content is what it was. Where that archive is gone or
+    // another file took its name, the user is told what became of it and the
+    // edit stays unwritten, offered to keep.
     void archiveThatWentElsewhere_data()
     {
         QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("changed by this program") << "change";
-        QTest::newRow("renamed") << "rename";
-        QTest::newRow("deleted") << "delete";
-        QTest::newRow("replaced by another archive") << "replace";
+        QTest::addColumn<QString>("told");  // empty: written back
+        QTest::newRow("changed by this program") << "change" << "";
+        QTest::newRow("its mode changed") << "chmod" << "";
+        QTest::newRow("an extended attribute set") << "xattr" << "";
+        QTest::newRow("a hard link made and removed") << "link" << "";
+        QTest::newRow("renamed away and back") << "away and back" << "";
+        QTest::newRow("renamed") << "rename" << "the archive it came from was moved, renamed or deleted since.";
+        QTest::newRow("deleted") << "delete" << "the archive it came from was moved, renamed or deleted since.";
+        QTest::newRow("replaced by another archive")
+            << "replace" << "another file has taken the name of the archive it came from since.";
     }
 
     void archiveThatWentElsewhere()
     {
         QFETCH(QString, meanwhile);
+        QFETCH(QString, told);
         ArchiveUpdater updater(nullptr);
         updater.registerFile(member("a.txt"), copyOf("a.txt"),
                              OB::ArchiveChange::originOf(Path::fromString(file("pack.zip"), false)));
+        // Taken on the updater's thread before anything happens to the archive.
+        QTRY_VERIFY(!updater.originDigest(copyOf("a.txt")).isEmpty());
+        const QByteArray archiveName = QFile::encodeName(file("pack.zip"));
         if (meanwhile == u"change") {
             OB::SevenZipArchiver archiver(nullptr);
             QVERIFY(archiver.deleteItems(Path::fromString(file("pack.zip"), false), {member("b.txt")}));
+        } else if (meanwhile == u"chmod") {
+            QCOMPARE(::chmod(archiveName.constData(), 0600), 0);
+        } else if (meanwhile == u"xattr") {
+            if (::setxattr(archiveName.constData(), "user.note", "x", 1, 0) != 0)
+                QSKIP("the temporary folder's file system keeps no extended attributes");
+        } else if (meanwhile == u"link") {
+            const QByteArray other = QFile::encodeName(file("same.zip"));
+            QCOMPARE(::link(archiveName.constData(), other.constData()), 0);
+            QCOMPARE(::unlink(other.constData()), 0);
+        } else if (meanwhile == u"away and back") {
+            QVERIFY(QFile::rename(file("pack.zip"), file("moved.zip")));
+            QVERIFY(QFile::rename(file("moved.zip"), file("pack.zip")));
         } else if (meanwhile == u"rename") {
             QVERIFY(QFile::rename(file("pack.zip"), file("moved.zip")));
         } else if (meanwhile == u"delete") {
@@ -205,17 +231,18 @@ private slots:
         const QByteArray before = m_dir->read("pack.zip");
         QVERIFY(write(copyOf("a.txt"), "edited"));
 
-        if (meanwhile == u"change") {
+        if (told.isEmpty()) {
             QCOMPARE(check(updater, {"Yes"}).size(), 1);
             QVERIFY(waitForTasks());
             QCOMPARE(archived("a.txt"), QByteArray("edited"));
+            QVERIFY(check(updater, {}).isEmpty());
             return;
         }
         const QList<OB::Test::SeenModal> seen = check(updater, {"OK"});
         QCOMPARE(seen.size(), 1);
-        QVERIFY2(seen.first().text.startsWith(QStringLiteral(
-                     "Temporary file extracted from archive has been changed, but the archive it came from was "
-                     "moved, renamed, deleted or replaced since.")),
+        QVERIFY2(seen.first().text.startsWith(
+                     QStringLiteral("Temporary file extracted from archive has been changed, but ") + told
+                     + QStringLiteral(" The changed file is kept until the program ends.")),
                  qPrintable(seen.first().text));
         QVERIFY(waitForTasks());
         QCOMPARE(m_dir->read("pack.zip"), before);

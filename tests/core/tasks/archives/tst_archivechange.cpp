@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 
@@ -540,6 +541,88 @@ private slots:
             QCOMPARE(meanwhile, before);
         QCOMPARE(storedEntries(archive), QStringList{"b.txt"});
         QCOMPARE(leftIn(tree.path(QStringLiteral("real"))), QStringList{"x.zip"});
+    }
+
+    // What a lock's place holds when no instance holds it: an empty file (a
+    // kill between its making and its first write), garbage, a dangling link
+    // or a folder. None keeps a change waiting: a file is taken and goes with
+    // the change, anything else refuses the change at once, saying what it
+    // is, and is left as it is.
+    void aBrokenLockNeverBlocks_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("an empty file") << "empty";
+        QTest::newRow("a file of garbage") << "garbage";
+        QTest::newRow("a dangling symbolic link") << "link";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    void aBrokenLockNeverBlocks()
+    {
+        QFETCH(QString, left);
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const QByteArray before = sha256OfFile(archive);
+        const QString lockFile = ArchiveChange::lockFilePath(Path::fromString(archive, false));
+        QVERIFY(!lockFile.isEmpty());
+        QVERIFY(QDir().mkpath(QFileInfo(lockFile).path()));
+        const QByteArray lockName = QFile::encodeName(lockFile);
+        const auto removeLeft = qScopeGuard([&] {
+            ::unlink(lockName.constData());
+            ::rmdir(lockName.constData());
+        });
+        if (left == u"empty") {
+            QVERIFY(QFile(lockFile).open(QIODevice::WriteOnly));
+        } else if (left == u"garbage") {
+            QFile garbage(lockFile);
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            QCOMPARE(garbage.write(QByteArray("\x7f\x01not a lock at all\n\n-1\n", 23)), 23);
+        } else if (left == u"link") {
+            QCOMPARE(::symlink(QFile::encodeName(tree.path(QStringLiteral("nothing"))).constData(),
+                               lockName.constData()),
+                     0);
+        } else {
+            QVERIFY(QDir().mkdir(lockFile));
+        }
+
+        QSemaphore waiting;
+        ArchiveChange::setWaitHook([&waiting](const Path&) { waiting.release(); });
+        const auto unhook = qScopeGuard([] { ArchiveChange::setWaitHook({}); });
+        std::atomic<bool> stop = false;
+        std::atomic<bool> ended = false;
+        bool done = false;
+        Result status;
+        std::thread change([&] {
+            ChangeCallback callback;
+            callback.abortWhen = [&stop] { return stop.load(); };
+            SevenZipArchiver archiver(&callback);
+            done = archiver.deleteItems(Path::fromString(archive, false), {memberOf(archive, "a.txt")});
+            status = archiver.status();
+            ended = true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return ended || waiting.available() > 0; }, waitTimeoutMs));
+        const bool waited = waiting.available() > 0;
+        // A change that waits for nobody would wait for ever: it is stopped.
+        stop = true;
+        change.join();
+        QVERIFY2(!waited, "the change waited for a lock that nobody holds");
+
+        struct stat there {};
+        if (left == u"empty" || left == u"garbage") {
+            QVERIFY2(done, qPrintable(status.errorMessage()));
+            QCOMPARE(storedEntries(archive), QStringList{"b.txt"});
+            QVERIFY(::lstat(lockName.constData(), &there) != 0);
+            return;
+        }
+        QVERIFY(!done);
+        const QString kind = left == u"link" ? QStringLiteral("is a symbolic link, not a lock file.")
+                                              : QStringLiteral("is a folder, not a lock file.");
+        QVERIFY2(status.errorMessage().contains(lockFile + QLatin1Char(' ') + kind), qPrintable(status.errorMessage()));
+        QCOMPARE(sha256OfFile(archive), before);
+        QCOMPARE(leftIn(tree.root()), QStringList{"x.zip"});
+        QCOMPARE(::lstat(lockName.constData(), &there), 0);
+        QCOMPARE(left == u"link", S_ISLNK(there.st_mode));
     }
 
     // Work that holds the user's input never waits for a task's change: it

@@ -1,5 +1,9 @@
 #include "core/paths/filesystem.h"
+#include "core/paths/leftoverjournal.h"
 #include "core/paths/passwordmasking.h"
+#include "core/services/corepreferences.h"
+#include "core/tasks/archives/archivemanager.h"
+#include "core/tasks/archives/sevenziparchiver.h"
 #include "core/tasks/coreobjects.h"
 #include "core/tasks/extractitemsjob.h"
 
@@ -14,6 +18,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace OB;
@@ -298,6 +303,45 @@ private slots:
         QCOMPARE(message, QStringLiteral("Cannot create a temporary folder."));
         QVERIFY(TempTree::entryNames(volume.root()).isEmpty());
         QCOMPARE(storedNames(archive), QStringList{QStringLiteral("a")});
+    }
+
+    // Members of an encrypted archive lie in the extraction's temporary
+    // folder while the archiver runs: no other user may enter it, and it is
+    // recorded for the next start before it is made, so that no end of the
+    // run leaves it unnamed.
+    void stagingIsPrivateAndRecordedFirst()
+    {
+        TempTree tree;
+        tree.makeFile(QStringLiteral("src/secret.txt"), "secret");
+        const QString archive = tree.path(QStringLiteral("secret.7z"));
+        QVERIFY(makeEncryptedArchive(archive, tree.path(QStringLiteral("src")), {QStringLiteral("secret.txt")},
+                                     QStringLiteral("Open-88")));
+        CoreObjects::archiveManager()->setPassword(Path::fromString(archive, false),
+                                                   PasswordMasking::obfuscatePassword("Open-88"));
+        tree.makeDir(QStringLiteral("t"));
+        // The archiver writes the mode of the folder it extracts into first.
+        SevenZipArchiver::setDefaultProgram(writeScript(
+            tree.path(QStringLiteral("stand-in")),
+            "[ \"$1\" = x ] && stat -c '%a' . > '" + tree.path(QStringLiteral("mode")).toUtf8() + "'\n"
+                "exec '" + archiverProgram().toUtf8() + "' \"$@\"\n"));
+        // Each record, as it is written: whether a temporary folder stood then.
+        QList<bool> folderAtRecord;
+        const QString target = tree.path(QStringLiteral("t"));
+        LeftoverJournal::setDirProvider([&folderAtRecord, target] {
+            folderAtRecord.append(hasTemporaryFolder(target));
+            return CorePreferences::runDir();
+        });
+        const auto restore = qScopeGuard([] {
+            SevenZipArchiver::setDefaultProgram(QString());
+            LeftoverJournal::setDirProvider([] { return CorePreferences::runDir(); });
+        });
+        JobRun run(extractJob(planExtract(archive, {QStringLiteral("secret.txt")}, target)));
+        QVERIFY(run.run());
+        QCOMPARE(tree.read(QStringLiteral("mode")).trimmed(), QByteArray("700"));
+        QVERIFY(!folderAtRecord.isEmpty());
+        QCOMPARE(folderAtRecord.constFirst(), false);
+        QCOMPARE(TempTree::entryNames(target), QStringList{QStringLiteral("secret.txt")});
+        QCOMPARE(tree.read(QStringLiteral("t/secret.txt")), QByteArray("secret"));
     }
 
     void wrongPasswordIsAskedAgain_data()

@@ -10,14 +10,16 @@
 
 #include "archivertesthelpers.h"
 #include "otherinstance.h"
+#include "smallvolume.h"
 #include "tasktesting.h"
 #include "temptree.h"
 #include "testmain.h"
 #include "transfertesting.h"
 #include "unprivileged.h"
 
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -106,6 +108,20 @@ bool runToEnd(TaskRunner& runner)
     runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
     runner.start();
     return runner.waitForFinished();
+}
+
+// Every archiver run of this process from now on goes through a stand-in that
+// holds the first run that writes (add, delete, rename) until `root`/go
+// exists, having made `root`/held.
+void holdFirstWrite(const QString& root)
+{
+    const QByteArray held = (root + QStringLiteral("/held")).toUtf8();
+    const QByteArray go = (root + QStringLiteral("/go")).toUtf8();
+    SevenZipArchiver::setDefaultProgram(writeScript(
+        root + QStringLiteral("/holding7z"),
+        "case \"$1\" in a|d|rn) if [ ! -e '" + held + "' ]; then : > '" + held + "'; until [ -e '" + go
+            + "' ]; do sleep 0.05; done; fi;; esac\n"
+              "exec '" + archiverProgram().toUtf8() + "' \"$@\"\n"));
 }
 
 const char* const childArchiveVariable = "OB_TEST_ABRUPT_ARCHIVE";
@@ -200,12 +216,16 @@ private slots:
         QTest::addColumn<QString>("refusal");  // empty: written back
         QTest::newRow("unchanged") << "" << "";
         QTest::newRow("changed by this program") << "delete" << "";
-        QTest::newRow("renamed") << "rename" << "not there any more";
-        QTest::newRow("deleted") << "remove" << "not there any more";
-        QTest::newRow("replaced by another archive") << "replace" << "another program replaced or changed it";
-        QTest::newRow("changed by another program") << "other" << "another program replaced or changed it";
+        QTest::newRow("its mode changed") << "chmod" << "";
+        QTest::newRow("an extended attribute set") << "xattr" << "";
+        QTest::newRow("a hard link made and removed") << "link" << "";
+        QTest::newRow("renamed away and back") << "away and back" << "";
+        QTest::newRow("renamed") << "rename" << "not there any more: it was moved, renamed or deleted";
+        QTest::newRow("deleted") << "remove" << "not there any more: it was moved, renamed or deleted";
+        QTest::newRow("replaced by another archive") << "replace" << "another file took its name";
+        QTest::newRow("changed by another program") << "other" << "another file took its name";
         QTest::newRow("written over in place, its size and time kept")
-            << "in place" << "another program replaced or changed it";
+            << "in place" << "was changed by another program since: what it holds is not what it held";
     }
 
     void writeBackFindsItsArchive()
@@ -216,8 +236,23 @@ private slots:
         const QString archive = tree.path(QStringLiteral("x.zip"));
         QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
         const FileSystem::Stamp origin = ArchiveChange::originOf(Path::fromString(archive, false));
+        const QByteArray digest = ArchiveChange::originDigest(Path::fromString(archive, false), origin);
+        QVERIFY(!digest.isEmpty());
+        const QByteArray archiveName = QFile::encodeName(archive);
 
-        if (meanwhile == u"delete") {
+        if (meanwhile == u"chmod") {
+            QCOMPARE(::chmod(archiveName.constData(), 0600), 0);
+        } else if (meanwhile == u"xattr") {
+            if (::setxattr(archiveName.constData(), "user.note", "x", 1, 0) != 0)
+                QSKIP("the temporary folder's file system keeps no extended attributes");
+        } else if (meanwhile == u"link") {
+            const QByteArray other = QFile::encodeName(tree.path(QStringLiteral("same.zip")));
+            QCOMPARE(::link(archiveName.constData(), other.constData()), 0);
+            QCOMPARE(::unlink(other.constData()), 0);
+        } else if (meanwhile == u"away and back") {
+            QVERIFY(QFile::rename(archive, tree.path(QStringLiteral("moved.zip"))));
+            QVERIFY(QFile::rename(tree.path(QStringLiteral("moved.zip")), archive));
+        } else if (meanwhile == u"delete") {
             TaskRunner removal(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("b.txt"))}, false));
             QVERIFY(runToEnd(removal));
             QVERIFY(removal.lastInfo().finishedCleanly());
@@ -258,7 +293,7 @@ private slots:
         auto* task = new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("edit/a.txt"))}),
                                            QString(), rootOf(archive), false);
         task->setAlwaysOverwrite(true);
-        task->setArchiveOrigin(origin);
+        task->setArchiveOrigin(origin, [digest](const std::function<bool()>&) { return digest; });
         TaskRunner runner(task);
         QStringList failures;
         runner.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
@@ -441,23 +476,40 @@ private slots:
     // other one is held up in its change, in its archiver run or between its
     // last look at the archive and its rename, as a stalled process is. This
     // one's change waits for it and says so, asks nothing about the other's
-    // work file, and both changes are in the archive.
+    // work file, and both changes are in the archive. The other instance may
+    // have been started with another runtime folder or none (after su, from
+    // a service), or reach the archive through a bind mount of its folder:
+    // the lock is the account's and the archive's.
     void twoInstancesChangeOneArchive_data()
     {
         QTest::addColumn<QString>("held");
-        QTest::newRow("held in its archiver run") << "run";
-        QTest::newRow("held between its last look and its rename") << "rename";
+        QTest::addColumn<QString>("other");
+        QTest::newRow("held in its archiver run") << "run" << "";
+        QTest::newRow("held between its last look and its rename") << "rename" << "";
+        QTest::newRow("held before its rename, started with another runtime folder") << "rename" << "runtime";
+        QTest::newRow("held before its rename, started without a runtime folder") << "rename" << "no runtime";
+        QTest::newRow("held before its rename, through a bind mount of the folder") << "rename" << "bind mount";
     }
 
     void twoInstancesChangeOneArchive()
     {
         QFETCH(QString, held);
+        QFETCH(QString, other);
         if (!OtherInstance::step().isEmpty()) {
             // The other instance: deletes a.txt, held up where the row says
             // until the test lets it go on.
             OtherInstance::join();
             const QString root = OtherInstance::step();
-            const QString archive = root + QStringLiteral("/x.zip");
+            if (other == u"runtime") {
+                const QString runtime = root + QStringLiteral("/other-runtime");
+                QVERIFY(QDir().mkpath(runtime));
+                QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+            } else if (other == u"no runtime") {
+                qunsetenv("XDG_RUNTIME_DIR");
+            }
+            const QString archive =
+                root + (other == u"bind mount" ? QStringLiteral("/mounted/x.zip") : QStringLiteral("/real/x.zip"));
             const QString marker = root + QStringLiteral("/held");
             const QString go = root + QStringLiteral("/go");
             if (held == u"run") {
@@ -478,19 +530,27 @@ private slots:
                 SevenZipArchiver::setDefaultProgram(QString());
                 ArchiveChange::setBeforeRenameHook({});
             });
-            TaskRunner other(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("a.txt"))}, false));
+            TaskRunner otherRun(new DeleteItemsTask({rootOf(archive).childFile(QStringLiteral("a.txt"))}, false));
             QStringList failures;
-            other.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
-            other.start();
-            QVERIFY(other.waitForFinished(240000));
+            otherRun.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+            otherRun.start();
+            QVERIFY(otherRun.waitForFinished(240000));
             QCOMPARE(failures, QStringList());
-            QVERIFY(other.lastInfo().finishedCleanly());
+            QVERIFY(otherRun.lastInfo().finishedCleanly());
             return;
         }
 
         TempTree tree;
-        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(tree.makeDir(QStringLiteral("real")));
+        const QString archive = tree.path(QStringLiteral("real/x.zip"));
         QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        std::unique_ptr<BindMount> mount;
+        if (other == u"bind mount") {
+            QVERIFY(tree.makeDir(QStringLiteral("mounted")));
+            mount = std::make_unique<BindMount>(tree.path(QStringLiteral("real")), tree.path(QStringLiteral("mounted")));
+            if (!mount->isMounted())
+                OB_SKIP_WITHOUT_MOUNT(mount->reason());
+        }
         QProcess otherRun;
         OtherInstance::start(tree.root(), otherRun);
         // Also when a check fails: the other run is let go and ends.
@@ -525,18 +585,283 @@ private slots:
         const QString shown = shownWait();
         QVERIFY(tree.makeFile(QStringLiteral("go")));
         letGo.dismiss();
-        const ChildRun other = OtherInstance::finish(otherRun);
+        const ChildRun otherEnd = OtherInstance::finish(otherRun);
         QVERIFY(mine.waitForFinished());
 
         // Both changes are kept, and neither was refused.
         QCOMPARE(archiveEntries(archive), (QStringList{"b.txt", "n.txt"}));
-        QVERIFY2(other.passed, other.output.constData());
+        QVERIFY2(otherEnd.passed, otherEnd.output.constData());
         QCOMPARE(failures, QStringList());
         QCOMPARE(questions, QStringList());
         QVERIFY(mine.lastInfo().finishedCleanly());
         QCOMPARE(shown, QStringLiteral("Waiting for another change of archive x.zip to end"));
         QVERIFY(!mine.lastInfo().waiting);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("real"))).filter(QStringLiteral(".ombrix-")),
+                 QStringList());
+    }
+
+    // A change planned before it waited for another one of the same archive
+    // (another task of this instance, or another instance) finds the other
+    // one's work once it has its turn: the other change put notes.txt where
+    // this one puts or renames an item, or into the folder this one deletes.
+    // It is asked again, and nothing of the other change goes unseen.
+    void aChangeThatWaitedPlansAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("otherInstance");
+        for (const bool other : {false, true}) {
+            const char* const where = other ? "another instance" : "another task";
+            for (const char* change : {"copy", "rename", "archive to archive", "folder delete"})
+                QTest::addRow("%s, after %s", change, where) << QString::fromLatin1(change) << other;
+        }
+    }
+
+    void aChangeThatWaitedPlansAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, otherInstance);
+        // The first change: A's notes.txt into x.zip (into its folder d for a
+        // delete of it), held in its first archiver run that writes until "go".
+        const auto firstChange = [&change](const QString& root) {
+            holdFirstWrite(root);
+            const Path into = change == u"folder delete" ? rootOf(root + QStringLiteral("/x.zip")).childDir("d")
+                                                          : rootOf(root + QStringLiteral("/x.zip"));
+            return new TransferItemsTask(Type::Copy, Path(), selection({root + QStringLiteral("/va/notes.txt")}),
+                                         QString(), into, false);
+        };
+        if (!OtherInstance::step().isEmpty()) {
+            OtherInstance::join();
+            const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+            TaskRunner first(firstChange(OtherInstance::step()));
+            QStringList failures;
+            first.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+            first.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+            first.start();
+            QVERIFY(first.waitForFinished(240000));
+            QCOMPARE(failures, QStringList());
+            QVERIFY(first.lastInfo().finishedCleanly());
+            return;
+        }
+
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTree(tree, {"pack/a.txt", "pack/b.txt", "pack/d/old.txt"}));
+        QVERIFY(makeArchive(archive, tree.path(QStringLiteral("pack")), {"a.txt", "b.txt", "d"}));
+        QVERIFY(tree.makeFile(QStringLiteral("va/notes.txt"), "A's notes"));
+        QVERIFY(tree.makeFile(QStringLiteral("vb/notes.txt"), "B's notes"));
+        QVERIFY(makeArchive(tree.path(QStringLiteral("y.zip")), tree.path(QStringLiteral("vb")), {"notes.txt"}));
+        const QStringList before = archiveEntries(archive);
+
+        std::unique_ptr<TaskRunner> first;
+        QProcess otherRun;
+        const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+        if (otherInstance) {
+            OtherInstance::start(tree.root(), otherRun);
+        } else {
+            first = std::make_unique<TaskRunner>(firstChange(tree.root()));
+            first->answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+            first->start();
+        }
+        // Also when a check fails: the first change is let go and ends.
+        auto letGo = qScopeGuard([&] {
+            tree.makeFile(QStringLiteral("go"));
+            if (otherInstance)
+                OtherInstance::finish(otherRun);
+        });
+        // A whole test program starts, slowly under the sanitizers on a loaded machine.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return QFile::exists(tree.path(QStringLiteral("held")))
+                    || (otherInstance ? otherRun.state() == QProcess::NotRunning : first->isFinished());
+            },
+            120000));
+        QVERIFY2(QFile::exists(tree.path(QStringLiteral("held"))), "the first change changed nothing");
+
+        QSemaphore waiting;
+        ArchiveChange::setWaitHook([&waiting](const Path&) { waiting.release(); });
+        const auto unhook = qScopeGuard([] { ArchiveChange::setWaitHook({}); });
+        const Path root = rootOf(archive);
+        AbstractTask* task = nullptr;
+        if (change == u"copy") {
+            task = new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("vb/notes.txt"))}),
+                                         QString(), root, false);
+        } else if (change == u"rename") {
+            PathInfos chosen = selection({tree.path(QStringLiteral("pack/a.txt"))});
+            chosen[0].path = root.childFile(QStringLiteral("a.txt"));
+            task = new TransferItemsTask(Type::Rename, Path(), chosen, QStringLiteral("notes.txt"), Path(), false);
+        } else if (change == u"archive to archive") {
+            PathInfos chosen = selection({tree.path(QStringLiteral("vb/notes.txt"))});
+            chosen[0].path = rootOf(tree.path(QStringLiteral("y.zip"))).childFile(QStringLiteral("notes.txt"));
+            task = new TransferItemsTask(Type::Copy, Path(), chosen, QString(), root, false);
+        } else {
+            task = new DeleteItemsTask({root.childDir(QStringLiteral("d"))}, false);
+        }
+        TaskRunner second(task);
+        QStringList asked;
+        QStringList failures;
+        second.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        second.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        second.answerer().answerAlways(AbstractIssue::SingleConflict, [&asked](AbstractIssue* issue) {
+            auto* conflict = static_cast<SingleConflictIssue*>(issue);
+            asked.append(QStringLiteral("conflict: ") + conflict->info.existingTarget.path.name());
+            conflict->solution = Solution::Skip;
+            return IssueAnswerer::Reply::Answered;
+        });
+        second.answerer().answerAlways(AbstractIssue::YesNoQuestion, [&asked](AbstractIssue* issue) {
+            const auto* question = static_cast<YesNoQuestionIssue*>(issue);
+            asked.append(question->question.section(QLatin1Char('\n'), 2, 2)
+                         + (question->yesIsDefault ? QStringLiteral(", Yes by default")
+                                                   : QStringLiteral(", No by default")));
+            return IssueAnswerer::Reply::Abort;
+        });
+        second.start();
+        // Planned now, on the archive as it was: it waits for the first change.
+        QVERIFY(QTest::qWaitFor([&] { return waiting.tryAcquire() || second.isFinished(); }, waitTimeoutMs));
+        QVERIFY2(!second.isFinished(), "the second change did not wait");
+        QCOMPARE(archiveEntries(archive), before);
+        letGo.dismiss();
+        QVERIFY(tree.makeFile(QStringLiteral("go")));
+        if (otherInstance) {
+            const ChildRun other = OtherInstance::finish(otherRun);
+            QVERIFY2(other.passed, other.output.constData());
+        } else {
+            QVERIFY(first->waitForFinished());
+            QVERIFY(first->lastInfo().finishedCleanly());
+        }
+        QVERIFY(second.waitForFinished());
+
+        QCOMPARE(failures, QStringList());
+        if (change == u"folder delete") {
+            QCOMPARE(asked, QStringList{"d, No by default"});
+            QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "b.txt", "d/", "d/notes.txt", "d/old.txt"}));
+            QCOMPARE(storedBytes(archive, QStringLiteral("d/notes.txt")), QByteArray("A's notes"));
+            return;
+        }
+        QCOMPARE(asked, QStringList{"conflict: notes.txt"});
+        QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "b.txt", "d/", "d/old.txt", "notes.txt"}));
+        QCOMPARE(storedBytes(archive, QStringLiteral("notes.txt")), QByteArray("A's notes"));
         QCOMPARE(TempTree::entryNames(tree.root()).filter(QStringLiteral(".ombrix-")), QStringList());
+    }
+
+    // What another change did meanwhile counts only where it meets what this
+    // one planned: an entry answered about that it replaced is asked about
+    // again, saying so; one it did not touch needs no question.
+    void anAnswerHoldsForTheEntryItWasGivenOn_data()
+    {
+        QTest::addColumn<bool>("answeredEntryReplaced");
+        QTest::newRow("the entry answered about was replaced") << true;
+        QTest::newRow("another entry was deleted") << false;
+    }
+
+    void anAnswerHoldsForTheEntryItWasGivenOn()
+    {
+        QFETCH(bool, answeredEntryReplaced);
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTree(tree, {"pack/a.txt", "pack/b.txt", "pack/notes.txt"}));
+        QVERIFY(makeArchive(archive, tree.path(QStringLiteral("pack")), {"a.txt", "b.txt", "notes.txt"}));
+        QVERIFY(tree.makeFile(QStringLiteral("va/notes.txt"), "A's notes"));
+        QVERIFY(tree.makeFile(QStringLiteral("vb/notes.txt"), "B's notes"));
+        const Path root = rootOf(archive);
+        holdFirstWrite(tree.root());
+        const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+        AbstractTask* firstTask = nullptr;
+        if (answeredEntryReplaced) {
+            auto* copy = new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("va/notes.txt"))}),
+                                               QString(), root, false);
+            copy->setAlwaysOverwrite(true);
+            firstTask = copy;
+        } else {
+            firstTask = new DeleteItemsTask({root.childFile(QStringLiteral("b.txt"))}, false);
+        }
+        TaskRunner first(firstTask);
+        first.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        first.start();
+        auto letGo = qScopeGuard([&] { tree.makeFile(QStringLiteral("go")); });
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(tree.path(QStringLiteral("held"))) || first.isFinished(); },
+                                waitTimeoutMs));
+        QVERIFY2(QFile::exists(tree.path(QStringLiteral("held"))), "the first change changed nothing");
+
+        QSemaphore waiting;
+        ArchiveChange::setWaitHook([&waiting](const Path&) { waiting.release(); });
+        const auto unhook = qScopeGuard([] { ArchiveChange::setWaitHook({}); });
+        TaskRunner second(new TransferItemsTask(Type::Copy, Path(),
+                                                selection({tree.path(QStringLiteral("vb/notes.txt"))}), QString(),
+                                                root, false));
+        QStringList asked;
+        second.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        second.answerer().answerAlways(AbstractIssue::SingleConflict, [&asked](AbstractIssue* issue) {
+            auto* conflict = static_cast<SingleConflictIssue*>(issue);
+            asked.append(conflict->info.existingTarget.path.name()
+                         + (conflict->changedSinceAnswer ? QStringLiteral(", changed since the answer") : QString()));
+            // Replace as planned; the question asked again is answered with Skip.
+            conflict->solution = conflict->changedSinceAnswer ? Solution::Skip : Solution::Overwrite;
+            return IssueAnswerer::Reply::Answered;
+        });
+        second.start();
+        QVERIFY(QTest::qWaitFor([&] { return waiting.tryAcquire() || second.isFinished(); }, waitTimeoutMs));
+        QVERIFY2(!second.isFinished(), "the second change did not wait");
+        QCOMPARE(asked, QStringList{"notes.txt"});
+        letGo.dismiss();
+        QVERIFY(tree.makeFile(QStringLiteral("go")));
+        QVERIFY(first.waitForFinished());
+        QVERIFY(first.lastInfo().finishedCleanly());
+        QVERIFY(second.waitForFinished());
+
+        if (answeredEntryReplaced) {
+            QCOMPARE(asked, (QStringList{"notes.txt", "notes.txt, changed since the answer"}));
+            QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "b.txt", "notes.txt"}));
+            QCOMPARE(storedBytes(archive, QStringLiteral("notes.txt")), QByteArray("A's notes"));
+        } else {
+            QCOMPARE(asked, QStringList{"notes.txt"});
+            QCOMPARE(archiveEntries(archive), (QStringList{"a.txt", "notes.txt"}));
+            QCOMPARE(storedBytes(archive, QStringLiteral("notes.txt")), QByteArray("B's notes"));
+            QVERIFY(second.lastInfo().finishedCleanly());
+        }
+    }
+
+    // A rename planned before it waited, whose item another change took
+    // away meanwhile, is refused with the reason, and changes nothing.
+    void aRenameWhoseItemWentIsRefused()
+    {
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("x.zip"));
+        QVERIFY(makeTwoEntryArchive(tree.path(QStringLiteral("pack")), archive));
+        const Path root = rootOf(archive);
+        holdFirstWrite(tree.root());
+        const auto realArchiver = qScopeGuard([] { SevenZipArchiver::setDefaultProgram(QString()); });
+        TaskRunner first(new DeleteItemsTask({root.childFile(QStringLiteral("a.txt"))}, false));
+        first.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        first.start();
+        auto letGo = qScopeGuard([&] { tree.makeFile(QStringLiteral("go")); });
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(tree.path(QStringLiteral("held"))) || first.isFinished(); },
+                                waitTimeoutMs));
+        QVERIFY2(QFile::exists(tree.path(QStringLiteral("held"))), "the first change changed nothing");
+
+        QSemaphore waiting;
+        ArchiveChange::setWaitHook([&waiting](const Path&) { waiting.release(); });
+        const auto unhook = qScopeGuard([] { ArchiveChange::setWaitHook({}); });
+        PathInfos chosen = selection({tree.path(QStringLiteral("pack/a.txt"))});
+        chosen[0].path = root.childFile(QStringLiteral("a.txt"));
+        TaskRunner second(new TransferItemsTask(Type::Rename, Path(), chosen, QStringLiteral("c.txt"), Path(), false));
+        QStringList failures;
+        second.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        second.answerer().answerAlways(AbstractIssue::TaskFailed, noteFailure(&failures));
+        second.start();
+        QVERIFY(QTest::qWaitFor([&] { return waiting.tryAcquire() || second.isFinished(); }, waitTimeoutMs));
+        QVERIFY2(!second.isFinished(), "the second change did not wait");
+        letGo.dismiss();
+        QVERIFY(tree.makeFile(QStringLiteral("go")));
+        QVERIFY(first.waitForFinished());
+        QVERIFY(first.lastInfo().finishedCleanly());
+        QVERIFY(second.waitForFinished());
+
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.constFirst().contains(QStringLiteral("Another change of the archive came first: \"a.txt\" is "
+                                                               "not in it as it was when this one was planned.")),
+                 qPrintable(failures.constFirst()));
+        QVERIFY(!second.lastInfo().finishedCleanly());
+        QCOMPARE(archiveEntries(archive), QStringList{"b.txt"});
     }
 
     // One name that an archive holds as a folder and as a link cannot be
