@@ -1,5 +1,7 @@
 #include "core/paths/filenamecodec.h"
 
+#include <utility>
+
 namespace OB {
 
 namespace {
@@ -169,6 +171,27 @@ constexpr char16_t markClose = 0x27E9;
 
 enum class Shown { Plain, Hidden, RawByte, Bracket };
 
+// Characters that draw nothing, or nothing a reader takes for a character,
+// though they are neither controls nor format characters: the
+// default-ignorable code points of Unicode (a combining grapheme joiner,
+// Hangul fillers, variation selectors), and the braille blank.
+bool isBlankLetter(char32_t c)
+{
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x2800, 0x2800},
+        {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},
+        {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const auto& [first, last] : ranges) {
+        if (c < first)
+            return false;
+        if (c <= last)
+            return true;
+    }
+    return false;
+}
+
 // How the code point at `i` is shown; `length` is set to its UTF-16 units.
 Shown classify(QStringView text, qsizetype i, char32_t& code, int& length)
 {
@@ -185,15 +208,44 @@ Shown classify(QStringView text, qsizetype i, char32_t& code, int& length)
     }
     if (code == markOpen)
         return Shown::Bracket;
+    if (isBlankLetter(code))
+        return Shown::Hidden;
     switch (QChar::category(code)) {
     case QChar::Other_Control:
     case QChar::Other_Format:
+    case QChar::Other_NotAssigned:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
+    // Every space but the blank: one looks like another, or like none.
+    case QChar::Separator_Space:
         return Shown::Hidden;
     default:
         return Shown::Plain;
     }
+}
+
+// Blanks at either end of a name (of a part of a path) are not seen: the
+// whole run of them is marked.
+bool isOuterBlank(QStringView text, qsizetype i)
+{
+    if (text.at(i) != QLatin1Char(' '))
+        return false;
+    const auto edge = [&text](qsizetype at) { return at < 0 || at >= text.size() || text.at(at) == QLatin1Char('/'); };
+    qsizetype before = i - 1;
+    while (before >= 0 && text.at(before) == QLatin1Char(' '))
+        --before;
+    if (edge(before))
+        return true;
+    qsizetype after = i + 1;
+    while (after < text.size() && text.at(after) == QLatin1Char(' '))
+        ++after;
+    return edge(after);
+}
+
+Shown classifyInName(QStringView text, qsizetype i, char32_t& code, int& length)
+{
+    const Shown kind = classify(text, i, code, length);
+    return kind == Shown::Plain && isOuterBlank(text, i) ? Shown::Hidden : kind;
 }
 
 bool isPlainAscii(QStringView text)
@@ -202,12 +254,23 @@ bool isPlainAscii(QStringView text)
         if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
             return false;
     }
-    return true;
+    return text.isEmpty()
+        || (text.front() != QLatin1Char(' ') && text.back() != QLatin1Char(' ') && !text.contains(u" /")
+            && !text.contains(u"/ "));
 }
 
+void appendMark(QString& shown, Shown kind, char32_t code)
+{
+    const bool byte = kind == Shown::RawByte;
+    const QString digits = QString::number(uint(byte ? code - rawByteBase : code), 16).toUpper();
+    shown.append(QChar(markOpen));
+    shown.append(byte ? QLatin1String("0x") : QLatin1String("U+"));
+    shown.append(byte ? digits : digits.rightJustified(4, QLatin1Char('0')));
+    shown.append(QChar(markClose));
 }
 
-QString FileNameCodec::displayText(const QString& text)
+// Every character but printable ASCII written as its mark when `all` is set.
+QString shownText(const QString& text, bool all)
 {
     if (isPlainAscii(text))
         return text;
@@ -216,19 +279,27 @@ QString FileNameCodec::displayText(const QString& text)
     char32_t code = 0;
     int length = 1;
     for (qsizetype i = 0; i < text.size(); i += length) {
-        const Shown kind = classify(text, i, code, length);
-        if (kind == Shown::Plain) {
+        Shown kind = classifyInName(text, i, code, length);
+        if (all && kind == Shown::Plain && (code < 0x20 || code >= 0x7F))
+            kind = Shown::Hidden;
+        if (kind == Shown::Plain)
             shown.append(QStringView(text).mid(i, length));
-            continue;
-        }
-        const bool byte = kind == Shown::RawByte;
-        const QString digits = QString::number(uint(byte ? code - rawByteBase : code), 16).toUpper();
-        shown.append(QChar(markOpen));
-        shown.append(byte ? QLatin1String("0x") : QLatin1String("U+"));
-        shown.append(byte ? digits : digits.rightJustified(4, QLatin1Char('0')));
-        shown.append(QChar(markClose));
+        else
+            appendMark(shown, kind, code);
     }
     return shown;
+}
+
+}
+
+QString FileNameCodec::displayText(const QString& text)
+{
+    return shownText(text, false);
+}
+
+QString FileNameCodec::writtenOutText(const QString& text)
+{
+    return shownText(text, true);
 }
 
 bool FileNameCodec::hasHiddenCharacters(QStringView text)
@@ -238,7 +309,7 @@ bool FileNameCodec::hasHiddenCharacters(QStringView text)
     char32_t code = 0;
     int length = 1;
     for (qsizetype i = 0; i < text.size(); i += length) {
-        if (classify(text, i, code, length) == Shown::Hidden)
+        if (classifyInName(text, i, code, length) == Shown::Hidden)
             return true;
     }
     return false;

@@ -694,6 +694,103 @@ private slots:
             QVERIFY(!QFileInfo::exists(m_dir->path("bin/ran")));
     }
 
+    // A program runs on Enter unasked only where its name says it is one:
+    // no extension, or a program's in ASCII letters. A shell script of mode
+    // 0755 that shows as "invoice.pdf" (a blank or an invisible letter after
+    // it defeats the type by name, so its type comes from its content) asks,
+    // and both the panel and the question write out what is not seen.
+    void programsRunUnaskedOnlyUnderAProgramsName_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");     // in the panel
+        QTest::addColumn<QString>("question");  // its first words; empty: none
+        QTest::addColumn<QString>("detail");    // the name in the question
+        const auto mark = [](const char* code) { return QStringLiteral("\u27E8%1\u27E9").arg(QLatin1String(code)); };
+        const QString hidden = QStringLiteral("The file is a program whose name holds characters that are not seen");
+        const QString extension = QStringLiteral("The file is a program, but its name ends as that of a file of "
+                                                 "another kind.");
+        const struct
+        {
+            const char* tag;
+            QByteArray bytes;
+            const char* code;
+        } invisibles[] = {
+            {"blank", " ", "U+0020"},
+            {"no-break space", "\xc2\xa0", "U+00A0"},
+            {"ideographic space", "\xe3\x80\x80", "U+3000"},
+            {"braille blank", "\xe2\xa0\x80", "U+2800"},
+            {"Hangul filler", "\xe3\x85\xa4", "U+3164"},
+            {"Hangul choseong filler", "\xe1\x85\x9f", "U+115F"},
+            {"variation selector", "\xef\xb8\x8f", "U+FE0F"},
+            {"combining grapheme joiner", "\xcd\x8f", "U+034F"},
+        };
+        for (const auto& invisible : invisibles) {
+            const QString shownEnd = "invoice.pdf" + mark(invisible.code);
+            QTest::addRow("%s at the end", invisible.tag)
+                << "invoice.pdf" + invisible.bytes << shownEnd << hidden << shownEnd;
+            const bool blank = invisible.bytes == " ";
+            const QString shownInside =
+                blank ? QStringLiteral("to ol.sh") : "to" + mark(invisible.code) + "ol.sh";
+            // A blank inside a name is seen: the name is a program's.
+            QTest::addRow("%s inside", invisible.tag) << "to" + invisible.bytes + "ol.sh" << shownInside
+                                                      << (blank ? QString() : hidden)
+                                                      << (blank ? QString() : shownInside);
+        }
+        QTest::newRow("Cyrillic er in the extension")
+            << QByteArray("invoice.\xd1\x80" "df") << QStringLiteral("invoice.\u0440df") << extension
+            << "invoice." + mark("U+0440") + "df";
+        QTest::newRow("long s in the extension")
+            << QByteArray("tool.\xc5\xbfh") << QStringLiteral("tool.\u017Fh") << extension
+            << "tool." + mark("U+017F") + "h";
+        QTest::newRow("a document's extension the type does not follow")
+            << QByteArray("notes.draft") << QStringLiteral("notes.draft") << extension << QStringLiteral("notes.draft");
+        QTest::newRow("no extension") << QByteArray("tool") << QStringLiteral("tool") << QString() << QString();
+        QTest::newRow("a shell script's") << QByteArray("tool.sh") << QStringLiteral("tool.sh") << QString()
+                                          << QString();
+        QTest::newRow("a program's, in capitals") << QByteArray("TOOL.RUN") << QStringLiteral("TOOL.RUN") << QString()
+                                                  << QString();
+        QTest::newRow("an AppImage") << QByteArray("Tool-x86_64.AppImage") << QStringLiteral("Tool-x86_64.AppImage")
+                                     << QString() << QString();
+    }
+
+    void programsRunUnaskedOnlyUnderAProgramsName()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, question);
+        QFETCH(QString, detail);
+        QVERIFY(m_dir->makeFileRaw("bin/" + name, "#!/bin/sh\ntouch ran\n"));
+        QVERIFY(::chmod(m_dir->rawPath("bin/" + name).constData(), 0755) == 0);
+        const Path path(OB::FileNameCodec::decode(m_dir->rawPath("bin/" + name)));
+
+        OB::DirListPanel panel(nullptr, nullptr);
+        panel.resize(640, 400);
+        QVERIFY(panel.listView()->goToDir(path.parent()));
+        const int row = panel.listView()->model()->findRow(path);
+        QVERIFY(row >= 0);
+        QCOMPARE(panel.listView()->model()->rowData(row).texts.value(0), shown);
+
+        ModalAnswerer answerer;
+        if (!question.isEmpty())
+            answerer.answer(ModalAnswer::button("Cancel"));
+        Operations::openFile(path, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        if (question.isEmpty()) {
+            QVERIFY2(answerer.seen().isEmpty(), qPrintable(answerer.seen().value(0).text));
+            QCOMPARE(recorded(History::ProgramsRun), QStringList{path.toString()});
+            QTRY_VERIFY(QFileInfo::exists(m_dir->path("bin/ran")));
+        } else {
+            QCOMPARE(answerer.seen().size(), 1);
+            const QString text = answerer.seen().first().text;
+            QVERIFY2(text.startsWith(question), qPrintable(text));
+            QVERIFY2(text.contains(detail), qPrintable(text));
+            QCOMPARE(answerer.seen().first().buttons, (QStringList{"Run", "Open", "Cancel"}));
+            QVERIFY(recorded(History::ProgramsRun).isEmpty());
+            QVERIFY(m_opened.isEmpty());
+            QVERIFY(!QFileInfo::exists(m_dir->path("bin/ran")));
+        }
+    }
+
     // Enter, pressed again at once, meets the question and does not run the
     // program: the focus rests on Cancel, for a disguised name as for a
     // program taken out of an archive.
