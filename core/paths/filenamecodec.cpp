@@ -1,5 +1,7 @@
 #include "core/paths/filenamecodec.h"
 
+#include <QHash>
+
 #include <utility>
 
 namespace OB {
@@ -290,6 +292,51 @@ QString shownText(const QString& text, bool all)
     return shown;
 }
 
+// Latin letters and the Cyrillic and Greek ones drawn the same.
+char32_t latinLookalike(char32_t c)
+{
+    static const QHash<char32_t, char32_t> letters = {
+        {0x0430, 'a'}, {0x0441, 'c'}, {0x0501, 'd'}, {0x0435, 'e'}, {0x04BB, 'h'}, {0x0456, 'i'}, {0x0458, 'j'},
+        {0x04CF, 'l'}, {0x043E, 'o'}, {0x0440, 'p'}, {0x051B, 'q'}, {0x0455, 's'}, {0x051D, 'w'}, {0x0445, 'x'},
+        {0x0443, 'y'}, {0x0410, 'A'}, {0x0412, 'B'}, {0x0421, 'C'}, {0x0415, 'E'}, {0x041D, 'H'}, {0x0406, 'I'},
+        {0x0408, 'J'}, {0x041A, 'K'}, {0x041C, 'M'}, {0x041E, 'O'}, {0x0420, 'P'}, {0x0405, 'S'}, {0x0422, 'T'},
+        {0x0425, 'X'}, {0x04AE, 'Y'}, {0x03BF, 'o'}, {0x03BD, 'v'}, {0x03C1, 'p'}, {0x0391, 'A'}, {0x0392, 'B'},
+        {0x0395, 'E'}, {0x0396, 'Z'}, {0x0397, 'H'}, {0x0399, 'I'}, {0x039A, 'K'}, {0x039C, 'M'}, {0x039D, 'N'},
+        {0x039F, 'O'}, {0x03A1, 'P'}, {0x03A4, 'T'}, {0x03A5, 'Y'}, {0x03A7, 'X'},
+    };
+    return letters.value(c, c);
+}
+
+// What a reader sees of a name: its compatibility form, with what is not
+// seen left out and look-alike letters as the Latin ones.
+QString skeleton(const QString& text)
+{
+    QString seen;
+    char32_t code = 0;
+    int length = 1;
+    for (qsizetype i = 0; i < text.size(); i += length) {
+        const Shown kind = classifyInName(text, i, code, length);
+        if (kind == Shown::Hidden)
+            continue;
+        if (kind == Shown::Plain)
+            seen.append(QStringView(text).mid(i, length));
+        else
+            appendMark(seen, kind, code);
+    }
+    seen = seen.normalized(QString::NormalizationForm_KC);
+    QString mapped;
+    mapped.reserve(seen.size());
+    for (qsizetype i = 0; i < seen.size(); i += length) {
+        classify(seen, i, code, length);
+        const char32_t latin = latinLookalike(code);
+        if (latin == code)
+            mapped.append(QStringView(seen).mid(i, length));
+        else
+            mapped.append(QChar(char16_t(latin)));
+    }
+    return mapped;
+}
+
 }
 
 QString FileNameCodec::displayText(const QString& text)
@@ -300,6 +347,11 @@ QString FileNameCodec::displayText(const QString& text)
 QString FileNameCodec::writtenOutText(const QString& text)
 {
     return shownText(text, true);
+}
+
+bool FileNameCodec::looksAlike(const QString& a, const QString& b)
+{
+    return a != b && skeleton(a) == skeleton(b);
 }
 
 bool FileNameCodec::hasHiddenCharacters(QStringView text)

@@ -45,8 +45,12 @@ public:
     static QString displayText(const QString& text);
     // As displayText(), with every character but printable ASCII written as
     // its mark: for what must be read character by character (an extension
-    // that may hold a look-alike letter).
+    // that may hold a look-alike letter, two names that look alike).
     static QString writtenOutText(const QString& text);
+    // Two different names a reader would take for one: they differ only in
+    // what displayText() marks, in compatibility forms (a decomposed accent,
+    // a full-width letter) or in Cyrillic or Greek letters drawn as Latin ones.
+    static bool looksAlike(const QString& a, const QString& b);
     // The text holds a character that displayText() shows as a mark, other
     // than a byte that is not UTF-8 or the marks' own bracket: one that hides
     // or disguises what the name says.

@@ -187,7 +187,47 @@ private slots:
         QCOMPARE(shown.size(), names.size());
     }
 
-    // Written out, every character but ASCII is its code point.
+    // Names that differ in what the eye cannot tell apart look alike; written
+    // out, every character but ASCII is its code point, so they differ.
+    void lookalikesAreWrittenOut_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("alike");
+        QTest::newRow("the same name") << QByteArray("notes.txt") << QByteArray("notes.txt") << false;
+        QTest::newRow("a trailing blank") << QByteArray("notes.txt") << QByteArray("notes.txt ") << true;
+        QTest::newRow("a Hangul filler") << QByteArray("notes.txt") << QByteArray("notes.txt\xe3\x85\xa4") << true;
+        QTest::newRow("a zero-width space") << QByteArray("notes.txt") << QByteArray("no\xe2\x80\x8btes.txt") << true;
+        QTest::newRow("composed and decomposed") << QByteArray("caf\xc3\xa9.txt") << QByteArray("cafe\xcc\x81.txt")
+                                                 << true;
+        QTest::newRow("Cyrillic er") << QByteArray("invoice.pdf") << QByteArray("invoice.\xd1\x80" "df") << true;
+        QTest::newRow("Greek omicron") << QByteArray("photo.jpg") << QByteArray("ph\xce\xbfto.jpg") << true;
+        QTest::newRow("full-width letter") << QByteArray("a.txt") << QByteArray("\xef\xbd\x81.txt") << true;
+        QTest::newRow("another letter") << QByteArray("notes.txt") << QByteArray("notes.txf") << false;
+        QTest::newRow("another case") << QByteArray("notes.txt") << QByteArray("Notes.txt") << false;
+        QTest::newRow("a blank inside") << QByteArray("two lines.txt") << QByteArray("twolines.txt") << false;
+        QTest::newRow("not UTF-8 and its lookalike") << QByteArray("bad\xff.txt") << QByteArray("bad\xef\xbf\xbd.txt")
+                                                     << false;
+    }
+
+    void lookalikesAreWrittenOut()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, alike);
+        const QString first = FileNameCodec::decode(a);
+        const QString second = FileNameCodec::decode(b);
+        QCOMPARE(FileNameCodec::looksAlike(first, second), alike);
+        QCOMPARE(FileNameCodec::looksAlike(second, first), alike);
+        const QString writtenFirst = FileNameCodec::writtenOutText(first);
+        const QString writtenSecond = FileNameCodec::writtenOutText(second);
+        QCOMPARE(writtenFirst == writtenSecond, a == b);
+        for (const QString& written : {writtenFirst, writtenSecond}) {
+            for (const QChar c : written)
+                QVERIFY2(c.unicode() < 0x7F || c.unicode() == 0x27E8 || c.unicode() == 0x27E9, qPrintable(written));
+        }
+    }
+
     void writtenOutText()
     {
         QCOMPARE(FileNameCodec::writtenOutText(QStringLiteral("notes.txt")), QStringLiteral("notes.txt"));
