@@ -5,6 +5,7 @@
 #include "core/paths/executableheader.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/filetype.h"
 #include "core/paths/texts.h"
 #include "core/paths/textutils.h"
 #include "core/services/corepreferences.h"
@@ -31,7 +32,6 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -288,7 +288,7 @@ QString rawNameRefusal()
 QString openingFailure(const Path& file, QProcess& opener)
 {
     if (FileAssociations::getFileAssociations(file).isEmpty()) {
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+        const QMimeType type = FileType::of(file.toString());
         // Without a type database (none installed, or none where the data
         // folders point) no file has a type.
         if (!type.isValid())
@@ -394,7 +394,7 @@ void Operations::openFile(Path file, QWidget* parent)
     if (file.isNull())
         return;
 
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+    const QMimeType type = FileType::of(file.toString());
     // Its first bytes are read off this thread: a slow disk holds only the opening.
     if (FileSystem::isExecutable(file) && isProgramType(type)
         && isProgramContent(OffThreadWait::result<QByteArray>([&file] { return ExecutableHeader::read(file); }),
@@ -492,7 +492,7 @@ void Operations::viewImage(const Path& image, const Paths& images, QWidget* pare
 
 void Operations::editText(const Path& file, const Path& workingDir, QWidget* parent)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+    const QMimeType type = FileType::of(file.toString());
     const bool text = type.inherits(QStringLiteral("text/plain")) || FileSystem::fileSize(file.toString()) == 0;
     if (!text
         && !WidgetUtils::yesNoWarning(parent, Texts::get(Texts::Id::EditFile),

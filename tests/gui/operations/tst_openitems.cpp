@@ -8,6 +8,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/dirlist/iteminfo.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/iconlabel.h"
 #include "gui/foundation/messagebox.h"
@@ -26,6 +27,7 @@
 #include "fakeprogram.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "pngtesting.h"
 #include "scaledchild.h"
 #include "scopedenvironmentvariable.h"
 #include "smallvolume.h"
@@ -692,6 +694,65 @@ private slots:
             QTRY_VERIFY(QFileInfo::exists(m_dir->path("bin/ran")));
         else
             QVERIFY(!QFileInfo::exists(m_dir->path("bin/ran")));
+    }
+
+    // Beside a name that is not UTF-8 lies the twin that the toolkit's own
+    // reading of the name opens. What the program tells and decides of the
+    // file from its content comes from the file itself: the type in its tool
+    // tip, whether the editor may take it as text, and what the viewer shows.
+    void typesAndViewsAreOfTheFileChosen()
+    {
+        const QByteArray words("THE FILE CHOSEN\n");
+        const QByteArray picture = OB::Test::blackPng(8, 8);
+        QVERIFY(m_dir->makeFileRaw("notes\xff", words));
+        QVERIFY(m_dir->makeFileRaw("notes\xef\xbf\xbd", picture));
+        QVERIFY(m_dir->makeFileRaw("picture\xff", picture));
+        QVERIFY(m_dir->makeFileRaw("picture\xef\xbf\xbd", QByteArray("THE OTHER FILE\n")));
+        const Path notes(OB::FileNameCodec::decode(m_dir->rawPath("notes\xff")));
+        const Path image(OB::FileNameCodec::decode(m_dir->rawPath("picture\xff")));
+
+        const QString tip = OB::ItemInfo(OB::FileSystem::getPathInfo(image), OB::DirContentInfo(), false).toHtml();
+        QVERIFY2(tip.contains(QStringLiteral("image/png")), qPrintable(tip));
+        const QString notesTip =
+            OB::ItemInfo(OB::FileSystem::getPathInfo(notes), OB::DirContentInfo(), false).toHtml();
+        QVERIFY2(notesTip.contains(QStringLiteral("text/plain")), qPrintable(notesTip));
+
+        // Text as it is: no question whether to edit it as text. The
+        // editor cannot be handed the name; the program's own one opens it.
+        OB::Preferences::textEditor.setValue(QStringLiteral("editor"));
+        FakeProgram editor(QStringLiteral("editor"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button("OK"));
+            Operations::editText(notes, notes.parent(), m_widget.get());
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QVERIFY(!answerer.seen().isEmpty());
+            QVERIFY2(!answerer.seen().first().text.startsWith(QStringLiteral("The file does not seem")),
+                     qPrintable(answerer.seen().first().text));
+        }
+        QVERIFY(editor.calls().isEmpty());
+        const auto closeViewers = qScopeGuard([] {
+            for (OB::FileViewerWindow* viewer : viewerWindows()) {
+                viewer->setAttribute(Qt::WA_DeleteOnClose);
+                viewer->close();
+            }
+        });
+        QList<OB::FileViewerWindow*> viewers = viewerWindows();
+        QCOMPARE(viewers.size(), 1);
+        QVERIFY(viewers.first()->isTextMode());
+        QVERIFY(viewers.first()->findChild<QPlainTextEdit*>());
+        QCOMPARE(viewers.first()->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("THE FILE CHOSEN\n"));
+        viewers.first()->close();
+        QTRY_VERIFY(viewerWindows().isEmpty());
+
+        // F3: the text, as text.
+        Operations::viewFile(notes, m_widget.get(), OB::TextSearchParams());
+        viewers = viewerWindows();
+        QCOMPARE(viewers.size(), 1);
+        QCOMPARE(viewers.first()->filePath(), notes);
+        QVERIFY(viewers.first()->isTextMode());
+        QVERIFY(viewers.first()->findChild<QPlainTextEdit*>());
+        QVERIFY(viewers.first()->findChild<QPlainTextEdit*>()->toPlainText().startsWith(QStringLiteral("THE FILE CHOSEN")));
     }
 
     // A program runs on Enter unasked only where its name says it is one:
