@@ -33,6 +33,7 @@
 #include "smallvolume.h"
 #include "temptree.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 #include "unprivileged.h"
 
 #include <QAbstractButton>
@@ -275,6 +276,21 @@ private slots:
         QTest::newRow("bash script named as an AppImage") << "tool.AppImage" << QByteArray("#!/bin/bash -e\npwd\n")
                                                           << true;
         QTest::newRow("a copy of true named as a shell script") << "true.sh" << trueProgram << true;
+        // A shared library names no interpreter: it is no program, whatever its name.
+        QString library;
+        for (const QByteArray& line : OB::Test::readFile(QStringLiteral("/proc/self/maps")).split('\n')) {
+            if (line.mid(line.lastIndexOf('/')).startsWith("/libz.so.1"))
+                library = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        }
+        QFile libz(library);
+        QVERIFY2(libz.open(QIODevice::ReadOnly), "libz.so.1 is not loaded");
+        const QByteArray libraryContent = libz.readAll();
+        QTest::newRow("a copy of a library") << "libz.so.1" << libraryContent << false;
+        QTest::newRow("a copy of a library named as a picture's") << "photo.jpg.so" << libraryContent << false;
+        // The argument of env's -u is no command.
+        QTest::newRow("python through env -S -u sh, named as a shell script")
+            << "tool.sh" << QByteArray("#!/usr/bin/env -S -u sh python3\nopen('marker', 'w').write('ran')\n")
+            << false;
     }
 
     void executablesRunOnlyWhenPrograms()
