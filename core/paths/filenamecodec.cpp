@@ -1,5 +1,9 @@
 #include "core/paths/filenamecodec.h"
 
+#include <QHash>
+
+#include <utility>
+
 namespace OB {
 
 namespace {
@@ -169,6 +173,27 @@ constexpr char16_t markClose = 0x27E9;
 
 enum class Shown { Plain, Hidden, RawByte, Bracket };
 
+// Characters that draw nothing, or nothing a reader takes for a character,
+// though they are neither controls nor format characters: the
+// default-ignorable code points of Unicode (a combining grapheme joiner,
+// Hangul fillers, variation selectors), and the braille blank.
+bool isBlankLetter(char32_t c)
+{
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x2800, 0x2800},
+        {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},
+        {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const auto& [first, last] : ranges) {
+        if (c < first)
+            return false;
+        if (c <= last)
+            return true;
+    }
+    return false;
+}
+
 // How the code point at `i` is shown; `length` is set to its UTF-16 units.
 Shown classify(QStringView text, qsizetype i, char32_t& code, int& length)
 {
@@ -185,15 +210,44 @@ Shown classify(QStringView text, qsizetype i, char32_t& code, int& length)
     }
     if (code == markOpen)
         return Shown::Bracket;
+    if (isBlankLetter(code))
+        return Shown::Hidden;
     switch (QChar::category(code)) {
     case QChar::Other_Control:
     case QChar::Other_Format:
+    case QChar::Other_NotAssigned:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
+    // Every space but the blank: one looks like another, or like none.
+    case QChar::Separator_Space:
         return Shown::Hidden;
     default:
         return Shown::Plain;
     }
+}
+
+// Blanks at either end of a name (of a part of a path) are not seen: the
+// whole run of them is marked.
+bool isOuterBlank(QStringView text, qsizetype i)
+{
+    if (text.at(i) != QLatin1Char(' '))
+        return false;
+    const auto edge = [&text](qsizetype at) { return at < 0 || at >= text.size() || text.at(at) == QLatin1Char('/'); };
+    qsizetype before = i - 1;
+    while (before >= 0 && text.at(before) == QLatin1Char(' '))
+        --before;
+    if (edge(before))
+        return true;
+    qsizetype after = i + 1;
+    while (after < text.size() && text.at(after) == QLatin1Char(' '))
+        ++after;
+    return edge(after);
+}
+
+Shown classifyInName(QStringView text, qsizetype i, char32_t& code, int& length)
+{
+    const Shown kind = classify(text, i, code, length);
+    return kind == Shown::Plain && isOuterBlank(text, i) ? Shown::Hidden : kind;
 }
 
 bool isPlainAscii(QStringView text)
@@ -202,12 +256,23 @@ bool isPlainAscii(QStringView text)
         if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
             return false;
     }
-    return true;
+    return text.isEmpty()
+        || (text.front() != QLatin1Char(' ') && text.back() != QLatin1Char(' ') && !text.contains(u" /")
+            && !text.contains(u"/ "));
 }
 
+void appendMark(QString& shown, Shown kind, char32_t code)
+{
+    const bool byte = kind == Shown::RawByte;
+    const QString digits = QString::number(uint(byte ? code - rawByteBase : code), 16).toUpper();
+    shown.append(QChar(markOpen));
+    shown.append(byte ? QLatin1String("0x") : QLatin1String("U+"));
+    shown.append(byte ? digits : digits.rightJustified(4, QLatin1Char('0')));
+    shown.append(QChar(markClose));
 }
 
-QString FileNameCodec::displayText(const QString& text)
+// Every character but printable ASCII written as its mark when `all` is set.
+QString shownText(const QString& text, bool all)
 {
     if (isPlainAscii(text))
         return text;
@@ -216,19 +281,77 @@ QString FileNameCodec::displayText(const QString& text)
     char32_t code = 0;
     int length = 1;
     for (qsizetype i = 0; i < text.size(); i += length) {
-        const Shown kind = classify(text, i, code, length);
-        if (kind == Shown::Plain) {
+        Shown kind = classifyInName(text, i, code, length);
+        if (all && kind == Shown::Plain && (code < 0x20 || code >= 0x7F))
+            kind = Shown::Hidden;
+        if (kind == Shown::Plain)
             shown.append(QStringView(text).mid(i, length));
-            continue;
-        }
-        const bool byte = kind == Shown::RawByte;
-        const QString digits = QString::number(uint(byte ? code - rawByteBase : code), 16).toUpper();
-        shown.append(QChar(markOpen));
-        shown.append(byte ? QLatin1String("0x") : QLatin1String("U+"));
-        shown.append(byte ? digits : digits.rightJustified(4, QLatin1Char('0')));
-        shown.append(QChar(markClose));
+        else
+            appendMark(shown, kind, code);
     }
     return shown;
+}
+
+// Latin letters and the Cyrillic and Greek ones drawn the same.
+char32_t latinLookalike(char32_t c)
+{
+    static const QHash<char32_t, char32_t> letters = {
+        {0x0430, 'a'}, {0x0441, 'c'}, {0x0501, 'd'}, {0x0435, 'e'}, {0x04BB, 'h'}, {0x0456, 'i'}, {0x0458, 'j'},
+        {0x04CF, 'l'}, {0x043E, 'o'}, {0x0440, 'p'}, {0x051B, 'q'}, {0x0455, 's'}, {0x051D, 'w'}, {0x0445, 'x'},
+        {0x0443, 'y'}, {0x0410, 'A'}, {0x0412, 'B'}, {0x0421, 'C'}, {0x0415, 'E'}, {0x041D, 'H'}, {0x0406, 'I'},
+        {0x0408, 'J'}, {0x041A, 'K'}, {0x041C, 'M'}, {0x041E, 'O'}, {0x0420, 'P'}, {0x0405, 'S'}, {0x0422, 'T'},
+        {0x0425, 'X'}, {0x04AE, 'Y'}, {0x03BF, 'o'}, {0x03BD, 'v'}, {0x03C1, 'p'}, {0x0391, 'A'}, {0x0392, 'B'},
+        {0x0395, 'E'}, {0x0396, 'Z'}, {0x0397, 'H'}, {0x0399, 'I'}, {0x039A, 'K'}, {0x039C, 'M'}, {0x039D, 'N'},
+        {0x039F, 'O'}, {0x03A1, 'P'}, {0x03A4, 'T'}, {0x03A5, 'Y'}, {0x03A7, 'X'},
+    };
+    return letters.value(c, c);
+}
+
+// What a reader sees of a name: its compatibility form, with what is not
+// seen left out and look-alike letters as the Latin ones.
+QString skeleton(const QString& text)
+{
+    QString seen;
+    char32_t code = 0;
+    int length = 1;
+    for (qsizetype i = 0; i < text.size(); i += length) {
+        const Shown kind = classifyInName(text, i, code, length);
+        if (kind == Shown::Hidden)
+            continue;
+        if (kind == Shown::Plain)
+            seen.append(QStringView(text).mid(i, length));
+        else
+            appendMark(seen, kind, code);
+    }
+    seen = seen.normalized(QString::NormalizationForm_KC);
+    QString mapped;
+    mapped.reserve(seen.size());
+    for (qsizetype i = 0; i < seen.size(); i += length) {
+        classify(seen, i, code, length);
+        const char32_t latin = latinLookalike(code);
+        if (latin == code)
+            mapped.append(QStringView(seen).mid(i, length));
+        else
+            mapped.append(QChar(char16_t(latin)));
+    }
+    return mapped;
+}
+
+}
+
+QString FileNameCodec::displayText(const QString& text)
+{
+    return shownText(text, false);
+}
+
+QString FileNameCodec::writtenOutText(const QString& text)
+{
+    return shownText(text, true);
+}
+
+bool FileNameCodec::looksAlike(const QString& a, const QString& b)
+{
+    return a != b && skeleton(a) == skeleton(b);
 }
 
 bool FileNameCodec::hasHiddenCharacters(QStringView text)
@@ -238,7 +361,7 @@ bool FileNameCodec::hasHiddenCharacters(QStringView text)
     char32_t code = 0;
     int length = 1;
     for (qsizetype i = 0; i < text.size(); i += length) {
-        if (classify(text, i, code, length) == Shown::Hidden)
+        if (classifyInName(text, i, code, length) == Shown::Hidden)
             return true;
     }
     return false;

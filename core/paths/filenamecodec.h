@@ -34,12 +34,23 @@ public:
     // eye would not see, or would take for something else, is written as a
     // mark: a control (a line feed would look like a blank or break the
     // line), a format character (a right-to-left override U+202E makes
-    // "invoice_" U+202E "fdp.sh" read "invoice_hs.pdf"), a line or paragraph
-    // separator or a lone surrogate as its code point, "⟨U+202E⟩"; a byte that
-    // is not UTF-8 as "⟨0xFF⟩". The marks' opening bracket is itself marked,
-    // so two different names never show alike. Only for showing: the item is
-    // acted on by its real name.
+    // "invoice_" U+202E "fdp.sh" read "invoice_hs.pdf"), a space other than
+    // the blank, blanks at either end of a name, a character that draws
+    // nothing (a Hangul filler, a variation selector, the braille blank, any
+    // default-ignorable one), a code point no character is assigned to, a
+    // line or paragraph separator or a lone surrogate as its code point,
+    // "⟨U+202E⟩"; a byte that is not UTF-8 as "⟨0xFF⟩". The marks' opening
+    // bracket is itself marked, so two different names never show alike.
+    // Only for showing: the item is acted on by its real name.
     static QString displayText(const QString& text);
+    // As displayText(), with every character but printable ASCII written as
+    // its mark: for what must be read character by character (an extension
+    // that may hold a look-alike letter, two names that look alike).
+    static QString writtenOutText(const QString& text);
+    // Two different names a reader would take for one: they differ only in
+    // what displayText() marks, in compatibility forms (a decomposed accent,
+    // a full-width letter) or in Cyrillic or Greek letters drawn as Latin ones.
+    static bool looksAlike(const QString& a, const QString& b);
     // The text holds a character that displayText() shows as a mark, other
     // than a byte that is not UTF-8 or the marks' own bracket: one that hides
     // or disguises what the name says.

@@ -1,11 +1,11 @@
 #include "core/services/fileassociations.h"
 
+#include "core/paths/filetype.h"
 #include "core/paths/path.h"
 #include "core/paths/processutils.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMimeDatabase>
 #include <QSet>
 #include <QStringList>
 
@@ -111,7 +111,7 @@ QStringList FileAssociations::dataDirs()
 
 QList<FileAssociation> FileAssociations::getFileAssociations(const Path& file)
 {
-    const QMimeType mimeType = QMimeDatabase().mimeTypeForFile(file.toString());
+    const QMimeType mimeType = FileType::of(file.toString());
     QStringList mimeNames{mimeType.name()};
     mimeNames += mimeType.aliases();
     mimeNames += mimeType.allAncestors();

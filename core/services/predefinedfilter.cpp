@@ -1,11 +1,11 @@
 #include "core/services/predefinedfilter.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/filetype.h"
 #include "core/paths/path.h"
 #include "core/services/corepreferences.h"
 
 #include <QCoreApplication>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QVariantMap>
 
@@ -84,7 +84,7 @@ bool matchMime(const Path& path, const QStringList& terms)
 {
     if (!path.isFile() || terms.isEmpty())
         return false;
-    const QString mimeName = QMimeDatabase().mimeTypeForFile(path.toString()).name();
+    const QString mimeName = FileType::of(path.toString()).name();
     return matchTerms(terms, [&](QStringView term) {
         return mimeName.startsWith(term, Qt::CaseInsensitive);
     });

@@ -468,7 +468,7 @@ QString VersionUpdater::rejectionReason(const QByteArray& body, const QString& c
     if (digest.result() != offer.sha256)
         return tr("The file does not match the SHA-256 digest of the update information.");
     const QByteArray machine = elfMachine(body);
-    if (machine.isEmpty() || machine != ownElfMachine() || !ExecutableHeader::isElfProgram(body))
+    if (machine.isEmpty() || machine != ownElfMachine() || !ExecutableHeader::isElfExecutableOrSharedObject(body))
         return tr("The file is not a program for this system.");
     return QString();
 }

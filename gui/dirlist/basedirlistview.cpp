@@ -1,5 +1,6 @@
 #include "gui/dirlist/basedirlistview.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/pathmapping.h"
 #include "core/services/bookmarks.h"
 #include "core/services/broadcast.h"
@@ -154,7 +155,7 @@ QMimeData* BaseDirListView::makeMimeData(const Paths& paths)
 {
     QList<QUrl> urls;
     for (const Path& path : paths)
-        urls.append(QUrl::fromLocalFile(path.asString()));
+        urls.append(FileNameCodec::fileUrl(path.asString()));
     auto* data = new QMimeData;
     data->setUrls(urls);
     return data;

@@ -4,6 +4,7 @@
 #include "core/paths/dircontentutils.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/filetype.h"
 #include "core/paths/pathutils.h"
 #include "core/paths/texts.h"
 #include "core/paths/textutils.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QMimeDatabase>
 #include <QObject>
 
 #include <sys/stat.h>
@@ -246,7 +246,7 @@ QStringList ItemInfo::getInfos() const
         rows.append(tableRow(text(Texts::Id::Content), text(Texts::Id::NotAvailable)));
     }
     if (isFile && !isLink) {
-        rows.append(tableRow(QObject::tr("MIME type"), QMimeDatabase().mimeTypeForFile(path.toString()).name()));
+        rows.append(tableRow(QObject::tr("MIME type"), FileType::of(path.toString()).name()));
         if (dimensions.width() >= 0 && dimensions.height() >= 0)
             rows.append(tableRow(text(Texts::Id::Dimensions), CorePreferences::formatDimensions(dimensions)));
         if (!description.isEmpty())

@@ -1,5 +1,6 @@
 #include "gui/foundation/iconprovider.h"
 
+#include "core/paths/filetype.h"
 #include "core/paths/pathinfo.h"
 #include "core/services/corepreferences.h"
 
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QPalette>
 #include <QSvgRenderer>
@@ -203,7 +203,7 @@ QPixmap IconProvider::getSystemIcon(const QFileInfo& info, int size, double dpr)
     // A file's type names its icon in the theme. The toolkit asks the theme
     // so only under some desktops; elsewhere, with no desktop running, it
     // gives every file one generic icon although the theme has them all.
-    const QMimeType type = info.isDir() ? QMimeType() : QMimeDatabase().mimeTypeForFile(info);
+    const QMimeType type = info.isDir() ? QMimeType() : FileType::of(info.filePath());
     QPixmap pixmap;
     {
         const DesktopLock lock(self);

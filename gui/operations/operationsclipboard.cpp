@@ -44,6 +44,17 @@ QString localFileOfUrl(const QUrl& url)
     return FileNameCodec::decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
+// "file:///a/docs/.." names no item called "..", and which folder it means
+// depends on the links on the way: such a path is refused, not guessed.
+bool goesThroughDots(const QString& path)
+{
+    for (const QStringView part : QStringView(path).tokenize(QLatin1Char('/'))) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return true;
+    }
+    return false;
+}
+
 qint32 readDropEffect(const QMimeData* data)
 {
     const QByteArray value = data->data(dropEffectFormat);
@@ -191,10 +202,20 @@ QStringList Operations::urlsToStrings(const QList<QUrl>& urls, QWidget* parent)
     QStringList strings;
     bool foreign = false;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            strings.append(localFileOfUrl(url));
-        else
+        if (!url.isLocalFile()) {
             foreign = true;
+            continue;
+        }
+        const QString path = localFileOfUrl(url);
+        // Refused before anything is planned: one item of several may be the
+        // parent of all the others.
+        if (goesThroughDots(path)) {
+            warnOmbrix(parent, tr("The path \"%1\" goes through \".\" or \"..\", so it does not say which item it "
+                                  "is. Nothing has been dropped or pasted.")
+                                   .arg(FileNameCodec::displayText(path)));
+            return {};
+        }
+        strings.append(path);
     }
     if (foreign)
         warnOmbrix(parent, tr("Pasting of non-local items is not supported. These items will be ignored."));

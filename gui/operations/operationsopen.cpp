@@ -5,6 +5,7 @@
 #include "core/paths/executableheader.h"
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/filetype.h"
 #include "core/paths/texts.h"
 #include "core/paths/textutils.h"
 #include "core/services/corepreferences.h"
@@ -31,7 +32,6 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -174,6 +174,20 @@ Path localCopy(const Path& file, QWidget* parent)
 
 enum class ProgramAnswer { Run, Open, Cancel };
 
+// The name as the question shows it: what is not seen written out, and an
+// extension of any letters but ASCII ones in full ("invoice." U+0440 "df"
+// reads "invoice.pdf" with a Cyrillic er).
+QString questionName(const Path& file)
+{
+    const QString extension = file.fileExtension();
+    const bool ascii = std::all_of(extension.cbegin(), extension.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return FileNameCodec::displayText(file.name());
+    const QString name = file.name();
+    const QString base = name.left(name.size() - extension.size());
+    return FileNameCodec::displayText(base) + FileNameCodec::writtenOutText(extension);
+}
+
 // Shows the whole name; Cancel is the default.
 ProgramAnswer askAboutProgram(const Path& file, const QString& question, bool program, QWidget* parent)
 {
@@ -181,7 +195,7 @@ ProgramAnswer askAboutProgram(const Path& file, const QString& question, bool pr
     box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(QCoreApplication::applicationName());
     box.setText(question);
-    box.setDetail(Texts::get(Texts::Id::File), FileNameCodec::displayText(file.name()));
+    box.setDetail(Texts::get(Texts::Id::File), questionName(file));
     ProgramAnswer answer = ProgramAnswer::Cancel;
     auto* row = new QHBoxLayout;
     const auto addButton = [&](const QString& text, ProgramAnswer value) {
@@ -218,18 +232,48 @@ ProgramAnswer askAboutExtractedProgram(const Path& file, bool program, QWidget* 
                            program, parent);
 }
 
-// A program whose name holds characters that are not seen may pass for a
-// document: "invoice_" U+202E "fdp.sh" reads "invoice_hs.pdf". It runs when
+// The name says the file is a program: it has no extension, or one of a
+// program's, in ASCII letters ("ſh" with a long s folds to "sh" and is none).
+bool hasProgramExtension(const Path& file)
+{
+    static const QStringList extensions = {
+        QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("ksh"),
+        QStringLiteral("csh"), QStringLiteral("tcsh"), QStringLiteral("fish"), QStringLiteral("run"),
+        QStringLiteral("bin"), QStringLiteral("appimage"), QStringLiteral("out"), QStringLiteral("elf"),
+        QStringLiteral("x86_64"), QStringLiteral("aarch64"),
+    };
+    const QString extension = file.fileExtension();
+    if (extension.isEmpty())
+        return true;
+    QString lower;
+    for (const QChar c : extension) {
+        if (c.unicode() >= 0x80)
+            return false;
+        lower.append(c.toLower());
+    }
+    return extensions.contains(lower);
+}
+
+// A program whose name does not say it is one may pass for a document: a
+// character that is not seen ("invoice_" U+202E "fdp.sh" reads
+// "invoice_hs.pdf", "invoice.pdf" U+3164 reads "invoice.pdf") or the
+// extension of another kind of file ("invoice.pdf", a shell script of mode
+// 0755 from a FAT stick, or with a Cyrillic letter in "pdf"). It runs when
 // the user, shown the whole name, says so.
 ProgramAnswer askAboutDisguisedProgram(const Path& file, QWidget* parent)
 {
-    if (!FileNameCodec::hasHiddenCharacters(file.name()))
-        return ProgramAnswer::Run;
-    return askAboutProgram(file,
-                           Operations::tr("The file is a program whose name holds characters that are not seen "
-                                          "as they are, so it may look like a file of another kind. Do you want to "
-                                          "run it?"),
-                           true, parent);
+    if (FileNameCodec::hasHiddenCharacters(file.name()))
+        return askAboutProgram(file,
+                               Operations::tr("The file is a program whose name holds characters that are not seen "
+                                              "as they are, so it may look like a file of another kind. Do you want "
+                                              "to run it?"),
+                               true, parent);
+    if (!hasProgramExtension(file))
+        return askAboutProgram(file,
+                               Operations::tr("The file is a program, but its name ends as that of a file of "
+                                              "another kind. Do you want to run it?"),
+                               true, parent);
+    return ProgramAnswer::Run;
 }
 
 // The toolkit hands a program its path and arguments with the bytes of a name
@@ -244,7 +288,7 @@ QString rawNameRefusal()
 QString openingFailure(const Path& file, QProcess& opener)
 {
     if (FileAssociations::getFileAssociations(file).isEmpty()) {
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+        const QMimeType type = FileType::of(file.toString());
         // Without a type database (none installed, or none where the data
         // folders point) no file has a type.
         if (!type.isValid())
@@ -350,7 +394,7 @@ void Operations::openFile(Path file, QWidget* parent)
     if (file.isNull())
         return;
 
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+    const QMimeType type = FileType::of(file.toString());
     // Its first bytes are read off this thread: a slow disk holds only the opening.
     if (FileSystem::isExecutable(file) && isProgramType(type)
         && isProgramContent(OffThreadWait::result<QByteArray>([&file] { return ExecutableHeader::read(file); }),
@@ -448,7 +492,7 @@ void Operations::viewImage(const Path& image, const Paths& images, QWidget* pare
 
 void Operations::editText(const Path& file, const Path& workingDir, QWidget* parent)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file.toString(), QMimeDatabase::MatchDefault);
+    const QMimeType type = FileType::of(file.toString());
     const bool text = type.inherits(QStringLiteral("text/plain")) || FileSystem::fileSize(file.toString()) == 0;
     if (!text
         && !WidgetUtils::yesNoWarning(parent, Texts::get(Texts::Id::EditFile),

@@ -36,17 +36,37 @@ namespace {
 const QString historyKeyBase = QStringLiteral("RenameDialog/TargetNameHistory/");
 const QString historyKeyAdvancedSuffix = QStringLiteral("Advanced");
 
-// Blanks typed around the name go; a line feed, tab or other space at its
-// ends cannot be typed into the field and so came with the name: it stays.
-QString withoutOuterBlanks(const QString& text)
+// Blanks typed around the name go; those the name came with stay, and so
+// does a line feed, tab or other space at its ends, which cannot be typed
+// into the field. What was typed is what differs from the text the field
+// started with: all of it but the longest start and end the two share.
+QString withoutTypedOuterBlanks(const QString& text, const QString& initial)
 {
+    if (text == initial)
+        return text;
+    const qsizetype size = text.size();
+    const qsizetype most = qMin(size, initial.size());
     qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
+    while (start < most && text.at(start) == initial.at(start))
         ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
+    qsizetype end = 0;
+    while (end < most - start && text.at(size - 1 - end) == initial.at(initial.size() - 1 - end))
+        ++end;
+    // Typed: [start, size - end).
+    qsizetype first = 0;
+    while (first < size && text.at(first) == QLatin1Char(' '))
+        ++first;
+    qsizetype last = size;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    QString kept;
+    kept.reserve(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        const bool outer = i < first || i >= last;
+        if (!outer || i < start || i >= size - end)
+            kept.append(text.at(i));
+    }
+    return kept;
 }
 
 }
@@ -54,6 +74,7 @@ QString withoutOuterBlanks(const QString& text)
 RenameItemDialog::RenameItemDialog(const Paths& paths, bool duplicate, QWidget* parent)
     : BaseDialog(duplicate ? QStringLiteral("duplicate") : QStringLiteral("rename"), parent)
     , m_paths(paths)
+    , m_duplicate(duplicate)
 {
     setWindowTitle(Texts::get(duplicate ? Texts::Id::DuplicateItems : Texts::Id::RenameItems));
     const bool single = paths.size() == 1;
@@ -62,6 +83,7 @@ RenameItemDialog::RenameItemDialog(const Paths& paths, bool duplicate, QWidget* 
         suffix = paths.first().isFile() ? QStringLiteral("File") : QStringLiteral("Folder");
 
     m_nameBox = new ItemNameComboBox(paths, duplicate, historyKeyBase + suffix, this);
+    m_initialText = m_nameBox->currentText();
     QtUt::connect(m_nameBox, &ItemNameComboBox::editTextChanged, this, &RenameItemDialog::onTargetNameChanged);
 
     m_insertButton = new PushButton(this);
@@ -186,9 +208,14 @@ void RenameItemDialog::insertCode(const QString& code)
     m_nameBox->setFocus();
 }
 
+QString RenameItemDialog::editedText() const
+{
+    return NameUtils::normalizedUnicode(withoutTypedOuterBlanks(m_nameBox->currentText(), m_initialText));
+}
+
 QString RenameItemDialog::targetName() const
 {
-    const QString name = NameUtils::normalizedUnicode(withoutOuterBlanks(m_nameBox->currentText()));
+    const QString name = editedText();
     // A plain name stands as typed: the rename language reads nothing of it.
     return hasAdvancedMode() ? name : TextMatching::escapeForRenameExpression(name);
 }
@@ -249,15 +276,27 @@ void RenameItemDialog::accept()
     // A plain name is checked as typed, since the rename language reads a ':'
     // even when the brackets around it are escaped; it is still a name mask,
     // so "*" may stand for parts of the old name.
-    if (!hasAdvancedMode()
-        && !Operations::checkValidName(NameUtils::normalizedUnicode(withoutOuterBlanks(m_nameBox->currentText())), true,
-                                       this))
+    // The name left as it is renames nothing, even one this dialog would not
+    // let be typed (a received "a:b?"): nothing is asked or done.
+    if (!m_duplicate && !hasAdvancedMode() && m_paths.size() == 1 && m_nameBox->currentText() == m_paths.first().name()) {
+        reject();
+        return;
+    }
+    if (!hasAdvancedMode() && !Operations::checkValidName(editedText(), true, this))
         return;
     QString error;
     const QStringList names = RenameUtils::renameItems(m_paths, targetName(), &error);
     // An expression that fails, or gives "." or an empty name, leaves no names to check.
     if (names.size() != m_paths.size()) {
         showPlainWarning(error.isEmpty() ? QCoreApplication::translate("QObject", "Invalid name pattern.") : error);
+        return;
+    }
+    // Names that stay what they are rename nothing: nothing is asked or done.
+    bool unchanged = !m_duplicate;
+    for (qsizetype i = 0; unchanged && i < names.size(); ++i)
+        unchanged = names.at(i) == m_paths.at(i).name();
+    if (unchanged) {
+        reject();
         return;
     }
     QSet<QString> seen;
@@ -271,7 +310,7 @@ void RenameItemDialog::accept()
         seen.insert(name);
     }
     // The history keeps the name as it was used.
-    m_nameBox->setEditText(withoutOuterBlanks(m_nameBox->currentText()));
+    m_nameBox->setEditText(withoutTypedOuterBlanks(m_nameBox->currentText(), m_initialText));
     m_nameBox->saveHistory();
     QDialog::accept();
 }

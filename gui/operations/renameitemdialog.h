@@ -18,7 +18,8 @@ class WindowSizePersistor;
 
 // Asks for the new name of items to rename or duplicate: a plain name for one
 // item, or a rename expression with a live preview for several (or for one,
-// on request). Accepted only when every new name is valid and unique.
+// on request). Accepted only when every new name is valid and unique; when
+// renaming would leave every name as it is, it closes unaccepted.
 class RenameItemDialog : public BaseDialog
 {
     Q_OBJECT
@@ -26,8 +27,9 @@ class RenameItemDialog : public BaseDialog
 public:
     RenameItemDialog(const Paths& paths, bool duplicate, QWidget* parent);
 
-    // Trimmed; a plain name has its square brackets escaped, so that the
-    // rename language keeps them as characters.
+    // Without the blanks typed at its ends (those the name had stay); a plain
+    // name has its square brackets escaped, so that the rename language
+    // keeps them as characters.
     QString targetName() const;
     bool hasAdvancedMode() const { return !m_previewModel.isNull(); }
     // There is no way back to simple mode.
@@ -41,8 +43,13 @@ private:
     void insertCode(const QString& code);
     QMenu* createInsertMenu();
     void showPlainWarning(const QString& text);
+    // The text as it is used: without blanks typed at its ends.
+    QString editedText() const;
 
     Paths m_paths;
+    bool m_duplicate = false;
+    // What the field started with; what differs from it was typed.
+    QString m_initialText;
     ItemNameComboBox* m_nameBox = nullptr;
     PushButton* m_insertButton = nullptr;
     LineLabel* m_previewLabel = nullptr;

@@ -102,8 +102,10 @@ ItemInfoWidget::ItemInfoWidget(const PathInfo& info, bool showFolderContent, boo
     }
 
     const ItemInfo item(info, DirContentInfo(), false);
-    addTranslatedRow(int(Texts::Id::Name), new ElidedLabel(item.name, this));
-    addTranslatedRow(int(Texts::Id::Location), new ElidedLabel(item.location, this));
+    m_nameLabel = new ElidedLabel(item.name, this);
+    m_locationLabel = new ElidedLabel(item.location, this);
+    addTranslatedRow(int(Texts::Id::Name), m_nameLabel);
+    addTranslatedRow(int(Texts::Id::Location), m_locationLabel);
     if (showType)
         addTranslatedRow(int(Texts::Id::Type), new ElidedLabel(item.type, this));
     if (info.isRealFile())
@@ -168,6 +170,17 @@ ItemInfoWidget::~ItemInfoWidget()
     m_contentThread.wait();
     // Its deferred deletion never runs on a thread that has ended.
     delete m_worker.data();
+}
+
+void ItemInfoWidget::writeOutPath()
+{
+    if (m_infos.size() != 1)
+        return;
+    const Path& path = m_infos.first().path;
+    if (m_nameLabel)
+        m_nameLabel->setText(FileNameCodec::writtenOutText(path.name()));
+    if (m_locationLabel)
+        m_locationLabel->setText(FileNameCodec::writtenOutText(path.parent().toFormattedPath()));
 }
 
 void ItemInfoWidget::initialize()

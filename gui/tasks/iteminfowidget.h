@@ -40,6 +40,9 @@ public:
     bool saveLinkEdit();
     // Shows the permissions now on disk.
     void updatePermissions();
+    // Shows the name and location with every character but ASCII written as
+    // its code point: beside an item whose name looks alike.
+    void writeOutPath();
 
     // Whether the content is being counted.
     bool isCounting() const { return m_contentThread.isRunning(); }
@@ -67,6 +70,8 @@ private:
     PathInfos m_infos;
     QFormLayout* m_formLayout = nullptr;
     QPointer<LineLabel> m_attributesLabel;
+    QPointer<ElidedLabel> m_nameLabel;
+    QPointer<ElidedLabel> m_locationLabel;
     // The link's target as it is; the label shows it.
     QString m_linkTarget;
     QPointer<ElidedLabel> m_linkTargetLabel;

@@ -1,5 +1,6 @@
 #include "gui/tasks/singleconflictdialog.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 #include "core/paths/timeutils.h"
 #include "core/services/translator.h"
@@ -74,7 +75,11 @@ SingleConflictDialog::SingleConflictDialog(SingleConflictIssue* issue, QWidget* 
             || source.isSymLink() != existing.isSymLink())
             caution = Caution::DifferentType;
     }
-    if (caution == Caution::None && !issue->changedSinceAnswer)
+    // Two different items whose paths the eye takes for one ("notes.txt"
+    // and "notes.txt" with a blank after it): both are written out, and
+    // Enter does not replace.
+    const bool alike = FileNameCodec::looksAlike(existing.path.toString(), source.path.toString());
+    if (caution == Caution::None && !issue->changedSinceAnswer && !alike)
         setQuestionIcon();
     else
         setWarningIcon();
@@ -86,10 +91,20 @@ SingleConflictDialog::SingleConflictDialog(SingleConflictIssue* issue, QWidget* 
         m_changedLabel = plainLabel(this);
         content->addWidget(m_changedLabel);
     }
+    if (alike) {
+        m_alikeLabel = plainLabel(this);
+        content->addWidget(m_alikeLabel);
+    }
     content->addWidget(m_targetLabel);
-    content->addWidget(new ItemInfoWidget(existing, false, false, false, this));
+    auto* existingInfo = new ItemInfoWidget(existing, false, false, false, this);
+    content->addWidget(existingInfo);
     content->addWidget(m_sourceLabel);
-    content->addWidget(new ItemInfoWidget(source, false, false, false, this));
+    auto* sourceInfo = new ItemInfoWidget(source, false, false, false, this);
+    content->addWidget(sourceInfo);
+    if (alike) {
+        existingInfo->writeOutPath();
+        sourceInfo->writeOutPath();
+    }
     if (caution != Caution::None) {
         m_cautionLabel = plainLabel(this);
         content->addWidget(m_cautionLabel);
@@ -120,6 +135,10 @@ SingleConflictDialog::SingleConflictDialog(SingleConflictIssue* issue, QWidget* 
         m_cancelTaskButton->setText(Texts::get(Texts::Id::CancelTask));
         if (m_changedLabel)
             m_changedLabel->setText(tr("This item has changed since you answered. Nothing of it has been replaced."));
+        if (m_alikeLabel)
+            m_alikeLabel->setText(tr("The two items have different names that look alike. Every character of "
+                                     "them other than plain letters, digits and signs is written as its code "
+                                     "point."));
         m_targetLabel->setText(existing.isSymLink() ? tr("Do you want to replace this symlink...")
                                : existing.isRealDir() ? tr("Do you want to replace this folder...")
                                                       : tr("Do you want to replace this file..."));
@@ -135,8 +154,8 @@ SingleConflictDialog::SingleConflictDialog(SingleConflictIssue* issue, QWidget* 
     WindowSizePersistor::watchSize(this, 0.3, 0.2);
 
     // The task's previous answer is offered again; not about an item that
-    // changed since it: Enter keeps what is there now.
-    PushButton* selected = issue->changedSinceAnswer || issue->solution == Solution::Skip ? m_skipButton
+    // changed since it, nor beside a lookalike: Enter keeps what is there now.
+    PushButton* selected = issue->changedSinceAnswer || alike || issue->solution == Solution::Skip ? m_skipButton
                            : issue->solution == Solution::Rename                          ? m_autoRenameButton
                                                                                           : m_overwriteButton;
     selected->setDefault(true);

@@ -11,10 +11,11 @@ class Path;
 class PushButton;
 
 // One item about to land on an existing one: shows both, the existing one
-// first, warns when the replacement looks risky or the item changed since an
-// answer to replace it, and writes the chosen answer (and whether it holds
-// for all further cases) into the issue before it accepts. Cancel task and
-// Escape write nothing.
+// first, warns when the replacement looks risky, the item changed since an
+// answer to replace it or the two paths look alike (then written out in
+// full), and writes the chosen answer (and whether it holds for all further
+// cases) into the issue before it accepts. Cancel task and Escape write
+// nothing.
 class SingleConflictDialog : public StandardDialog
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
     MultilineLabel* cautionLabel() const { return m_cautionLabel; }
     // Null unless the item changed since an answer to replace it.
     MultilineLabel* changedLabel() const { return m_changedLabel; }
+    // Null unless the two paths look alike (FileNameCodec::looksAlike).
+    MultilineLabel* alikeLabel() const { return m_alikeLabel; }
 
 private:
     SingleConflictIssue* m_issue;
@@ -53,6 +56,7 @@ private:
     MultilineLabel* m_sourceLabel;
     MultilineLabel* m_cautionLabel = nullptr;
     MultilineLabel* m_changedLabel = nullptr;
+    MultilineLabel* m_alikeLabel = nullptr;
 };
 
 }

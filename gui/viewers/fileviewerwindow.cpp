@@ -2,6 +2,7 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
+#include "core/paths/filetype.h"
 #include "core/paths/texts.h"
 #include "core/paths/textsearchparams.h"
 #include "core/services/commands.h"
@@ -22,7 +23,6 @@
 #include "gui/operations/operations.h"
 #include "gui/viewers/findandreplacetextwidget.h"
 #include "gui/viewers/hexview.h"
-#include "gui/viewers/localfile.h"
 #include "gui/viewers/texteditor.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,6 @@
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -41,15 +40,8 @@ namespace {
 
 bool isTextFile(const Path& path, qint64 size)
 {
-    if (size == 0)
-        return true;
-    const QString name = path.toString();
-    QMimeDatabase database;
-    LocalFile file(name);
-    // Sniffing through the codec's file keeps names that are not UTF-8 readable.
-    const QMimeType type = file.open(QIODevice::ReadOnly) ? database.mimeTypeForFileNameAndData(name, &file)
-                                                          : database.mimeTypeForFile(name);
-    return type.inherits(QStringLiteral("text/plain"));
+    // Sniffed through the codec: a name that is not UTF-8 is this file's.
+    return size == 0 || FileType::of(path.toString()).inherits(QStringLiteral("text/plain"));
 }
 
 void addSpacing(QBoxLayout* layout, int spacing)

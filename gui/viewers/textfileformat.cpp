@@ -1,5 +1,6 @@
 #include "gui/viewers/textfileformat.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -160,6 +161,132 @@ Evidence evidenceOfUnits(QByteArrayView bytes, qsizetype unitSize, bool bigEndia
     return stands(0) ? Evidence::Weak : Evidence::None;
 }
 
+// Bytes that read as UTF-8; a character cut at the end of a first part is
+// no fault.
+bool isUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8);
+    // The decoding runs when its text is taken.
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+enum class ScriptFit { None, One, Group };
+
+// The letters of one writing system: those of one script, or the ideographs
+// with the kana of Japanese, the Hangul of Korean or the Bopomofo of
+// Chinese. Punctuation, digits and symbols common to all may stand between.
+ScriptFit scriptFit(const QSet<int>& scripts)
+{
+    if (scripts.size() == 1)
+        return ScriptFit::One;
+    const QList<QSet<int>> groups = {
+        {QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana},
+        {QChar::Script_Han, QChar::Script_Hangul},
+        {QChar::Script_Han, QChar::Script_Bopomofo},
+    };
+    for (const QSet<int>& group : groups) {
+        if (!scripts.isEmpty() && group.contains(scripts))
+            return ScriptFit::Group;
+    }
+    return ScriptFit::None;
+}
+
+// How UTF-16 in that byte order reads the bytes, when it gives text of one
+// writing system without a NUL or a Latin letter (Chinese with no ASCII in
+// it has no byte that 8-bit text would not have): the count of its
+// characters, 0 when it gives anything else. A character cut at the end of a
+// first part (`cut`) is no fault.
+qsizetype oneScriptCharacters(QByteArrayView bytes, bool bigEndian, bool cut, ScriptFit& fit)
+{
+    const qsizetype units = bytes.size() / 2;
+    QSet<int> scripts;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        char32_t value = unitValue(bytes.sliced(i * 2, 2), bigEndian);
+        if (QChar::isHighSurrogate(value)) {
+            if (i + 1 == units && cut)
+                break;
+            const char32_t low = i + 1 < units ? unitValue(bytes.sliced((i + 1) * 2, 2), bigEndian) : 0;
+            if (!QChar::isLowSurrogate(low))
+                return 0;
+            value = QChar::surrogateToUcs4(char16_t(value), char16_t(low));
+            ++i;
+        } else if (QChar::isLowSurrogate(value)) {
+            return 0;
+        }
+        if (isGarbage(value))
+            return 0;
+        ++characters;
+        const QChar::Script script = QChar::script(value);
+        switch (QChar::category(value)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+            if (script == QChar::Script_Latin)
+                return 0;
+            if (script != QChar::Script_Common && script != QChar::Script_Inherited)
+                scripts.insert(script);
+            break;
+        case QChar::Number_DecimalDigit:
+        case QChar::Punctuation_Connector:
+        case QChar::Punctuation_Dash:
+        case QChar::Punctuation_Open:
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_InitialQuote:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Punctuation_Other:
+        case QChar::Symbol_Math:
+        case QChar::Symbol_Currency:
+        case QChar::Symbol_Modifier:
+        case QChar::Symbol_Other:
+            // Those of every script; a sign of one other script is none of them.
+            if (script != QChar::Script_Common && script != QChar::Script_Inherited)
+                scripts.insert(script);
+            break;
+        case QChar::Separator_Space:
+            // The ideographic space; others stand for blanks of 8-bit text.
+            if (value != 0x3000)
+                return 0;
+            break;
+        case QChar::Other_Control:
+            if (value != u'\t' && value != u'\n' && value != u'\r')
+                return 0;
+            break;
+        default:
+            // Marks, format characters, private use: no plain text of one script.
+            return 0;
+        }
+    }
+    fit = scriptFit(scripts);
+    return fit == ScriptFit::None ? 0 : characters;
+}
+
+// Text in UTF-16 without a byte-order mark whose bytes are no UTF-8 and hold
+// nothing 8-bit text would not (no NUL, no control): ideographs, syllables or
+// letters of one script. Sure where one byte order alone reads so, at least
+// 16 characters of one script; fewer than four are 8-bit text ("r\xe9sum\xe9"
+// reads as three ideographs big-endian).
+std::optional<Encoding> oneScriptUtf16(QByteArrayView bytes, bool cut, bool& sure)
+{
+    if (bytes.size() % 2 != 0 && !cut)
+        return std::nullopt;
+    ScriptFit littleFit = ScriptFit::None;
+    ScriptFit bigFit = ScriptFit::None;
+    const qsizetype little = oneScriptCharacters(bytes, false, cut, littleFit);
+    const qsizetype big = oneScriptCharacters(bytes, true, cut, bigFit);
+    constexpr qsizetype fewest = 4;
+    constexpr qsizetype enough = 16;
+    if (little < fewest && big < fewest)
+        return std::nullopt;
+    const bool bigEndian = big > little;
+    sure = (little < fewest || big < fewest) && qMax(little, big) >= enough
+        && (bigEndian ? bigFit : littleFit) == ScriptFit::One;
+    return bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
+}
+
 struct UnitEncoding
 {
     qsizetype unitSize;
@@ -189,18 +316,28 @@ Encoding encodingOfBytes(QByteArrayView bytes, qsizetype& markSize, bool& sure)
         }
     }
     const QByteArrayView sample = bytes.first(qMin(bytes.size(), TextFileFormat::detectionSize));
-    if (isPlainEightBit(sample))
-        return Encoding::Utf8;
-    std::optional<Encoding> weak;
-    for (const UnitEncoding& candidate : unitEncodings) {
-        const Evidence evidence = evidenceOfUnits(sample, candidate.unitSize, candidate.bigEndian);
-        if (evidence == Evidence::Strong)
-            return candidate.encoding;
-        if (evidence == Evidence::Weak && !weak)
-            weak = candidate.encoding;
+    if (!isPlainEightBit(sample)) {
+        std::optional<Encoding> weak;
+        for (const UnitEncoding& candidate : unitEncodings) {
+            const Evidence evidence = evidenceOfUnits(sample, candidate.unitSize, candidate.bigEndian);
+            if (evidence == Evidence::Strong)
+                return candidate.encoding;
+            if (evidence == Evidence::Weak && !weak)
+                weak = candidate.encoding;
+        }
+        if (weak) {
+            sure = false;
+            return *weak;
+        }
     }
-    sure = !weak;
-    return weak.value_or(Encoding::Utf8);
+    // Not UTF-8, which 8-bit editing would take for Latin-1: a character
+    // typed between two bytes of a pair would shift every one after it.
+    if (!isUtf8(sample)) {
+        if (const std::optional<Encoding> wide = oneScriptUtf16(sample, sample.size() < bytes.size(), sure))
+            return *wide;
+    }
+    sure = true;
+    return Encoding::Utf8;
 }
 
 std::optional<QChar> firstUnencodable(const QString& text, Encoding encoding)

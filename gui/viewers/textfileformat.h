@@ -51,8 +51,11 @@ public:
     // The encoding bytes are read in, as the first `detectionSize` bytes
     // tell it: that of a byte-order mark; else, unless they hold no NULs and
     // no controls but blanks and ESC, UTF-32 or UTF-16 where the high bytes
-    // of their units stand in one column (see `Detection::sure`); else UTF-8
-    // (Latin-1 is only ever a fallback of `decode`).
+    // of their units stand in one column (see `Detection::sure`); else,
+    // when they are no UTF-8, UTF-16 where its pairs read as text of one
+    // writing system (Chinese without a Latin letter), sure for 16
+    // characters of one script; else UTF-8 (Latin-1 is only ever a fallback
+    // of `decode`).
     struct Detection
     {
         QStringConverter::Encoding encoding = QStringConverter::Utf8;

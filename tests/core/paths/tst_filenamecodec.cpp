@@ -131,6 +131,29 @@ private slots:
         row("encoded surrogate", "a\xed\xb3\xbf", "a" + mark("0xED") + mark("0xB3") + mark("0xBF"), false);
         row("the mark written out", "a\xe2\x9f\xa8U+202E\xe2\x9f\xa9" "b",
             "a" + mark("U+27E8") + "U+202E" + c + "b", false);
+        // Blanks at either end of a name or of a part of a path; inside, a blank is seen.
+        row("trailing blank", "notes.txt ", "notes.txt" + mark("U+0020"), true);
+        row("leading blanks", "  notes.txt", mark("U+0020") + mark("U+0020") + "notes.txt", true);
+        row("blanks at the ends of the parts of a path", "/home/ docs /a b",
+            "/home/" + mark("U+0020") + "docs" + mark("U+0020") + "/a b", true);
+        row("only blanks", "   ", mark("U+0020") + mark("U+0020") + mark("U+0020"), true);
+        // Spaces other than the blank; characters that draw nothing.
+        row("no-break space", "invoice.pdf\xc2\xa0", "invoice.pdf" + mark("U+00A0"), true);
+        row("ideographic space", "a\xe3\x80\x80" "b", "a" + mark("U+3000") + "b", true);
+        row("thin and narrow no-break spaces", "a\xe2\x80\x89\xe2\x80\xaf" "b",
+            "a" + mark("U+2009") + mark("U+202F") + "b", true);
+        row("braille blank", "invoice.pdf\xe2\xa0\x80", "invoice.pdf" + mark("U+2800"), true);
+        row("Hangul filler", "invoice.pdf\xe3\x85\xa4", "invoice.pdf" + mark("U+3164"), true);
+        row("Hangul choseong filler", "in\xe1\x85\x9fvoice.pdf", "in" + mark("U+115F") + "voice.pdf", true);
+        row("Hangul jungseong filler", "invoice.pdf\xe1\x85\xa0", "invoice.pdf" + mark("U+1160"), true);
+        row("halfwidth Hangul filler", "invoice.pdf\xef\xbe\xa0", "invoice.pdf" + mark("U+FFA0"), true);
+        row("combining grapheme joiner", "invoice.pdf\xcd\x8f", "invoice.pdf" + mark("U+034F"), true);
+        row("variation selector", "invoice\xef\xb8\x8f.pdf", "invoice" + mark("U+FE0F") + ".pdf", true);
+        row("variation selector of the supplement", "a\xf3\xa0\x84\x80" "b", "a" + mark("U+E0100") + "b", true);
+        row("Khmer vowel inherent", "a\xe1\x9e\xb4" "b", "a" + mark("U+17B4") + "b", true);
+        row("code point no character is assigned to", "a\xef\xbf\xbe" "b", "a" + mark("U+FFFE") + "b", true);
+        // Seen, and so shown as they are: the extension says what it is.
+        row("Cyrillic er", "invoice.\xd1\x80" "df", QStringLiteral("invoice.\u0440df"), false);
     }
 
     void hostileNamesShowWhatTheyAre()
@@ -153,11 +176,64 @@ private slots:
             "two\xe2\x80\x8blines.txt", "two\xe2\x80\xa8lines.txt", "bad\xff.txt", "bad\xef\xbf\xbd.txt",
             "bad\xfe.txt", "invoice_\xe2\x80\xae" "fdp.sh", "invoice_hs.pdf", "a\xe2\x9f\xa8U+202E\xe2\x9f\xa9" "b",
             "a\xe2\x80\xae" "b", "a\xe2\x9f\xa8" "0xFF\xe2\x9f\xa9", "a\xff", "\xe2\x9f\xa8", "\xe2\x9f\xa9",
+            "notes.txt", "notes.txt ", "notes.txt  ", " notes.txt", "notes.txt\xc2\xa0", "notes.txt\xe3\x80\x80",
+            "notes.txt\xe2\xa0\x80", "notes.txt\xe3\x85\xa4", "notes.txt\xef\xbe\xa0", "notes.txt\xcd\x8f",
+            "notes.txt\xef\xb8\x8f", "notes.txt\xe1\x85\x9f", "notes.txt\xe1\x85\xa0",
+            "notes.txt\xe2\x9f\xa8U+0020\xe2\x9f\xa9",
         };
         QSet<QString> shown;
         for (const QByteArray& bytes : names)
             shown.insert(FileNameCodec::displayText(FileNameCodec::decode(bytes)));
         QCOMPARE(shown.size(), names.size());
+    }
+
+    // Names that differ in what the eye cannot tell apart look alike; written
+    // out, every character but ASCII is its code point, so they differ.
+    void lookalikesAreWrittenOut_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("alike");
+        QTest::newRow("the same name") << QByteArray("notes.txt") << QByteArray("notes.txt") << false;
+        QTest::newRow("a trailing blank") << QByteArray("notes.txt") << QByteArray("notes.txt ") << true;
+        QTest::newRow("a Hangul filler") << QByteArray("notes.txt") << QByteArray("notes.txt\xe3\x85\xa4") << true;
+        QTest::newRow("a zero-width space") << QByteArray("notes.txt") << QByteArray("no\xe2\x80\x8btes.txt") << true;
+        QTest::newRow("composed and decomposed") << QByteArray("caf\xc3\xa9.txt") << QByteArray("cafe\xcc\x81.txt")
+                                                 << true;
+        QTest::newRow("Cyrillic er") << QByteArray("invoice.pdf") << QByteArray("invoice.\xd1\x80" "df") << true;
+        QTest::newRow("Greek omicron") << QByteArray("photo.jpg") << QByteArray("ph\xce\xbfto.jpg") << true;
+        QTest::newRow("full-width letter") << QByteArray("a.txt") << QByteArray("\xef\xbd\x81.txt") << true;
+        QTest::newRow("another letter") << QByteArray("notes.txt") << QByteArray("notes.txf") << false;
+        QTest::newRow("another case") << QByteArray("notes.txt") << QByteArray("Notes.txt") << false;
+        QTest::newRow("a blank inside") << QByteArray("two lines.txt") << QByteArray("twolines.txt") << false;
+        QTest::newRow("not UTF-8 and its lookalike") << QByteArray("bad\xff.txt") << QByteArray("bad\xef\xbf\xbd.txt")
+                                                     << false;
+    }
+
+    void lookalikesAreWrittenOut()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, alike);
+        const QString first = FileNameCodec::decode(a);
+        const QString second = FileNameCodec::decode(b);
+        QCOMPARE(FileNameCodec::looksAlike(first, second), alike);
+        QCOMPARE(FileNameCodec::looksAlike(second, first), alike);
+        const QString writtenFirst = FileNameCodec::writtenOutText(first);
+        const QString writtenSecond = FileNameCodec::writtenOutText(second);
+        QCOMPARE(writtenFirst == writtenSecond, a == b);
+        for (const QString& written : {writtenFirst, writtenSecond}) {
+            for (const QChar c : written)
+                QVERIFY2(c.unicode() < 0x7F || c.unicode() == 0x27E8 || c.unicode() == 0x27E9, qPrintable(written));
+        }
+    }
+
+    void writtenOutText()
+    {
+        QCOMPARE(FileNameCodec::writtenOutText(QStringLiteral("notes.txt")), QStringLiteral("notes.txt"));
+        QCOMPARE(FileNameCodec::writtenOutText(FileNameCodec::decode(QByteArray("caf\xc3\xa9 \xff.txt "))),
+                 QStringLiteral("caf\u27E8U+00E9\u27E9 \u27E80xFF\u27E9.txt\u27E8U+0020\u27E9"));
+        QCOMPARE(FileNameCodec::writtenOutText(QStringLiteral("\U0001F600")), QStringLiteral("\u27E8U+1F600\u27E9"));
     }
 
     // A URL that names exactly the bytes: the desktop's opener finds the item

@@ -1,5 +1,6 @@
 #include "gui/dirlist/dirlistview.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+
+#include <sys/stat.h>
 
 using OB::DirListModel;
 using OB::DirListView;
@@ -96,21 +99,31 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("reported");
+        QTest::addColumn<QByteArray>("name");
 
-        QTest::newRow("answered Move") << "Move" << int(Qt::CopyAction);
-        QTest::newRow("answered Copy") << "Copy" << int(Qt::CopyAction);
-        QTest::newRow("cancelled") << "Cancel" << int(Qt::IgnoreAction);
+        QTest::newRow("answered Move") << "Move" << int(Qt::CopyAction) << QByteArray("a.txt");
+        QTest::newRow("answered Copy") << "Copy" << int(Qt::CopyAction) << QByteArray("a.txt");
+        QTest::newRow("cancelled") << "Cancel" << int(Qt::IgnoreAction) << QByteArray("a.txt");
+        // The drag names the bytes, not its twin of replacement characters.
+        QTest::newRow("a name that is not UTF-8, beside its twin")
+            << "Copy" << int(Qt::CopyAction) << QByteArray("bad\xff.txt");
     }
 
     void dropOnAnotherView()
     {
         QFETCH(QString, answer);
         QFETCH(int, reported);
+        QFETCH(QByteArray, name);
         const bool started = answer != QLatin1String("Cancel");
 
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(m_tree->makeDir(QStringLiteral("dst")));
-        QVERIFY(m_tree->makeFile(QStringLiteral("src/a.txt"), "a"));
+        QVERIFY(m_tree->makeFileRaw("src/" + name, "a"));
+        const QByteArray twin = OB::FileNameCodec::validText(OB::FileNameCodec::decode(name)).toUtf8();
+        if (twin != name)
+            QVERIFY(m_tree->makeFileRaw("src/" + twin, "twin"));
+        const QString path = OB::FileNameCodec::decode(m_tree->rawPath("src/" + name));
+        const QString shownName = OB::FileNameCodec::displayText(OB::FileNameCodec::decode(name));
         // The drop question is answered; the started task is kept, not run.
         std::vector<std::unique_ptr<OB::AbstractTask>> tasks;
         OB::Operations::setTaskStarter([&tasks](OB::AbstractTask* task, QWidget*) { tasks.emplace_back(task); });
@@ -123,22 +136,23 @@ private slots:
         QVERIFY(views.source->setCurrentDir(treeDir(QStringLiteral("src"))));
         QVERIFY(views.target->setCurrentDir(treeDir(QStringLiteral("dst"))));
 
-        const Qt::DropAction action = drag(views, views.sourceModel.findItemByName(QStringLiteral("a.txt")));
+        const Qt::DropAction action = drag(views, views.sourceModel.findItemByName(OB::FileNameCodec::decode(name)));
 
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().first().text, QStringLiteral("Do you want to drop \"a.txt\" to \"dst\"?"));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("Do you want to drop \"%1\" to \"dst\"?").arg(shownName));
         QCOMPARE(tasks.size(), started ? size_t(1) : size_t(0));
         if (started) {
             const auto* task = dynamic_cast<OB::TransferItemsTask*>(tasks.front().get());
             QVERIFY(task);
             QCOMPARE(task->items().size(), 1);
-            QCOMPARE(task->items().first().path.toString(), m_tree->path(QStringLiteral("src/a.txt")));
+            QCOMPARE(task->items().first().path.toString(), path);
             QCOMPARE(task->target(), treeDir(QStringLiteral("dst")));
             QCOMPARE(task->isMove(), answer == QLatin1String("Move"));
         }
         QCOMPARE(int(action), reported);
-        QVERIFY(QFileInfo::exists(m_tree->path(QStringLiteral("src/a.txt"))));
+        struct stat status {};
+        QCOMPARE(::lstat(m_tree->rawPath("src/" + name).constData(), &status), 0);
     }
 
     // Run to the end: the drop's own task moves the files, the bytes arrive

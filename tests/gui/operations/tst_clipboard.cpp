@@ -4,6 +4,7 @@
 #include "core/tasks/clonedpaths.h"
 #include "core/tasks/transferitemstask.h"
 #include "gui/app/mainwindow.h"
+#include "gui/dirlist/basedirlistview.h"
 #include "gui/dirlist/dirlistview.h"
 #include "gui/foundation/messagebox.h"
 #include "gui/foundation/preferences.h"
@@ -25,6 +26,8 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <memory>
 
 using OB::Operations;
 using OB::Path;
@@ -71,7 +74,8 @@ private:
         return names;
     }
 
-    // Texts starting "ROOT/" are files of the fixture, others are URLs as they are.
+    // Texts starting "ROOT/" are files of the fixture, "file://ROOT/" URLs of
+    // them as written, others are URLs as they are.
     QList<QUrl> urlsOf(const QStringList& texts) const
     {
         QList<QUrl> urls;
@@ -79,7 +83,7 @@ private:
             if (text.startsWith(QLatin1String("ROOT/")))
                 urls.append(QUrl::fromLocalFile(text.replace(QLatin1String("ROOT"), m_dir->root())));
             else
-                urls.append(QUrl(text));
+                urls.append(QUrl(text.replace(QLatin1String("file://ROOT"), "file://" + m_dir->root())));
         }
         return urls;
     }
@@ -141,6 +145,31 @@ private slots:
         QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
         QCOMPARE(infos.size(), 1);
         QCOMPARE(infos.first().path, info.path);
+    }
+
+    // A drag of a name that is not UTF-8 carries its bytes: another program,
+    // or another run of this one, reads from the list of URLs that very item,
+    // not its twin of replacement characters nor bytes of an encoded surrogate.
+    void dragsNameTheBytes()
+    {
+        const QByteArray raw = OB::Test::TempTree::invalidUtf8Name();
+        QVERIFY(m_dir->makeFileRaw(raw, "raw"));
+        QVERIFY(m_dir->makeFileRaw(OB::FileNameCodec::validText(OB::FileNameCodec::decode(raw)).toUtf8(), "twin"));
+        QVERIFY(m_dir->makeDir("docs"));
+        const Path file(OB::FileNameCodec::decode(m_dir->rawPath(raw)));
+        const std::unique_ptr<QMimeData> dragged(OB::BaseDirListView::makeMimeData({file, dirPath("docs")}));
+        const QByteArray list = dragged->data(QStringLiteral("text/uri-list"));
+        QVERIFY2(list.startsWith("file://" + m_dir->rawPath(raw).toPercentEncoding("/") + "\r\n"), list.constData());
+        // As another process receives it: the text of the list alone.
+        QMimeData received;
+        received.setData(QStringLiteral("text/uri-list"), list);
+        ModalAnswerer answerer;
+        const PathInfos infos = Operations::urlsToPathInfos(received.urls(), m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY(answerer.seen().isEmpty());
+        QCOMPARE(infos.size(), 2);
+        QCOMPARE(infos.first().path, file);
+        QCOMPARE(infos.last().path, dirPath("docs"));
     }
 
     void copyPathPutsTheDisplayText_data()
@@ -431,6 +460,24 @@ private slots:
         QTest::newRow("a member gone from the zip")
             << QStringList{"ROOT/z.zip/in.txt", "ROOT/z.zip/gone.txt"} << QStringList() << QStringList{"z.zip/in.txt"}
             << vanished;
+        // A folder's parent, or the folder through a dot, is no item of that
+        // name: all is refused before anything is planned.
+        const auto dots = [](const QString& path) {
+            return QStringLiteral("The path \"ROOT%1\" goes through \".\" or \"..\", so it does not say which item "
+                                  "it is. Nothing has been dropped or pasted.")
+                .arg(path);
+        };
+        QTest::newRow("a folder's parent") << QStringList{"ROOT/docs/.."} << QStringList() << QStringList()
+                                           << dots("/docs/..");
+        QTest::newRow("a folder through a dot") << QStringList{"ROOT/docs/."} << QStringList() << QStringList()
+                                                << dots("/docs/.");
+        QTest::newRow("a file through a parent, beside a plain one")
+            << QStringList{"ROOT/a.txt", "ROOT/docs/../b c.txt"} << QStringList() << QStringList()
+            << dots("/docs/../b c.txt");
+        QTest::newRow("dots percent-encoded") << QStringList{"file://ROOT/docs/%2E%2E"} << QStringList()
+                                              << QStringList() << dots("/docs/..");
+        QTest::newRow("a name that begins with dots") << QStringList{"ROOT/..x"} << QStringList()
+                                                      << QStringList{"..x"} << "";
     }
 
     void urlsBecomeItems()
@@ -441,6 +488,8 @@ private slots:
         QFETCH(QString, warning);
         makeArchive("z.zip", {"in.txt", "more.txt"});
         makeArchive("y.zip", {"in.txt"});
+        QVERIFY(m_dir->makeFile("docs/x.txt", "x"));
+        QVERIFY(m_dir->makeFile("..x", "x"));
         for (const QString& name : deleted)
             QVERIFY(OB::FileSystem::forceDeletePath(file(name)));
 
@@ -452,7 +501,7 @@ private slots:
         QCOMPARE(answerer.seen().size(), warning.isEmpty() ? 0 : 1);
         if (!warning.isEmpty()) {
             QCOMPARE(answerer.seen().first().title, QStringLiteral("Ombrix"));
-            QCOMPARE(answerer.seen().first().text, warning);
+            QCOMPARE(answerer.seen().first().text, QString(warning).replace(QLatin1String("ROOT"), m_dir->root()));
         }
         QStringList found;
         for (const OB::PathInfo& info : infos) {
@@ -460,6 +509,36 @@ private slots:
             found.append(info.path.toString().mid(m_dir->root().size() + 1));
         }
         QCOMPARE(found, expected);
+    }
+
+    // A dropped "docs/.." is not taken for an item named "..": neither a
+    // copy nor a move of the parent's content is planned.
+    void dropOfAFoldersParentPlansNothing_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("copy") << false << false;
+        QTest::newRow("move") << true << false;
+        QTest::newRow("paste") << false << true;
+    }
+
+    void dropOfAFoldersParentPlansNothing()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, paste);
+        QVERIFY(m_dir->makeFile("docs/x.txt", "x"));
+        OB::Preferences::askBeforeDrop.setValue(false);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file("docs/.."))});
+        catchTasks();
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button("OK"));
+        QVERIFY(!Operations::dropOrPasteItems(&data, dirPath("dst"), move, !paste, paste, m_widget.get()));
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(answerer.seen().first().text.contains(QStringLiteral("goes through")));
+        QVERIFY(m_started.empty());
+        QVERIFY(m_dir->exists("docs/x.txt"));
     }
 
     void canceledArchivePasswordGivesNothing()

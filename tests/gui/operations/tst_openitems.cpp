@@ -8,6 +8,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/dirlist/dirlistmodel.h"
 #include "gui/dirlist/dirlistview.h"
+#include "gui/dirlist/iteminfo.h"
 #include "gui/foundation/editablecombobox.h"
 #include "gui/foundation/iconlabel.h"
 #include "gui/foundation/messagebox.h"
@@ -26,11 +27,13 @@
 #include "fakeprogram.h"
 #include "guitestmain.h"
 #include "modalanswerer.h"
+#include "pngtesting.h"
 #include "scaledchild.h"
 #include "scopedenvironmentvariable.h"
 #include "smallvolume.h"
 #include "temptree.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 #include "unprivileged.h"
 
 #include <QAbstractButton>
@@ -273,6 +276,21 @@ private slots:
         QTest::newRow("bash script named as an AppImage") << "tool.AppImage" << QByteArray("#!/bin/bash -e\npwd\n")
                                                           << true;
         QTest::newRow("a copy of true named as a shell script") << "true.sh" << trueProgram << true;
+        // A shared library names no interpreter: it is no program, whatever its name.
+        QString library;
+        for (const QByteArray& line : OB::Test::readFile(QStringLiteral("/proc/self/maps")).split('\n')) {
+            if (line.mid(line.lastIndexOf('/')).startsWith("/libz.so.1"))
+                library = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        }
+        QFile libz(library);
+        QVERIFY2(libz.open(QIODevice::ReadOnly), "libz.so.1 is not loaded");
+        const QByteArray libraryContent = libz.readAll();
+        QTest::newRow("a copy of a library") << "libz.so.1" << libraryContent << false;
+        QTest::newRow("a copy of a library named as a picture's") << "photo.jpg.so" << libraryContent << false;
+        // The argument of env's -u is no command.
+        QTest::newRow("python through env -S -u sh, named as a shell script")
+            << "tool.sh" << QByteArray("#!/usr/bin/env -S -u sh python3\nopen('marker', 'w').write('ran')\n")
+            << false;
     }
 
     void executablesRunOnlyWhenPrograms()
@@ -692,6 +710,162 @@ private slots:
             QTRY_VERIFY(QFileInfo::exists(m_dir->path("bin/ran")));
         else
             QVERIFY(!QFileInfo::exists(m_dir->path("bin/ran")));
+    }
+
+    // Beside a name that is not UTF-8 lies the twin that the toolkit's own
+    // reading of the name opens. What the program tells and decides of the
+    // file from its content comes from the file itself: the type in its tool
+    // tip, whether the editor may take it as text, and what the viewer shows.
+    void typesAndViewsAreOfTheFileChosen()
+    {
+        const QByteArray words("THE FILE CHOSEN\n");
+        const QByteArray picture = OB::Test::blackPng(8, 8);
+        QVERIFY(m_dir->makeFileRaw("notes\xff", words));
+        QVERIFY(m_dir->makeFileRaw("notes\xef\xbf\xbd", picture));
+        QVERIFY(m_dir->makeFileRaw("picture\xff", picture));
+        QVERIFY(m_dir->makeFileRaw("picture\xef\xbf\xbd", QByteArray("THE OTHER FILE\n")));
+        const Path notes(OB::FileNameCodec::decode(m_dir->rawPath("notes\xff")));
+        const Path image(OB::FileNameCodec::decode(m_dir->rawPath("picture\xff")));
+
+        const QString tip = OB::ItemInfo(OB::FileSystem::getPathInfo(image), OB::DirContentInfo(), false).toHtml();
+        QVERIFY2(tip.contains(QStringLiteral("image/png")), qPrintable(tip));
+        const QString notesTip =
+            OB::ItemInfo(OB::FileSystem::getPathInfo(notes), OB::DirContentInfo(), false).toHtml();
+        QVERIFY2(notesTip.contains(QStringLiteral("text/plain")), qPrintable(notesTip));
+
+        // Text as it is: no question whether to edit it as text. The
+        // editor cannot be handed the name; the program's own one opens it.
+        OB::Preferences::textEditor.setValue(QStringLiteral("editor"));
+        FakeProgram editor(QStringLiteral("editor"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button("OK"));
+            Operations::editText(notes, notes.parent(), m_widget.get());
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QVERIFY(!answerer.seen().isEmpty());
+            QVERIFY2(!answerer.seen().first().text.startsWith(QStringLiteral("The file does not seem")),
+                     qPrintable(answerer.seen().first().text));
+        }
+        QVERIFY(editor.calls().isEmpty());
+        const auto closeViewers = qScopeGuard([] {
+            for (OB::FileViewerWindow* viewer : viewerWindows()) {
+                viewer->setAttribute(Qt::WA_DeleteOnClose);
+                viewer->close();
+            }
+        });
+        QList<OB::FileViewerWindow*> viewers = viewerWindows();
+        QCOMPARE(viewers.size(), 1);
+        QVERIFY(viewers.first()->isTextMode());
+        QVERIFY(viewers.first()->findChild<QPlainTextEdit*>());
+        QCOMPARE(viewers.first()->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("THE FILE CHOSEN\n"));
+        viewers.first()->close();
+        QTRY_VERIFY(viewerWindows().isEmpty());
+
+        // F3: the text, as text.
+        Operations::viewFile(notes, m_widget.get(), OB::TextSearchParams());
+        viewers = viewerWindows();
+        QCOMPARE(viewers.size(), 1);
+        QCOMPARE(viewers.first()->filePath(), notes);
+        QVERIFY(viewers.first()->isTextMode());
+        QVERIFY(viewers.first()->findChild<QPlainTextEdit*>());
+        QVERIFY(viewers.first()->findChild<QPlainTextEdit*>()->toPlainText().startsWith(QStringLiteral("THE FILE CHOSEN")));
+    }
+
+    // A program runs on Enter unasked only where its name says it is one:
+    // no extension, or a program's in ASCII letters. A shell script of mode
+    // 0755 that shows as "invoice.pdf" (a blank or an invisible letter after
+    // it defeats the type by name, so its type comes from its content) asks,
+    // and both the panel and the question write out what is not seen.
+    void programsRunUnaskedOnlyUnderAProgramsName_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");     // in the panel
+        QTest::addColumn<QString>("question");  // its first words; empty: none
+        QTest::addColumn<QString>("detail");    // the name in the question
+        const auto mark = [](const char* code) { return QStringLiteral("\u27E8%1\u27E9").arg(QLatin1String(code)); };
+        const QString hidden = QStringLiteral("The file is a program whose name holds characters that are not seen");
+        const QString extension = QStringLiteral("The file is a program, but its name ends as that of a file of "
+                                                 "another kind.");
+        const struct
+        {
+            const char* tag;
+            QByteArray bytes;
+            const char* code;
+        } invisibles[] = {
+            {"blank", " ", "U+0020"},
+            {"no-break space", "\xc2\xa0", "U+00A0"},
+            {"ideographic space", "\xe3\x80\x80", "U+3000"},
+            {"braille blank", "\xe2\xa0\x80", "U+2800"},
+            {"Hangul filler", "\xe3\x85\xa4", "U+3164"},
+            {"Hangul choseong filler", "\xe1\x85\x9f", "U+115F"},
+            {"variation selector", "\xef\xb8\x8f", "U+FE0F"},
+            {"combining grapheme joiner", "\xcd\x8f", "U+034F"},
+        };
+        for (const auto& invisible : invisibles) {
+            const QString shownEnd = "invoice.pdf" + mark(invisible.code);
+            QTest::addRow("%s at the end", invisible.tag)
+                << "invoice.pdf" + invisible.bytes << shownEnd << hidden << shownEnd;
+            const bool blank = invisible.bytes == " ";
+            const QString shownInside =
+                blank ? QStringLiteral("to ol.sh") : "to" + mark(invisible.code) + "ol.sh";
+            // A blank inside a name is seen: the name is a program's.
+            QTest::addRow("%s inside", invisible.tag) << "to" + invisible.bytes + "ol.sh" << shownInside
+                                                      << (blank ? QString() : hidden)
+                                                      << (blank ? QString() : shownInside);
+        }
+        QTest::newRow("Cyrillic er in the extension")
+            << QByteArray("invoice.\xd1\x80" "df") << QStringLiteral("invoice.\u0440df") << extension
+            << "invoice." + mark("U+0440") + "df";
+        QTest::newRow("long s in the extension")
+            << QByteArray("tool.\xc5\xbfh") << QStringLiteral("tool.\u017Fh") << extension
+            << "tool." + mark("U+017F") + "h";
+        QTest::newRow("a document's extension the type does not follow")
+            << QByteArray("notes.draft") << QStringLiteral("notes.draft") << extension << QStringLiteral("notes.draft");
+        QTest::newRow("no extension") << QByteArray("tool") << QStringLiteral("tool") << QString() << QString();
+        QTest::newRow("a shell script's") << QByteArray("tool.sh") << QStringLiteral("tool.sh") << QString()
+                                          << QString();
+        QTest::newRow("a program's, in capitals") << QByteArray("TOOL.RUN") << QStringLiteral("TOOL.RUN") << QString()
+                                                  << QString();
+        QTest::newRow("an AppImage") << QByteArray("Tool-x86_64.AppImage") << QStringLiteral("Tool-x86_64.AppImage")
+                                     << QString() << QString();
+    }
+
+    void programsRunUnaskedOnlyUnderAProgramsName()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, question);
+        QFETCH(QString, detail);
+        QVERIFY(m_dir->makeFileRaw("bin/" + name, "#!/bin/sh\ntouch ran\n"));
+        QVERIFY(::chmod(m_dir->rawPath("bin/" + name).constData(), 0755) == 0);
+        const Path path(OB::FileNameCodec::decode(m_dir->rawPath("bin/" + name)));
+
+        OB::DirListPanel panel(nullptr, nullptr);
+        panel.resize(640, 400);
+        QVERIFY(panel.listView()->goToDir(path.parent()));
+        const int row = panel.listView()->model()->findRow(path);
+        QVERIFY(row >= 0);
+        QCOMPARE(panel.listView()->model()->rowData(row).texts.value(0), shown);
+
+        ModalAnswerer answerer;
+        if (!question.isEmpty())
+            answerer.answer(ModalAnswer::button("Cancel"));
+        Operations::openFile(path, m_widget.get());
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        if (question.isEmpty()) {
+            QVERIFY2(answerer.seen().isEmpty(), qPrintable(answerer.seen().value(0).text));
+            QCOMPARE(recorded(History::ProgramsRun), QStringList{path.toString()});
+            QTRY_VERIFY(QFileInfo::exists(m_dir->path("bin/ran")));
+        } else {
+            QCOMPARE(answerer.seen().size(), 1);
+            const QString text = answerer.seen().first().text;
+            QVERIFY2(text.startsWith(question), qPrintable(text));
+            QVERIFY2(text.contains(detail), qPrintable(text));
+            QCOMPARE(answerer.seen().first().buttons, (QStringList{"Run", "Open", "Cancel"}));
+            QVERIFY(recorded(History::ProgramsRun).isEmpty());
+            QVERIFY(m_opened.isEmpty());
+            QVERIFY(!QFileInfo::exists(m_dir->path("bin/ran")));
+        }
     }
 
     // Enter, pressed again at once, meets the question and does not run the

@@ -9,6 +9,7 @@
 #include "gui/operations/operations.h"
 #include "gui/operations/renameitemdialog.h"
 #include "gui/operations/renamepreviewmodel.h"
+#include "gui/tasks/singleconflictdialog.h"
 #include "gui/tasks/taskmanager.h"
 
 #include "guitestmain.h"
@@ -16,11 +17,14 @@
 #include "modalanswerer.h"
 #include "temptree.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 
 using OB::Path;
 using OB::Paths;
@@ -183,6 +187,11 @@ private slots:
         QTest::newRow("byte order mark")
             << QByteArray("\xef\xbb\xbfnotes.txt") << QStringLiteral("\u27E8U+FEFF\u27E9notes.txt");
         QTest::newRow("not UTF-8") << QByteArray("bad\xff.txt") << QStringLiteral("bad\u27E80xFF\u27E9.txt");
+        QTest::newRow("blank at the end") << QByteArray("notes.txt ") << QStringLiteral("notes.txt\u27E8U+0020\u27E9");
+        QTest::newRow("blanks at the start")
+            << QByteArray("  notes.txt") << QStringLiteral("\u27E8U+0020\u27E9\u27E8U+0020\u27E9notes.txt");
+        QTest::newRow("Hangul filler at the end")
+            << QByteArray("notes.txt\xe3\x85\xa4") << QStringLiteral("notes.txt\u27E8U+3164\u27E9");
         QTest::newRow("plain") << QByteArray("plain.txt") << QString();
     }
 
@@ -391,6 +400,134 @@ private slots:
         QVERIFY(button(dialog, "OK")->isEnabled());
         if (dialog.hasAdvancedMode())
             QCOMPARE(preview(dialog)->newNames(), (QStringList{" x ", " x "}));
+    }
+
+    // Blanks the user typed at the ends go; those the name came with stay,
+    // wherever the user typed.
+    void onlyTypedBlanksAreTrimmed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("typed after the name") << "notes.txt" << "notes.txt  " << "notes.txt";
+        QTest::newRow("typed before the name") << "notes.txt" << " notes.txt" << "notes.txt";
+        QTest::newRow("a new name typed with blanks") << "notes.txt" << "  report.txt " << "report.txt";
+        QTest::newRow("the name's own, an edit before it") << "notes.txt " << "notes2.txt " << "notes2.txt ";
+        QTest::newRow("the name's own, an edit after it") << " notes.txt" << " notes.text" << " notes.text";
+        QTest::newRow("one more typed beside the name's own") << "notes.txt " << " notes.txt  " << "notes.txt ";
+        QTest::newRow("the name's own deleted") << "notes.txt " << "notes.txt" << "notes.txt";
+        QTest::newRow("blanks inside stay") << "notes.txt" << "my notes.txt" << "my notes.txt";
+    }
+
+    void onlyTypedBlanksAreTrimmed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, target);
+        QVERIFY(m_dir->makeFile(name, "x"));
+        const Path path = Path::fromString(m_dir->path(name), false);
+        QCOMPARE(path.name(), name);
+        RenameItemDialog dialog({path}, false, nullptr);
+        QCOMPARE(nameBox(dialog)->currentText(), name);
+        nameBox(dialog)->setEditText(text);
+        QCOMPARE(OB::RenameUtils::renameItems({path}, dialog.targetName()), QStringList{target});
+    }
+
+    // F2 and Return without typing: the name stays what it is, beside a
+    // twin that shows alike or not, and nothing is asked, moved or replaced.
+    void returnWithoutTypingRenamesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("twin"); // empty: none
+        QTest::newRow("blank at the end, beside its twin") << QByteArray("notes.txt ") << QByteArray("notes.txt");
+        QTest::newRow("blank at the end, alone") << QByteArray("notes.txt ") << QByteArray();
+        QTest::newRow("blank at the start, beside its twin") << QByteArray(" notes.txt") << QByteArray("notes.txt");
+        QTest::newRow("Hangul filler, beside its twin") << QByteArray("notes.txt\xe3\x85\xa4")
+                                                        << QByteArray("notes.txt");
+        QTest::newRow("a name no one may type") << QByteArray("a:b?.txt") << QByteArray();
+        QTest::newRow("plain") << QByteArray("plain.txt") << QByteArray();
+    }
+
+    void returnWithoutTypingRenamesNothing()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, twin);
+        QVERIFY(m_dir->makeFileRaw("in/" + name, "received"));
+        if (!twin.isEmpty())
+            QVERIFY(m_dir->makeFileRaw("in/" + twin, "the real notes"));
+        const Path path(OB::FileNameCodec::decode(m_dir->rawPath("in/" + name)));
+
+        QWidget area;
+        new QHBoxLayout(&area);
+        OB::TaskManager manager(&area, nullptr);
+        QWidget asking;
+        asking.show();
+        OB::Operations::renameItems({OB::FileSystem::getPathInfo(path)}, &asking);
+        auto* dialog = asking.findChild<RenameItemDialog*>();
+        QVERIFY(dialog);
+        QSignalSpy accepted(dialog, &QDialog::accepted);
+        QSignalSpy finished(dialog, &QDialog::finished);
+        ModalAnswerer answerer;
+        QTest::keyClick(nameBox(*dialog)->lineEdit(), Qt::Key_Return);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        QVERIFY2(answerer.seen().isEmpty(), qPrintable(answerer.seen().value(0).text));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(accepted.count(), 0);
+        QCOMPARE(OB::TaskManager::taskCount(), 0);
+        QCOMPARE(m_dir->read(QString::fromUtf8("in/" + name)), QByteArray("received"));
+        if (!twin.isEmpty())
+            QCOMPARE(m_dir->read(QString::fromUtf8("in/" + twin)), QByteArray("the real notes"));
+        QCOMPARE(OB::Test::TempTree::entryNames(m_dir->path("in")).size(), twin.isEmpty() ? 1 : 2);
+    }
+
+    // The blank deleted on purpose: the two names do not show alike, but
+    // look alike. The question writes both out, and Return keeps the file
+    // that is there.
+    void aTwinIsNotReplacedOnReturn()
+    {
+        QVERIFY(m_dir->makeFile("in/notes.txt", "the real notes"));
+        QVERIFY(m_dir->makeFile("in/notes.txt ", "received"));
+        const Path path = Path::fromString(m_dir->path("in/notes.txt "), false);
+        QWidget area;
+        new QHBoxLayout(&area);
+        OB::TaskManager manager(&area, nullptr);
+        QWidget asking;
+        asking.show();
+        OB::Operations::renameItems({OB::FileSystem::getPathInfo(path)}, &asking);
+        auto* dialog = asking.findChild<RenameItemDialog*>();
+        QVERIFY(dialog);
+        nameBox(*dialog)->setEditText(QStringLiteral("notes.txt"));
+
+        QStringList texts;
+        QString focused;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            OB::SingleConflictDialog* modal = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* question = qobject_cast<OB::SingleConflictDialog*>(window); question && question->isVisible())
+                    modal = question;
+            }
+            if (!modal)
+                return;
+            poll.stop();
+            for (const QLabel* label : modal->findChildren<QLabel*>()) {
+                const auto* elided = qobject_cast<const OB::ElidedLabel*>(label);
+                texts.append(elided ? elided->text() : label->text());
+            }
+            QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+            if (auto* button = qobject_cast<QAbstractButton*>(target))
+                focused = button->text();
+            QTest::keyClick(target, Qt::Key_Return);
+        });
+        poll.start(10);
+        QTest::keyClick(nameBox(*dialog)->lineEdit(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([] { return OB::TaskManager::taskCount() == 0; }, 30000));
+        poll.stop();
+        QCOMPARE(focused, QStringLiteral("Skip"));
+        QVERIFY2(texts.contains(QStringLiteral("notes.txt")), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(QStringLiteral("notes.txt\u27E8U+0020\u27E9")), qPrintable(texts.join(" | ")));
+        QCOMPARE(m_dir->read("in/notes.txt"), QByteArray("the real notes"));
+        QCOMPARE(m_dir->read("in/notes.txt "), QByteArray("received"));
     }
 
     void requestsLandOnDiskAsPreviewed_data()

@@ -96,6 +96,16 @@ private slots:
         QTest::newRow("not UTF-8")
             << QByteArray("bad\xff.txt") << "bad" + mark("0xFF") + ".txt" << QStringLiteral("bad\uFFFD.txt");
         QTest::newRow("its lookalike") << QByteArray("bad\xef\xbf\xbd.txt") << QStringLiteral("bad\uFFFD.txt") << "";
+        QTest::newRow("trailing blank") << QByteArray("notes.txt ") << "notes.txt" + mark("U+0020") << "";
+        QTest::newRow("leading blank") << QByteArray(" notes.txt") << mark("U+0020") + "notes.txt" << "";
+        QTest::newRow("no-break space")
+            << QByteArray("two\xc2\xa0lines.txt") << "two" + mark("U+00A0") + "lines.txt" << "two lines.txt";
+        QTest::newRow("Hangul filler")
+            << QByteArray("invoice.pdf\xe3\x85\xa4") << "invoice.pdf" + mark("U+3164") << "";
+        QTest::newRow("braille blank")
+            << QByteArray("invoice.pdf\xe2\xa0\x80") << "invoice.pdf" + mark("U+2800") << "";
+        QTest::newRow("variation selector")
+            << QByteArray("invoice\xef\xb8\x8f.pdf") << "invoice" + mark("U+FE0F") + ".pdf" << "invoice.pdf";
     }
 
     // The panel's row, the item's tool tip, the delete question, the
@@ -185,7 +195,9 @@ private slots:
         OB_TAKE_LOOK();
         for (const QByteArray& name : {QByteArray("invoice_\xe2\x80\xae" "fdp.sh"), QByteArray("two\nlines.txt"),
                                        QByteArray("two lines.txt"), QByteArray("bad\xff.txt"),
-                                       QByteArray("bad\xef\xbf\xbd.txt"), QByteArray("a\tb\xe2\x80\x8b.txt")})
+                                       QByteArray("bad\xef\xbf\xbd.txt"), QByteArray("a\tb\xe2\x80\x8b.txt"),
+                                       QByteArray("notes.txt "), QByteArray("invoice.pdf\xe3\x85\xa4"),
+                                       QByteArray("invoice.pdf\xe2\xa0\x80")})
             QVERIFY(m_tree->makeFileRaw("dir/" + name, "x"));
         OB::DirListPanel panel(nullptr, nullptr);
         panel.resize(640, 400);
@@ -205,12 +217,18 @@ private slots:
         QVERIFY(OB::Test::keepGrab(dialog.grab(), QStringLiteral("hostilenames-delete"), look));
         QCOMPARE(OB::Test::widgetsOutside(dialog), QStringList());
 
-        OB::RenameItemDialog rename({info.path}, false, nullptr);
-        rename.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&rename));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QVERIFY(OB::Test::keepGrab(rename.grab(), QStringLiteral("hostilenames-rename"), look));
-        QCOMPARE(OB::Test::widgetsOutside(rename), QStringList());
+        for (const QByteArray& name : {QByteArray("invoice_\xe2\x80\xae" "fdp.sh"), QByteArray("notes.txt ")}) {
+            const Path path = Path::fromString(FileNameCodec::decode(m_tree->rawPath("dir/" + name)), false);
+            OB::RenameItemDialog rename({path}, false, nullptr);
+            rename.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&rename));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY(OB::Test::keepGrab(rename.grab(),
+                                       name.startsWith("notes") ? QStringLiteral("hostilenames-rename-blank")
+                                                                : QStringLiteral("hostilenames-rename"),
+                                       look));
+            QCOMPARE(OB::Test::widgetsOutside(rename), QStringList());
+        }
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
 #include "core/tasks/issues.h"
@@ -463,6 +464,61 @@ private slots:
         QVERIFY(!plain.changedLabel());
     }
 
+    // Two different names the eye takes for one: both are written out in
+    // full, the question says why, and Enter keeps what is there whatever
+    // the task's previous answer was.
+    void singleConflictOfLookalikes_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("existingShown");
+        QTest::addColumn<QString>("sourceShown");
+        QTest::addColumn<bool>("alike");
+        const auto mark = [](const char* code) { return QStringLiteral("\u27E8%1\u27E9").arg(QLatin1String(code)); };
+        QTest::newRow("a trailing blank") << QByteArray("notes.txt") << QByteArray("notes.txt ")
+                                          << QStringLiteral("notes.txt") << "notes.txt" + mark("U+0020") << true;
+        QTest::newRow("a Hangul filler") << QByteArray("notes.txt") << QByteArray("notes.txt\xe3\x85\xa4")
+                                         << QStringLiteral("notes.txt") << "notes.txt" + mark("U+3164") << true;
+        QTest::newRow("composed and decomposed")
+            << QByteArray("caf\xc3\xa9.txt") << QByteArray("cafe\xcc\x81.txt") << "caf" + mark("U+00E9") + ".txt"
+            << "cafe" + mark("U+0301") + ".txt" << true;
+        QTest::newRow("Cyrillic er") << QByteArray("invoice.pdf") << QByteArray("invoice.\xd1\x80" "df")
+                                     << QStringLiteral("invoice.pdf") << "invoice." + mark("U+0440") + "df" << true;
+        QTest::newRow("names apart") << QByteArray("notes.txt") << QByteArray("report.txt")
+                                     << QStringLiteral("notes.txt") << QStringLiteral("report.txt") << false;
+    }
+
+    void singleConflictOfLookalikes()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(QByteArray, source);
+        QFETCH(QString, existingShown);
+        QFETCH(QString, sourceShown);
+        QFETCH(bool, alike);
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFileRaw("in/" + existing, "the real notes"));
+        QVERIFY(tree.makeFileRaw("in/" + source, "received"));
+        OB::SingleConflictIssue issue;
+        issue.info.source = OB::FileSystem::getPathInfoFromStr(OB::FileNameCodec::decode(tree.rawPath("in/" + source)));
+        issue.info.existingTarget =
+            OB::FileSystem::getPathInfoFromStr(OB::FileNameCodec::decode(tree.rawPath("in/" + existing)));
+        issue.info.target = issue.info.existingTarget.path;
+        issue.solution = OB::Solution::Overwrite;
+        OB::SingleConflictDialog dialog(&issue, nullptr);
+        show(dialog);
+        QStringList texts;
+        for (const OB::ElidedLabel* label : dialog.findChildren<OB::ElidedLabel*>())
+            texts.append(label->text());
+        QVERIFY2(texts.contains(existingShown), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(sourceShown), qPrintable(texts.join(" | ")));
+        QCOMPARE(bool(dialog.alikeLabel()), alike);
+        QCOMPARE(iconOf(dialog), alike ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxQuestion);
+        QCOMPARE(dialog.focusWidget(), alike ? dialog.skipButton() : dialog.overwriteButton());
+        act(dialog, QStringLiteral("Enter"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(issue.solution, alike ? OB::Solution::Skip : OB::Solution::Overwrite);
+    }
+
     void multiConflictCounts_data()
     {
         QTest::addColumn<QString>("source");
@@ -711,7 +767,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("rightToLeft");
         const OB::Test::Look looks[] = {OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook};
-        for (const char* kind : {"job", "readonly", "single", "multi", "dir"}) {
+        for (const char* kind : {"job", "readonly", "single", "lookalike", "multi", "dir"}) {
             for (const OB::Test::Look& look : looks)
                 OB::Test::newLookRow(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(look.tag)), look)
                     << QString::fromLatin1(kind) << false;
@@ -737,6 +793,10 @@ private slots:
         OB::SingleConflictIssue single;
         single.info = tree.transfer(QStringLiteral("file"), QStringLiteral("file"), -10);
         single.allowApplyToAll = true;
+        OB::SingleConflictIssue lookalike;
+        QVERIFY(tree.tree().makeFile(QStringLiteral("dst/file "), "abc"));
+        lookalike.info = single.info;
+        lookalike.info.source = tree.info(QStringLiteral("dst"), QStringLiteral("file "));
         OB::MultiConflictIssue multi;
         multi.infos = {tree.transfer(QStringLiteral("file"), QStringLiteral("file"), 10),
                        tree.transfer(QStringLiteral("file"), QStringLiteral("file"), -10),
@@ -751,6 +811,8 @@ private slots:
                 &readOnly, OB::Path::fromString(tree.tree().path(QStringLiteral("dst/file")), false), nullptr);
         else if (kind == QLatin1String("single"))
             dialog = std::make_unique<OB::SingleConflictDialog>(&single, nullptr);
+        else if (kind == QLatin1String("lookalike"))
+            dialog = std::make_unique<OB::SingleConflictDialog>(&lookalike, nullptr);
         else if (kind == QLatin1String("multi"))
             dialog = std::make_unique<MultiConflictDialog>(&multi, nullptr);
         else

@@ -322,6 +322,20 @@ private slots:
             << QByteArray()
             << QStringLiteral("This file may be UTF-16 text without a byte-order mark, but its bytes do not tell for "
                               "sure. It is shown as UTF-16 and read-only");
+        // No Latin letter, no NUL: still UTF-16, never 8-bit text with a byte
+        // typed between the pairs. Of one script it is sure; of two
+        // (ideographs and Hangul) it is shown so, read-only.
+        const QString chinese = QStringLiteral("允許應用程式阻止自動系統暫停，並在螢幕保護程式啟動時鎖定電腦。");
+        QTest::newRow("Chinese without a Latin letter, UTF-16 without a mark")
+            << OB::Test::utf16(chinese, false) << OB::Test::utf16(chinese, false)
+            << OB::Test::utf16(QStringLiteral("X") + chinese, false) << QString();
+        QTest::newRow("Korean with ideographs, UTF-16 without a mark")
+            << OB::Test::utf16(QStringLiteral("大韓民國憲法은國民의自由와權利를保障한다。國會는法律을制定한다。"), true)
+            << QByteArray()
+            << QByteArray()
+            << QStringLiteral("This file may be UTF-16 text without a byte-order mark, but its bytes do not tell for "
+                              "sure. It is shown as UTF-16 and read-only");
+        row("Latin-1 of even length", same("r\xe9sum\xe9", "Xr\xe9sum\xe9"), notUtf8);
         // UTF-16 that holds a lone surrogate could never be written back.
         QTest::newRow("UTF-16 with a lone surrogate") << QByteArray("\xff\xfeh\0\x00\xd8i\0\n\0", 10) << QByteArray()
                                                       << QByteArray()

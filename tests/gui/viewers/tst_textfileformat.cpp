@@ -95,6 +95,23 @@ private slots:
         QTest::newRow("Chinese with a few Latin letters")
             << utf16(QStringLiteral("在 shell 中設定屬性。\n允許應用程式阻止自動系統暫停\n"), true) << "UTF-16BE"
             << false;
+        // Chinese without a Latin letter, blank or line end has no NUL and
+        // no control: as 8-bit text it is no UTF-8 either, and every pair
+        // of its bytes is a character of one script.
+        const QString chinese = QStringLiteral("允許應用程式阻止自動系統暫停，並在螢幕保護程式啟動時鎖定電腦。");
+        QTest::newRow("Chinese without a Latin letter, UTF-16LE") << utf16(chinese, false) << "UTF-16LE" << true;
+        QTest::newRow("Chinese without a Latin letter, UTF-16BE") << utf16(chinese, true) << "UTF-16BE" << true;
+        // Ideographs and Hangul: one writing system of two scripts.
+        QTest::newRow("Korean with ideographs, without a Latin letter")
+            << utf16(QStringLiteral("大韓民國憲法은國民의自由와權利를保障한다。國會는法律을制定한다。"), false) << "UTF-16LE"
+            << false;
+        QTest::newRow("a few ideographs") << utf16(QStringLiteral("電腦鎖定程式"), false) << "UTF-16LE" << false;
+        // Fewer than four characters are as much a word of Latin-1:
+        // "r\xe9sum\xe9" reads as three ideographs big-endian.
+        QTest::newRow("three ideographs") << utf16(QStringLiteral("東京都"), false) << "UTF-8" << true;
+        QTest::newRow("a Latin-1 word of even length") << QByteArray("r\xe9sum\xe9") << "UTF-8" << true;
+        QTest::newRow("Latin-1 text of even length")
+            << QByteArray("Caf\xe9 cr\xe8me br\xfbl\xe9" "e, d\xe9j\xe0 vu \xe0 la fran\xe7" "aise.") << "UTF-8" << true;
         // And in the low bytes as often as one in eight of those at most.
         QTest::newRow("NUL high bytes, one in eight of them low") << bytesOf("a\0b\0c\0d\0e\0f\0g\0h\0\0\x4e")
                                                                   << "UTF-16LE" << true;
