@@ -13,6 +13,9 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace OB {
@@ -24,14 +27,30 @@ constexpr int runSliceMs = 50;
 
 // The file as the helper's input, its complaints about broken files to
 // nowhere, and what holds in the child before the program starts.
-void prepare(QProcess& process, int fd)
+void prepare(QProcess& process, int fd, int timeLimitMs)
 {
+    const pid_t starter = ::getpid();
+    // Beyond the time limit: the owner stops it first, this holds when the
+    // owner cannot.
+    const rlim_t cpuSeconds = rlim_t(timeLimitMs) / 1000 + 2;
     std::array<char, 40> ownOpening{};
     std::snprintf(ownOpening.data(), ownOpening.size(), "/proc/self/fd/%d", fd);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     // Runs in the child after its channels are set up; system calls only.
-    process.setChildProcessModifier([fd, ownOpening] {
+    process.setChildProcessModifier([starter, cpuSeconds, fd, ownOpening] {
+        // The signal comes when the thread that started the helper ends: the
+        // GUI thread, or a worker that waits for the helper to its end.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The starter may have ended before the signal was asked for; the
+        // helper's parent is then another process.
+        if (::getppid() != starter)
+            ::_exit(127);
+        const rlimit cpu{cpuSeconds, cpuSeconds + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        // Ended by the limit, it leaves no core behind.
+        const rlimit core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &core);
         // An opening of its own of the same file: helpers of one file never
         // move each other's reading position.
         const int own = ::open(ownOpening.data(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -104,7 +123,7 @@ PdfHelper::PdfHelper(const QString& program, int fd, const QStringList& argument
         QTimer::singleShot(0, this, [this] { end(Outcome::Failed); });
         return;
     }
-    prepare(*m_process, fd);
+    prepare(*m_process, fd, timeLimitMs);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &PdfHelper::readOutput);
     connect(m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         readOutput();
@@ -173,7 +192,7 @@ PdfHelper::Outcome PdfHelper::run(const QString& program, int fd, const QStringL
     if (program.isEmpty())
         return Outcome::Failed;
     QProcess process;
-    prepare(process, fd);
+    prepare(process, fd, timeLimitMs);
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted()) {
         Logger::warning(QStringLiteral("the PDF helper program %1 did not start").arg(program));

@@ -18,6 +18,10 @@ namespace OB {
 // never in this process, so that a hostile file costs a process that is
 // stopped at any moment, whose memory goes with it. The caller opens the file
 // (exactly the one chosen) and the helper reads it as its standard input.
+//
+// A helper ends with the thread that started it (and so with this process)
+// and on its own after its time limit (a limit of processor time), whoever
+// else waits for it; the owner stops it sooner.
 class PdfHelper : public QObject
 {
     Q_OBJECT
