@@ -38,6 +38,11 @@ QSizeF usablePageSize(float width, float height)
                   std::clamp(double(height), smallestPageSide, largestPageSide));
 }
 
+qint64 bytesOf(const QImage& picture)
+{
+    return picture.sizeInBytes();
+}
+
 }
 
 void PdfPageSource::setTimeLimits(int loadMs, int pageMs)
@@ -122,6 +127,20 @@ void PdfPageSource::layoutFinished()
     startHelpers();
 }
 
+QSize PdfPageSource::drawnSize(const QSize& wanted)
+{
+    QSize size = wanted.expandedTo(QSize(1, 1));
+    const int side = PdfHelper::largestPageSide;
+    if (size.width() > side || size.height() > side)
+        size = size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const double pixels = double(size.width()) * size.height();
+    if (pixels > double(PdfHelper::largestPagePixels)) {
+        const double factor = std::sqrt(double(PdfHelper::largestPagePixels) / pixels);
+        size = QSize(int(size.width() * factor), int(size.height() * factor)).expandedTo(QSize(1, 1));
+    }
+    return size;
+}
+
 QImage PdfPageSource::picture(int page) const
 {
     return m_kept.value(page).picture;
@@ -134,7 +153,7 @@ void PdfPageSource::want(const QList<std::pair<int, QSize>>& pages)
     m_wanted.clear();
     for (const auto& [page, size] : pages) {
         if (page >= 0 && page < m_pageSizes.size())
-            m_wanted.append({page, size.expandedTo(QSize(1, 1))});
+            m_wanted.append({page, drawnSize(size)});
         const auto kept = m_kept.find(page);
         if (kept != m_kept.end())
             kept->lastUse = ++m_uses;
@@ -187,12 +206,36 @@ void PdfPageSource::pageFinished(PdfHelper* helper)
         picture = PdfHelper::picture(helper->output(), size);
     if (picture.size() == size) {
         m_kept.insert(page, Kept{picture, ++m_uses});
+        makeRoom(page);
     } else {
         m_failed.insert(page);
         m_kept.remove(page);
     }
     emit pageReady(page);
     startHelpers();
+}
+
+void PdfPageSource::makeRoom(int keptPage)
+{
+    // The least used first, pages out of sight before those shown; the page
+    // just drawn stays.
+    while (m_kept.size() > 1 && (keptBytes() > keptByteLimit || m_kept.size() > keptCountLimit)) {
+        int oldest = -1;
+        bool oldestWanted = true;
+        quint64 oldestUse = 0;
+        for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it) {
+            if (it.key() == keptPage)
+                continue;
+            const bool wanted = isWanted(it.key());
+            if (oldest < 0 || (oldestWanted && !wanted)
+                || (wanted == oldestWanted && it->lastUse < oldestUse)) {
+                oldest = it.key();
+                oldestWanted = wanted;
+                oldestUse = it->lastUse;
+            }
+        }
+        m_kept.remove(oldest);
+    }
 }
 
 void PdfPageSource::stop()
@@ -224,6 +267,14 @@ QList<qint64> PdfPageSource::helperProcessIds() const
             ids.append(helper->processId());
     }
     return ids;
+}
+
+qint64 PdfPageSource::keptBytes() const
+{
+    qint64 bytes = 0;
+    for (const Kept& kept : m_kept)
+        bytes += bytesOf(kept.picture);
+    return bytes;
 }
 
 }

@@ -46,6 +46,10 @@ public:
     static constexpr int pageTimeLimitMs = 20000;
     // Pages drawn at once.
     static constexpr int helperCount = 2;
+    // The most bytes the pictures kept for the view take, and the most
+    // pictures, whatever their size.
+    static constexpr qint64 keptByteLimit = qint64(256) * 1024 * 1024;
+    static constexpr qsizetype keptCountLimit = 64;
     // For tests: other time limits; 0 puts back the one above.
     static void setTimeLimits(int loadMs, int pageMs);
 
@@ -60,6 +64,9 @@ public:
     // In points, once loaded; a page without a usable size gets a letter page's.
     const QList<QSizeF>& pageSizes() const { return m_pageSizes; }
 
+    // The size in device pixels a page wanted at `wanted` is drawn at: that,
+    // or less where the page would take more than a helper draws.
+    static QSize drawnSize(const QSize& wanted);
     // The latest picture of the page, at the size it was drawn at; null while
     // there is none.
     QImage picture(int page) const;
@@ -67,13 +74,15 @@ public:
     // it is not asked for again.
     bool hasFailed(int page) const { return m_failed.contains(page); }
     // The pages shown and their sizes in device pixels, most wanted first:
-    // their pictures are drawn in this order, and the helpers of other pages
-    // are stopped.
+    // their pictures are drawn in this order, the helpers of other pages are
+    // stopped, and pictures of other pages go first when room is short.
     void want(const QList<std::pair<int, QSize>>& pages);
     // Ends every helper at once; nothing is drawn any more.
     void stop();
 
     QList<qint64> helperProcessIds() const;
+    qint64 keptBytes() const;
+    qsizetype keptCount() const { return m_kept.size(); }
 
 signals:
     void statusChanged();
@@ -90,6 +99,7 @@ private:
     void layoutFinished();
     void pageFinished(PdfHelper* helper);
     void startHelpers();
+    void makeRoom(int keptPage);
     bool isWanted(int page) const;
 
     FileHandle m_file;

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLocale>
 
@@ -221,6 +222,14 @@ void PdfViewerWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void PdfViewerWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    // Nothing is drawn for a window nobody sees, until it goes.
+    if (event->isAccepted())
+        m_source->stop();
 }
 
 }

@@ -43,6 +43,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Why the file shows no pages; empty while it loads and once it loaded.

@@ -423,13 +423,16 @@ private slots:
                  QStringLiteral("The file cannot be read."));
     }
 
-    // A page that takes its helper too long, or that it cannot draw, shows
-    // that it cannot be shown and is not asked for again.
+    // A page is drawn within the bounds of a helper: never larger than the
+    // helper may draw, stopped past its time or when it writes more than its
+    // picture; and the drawing ends when the window closes.
     void pagesAreDrawnWithinBounds_data()
     {
         QTest::addColumn<QByteArray>("drawing");
         QTest::addColumn<QSizeF>("pageSize");
         QTest::addColumn<bool>("shown");
+        QTest::newRow("a page too tall to draw whole")
+            << QByteArray("exec '%1' \"$@\"") << QSizeF(20, 14400) << true;
         QTest::newRow("past the time limit")
             << QByteArray("exec sleep 30") << QSizeF(200, 300) << false;
         QTest::newRow("more than the picture")
@@ -442,7 +445,9 @@ private slots:
         QFETCH(QByteArray, drawing);
         QFETCH(QSizeF, pageSize);
         QFETCH(bool, shown);
-        PdfPageSource::setTimeLimits(0, 500);
+        // Short for the page that takes minutes; the real helper's page gets
+        // all the time it may take.
+        PdfPageSource::setTimeLimits(0, drawing.contains("sleep") ? 500 : 0);
         const auto resetProgram = qScopeGuard([] {
             OB::ImageUtils::setPdfPreviewProgram(QString());
             PdfPageSource::setTimeLimits(0, 0);
@@ -463,12 +468,64 @@ private slots:
         for (const QStringList& request : requests) {
             QCOMPARE(request.value(0), QStringLiteral("--page"));
             QCOMPARE(request.value(1), QStringLiteral("0"));
+            const qint64 pixels = request.value(2).toLongLong() * request.value(3).toLongLong();
+            QVERIFY2(pixels > 0 && pixels <= OB::PdfHelper::largestPagePixels, qPrintable(request.join(' ')));
         }
+        QVERIFY(source->keptBytes() <= PdfPageSource::keptByteLimit);
         // A page that failed is not asked for again; one shown is drawn again
         // at its new size.
         window->fitInView();
         window->view()->viewport()->repaint();
         QCOMPARE(source->helperProcessIds().isEmpty(), !shown);
+    }
+
+    // Pictures of pages out of sight go: a long document read to its end
+    // keeps a bounded number of them, the page shown among them.
+    void keptPicturesAreBounded()
+    {
+        // A white picture of the size asked for, at once.
+        const QString helper = standInHelper(
+            "le() { printf \"\\\\$(printf %03o $(($1 & 255)))\\\\$(printf %03o $((($1 >> 8) & 255)))"
+            "\\\\$(printf %03o $((($1 >> 16) & 255)))\\\\$(printf %03o $((($1 >> 24) & 255)))\"; }\n"
+            "le $3; le $4; head -c $(($3 * $4 * 4)) /dev/zero | tr '\\000' '\\377'");
+        OB::ImageUtils::setPdfPreviewProgram(helper);
+        const auto resetProgram = qScopeGuard([] { OB::ImageUtils::setPdfPreviewProgram(QString()); });
+        constexpr int pages = 100;
+        QVERIFY(m_tree->makeFile(QStringLiteral("long.pdf"), plainPdf(pages, QSizeF(200, 300))));
+        auto window = loadedWindow(Path::fromString(m_tree->path(QStringLiteral("long.pdf")), false));
+        QCOMPARE(countLabel(*window), QStringLiteral("/ %1").arg(pages));
+        PdfPageSource* source = window->source();
+        for (int page = 0; page < pages; ++page) {
+            window->view()->jumpToPage(page);
+            QTRY_VERIFY(!source->picture(page).isNull());
+            QCOMPARE(source->picture(page).pixel(0, 0), qRgb(255, 255, 255));
+        }
+        QVERIFY2(source->keptCount() <= PdfPageSource::keptCountLimit, qPrintable(QString::number(source->keptCount())));
+        QVERIFY(source->keptBytes() <= PdfPageSource::keptByteLimit);
+        QVERIFY(!source->picture(pages - 1).isNull());
+    }
+
+    void closingEndsTheDrawing()
+    {
+        const QString started = m_tree->path(QStringLiteral("started"));
+        const QString helper = standInHelper("echo $$ > '" + started.toUtf8() + "'\nexec sleep 30");
+        OB::ImageUtils::setPdfPreviewProgram(helper);
+        const auto resetProgram = qScopeGuard([] { OB::ImageUtils::setPdfPreviewProgram(QString()); });
+        QVERIFY(m_tree->makeFile(QStringLiteral("one.pdf"), plainPdf(1, QSizeF(200, 300))));
+        auto* window = new PdfViewerWindow();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<PdfViewerWindow> guard(window);
+        window->resize(500, 400);
+        window->show();
+        window->openFile(Path::fromString(m_tree->path(QStringLiteral("one.pdf")), false));
+        QTRY_VERIFY(!OB::Test::readFile(started).isEmpty());
+        const qint64 pid = OB::Test::readFile(started).trimmed().toLongLong();
+        QVERIFY(pid > 0);
+        QVERIFY(!processEnded(pid));
+        window->close();
+        // At once, not when the window goes.
+        QVERIFY(processEnded(pid));
+        QTRY_VERIFY(guard.isNull());
     }
 
     void looksRight_data()
