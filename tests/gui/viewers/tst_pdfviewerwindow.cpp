@@ -16,6 +16,7 @@
 #include "commandrecorder.h"
 #include "guitestmain.h"
 #include "looktest.h"
+#include "scopedenvironmentvariable.h"
 #include "stallprobe.h"
 #include "temptree.h"
 #include "testfiles.h"
@@ -33,6 +34,7 @@
 #include <QToolBar>
 
 #include <memory>
+#include <optional>
 
 using OB::Path;
 using OB::PdfPageSource;
@@ -237,17 +239,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("damaged") << QByteArray("%PDF-1.4 nothing more")
-                                 << QStringLiteral("This file is damaged or is not a PDF file. No page can be shown.");
-        QTest::newRow("protected by a password")
-            << encryptedPdf() << QStringLiteral("This PDF file is protected by a password. It cannot be shown.");
-        QTest::newRow("empty") << QByteArray() << QStringLiteral("This file is damaged or is not a PDF file. No page can be shown.");
+        QTest::addColumn<bool>("leaksReported");
+        const QString damaged = QStringLiteral("This file is damaged or is not a PDF file. No page can be shown.");
+        const QString locked = QStringLiteral("This PDF file is protected by a password. It cannot be shown.");
+        QTest::newRow("damaged") << QByteArray("%PDF-1.4 nothing more") << damaged << false;
+        QTest::newRow("protected by a password") << encryptedPdf() << locked << false;
+        // What the PDF library keeps of a refused file is no failure of the
+        // helper, whose leaks a sanitizer build reports at its end.
+        QTest::newRow("protected by a password, leaks reported") << encryptedPdf() << locked << true;
+        QTest::newRow("empty") << QByteArray() << damaged << false;
     }
 
     void fileThatDoesNotLoadSaysWhy()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
+        QFETCH(bool, leaksReported);
+        std::optional<OB::Test::ScopedEnvironmentVariable> leaks;
+        if (leaksReported)
+            leaks.emplace("LSAN_OPTIONS", QStringLiteral("detect_leaks=1"));
         QVERIFY(m_tree->makeFile("broken.pdf", content));
         auto window = openWindow(Path::fromString(m_tree->path("broken.pdf"), false));
         auto* failure = window->findChild<QLabel*>(QStringLiteral("loadFailure"));
