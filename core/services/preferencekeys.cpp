@@ -61,6 +61,43 @@ qsizetype longestText(const QVariant& value)
     }
 }
 
+// All texts of the value and the names of its maps, lists and maps gone
+// through, in code units; stops counting past `bound`.
+qsizetype totalText(const QVariant& value, qsizetype bound)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().size();
+    case QMetaType::QStringList: {
+        qsizetype total = 0;
+        for (const QString& text : value.toStringList()) {
+            total += text.size();
+            if (total > bound)
+                break;
+        }
+        return total;
+    }
+    case QMetaType::QVariantList: {
+        qsizetype total = 0;
+        for (const QVariant& item : value.toList()) {
+            total += totalText(item, bound - total);
+            if (total > bound)
+                break;
+        }
+        return total;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        qsizetype total = 0;
+        for (auto it = map.cbegin(); it != map.cend() && total <= bound; ++it)
+            total += it.key().size() + totalText(it.value(), bound - total);
+        return total;
+    }
+    default:
+        return 0;
+    }
+}
+
 // The most entries of any list or map in the value, lists and maps gone
 // through; a text list counts as a list.
 qsizetype largestList(const QVariant& value)
@@ -150,7 +187,15 @@ bool PreferenceKeys::accepts(const QString& key, const QVariant& value)
         longest = r.textLengths.value(key, maxTextLength);
         largest = r.listLengths.value(key, maxListEntries);
     }
-    return check && largestList(value) <= largest && longestText(value) <= longest && check(value);
+    return check && largestList(value) <= largest && longestText(value) <= longest
+           && totalText(value, maxValueTextLength) <= maxValueTextLength && check(value);
+}
+
+bool PreferenceKeys::isDeclared(const QString& key)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    return r.checks.contains(key);
 }
 
 void PreferenceKeys::declareProgram(const QString& key)

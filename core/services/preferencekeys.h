@@ -35,6 +35,11 @@ public:
     // longer list is none the program can use.
     static constexpr qsizetype maxListEntries = 1000;
 
+    // The most text one value holds in all, its lists' and maps' texts and
+    // names together, in UTF-16 code units: what the settings file read at
+    // every start may take for one preference.
+    static constexpr qsizetype maxValueTextLength = 256 * 1024;
+
     // A later declaration of the same key replaces the earlier one.
     static void declare(const QString& key, Check check);
     // Texts of the key are held to a shorter length than maxTextLength.
@@ -42,8 +47,12 @@ public:
     // Lists of the key are held to fewer entries than maxListEntries.
     static void declareListLength(const QString& key, qsizetype maximum);
     // Declared, the value passes the key's check, and none of its texts is
-    // longer, nor any of its lists or maps larger, than the key takes.
+    // longer, nor any of its lists or maps larger, nor all its texts together
+    // longer, than the key takes.
     static bool accepts(const QString& key, const QVariant& value);
+    // Whether the key is a preference at all: a value from outside for any
+    // other is not even looked at.
+    static bool isDeclared(const QString& key);
 
     // The key's value names a program or a command line that is started: it
     // belongs to the computer it was chosen on, and an import never takes it.

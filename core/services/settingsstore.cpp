@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QTimerEvent>
 
 #include <cerrno>
 #include <unistd.h>
@@ -44,11 +45,18 @@ QString SettingsStore::failureReason() const
 
 bool SettingsStore::event(QEvent* event)
 {
-    const bool handled = QSettings::event(event);
-    // The toolkit's own write after changes.
-    if (event->type() == QEvent::UpdateRequest)
-        checkSaved();
-    return handled;
+    // The toolkit's own write after changes, a turn later.
+    if (event->type() == QEvent::UpdateRequest) {
+        if (!m_writeTimer.isActive())
+            m_writeTimer.start(0, this);
+        return true;
+    }
+    if (event->type() == QEvent::Timer && static_cast<QTimerEvent*>(event)->timerId() == m_writeTimer.timerId()) {
+        m_writeTimer.stop();
+        save();
+        return true;
+    }
+    return QSettings::event(event);
 }
 
 QString SettingsStore::obstacle() const

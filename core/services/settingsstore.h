@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QSettings>
 #include <QString>
 
@@ -14,6 +15,12 @@ namespace OB {
 // when the store goes) and keeps its first failure without a word: the first
 // one of a run is told through saveFailed(), and one still in the way at the
 // end is logged, as nobody can be asked any more.
+//
+// The write after changes waits for the next turn of the event loop with
+// nothing else to do first: the toolkit's event comes right after the change,
+// before what the change caused is shown, and writing the file (reading it
+// again, a lock file, a new file put in place) would hold the GUI thread that
+// much longer at once.
 class SettingsStore : public QSettings
 {
     Q_OBJECT
@@ -41,6 +48,7 @@ private:
     QString obstacle() const;
     bool checkSaved();
 
+    QBasicTimer m_writeTimer;
     std::atomic_bool m_failureTold{false};
 };
 

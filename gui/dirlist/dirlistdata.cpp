@@ -256,7 +256,10 @@ void DirListData::followPreferences()
             PreferredSorting::sortByName(infos);
         doCreateItems(m_currentDir, infos);
     }
-    requestRefresh();
+    // Listed again once the change is followed and shown: a listing of a big
+    // folder started now would share the processor with the GUI thread while
+    // it follows the change.
+    m_refreshTimer.start(0, this);
 }
 
 // --- Worker answers ---------------------------------------------------------------

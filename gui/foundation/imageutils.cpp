@@ -9,29 +9,23 @@
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/sevenziparchiver.h"
 #include "gui/foundation/decodebudget.h"
+#include "gui/foundation/pdfhelper.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QProcess>
 
-#include <cstring>
 #include <optional>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace OB {
 
 namespace {
-
-// How often a PDF preview under way asks whether to go on.
-constexpr int pdfPreviewSliceMs = 50;
 
 // The picture's own size when it fits, else the largest size of its shape
 // that fits; never empty.
@@ -109,63 +103,19 @@ PdfPreviewProgram& pdfPreviewProgramOverride()
     return chosen;
 }
 
-// Kills the program and waits for it, so that nothing of it outlives the call.
-void endPreviewProgram(QProcess& process)
-{
-    process.kill();
-    process.waitForFinished(-1);
-}
-
-// The first page, drawn by the PDF preview program in a process of its own
-// that reads the file opened here. It is stopped when nobody waits for the
-// picture any more or when it takes longer than the limit.
+// The first page, drawn by the PDF helper program from the file opened here.
+// It is stopped when nobody waits for the picture any more or when it takes
+// longer than the limit.
 QImage renderFirstPdfPage(QFile& file, const QSize& box, const ImageUtils::StopCheck& stopped)
 {
-    const QString program = ImageUtils::pdfPreviewProgram();
     const QSize size = box.boundedTo(QSize(ImageUtils::largestPdfPreviewSide, ImageUtils::largestPdfPreviewSide));
-    if (program.isEmpty() || size.isEmpty())
+    if (size.isEmpty())
         return QImage();
-    const int fd = file.handle();
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    // After the channels are set up: the file is the program's input.
-    process.setChildProcessModifier([fd] {
-        ::dup2(fd, STDIN_FILENO);
-        ::lseek(STDIN_FILENO, 0, SEEK_SET);
-    });
-    // What the PDF library complains of about a broken file is no news.
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, {QString::number(size.width()), QString::number(size.height())}, QIODevice::ReadOnly);
-    if (!process.waitForStarted()) {
-        Logger::warning(QStringLiteral("the PDF preview program %1 did not start").arg(program));
-        return QImage();
-    }
-    const qint64 most = 2 * sizeof(qint32) + qint64(size.width()) * size.height() * 4;
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.waitForFinished(pdfPreviewSliceMs) && process.state() != QProcess::NotRunning) {
-        if ((stopped && stopped()) || clock.elapsed() > pdfPreviewProgramOverride().timeLimitMs
-            || process.bytesAvailable() > most) {
-            endPreviewProgram(process);
-            return QImage();
-        }
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QImage();
-    const QByteArray output = process.readAllStandardOutput();
-    qint32 header[2] = {0, 0};
-    if (output.size() < qsizetype(sizeof(header)))
-        return QImage();
-    std::memcpy(header, output.constData(), sizeof(header));
-    const QSize drawn(header[0], header[1]);
-    if (drawn.isEmpty() || drawn.width() > size.width() || drawn.height() > size.height()
-        || output.size() != qsizetype(sizeof(header)) + qsizetype(drawn.width()) * drawn.height() * 4)
-        return QImage();
-    QImage picture(drawn, QImage::Format_RGB32);
-    const char* rows = output.constData() + sizeof(header);
-    for (int y = 0; y < drawn.height(); ++y)
-        std::memcpy(picture.scanLine(y), rows + qsizetype(y) * drawn.width() * 4, size_t(drawn.width()) * 4);
-    return picture;
+    QByteArray output;
+    const PdfHelper::Outcome outcome =
+        PdfHelper::run(ImageUtils::pdfPreviewProgram(), file.handle(), PdfHelper::previewArguments(size),
+                       pdfPreviewProgramOverride().timeLimitMs, PdfHelper::pictureOutputSize(size), stopped, &output);
+    return outcome == PdfHelper::Outcome::Done ? PdfHelper::picture(output, size) : QImage();
 }
 
 // An extraction for a preview ends when nobody waits for it, and when the

@@ -274,6 +274,9 @@ Preferences::Preferences(QObject* parent)
     PreferenceKeys::declareRange(thumbnailTextLines.key(), 1, 3);
     // Paths of theme files the user added one by one.
     PreferenceKeys::declareListLength(customThemes.key(), maxCustomThemes);
+    PreferenceKeys::declareTextLength(customThemes.key(), maxThemePathLength);
+    // A built-in theme's name or a theme file's path.
+    PreferenceKeys::declareTextLength(applicationTheme.key(), maxThemePathLength);
     // Only a language there is a translation for, as the language list offers.
     PreferenceKeys::declare(language.key(), [](const QVariant& value) {
         static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));

@@ -94,8 +94,11 @@ public:
                                                              QStringLiteral("Light")};
     static inline PreferencesValue<QStringList> customThemes{QStringLiteral("Preferences/CustomeTheme"),
                                                              QStringList()};
-    // The most theme files an import of preferences adds.
-    static constexpr qsizetype maxCustomThemes = 100;
+    // The most theme files kept: the newest ones the user added, and what an
+    // import of preferences takes. Each is a path, no longer than a path the
+    // system takes.
+    static constexpr qsizetype maxCustomThemes = 20;
+    static constexpr qsizetype maxThemePathLength = 4096;
     static inline PreferencesValue<bool> dirsInBrackets{QStringLiteral("Preferences/DirsInBrackets"), false};
     // Stored values outside minimumThumbnailLines..maximumThumbnailLines are
     // kept until a zoom step; see thumbnailImageLineCount().

@@ -29,6 +29,7 @@ bool reaches(const QSize& have, const QSize& wanted)
 
 ThumbnailProvider::ThumbnailProvider(Clock clock)
     : m_clock(std::move(clock))
+    , m_pool(std::make_unique<QThreadPool>())
 {
     applyCacheLimit(Preferences::thumbnailCacheLimit.value());
     if (Preferences* preferences = Preferences::instance()) {
@@ -50,7 +51,9 @@ void ThumbnailProvider::stop()
 {
     m_stopping = true;
     m_askAgainTimer.stop();
-    QThreadPool::globalInstance()->waitForDone();
+    // Queued loads go unstarted; running ones see the stop at once.
+    m_pool->clear();
+    m_pool->waitForDone();
 }
 
 QPixmap ThumbnailProvider::getThumbnailAsync(const PathInfo& info, const QSize& size, double dpr,
@@ -120,7 +123,7 @@ bool ThumbnailProvider::scheduleLoad(const PathInfo& info, const QSize& size, do
     if (m_stopping)
         return false;
     auto* loader = new ThumbnailLoader(info, size, dpr);
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = m_pool.get();
     if (!tryOnly) {
         pool->start(loader, 0);
         return true;

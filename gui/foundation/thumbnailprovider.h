@@ -13,12 +13,18 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+
+class QThreadPool;
 
 namespace OB {
 
 // Makes and remembers the thumbnails of files for the list views and the item
 // information. A request answers at once with what is at hand and loads the
-// thumbnail on the global thread pool; thumbnailReady tells when it is there.
+// thumbnail on a thread pool of its own; thumbnailReady tells when it is there.
+// Never on the toolkit's global pool: a load may wait seconds for the disk,
+// the archiver or a PDF helper, and the toolkit's own drawing on the GUI
+// thread (large icons, image conversions) waits for threads of that pool.
 // The cache is a list of entries, oldest use first, bounded in length by the
 // cache limit preference and in age by the lifetime preference.
 //
@@ -70,6 +76,8 @@ public:
     // has no work left. The cache stays; no load starts any more.
     void stop();
     bool isStopping() const { return m_stopping.load(); }
+    // The pool the loads run on.
+    QThreadPool* pool() const { return m_pool.get(); }
 
     int cacheLimit() const { return m_limit; }
     const QList<ThumbnailEntry>& entries() const { return m_entries; }
@@ -106,6 +114,7 @@ private:
     QBasicTimer m_expiryTimer;
     QBasicTimer m_askAgainTimer;
     Clock m_clock;
+    std::unique_ptr<QThreadPool> m_pool;
     // Set once the provider stops: loads still queued skip their work, running
     // ones end theirs as soon as they can.
     std::atomic<bool> m_stopping = false;

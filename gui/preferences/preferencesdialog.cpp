@@ -1,5 +1,7 @@
 #include "gui/preferences/preferencesdialog.h"
 
+#include "core/paths/filehandle.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/objectutils.h"
 #include "core/paths/texts.h"
@@ -12,6 +14,7 @@
 #include "gui/foundation/buttongroup.h"
 #include "gui/foundation/closingwindowhandler.h"
 #include "gui/foundation/formwidget.h"
+#include "gui/foundation/offthreadwait.h"
 #include "gui/foundation/preferences.h"
 #include "gui/foundation/pushbutton.h"
 #include "gui/foundation/searchablebuttongroup.h"
@@ -36,12 +39,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
 
 #include <optional>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace OB {
 
@@ -66,6 +73,42 @@ void saveShortcuts()
 bool visibleTo(const QWidget* widget, const QWidget* window)
 {
     return widget && widget->isVisibleTo(window);
+}
+
+struct ImportFile
+{
+    QByteArray content;
+    // Why the file cannot be read; empty when it was.
+    QString error;
+    bool tooLarge = false;
+};
+
+// The file whole, when it is a regular file no larger than the import limit:
+// its size is looked at before anything is read, and no more than the limit
+// is read should it grow meanwhile.
+ImportFile readImportFile(const QString& fileName)
+{
+    ImportFile read;
+    struct stat status;
+    const FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(fileName), &status);
+    if (!file.isValid()) {
+        read.error = errno == EINVAL ? PreferencesDialog::tr("it is not a regular file.") : qt_error_string(errno);
+        return read;
+    }
+    if (status.st_size > PreferencesDialog::importByteLimit) {
+        read.tooLarge = true;
+        return read;
+    }
+    read.content.resize(PreferencesDialog::importByteLimit + 1);
+    const qint64 got = file.read(read.content.data(), read.content.size());
+    if (got < 0) {
+        read.error = qt_error_string(errno);
+        read.content.clear();
+        return read;
+    }
+    read.tooLarge = got > PreferencesDialog::importByteLimit;
+    read.content.truncate(read.tooLarge ? 0 : got);
+    return read;
 }
 
 // The start of a text that a file brought, for a message: a key or a value
@@ -322,15 +365,18 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     if (fileName.isEmpty())
         return;
     setExportFolder(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        WidgetUtils::warning(this,
-                             tr("Preferences could not be read from \"%1\": %2").arg(fileName, file.errorString()));
+    const ImportFile read = OffThreadWait::result<ImportFile>([&fileName] { return readImportFile(fileName); });
+    if (!read.error.isEmpty() || read.tooLarge) {
+        const QString text = read.tooLarge
+                                 ? tr("\"%1\" is no preferences file: it is larger than %2.")
+                                       .arg(fileName, QLocale().formattedDataSize(importByteLimit, 0))
+                                 : tr("Preferences could not be read from \"%1\": %2").arg(fileName, read.error);
+        WidgetUtils::warning(this, text);
         WidgetUtils::activateWindow(this);
         return;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(read.content, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         const QString reason = error.error != QJsonParseError::NoError
                                    ? tr("it is not valid JSON (%1).").arg(error.errorString())
@@ -361,14 +407,19 @@ void PreferencesDialog::doImportPreferences(const QString& fileName)
     saveShortcuts();
     QSettings* settings = CoreObjects::settings();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QVariant given = it.value().toVariant();
         const bool preference = it.key().startsWith(settingsPrefix);
         if (preference && PreferenceKeys::isProgram(it.key())) {
             programs.append(it.key());
             continue;
         }
-        const QVariant value = preference ? PreferenceKeys::clamped(it.key(), given) : given;
-        if (preference && PreferenceKeys::accepts(it.key(), value)) {
+        // The key first: a value of no use is never converted, whatever it holds.
+        if (!preference || !PreferenceKeys::isDeclared(it.key())) {
+            ignored.append(it.key());
+            continue;
+        }
+        const QVariant given = it.value().toVariant();
+        const QVariant value = PreferenceKeys::clamped(it.key(), given);
+        if (PreferenceKeys::accepts(it.key(), value)) {
             settings->setValue(it.key(), value);
             taken.append(it.key());
             if (value != given) {

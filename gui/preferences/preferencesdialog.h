@@ -36,6 +36,10 @@ public:
     FormWidget* form() const { return m_form; }
     VerticalScrollArea* scrollArea() const { return m_scrollArea; }
 
+    // The largest file an import reads: an export is a few kilobytes, and
+    // parsing takes many times a file's size in memory.
+    static constexpr qint64 importByteLimit = qint64(2) * 1024 * 1024;
+
     void exportPreferences();
     void doExportPreferences(const QString& fileName);
     void importPreferences();

@@ -110,6 +110,9 @@ void ThemeComboBox::addCustomTheme(const QString& path)
     QStringList custom = Preferences::customThemes.value();
     custom.removeAll(path);
     custom.append(path);
+    // The oldest go first.
+    if (custom.size() > Preferences::maxCustomThemes)
+        custom = custom.mid(custom.size() - Preferences::maxCustomThemes);
     Preferences::customThemes.setValue(custom);
     Operations::setTheme(path, window());
     updateValues();

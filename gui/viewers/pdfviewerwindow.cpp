@@ -9,19 +9,20 @@
 #include "gui/foundation/lineedit.h"
 #include "gui/foundation/linelabel.h"
 #include "gui/foundation/multilinelabel.h"
+#include "gui/foundation/pdfhelper.h"
 #include "gui/foundation/spacing.h"
 #include "gui/foundation/toolbar.h"
 #include "gui/foundation/widgetutils.h"
 #include "gui/foundation/windowstatepersistor.h"
 #include "gui/operations/operations.h"
+#include "gui/viewers/pdfpagesource.h"
+#include "gui/viewers/pdfpagesview.h"
 
 #include <QApplication>
-#include <QPdfPageRenderer>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
+#include <QLocale>
 
 #include <limits>
 
@@ -43,15 +44,14 @@ PdfViewerWindow::PdfViewerWindow()
     m_pageCountLabel = new LineLabel(this);
     connect(m_pageField, &QLineEdit::editingFinished, this, &PdfViewerWindow::goToPage);
 
-    m_document = new QPdfDocument(this);
-    m_view = new QPdfView(this);
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_source = new PdfPageSource(this);
+    m_view = new PdfPagesView(this);
+    m_view->setSource(m_source);
+    connect(m_source, &PdfPageSource::statusChanged, this, &PdfViewerWindow::takeStatus);
 
     connect(m_fitInViewAction, &QAction::triggered, this, &PdfViewerWindow::fitInView);
     connect(m_fitToWidthAction, &QAction::triggered, this, &PdfViewerWindow::fitToWidth);
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
-            &PdfViewerWindow::updatePageNumber);
+    connect(m_view, &PdfPagesView::currentPageChanged, this, &PdfViewerWindow::updatePageNumber);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -84,6 +84,9 @@ PdfViewerWindow::PdfViewerWindow()
         m_fitInViewAction->setText(tr("Fit in view"));
         m_fitToWidthAction->setText(tr("Fit to width"));
         m_pageLabel->setText(tr("Page"));
+        m_view->setNotice(m_source->status() == PdfPageSource::Status::Loading && !m_filePath.isNull()
+                              ? tr("Reading the file...")
+                              : QString());
         retranslate();
     });
     HelpManager::installContextHelpEventFilter(this, QStringLiteral("pdf_viewer"));
@@ -96,39 +99,55 @@ PdfViewerWindow::PdfViewerWindow()
 PdfViewerWindow::~PdfViewerWindow()
 {
     // While the children go, the field loses the focus and finishes its editing
-    // and the view resets its navigator: by then this window takes no calls.
+    // and the view tells its page: by then this window takes no calls.
     m_pageField->disconnect(this);
-    m_view->pageNavigator()->disconnect(this);
-    // The view's renderer deletes its rendering thread only when it leaves
-    // the threaded mode, not when it goes itself.
-    for (QPdfPageRenderer* renderer : m_view->findChildren<QPdfPageRenderer*>())
-        renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+    m_view->disconnect(this);
+    m_source->disconnect(this);
+    m_source->stop();
 }
 
 bool PdfViewerWindow::openFile(const Path& file)
 {
     m_filePath = file;
-    const QString failure = loadFailureText(m_document->load(file.toString()));
-    m_pageCountLabel->setText(QStringLiteral("/ %1").arg(m_document->pageCount()));
+    m_pageCountLabel->setText(QStringLiteral("/ 0"));
+    m_view->setNotice(tr("Reading the file..."));
     updateWindowTitle();
     updatePageNumber();
-    if (!failure.isEmpty())
-        showLoadFailure(failure);
+    // What the file gives arrives later; a file that cannot be opened at all
+    // is told at once.
+    m_source->open(file);
     return true;
 }
 
-QString PdfViewerWindow::loadFailureText(QPdfDocument::Error error)
+void PdfViewerWindow::takeStatus()
 {
-    switch (error) {
-    case QPdfDocument::Error::None:
+    m_view->setNotice(QString());
+    m_pageCountLabel->setText(QStringLiteral("/ %1").arg(m_view->pageCount()));
+    updatePageNumber();
+    const QString failure = loadFailureText();
+    if (!failure.isEmpty())
+        showLoadFailure(failure);
+}
+
+QString PdfViewerWindow::loadFailureText() const
+{
+    switch (m_source->status()) {
+    case PdfPageSource::Status::Loading:
+    case PdfPageSource::Status::Loaded:
+    case PdfPageSource::Status::Stopped:
         return QString();
-    case QPdfDocument::Error::IncorrectPassword:
+    case PdfPageSource::Status::Locked:
         return tr("This PDF file is protected by a password. It cannot be shown.");
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
+    case PdfPageSource::Status::Unsupported:
         return tr("This PDF file is protected in a way that cannot be opened here.");
-    case QPdfDocument::Error::FileNotFound:
+    case PdfPageSource::Status::Unreadable:
         return tr("The file cannot be read.");
-    default:
+    case PdfPageSource::Status::TooLong:
+        return tr("This PDF file takes too long to open. No page can be shown.");
+    case PdfPageSource::Status::TooManyPages:
+        return tr("This PDF file has more than %1 pages. It cannot be shown.")
+            .arg(QLocale().toString(PdfHelper::largestPageCount));
+    case PdfPageSource::Status::Damaged:
         break;
     }
     return tr("This file is damaged or is not a PDF file. No page can be shown.");
@@ -150,14 +169,14 @@ void PdfViewerWindow::fitInView()
 {
     m_fitInViewAction->setChecked(true);
     m_fitToWidthAction->setChecked(false);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitInView);
+    m_view->setZoomMode(PdfPagesView::ZoomMode::FitInView);
 }
 
 void PdfViewerWindow::fitToWidth()
 {
     m_fitToWidthAction->setChecked(true);
     m_fitInViewAction->setChecked(false);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->setZoomMode(PdfPagesView::ZoomMode::FitToWidth);
 }
 
 void PdfViewerWindow::goToPage()
@@ -167,18 +186,18 @@ void PdfViewerWindow::goToPage()
     const qlonglong number = ok && typed >= std::numeric_limits<int>::min() && typed <= std::numeric_limits<int>::max()
                                  ? typed
                                  : 0;
-    const int pageCount = m_document->pageCount();
+    const int pageCount = m_view->pageCount();
     qlonglong index = number <= pageCount ? number - 1 : pageCount - 1;
     if (index < 0)
         index = 0;
-    m_view->pageNavigator()->jump(int(index), QPointF(0, 0), 0);
+    m_view->jumpToPage(int(index));
     updatePageNumber();
     m_view->setFocus();
 }
 
 void PdfViewerWindow::updatePageNumber()
 {
-    m_pageField->setText(QString::number(m_view->pageNavigator()->currentPage() + 1));
+    m_pageField->setText(QString::number(m_view->currentPage() + 1));
 }
 
 void PdfViewerWindow::updateWindowTitle()
@@ -203,6 +222,14 @@ void PdfViewerWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void PdfViewerWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    // Nothing is drawn for a window nobody sees, until it goes.
+    if (event->isAccepted())
+        m_source->stop();
 }
 
 }

@@ -3,9 +3,6 @@
 #include "core/paths/path.h"
 
 #include <QMainWindow>
-#include <QPdfDocument>
-#include <QPdfView>
-#include <QPointer>
 
 namespace OB {
 
@@ -13,9 +10,14 @@ class Action;
 class LineEdit;
 class LineLabel;
 class MultilineLabel;
+class PdfPageSource;
+class PdfPagesView;
 
 // A top-level window that shows a PDF document: all pages in one scrolling
 // column, fitted into the view or to its width, with a field to jump to a page.
+// The file is read, laid out and drawn by helper processes (PdfPageSource),
+// never on the GUI thread: the window answers while a file of a million pages
+// loads, and closing it ends every helper.
 class PdfViewerWindow : public QMainWindow
 {
     Q_OBJECT
@@ -28,8 +30,8 @@ public:
     bool openFile(const Path& file);
 
     Path filePath() const { return m_filePath; }
-    QPdfDocument* document() const { return m_document; }
-    QPdfView* view() const { return m_view; }
+    PdfPageSource* source() const { return m_source; }
+    PdfPagesView* view() const { return m_view; }
 
 public slots:
     void fitInView();
@@ -41,15 +43,17 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Why the file shows no pages; empty when it loaded.
-    static QString loadFailureText(QPdfDocument::Error error);
+    // Why the file shows no pages; empty while it loads and once it loaded.
+    QString loadFailureText() const;
     void showLoadFailure(const QString& text);
+    void takeStatus();
 
     Path m_filePath;
-    QPointer<QPdfDocument> m_document;
-    QPointer<QPdfView> m_view;
+    PdfPageSource* m_source = nullptr;
+    PdfPagesView* m_view = nullptr;
     LineLabel* m_pageLabel = nullptr;
     LineEdit* m_pageField = nullptr;
     LineLabel* m_pageCountLabel = nullptr;

@@ -588,9 +588,14 @@ private slots:
         QVERIFY(m_tree->makeFile(QStringLiteral("f/new.txt")));
 
         QSignalSpy contentChanged(&model, &DirListModel::dirContentChanged);
+        QSignalSpy listingAsked(&model.data(), &OB::DirListData::dirRefreshRequested);
         Preferences::showDotDot.setValue(false);
         emit Preferences::instance()->changed();
         QCOMPARE(contentChanged.size(), 1);
+        // Not while the GUI thread follows the change: a big folder's listing
+        // would share the processor with it.
+        QCOMPARE(listingAsked.size(), 0);
+        QTRY_COMPARE(listingAsked.size(), 1);
         QVERIFY(!model.data().hasBaseItem());
         QCOMPARE(model.findItemByName(QStringLiteral("new.txt")), -1);
         QTRY_VERIFY(model.findItemByName(QStringLiteral("new.txt")) >= 0);

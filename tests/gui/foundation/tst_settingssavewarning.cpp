@@ -10,6 +10,7 @@
 #include "messagelog.h"
 #include "modalanswerer.h"
 #include "smallvolume.h"
+#include "testfiles.h"
 #include "unprivileged.h"
 
 #include <QDir>
@@ -37,6 +38,14 @@ QString settingsFolder()
     return QFileInfo(OB::CoreObjects::settingsStore()->fileName()).absolutePath();
 }
 
+// The toolkit's write after changes: its event, then the turn of the event
+// loop that the store waits for.
+void writeAfterChanges(OB::SettingsStore* store)
+{
+    QCoreApplication::sendPostedEvents(store, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+}
+
 // Two bookmarks added one after the other, each given the write the
 // toolkit's event makes, then the end of the program (the store goes).
 UnsavedRun addBookmarksUnsaved(OB::Test::GuiSession& session)
@@ -48,10 +57,10 @@ UnsavedRun addBookmarksUnsaved(OB::Test::GuiSession& session)
         ModalAnswerer answerer;
         answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
         OB::CoreObjects::bookmarks()->addBookmark(OB::Test::makeBookmark(QStringLiteral("First"), QDir::tempPath()));
-        QCoreApplication::sendPostedEvents(store, QEvent::UpdateRequest);
+        writeAfterChanges(store);
         answerer.waitUntilDone();
         OB::CoreObjects::bookmarks()->addBookmark(OB::Test::makeBookmark(QStringLiteral("Second"), QDir::rootPath()));
-        QCoreApplication::sendPostedEvents(store, QEvent::UpdateRequest);
+        writeAfterChanges(store);
         // A second box would come here.
         QCoreApplication::sendPostedEvents(&warning, QEvent::MetaCall);
         run.failures = answerer.takeFailures();
@@ -146,11 +155,25 @@ private slots:
         OB::SettingsSaveWarning warning(store);
         ModalAnswerer answerer;
         OB::CoreObjects::bookmarks()->addBookmark(OB::Test::makeBookmark(QStringLiteral("First"), QDir::tempPath()));
-        QCoreApplication::sendPostedEvents(store, QEvent::UpdateRequest);
+        writeAfterChanges(store);
         QCoreApplication::sendPostedEvents(&warning, QEvent::MetaCall);
         QVERIFY(store->save());
         QVERIFY(answerer.seen().isEmpty());
         QVERIFY(QFile::exists(store->fileName()));
+    }
+
+    // The write after a change waits for a turn of the event loop: the
+    // toolkit's event comes before what the change caused is drawn, and the
+    // GUI thread would write the file before it draws.
+    void writeAfterChangesWaitsForTheNextTurn()
+    {
+        OB::SettingsStore* store = OB::CoreObjects::settingsStore();
+        QVERIFY(store->save());
+        store->setValue(QStringLiteral("Test/Later"), 1);
+        QCoreApplication::sendPostedEvents(store, QEvent::UpdateRequest);
+        QVERIFY(!OB::Test::readFile(store->fileName()).contains("Later"));
+        QTRY_VERIFY(OB::Test::readFile(store->fileName()).contains("Later"));
+        QCOMPARE(store->status(), QSettings::NoError);
     }
 
     void looksRight_data()

@@ -6,6 +6,8 @@
 #include "core/tasks/archives/archiveutils.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/archives/sevenziparchiver.h"
+#include "gui/foundation/iconprovider.h"
+#include "gui/foundation/imageutils.h"
 #include "gui/foundation/preferences.h"
 
 #include "archivertesthelpers.h"
@@ -57,6 +59,17 @@ bool isMostlyBlue(const QPixmap& pixmap)
     return centre.blue() > 200 && centre.red() < 60 && centre.green() < 60;
 }
 
+// Whether the process is gone, or ended and not yet reaped by whoever took it.
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype after = line.lastIndexOf(')');
+    return after < 0 || line.mid(after + 2, 1) == "Z";
+}
+
 // A few steps of a tenth of a second, then a file "done" in the folder of
 // the test: an extraction that goes on until it is stopped.
 QByteArray lingering(const QString& done)
@@ -92,7 +105,7 @@ private:
     // Every load finished and its answer delivered.
     void finishLoads()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        m_provider->pool()->waitForDone();
         QCoreApplication::sendPostedEvents(m_provider.get(), QEvent::MetaCall);
     }
 
@@ -377,7 +390,6 @@ private slots:
             blocker.release();
             m_provider.reset();
         }
-        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
         QCoreApplication::processEvents();
         QCOMPARE(answers, 0);
         // A new provider hears nothing of the old one's loads.
@@ -464,13 +476,52 @@ private slots:
         } else {
             m_provider->stop();
             QVERIFY(m_provider->isStopping());
-            QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+            QCOMPARE(m_provider->pool()->activeThreadCount(), 0);
             // A stopped provider starts nothing more.
             QVERIFY(ThumbnailProvider::getThumbnailAsync(info, QSize(64, 64), 1.0, QPixmap(), false).isNull());
-            QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+            QCOMPARE(m_provider->pool()->activeThreadCount(), 0);
         }
         QVERIFY(!QFile::exists(done));
         QCOMPARE(temporaryFolderEntries(), before);
+    }
+
+    // PDF files whose pages take their helpers long: while their loads wait,
+    // the toolkit's own drawing on the GUI thread does not wait for them (a
+    // large SVG icon, turned into a pixmap on threads of the toolkit's global
+    // pool), and when the provider stops, as the program quits, the helpers
+    // end at once.
+    void slowLoadsNeverHoldTheToolkitsDrawing()
+    {
+        const int loads = QThreadPool::globalInstance()->maxThreadCount();
+        const QString helpers = m_tree->path(QStringLiteral("helpers"));
+        QVERIFY(QDir().mkpath(helpers));
+        const QString helper = OB::Test::writeScript(m_tree->path(QStringLiteral("slow-pdf-preview")),
+                                                     "echo $$ > '" + helpers.toUtf8() + "'/$$\nexec sleep 60\n");
+        OB::ImageUtils::setPdfPreviewProgram(helper, OB::Test::waitTimeoutMs);
+        const auto resetProgram = qScopeGuard([] { OB::ImageUtils::setPdfPreviewProgram(QString()); });
+        for (int i = 0; i < loads; ++i) {
+            const QString name = QStringLiteral("slow%1.pdf").arg(i);
+            QVERIFY(m_tree->makeFile(name, "%PDF-1.4 shading that takes minutes"));
+            const PathInfo info(Path::fromString(m_tree->path(name), false), 35, 1, 0x81A4);
+            ThumbnailProvider::getThumbnailAsync(info, QSize(64, 64), 1.0, QPixmap(), false);
+        }
+        const int started = qMin(loads, m_provider->pool()->maxThreadCount());
+        QTRY_COMPARE(QDir(helpers).entryList(QDir::Files).size(), started);
+        QList<qint64> running;
+        for (const QString& pid : QDir(helpers).entryList(QDir::Files))
+            running.append(pid.toLongLong());
+
+        const QByteArray circle("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                                "<circle cx='8' cy='8' r='7' fill='black'/></svg>");
+        const QPixmap icon = OB::IconProvider::createPixmap(QString::fromLatin1(circle), Qt::blue, 1024, 1.0);
+        QCOMPARE(icon.size(), QSize(1024, 1024));
+        // Drawn while every helper still works.
+        for (qint64 pid : running)
+            QVERIFY2(!processEnded(pid), "the drawing waited for the thumbnail loads");
+
+        m_provider->stop();
+        for (qint64 pid : running)
+            QVERIFY(processEnded(pid));
     }
 
     void syncThumbnailFallsBackToTheSystemIcon()

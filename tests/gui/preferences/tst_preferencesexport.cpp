@@ -31,6 +31,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 using OB::PreferencesDialog;
 using OB::Test::ModalAnswer;
 using OB::Test::ModalAnswerer;
@@ -400,8 +402,17 @@ private slots:
                                                   << ignored("Shortcuts/Help") << "BEFORE";
         QTest::newRow("100,000 keys for one shortcut") << "Shortcuts/Help" << list(100000, "F1")
                                                        << ignored("Shortcuts/Help") << "BEFORE";
-        QTest::newRow("101 custom themes") << "CustomeTheme" << list(101, "/tmp/a.json") << ignored("CustomeTheme")
-                                           << "BEFORE";
+        QTest::newRow("21 custom themes") << "CustomeTheme" << list(21, "/tmp/a.json") << ignored("CustomeTheme")
+                                          << "BEFORE";
+        // A theme is a path, no longer than the system takes one.
+        QTest::newRow("a custom theme of 4,097 characters")
+            << "CustomeTheme" << list(1, "/" + QByteArray(4096, 't')) << ignored("CustomeTheme") << "BEFORE";
+        QTest::newRow("a theme of 4,097 characters")
+            << "ApplicationStyle" << text(4097) << ignored("ApplicationStyle") << "BEFORE";
+        // A value's texts together are bounded as well: what the settings
+        // file read at every start holds for one preference.
+        QTest::newRow("thumbnailed folders of 300,500 characters together")
+            << "ThumbnailedDirs" << list(500, "/" + QByteArray(600, 'd')) << ignored("ThumbnailedDirs") << "BEFORE";
         QTest::newRow("100,000 custom themes") << "CustomeTheme" << list(100000, "/tmp/a.json")
                                                << ignored("CustomeTheme") << "BEFORE";
         QTest::newRow("1,001 thumbnailed folders") << "ThumbnailedDirs" << list(1001, "/tmp")
@@ -452,6 +463,64 @@ private slots:
         QCOMPARE(OB::Preferences::terminal.value(), QStringLiteral("my-terminal"));
     }
 
+    // A file is read only up to a size a preferences file has: a larger
+    // one is refused before anything of it is parsed, and a key that is no
+    // preference is passed over whatever its value holds. A FIFO is never
+    // opened.
+    void importStaysSmall_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("at the limit") << "file" << PreferencesDialog::importByteLimit;
+        QTest::newRow("a byte past the limit") << "file" << PreferencesDialog::importByteLimit + 1;
+        QTest::newRow("44 MB") << "file" << qint64(44) * 1000 * 1000;
+        QTest::newRow("FIFO") << "fifo" << qint64(0);
+    }
+
+    void importStaysSmall()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, size);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("in.json"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else {
+            // One preference, and a key of no preference holding numbers up
+            // to the size asked.
+            QByteArray json = R"({"Preferences/RefreshPeriod": 2000, "Preferences/NoSuchPreference": [0)";
+            const QByteArray end = "]}";
+            const qsizetype numbers = (size - json.size() - end.size()) / 2;
+            json.reserve(size);
+            for (qsizetype i = 0; i < numbers; ++i)
+                json += ",0";
+            if ((size - json.size() - end.size()) == 1)
+                json += ' ';
+            json += end;
+            QCOMPARE(json.size(), size);
+            QVERIFY(OB::Test::writeFile(file, json));
+        }
+        OB::Preferences::refreshPeriod.setValue(700);
+        PreferencesDialog dialog;
+        ModalAnswerer answerer;
+        answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+        dialog.doImportPreferences(file);
+        QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+        const QString text = answerer.seen().value(0).text;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(text, QStringLiteral("Preferences could not be read from \"%1\": it is not a regular file.").arg(file));
+        } else if (size > PreferencesDialog::importByteLimit) {
+            QCOMPARE(text, QStringLiteral("\"%1\" is no preferences file: it is larger than 2 MiB.").arg(file));
+        } else {
+            QCOMPARE(text, QStringLiteral("Preferences have been imported.\n\n"
+                                          "Taken: 1 preference(s): \"Preferences/RefreshPeriod\".\n"
+                                          "Ignored, as no preference or not a value it takes: "
+                                          "\"Preferences/NoSuchPreference\"."));
+        }
+        QCOMPARE(OB::Preferences::refreshPeriod.value(), kind == QLatin1String("file") && size <= PreferencesDialog::importByteLimit ? 2000 : 700);
+        QVERIFY(!store()->contains(QStringLiteral("Preferences/NoSuchPreference")));
+    }
+
     // A list at its bound is taken whole; one entry more and it is not.
     void importTakesListsUpToTheirBound_data()
     {
@@ -460,8 +529,8 @@ private slots:
         QTest::addColumn<bool>("taken");
         QTest::newRow("16 keys for one shortcut") << "Preferences/Shortcuts/Help" << 16 << true;
         QTest::newRow("17 keys for one shortcut") << "Preferences/Shortcuts/Help" << 17 << false;
-        QTest::newRow("100 custom themes") << "Preferences/CustomeTheme" << 100 << true;
-        QTest::newRow("101 custom themes") << "Preferences/CustomeTheme" << 101 << false;
+        QTest::newRow("20 custom themes") << "Preferences/CustomeTheme" << 20 << true;
+        QTest::newRow("21 custom themes") << "Preferences/CustomeTheme" << 21 << false;
         QTest::newRow("1,000 thumbnailed folders") << "Preferences/ThumbnailedDirs" << 1000 << true;
         QTest::newRow("1,001 thumbnailed folders") << "Preferences/ThumbnailedDirs" << 1001 << false;
     }

@@ -43,6 +43,7 @@ private slots:
     void itemLayout_data();
     void itemLayout();
     void addingAKnownThemeMovesItToTheEnd();
+    void theNewestThemesAreKept();
     void clearCustomThemes_data();
     void clearCustomThemes();
     void choosingTheCurrentThemeDoesNotApplyItAgain();
@@ -125,6 +126,21 @@ void TestThemeComboBox::addingAKnownThemeMovesItToTheEnd()
 
     combo.addCustomTheme(QString());
     QCOMPARE(Preferences::customThemes.value().size(), 3);
+}
+
+// A list at its bound makes room for a new theme: the oldest goes.
+void TestThemeComboBox::theNewestThemesAreKept()
+{
+    QStringList kept;
+    for (int i = 0; i < Preferences::maxCustomThemes; ++i)
+        kept.append(m_dir.filePath(QStringLiteral("theme%1.json").arg(i)));
+    Preferences::customThemes.setValue(kept);
+    ThemeComboBox combo(nullptr);
+    combo.addCustomTheme(customPath("Mine"));
+    kept.removeFirst();
+    kept.append(customPath("Mine"));
+    QCOMPARE(Preferences::customThemes.value(), kept);
+    QCOMPARE(Preferences::applicationTheme.value(), customPath("Mine"));
 }
 
 void TestThemeComboBox::clearCustomThemes_data()

@@ -1,22 +1,30 @@
 #include "poolblocker.h"
 
-#include <QThreadPool>
+#include "gui/foundation/thumbnailprovider.h"
 
 namespace OB::Test {
 
 PoolBlocker::PoolBlocker()
-    : m_previousCount(QThreadPool::globalInstance()->maxThreadCount())
+    : PoolBlocker(ThumbnailProvider::instance()->pool())
 {
-    QThreadPool::globalInstance()->waitForDone();
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
+}
+
+PoolBlocker::PoolBlocker(QThreadPool* pool)
+    : m_pool(pool)
+    , m_previousCount(pool->maxThreadCount())
+{
+    pool->waitForDone();
+    pool->setMaxThreadCount(1);
+    pool->start([this] { m_gate.acquire(); });
 }
 
 PoolBlocker::~PoolBlocker()
 {
     release();
-    QThreadPool::globalInstance()->waitForDone();
-    QThreadPool::globalInstance()->setMaxThreadCount(m_previousCount);
+    if (!m_pool)
+        return;
+    m_pool->waitForDone();
+    m_pool->setMaxThreadCount(m_previousCount);
 }
 
 void PoolBlocker::release()
