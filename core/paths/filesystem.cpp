@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -935,14 +936,28 @@ bool FileSystem::isReadable(const QString& path)
     return ::access(enc(path).constData(), R_OK) == 0;
 }
 
-FileSystem::Presence FileSystem::presence(const QString& path)
+FileSystem::Presence FileSystem::presence(const QString& path, int* error)
 {
-    return presenceOf(enc(path));
+    const Presence presence = presenceOf(enc(path));
+    if (error)
+        *error = presence == Presence::Unknown ? errno : 0;
+    return presence;
 }
 
 bool FileSystem::exists(const QString& path)
 {
-    return presence(path) != Presence::Absent;
+    struct stat st;
+    if (::lstat(enc(path).constData(), &st) == 0)
+        return true;
+    // Nothing can stand under a name the system cannot take: a search for a
+    // free name goes on past it instead of taking it for a taken one.
+    return !isAbsenceError(errno) && errno != ENAMETOOLONG;
+}
+
+qsizetype FileSystem::nameMax(const QString& folder)
+{
+    const long max = ::pathconf(enc(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? qsizetype(max) : qsizetype(NAME_MAX);
 }
 
 QPair<qint64, qint64> FileSystem::pathStats(const QString& path)

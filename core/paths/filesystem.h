@@ -53,10 +53,14 @@ public:
     static bool isFile(const QString& path);
     static bool isWritable(const QString& path);
     static bool isReadable(const QString& path);
-    static Presence presence(const QString& path);
+    // With `error`, the system's error number when it is Unknown.
+    static Presence presence(const QString& path, int* error = nullptr);
     // Not known to be absent: a broken link exists, and so does an item that
-    // cannot be looked at.
+    // cannot be looked at; a path too long to name is no item.
     static bool exists(const QString& path);
+    // The longest name, in bytes, that the folder's file system holds; 255
+    // when it does not tell.
+    static qsizetype nameMax(const QString& folder);
     static QPair<qint64, qint64> pathStats(const QString& path); // (size, mtime); (0, 0) on failure
     static qint64 fileSize(const QString& path);
     // Both texts name one item (device and inode), as hard links, bind mounts

@@ -1,18 +1,48 @@
 #include "core/tasks/clonedpaths.h"
 
 #include "core/paths/filesystem.h"
+#include "core/paths/nameutils.h"
 #include "core/tasks/archives/archivemanager.h"
 #include "core/tasks/archives/cachedarchive.h"
 #include "core/tasks/coreobjects.h"
 
+#include <QObject>
+
+#include <cerrno>
+#include <utility>
+
 namespace OB {
 
-Path ClonedPaths::getClonedPath(const Path& path)
+namespace {
+
+// Names inside an archive are written out to disk by its extraction, which
+// meets the usual limit.
+constexpr qsizetype archivedNameMax = 255;
+
+ClonedPaths::LookHook& lookHook()
 {
+    static ClonedPaths::LookHook hook;
+    return hook;
+}
+
+}
+
+void ClonedPaths::setLookHook(LookHook hook)
+{
+    lookHook() = std::move(hook);
+}
+
+QString ClonedPaths::noFreeNameMessage()
+{
+    return QObject::tr("No free name was found for the copy.");
+}
+
+Path ClonedPaths::getClonedPath(const Path& path, QString* why, const std::function<bool()>& goOn)
+{
+    if (why)
+        why->clear();
     if (path.isNull() || !path.hasParent())
         return Path();
-    const QString base = path.baseName();
-    const QString ext = path.fileExtension();
     const bool isDir = path.isDir();
     const Path parent = path.parent();
     // Inside an archive the listing tells what is taken; a name is taken by a
@@ -21,22 +51,54 @@ Path ClonedPaths::getClonedPath(const Path& path)
     const bool inArchive = parent.isArchived();
     if (inArchive)
         listing = CoreObjects::archiveManager()->getOrLoadArchive(path.archiveFile(), nullptr);
-    const auto isFree = [&](const Path& candidate) {
-        if (!inArchive)
-            return !FileSystem::exists(candidate.toString());
-        return listing.getPathInfo(candidate.parent().childFile(candidate.name())).isNull()
-            && listing.getPathInfo(candidate.parent().childDir(candidate.name())).isNull();
-    };
+    const qsizetype nameMax = inArchive ? archivedNameMax : FileSystem::nameMax(parent.toString());
 
-    for (qint64 n = 1;; ++n) {
-        QString name = base;
-        name += n == 1 ? QStringLiteral(" - Copy") : QStringLiteral(" - Copy (%1)").arg(n);
-        if (!ext.isEmpty())
-            name += QLatin1Char('.') + ext;
-        const Path candidate = parent.child(name, isDir);
-        if (isFree(candidate))
+    QString stem = path.baseName();
+    QString ext = path.fileExtension();
+    for (int n = 1; n <= maxTries; ++n) {
+        if (goOn && !goOn())
+            return Path();
+        const QString mark = n == 1 ? QStringLiteral(" - Copy") : QStringLiteral(" - Copy (%1)").arg(n);
+        QString tail = ext.isEmpty() ? mark : mark + QLatin1Char('.') + ext;
+        std::optional<QString> fitted = NameUtils::stemToFit(stem, tail, nameMax);
+        if (!fitted && !ext.isEmpty()) {
+            // An extension too long to keep goes into the shortened stem.
+            stem += QLatin1Char('.') + ext;
+            ext.clear();
+            tail = mark;
+            fitted = NameUtils::stemToFit(stem, tail, nameMax);
+        }
+        if (!fitted) {
+            if (why)
+                *why = FileSystem::errorText(ENAMETOOLONG);
+            return Path();
+        }
+        const Path candidate = parent.child(*fitted + tail, isDir);
+        if (lookHook())
+            lookHook()(candidate);
+        if (inArchive) {
+            if (listing.getPathInfo(parent.childFile(candidate.name())).isNull()
+                && listing.getPathInfo(parent.childDir(candidate.name())).isNull())
+                return candidate;
+            continue;
+        }
+        int error = 0;
+        switch (FileSystem::presence(candidate.toString(), &error)) {
+        case FileSystem::Presence::Absent:
             return candidate;
+        case FileSystem::Presence::Present:
+            break;
+        case FileSystem::Presence::Unknown:
+            // A folder that cannot be looked into (or a path too long to
+            // name) tells nothing about the next name either.
+            if (why)
+                *why = FileSystem::errorText(error);
+            return Path();
+        }
     }
+    if (why)
+        *why = QObject::tr("The first %1 names are all taken.").arg(maxTries);
+    return Path();
 }
 
 }

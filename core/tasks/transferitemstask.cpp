@@ -622,7 +622,14 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
         const bool sameItem = !samePath && m_type != Rename && isSameLocalItem(info);
         if (samePath || sameItem) {
             if (m_cloneIfSame) {
-                info.target = ClonedPaths::getClonedPath(info.target);
+                QString why;
+                info.target = ClonedPaths::getClonedPath(info.target, &why, [this] { return !isAbortRequested(); });
+                if (info.target.isNull()) {
+                    if (!why.isEmpty())
+                        reportPlanningFailure(ClonedPaths::noFreeNameMessage() + QLatin1Char(' ') + why,
+                                              Texts::get(Texts::Id::Source), itemPath);
+                    return {};
+                }
                 info.existingTarget = PathInfo();
                 info.existingStamp = FileSystem::Stamp();
             } else if (m_type != Rename) {
