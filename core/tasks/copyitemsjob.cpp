@@ -42,10 +42,13 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
     const Path parent = info.target.parent();
     if (code == ErrorCode::InsufficientPrivileges) {
         reason = QObject::tr("Insufficient privileges.");
-    } else if (!FileSystem::exists(source.path.toString())) {
+    } else if (FileSystem::presence(source.path.toString()) == FileSystem::Presence::Absent) {
         reason = QObject::tr("Source does not exist.");
         issue.addDetail(Texts::get(Texts::Id::Source), source.path);
-    } else if (!FileSystem::isDir(parent.toString())) {
+    } else if (!FileSystem::isDir(parent.toString())
+               && FileSystem::presence(parent.toString()) != FileSystem::Presence::Unknown) {
+        // Not for a folder that cannot be looked at (a path too long, a
+        // folder above that may not be searched): the system says why.
         reason = QObject::tr("Target location does not exist.");
         issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
     } else if (!FileSystem::isWritable(parent.toString())) {
@@ -54,7 +57,7 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
     } else if (source.isSymLink()) {
         issue.addDetail(Texts::get(Texts::Id::Symlink), source.path);
         const QString linkTarget = FileSystem::absoluteLinkTarget(source);
-        if (!FileSystem::exists(linkTarget)) {
+        if (FileSystem::presence(linkTarget) == FileSystem::Presence::Absent) {
             reason = QObject::tr("Symlink target does not exist.");
             issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
         } else if (FileSystem::isDir(linkTarget) != source.path.isDir()) {
@@ -260,8 +263,17 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
         switch (code) {
         case ErrorCode::Success:
             return Try::Done;
-        case ErrorCode::TargetExists:
+        case ErrorCode::TargetExists: {
+            // Taken, but not to be looked at by its path (one past the
+            // limit): it can be neither shown nor replaced, and asking
+            // again would find the same.
+            int lookError = 0;
+            if (FileSystem::presence(info.target.toString(), &lookError) == FileSystem::Presence::Unknown) {
+                error = lookError;
+                return Try::Failed;
+            }
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
+        }
         case ErrorCode::Refused: {
             const PathInfo now = FileSystem::getPathInfo(info.target);
             if (now.isRealDir() && !info.overwrite)
@@ -322,19 +334,28 @@ ErrorCode CopyItemsJob::moveIntoPlace(const Path& temporary, TransferInfo& info)
 
 bool CopyItemsJob::copySymLink(TransferInfo& info)
 {
+    int error = 0;
     const auto copyOnce = [&] {
         if (info.skip || !handlePauseOrAbort() || !confirmReplacing(info))
             return Try::GiveUp;
-        const bool occupied = FileSystem::exists(info.target.toString());
+        error = 0;
+        const FileSystem::Presence there = FileSystem::presence(info.target.toString(), &error);
+        // What cannot be looked at can be neither shown nor replaced.
+        if (there == FileSystem::Presence::Unknown)
+            return Try::Failed;
+        const bool occupied = there == FileSystem::Presence::Present;
         if (occupied && !info.overwrite)
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
         const ErrorCode code = occupied ? copySymLinkReplacing(info)
                                         : FileSystem::copySymLink(info.source, info.target, info.overwrite);
         if (code == ErrorCode::Canceled)
             return Try::GiveUp;
-        return code == ErrorCode::Success ? Try::Done : Try::Failed;
+        if (code == ErrorCode::Success)
+            return Try::Done;
+        error = errno;
+        return Try::Failed;
     };
-    return repeatCopying(this, info, ErrorCode::Failed, noReason, copyOnce);
+    return repeatCopying(this, info, ErrorCode::Failed, error, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copySymLinkReplacing(TransferInfo& info)
@@ -388,7 +409,12 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
             }
             error = errno;
             dir.record.release();
-            return FileSystem::exists(info.target.toString()) ? Try::Again : Try::Failed;
+            // Something came to the name meanwhile: the next try looks at
+            // it. Nothing there, or nothing to be looked at (a path past the
+            // limit, a folder that may be written but not searched): the
+            // failure is the answer, asked about with its reason.
+            return FileSystem::presence(info.target.toString()) == FileSystem::Presence::Present ? Try::Again
+                                                                                              : Try::Failed;
         }
         if (!info.overwrite)
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
