@@ -260,6 +260,7 @@ bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kinds
         logListingError(dirText, error);
         if (code)
             *code = listingErrorCode(error);
+        errno = error;
         return false;
     }
     const int fd = ::dirfd(d);
@@ -297,6 +298,7 @@ bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kinds
         logListingError(dirText, readError);
         if (code)
             *code = listingErrorCode(readError);
+        errno = readError;
         return false;
     }
     return true;

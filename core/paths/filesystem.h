@@ -199,7 +199,7 @@ public:
     // The folder's entries, unsorted, without "." and "..". Links are not
     // followed for the mode; folders and links to folders have size 0.
     // Refused when access is denied, Failed for any other failure (also a
-    // folder that does not exist).
+    // folder that does not exist); errno then tells why.
     static PathInfos getChildPathInfos(const Path& dir, ErrorCode* code = nullptr, int reserve = 0);
     // The same, with the stamp of each entry (as stamp() gives it, null for
     // one that could not be looked at) at its place in `stamps`, taken by the
