@@ -661,9 +661,10 @@ private:
 };
 
 // How a failed write is told: the file may not be written or there is no room
-// (Refused), or something else went wrong.
+// (Refused), or something else went wrong. errno keeps the reason.
 ErrorCode writeErrorCode(int error)
 {
+    errno = error;
     switch (error) {
     case EACCES:
     case EPERM:
@@ -1661,6 +1662,18 @@ ErrorCode FileSystem::copyFile(const Path& source, const Path& target, bool over
         return error == EEXIST && !occupied ? ErrorCode::TargetExists : ErrorCode::Refused;
     }
     return ErrorCode::Success;
+}
+
+PathInfo FileSystem::getPathInfo(const TargetFolder& folder, const Path& item)
+{
+    if (folder.m_fd < 0 || item.isNull() || folder.m_path != item.parent())
+        return getPathInfo(item);
+    const QByteArray name = enc(item.name());
+    struct stat st;
+    if (::fstatat(folder.m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return PathInfo();
+    const bool linkToDir = S_ISLNK(st.st_mode) && linkPointsToDir(folder.m_fd, name.constData());
+    return createPathInfo(item.parent(), item.name(), st, linkToDir);
 }
 
 ErrorCode FileSystem::copySymLink(const PathInfo& source, const Path& target, bool overwrite)

@@ -274,6 +274,10 @@ public:
     // only when the whole copy is to take the name.
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
                               const CopyProgress& progress, TargetFolder* folder = nullptr, bool seenFree = false);
+    // The item's info, looked at through the folder when it holds the item's
+    // folder (also where the item's path is too long to name), else by its
+    // path; null when it cannot be looked at, errno telling why.
+    static PathInfo getPathInfo(const TargetFolder& folder, const Path& item);
     // Recreates the link's text at the target with the link's own times. An
     // existing target makes the call fail, unless `overwrite` is set and it is
     // no folder: the link is then made beside it and renamed over it, so the
@@ -373,6 +377,7 @@ public:
     // be written (its own mode counts, not only its folder's), when no room is
     // left, or when a folder or anything else that is no regular file is there
     // (it is left alone); Failed for the rest, a dangling link included.
+    // errno then tells why, where the system said.
     static ErrorCode replaceFileContent(const Path& file, const QByteArray& content);
     // A free name in `parent` from a pattern in which "{}" stands for a random
     // six-digit number ("{}" is appended when missing). The name is taken by

@@ -501,12 +501,19 @@ bool CopyItemsJob::confirmReplacing(TransferInfo& info)
     return CoreTaskUtils::settleTargetAtAct(task(), info) && !info.skip;
 }
 
-bool CopyItemsJob::copyIsComplete(const TransferInfo& info) const
+bool CopyItemsJob::copyIsComplete(const TransferInfo& info, int& lookError) const
 {
+    lookError = 0;
     if (info.source.isSymLink() || !info.source.path.isFile())
         return true;
     const PathInfo source = FileSystem::getPathInfo(info.source.path);
-    const PathInfo target = FileSystem::getPathInfo(info.target);
+    // Through the folder the copy went into: its path may be too long to name.
+    const PathInfo target = FileSystem::getPathInfo(m_targetFolder, info.target);
+    if (source.isNull() && FileSystem::presence(info.source.path.toString(), &lookError) != FileSystem::Presence::Unknown)
+        lookError = 0;
+    if (target.isNull() && lookError == 0
+        && FileSystem::presence(info.target.toString(), &lookError) != FileSystem::Presence::Unknown)
+        lookError = 0;
     return !source.isNull() && !target.isNull() && !target.isSymLink() && source.size == target.size;
 }
 
@@ -522,10 +529,14 @@ bool CopyItemsJob::deleteSourceAfterCopy(const TransferInfo& info)
 
     // The source may have changed while it was copied; the copy then does not
     // hold all of it, and the source stays.
-    if (!copyIsComplete(info)) {
+    int lookError = 0;
+    if (!copyIsComplete(info, lookError)) {
         const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipCopyErrors, [&](JobIssue& issue) {
+            // A path too long to look at again tells nothing of a change.
             issue.message = QObject::tr("File cannot be moved.") + QLatin1Char(' ')
-                + QObject::tr("It changed while it was copied, so it was kept.");
+                + (lookError != 0 ? QObject::tr("Its copy cannot be checked, so it was kept.") + QLatin1Char(' ')
+                                        + FileSystem::errorText(lookError)
+                                  : QObject::tr("It changed while it was copied, so it was kept."));
             issue.retryShown = false;
             issue.addDetail(Texts::get(Texts::Id::Source), source.path);
             issue.addDetail(Texts::get(Texts::Id::Target), info.target);

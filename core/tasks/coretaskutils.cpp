@@ -40,6 +40,9 @@ QString deletionFailedMessage(CoreTaskUtils::ItemKind kind, const CoreTaskUtils:
     QString reason;
     if (attempt.mountPoint)
         reason = QObject::tr("Another volume is mounted on it.", "it=folder");
+    else if (attempt.notEmpty && attempt.unlisted != 0)
+        reason = QObject::tr("Its content cannot be read.", "it=folder") + QLatin1Char(' ')
+            + FileSystem::errorText(attempt.unlisted);
     else if (attempt.accessDenied)
         reason = Texts::get(Texts::Id::AccessDenied);
     else if (attempt.notEmpty)

@@ -145,6 +145,9 @@ public:
         bool gone = false;
         // A folder that stays because something is still in it.
         bool notEmpty = false;
+        // The folder's content could not be listed, for the system's reason
+        // of this error number: what is in it was never seen.
+        int unlisted = 0;
         // Access to the item, or to the folder that holds it, is refused.
         bool accessDenied = false;
         // The system's error number of the failed try; 0 when none is known.

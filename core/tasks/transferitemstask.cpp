@@ -32,6 +32,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 namespace OB {
@@ -703,8 +704,13 @@ void TransferItemsTask::generateTransferInfosForSourceDir(TransferInfos& infos, 
     ErrorCode code = ErrorCode::Success;
     PathInfos children = FileSystem::getChildPathInfos(folder.source.path, &code, 100);
     if (code != ErrorCode::Success) {
+        const int error = errno;
         const auto answer = CoreTaskUtils::askFailedStep(this, m_skipAllUnlistableFolders, [&](JobIssue& issue) {
-            issue.message = Texts::get(Texts::Id::AccessDenied);
+            // The system's reason: a path too long or an input or output
+            // error is no denied access.
+            issue.message = error == EACCES || error == EPERM || error == 0
+                ? Texts::get(Texts::Id::AccessDenied)
+                : QObject::tr("The folder cannot be read.") + QLatin1Char(' ') + FileSystem::errorText(error);
             issue.addDetail(Texts::get(Texts::Id::Folder), folder.source.path);
             issue.retryShown = false;
         });

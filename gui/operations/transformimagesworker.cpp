@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTransform>
 
+#include <cerrno>
 #include <cmath>
 
 namespace OB {
@@ -146,8 +147,13 @@ bool TransformImagesWorker::saveImage(const Path& source, const Path& target, co
     output.close();
     if (FileSystem::isDir(target.toString()))
         return fail(tr("A folder has the target's name."));
-    if (FileSystem::replaceFileContent(target, encoded) != ErrorCode::Success)
-        return fail(tr("The target cannot be written."));
+    errno = 0;
+    if (FileSystem::replaceFileContent(target, encoded) != ErrorCode::Success) {
+        // The system's reason: no room left, a volume that may not be written.
+        const int error = errno;
+        return fail(error != 0 ? tr("The target cannot be written.") + QLatin1Char(' ') + FileSystem::errorText(error)
+                               : tr("The target cannot be written."));
+    }
     return true;
 }
 

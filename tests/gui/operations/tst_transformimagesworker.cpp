@@ -3,6 +3,7 @@
 #include "core/paths/path.h"
 
 #include "guitestmain.h"
+#include "smallvolume.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
@@ -20,7 +21,10 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using OB::Path;
 using OB::TransformImageParams;
@@ -289,6 +293,29 @@ private slots:
                  (QStringList{QStringLiteral("The image cannot be read."),
                               QStringLiteral("Images cannot be written as \"xyz\".")}));
         QVERIFY(QFile::exists(m_tree->path("b.png")));
+    }
+
+    // A volume without room left says so, in the system's words.
+    void fullVolumeSaysWhy()
+    {
+        OB::Test::SmallVolume volume(256 * 1024);
+        if (!volume.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
+        QVERIFY(savePng("a.png", marked()));
+        const int filler = ::open(QFile::encodeName(volume.path(QStringLiteral("filler"))).constData(),
+                                  O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(filler >= 0);
+        const QByteArray block(4096, 'x');
+        while (::write(filler, block.constData(), size_t(block.size())) > 0) {
+        }
+        const int error = errno;
+        ::close(filler);
+        QCOMPARE(error, ENOSPC);
+        QString failure;
+        QVERIFY(!TransformImagesWorker::saveImage(file("a.png"), Path::fromString(volume.path(QStringLiteral("b.png")), false),
+                                                  makeParams(0, 0, 50, 50), nullptr, &failure));
+        QCOMPARE(failure, QStringLiteral("The target cannot be written. ") + qt_error_string(ENOSPC) + QLatin1Char('.'));
+        QVERIFY(!QFile::exists(volume.path(QStringLiteral("b.png"))));
     }
 
     void transformsInPlace()

@@ -1,7 +1,8 @@
 // Copies and moves into places whose paths pass the system's limit of 4,096
 // bytes end: an item that cannot be made there, or not be looked at, is
 // asked about once with the system's reason, never tried again without an
-// answer.
+// answer; and a move whose copy stands past the limit is looked at through
+// the folder it went into, not taken for a file that changed.
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
@@ -210,6 +211,26 @@ private slots:
         QVERIFY(openDeepFolder(made + QLatin1Char('/') + level) < 0);
     }
 
+    // A folder of the source that cannot be listed is asked about with the
+    // system's reason, not as a denied access.
+    void sourceFolderPastTheLimit()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("src")));
+        QVERIFY(tree.makeDir(QStringLiteral("dst")));
+        const QString source = makeDeepFolders(tree.path(QStringLiteral("src")), 1);
+        QVERIFY(!source.isEmpty());
+        const QString bottom = makeDeepFolders(source, 20);
+        QVERIFY(!bottom.isEmpty());
+        QVERIFY(writeDeep(bottom + QStringLiteral("/f.txt"), "f"));
+
+        const QStringList lines = runNoting(new TransferItemsTask(
+            Type::Copy, Path(), selection({source + QLatin1Char('/')}), QString(), dirPath(tree.path(QStringLiteral("dst"))),
+            false));
+        QCOMPARE(lines, (QStringList{QStringLiteral("asked: The folder cannot be read. File name too long."),
+                                     QStringLiteral("failed=1 skipped=0")}));
+    }
+
     // A folder that may be written but not searched: a new folder in it is
     // refused, and nothing at its name can be looked at either; that is
     // the answer, asked about with the system's reason, not a reason to try
@@ -253,6 +274,27 @@ private slots:
         QCOMPARE(readDeep(target + QLatin1Char('/') + name), QByteArray("old"));
     }
 
+    // A file moved to another volume into a folder whose path, with the
+    // file's name, passes the limit: the copy is made through its folder and
+    // looked at there, so the move completes.
+    void moveIntoADeepFolderOfAnotherVolume()
+    {
+        SmallVolume volume(8 * 1024 * 1024);
+        if (!volume.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
+        TempTree tree;
+        const QString name = QString(250, QLatin1Char('f'));
+        QVERIFY(tree.makeFile(QStringLiteral("src/") + name, "moved"));
+        const QString target = makeDeepFolders(volume.root(), (4000 - int(volume.root().size())) / 201);
+        QVERIFY(!target.isEmpty());
+        QVERIFY(target.size() + 1 + name.size() > 4096);
+
+        const QStringList lines = runNoting(new TransferItemsTask(
+            Type::Move, Path(), selection({tree.path(QStringLiteral("src/") + name)}), QString(), dirPath(target), false));
+        QCOMPARE(lines, QStringList{QStringLiteral("failed=0 skipped=0")});
+        QCOMPARE(readDeep(target + QLatin1Char('/') + name), QByteArray("moved"));
+        QVERIFY(!tree.exists(QStringLiteral("src/") + name));
+    }
 };
 
 OB_TEST_MAIN(TestDeepPlaces)
