@@ -10,6 +10,7 @@
 #include "core/tasks/issues.h"
 #include "core/tasks/transferitemstask.h"
 
+#include "archivertesthelpers.h"
 #include "smallvolume.h"
 #include "tasktesting.h"
 #include "temptree.h"
@@ -231,6 +232,68 @@ private slots:
                                      QStringLiteral("failed=1 skipped=0")}));
     }
 
+    // A tar holding ok.txt, z.txt and one member whose path passes the
+    // limit: the two that fit are extracted, the other is named with the
+    // system's reason and counted as failed; a move out of the archive
+    // keeps it there.
+    void extractionTakesWhatFits_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::newRow("extract") << Type::Extract;
+        QTest::newRow("move out of the archive") << Type::Move;
+    }
+
+    void extractionTakesWhatFits()
+    {
+        QFETCH(Type, type);
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/ok.txt"), "ok"));
+        QVERIFY(tree.makeFile(QStringLiteral("src/z.txt"), "z"));
+        QVERIFY(tree.makeFile(QStringLiteral("src/x.txt"), "deep"));
+        QStringList levels;
+        for (int i = 0; i < 22; ++i)
+            levels << QString(200, QLatin1Char('d'));
+        const QString deep = levels.join(QLatin1Char('/')) + QStringLiteral("/deep.txt");
+        QVERIFY(deep.size() > 4096);
+        // Stored under the long name alone, without records of its folders.
+        const QString archive = tree.path(QStringLiteral("items.tar"));
+        QCOMPARE(runTool(QStringLiteral("tar"),
+                         {QStringLiteral("--transform=s|^x.txt$|") + deep + QLatin1Char('|'), QStringLiteral("-cf"),
+                          archive, QStringLiteral("ok.txt"), QStringLiteral("z.txt"), QStringLiteral("x.txt")},
+                         tree.path(QStringLiteral("src"))),
+                 0);
+        QCOMPARE(archiveEntries(archive).size(), 3);
+        QVERIFY(tree.makeDir(QStringLiteral("t")));
+
+        const Path root = Path::archiveRoot(Path(archive));
+        PathInfos items;
+        if (type == Type::Move) {
+            items << PathInfo(root.childFile(QStringLiteral("ok.txt")), 2, 1700000000, 0100644)
+                  << PathInfo(root.childFile(QStringLiteral("z.txt")), 1, 1700000000, 0100644)
+                  << PathInfo(root.childDir(QString(200, QLatin1Char('d'))), 0, 1700000000, 040755);
+        }
+        TaskRunner runner(new TransferItemsTask(type, type == Type::Extract ? root : Path(), items, QString(),
+                                                dirPath(tree.path(QStringLiteral("t"))), false));
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        QStringList messages;
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&messages));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QCOMPARE(tree.read(QStringLiteral("t/ok.txt")), QByteArray("ok"));
+        QCOMPARE(tree.read(QStringLiteral("t/z.txt")), QByteArray("z"));
+        QCOMPARE(messages, QStringList{QStringLiteral("Items could not be extracted:\n\n") + deep
+                                       + QStringLiteral(": File name too long.")});
+        QCOMPARE(runner.lastInfo().failedCount, qint64(1));
+        QVERIFY(!readDeep(tree.path(QStringLiteral("t/")) + deep).size());
+        for (const QString& name : TempTree::entryNames(tree.path(QStringLiteral("t"))))
+            QVERIFY2(!name.startsWith(QStringLiteral(".ombrix-temp-")), qPrintable(name));
+        if (type == Type::Move)
+            QCOMPARE(archiveEntries(archive), QStringList{deep});
+        else
+            QCOMPARE(archiveEntries(archive).size(), 3);
+    }
+
     // A folder that may be written but not searched: a new folder in it is
     // refused, and nothing at its name can be looked at either; that is
     // the answer, asked about with the system's reason, not a reason to try
@@ -250,6 +313,42 @@ private slots:
                               QStringLiteral("failed=1 skipped=0")}));
         QVERIFY(tree.setMode(QStringLiteral("t/a"), 0755));
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t/a"))), QStringList());
+    }
+
+    // A copy from that tar into another archive cannot leave the member
+    // out: it fails as a whole and names why, and the other archive stays
+    // as it was.
+    void archiveToArchiveLeavesNothingOut()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("src/ok.txt"), "ok"));
+        QVERIFY(tree.makeFile(QStringLiteral("src/x.txt"), "deep"));
+        QStringList levels;
+        for (int i = 0; i < 22; ++i)
+            levels << QString(200, QLatin1Char('d'));
+        const QString deep = levels.join(QLatin1Char('/')) + QStringLiteral("/deep.txt");
+        const QString archive = tree.path(QStringLiteral("items.tar"));
+        QCOMPARE(runTool(QStringLiteral("tar"),
+                         {QStringLiteral("--transform=s|^x.txt$|") + deep + QLatin1Char('|'), QStringLiteral("-cf"),
+                          archive, QStringLiteral("ok.txt"), QStringLiteral("x.txt")},
+                         tree.path(QStringLiteral("src"))),
+                 0);
+        QVERIFY(makeArchive(tree.path(QStringLiteral("other.zip")), tree.path(QStringLiteral("src")), {QStringLiteral("ok.txt")}));
+        const QByteArray before = tree.read(QStringLiteral("other.zip"));
+
+        const Path root = Path::archiveRoot(Path(archive));
+        const PathInfos items{PathInfo(root.childDir(QString(200, QLatin1Char('d'))), 0, 1700000000, 040755)};
+        TaskRunner runner(new TransferItemsTask(Type::Copy, Path(), items, QString(),
+                                                Path::archiveRoot(Path(tree.path(QStringLiteral("other.zip")))), false));
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        QStringList messages;
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&messages));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QCOMPARE(runner.answerer().failures(), QStringList());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().endsWith(deep + QStringLiteral(": File name too long.")), qPrintable(messages.first()));
+        QCOMPARE(tree.read(QStringLiteral("other.zip")), before);
     }
 
     // Onto a file there whose path passes the limit: it can be neither shown
