@@ -318,6 +318,35 @@ private slots:
         QVERIFY(!QFile::exists(volume.path(QStringLiteral("b.png"))));
     }
 
+    // The decoder reads from the source what it needs: a huge file named
+    // like a picture is not read into memory whole first. Measured by the
+    // peak of this process's memory, set back to what it holds now.
+    void hugeSourceIsNotReadWhole()
+    {
+        const qint64 size = qint64(768) * 1024 * 1024;
+        QVERIFY(m_tree->makeSparseFile("huge.png", size));
+        const auto peakKiB = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (!status.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            }
+            return qint64(-1);
+        };
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+        clear.close();
+        const qint64 before = peakKiB();
+        QVERIFY(before > 0);
+        QString failure;
+        QVERIFY(!TransformImagesWorker::saveImage(file("huge.png"), file("out.png"), makeParams(0, 0, 50, 50), nullptr,
+                                                  &failure));
+        QCOMPARE(failure, QStringLiteral("The image cannot be read."));
+        QVERIFY2(peakKiB() - before < 128 * 1024, qPrintable(QString::number(peakKiB() - before)));
+    }
+
     void transformsInPlace()
     {
         QVERIFY(savePng("a.png", marked()));
