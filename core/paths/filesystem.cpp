@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -201,6 +202,7 @@ bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kinds
         logListingError(dirText, error);
         if (code)
             *code = listingErrorCode(error);
+        errno = error;
         return false;
     }
     const int fd = ::dirfd(d);
@@ -238,6 +240,7 @@ bool appendChildren(const Path& dir, PathInfos& out, ErrorCode* code, bool kinds
         logListingError(dirText, readError);
         if (code)
             *code = listingErrorCode(readError);
+        errno = readError;
         return false;
     }
     return true;
@@ -628,14 +631,28 @@ bool FileSystem::isReadable(const QString& path)
     return ::access(enc(path).constData(), R_OK) == 0;
 }
 
-FileSystem::Presence FileSystem::presence(const QString& path)
+FileSystem::Presence FileSystem::presence(const QString& path, int* error)
 {
-    return presenceOf(enc(path));
+    const Presence presence = presenceOf(enc(path));
+    if (error)
+        *error = presence == Presence::Unknown ? errno : 0;
+    return presence;
 }
 
 bool FileSystem::exists(const QString& path)
 {
-    return presence(path) != Presence::Absent;
+    struct stat st;
+    if (::lstat(enc(path).constData(), &st) == 0)
+        return true;
+    // Nothing can stand under a name the system cannot take: a search for a
+    // free name goes on past it instead of taking it for a taken one.
+    return !isAbsenceError(errno) && errno != ENAMETOOLONG;
+}
+
+qsizetype FileSystem::nameMax(const QString& folder)
+{
+    const long max = ::pathconf(enc(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? qsizetype(max) : qsizetype(NAME_MAX);
 }
 
 QPair<qint64, qint64> FileSystem::pathStats(const QString& path)
@@ -1035,6 +1052,18 @@ PathInfo FileSystem::getPathInfo(const Path& path)
 {
     ErrorCode code;
     return getPathInfo(path, code);
+}
+
+PathInfo FileSystem::getPathInfo(const TargetFolder& folder, const Path& item)
+{
+    if (folder.m_fd < 0 || item.isNull() || folder.m_path != item.parent())
+        return getPathInfo(item);
+    const QByteArray name = enc(item.name());
+    struct stat st;
+    if (::fstatat(folder.m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return PathInfo();
+    const bool linkToDir = S_ISLNK(st.st_mode) && linkPointsToDir(folder.m_fd, name.constData());
+    return createPathInfo(item.parent(), item.name(), st, linkToDir);
 }
 
 PathInfo FileSystem::getPathInfo(const Path& path, Stamp& stamp)

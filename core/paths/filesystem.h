@@ -53,10 +53,14 @@ public:
     static bool isFile(const QString& path);
     static bool isWritable(const QString& path);
     static bool isReadable(const QString& path);
-    static Presence presence(const QString& path);
+    // With `error`, the system's error number when it is Unknown.
+    static Presence presence(const QString& path, int* error = nullptr);
     // Not known to be absent: a broken link exists, and so does an item that
-    // cannot be looked at.
+    // cannot be looked at; a path too long to name is no item.
     static bool exists(const QString& path);
+    // The longest name, in bytes, that the folder's file system holds; 255
+    // when it does not tell.
+    static qsizetype nameMax(const QString& folder);
     static QPair<qint64, qint64> pathStats(const QString& path); // (size, mtime); (0, 0) on failure
     static qint64 fileSize(const QString& path);
     // Both texts name one item (device and inode), as hard links, bind mounts
@@ -198,7 +202,7 @@ public:
     // The folder's entries, unsorted, without "." and "..". Links are not
     // followed for the mode; folders and links to folders have size 0.
     // Refused when access is denied, Failed for any other failure (also a
-    // folder that does not exist).
+    // folder that does not exist); errno then tells why.
     static PathInfos getChildPathInfos(const Path& dir, ErrorCode* code = nullptr, int reserve = 0);
     // The same, with the stamp of each entry (as stamp() gives it, null for
     // one that could not be looked at) at its place in `stamps`, taken by the
@@ -296,6 +300,10 @@ public:
     static ErrorCode copyFile(const Path& source, const Path& target, bool overwrite,
                               const CopyProgress& progress, TargetFolder* folder = nullptr, bool seenFree = false,
                               const Stamp* covered = nullptr);
+    // The item's info, looked at through the folder when it holds the item's
+    // folder (also where the item's path is too long to name), else by its
+    // path; null when it cannot be looked at, errno telling why.
+    static PathInfo getPathInfo(const TargetFolder& folder, const Path& item);
     // Recreates the link's text at the target with the link's own times. An
     // existing target makes the call fail, unless `overwrite` is set and it is
     // no folder: the link is then made beside it and renamed over it, so the
@@ -451,6 +459,7 @@ public:
     // be written (its own mode counts, not only its folder's), when no room is
     // left, or when a folder or anything else that is no regular file is there
     // (it is left alone); Failed for the rest, a dangling link included.
+    // errno then tells why, where the system said.
     static ErrorCode replaceFileContent(const Path& file, const QByteArray& content);
     // A free name in `parent` from a pattern in which "{}" stands for a random
     // six-digit number ("{}" is appended when missing). The name is taken by

@@ -40,9 +40,10 @@ ReplaceHooks& replaceHooks()
 }
 
 // How a failed write is told: the file may not be written or there is no room
-// (Refused), or something else went wrong.
+// (Refused), or something else went wrong. errno keeps the reason.
 ErrorCode writeErrorCode(int error)
 {
+    errno = error;
     switch (error) {
     case EACCES:
     case EPERM:

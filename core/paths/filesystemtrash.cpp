@@ -5,11 +5,13 @@
 #include "core/paths/filesystem.h"
 
 #include "core/paths/filenamecodec.h"
+#include "core/paths/nameutils.h"
 #include "core/paths/pathutils.h"
 
 #include <QDateTime>
 #include <QObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +23,8 @@ namespace {
 
 // Names after the first: "name.2", "name.3" and so on.
 constexpr int maxNameAttempts = 10000;
+
+const QByteArray infoSuffix = QByteArrayLiteral(".trashinfo");
 
 QString text(const QByteArray& path)
 {
@@ -237,9 +241,25 @@ bool FileSystem::moveToTrash(const Path& item, QString* why)
 
     // The info file first, taken exclusively: it reserves the name in both folders.
     const QByteArray content = trashInfo(original);
+    const qsizetype nameMax = std::min(FileSystem::nameMax(FileNameCodec::decode(info)),
+                                       FileSystem::nameMax(FileNameCodec::decode(files)));
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
-        const QByteArray candidate = attempt == 1 ? name : name + '.' + QByteArray::number(attempt);
-        const QByteArray infoFile = info + '/' + candidate + ".trashinfo";
+        const QByteArray number = attempt == 1 ? QByteArray() : '.' + QByteArray::number(attempt);
+        QByteArray candidate = name + number;
+        if (candidate.size() + infoSuffix.size() > nameMax) {
+            // The info file's name is the item's with the suffix after it: a
+            // long name is shortened in the trash, which the format allows,
+            // as the info file keeps where the item came from.
+            const std::optional<QString> kept = NameUtils::stemToFit(
+                FileNameCodec::decode(name), FileNameCodec::decode(number + infoSuffix), nameMax);
+            if (!kept || kept->isEmpty()) {
+                made.undo();
+                return fail(QObject::tr("The item cannot be put into the trash folder \"%1\": %2.")
+                                .arg(text(trash), qt_error_string(ENAMETOOLONG)));
+            }
+            candidate = FileNameCodec::encode(*kept) + number;
+        }
+        const QByteArray infoFile = info + '/' + candidate + infoSuffix;
         const int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;

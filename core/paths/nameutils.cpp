@@ -1,5 +1,9 @@
 #include "core/paths/nameutils.h"
 
+#include "core/paths/filenamecodec.h"
+
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace OB {
@@ -81,6 +85,25 @@ bool NameUtils::isValidNewName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+std::optional<QString> NameUtils::stemToFit(const QString& stem, const QString& tail, qsizetype maxBytes)
+{
+    const qsizetype room = maxBytes - FileNameCodec::encode(tail).size();
+    if (room < 0)
+        return std::nullopt;
+    if (FileNameCodec::encode(stem).size() <= room)
+        return stem;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, stem);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+        used += FileNameCodec::encode(QStringView(stem).mid(kept, next - kept)).size();
+        if (used > room)
+            break;
+        kept = next;
+    }
+    return stem.left(kept);
 }
 
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace OB {
 
 // Item names: base name and extension, and the names a selection shares.
@@ -34,6 +36,11 @@ public:
     // A name that can stand for an item in a folder: not empty, not "." or
     // "..", without '/' or NUL.
     static bool isValidNewName(const QString& name);
+    // `stem` cut at its end, never inside a character or between a character
+    // and the marks that go with it, so that it followed by `tail` takes at
+    // most `maxBytes` bytes as the file system writes the name; nothing when
+    // even `tail` alone is longer.
+    static std::optional<QString> stemToFit(const QString& stem, const QString& tail, qsizetype maxBytes);
 };
 
 }

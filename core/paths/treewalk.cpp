@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <cerrno>
+
 #include <vector>
 
 namespace OB {
@@ -31,18 +33,23 @@ bool TreeWalk::walk(const PathInfo& top, int depth) const
                 return true;
         }
         ErrorCode code = ErrorCode::Success;
+        int error = 0;
         PathInfos children;
         QHash<QString, FileSystem::Stamp> stamps;
         if (stampedItem) {
             QList<FileSystem::Stamp> listed;
             children = FileSystem::getChildPathInfos(dir.path, listed, &code);
+            error = errno;
             stamps.reserve(children.size());
             for (qsizetype i = 0; i < children.size(); ++i)
                 stamps.insert(children.at(i).path.name(), listed.at(i));
         } else {
             children = kindsOnly ? FileSystem::getChildPathKinds(dir.path, &code)
                                  : FileSystem::getChildPathInfos(dir.path, &code);
+            error = errno;
         }
+        if (code != ErrorCode::Success && unreadable && !unreadable(dir, level, error))
+            return false;
         if (order)
             order(children);
         if (entered && !entered(dir, level, code))

@@ -22,6 +22,9 @@ public:
     std::function<Visit(const PathInfo& dir, int depth)> entering;
     // A folder was listed (a failed listing leaves it without children).
     std::function<bool(const PathInfo& dir, int depth, ErrorCode listing)> entered;
+    // A folder that could not be listed, with the system's error number,
+    // before `entered`: it is walked as if empty, but nothing is known of it.
+    std::function<bool(const PathInfo& dir, int depth, int error)> unreadable;
     // An item below the top folder, before a folder among them is entered.
     std::function<bool(const PathInfo& item, int depth)> item;
     // The same with the item's stamp (FileSystem::stamp, links not

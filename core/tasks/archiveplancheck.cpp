@@ -2,6 +2,7 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/result.h"
+#include "core/paths/texts.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/archiveutils.h"
@@ -181,9 +182,22 @@ bool ArchivePlanCheck::settleTransfers(TransferInfos& infos, const ArchiveItems&
         } else if (info.rename) {
             // Free in the archive as it is now, with everything planned below it.
             const Path old = info.target;
-            info.target = ClonedPaths::getClonedPath(old, [&sorted](const Path& candidate) {
+            QString why;
+            const Path cloned = ClonedPaths::getClonedPath(old, [&sorted](const Path& candidate) {
                 return !ArchiveUtils::recordsAt(sorted, insidePath(candidate)).isEmpty();
-            });
+            }, &why);
+            if (cloned.isNull()) {
+                TaskFailedIssue failed;
+                failed.message = ClonedPaths::noFreeNameMessage() + QLatin1Char(' ') + why;
+                failed.detailLabel = Texts::get(Texts::Id::Target);
+                failed.detailPath = old;
+                m_task->tellFailure(failed);
+                m_task->addFailedItems(1);
+                for (qsizetype j = i; j < end; ++j)
+                    infos[j].skip = true;
+                continue;
+            }
+            info.target = cloned;
             info.existingTarget = PathInfo();
             for (qsizetype j = i + 1; j < end; ++j)
                 infos[j].target = infos.at(j).target.rebased(old, info.target);

@@ -107,7 +107,7 @@ void ArchiveTransferJob::execute()
     if (!sourceArchiver.extractItems(m_sourceArchive, sources, tempDir))
         return failed(sourceArchiver.status());
     // A link left out would silently be missing from the target archive.
-    if (!sourceArchiver.refusedLinks().isEmpty())
+    if (sourceArchiver.leftOutAny())
         return failed(sourceArchiver.refusedLinksStatus());
     if (!handlePauseOrAbort())
         return;

@@ -45,10 +45,13 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
     if (!reason.isEmpty()) {
     } else if (code == ErrorCode::InsufficientPrivileges) {
         reason = QObject::tr("Insufficient privileges.");
-    } else if (!FileSystem::exists(source.path.toString())) {
+    } else if (FileSystem::presence(source.path.toString()) == FileSystem::Presence::Absent) {
         reason = QObject::tr("Source does not exist.");
         issue.addDetail(Texts::get(Texts::Id::Source), source.path);
-    } else if (!FileSystem::isDir(parent.toString())) {
+    } else if (!FileSystem::isDir(parent.toString())
+               && FileSystem::presence(parent.toString()) != FileSystem::Presence::Unknown) {
+        // Not for a folder that cannot be looked at (a path too long, a
+        // folder above that may not be searched): the system says why.
         reason = QObject::tr("Target location does not exist.");
         issue.addDetail(Texts::get(Texts::Id::TargetLocation), parent);
     } else if (!FileSystem::isWritable(parent.toString())) {
@@ -57,7 +60,7 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
     } else if (source.isSymLink()) {
         issue.addDetail(Texts::get(Texts::Id::Symlink), source.path);
         const QString linkTarget = FileSystem::absoluteLinkTarget(source);
-        if (!FileSystem::exists(linkTarget)) {
+        if (FileSystem::presence(linkTarget) == FileSystem::Presence::Absent) {
             reason = QObject::tr("Symlink target does not exist.");
             issue.addDetail(Texts::get(Texts::Id::Target), linkTarget);
         } else if (FileSystem::isDir(linkTarget) != source.path.isDir()) {
@@ -92,9 +95,6 @@ bool repeatCopying(AbstractJob* job, const TransferInfo& info, const ErrorCode& 
                                      [&](JobIssue& issue) { describeCopyFailure(issue, info, code, error, reason); })
         == CoreTaskUtils::StepOutcome::Done;
 }
-
-// A step that keeps no reason of its own.
-const int noReason = 0;
 
 }
 
@@ -330,8 +330,17 @@ bool CopyItemsJob::copyFile(TransferInfo& info)
         switch (code) {
         case ErrorCode::Success:
             return Try::Done;
-        case ErrorCode::TargetExists:
+        case ErrorCode::TargetExists: {
+            // Taken, but not to be looked at by its path (one past the
+            // limit): it can be neither shown nor replaced, and asking
+            // again would find the same.
+            int lookError = 0;
+            if (FileSystem::presence(info.target.toString(), &lookError) == FileSystem::Presence::Unknown) {
+                error = lookError;
+                return Try::Failed;
+            }
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
+        }
         case ErrorCode::Refused: {
             const PathInfo now = FileSystem::getPathInfo(info.target);
             if (now.isRealDir() && !info.overwrite)
@@ -418,10 +427,16 @@ FileSystem::Replacement CopyItemsJob::putInPlace(const Path& item, const Transfe
 
 bool CopyItemsJob::copySymLink(TransferInfo& info)
 {
+    int error = 0;
     const auto copyOnce = [&] {
         if (info.skip || !handlePauseOrAbort() || !confirmReplacing(info))
             return Try::GiveUp;
-        const bool occupied = FileSystem::exists(info.target.toString());
+        error = 0;
+        const FileSystem::Presence there = FileSystem::presence(info.target.toString(), &error);
+        // What cannot be looked at can be neither shown nor replaced.
+        if (there == FileSystem::Presence::Unknown)
+            return Try::Failed;
+        const bool occupied = there == FileSystem::Presence::Present;
         if (occupied && !info.overwrite)
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
         const ErrorCode code = occupied ? copySymLinkReplacing(info)
@@ -429,9 +444,12 @@ bool CopyItemsJob::copySymLink(TransferInfo& info)
                                                                   folderOf(info.target));
         if (code == ErrorCode::Canceled)
             return Try::GiveUp;
-        return code == ErrorCode::Success ? Try::Done : Try::Failed;
+        if (code == ErrorCode::Success)
+            return Try::Done;
+        error = errno;
+        return Try::Failed;
     };
-    return repeatCopying(this, info, ErrorCode::Failed, noReason, m_replaceReason, copyOnce);
+    return repeatCopying(this, info, ErrorCode::Failed, error, m_replaceReason, copyOnce);
 }
 
 ErrorCode CopyItemsJob::copySymLinkReplacing(TransferInfo& info)
@@ -499,7 +517,12 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
             }
             error = errno;
             dir.record.release();
-            return FileSystem::exists(info.target.toString()) ? Try::Again : Try::Failed;
+            // Something came to the name meanwhile: the next try looks at
+            // it. Nothing there, or nothing to be looked at (a path past the
+            // limit, a folder that may be written but not searched): the
+            // failure is the answer, asked about with its reason.
+            return FileSystem::presence(info.target.toString()) == FileSystem::Presence::Present ? Try::Again
+                                                                                              : Try::Failed;
         }
         if (!info.overwrite)
             return handleSingleItemConflict(info) ? Try::Again : Try::GiveUp;
@@ -600,12 +623,19 @@ bool CopyItemsJob::confirmReplacing(TransferInfo& info)
     return CoreTaskUtils::settleTargetAtAct(task(), info) && !info.skip;
 }
 
-bool CopyItemsJob::copyIsComplete(const TransferInfo& info) const
+bool CopyItemsJob::copyIsComplete(const TransferInfo& info, int& lookError) const
 {
+    lookError = 0;
     if (info.source.isSymLink() || !info.source.path.isFile())
         return true;
     const PathInfo source = FileSystem::getPathInfo(info.source.path);
-    const PathInfo target = FileSystem::getPathInfo(info.target);
+    // Through the folder the copy went into: its path may be too long to name.
+    const PathInfo target = FileSystem::getPathInfo(m_targetFolder, info.target);
+    if (source.isNull() && FileSystem::presence(info.source.path.toString(), &lookError) != FileSystem::Presence::Unknown)
+        lookError = 0;
+    if (target.isNull() && lookError == 0
+        && FileSystem::presence(info.target.toString(), &lookError) != FileSystem::Presence::Unknown)
+        lookError = 0;
     return !source.isNull() && !target.isNull() && !target.isSymLink() && source.size == target.size;
 }
 
@@ -621,10 +651,14 @@ bool CopyItemsJob::deleteSourceAfterCopy(const TransferInfo& info)
 
     // The source may have changed while it was copied; the copy then does not
     // hold all of it, and the source stays.
-    if (!copyIsComplete(info)) {
+    int lookError = 0;
+    if (!copyIsComplete(info, lookError)) {
         const auto answer = CoreTaskUtils::askFailedStep(this, Solution::SkipCopyErrors, [&](JobIssue& issue) {
+            // A path too long to look at again tells nothing of a change.
             issue.message = QObject::tr("File cannot be moved.") + QLatin1Char(' ')
-                + QObject::tr("It changed while it was copied, so it was kept.");
+                + (lookError != 0 ? QObject::tr("Its copy cannot be checked, so it was kept.") + QLatin1Char(' ')
+                                        + FileSystem::errorText(lookError)
+                                  : QObject::tr("It changed while it was copied, so it was kept."));
             issue.retryShown = false;
             issue.addDetail(Texts::get(Texts::Id::Source), source.path);
             issue.addDetail(Texts::get(Texts::Id::Target), info.target);

@@ -68,7 +68,9 @@ private:
     // The deletions held back while staged folders were filled; false when
     // any source stays.
     bool deleteDeferredSources();
-    bool copyIsComplete(const TransferInfo& info) const;
+    // `lookError` takes the system's error number when the source or the
+    // copy cannot be looked at, which says nothing of the copy.
+    bool copyIsComplete(const TransferInfo& info, int& lookError) const;
     // The items below a folder whose target changed go below its new target.
     void retargetContents(int from, const Path& oldTarget, const Path& newTarget);
     bool reportProgress(qint64 done, qint64 total);

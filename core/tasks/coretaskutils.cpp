@@ -41,6 +41,9 @@ QString deletionFailedMessage(CoreTaskUtils::ItemKind kind, const CoreTaskUtils:
     QString reason;
     if (attempt.mountPoint)
         reason = QObject::tr("Another volume is mounted on it.", "it=folder");
+    else if (attempt.notEmpty && attempt.unlisted != 0)
+        reason = QObject::tr("Its content cannot be read.", "it=folder") + QLatin1Char(' ')
+            + FileSystem::errorText(attempt.unlisted);
     else if (attempt.accessDenied)
         reason = Texts::get(Texts::Id::AccessDenied);
     else if (attempt.notEmpty)
@@ -176,13 +179,32 @@ bool CoreTaskUtils::handleAllIndividualConflicts(AbstractTask* task, TransferInf
         // Planned with the multi-conflict answer; see applyKeepNewer().
         if (info.keepNewer && info.target.isArchived())
             decideKeepNewer(task, info, info.source, info.existingTarget);
-        if (info.rename) {
-            info.target = ClonedPaths::getClonedPath(info.target);
-            info.existingTarget = PathInfo();
-            info.existingStamp = FileSystem::Stamp();
-            info.existingTree.clear();
-        }
+        if (info.rename && !info.skip && !cloneTarget(task, info))
+            return false;
     }
+    return true;
+}
+
+bool CoreTaskUtils::cloneTarget(AbstractTask* task, TransferInfo& info)
+{
+    QString why;
+    const Path cloned = ClonedPaths::getClonedPath(info.target, &why, [task] { return !task->isAbortRequested(); });
+    if (task->isAbortRequested())
+        return false;
+    if (cloned.isNull()) {
+        TaskFailedIssue failed;
+        failed.message = ClonedPaths::noFreeNameMessage() + QLatin1Char(' ') + why;
+        failed.detailLabel = Texts::get(Texts::Id::Target);
+        failed.detailPath = info.target;
+        task->tellFailure(failed);
+        info.skip = true;
+        task->addFailedItems(1);
+        return !task->isAbortRequested();
+    }
+    info.target = cloned;
+    info.existingTarget = PathInfo();
+    info.existingStamp = FileSystem::Stamp();
+    info.existingTree.clear();
     return true;
 }
 
@@ -270,10 +292,8 @@ bool CoreTaskUtils::settleTargetAtAct(AbstractTask* task, TransferInfo& info)
             treeChanged = true;
         }
         if (info.rename && !info.overwrite && !info.keepNewer) {
-            info.target = ClonedPaths::getClonedPath(info.target);
-            info.existingTarget = PathInfo();
-            info.existingStamp = FileSystem::Stamp();
-            info.existingTree.clear();
+            if (!cloneTarget(task, info))
+                return false;
             continue;
         }
         // An answer to replace a folder covers its tree as it stands when

@@ -56,6 +56,11 @@ public:
     // Settles every file conflict of a plan one by one and gives the entries
     // answered with rename a free cloned target.
     static bool handleAllIndividualConflicts(AbstractTask* task, TransferInfos& infos);
+    // Gives `info` a free cloned name in the place of its target, with
+    // nothing there to replace. Where none is found, the item is left out
+    // (`skip`), counted as failed and the user told why. False when the task
+    // was aborted.
+    static bool cloneTarget(AbstractTask* task, TransferInfo& info);
 
     // For a job, just before it replaces the local target of `info` on an
     // answer, and when it finds the target taken: an answer holds only for
@@ -148,6 +153,9 @@ public:
         bool gone = false;
         // A folder that stays because something is still in it.
         bool notEmpty = false;
+        // The folder's content could not be listed, for the system's reason
+        // of this error number: what is in it was never seen.
+        int unlisted = 0;
         // Access to the item, or to the folder that holds it, is refused.
         bool accessDenied = false;
         // The system's error number of the failed try; 0 when none is known.

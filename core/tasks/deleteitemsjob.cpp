@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <cerrno>
 #include <cmath>
 
 #include <sys/stat.h>
@@ -33,7 +34,10 @@ void DeleteItemsJob::addItem(const PathInfo& info)
     if (m_moveToTrash || !info.isRealDir() || FileSystem::isMountPoint(info.path.toString()))
         return;
     // Deleting needs only the kind of each item below.
-    const PathInfos children = FileSystem::getChildPathKinds(info.path, nullptr, 100);
+    ErrorCode code = ErrorCode::Success;
+    const PathInfos children = FileSystem::getChildPathKinds(info.path, &code, 100);
+    if (code != ErrorCode::Success)
+        m_unlisted.insert(int(m_items.size()) - 1, errno);
     for (const PathInfo& child : children)
         addItem(child);
 }
@@ -133,6 +137,7 @@ void DeleteItemsJob::execute()
     // Looked at again before every try: a Retry may come long after the
     // first one, when the item or its kept copy is no longer as it was.
     deleter.setItemCheck([this](int index) { return isAsExpected(index); });
+    deleter.setUnlisted(m_unlisted);
     deleter.setItemDone([this, &reportDone](int index, int next, bool deleted) {
         reportDone(next);
         if (deleted)

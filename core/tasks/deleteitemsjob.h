@@ -53,6 +53,9 @@ private:
     // By the index of the item in m_items.
     QHash<int, Expectation> m_expected;
     QSet<Path> m_copiesAnnounced;
+    // The folders, by index, whose content could not be listed, with the
+    // system's error number.
+    QHash<int, int> m_unlisted;
     bool m_skipAllChanged = false;
     bool m_moveToTrash;
 };

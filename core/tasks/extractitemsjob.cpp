@@ -116,7 +116,7 @@ void ExtractItemsJob::execute()
         CoreTaskUtils::handleItemsFailed(task(), archiver.status(), sources.size());
         return;
     }
-    if (!tellLeftOut(archiver.refusedLinks()))
+    if (!tellLeftOut(archiver.refusedLinks(), archiver.unwrittenItems()))
         return;
     if (!handlePauseOrAbort())
         return;
@@ -138,10 +138,38 @@ void ExtractItemsJob::execute()
     task()->broadcaster()->addRemovedPaths(toDelete);
 }
 
-bool ExtractItemsJob::tellLeftOut(const SevenZipArchiver::RefusedLinks& links)
+bool ExtractItemsJob::tellLeftOut(const SevenZipArchiver::RefusedLinks& links,
+                                  const SevenZipArchiver::UnwrittenItems& unwritten)
 {
     QStringList sections;
     qint64 skipped = 0;
+    if (!unwritten.isEmpty()) {
+        // Not moved into place, and kept in the archive by a move; what is
+        // below one of them was not made either.
+        QStringList names;
+        QStringList reasons;
+        for (const SevenZipArchiver::RefusedLink& item : unwritten) {
+            names.append(item.path);
+            reasons.append(item.reason);
+        }
+        const auto isUnwritten = [&names](const Path& path) {
+            const QString text = path.relativeArchivePart().toString();
+            return std::any_of(names.cbegin(), names.cend(), [&text](const QString& name) {
+                return text == name || text.startsWith(name + Path::separator());
+            });
+        };
+        for (TransferInfo& info : m_movable) {
+            if (isUnwritten(info.source.path))
+                info.skip = true;
+        }
+        for (const TransferInfo& info : std::as_const(m_infos)) {
+            if (isUnwritten(info.source.path))
+                m_staying.insert(info.source.path);
+        }
+        sections.append(QObject::tr("Items could not be extracted:") + QStringLiteral("\n\n")
+                        + reasons.join(QLatin1Char('\n')));
+        task()->addFailedItems(unwritten.size());
+    }
     if (!links.isEmpty()) {
         const Path root = Path::archiveRoot(m_archiveFile);
         QSet<Path> refused;

@@ -31,9 +31,11 @@ public:
 
 private:
     // What was left out (refused links, the entries of setLeftOut) is named in
-    // one message and counted as skipped; false when the task is aborted
+    // one message and counted as skipped, and with it the items the archiver
+    // could not make, counted as failed; false when the task is aborted
     // meanwhile.
-    bool tellLeftOut(const SevenZipArchiver::RefusedLinks& links);
+    bool tellLeftOut(const SevenZipArchiver::RefusedLinks& links,
+                     const SevenZipArchiver::UnwrittenItems& unwritten = {});
     bool moveItems(const TransferInfos& infos, ProgressIncrementer& incrementer, const Path& tempDir);
     bool doMoveItems(const TransferInfos& infos, int& index, ProgressIncrementer& incrementer, const Path& tempDir);
     // Moves the extracted item to the target of `info`; what is there is

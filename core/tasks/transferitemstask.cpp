@@ -33,6 +33,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 namespace OB {
@@ -627,7 +628,14 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
         const bool sameItem = !samePath && m_type != Rename && isSameLocalItem(info);
         if (samePath || sameItem) {
             if (m_cloneIfSame) {
-                info.target = ClonedPaths::getClonedPath(info.target);
+                QString why;
+                info.target = ClonedPaths::getClonedPath(info.target, &why, [this] { return !isAbortRequested(); });
+                if (info.target.isNull()) {
+                    if (!why.isEmpty())
+                        reportPlanningFailure(ClonedPaths::noFreeNameMessage() + QLatin1Char(' ') + why,
+                                              Texts::get(Texts::Id::Source), itemPath);
+                    return {};
+                }
                 info.existingTarget = PathInfo();
                 info.existingStamp = FileSystem::Stamp();
             } else if (m_type != Rename) {
@@ -701,8 +709,13 @@ void TransferItemsTask::generateTransferInfosForSourceDir(TransferInfos& infos, 
     ErrorCode code = ErrorCode::Success;
     PathInfos children = FileSystem::getChildPathInfos(folder.source.path, &code, 100);
     if (code != ErrorCode::Success) {
+        const int error = errno;
         const auto answer = CoreTaskUtils::askFailedStep(this, m_skipAllUnlistableFolders, [&](JobIssue& issue) {
-            issue.message = Texts::get(Texts::Id::AccessDenied);
+            // The system's reason: a path too long or an input or output
+            // error is no denied access.
+            issue.message = error == EACCES || error == EPERM || error == 0
+                ? Texts::get(Texts::Id::AccessDenied)
+                : QObject::tr("The folder cannot be read.") + QLatin1Char(' ') + FileSystem::errorText(error);
             issue.addDetail(Texts::get(Texts::Id::Folder), folder.source.path);
             issue.retryShown = false;
         });

@@ -5,7 +5,6 @@
 #include "core/paths/texts.h"
 #include "core/services/corepreferences.h"
 #include "core/tasks/abstracttask.h"
-#include "core/tasks/clonedpaths.h"
 #include "core/tasks/coretaskutils.h"
 #include "core/tasks/issues.h"
 
@@ -216,10 +215,8 @@ bool checkDirConflicts(AbstractTask* task, TransferInfos& infos)
             info.overwrite = true;
             break;
         case DirConflictIssue::Rename:
-            info.target = ClonedPaths::getClonedPath(info.target);
-            info.existingTarget = PathInfo();
-            info.existingStamp = FileSystem::Stamp();
-            info.existingTree.clear();
+            if (!CoreTaskUtils::cloneTarget(task, info))
+                return false;
             break;
         case DirConflictIssue::Skip:
             info.skip = true;

@@ -154,8 +154,11 @@ bool TreeDeleter::deleteFolderEntry(int dirFd, const QByteArray& name, int& inde
     }
     if (!allDeleted)
         return false;
-    return CoreTaskUtils::deleteAsking(m_job, path, Kind::Dir,
-                                       [&] { return unlinkAt(dirFd, name, AT_REMOVEDIR); });
+    return CoreTaskUtils::deleteAsking(m_job, path, Kind::Dir, [&] {
+        Attempt attempt = unlinkAt(dirFd, name, AT_REMOVEDIR);
+        attempt.unlisted = m_unlisted.value(item);
+        return attempt;
+    });
 }
 
 void TreeDeleter::passOver(const Path& dir, int& index, bool gone)

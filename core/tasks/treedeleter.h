@@ -3,6 +3,7 @@
 #include "core/paths/path.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -42,6 +43,9 @@ public:
     void setItemStarted(ItemStarted started) { m_started = std::move(started); }
     void setItemDone(ItemDone done) { m_done = std::move(done); }
     void setItemCheck(ItemCheck check) { m_check = std::move(check); }
+    // The folders, by index, whose content could not be listed, with the
+    // system's error number: one that stays not empty says why.
+    void setUnlisted(const QHash<int, int>& unlisted) { m_unlisted = unlisted; }
 
     // Deletes the item at `index` with the items listed below it and advances
     // `index` past them. False when anything stayed or the task is aborted.
@@ -61,6 +65,7 @@ private:
     ItemStarted m_started;
     ItemDone m_done;
     ItemCheck m_check;
+    QHash<int, int> m_unlisted;
 };
 
 }

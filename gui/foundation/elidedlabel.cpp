@@ -88,6 +88,8 @@ void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 
 void ElidedLabel::setAutomaticToolTip(bool on)
 {
+    if (!on && m_automaticToolTip)
+        setToolTip(QString());
     m_automaticToolTip = on;
     updateToolTip();
 }
@@ -107,7 +109,9 @@ void ElidedLabel::updateElidedText()
 
 void ElidedLabel::updateToolTip()
 {
-    setToolTip(isElided() && m_automaticToolTip ? m_fullText : QString());
+    // Off, the tool tip is the owner's.
+    if (m_automaticToolTip)
+        setToolTip(isElided() ? m_fullText : QString());
 }
 
 int ElidedLabel::fullTextPosition(int shownPosition) const

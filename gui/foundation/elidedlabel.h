@@ -26,6 +26,7 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     Qt::TextElideMode elideMode() const { return m_elideMode; }
 
+    // Off, the label's tool tip is left to its owner.
     void setAutomaticToolTip(bool on);
     bool automaticToolTip() const { return m_automaticToolTip; }
 

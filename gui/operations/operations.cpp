@@ -178,9 +178,16 @@ void Operations::doCompressItems(const PathInfos& items, Path archivePath, const
         switch (askExistingArchive(archivePath, isFolder, parent)) {
         case ExistingArchiveAnswer::Cancel:
             return;
-        case ExistingArchiveAnswer::AutoRename:
-            archivePath = ClonedPaths::getClonedPath(archivePath);
+        case ExistingArchiveAnswer::AutoRename: {
+            QString why;
+            const Path cloned = ClonedPaths::getClonedPath(archivePath, &why);
+            if (cloned.isNull()) {
+                showWarning(parent, ClonedPaths::noFreeNameMessage() + QLatin1Char(' ') + why, archivePath);
+                return;
+            }
+            archivePath = cloned;
             break;
+        }
         case ExistingArchiveAnswer::Replace:
             // The old archive stays whole until the new one takes its place.
             replace = true;

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTransform>
 
+#include <cerrno>
 #include <cmath>
 
 namespace OB {
@@ -84,29 +85,39 @@ bool TransformImagesWorker::saveImage(const Path& source, const Path& target, co
         return false;
     };
     QFile file;
-    if (!ImageUtils::openForReading(source, file))
-        return fail(tr("The image cannot be read."));
-    QByteArray bytes = file.readAll();
-    file.close();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    if (!ImageUtils::openForReading(source, file)) {
+        // The system's reason, but for what is no regular file.
+        const int error = errno;
+        return fail(error != 0 && error != EINVAL
+                        ? tr("The image cannot be read.") + QLatin1Char(' ') + FileSystem::errorText(error)
+                        : tr("The image cannot be read."));
+    }
+    // The decoder reads from the file what it needs, within its limit: the
+    // file is never read whole into memory first.
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return fail(tr("The image cannot be read."));
+    const QString tooLarge = tr("The image is too large: %1 pixels.");
+    const bool svg = source.fileExtension().toLower() == QLatin1String("svg");
+    // A drawing is read whole by its renderer: only one within the limit.
+    if (svg && file.size() > ImageUtils::readByteLimit)
+        return fail(tr("The image is too large: %1.").arg(CorePreferences::formatSize(file.size())));
 
     QSize dims = targetDimensions(ImageUtils::imageSize(reader), params);
     if (isQuarterTurn(params.transformation))
         dims.transpose();
     if (dims.isEmpty())
         return fail(tr("The new image would have no pixels."));
-    const QString tooLarge = tr("The image is too large: %1 pixels.");
     if (ImageUtils::pixelCount(dims) > ImageUtils::pixelLimit)
         return fail(tooLarge.arg(CorePreferences::formatDimensions(dims)));
 
     QImage image;
-    if (source.fileExtension().toLower() == QLatin1String("svg")) {
+    if (svg) {
         // Drawn at the wanted size: sharper than scaling a raster of it.
+        if (!file.seek(0))
+            return fail(tr("The image cannot be read."));
+        const QByteArray bytes = file.readAll();
         image = QImage(dims, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         QSvgRenderer renderer(bytes);
@@ -146,8 +157,13 @@ bool TransformImagesWorker::saveImage(const Path& source, const Path& target, co
     output.close();
     if (FileSystem::isDir(target.toString()))
         return fail(tr("A folder has the target's name."));
-    if (FileSystem::replaceFileContent(target, encoded) != ErrorCode::Success)
-        return fail(tr("The target cannot be written."));
+    errno = 0;
+    if (FileSystem::replaceFileContent(target, encoded) != ErrorCode::Success) {
+        // The system's reason: no room left, a volume that may not be written.
+        const int error = errno;
+        return fail(error != 0 ? tr("The target cannot be written.") + QLatin1Char(' ') + FileSystem::errorText(error)
+                               : tr("The target cannot be written."));
+    }
     return true;
 }
 

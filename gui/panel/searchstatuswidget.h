@@ -2,6 +2,8 @@
 
 #include "gui/foundation/elidedlabel.h"
 
+#include <QStringList>
+
 namespace OB {
 
 class Path;
@@ -18,6 +20,13 @@ public:
 
     // Any other status leaves the text as it is.
     void updateStatus(SearchStatus status, const Path& path);
+    // The folders a search could not read, each as a line that names it and
+    // says why: their count follows the end of the search, and the tool tip
+    // lists them.
+    void setUnreadFolders(const QStringList& folders);
+
+private:
+    QStringList m_unreadFolders;
 };
 
 }

@@ -247,6 +247,12 @@ void MultiConflictDialog::renameNew()
             continue;
         const Path oldTarget = infos[i].target;
         const Path newTarget = ClonedPaths::getClonedPath(oldTarget);
+        if (newTarget.isNull()) {
+            // The task looks again when it comes to the item, and says why
+            // when it finds no free name either.
+            infos[i].rename = true;
+            continue;
+        }
         infos[i].target = newTarget;
         infos[i].existingTarget = PathInfo();
         infos[i].existingStamp = FileSystem::Stamp();

@@ -1,5 +1,6 @@
 #include "gui/tasks/taskcontroller.h"
 
+#include "core/paths/logger.h"
 #include "core/paths/texts.h"
 #include "core/paths/timeutils.h"
 #include "core/services/workerthread.h"
@@ -15,6 +16,7 @@
 #include "gui/tasks/taskprogressdialog.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QLayout>
@@ -52,6 +54,12 @@ bool isWaitingStatus(TaskStatus status)
 {
     return status == TaskStatus::Enqueued || status == TaskStatus::Paused;
 }
+
+// How long the GUI thread waits for the thread of a task it stopped. A task
+// notices the stop at its next check, which comes soon; one held in a call
+// that does not return (a drive that no longer answers) is left to end by
+// itself rather than holding the whole user interface for good.
+constexpr int stopWaitMs = 3000;
 
 void quitLoop(QEventLoop* loop)
 {
@@ -97,6 +105,11 @@ TaskController::~TaskController()
     stopTask();
     m_refreshBlocker.unblock();
     deleteTask();
+    if (m_thread->isRunning()) {
+        // Still held: the thread goes once it has ended, and the task with it.
+        WorkerThread* thread = m_thread.release();
+        QtUt::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    }
     delete m_minimizedProgressBar;
     delete m_progressDialog;
 }
@@ -141,7 +154,8 @@ void TaskController::stopTask()
     m_thread->requestInterruption();
     // Ends a pause, a queue wait or a question, so that the task notices.
     m_thread->quit();
-    m_thread->wait();
+    if (!m_thread->wait(QDeadlineTimer(stopWaitMs)))
+        Logger::warning(QStringLiteral("The task \"%1\" has not stopped yet; it ends by itself.").arg(m_title));
     m_stopped = true;
     m_waitConnected = false;
     m_resumePending = false;

@@ -34,7 +34,8 @@ class TaskController : public QObject
 public:
     // Takes over the task, which must have no parent.
     TaskController(AbstractTask* task, QWidget* parent, QWidget* taskArea, QObject* parentObject);
-    // Stops the task and waits for its thread.
+    // Stops the task and waits for its thread, as stopTask(); a thread still
+    // held then is left to end by itself and goes with its task.
     ~TaskController() override;
 
     void startTask();
@@ -43,7 +44,8 @@ public:
     // Only asks the thread to stop; the task notices at its next check.
     void abortTask();
     // Asks the thread to stop, ends every wait of the task and waits until
-    // the thread has ended.
+    // the thread has ended, for a few seconds at most: a task that is still
+    // held then ends by itself, and its end is handled as any other.
     void stopTask();
     void minimizeTask();
     void openTaskProgressDialog();

@@ -47,6 +47,9 @@ void TaskManager::stopTasks()
     if (!manager)
         return;
     const QList<TaskController*> controllers = manager->m_controllers;
+    // All of them stop side by side: the waits for their threads overlap.
+    for (TaskController* controller : controllers)
+        controller->abortTask();
     for (TaskController* controller : controllers)
         controller->stopTask();
 }

@@ -74,12 +74,19 @@ void CompareFilesDialog::initRightContainer()
 void CompareFilesDialog::initContainer(QWidget* container, const PathInfo& info, bool left)
 {
     auto* box = new QVBoxLayout(container);
+    // A side that could not be read there has nothing known to show, and
+    // nothing is done with either side.
+    const bool notRead = m_entry.state == CompareFilterFlag::NotRead;
     if (info.path.isNull()) {
         auto* note = new MultilineLabel(container);
         note->setWordWrap(true);
         note->setAlignment(Qt::AlignCenter);
-        Translator::install(note, [note, left] {
-            note->setText(left ? tr("No file in the left folder.") : tr("No file in the right folder."));
+        Translator::install(note, [note, left, notRead] {
+            if (notRead)
+                note->setText(left ? tr("The left folder could not be read here.")
+                                   : tr("The right folder could not be read here."));
+            else
+                note->setText(left ? tr("No file in the left folder.") : tr("No file in the right folder."));
         });
         box->addWidget(note);
         return;
@@ -87,6 +94,8 @@ void CompareFilesDialog::initContainer(QWidget* container, const PathInfo& info,
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(Spacing::large());
     box->addWidget(new ItemInfoWidget(info, false, false, false, container));
+    if (notRead)
+        return;
 
     struct Button
     {

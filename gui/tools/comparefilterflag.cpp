@@ -19,6 +19,8 @@ const char* compareFilterFlagName(CompareFilterFlag flag)
         return "OnlyLeft";
     case CompareFilterFlag::DifferentKind:
         return "DifferentKind";
+    case CompareFilterFlag::NotRead:
+        return "NotRead";
     case CompareFilterFlag::None:
         break;
     }

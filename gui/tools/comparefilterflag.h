@@ -20,6 +20,10 @@ enum class CompareFilterFlag : quint32 {
     // Items of two kinds: a file or folder facing a link, a file facing a
     // FIFO. Never overwritten by default.
     DifferentKind = 64,
+    // A pair in a folder that could not be read on one side (or that folder
+    // itself): what that side holds there is not known, so nothing is done
+    // with it.
+    NotRead = 128,
 };
 Q_DECLARE_FLAGS(CompareFilterFlags, CompareFilterFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CompareFilterFlags)
@@ -33,7 +37,7 @@ constexpr CompareFilterFlags operator~(CompareFilterFlag flag) noexcept
 // Every state at once.
 inline constexpr CompareFilterFlags allCompareFilterFlags()
 {
-    return CompareFilterFlags::fromInt(127);
+    return CompareFilterFlags::fromInt(255);
 }
 
 // Names of the states, for messages and test output.

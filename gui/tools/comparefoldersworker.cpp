@@ -8,6 +8,8 @@
 #include "core/services/corepreferences.h"
 #include "core/services/reportthrottle.h"
 
+#include <algorithm>
+
 namespace OB {
 
 void CompareFoldersWorker::start(const PathInfo& left, const PathInfo& right, const CompareFoldersOptions& options)
@@ -20,6 +22,7 @@ void CompareFoldersWorker::start(const PathInfo& left, const PathInfo& right, co
     m_nameFilter = NameFilter(m_namePattern, true);
 
     m_entries.clear();
+    m_unreadFolders.clear();
     m_aborted.store(false, std::memory_order_seq_cst);
     m_throttle.restart();
 
@@ -29,6 +32,8 @@ void CompareFoldersWorker::start(const PathInfo& left, const PathInfo& right, co
                         FileSystem::identity(rightRoot.path.toString())};
     execute(leftRoot, rightRoot);
 
+    if (!m_unreadFolders.isEmpty())
+        emit foldersUnread(m_unreadFolders);
     emit finished(m_entries);
 }
 
@@ -57,10 +62,13 @@ void CompareFoldersWorker::execute(const PathInfo& left, const PathInfo& right)
 {
     QList<FileSystem::Stamp> leftStamps;
     QList<FileSystem::Stamp> rightStamps;
-    const PathInfos leftItems = getRecursiveChildPathInfos(left, leftStamps);
+    // Folders of either side whose content is not known: what the other
+    // side holds there is no item of its side alone.
+    QStringList unread;
+    const PathInfos leftItems = getRecursiveChildPathInfos(left, leftStamps, unread);
     if (isAborted())
         return;
-    const PathInfos rightItems = getRecursiveChildPathInfos(right, rightStamps);
+    const PathInfos rightItems = getRecursiveChildPathInfos(right, rightStamps, unread);
     if (isAborted())
         return;
     // The walk puts the root first; a root that vanished meanwhile gives nothing to compare.
@@ -119,6 +127,14 @@ void CompareFoldersWorker::execute(const PathInfo& left, const PathInfo& right)
         if (m_checkFilesOnly && !entry.left.isRealFile() && !entry.right.isRealFile())
             continue;
 
+        const QString& relative = entry.relativePath;
+        if (std::any_of(unread.cbegin(), unread.cend(),
+                        [&relative](const QString& folder) { return relative.startsWith(folder); })) {
+            entry.state = CompareFilterFlag::NotRead;
+            entry.index = int(m_entries.size());
+            m_entries.append(entry);
+            continue;
+        }
         bool aborted = false;
         entry.state = classify(entry.left, entry.right, comparer, aborted);
         // A pair whose content comparison was cut short has no known state;
@@ -179,7 +195,8 @@ CompareFilterFlag CompareFoldersWorker::classify(const PathInfo& left, const Pat
     return CompareFilterFlag::None;
 }
 
-PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root, QList<FileSystem::Stamp>& stamps)
+PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root, QList<FileSystem::Stamp>& stamps,
+                                                           QStringList& unread)
 {
     if (isAborted())
         return {};
@@ -209,6 +226,12 @@ PathInfos CompareFoldersWorker::getRecursiveChildPathInfos(const PathInfo& root,
         if (m_stepHook)
             m_stepHook(dir.path);
         return TreeWalk::Visit::Enter;
+    };
+    walk.unreadable = [&](const PathInfo& dir, int depth, int error) {
+        unread.append(depth == 0 ? QString() : dir.path.relativePath(root.path).asString());
+        m_unreadFolders.append(FileNameCodec::displayText(dir.path.toNativePath()) + QStringLiteral(": ")
+                               + FileSystem::errorText(error));
+        return true;
     };
     walk.order = [](PathInfos& items) { NameSorting::sortByNameQuick(items); };
     // The stamps come with the listing: a call more for each item would

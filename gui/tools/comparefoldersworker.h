@@ -9,6 +9,7 @@
 #include "gui/tools/synchronizefoldersentry.h"
 
 #include <QList>
+#include <QStringList>
 #include <QObject>
 
 #include <atomic>
@@ -45,6 +46,9 @@ public:
 signals:
     // The native path being listed, paced; then "Comparing..." once.
     void progressReported(const QString& text);
+    // Before finished(), when folders could not be read: each as its path
+    // and the system's words why. The pairs in them have the state NotRead.
+    void foldersUnread(const QStringList& folders);
     // The result: the base entry and the pairs in order. Empty when aborted
     // while listing, partial when aborted while pairing.
     void finished(QList<OB::SynchronizeFoldersEntry> entries);
@@ -55,7 +59,9 @@ private:
     // name, with the stamp of each taken as it is listed. A folder that is
     // one of the roots, or a mount point (a mount that shows the other tree,
     // a sibling, a folder above, another volume), is listed but not entered.
-    PathInfos getRecursiveChildPathInfos(const PathInfo& root, QList<FileSystem::Stamp>& stamps);
+    // A folder that cannot be listed goes to `unread` by its relative path
+    // (a trailing '/'; empty for the root), and to `m_unreadFolders` as shown.
+    PathInfos getRecursiveChildPathInfos(const PathInfo& root, QList<FileSystem::Stamp>& stamps, QStringList& unread);
     void reportProgress(const Path& path);
     // Sets `aborted` when a content comparison was stopped: the pair was not classified.
     CompareFilterFlag classify(const PathInfo& left, const PathInfo& right, const FileComparer& comparer,
@@ -73,6 +79,7 @@ private:
     std::atomic<bool> m_aborted = false;
     ReportThrottle m_throttle;
     QList<SynchronizeFoldersEntry> m_entries;
+    QStringList m_unreadFolders;
     std::function<void(const Path&)> m_stepHook;
 };
 

@@ -1,5 +1,6 @@
 #include "gui/tools/searchsession.h"
 
+#include "core/paths/filenamecodec.h"
 #include "core/paths/texts.h"
 #include "core/services/history.h"
 #include "core/tasks/coreobjects.h"
@@ -51,7 +52,14 @@ void SearchSession::start(const SearchParams& params)
     m_thread = new SearchThread(params, m_window);
     QtUt::connect(m_thread.data(), &SearchThread::progressReported, this, &SearchSession::onProgressReported,
                   Qt::QueuedConnection);
+    QtUt::connect(m_thread.data(), &SearchThread::folderUnread, this,
+                  [this](const Path& folder, const QString& reason) {
+                      m_unreadFolders.append(FileNameCodec::displayText(folder.toNativePath()) + QStringLiteral(": ")
+                                             + reason);
+                  }, Qt::QueuedConnection);
     QtUt::connect(m_thread.data(), &QThread::finished, this, &SearchSession::onFinished);
+    m_unreadFolders.clear();
+    m_controls.status->setUnreadFolders({});
     m_thread->start(QThread::InheritPriority);
 
     m_status = SearchStatus::Searching;
@@ -84,6 +92,7 @@ void SearchSession::onFinished()
         m_thread->deleteLater();
     if (m_status == SearchStatus::Searching)
         m_status = SearchStatus::Finished;
+    m_controls.status->setUnreadFolders(m_unreadFolders);
     showStatus();
     emit stateChanged();
 }

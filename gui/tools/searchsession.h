@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -74,6 +75,8 @@ private:
     QPointer<SearchThread> m_thread;
     // No search yet until the first one starts.
     SearchStatus m_status = SearchStatus();
+    // The folders the search could not read, as shown: path and reason.
+    QStringList m_unreadFolders;
 };
 
 }

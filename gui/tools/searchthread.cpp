@@ -193,6 +193,10 @@ bool SearchThread::checkDirDepthFirst(const Path& folder)
         return TreeWalk::Visit::Skip;
     };
     walk.item = [this](const PathInfo& item, int) { return !isInterruptionRequested() && checkItemDepthFirst(item); };
+    walk.unreadable = [this](const PathInfo& dir, int, int error) {
+        emit folderUnread(dir.path, FileSystem::errorText(error));
+        return true;
+    };
     // A root is listed as given, also when it is a link to a folder.
     return walk.walk(PathInfo(Path::fromString(folder.toString(), true), 0, 0, 0));
 }

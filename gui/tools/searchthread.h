@@ -39,6 +39,9 @@ public:
 
 signals:
     void progressReported(const OB::Path& path, const OB::SearchResults& results);
+    // A folder that could not be read, and the system's words why: nothing
+    // in it was searched.
+    void folderUnread(const OB::Path& folder, const QString& reason);
 
 protected:
     void run() override;

@@ -33,6 +33,8 @@ QString SynchronizeFoldersCommon::getLabel(CompareFilterFlag flag, int count)
         return tr("%n row(s) with file only in the left folder", nullptr, count);
     case CompareFilterFlag::DifferentKind:
         return tr("%n row(s) with items of different kinds", nullptr, count);
+    case CompareFilterFlag::NotRead:
+        return tr("%n row(s) in folders that could not be read", nullptr, count);
     case CompareFilterFlag::None:
         break;
     }
@@ -50,8 +52,15 @@ QList<SynchronizeFoldersEntry> SynchronizeFoldersCommon::entriesForAction(
     QList<SynchronizeFoldersEntry> entries{entry};
     if (action == SynchronizeAction::None || !item.isRealDir())
         return entries;
+    // Nothing is done where a side could not be read: a folder whose
+    // content is not wholly known is not emptied, and nothing goes into it.
+    if (entry.state == CompareFilterFlag::NotRead) {
+        entry.action = SynchronizeAction::None;
+        return {entry};
+    }
     for (SynchronizeFoldersEntry inner : comparison) {
-        if (inner.index == entry.index || !inner.relativePath.startsWith(entry.relativePath))
+        if (inner.index == entry.index || !inner.relativePath.startsWith(entry.relativePath)
+            || inner.state == CompareFilterFlag::NotRead)
             continue;
         const PathInfo& own = fromLeft ? inner.left : inner.right;
         const PathInfo& other = fromLeft ? inner.right : inner.left;

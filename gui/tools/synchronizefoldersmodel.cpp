@@ -31,6 +31,8 @@ QString stateSymbol(CompareFilterFlag state)
         return QStringLiteral(">>");
     case CompareFilterFlag::DifferentKind:
         return QStringLiteral("<!>");
+    case CompareFilterFlag::NotRead:
+        return QStringLiteral("?");
     case CompareFilterFlag::None:
         break;
     }

@@ -114,6 +114,7 @@ SynchronizeFoldersWindow::SynchronizeFoldersWindow()
     m_differentButton = addFilterButton(QStringLiteral("<>"), CompareFilterFlag::Different);
     m_differentKindButton = addFilterButton(QStringLiteral("<!>"), CompareFilterFlag::DifferentKind);
     m_equalButton = addFilterButton(QStringLiteral("="), CompareFilterFlag::Equal);
+    m_notReadButton = addFilterButton(QStringLiteral("?"), CompareFilterFlag::NotRead);
 
     m_synchronizeButton = new PushButton(this);
     m_synchronizeButton->hide();
@@ -126,6 +127,9 @@ SynchronizeFoldersWindow::SynchronizeFoldersWindow()
 
     m_progressLabel = new ElidedLabel(Qt::ElideMiddle, this);
     m_progressLabel->hide();
+    m_unreadLabel = new ElidedLabel(Qt::ElideRight, this);
+    m_unreadLabel->setAutomaticToolTip(false);
+    m_unreadLabel->hide();
     m_listView = new SelectableListView(true, true, this);
     m_selectionInfoWidget = SelectionInfoWidget::addToFooter(m_listView, m_model);
     m_selectionInfoWidget->hide();
@@ -157,6 +161,7 @@ SynchronizeFoldersWindow::SynchronizeFoldersWindow()
     row3->addWidget(m_synchronizeButton);
     U::addGap(row3);
     row3->addWidget(m_progressLabel);
+    row3->addWidget(m_unreadLabel);
     row3->addStretch(1);
     row3->addWidget(m_quickFilterButton);
     row3->addWidget(m_filterButtonsWidget);
@@ -169,6 +174,8 @@ SynchronizeFoldersWindow::SynchronizeFoldersWindow()
     QtUt::connect(this, &SynchronizeFoldersWindow::compareStartRequested, &m_worker, &CompareFoldersWorker::start);
     QtUt::connect(&m_worker, &CompareFoldersWorker::progressReported, this,
                   &SynchronizeFoldersWindow::onCompareProgressReported);
+    QtUt::connect(&m_worker, &CompareFoldersWorker::foldersUnread, this,
+                  [this](const QStringList& folders) { m_unreadFolders = folders; });
     QtUt::connect(&m_worker, &CompareFoldersWorker::finished, this, &SynchronizeFoldersWindow::onCompareFinished);
     m_workerThread.start(QThread::InheritPriority);
 
@@ -190,6 +197,7 @@ SynchronizeFoldersWindow::SynchronizeFoldersWindow()
         m_compareButton->setText(tr("Compare"));
         m_abortButton->setText(tr("Abort"));
         m_allButton->setText(tr("All"));
+        showUnreadFolders();
         m_synchronizeButton->setText(tr("Synchronize..."));
     });
 
@@ -261,6 +269,8 @@ void SynchronizeFoldersWindow::startCompare()
     CoreObjects::history()->addUsedDir(rightInfo.path);
 
     m_model->setEntries({});
+    m_unreadFolders.clear();
+    showUnreadFolders();
     m_compareButton->hide();
     m_abortButton->show();
     m_synchronizeButton->hide();
@@ -280,6 +290,7 @@ void SynchronizeFoldersWindow::onCompareFinished(const QList<OB::SynchronizeFold
     m_abortButton->hide();
     m_progressLabel->hide();
     m_progressLabel->clear();
+    showUnreadFolders();
     m_model->setEntries(entries);
     const bool found = !entries.isEmpty();
     m_synchronizeButton->setVisible(found);
@@ -292,6 +303,21 @@ void SynchronizeFoldersWindow::onCompareFinished(const QList<OB::SynchronizeFold
         m_listView->setFocus();
     else
         m_compareButton->setFocus();
+}
+
+void SynchronizeFoldersWindow::showUnreadFolders()
+{
+    m_unreadLabel->setVisible(!m_unreadFolders.isEmpty());
+    if (m_unreadFolders.isEmpty())
+        return;
+    const int count = int(m_unreadFolders.size());
+    m_unreadLabel->setText(tr("%n folder(s) not read", nullptr, count));
+    const QString text = tr("%n folder(s) could not be read.", nullptr, count);
+    constexpr qsizetype shownLines = 20;
+    QStringList lines = m_unreadFolders.mid(0, shownLines);
+    if (m_unreadFolders.size() > shownLines)
+        lines.append(tr("and %n more", nullptr, int(m_unreadFolders.size() - shownLines)));
+    m_unreadLabel->setToolTip(text + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 void SynchronizeFoldersWindow::openCompareFilesDialog()
@@ -379,6 +405,7 @@ void SynchronizeFoldersWindow::updateFilterButtons()
     updateFilterButton(m_rightNewerButton, CompareFilterFlag::NewerRight);
     updateFilterButton(m_rightOnlyButton, CompareFilterFlag::OnlyRight);
     updateFilterButton(m_leftOnlyButton, CompareFilterFlag::OnlyLeft);
+    updateFilterButton(m_notReadButton, CompareFilterFlag::NotRead);
 }
 
 void SynchronizeFoldersWindow::updateQuickFilterButton()
@@ -424,13 +451,16 @@ void SynchronizeFoldersWindow::execContextMenu(const QContextMenuEvent* event, i
     const auto addEntry = [&](Texts::Id text, SynchronizeAction action) {
         actions.append({menu.addAction(Texts::get(text)), action});
     };
-    if (!entry.left.path.isNull()) {
+    // Where a side could not be read, nothing is offered: what it holds
+    // there is not known.
+    const bool known = entry.state != CompareFilterFlag::NotRead;
+    if (known && !entry.left.path.isNull()) {
         menu.addSeparator();
         addEntry(Texts::Id::CopyToRight, SynchronizeAction::CopyToRight);
         addEntry(Texts::Id::MoveToRight, SynchronizeAction::MoveToRight);
         addEntry(Texts::Id::DeleteLeft, SynchronizeAction::DeleteLeft);
     }
-    if (!entry.right.path.isNull()) {
+    if (known && !entry.right.path.isNull()) {
         menu.addSeparator();
         addEntry(Texts::Id::CopyToLeft, SynchronizeAction::CopyToLeft);
         addEntry(Texts::Id::MoveToLeft, SynchronizeAction::MoveToLeft);

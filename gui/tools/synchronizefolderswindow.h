@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 class QButtonGroup;
 class QCheckBox;
@@ -66,6 +67,8 @@ private:
     void updateControls();
     void updateFilterButton(PushButton* button, CompareFilterFlags flag);
     void updateFilterButtons();
+    // The count of the folders the comparison could not read, when any.
+    void showUnreadFolders();
     void updateQuickFilterButton();
     void retranslate();
     // The list's keys that edit the quick filter; true when taken.
@@ -90,9 +93,14 @@ private:
     PushButton* m_differentKindButton = nullptr;
     PushButton* m_rightOnlyButton = nullptr;
     PushButton* m_leftOnlyButton = nullptr;
+    PushButton* m_notReadButton = nullptr;
     PushButton* m_quickFilterButton = nullptr;
     PushButton* m_synchronizeButton = nullptr;
     ElidedLabel* m_progressLabel = nullptr;
+    // What the last comparison could not read: how many folders, and which
+    // in its tool tip.
+    ElidedLabel* m_unreadLabel = nullptr;
+    QStringList m_unreadFolders;
     SelectableListView* m_listView = nullptr;
     SelectionInfoWidget* m_selectionInfoWidget = nullptr;
     SynchronizeFoldersModel* m_model = nullptr;

@@ -110,7 +110,7 @@ Result ArchiveUtils::extractFile(const Path& item, const Path& targetDir, Archiv
     SevenZipArchiver archiver(callback);
     if (!archiver.extractItems(item.archiveFile(), Paths{item}, targetDir))
         return archiver.status();
-    if (!archiver.refusedLinks().isEmpty())
+    if (archiver.leftOutAny())
         return archiver.refusedLinksStatus();
 
     // Every folder on the way must be a real folder and the item a regular

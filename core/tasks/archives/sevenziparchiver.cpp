@@ -339,6 +339,7 @@ ArchiveItems SevenZipArchiver::removeUnsafe(ArchiveItems items)
 bool SevenZipArchiver::extractItems(const Path& archive, const Paths& items, const Path& targetDir)
 {
     m_refusedLinks.clear();
+    m_unwritten.clear();
     // Refused before the listing run, so that nothing runs for such a name.
     if (!namesAreText({targetDir.toString()}))
         return false;
@@ -479,6 +480,39 @@ QString refusedLinkName(QStringView line, const QSet<QStringView>& names)
 // empty file where it refuses a link.
 enum class LeftInPlace { Nothing, EmptyFile, Other };
 
+// The item of the extraction that a line of the archiver's errors names as
+// one it could not make ("Cannot open output file : errno=36 : File name too
+// long : ./name", "Cannot create folder : ..."), before any of its data was
+// written; empty for any other line. A folder that only the records' paths
+// imply counts as well.
+QString unwrittenName(QStringView line, const QSet<QStringView>& names, const QSet<QStringView>& folders,
+                      QString& why)
+{
+    if (!line.startsWith(u"Cannot open output file : ") && !line.startsWith(u"Cannot create folder : "))
+        return QString();
+    const qsizetype number = line.indexOf(u" : errno=");
+    if (number < 0)
+        return QString();
+    const qsizetype reason = line.indexOf(fieldSeparator, number + fieldSeparator.size());
+    if (reason < 0)
+        return QString();
+    const qsizetype name = line.indexOf(fieldSeparator, reason + fieldSeparator.size());
+    if (name < 0)
+        return QString();
+    QStringView path = line.sliced(name + fieldSeparator.size());
+    if (path.startsWith(u"./"))
+        path = path.sliced(2);
+    while (path.endsWith(Path::separator()))
+        path.chop(1);
+    if (!names.contains(path) && !folders.contains(path))
+        return QString();
+    // The system's words, as the program's other failures give them.
+    const qsizetype text = reason + fieldSeparator.size();
+    why = FileNameCodec::displayText(path.toString()) + QStringLiteral(": ") + line.sliced(text, name - text).toString()
+        + QLatin1Char('.');
+    return path.toString();
+}
+
 LeftInPlace leftInPlace(const Path& dir, const QString& name)
 {
     bool reached = false;
@@ -497,29 +531,47 @@ LeftInPlace leftInPlace(const Path& dir, const QString& name)
 bool SevenZipArchiver::takeRefusedLinks(const QByteArray& errors)
 {
     QSet<QStringView> names;
+    QSet<QStringView> folders;
     for (const ArchiveItem& record : m_extraction->records) {
-        if (!record.path.endsWith(Path::separator()) && ArchiveListingParser::isSafePath(record.path))
-            names.insert(record.path);
+        if (!ArchiveListingParser::isSafePath(record.path))
+            continue;
+        QStringView path(record.path);
+        if (path.endsWith(Path::separator())) {
+            path.chop(1);
+            folders.insert(path);
+        } else {
+            names.insert(path);
+        }
+        // The folders above it, which the archiver makes on its way.
+        for (qsizetype slash = path.lastIndexOf(Path::separator()); slash > 0;
+             slash = path.lastIndexOf(Path::separator(), slash - 1))
+            folders.insert(path.first(slash));
     }
     RefusedLinks refused;
+    UnwrittenItems unwritten;
     QSet<QString> taken;
     for (const QByteArray& rawLine : errors.split('\n')) {
         const QByteArray line = rawLine.trimmed();
         if (line.isEmpty())
             continue;
         const QString reason = QString::fromUtf8(line.startsWith("ERROR: ") ? line.sliced(7) : line);
-        const QString path = refusedLinkName(reason, names);
-        if (path.isEmpty() || leftInPlace(m_extraction->targetDir, path) == LeftInPlace::Other)
+        QString path = refusedLinkName(reason, names);
+        const bool link = !path.isEmpty();
+        QString why = reason;
+        if (!link)
+            path = unwrittenName(reason, names, folders, why);
+        if (path.isEmpty() || (link && leftInPlace(m_extraction->targetDir, path) == LeftInPlace::Other))
             return false;
         // Shown once, however often the archiver names it.
         if (!taken.contains(path)) {
             taken.insert(path);
-            refused.append({path, reason});
+            (link ? refused : unwritten).append({path, why});
         }
     }
-    if (refused.isEmpty())
+    if (refused.isEmpty() && unwritten.isEmpty())
         return false;
     m_refusedLinks = refused;
+    m_unwritten = unwritten;
     return true;
 }
 
@@ -555,7 +607,7 @@ void SevenZipArchiver::leaveOutRedirectedLinks()
 Result SevenZipArchiver::refusedLinksStatus() const
 {
     QStringList reasons;
-    for (const RefusedLink& link : m_refusedLinks)
+    for (const RefusedLink& link : m_refusedLinks + m_unwritten)
         reasons.append(link.reason);
     return Result(Result::ArchiverFailed, reasons.join(QStringLiteral("\n\n")));
 }

@@ -111,11 +111,16 @@ public:
         QString reason;
     };
     using RefusedLinks = QList<RefusedLink>;
+    // An item the archiver could not make (a name or path too long for the
+    // disk, a folder that may not be written), and its own words why.
+    using UnwrittenItems = QList<RefusedLink>;
 
     // Succeeds also when the archiver refused links (leading out of their
     // folder, through another link, or to an absolute path) and wrote
     // everything else: those are in refusedLinks(), and what the archiver
-    // left in their place is removed. Encrypted entries have their password
+    // left in their place is removed. So it does when the archiver could not
+    // make some items, each named with the system's reason, and wrote
+    // everything else: those are in unwrittenItems(). Encrypted entries have their password
     // tested before anything is written (see prepareExtraction()).
     bool extractItems(const Path& archive, const Paths& items, const Path& targetDir);
     // The part of extractItems() that writes nothing: the names are checked,
@@ -127,7 +132,12 @@ public:
     bool prepareExtraction(const Path& archive, const Paths& items);
     // The links refused by the last extraction.
     const RefusedLinks& refusedLinks() const { return m_refusedLinks; }
-    // The refused links as one failure, for callers that cannot leave an item out.
+    // The items the last extraction could not make.
+    const UnwrittenItems& unwrittenItems() const { return m_unwritten; }
+    // Whether the last extraction left anything out, links or items.
+    bool leftOutAny() const { return !m_refusedLinks.isEmpty() || !m_unwritten.isEmpty(); }
+    // The refused links and the items not made as one failure, for callers
+    // that cannot leave an item out.
     Result refusedLinksStatus() const;
     bool compressItems(const Path& archive, const Paths& items, const Path& baseDir, const CompressOptions& options);
     bool moveItems(const Path& archive, const Paths& oldPaths, const Paths& newPaths);
@@ -174,8 +184,8 @@ private:
                          const QString& workDir = QString(), const QStringList& excluded = QStringList());
     // The archive's records, as the technical listing gives them.
     bool readRecords(const Path& archive, ArchiveItems& records);
-    // True when the archiver's errors are all refused links, which it then
-    // records.
+    // True when the archiver's errors are all refused links or items it
+    // could not make, which it then records.
     bool takeRefusedLinks(const QByteArray& errors);
     // Removes the empty files that the archiver wrote in their stead.
     void removePlaceholders();
@@ -245,6 +255,7 @@ private:
     };
     const Extraction* m_extraction = nullptr;
     RefusedLinks m_refusedLinks;
+    UnwrittenItems m_unwritten;
     ArchiveChange* m_change = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "core/paths/dircontentutils.h"
+#include "core/paths/filenamecodec.h"
 #include "core/paths/nameutils.h"
 #include "core/paths/objectutils.h"
 #include "core/paths/passwordmasking.h"
@@ -201,6 +202,51 @@ private slots:
         QFETCH(QString, name);
         QTEST(NameUtils::baseFileName(name), "base");
         QTEST(NameUtils::fileExtension(name), "extension");
+    }
+
+    void stemToFit_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("fitted");
+        QTest::addColumn<bool>("fits");
+        const QString cjk = QString(83, QChar(0x6587));  // 249 bytes
+        QTest::newRow("fits as it is") << "report" << " - Copy.txt" << 255 << "report" << true;
+        QTest::newRow("exactly the limit") << QString(244, QLatin1Char('a')) << " - Copy.txt" << 255
+                                           << QString(244, QLatin1Char('a')) << true;
+        QTest::newRow("one byte over") << QString(245, QLatin1Char('a')) << " - Copy.txt" << 255
+                                       << QString(244, QLatin1Char('a')) << true;
+        // Three bytes a character: 244 bytes of room hold 81 of them, never
+        // a part of the 82nd.
+        QTest::newRow("whole characters") << cjk << " - Copy.txt" << 255 << QString(81, QChar(0x6587)) << true;
+        // An accent that follows its letter stays with it.
+        QTest::newRow("marks stay with their letter")
+            << QString(QStringLiteral("e\u0301")).repeated(100) << " - Copy" << 255
+            << QString(QStringLiteral("e\u0301")).repeated(82) << true;
+        // Four bytes a character, two UTF-16 units each.
+        QTest::newRow("surrogate pairs") << QString(QStringLiteral("\U0001F600")).repeated(70) << " - Copy" << 255
+                                         << QString(QStringLiteral("\U0001F600")).repeated(62) << true;
+        // A byte that is not UTF-8 is one byte of the name.
+        QTest::newRow("bytes that are not UTF-8")
+            << OB::FileNameCodec::decode(QByteArray(300, char(0xff))) << " - Copy" << 255
+            << OB::FileNameCodec::decode(QByteArray(248, char(0xff))) << true;
+        QTest::newRow("nothing of the stem") << "abc" << QString(255, QLatin1Char('t')) << 255 << "" << true;
+        QTest::newRow("tail too long") << "abc" << QString(256, QLatin1Char('t')) << 255 << "" << false;
+    }
+
+    void stemToFit()
+    {
+        QFETCH(QString, stem);
+        QFETCH(QString, tail);
+        QFETCH(int, maxBytes);
+        QFETCH(bool, fits);
+        const std::optional<QString> fitted = NameUtils::stemToFit(stem, tail, maxBytes);
+        QCOMPARE(fitted.has_value(), fits);
+        if (fits) {
+            QTEST(*fitted, "fitted");
+            QVERIFY(OB::FileNameCodec::encode(*fitted + tail).size() <= maxBytes);
+        }
     }
 
     void dateAndTimeLetters_data()

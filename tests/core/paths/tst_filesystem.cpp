@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,6 +371,33 @@ private slots:
         QVERIFY(FileSystem::isDir(m_tree.path(QStringLiteral("link-to-folder"))));
         QVERIFY(FileSystem::isFile(m_tree.path(QStringLiteral("link-to-file"))));
         QVERIFY(!FileSystem::exists(m_tree.path(QStringLiteral("missing"))));
+    }
+
+    // A name or path too long for the system names no item: it does not
+    // exist, so a search for a free name goes on past it; its presence
+    // stays unknown, with the system's reason, for whoever must not take it
+    // for gone.
+    void tooLongIsNoItem_data()
+    {
+        QTest::addColumn<QString>("rel");
+        QTest::newRow("a name of 256 bytes") << QString(256, QLatin1Char('n'));
+        QTest::newRow("a path past 4,096 bytes") << (QString(200, QLatin1Char('p')) + QLatin1Char('/')).repeated(21)
+                + QStringLiteral("x");
+    }
+
+    void tooLongIsNoItem()
+    {
+        QFETCH(QString, rel);
+        const QString path = m_tree.path(rel);
+        QVERIFY(!FileSystem::exists(path));
+        int error = 0;
+        QCOMPARE(FileSystem::presence(path, &error), FileSystem::Presence::Unknown);
+        QCOMPARE(error, ENAMETOOLONG);
+        error = -1;
+        QCOMPARE(FileSystem::presence(m_tree.path(QStringLiteral("missing")), &error), FileSystem::Presence::Absent);
+        QCOMPARE(error, 0);
+        QCOMPARE(FileSystem::nameMax(m_tree.root()), qsizetype(255));
+        QCOMPARE(FileSystem::nameMax(path), qsizetype(255));
     }
 
     void statsOfMissingAndLinks()

@@ -1,3 +1,5 @@
+#include "core/paths/filenamecodec.h"
+#include "core/paths/filesystem.h"
 #include "core/paths/pathutils.h"
 #include "core/services/driveswatcher.h"
 #include "core/services/driveutils.h"
@@ -11,6 +13,7 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QTextBoundaryFinder>
 
 #include <memory>
 
@@ -97,6 +100,112 @@ private slots:
         const Path dirCopy = ClonedPaths::getClonedPath(Path::fromString(tree.path("d"), true));
         QCOMPARE(dirCopy, Path::fromString(tree.path("d - Copy"), true));
         QVERIFY(dirCopy.isDir());
+    }
+
+    // Names of 249 to 255 bytes are common (83 CJK characters): every copy's
+    // name must fit the folder, or no free name is ever found.
+    void clonedPathOfALongName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isDir");
+        QTest::addColumn<QString>("ending");
+        const QString cjk = QString(83, QChar(0x6587));
+        QTest::newRow("file of 253 bytes") << cjk + ".txt" << false << ".txt";
+        QTest::newRow("folder of 255 bytes") << cjk + QStringLiteral("abcdef") << true << "";
+        QTest::newRow("accents") << QString(QStringLiteral("e\u0301")).repeated(83) + ".md" << false << ".md";
+        QTest::newRow("not UTF-8") << OB::FileNameCodec::decode(QByteArray(251, char(0xe9))) + ".bin" << false
+                                   << ".bin";
+        // No room for the extension beside the mark: it is kept in the
+        // shortened name instead.
+        QTest::newRow("long extension") << "a." + QString(253, QLatin1Char('x')) << false << "";
+    }
+
+    void clonedPathOfALongName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isDir);
+        QFETCH(QString, ending);
+        OB::Test::TempTree tree;
+        const Path parent = Path::fromString(tree.root(), true);
+        const Path item = parent.child(name, isDir);
+        QVERIFY(isDir ? OB::FileSystem::makeDir(item.toString())
+                      : OB::FileSystem::createNewFile(item) == OB::ErrorCode::Success);
+        QStringList names;
+        for (int n = 1; n <= 3; ++n) {
+            QString why;
+            const Path copy = ClonedPaths::getClonedPath(item, &why);
+            QVERIFY2(!copy.isNull(), qPrintable(why));
+            QCOMPARE(copy.isDir(), isDir);
+            QCOMPARE(copy.parent(), parent);
+            const QString copyName = copy.name();
+            QVERIFY(OB::FileNameCodec::encode(copyName).size() <= 255);
+            const QString mark = n == 1 ? QStringLiteral(" - Copy") : QStringLiteral(" - Copy (%1)").arg(n);
+            QVERIFY2(copyName.endsWith(mark + ending), qPrintable(copyName));
+            // What is left of the name is its start, cut between whole characters.
+            const QString kept = copyName.left(copyName.size() - mark.size() - ending.size());
+            QVERIFY(!kept.isEmpty());
+            QVERIFY(name.startsWith(kept));
+            QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, name);
+            boundaries.setPosition(kept.size());
+            QVERIFY(boundaries.isAtBoundary());
+            QVERIFY(!names.contains(copyName));
+            names.append(copyName);
+            QVERIFY(isDir ? OB::FileSystem::makeDir(copy.toString())
+                          : OB::FileSystem::createNewFile(copy) == OB::ErrorCode::Success);
+        }
+    }
+
+    // Where nothing can be told of the names, or none is free, the search
+    // ends at once with the reason.
+    void clonedPathEndsWithAReason_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("folder behind a link loop") << "loop" << "Too many levels of symbolic links.";
+        QTest::newRow("folder past the path limit") << "deep" << "File name too long.";
+        QTest::newRow("every name taken") << "taken" << "The first 10000 names are all taken.";
+    }
+
+    void clonedPathEndsWithAReason()
+    {
+        QFETCH(QString, where);
+        OB::Test::TempTree tree;
+        Path item;
+        if (where == QLatin1String("loop")) {
+            QVERIFY(tree.makeSymlink("loop", "loop"));
+            item = Path::fromString(tree.path("loop/x.txt"), false);
+        } else if (where == QLatin1String("deep")) {
+            QString deep = tree.root();
+            while (deep.size() <= 4096)
+                deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+            item = Path::fromString(deep + QStringLiteral("/x.txt"), false);
+        } else {
+            QVERIFY(tree.makeFile("x.txt"));
+            QVERIFY(tree.makeFile("x - Copy.txt"));
+            for (int n = 2; n <= ClonedPaths::maxTries; ++n)
+                QVERIFY(tree.makeFile(QStringLiteral("x - Copy (%1).txt").arg(n)));
+            item = Path::fromString(tree.path("x.txt"), false);
+        }
+        QString why;
+        QCOMPARE(ClonedPaths::getClonedPath(item, &why), Path());
+        QTEST(why, "why");
+    }
+
+    // An abort is noticed between two looks.
+    void clonedPathStopsWhenAsked()
+    {
+        OB::Test::TempTree tree;
+        QVERIFY(tree.makeFile("x.txt"));
+        QVERIFY(tree.makeFile("x - Copy.txt"));
+        QVERIFY(tree.makeFile("x - Copy (2).txt"));
+        int looks = 0;
+        QString why = QStringLiteral("unset");
+        const Path item = Path::fromString(tree.path("x.txt"), false);
+        QCOMPARE(ClonedPaths::getClonedPath(item, &why, [&looks] { return ++looks < 2; }), Path());
+        QCOMPARE(looks, 2);
+        QCOMPARE(why, QString());
+        QCOMPARE(ClonedPaths::getClonedPath(item, &why, [] { return true; }),
+                 Path::fromString(tree.path("x - Copy (3).txt"), false));
     }
 
     void clonedPathInArchive()

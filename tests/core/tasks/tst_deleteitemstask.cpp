@@ -686,6 +686,107 @@ private slots:
         }
     }
 
+    // Names of 246 to 255 bytes leave no room for the info file's suffix:
+    // the item gets a shorter name in the trash, as the trash format allows,
+    // and its info keeps where it came from; a second item of that name gets
+    // one of its own.
+    void trashTakesLongNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("246 bytes") << QString(246, QLatin1Char('a'));
+        QTest::newRow("255 bytes") << QString(255, QLatin1Char('b'));
+        QTest::newRow("83 CJK characters") << QString(83, QChar(0x6587)) + QStringLiteral(".txt");
+        QTest::newRow("not UTF-8") << FileNameCodec::decode(QByteArray(252, char(0xe9)));
+    }
+
+    void trashTakesLongNames()
+    {
+        QFETCH(QString, name);
+        TempTree tree;
+        Paths items;
+        for (const QString& folder : {QStringLiteral("one"), QStringLiteral("two")}) {
+            QVERIFY(tree.makeDir(folder));
+            const Path item = dirPath(tree.path(folder)).childFile(name);
+            QVERIFY(FileSystem::createNewFile(item) == ErrorCode::Success);
+            QVERIFY(FileSystem::replaceFileContent(item, folder.toUtf8()) == ErrorCode::Success);
+            items.append(item);
+        }
+        Broadcast broadcast;
+        QStringList messages;
+        const DeleteRun run = runTask(new DeleteItemsTask(items, true, &broadcast), broadcast,
+                                      [&](IssueAnswerer& answerer) {
+                                          answerer.answerAlways(AbstractIssue::Job, skipNotingMessage(messages));
+                                      });
+        QVERIFY(run.finished);
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(run.removed.size(), 2);
+        QVERIFY(TempTree::entryNames(tree.path(QStringLiteral("one"))).isEmpty());
+        QVERIFY(TempTree::entryNames(tree.path(QStringLiteral("two"))).isEmpty());
+        // Listed by their bytes: the names need not be UTF-8.
+        QStringList names;
+        for (const PathInfo& info : FileSystem::getChildPathInfos(dirPath(trashFiles())))
+            names << info.path.name();
+        QCOMPARE(names.size(), 2);
+        QStringList contents;
+        for (const QString& trashed : names) {
+            QVERIFY(FileNameCodec::encode(trashed + QStringLiteral(".trashinfo")).size() <= 255);
+            // The start of the name, with a number when that was taken.
+            const QString kept = name.startsWith(trashed) ? trashed : trashed.chopped(2);
+            QVERIFY(name.startsWith(kept));
+            QVERIFY(kept.size() < name.size());
+            const int fd = ::open(FileNameCodec::encode(trashFiles() + QLatin1Char('/') + trashed).constData(),
+                                  O_RDONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            char content[8] = {};
+            const ssize_t n = ::read(fd, content, sizeof content);
+            ::close(fd);
+            contents << QString::fromLatin1(content, int(n));
+            const Path item = items.at(contents.last() == QLatin1String("one") ? 0 : 1);
+            QCOMPARE(trashInfoPath(trashFiles() + QStringLiteral("/../info/") + trashed),
+                     FileNameCodec::encode(item.toString()).toPercentEncoding("/"));
+        }
+        contents.sort();
+        QCOMPARE(contents, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    }
+
+    // A folder whose content cannot be listed (its path passes the limit) is
+    // deleted as far as it can be reached; the one that stays is not called
+    // "not empty" as if what is in it had been seen, but says why it was not.
+    void folderNeverListedSaysWhy()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeDir(QStringLiteral("top")));
+        // Through the open folders on the way: the last one passes the limit
+        // and holds a file.
+        int fd = ::open(QFile::encodeName(tree.path(QStringLiteral("top"))).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        qsizetype length = tree.path(QStringLiteral("top")).size();
+        const QByteArray level(200, 'l');
+        while (fd >= 0 && length <= 4096) {
+            const int next = ::mkdirat(fd, level.constData(), 0755) == 0
+                ? ::openat(fd, level.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                : -1;
+            ::close(fd);
+            fd = next;
+            length += 201;
+        }
+        QVERIFY(fd >= 0);
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ::close(fd);
+        QVERIFY(file >= 0);
+        ::close(file);
+
+        Broadcast broadcast;
+        QStringList messages;
+        QStringList announced;
+        const DeleteRun run = runSkippingEvery(new DeleteItemsTask({dirPath(tree.path(QStringLiteral("top")))}, false,
+                                                                   &broadcast),
+                                               broadcast, messages, announced);
+        QVERIFY(run.finished);
+        QCOMPARE(messages, QStringList{QStringLiteral("Folder cannot be deleted. Its content cannot be read. ")
+                                       + qt_error_string(ENAMETOOLONG) + QLatin1Char('.')});
+        QVERIFY(tree.exists(QStringLiteral("top")));
+    }
+
     // Items inside an archive cannot go to the trash: nothing happens before
     // the user agrees to delete them for good.
     void trashWithArchivedItemsAsks()

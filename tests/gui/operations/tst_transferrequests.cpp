@@ -1,3 +1,4 @@
+#include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/result.h"
 #include "core/services/history.h"
@@ -332,6 +333,64 @@ private slots:
         QDir work(file("work"));
         QCOMPARE(work.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
                  expected);
+    }
+
+    // "Auto-rename" of an archive whose name is 253 bytes long (83 CJK
+    // characters): the copy's name is shortened to fit instead of searched
+    // for without end on the GUI thread; where no name is free, the user is
+    // told and nothing starts.
+    void autoRenameOfALongArchiveName_data()
+    {
+        QTest::addColumn<bool>("allTaken");
+        QTest::newRow("shortened to fit") << false;
+        QTest::newRow("every name taken") << true;
+    }
+
+    void autoRenameOfALongArchiveName()
+    {
+        QFETCH(bool, allTaken);
+        const QString stem = allTaken ? QStringLiteral("a") : QString(83, QChar(0x6587));
+        QVERIFY(m_dir->makeDir("work"));
+        QVERIFY(m_dir->makeFile("new.txt", "new"));
+        makeZip("work/" + stem + ".zip", "old.txt", "old");
+        if (allTaken) {
+            QVERIFY(m_dir->makeFile("work/a - Copy.zip"));
+            for (int n = 2; n <= OB::ClonedPaths::maxTries; ++n)
+                QVERIFY(m_dir->makeFile(QStringLiteral("work/a - Copy (%1).zip").arg(n)));
+        }
+        const QByteArray before = OB::Test::TempTree::treeHash(file("work"));
+        const Path archive = Path::fromString(file("work/" + stem + ".zip"), false);
+
+        RealTasks tasks;
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::button(QStringLiteral("Auto-rename")));
+            if (allTaken)
+                answerer.answer(ModalAnswer::button(QStringLiteral("OK")));
+            Operations::doCompressItems({infoOf("new.txt")}, archive, OB::CompressOptions(), m_widget.get());
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            if (allTaken) {
+                QCOMPARE(answerer.seen().size(), 2);
+                QVERIFY(answerer.seen().at(1).text.startsWith(
+                    QStringLiteral("No free name was found for the copy. The first 10000 names are all taken.\n")
+                    + file("work/a.zip")));
+            }
+        }
+        QVERIFY(tasks.waitUntilDone());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (allTaken) {
+            QCOMPARE(OB::Test::TempTree::treeHash(file("work")), before);
+            return;
+        }
+        QStringList names = QDir(file("work")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.removeOne(stem + ".zip"));
+        const QString copy = names.first();
+        QVERIFY2(copy.endsWith(QStringLiteral(" - Copy.zip")), qPrintable(copy));
+        QVERIFY(OB::FileNameCodec::encode(copy).size() <= 255);
+        QVERIFY(stem.startsWith(copy.chopped(QStringLiteral(" - Copy.zip").size())));
+        QCOMPARE(archiveEntries(file("work/" + copy)), QStringList{"new.txt"});
     }
 
     void namesInTheArchiveQuestionAreNotMarkup()

@@ -3,6 +3,7 @@
 #include "core/paths/path.h"
 
 #include "guitestmain.h"
+#include "smallvolume.h"
 #include "temptree.h"
 #include "treeguitest.h"
 
@@ -20,7 +21,10 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using OB::Path;
 using OB::TransformImageParams;
@@ -289,6 +293,58 @@ private slots:
                  (QStringList{QStringLiteral("The image cannot be read."),
                               QStringLiteral("Images cannot be written as \"xyz\".")}));
         QVERIFY(QFile::exists(m_tree->path("b.png")));
+    }
+
+    // A volume without room left says so, in the system's words.
+    void fullVolumeSaysWhy()
+    {
+        OB::Test::SmallVolume volume(256 * 1024);
+        if (!volume.isMounted())
+            OB_SKIP_WITHOUT_MOUNT(volume.reason());
+        QVERIFY(savePng("a.png", marked()));
+        const int filler = ::open(QFile::encodeName(volume.path(QStringLiteral("filler"))).constData(),
+                                  O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(filler >= 0);
+        const QByteArray block(4096, 'x');
+        while (::write(filler, block.constData(), size_t(block.size())) > 0) {
+        }
+        const int error = errno;
+        ::close(filler);
+        QCOMPARE(error, ENOSPC);
+        QString failure;
+        QVERIFY(!TransformImagesWorker::saveImage(file("a.png"), Path::fromString(volume.path(QStringLiteral("b.png")), false),
+                                                  makeParams(0, 0, 50, 50), nullptr, &failure));
+        QCOMPARE(failure, QStringLiteral("The target cannot be written. ") + qt_error_string(ENOSPC) + QLatin1Char('.'));
+        QVERIFY(!QFile::exists(volume.path(QStringLiteral("b.png"))));
+    }
+
+    // The decoder reads from the source what it needs: a huge file named
+    // like a picture is not read into memory whole first. Measured by the
+    // peak of this process's memory, set back to what it holds now.
+    void hugeSourceIsNotReadWhole()
+    {
+        const qint64 size = qint64(768) * 1024 * 1024;
+        QVERIFY(m_tree->makeSparseFile("huge.png", size));
+        const auto peakKiB = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (!status.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            }
+            return qint64(-1);
+        };
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+        clear.close();
+        const qint64 before = peakKiB();
+        QVERIFY(before > 0);
+        QString failure;
+        QVERIFY(!TransformImagesWorker::saveImage(file("huge.png"), file("out.png"), makeParams(0, 0, 50, 50), nullptr,
+                                                  &failure));
+        QCOMPARE(failure, QStringLiteral("The image cannot be read."));
+        QVERIFY2(peakKiB() - before < 128 * 1024, qPrintable(QString::number(peakKiB() - before)));
     }
 
     void transformsInPlace()

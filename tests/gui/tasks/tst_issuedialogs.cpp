@@ -1,6 +1,7 @@
 #include "core/paths/filenamecodec.h"
 #include "core/paths/filesystem.h"
 #include "core/paths/texts.h"
+#include "core/tasks/clonedpaths.h"
 #include "core/tasks/issues.h"
 #include "gui/foundation/checkbox.h"
 #include "gui/foundation/elidedlabel.h"
@@ -649,6 +650,41 @@ private slots:
             QVERIFY(info.existingTarget.isNull());
             QCOMPARE(marksOf({info}), QStringLiteral("-"));
         }
+    }
+
+    // A name of 253 bytes gets a shortened copy's name; a name whose copy
+    // names are all taken keeps its target and the mark to rename, so that
+    // the task looks again when it comes to it and tells the user why.
+    void multiConflictRenameNewOfLongAndCrowdedNames()
+    {
+        OB::Test::TempTree tree;
+        const QString longName = QString(83, QChar(0x6587)) + QStringLiteral(".txt");
+        for (const QString& name : {longName, QStringLiteral("a.txt")}) {
+            QVERIFY(tree.makeFile(QStringLiteral("src/") + name, "new"));
+            QVERIFY(tree.makeFile(QStringLiteral("dst/") + name, "old"));
+        }
+        QVERIFY(tree.makeFile(QStringLiteral("dst/a - Copy.txt")));
+        for (int n = 2; n <= OB::ClonedPaths::maxTries; ++n)
+            QVERIFY(tree.makeFile(QStringLiteral("dst/a - Copy (%1).txt").arg(n)));
+        OB::MultiConflictIssue issue;
+        for (const QString& name : {longName, QStringLiteral("a.txt")}) {
+            TransferInfo info;
+            info.source = OB::FileSystem::getPathInfoFromStr(tree.path(QStringLiteral("src/") + name));
+            info.existingTarget = OB::FileSystem::getPathInfoFromStr(tree.path(QStringLiteral("dst/") + name));
+            info.target = info.existingTarget.path;
+            issue.infos.append(info);
+        }
+        MultiConflictDialog dialog(&issue, nullptr);
+        dialog.renameNew();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const QString copy = issue.infos.at(0).target.name();
+        QVERIFY2(copy.endsWith(QStringLiteral(" - Copy.txt")), qPrintable(copy));
+        QVERIFY(OB::FileNameCodec::encode(copy).size() <= 255);
+        QVERIFY(longName.startsWith(copy.chopped(QStringLiteral(" - Copy.txt").size())));
+        QVERIFY(issue.infos.at(0).existingTarget.isNull());
+        QCOMPARE(issue.infos.at(1).target.toString(), tree.path(QStringLiteral("dst/a.txt")));
+        QVERIFY(!issue.infos.at(1).existingTarget.isNull());
+        QVERIFY(issue.infos.at(1).rename);
     }
 
     // A renamed folder takes all its content along, wherever the content

@@ -701,6 +701,65 @@ private slots:
         }
     }
 
+    // A task held where it does not look for an abort (a call that does not
+    // return) does not hold the user interface: the confirmed Abort comes
+    // back while the task still runs, and the task's end, when it comes, is
+    // taken as any other; so does the closing of all tasks.
+    void abortOfAHeldTaskComesBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("abort in the progress window") << "abort";
+        QTest::newRow("all tasks stopped") << "stop all";
+        QTest::newRow("the task manager goes") << "manager";
+    }
+
+    void abortOfAHeldTaskComesBack()
+    {
+        QFETCH(QString, how);
+        auto* task = new FakeTask();
+        QPointer<FakeTask> taskAlive = task;
+        std::shared_ptr<std::atomic<bool>> ended = task->endedFlag;
+        Checkpoint arrived;
+        // Let go by the test, or after the common wait when the user
+        // interface never came back.
+        auto release = std::make_shared<QSemaphore>();
+        std::atomic<bool> heldWhenBack = false;
+        std::atomic<int> laterSteps = 0;
+        task->addStep([&arrived, release](ScriptedJob&) {
+            arrived.arriveAndWait();
+            release->tryAcquire(1, OB::Test::waitTimeoutMs);
+        });
+        task->addStep([&laterSteps](ScriptedJob&) { ++laterSteps; });
+        const auto stop = stopTasksOnReturn();
+        QPointer<TaskController> controller = start(task);
+        QVERIFY(arrived.waitForArrival());
+        arrived.letGo();
+        QVERIFY(waitForStatus(controller, TaskStatus::Running));
+        if (how == QLatin1String("stop all")) {
+            TaskManager::stopTasks();
+        } else if (how == QLatin1String("manager")) {
+            m_manager.reset();
+        } else {
+            QPointer<OB::TaskProgressDialog> progress = controller->progressDialog();
+            QVERIFY(progress);
+            progress->abortButton()->click();
+            QPointer<QMessageBox> box = progress->abortConfirmation();
+            QVERIFY(box);
+            buttonWithText(box, QStringLiteral("Yes"))->click();
+        }
+        heldWhenBack.store(!ended->load());
+        release->release();
+        QVERIFY(heldWhenBack.load());
+        QVERIFY(waitUntilGone(controller));
+        // The thread left behind goes with its task once it has ended (its
+        // end was told before the task went).
+        QTRY_VERIFY(!taskAlive);
+        QVERIFY(ended->load());
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(laterSteps.load(), 0);
+    }
+
     // A pause asked for while a question is open turns into a wait once the
     // question is answered; when the answer aborts the task, nothing would
     // ever end that wait.

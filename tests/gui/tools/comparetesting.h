@@ -17,6 +17,14 @@ QString describeEntry(const SynchronizeFoldersEntry& entry);
 // The entries after the base entry, described.
 QStringList describePairs(const QList<SynchronizeFoldersEntry>& entries);
 
+// A folder below `base` whose path is `length` bytes long (it may pass what
+// the system takes), made through the open folders on its way; empty when it
+// cannot be made.
+QString makeFolderOfLength(const QString& base, qsizetype length);
+// Makes the folder `name` in `parent` through the open parent, so that its
+// own path may pass what the system takes.
+bool makeFolderIn(const QString& parent, const QString& name);
+
 // An entry of a pair as a comparison would have made it, with the stamps of
 // its items as they are now.
 SynchronizeFoldersEntry makeEntry(int index, const QString& relativePath, const PathInfo& left,

@@ -130,6 +130,29 @@ private slots:
         QVERIFY(side(dialog, leftPresent)->findChild<OB::ItemInfoWidget*>());
     }
 
+    // A pair in a folder that one side could not read offers nothing to do:
+    // the side not read says so, the other shows its item alone.
+    void pairNotReadOffersNothing_data()
+    {
+        QTest::addColumn<bool>("leftPresent");
+        QTest::newRow("left not read") << false;
+        QTest::newRow("right not read") << true;
+    }
+
+    void pairNotReadOffersNothing()
+    {
+        QFETCH(bool, leftPresent);
+        QVERIFY(m_tree->makeFile(leftPresent ? QStringLiteral("left/a.txt") : QStringLiteral("right/a.txt"), "a"));
+        const SynchronizeFoldersEntry entry = pair(QStringLiteral("a.txt"), CompareFilterFlag::NotRead);
+        CompareFilesDialog dialog(base(QStringLiteral("left")), base(QStringLiteral("right")), entry, nullptr);
+        const bool unreadLeft = !leftPresent;
+        QCOMPARE(note(dialog, unreadLeft), unreadLeft ? QStringLiteral("The left folder could not be read here.")
+                                                      : QStringLiteral("The right folder could not be read here."));
+        QVERIFY(buttons(dialog, unreadLeft).isEmpty());
+        QVERIFY(buttons(dialog, leftPresent).isEmpty());
+        QVERIFY(side(dialog, leftPresent)->findChild<OB::ItemInfoWidget*>());
+    }
+
     void sideButtonsShareTheWidestWidth()
     {
         QVERIFY(m_tree->makeFile(QStringLiteral("left/a.txt"), "a"));

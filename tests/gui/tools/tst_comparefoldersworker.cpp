@@ -370,6 +370,56 @@ private slots:
             QVERIFY2(!pair.startsWith(folder) || pair == folder + QStringLiteral(" OnlyLeft"), qPrintable(pair));
     }
 
+    // A folder of one side that cannot be listed (here: its path passes the
+    // limit) is no empty folder: the pairs in it, and it itself, are not
+    // read, never "only on the other side"; the folder is named with the
+    // system's reason. The root of a side works alike.
+    void unreadFoldersAreNotRead_data()
+    {
+        QTest::addColumn<bool>("rootUnread");
+        QTest::addColumn<QStringList>("expected");
+        const QString name = QString(20, QLatin1Char('n'));
+        QTest::newRow("a folder inside")
+            << false
+            << QStringList{"b.txt Equal", name + "/ NotRead", name + "/a.txt NotRead", name + "/sub/ NotRead",
+                           name + "/sub/c.txt NotRead", "only.txt OnlyRight"};
+        QTest::newRow("the left root")
+            << true
+            << QStringList{"b.txt NotRead", name + "/ NotRead", name + "/a.txt NotRead", name + "/sub/ NotRead",
+                           name + "/sub/c.txt NotRead", "only.txt NotRead"};
+    }
+
+    void unreadFoldersAreNotRead()
+    {
+        QFETCH(bool, rootUnread);
+        QFETCH(QStringList, expected);
+        const QString name = QString(20, QLatin1Char('n'));
+        // The left root lies so deep that a folder in it passes the limit.
+        QVERIFY(m_tree->makeDir(QStringLiteral("deep")));
+        const QString left = OB::Test::makeFolderOfLength(m_tree->path(QStringLiteral("deep")), rootUnread ? 4100 : 4080);
+        QVERIFY(!left.isEmpty());
+        if (!rootUnread) {
+            QVERIFY(OB::Test::makeFolderIn(left, name));
+            file(left.mid(m_tree->root().size() + 1) + QStringLiteral("/b.txt"), "b", T);
+        }
+        file(QStringLiteral("R/b.txt"), "b", T);
+        file(QStringLiteral("R/") + name + QStringLiteral("/a.txt"), "a", T);
+        file(QStringLiteral("R/") + name + QStringLiteral("/sub/c.txt"), "c", T);
+        file(QStringLiteral("R/only.txt"), "o", T);
+
+        // As typed; a root past the limit cannot be looked at by its path.
+        const PathInfo leftInfo(Path::fromString(left, true), 0, 0, 0x41ed);
+        CompareFoldersWorker worker;
+        QStringList unread;
+        QObject::connect(&worker, &CompareFoldersWorker::foldersUnread,
+                         [&unread](const QStringList& folders) { unread = folders; });
+        const CompareRun run = compare(worker, leftInfo, OB::Test::pathInfoOf(m_tree->path(QStringLiteral("R")), true),
+                                       options(false, true, false, false));
+        QCOMPARE(OB::Test::describePairs(run.entries()), expected);
+        const QString folder = rootUnread ? left : left + QLatin1Char('/') + name;
+        QCOMPARE(unread, QStringList{folder + QStringLiteral(": File name too long.")});
+    }
+
     void countsAndLabels_data()
     {
         QTest::addColumn<int>("flags");
@@ -384,7 +434,9 @@ private slots:
         QTest::newRow("only right") << 16 << 1 << "1 row(s) with file in the right folder";
         QTest::newRow("only left") << 32 << 0 << "0 row(s) with file only in the left folder";
         QTest::newRow("different kinds") << 64 << 1 << "1 row(s) with items of different kinds";
+        QTest::newRow("not read") << 128 << 1 << "1 row(s) in folders that could not be read";
         QTest::newRow("all") << 127 << 6 << "";
+        QTest::newRow("every state") << 255 << 7 << "";
         QTest::newRow("combined") << 3 << 3 << "";
         QTest::newRow("none") << 0 << 2 << "";
     }
@@ -407,6 +459,7 @@ private slots:
             makeEntry(5, "e", PathInfo(), PathInfo(), CompareFilterFlag::OnlyRight),
             makeEntry(6, "f", PathInfo(), PathInfo(), CompareFilterFlag::None),
             makeEntry(7, "g", PathInfo(), PathInfo(), CompareFilterFlag::DifferentKind),
+            makeEntry(8, "h", PathInfo(), PathInfo(), CompareFilterFlag::NotRead),
         };
         QCOMPARE(OB::SynchronizeFoldersCommon::countEntries(entries, OB::CompareFilterFlags::fromInt(flags)), count);
         QCOMPARE(OB::SynchronizeFoldersCommon::getLabel(CompareFilterFlag(flags), count), label);

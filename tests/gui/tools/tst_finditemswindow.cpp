@@ -90,7 +90,7 @@ class FindItemsWindowTest : public OB::Test::TreeGuiTest
     static bool searchToEnd(FindItemsWindow& window)
     {
         field<OB::PushButton>(window, "search")->click();
-        return QTest::qWaitFor([&] { return status(window) == QLatin1String("Search finished."); }, 60000);
+        return QTest::qWaitFor([&] { return status(window).startsWith(QLatin1String("Search finished.")); }, 60000);
     }
 
 private slots:
@@ -412,6 +412,28 @@ private slots:
         QTRY_VERIFY(guard.isNull());
     }
 
+    // A folder the search cannot read (here: its path passes the limit) is
+    // not taken for an empty one: the end of the search counts it, and the
+    // status's tool tip names it with the system's reason.
+    void unreadFoldersAreTold()
+    {
+        QVERIFY(m_tree->makeFile(QStringLiteral("a/hit.txt")));
+        const int levels = (4096 - int(m_tree->path(QStringLiteral("deep")).size())) / 2 + 2;
+        QVERIFY(m_tree->makeDeepDirs(QStringLiteral("deep"), levels));
+        auto window = openWindow(m_tree->root());
+        field<OB::NameFilterComboBox>(*window, "namePattern")->setEditText(QStringLiteral("*.txt"));
+        QVERIFY(searchToEnd(*window));
+        QCOMPARE(rows(*window), QStringList{"a/hit.txt"});
+        QCOMPARE(status(*window), QStringLiteral("Search finished. 1 folder(s) could not be read."));
+        const QString toolTip = window->findChild<OB::SearchStatusWidget*>()->toolTip();
+        QVERIFY2(toolTip.endsWith(QStringLiteral("/d: File name too long.")), qPrintable(toolTip));
+        QVERIFY(toolTip.contains(m_tree->path(QStringLiteral("deep/d/d/d"))));
+        // A search that reads everything says no more than that it ended.
+        field<OB::PathLineEdit>(*window, "location")->setText(m_tree->path(QStringLiteral("a")));
+        QVERIFY(searchToEnd(*window));
+        QCOMPARE(status(*window), QStringLiteral("Search finished."));
+    }
+
     void look_data() { OB::Test::addLookRows({OB::Test::plainLook, OB::Test::twentyPointLook, OB::Test::scaledLook}); }
 
     void look()
@@ -419,6 +441,8 @@ private slots:
         OB_TAKE_LOOK();
         QVERIFY(m_tree->makeFile(QStringLiteral("found.txt"), "12345"));
         QVERIFY(m_tree->makeFile(QStringLiteral("sub/other.txt"), "1"));
+        // With a folder that cannot be read, whose count ends the status.
+        QVERIFY(m_tree->makeDeepDirs(QStringLiteral("zdeep"), (4096 - int(m_tree->path(QStringLiteral("zdeep")).size())) / 2 + 2));
         auto window = openWindow(m_tree->root());
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(searchToEnd(*window));

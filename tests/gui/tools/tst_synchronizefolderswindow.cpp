@@ -7,6 +7,7 @@
 #include "core/tasks/coreobjects.h"
 #include "gui/dirlist/selectablelistview.h"
 #include "gui/foundation/editablecombobox.h"
+#include "gui/foundation/elidedlabel.h"
 #include "gui/foundation/linecombobox.h"
 #include "gui/foundation/multilinelabel.h"
 #include "gui/foundation/progressdialog.h"
@@ -19,6 +20,7 @@
 #include "gui/tools/synchronizefoldersmodel.h"
 
 #include "archivertesthelpers.h"
+#include "comparetesting.h"
 #include "smallvolume.h"
 #include "temptree.h"
 #include "guitestmain.h"
@@ -36,6 +38,8 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using OB::CompareFilterFlag;
@@ -68,6 +72,7 @@ public:
     QWidget* filterButtons() const { return w.m_filterButtonsWidget; }
     SelectableListView* list() const { return w.m_listView; }
     SynchronizeFoldersModel* model() const { return w.m_model; }
+    ElidedLabel* unreadLabel() const { return w.m_unreadLabel; }
 
     PushButton* filterButton(CompareFilterFlags mask) const
     {
@@ -79,6 +84,7 @@ public:
         case 16: return w.m_rightOnlyButton;
         case 32: return w.m_leftOnlyButton;
         case 64: return w.m_differentKindButton;
+        case 128: return w.m_notReadButton;
         default: return w.m_allButton;
         }
     }
@@ -793,6 +799,94 @@ private slots:
         QCOMPARE(m_hook->filterButton(CompareFilterFlag::Equal)->toolTip(), QStringLiteral("4 row(s) with equal files"));
         QVERIFY(!m_hook->filterButton(CompareFilterFlag::OnlyRight)->isEnabled());
         QVERIFY(!m_hook->synchronize()->isHidden());
+    }
+
+    // A left tree with a folder that cannot be listed (its path passes the
+    // limit) beside a right tree that has it with content: the pairs there
+    // are not read, and the window counts the folder and names it with the
+    // system's reason.
+    QString makeTreesWithAnUnreadFolder()
+    {
+        const QString name = QString(20, QLatin1Char('n'));
+        if (!m_tree->makeDir(QStringLiteral("deep")))
+            return QString();
+        const QString left = OB::Test::makeFolderOfLength(m_tree->path(QStringLiteral("deep")), 4080);
+        if (left.isEmpty() || !OB::Test::makeFolderIn(left, name)
+            || !file(left.mid(m_tree->root().size() + 1) + QStringLiteral("/b.txt"), "b")
+            || !file(QStringLiteral("right/b.txt"), "b") || !file(QStringLiteral("right/") + name + QStringLiteral("/a.txt"), "a")
+            || !file(QStringLiteral("right/only.txt"), "o"))
+            return QString();
+        openWindow(Path::fromString(left, true), treeDir(QStringLiteral("right")));
+        m_hook->filesOnly()->setChecked(false);
+        return left;
+    }
+
+    void unreadFolderIsToldAndLeftAlone()
+    {
+        const QString name = QString(20, QLatin1Char('n'));
+        const QString left = makeTreesWithAnUnreadFolder();
+        QVERIFY(!left.isEmpty());
+        QVERIFY(m_hook->runCompare());
+        QCOMPARE(m_hook->rows(), (QStringList{"b.txt", name + "/", name + "/a.txt", "only.txt"}));
+        QCOMPARE(m_hook->model()->item(m_hook->rowOf(name + "/a.txt")).state, CompareFilterFlag::NotRead);
+        QCOMPARE(m_hook->model()->item(m_hook->rowOf(name + "/")).state, CompareFilterFlag::NotRead);
+        QCOMPARE(m_hook->model()->item(m_hook->rowOf("only.txt")).state, CompareFilterFlag::OnlyRight);
+        QVERIFY(m_hook->unreadLabel()->isVisible());
+        QCOMPARE(m_hook->unreadLabel()->text(), QStringLiteral("1 folder(s) not read"));
+        QVERIFY(m_hook->unreadLabel()->toolTip().startsWith(QStringLiteral("1 folder(s) could not be read.\n\n")));
+        QVERIFY(m_hook->unreadLabel()->toolTip().endsWith(left + QLatin1Char('/') + name
+                                                          + QStringLiteral(": File name too long.")));
+        QCOMPARE(m_hook->filterButton(CompareFilterFlag::NotRead)->toolTip(),
+                 QStringLiteral("2 row(s) in folders that could not be read"));
+
+        // Nothing to do with such a row.
+        {
+            ModalAnswerer answerer;
+            answerer.answer(ModalAnswer::reject());
+            m_hook->openContextMenu(m_hook->rowOf(name + "/a.txt"));
+            QVERIFY2(answerer.waitUntilDone(), qPrintable(answerer.failures().join('\n')));
+            QCOMPARE(answerer.seen().at(0).buttons, QStringList{"Show details"});
+        }
+        // A synchronisation of all rows leaves them where they are: nothing
+        // goes into the folder that was not read.
+        m_hook->synchronize()->click();
+        auto* dialog = m_window->findChild<OB::SynchronizeFoldersDialog*>();
+        QVERIFY(dialog);
+        dialog->accept();
+        QVERIFY(m_hook->waitUntilIdle());
+        QCOMPARE(m_tree->read(QStringLiteral("right/") + name + QStringLiteral("/a.txt")), QByteArray("a"));
+        const int folder = ::open(QFile::encodeName(left).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        struct stat st;
+        const bool copied = ::fstatat(folder, QFile::encodeName(name + "/a.txt").constData(), &st, 0) == 0;
+        ::close(folder);
+        QVERIFY(!copied);
+        QCOMPARE(m_tree->read(left.mid(m_tree->root().size() + 1) + QStringLiteral("/only.txt")), QByteArray("o"));
+        QCOMPARE(m_hook->model()->item(m_hook->rowOf(name + "/a.txt")).state, CompareFilterFlag::NotRead);
+        // A new comparison starts without the count of the last one.
+        m_tree->makeFile(QStringLiteral("r2/x.txt"), "x");
+        m_hook->rightEdit()->setText(m_tree->path(QStringLiteral("r2")));
+        m_hook->leftEdit()->setText(m_tree->path(QStringLiteral("right")));
+        QVERIFY(m_hook->runCompare());
+        QVERIFY(m_hook->unreadLabel()->isHidden());
+    }
+
+    void unreadFolderLooksRight_data()
+    {
+        OB::Test::addLookRows({OB::Test::plainLook, OB::Test::largeFontLook, OB::Test::scaledLook});
+    }
+
+    void unreadFolderLooksRight()
+    {
+        OB_TAKE_LOOK();
+        QVERIFY(!makeTreesWithAnUnreadFolder().isEmpty());
+        m_window->resize(900, 400);
+        QVERIFY(m_hook->runCompare());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QPixmap picture = m_window->grab();
+        QCOMPARE(picture.devicePixelRatio(), look.scale);
+        QVERIFY(OB::Test::keepGrab(picture, QStringLiteral("synchronizefolderswindow-unread"), look));
+        QCOMPARE(OB::Test::widgetsOutside(*m_window), QStringList());
     }
 
     void contextMenuOffersTheActionsOfTheSidesPresent_data()
