@@ -10,6 +10,7 @@
 #include "core/paths/logger.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -637,6 +638,13 @@ ErrorCode FileSystem::makeDirForCopy(const Path& path, const DirAttributes& sour
     made->close();
     if (path.isNull() || source.isNull() || parent.m_fd < 0 || parent.m_path != path.parent())
         return ErrorCode::Failed;
+    // A folder past the path limit could be made through the one above it,
+    // but no path would reach it afterwards (not the user's, not another
+    // program's): refused as a making by its path would be.
+    if (withoutTrailingSlashes(enc(path.toString())).size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return creationErrorCode(errno);
+    }
     // As makeDirForCopy() by path.
     const mode_t mode = (mode_t(source.mode) & 0777) | S_IRWXU;
     if (::mkdirat(parent.m_fd, enc(path.name()).constData(), mode) != 0)
