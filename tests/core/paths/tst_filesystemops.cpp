@@ -1362,6 +1362,8 @@ private slots:
             return;
         }
         QVERIFY(replaced.outcome == FileSystem::Replacement::Outcome::Changed);
+        // Under its name again, it is kept nowhere else.
+        QCOMPARE(replaced.aside, Path());
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), (QStringList{".new", "dst"}));
         QCOMPARE(tree.read(QStringLiteral("t/.new/n")), QByteArray("new"));
         if (targetIsDir && !setAside)
