@@ -528,6 +528,31 @@ private slots:
                                         .arg(moved)}));
     }
 
+    // Items picked in several folders of a tree (as a flat view shows them)
+    // each go into the folder of their own place in the target, also where
+    // two of those folders have one name.
+    void itemsOfFoldersOfOneNameLandInEach()
+    {
+        TempTree tree;
+        const QStringList files{QStringLiteral("2026/photos/d"), QStringLiteral("photos/c"),
+                                QStringLiteral("2026/photos/e"), QStringLiteral("photos/f")};
+        for (const QString& file : files)
+            QVERIFY(tree.makeFile(QStringLiteral("s/") + file, file.toUtf8()));
+        QVERIFY(tree.makeDir(QStringLiteral("t/2026/photos")));
+        QVERIFY(tree.makeDir(QStringLiteral("t/photos")));
+        QStringList items;
+        for (const QString& file : files)
+            items.append(tree.path(QStringLiteral("s/") + file));
+        TaskRunner runner(new TransferItemsTask(Type::Copy, dirPath(tree.path(QStringLiteral("s"))), selection(items),
+                                                QString(), dirPath(tree.path(QStringLiteral("t"))), false));
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(treeListing(tree.path(QStringLiteral("t"))), treeListing(tree.path(QStringLiteral("s"))));
+    }
+
     // What the copy task makes of a file whose status tells less than it
     // holds, and of a disk image that is mostly holes.
     void wholeContentThroughTheTask_data()
