@@ -337,7 +337,6 @@ FileSystem::Replacement FileSystem::moveReplacing(const Path& source, const Path
     const QString old = FileNameCodec::decode(oldText);
 
     const Path oldPath = Path::fromString(old, target.isDir());
-    result.aside = oldPath;
 
     // Looked at where it is now: whatever is saved by its path from now on
     // goes into the new item.
@@ -353,8 +352,10 @@ FileSystem::Replacement FileSystem::moveReplacing(const Path& source, const Path
         }
         Logger::warning(QStringLiteral("Cannot give %1 its name back from %2").arg(target.toString(), old));
         result.outcome = Outcome::Kept;
+        result.aside = oldPath;
         return result;
     }
+    result.aside = oldPath;
 
     // From here on the start after an abrupt end finishes the replacement;
     // where that cannot be recorded, the old item stays whole and is named.

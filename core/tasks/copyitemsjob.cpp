@@ -42,7 +42,8 @@ void describeCopyFailure(JobIssue& issue, const TransferInfo& info, ErrorCode co
 
     QString reason = given;
     const Path parent = info.target.parent();
-    if (!reason.isEmpty()) {
+    if (!given.isEmpty()) {
+        // The step's own reason, told with the source and the target.
     } else if (code == ErrorCode::InsufficientPrivileges) {
         reason = QObject::tr("Insufficient privileges.");
     } else if (FileSystem::presence(source.path.toString()) == FileSystem::Presence::Absent) {
@@ -500,8 +501,12 @@ bool CopyItemsJob::makeDir(TransferInfo& info, MadeDir& dir)
             // Made in the open folder above it, where there is one; else by
             // its path, with any folders missing on the way.
             FileSystem::TargetFolder* parent = folderOf(info.target);
-            if (parent->isOpen() && !source.isNull()) {
-                code = FileSystem::makeDirForCopy(info.target, source, *parent, &dir.folder);
+            if (parent->isOpen()) {
+                // Without the source's own, as any new folder (less the umask).
+                FileSystem::DirAttributes attributes = source;
+                if (attributes.isNull())
+                    attributes.mode = 0777;
+                code = FileSystem::makeDirForCopy(info.target, attributes, *parent, &dir.folder);
             } else {
                 if (source.isNull())
                     code = FileSystem::makeDir(info.target.toString()) ? ErrorCode::Success : ErrorCode::Failed;

@@ -675,6 +675,41 @@ private slots:
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("elsewhere"))), QStringList());
     }
 
+    // A folder held open serves only items of its own path: given one open on
+    // "2026/photos", an item of "photos" goes into "photos".
+    void aFolderOpenServesItsOwnPathOnly()
+    {
+        TempTree tree;
+        QVERIFY(tree.makeFile(QStringLiteral("s/a"), "a"));
+        QVERIFY(tree.makeSymlink(QStringLiteral("s/l"), QStringLiteral("a")));
+        QVERIFY(tree.makeDir(QStringLiteral("t/2026/photos")));
+        QVERIFY(tree.makeDir(QStringLiteral("t/photos/there")));
+        const auto openOnTheOther = [&tree](FileSystem::TargetFolder& folder) {
+            return folder.open(dirPath(tree.path(QStringLiteral("t/2026/photos"))));
+        };
+        FileSystem::TargetFolder other;
+        QVERIFY(openOnTheOther(other));
+        FileSystem::TargetFolder there;
+        QVERIFY(there.open(dirPath(tree.path(QStringLiteral("t/photos/there"))), &other));
+        QCOMPARE(there.currentPath(), tree.path(QStringLiteral("t/photos/there")));
+        FileSystem::TargetFolder made;
+        QVERIFY(FileSystem::makeDirForCopy(dirPath(tree.path(QStringLiteral("t/photos/new"))),
+                                           FileSystem::dirAttributes(dirPath(tree.path(QStringLiteral("s")))), other,
+                                           &made)
+                != ErrorCode::Success);
+        QVERIFY(!made.isOpen());
+        QCOMPARE(FileSystem::copySymLink(OB::Test::pathInfoOf(tree.path(QStringLiteral("s/l")), false),
+                                         filePath(tree.path(QStringLiteral("t/photos/l"))), false, &other),
+                 ErrorCode::Success);
+        QCOMPARE(FileSystem::copyFile(filePath(tree.path(QStringLiteral("s/a"))),
+                                      filePath(tree.path(QStringLiteral("t/photos/a"))), false, keepGoing, &other),
+                 ErrorCode::Success);
+
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t/2026/photos"))), QStringList());
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t/photos"))), (QStringList{"a", "l", "there"}));
+        QCOMPARE(tree.read(QStringLiteral("t/photos/a")), QByteArray("a"));
+    }
+
     // Files of /proc and /sys tell a size of 0 or of a page whatever they
     // hold: the copy has what reading them gives.
     void pseudoFilesAreCopiedWhole_data()
@@ -1362,6 +1397,8 @@ private slots:
             return;
         }
         QVERIFY(replaced.outcome == FileSystem::Replacement::Outcome::Changed);
+        // Under its name again, it is kept nowhere else.
+        QCOMPARE(replaced.aside, Path());
         QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("t"))), (QStringList{".new", "dst"}));
         QCOMPARE(tree.read(QStringLiteral("t/.new/n")), QByteArray("new"));
         if (targetIsDir && !setAside)

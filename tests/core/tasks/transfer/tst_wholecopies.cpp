@@ -477,6 +477,82 @@ private slots:
         QVERIFY(copied.size() < files.size());
     }
 
+    // A folder whose source can no longer be read is made all the same, and
+    // made in the folder above it as it was opened: where a question about
+    // its name was open meanwhile, and that folder was moved away and a link
+    // to elsewhere took its name, nothing is made through the link.
+    void folderWithoutItsSourceLandsWhereItWasSent()
+    {
+        TempTree tree;
+        // Folders are copied before files: one inside comes first.
+        QVERIFY(tree.makeFile(QStringLiteral("s/dir/2026/a"), "a"));
+        QVERIFY(tree.makeFile(QStringLiteral("s/dir/photos/c"), "c"));
+        QVERIFY(tree.makeFile(QStringLiteral("t/dir/photos"), "in the way"));
+        QVERIFY(tree.makeDir(QStringLiteral("elsewhere")));
+        const QString made = tree.path(QStringLiteral("t/dir"));
+        const QString moved = tree.path(QStringLiteral("t/dir-moved"));
+        TaskRunner runner(new TransferItemsTask(Type::Copy, Path(), selection({tree.path(QStringLiteral("s/dir"))}),
+                                                QString(), dirPath(tree.path(QStringLiteral("t"))), false));
+        QStringList told;
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        // Gone once the file before it is copied.
+        bool gone = false;
+        FileSystem::setPartialFileHooks(false, [&](const Path& target) {
+            if (target.name() == QLatin1String("a"))
+                gone = QDir().rename(tree.path(QStringLiteral("s/dir/photos")), tree.path(QStringLiteral("gone")));
+        });
+        const auto restore = qScopeGuard([] { FileSystem::setPartialFileHooks(false, {}); });
+        runner.answerer().answerAlways(AbstractIssue::DirConflict, Answers::dirConflict(DirConflictIssue::Merge));
+        // While the file in the folder's way is asked about.
+        bool changed = false;
+        runner.answerer().answerAlways(AbstractIssue::SingleConflict, [&](AbstractIssue* issue) {
+            changed = changed
+                || (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(moved).constData()) == 0
+                    && QFile::remove(moved + QStringLiteral("/photos"))
+                    && QFile::link(tree.path(QStringLiteral("elsewhere")), made));
+            return Answers::singleConflict(Solution::Overwrite)(issue);
+        });
+        runner.answerer().answerAlways(AbstractIssue::TaskFailed, recordTo(&told));
+        runner.answerer().answerAlways(AbstractIssue::Job, recordTo(&told));
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
+        QVERIFY(gone);
+        QVERIFY(changed);
+        QCOMPARE(TempTree::entryNames(tree.path(QStringLiteral("elsewhere"))), QStringList());
+        QCOMPARE(treeListing(moved), (QStringList{"2026/", "2026/a: a", "photos/"}));
+        QCOMPARE(told, (QStringList{QStringLiteral("File cannot be copied. Source does not exist."),
+                                    QStringLiteral("Folder cannot be copied. It was moved, or another item took its "
+                                                   "name, while items were copied into it; the copy stopped there. "
+                                                   "What was copied is in \"%1\".")
+                                        .arg(moved)}));
+    }
+
+    // Items picked in several folders of a tree (as a flat view shows them)
+    // each go into the folder of their own place in the target, also where
+    // two of those folders have one name.
+    void itemsOfFoldersOfOneNameLandInEach()
+    {
+        TempTree tree;
+        const QStringList files{QStringLiteral("2026/photos/d"), QStringLiteral("photos/c"),
+                                QStringLiteral("2026/photos/e"), QStringLiteral("photos/f")};
+        for (const QString& file : files)
+            QVERIFY(tree.makeFile(QStringLiteral("s/") + file, file.toUtf8()));
+        QVERIFY(tree.makeDir(QStringLiteral("t/2026/photos")));
+        QVERIFY(tree.makeDir(QStringLiteral("t/photos")));
+        QStringList items;
+        for (const QString& file : files)
+            items.append(tree.path(QStringLiteral("s/") + file));
+        TaskRunner runner(new TransferItemsTask(Type::Copy, dirPath(tree.path(QStringLiteral("s"))), selection(items),
+                                                QString(), dirPath(tree.path(QStringLiteral("t"))), false));
+        runner.answerer().answerAlways(AbstractIssue::RunOrEnqueue, Answers::runNow());
+        runner.start();
+        QVERIFY(runner.waitForFinished());
+        QVERIFY2(runner.answerer().failures().isEmpty(), qPrintable(runner.answerer().failures().join("; ")));
+        QCOMPARE(runner.lastInfo().failedCount, qint64(0));
+        QCOMPARE(treeListing(tree.path(QStringLiteral("t"))), treeListing(tree.path(QStringLiteral("s"))));
+    }
+
     // What the copy task makes of a file whose status tells less than it
     // holds, and of a disk image that is mostly holes.
     void wholeContentThroughTheTask_data()
