@@ -490,7 +490,9 @@ private slots:
         runner.start();
         QVERIFY(runner.waitForFinished());
         QCOMPARE(runner.answerer().failures(), QStringList());
-        QCOMPARE(messages, QStringList{Texts::get(Texts::Id::AccessDenied) + '|' + Texts::get(Texts::Id::Folder)});
+        // The system's reason: a folder that went is no denied access.
+        QCOMPARE(messages,
+                 QStringList{"The folder cannot be read. No such file or directory.|" + Texts::get(Texts::Id::Folder)});
         QCOMPARE(retryShown, QList<bool>{false});
         // Only d3 is planned item by item; the skipped folders go nowhere.
         QCOMPARE(describe(task->plan, tree.root()),
