@@ -5,6 +5,7 @@
 
 #include "archivertesthelpers.h"
 #include "guitestmain.h"
+#include "processes.h"
 #include "testfiles.h"
 #include "testprogram.h"
 #include "treeguitest.h"
@@ -28,17 +29,6 @@ namespace {
 
 const QString childFolderVariable = QStringLiteral("OB_TEST_PDF_HELPER_FOLDER");
 constexpr int helperTimeLimitMs = 60000;
-
-// Whether the process is gone, or ended and not yet reaped by whoever took it.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype after = line.lastIndexOf(')');
-    return after < 0 || line.mid(after + 2, 1) == "Z";
-}
 
 // The soft and hard limits of a process, as "soft hard", from the line of
 // /proc/<pid>/limits that starts with `name`.
@@ -87,7 +77,8 @@ private:
             }));
             worker->start();
         } else {
-            answered = std::make_unique<PdfHelper>(helper, file.fd(), PdfHelper::layoutArguments(), helperTimeLimitMs, 100);
+            answered =
+                std::make_unique<PdfHelper>(helper, file.fd(), PdfHelper::layoutArguments(), helperTimeLimitMs, 100);
         }
         // Until killed.
         QTest::qWait(OB::Test::waitTimeoutMs * 3);
@@ -122,7 +113,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 120000);
         const qint64 helper = OB::Test::readFile(marker).trimmed().toLongLong();
         QVERIFY(helper > 0);
-        QVERIFY(!processEnded(helper));
+        QVERIFY(!OB::Test::processEnded(helper));
         // A minute of work, and two seconds more of processor time before
         // the system ends it.
         QCOMPARE(limitOf(helper, QStringLiteral("Max cpu time")), QStringLiteral("62 63"));
@@ -130,7 +121,7 @@ private slots:
 
         QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
         QVERIFY(child.waitForFinished());
-        QTRY_VERIFY(processEnded(helper));
+        QTRY_VERIFY(OB::Test::processEnded(helper));
     }
 
     // Helpers of one open file each read it whole, however they take turns:

@@ -14,6 +14,7 @@
 #include "guitestmain.h"
 #include "iconthemefixture.h"
 #include "poolblocker.h"
+#include "processes.h"
 #include "temptree.h"
 #include "treeguitest.h"
 #include "timerclock.h"
@@ -57,17 +58,6 @@ bool isMostlyBlue(const QPixmap& pixmap)
 {
     const QColor centre = pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
     return centre.blue() > 200 && centre.red() < 60 && centre.green() < 60;
-}
-
-// Whether the process is gone, or ended and not yet reaped by whoever took it.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype after = line.lastIndexOf(')');
-    return after < 0 || line.mid(after + 2, 1) == "Z";
 }
 
 // A few steps of a tenth of a second, then a file "done" in the folder of
@@ -517,11 +507,11 @@ private slots:
         QCOMPARE(icon.size(), QSize(1024, 1024));
         // Drawn while every helper still works.
         for (qint64 pid : running)
-            QVERIFY2(!processEnded(pid), "the drawing waited for the thumbnail loads");
+            QVERIFY2(!OB::Test::processEnded(pid), "the drawing waited for the thumbnail loads");
 
         m_provider->stop();
         for (qint64 pid : running)
-            QVERIFY(processEnded(pid));
+            QVERIFY(OB::Test::processEnded(pid));
     }
 
     void syncThumbnailFallsBackToTheSystemIcon()

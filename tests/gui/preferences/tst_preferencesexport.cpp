@@ -517,7 +517,8 @@ private slots:
                                           "Ignored, as no preference or not a value it takes: "
                                           "\"Preferences/NoSuchPreference\"."));
         }
-        QCOMPARE(OB::Preferences::refreshPeriod.value(), kind == QLatin1String("file") && size <= PreferencesDialog::importByteLimit ? 2000 : 700);
+        const bool taken = kind == QLatin1String("file") && size <= PreferencesDialog::importByteLimit;
+        QCOMPARE(OB::Preferences::refreshPeriod.value(), taken ? 2000 : 700);
         QVERIFY(!store()->contains(QStringLiteral("Preferences/NoSuchPreference")));
     }
 

@@ -16,6 +16,7 @@
 #include "commandrecorder.h"
 #include "guitestmain.h"
 #include "looktest.h"
+#include "processes.h"
 #include "scopedenvironmentvariable.h"
 #include "stallprobe.h"
 #include "temptree.h"
@@ -43,6 +44,25 @@ using OB::PdfViewerWindow;
 
 namespace {
 
+// A PDF file of the objects, numbered from 1 (the first the catalog), with
+// its table of them and a trailer that adds `trailer` to its dictionary.
+QByteArray pdfOf(const QList<QByteArray>& objects, const QByteArray& trailer = QByteArray())
+{
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailer
+           + ">>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
 // A document of empty pages of one size, in points, written out by hand: a
 // file of many thousand pages in a moment.
 QByteArray plainPdf(int pages, const QSizeF& size)
@@ -55,30 +75,7 @@ QByteArray plainPdf(int pages, const QSizeF& size)
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox " + box + " >>");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
-    QByteArray pdf("%PDF-1.4\n");
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype table = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(table) + "\n%%EOF\n";
-    return pdf;
-}
-
-// Whether the process is gone, or ended and not yet reaped by whoever started it.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype after = line.lastIndexOf(')');
-    return after < 0 || line.mid(after + 2, 1) == "Z";
+    return pdfOf(objects);
 }
 
 }
@@ -128,20 +125,8 @@ private:
             "<< /Filter /Standard /V 1 /R 2 /O <" + QByteArray(64, 'a') + "> /U <" + QByteArray(64, 'b')
                 + "> /P -4 >>",
         };
-        QByteArray pdf("%PDF-1.4\n");
-        QList<qsizetype> offsets;
-        for (qsizetype i = 0; i < objects.size(); ++i) {
-            offsets.append(pdf.size());
-            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-        }
-        const qsizetype table = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (qsizetype offset : offsets)
-            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
         const QByteArray id = "<00112233445566778899aabbccddeeff>";
-        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Encrypt 4 0 R /ID ["
-            + id + " " + id + "] >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
-        return pdf;
+        return pdfOf(objects, "/Encrypt 4 0 R /ID [" + id + " " + id + "] ");
     }
 
     std::unique_ptr<PdfViewerWindow> openWindow(const Path& file)
@@ -157,8 +142,8 @@ private:
     std::unique_ptr<PdfViewerWindow> loadedWindow(const Path& file)
     {
         auto window = openWindow(file);
-        const bool settled = QTest::qWaitFor([&window] { return window->source()->status() != PdfPageSource::Status::Loading; },
-                                             OB::Test::waitTimeoutMs);
+        const bool settled = QTest::qWaitFor(
+            [&window] { return window->source()->status() != PdfPageSource::Status::Loading; }, OB::Test::waitTimeoutMs);
         if (!settled)
             qWarning("the file did not load");
         return window;
@@ -390,7 +375,7 @@ private slots:
             QCOMPARE(helpers.size(), 1);
             QTest::keyClick(window->view(), Qt::Key_Escape);
             QTRY_VERIFY(guard.isNull());
-            QVERIFY(processEnded(helpers.first()));
+            QVERIFY(OB::Test::processEnded(helpers.first()));
         } else if (loadLimitMs > 0) {
             auto* failure = window->findChild<QLabel*>(QStringLiteral("loadFailure"));
             QTRY_VERIFY(failure->isVisible());
@@ -412,7 +397,7 @@ private slots:
             QTRY_VERIFY(guard.isNull());
         }
         for (qint64 helper : helpers)
-            QVERIFY(processEnded(helper));
+            QVERIFY(OB::Test::processEnded(helper));
     }
 
     // The name's bytes open the file, not its look-alike: a name that is not
@@ -531,10 +516,10 @@ private slots:
         QTRY_VERIFY(!OB::Test::readFile(started).isEmpty());
         const qint64 pid = OB::Test::readFile(started).trimmed().toLongLong();
         QVERIFY(pid > 0);
-        QVERIFY(!processEnded(pid));
+        QVERIFY(!OB::Test::processEnded(pid));
         window->close();
         // At once, not when the window goes.
-        QVERIFY(processEnded(pid));
+        QVERIFY(OB::Test::processEnded(pid));
         QTRY_VERIFY(guard.isNull());
     }
 
