@@ -4,13 +4,9 @@
 #include "core/paths/filehandle.h"
 #include "core/paths/filenamecodec.h"
 
-#include <memory>
-
 namespace OB {
 
 namespace {
-
-constexpr qint64 blockSize = 1024 * 1024;
 
 Digest::Algorithm algorithmOf(int type)
 {
@@ -47,25 +43,12 @@ void ChecksumThread::run()
     // destructor would then wait for ever.
     const FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(m_file.toString()));
     if (file.isValid()) {
-        Digest digest(algorithmOf(m_type));
-        const std::unique_ptr<char[]> buffer(new char[blockSize]);
-        bool complete = true;
-        for (;;) {
-            const qint64 count = file.read(buffer.get(), blockSize);
-            if (count < 0) {
-                // The hash of a part is no checksum of the file.
-                complete = false;
-                break;
-            }
-            if (count == 0)
-                break;
-            const QByteArrayView block(buffer.get(), count);
-            digest.addData(block);
-            if (isInterruptionRequested())
-                return;
-        }
-        if (complete)
-            checksum = QString::fromLatin1(digest.result().toHex());
+        // Empty where a read failed: the hash of a part is no checksum of the file.
+        const QByteArray digest =
+            Digest::ofFile(file, algorithmOf(m_type), [this] { return isInterruptionRequested(); });
+        if (isInterruptionRequested())
+            return;
+        checksum = QString::fromLatin1(digest.toHex());
     }
     emit calculated(m_type, checksum);
 }

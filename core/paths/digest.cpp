@@ -1,10 +1,15 @@
 #include "core/paths/digest.h"
 
+#include "core/paths/filehandle.h"
+
 #include <openssl/evp.h>
 
 namespace OB {
 
 namespace {
+
+// Large enough that a read costs little beside hashing what it brought.
+constexpr qint64 blockSize = 1024 * 1024;
 
 const EVP_MD* digestOf(Digest::Algorithm algorithm)
 {
@@ -47,6 +52,22 @@ QByteArray Digest::result()
     unsigned int size = 0;
     EVP_DigestFinal_ex(m_context.get(), digest, &size);
     return QByteArray(reinterpret_cast<const char*>(digest), qsizetype(size));
+}
+
+QByteArray Digest::ofFile(const FileHandle& file, Algorithm algorithm, const std::function<bool()>& stop)
+{
+    Digest digest(algorithm);
+    const std::unique_ptr<char[]> buffer(new char[blockSize]);
+    for (;;) {
+        if (stop && stop())
+            return QByteArray();
+        const qint64 count = file.read(buffer.get(), blockSize);
+        if (count < 0)
+            return QByteArray();
+        if (count == 0)
+            return digest.result();
+        digest.addData(QByteArrayView(buffer.get(), count));
+    }
 }
 
 }

@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
 #include <memory>
 
 struct evp_md_ctx_st;
 
 namespace OB {
+
+class FileHandle;
 
 // A checksum computed by the system's libcrypto, which picks the processor's
 // own instructions (SHA extensions and the like) where it has them.
@@ -24,6 +27,11 @@ public:
     void addData(QByteArrayView data);
     // The raw digest; the object is spent afterwards.
     QByteArray result();
+
+    // The raw digest of what is left to read of the open file; empty when a
+    // read fails (the digest of a part is none of the file) or when `stop`,
+    // asked before each block, says to stop.
+    static QByteArray ofFile(const FileHandle& file, Algorithm algorithm, const std::function<bool()>& stop = {});
 
 private:
     struct ContextDeleter

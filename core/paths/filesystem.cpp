@@ -641,12 +641,10 @@ FileSystem::Presence FileSystem::presence(const QString& path, int* error)
 
 bool FileSystem::exists(const QString& path)
 {
-    struct stat st;
-    if (::lstat(enc(path).constData(), &st) == 0)
-        return true;
     // Nothing can stand under a name the system cannot take: a search for a
     // free name goes on past it instead of taking it for a taken one.
-    return !isAbsenceError(errno) && errno != ENAMETOOLONG;
+    const Presence presence = presenceOf(enc(path));
+    return presence == Presence::Present || (presence == Presence::Unknown && errno != ENAMETOOLONG);
 }
 
 qsizetype FileSystem::nameMax(const QString& folder)

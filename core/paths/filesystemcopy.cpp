@@ -267,7 +267,7 @@ ErrorCode placeOverCovered(int dir, const Path& folder, const QByteArray& partia
         // A name taken meanwhile: kept under a name of the run that no start
         // removes, and said where.
         QString kept;
-        const bool named = takeFreeName(Path::root(), LeftoverJournal::runPattern(QStringLiteral(".ombrix-replaced-")),
+        const bool named = takeFreeName(Path::root(), replacedPattern(),
                                         false, &kept, [&](const QByteArray&) {
                                             return renameNoReplaceAt(dir, partial, dir, enc(kept));
                                         });
@@ -278,7 +278,7 @@ ErrorCode placeOverCovered(int dir, const Path& folder, const QByteArray& partia
     }
     // Where the file system cannot swap two names, it goes over the item as
     // it was just looked at; anything else refuses it as the rename would.
-    if (namesSwap() && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    if (namesSwap() && !swapUnsupported(errno))
         return dropped(ErrorCode::Refused, errno);
     if (::renameat(dir, partial.constData(), dir, name.constData()) != 0)
         return dropped(ErrorCode::Refused, errno);

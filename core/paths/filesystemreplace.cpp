@@ -221,6 +221,16 @@ bool putBack(const QByteArray& source, const QByteArray& target, const QByteArra
 
 }
 
+bool FileSystemSteps::swapUnsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+QString FileSystemSteps::replacedPattern()
+{
+    return LeftoverJournal::runPattern(QStringLiteral(".ombrix-replaced-"));
+}
+
 bool FileSystemSteps::namesSwap()
 {
     return replaceHooks().swap;
@@ -303,7 +313,7 @@ FileSystem::Replacement FileSystem::moveReplacing(const Path& source, const Path
     // once the source took its place. Both are in the journal until then.
     QRandomGenerator& random = *QRandomGenerator::global();
     const Path aside = parent.child(
-        drawFreeName(parent, LeftoverJournal::runPattern(QStringLiteral(".ombrix-replaced-")), random), target.isDir());
+        drawFreeName(parent, replacedPattern(), random), target.isDir());
     LeftoverJournal::Entry record = LeftoverJournal::recordReplacement(target, source, aside);
     const QByteArray asideText = withoutTrailingSlashes(enc(aside.toString()));
     QByteArray oldText = asideText;
@@ -318,7 +328,7 @@ FileSystem::Replacement FileSystem::moveReplacing(const Path& source, const Path
         // Where the file system cannot swap two names, the target's name
         // stands empty for a moment; anything else refuses the move as the
         // renames would.
-        if (replaceHooks().swap && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        if (replaceHooks().swap && !swapUnsupported(errno))
             return failed();
         if (!renameNoReplace(targetText, asideText))
             return failed();

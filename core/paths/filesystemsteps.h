@@ -46,6 +46,11 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to);
 // Whether replacements swap two names in one step where the file system
 // can; false while a test has them take the way of those that cannot.
 bool namesSwap();
+// Whether a swap failed with `error` because the file system cannot swap
+// two names (the item then goes over by a plain rename).
+bool swapUnsupported(int error);
+// The pattern of the names old items are set aside under while replaced.
+QString replacedPattern();
 // Calls the test's hook of the steps of a replacement.
 void replaceStep(FileSystem::ReplaceStep step, const Path& oldItem);
 

@@ -118,9 +118,9 @@ QByteArray replacementContent(const Path& target, const FileSystem::Identity& ol
 }
 
 // Writes a new record under a free name in the journal; its path, or empty.
-// The record, and its name in the journal, are on the disk when it returns:
-// a crash in the step it protects finds it.
-QString writeRecord(const QString& dir, const QByteArray& content)
+// The record, and with `syncName` its name in the journal, are on the disk
+// when it returns: a crash in the step it protects finds it.
+QString writeRecord(const QString& dir, const QByteArray& content, bool syncName = true)
 {
     const Path folder = Path::fromString(dir, true);
     const QString name = FileSystem::generateUniqueName(folder, QStringLiteral("{}"));
@@ -129,7 +129,7 @@ QString writeRecord(const QString& dir, const QByteArray& content)
     if (!file.isValid())
         return QString();
     if (!file.writeAll(content.constData(), content.size()) || ::fdatasync(file.fd()) != 0 || !file.close()
-        || !syncFolder(dir)) {
+        || (syncName && !syncFolder(dir))) {
         ::unlink(FileNameCodec::encode(path).constData());
         return QString();
     }
@@ -137,10 +137,10 @@ QString writeRecord(const QString& dir, const QByteArray& content)
 }
 
 // Gives the record new content in one step: a crash leaves the old or the
-// new one.
+// new one. Only the name it ends under needs to reach the disk.
 bool rewriteRecord(const QString& record, const QByteArray& content)
 {
-    const QString next = writeRecord(Path::fromString(record, false).parent().toString(), content);
+    const QString next = writeRecord(Path::fromString(record, false).parent().toString(), content, false);
     if (next.isEmpty())
         return false;
     if (std::rename(FileNameCodec::encode(next).constData(), FileNameCodec::encode(record).constData()) != 0) {

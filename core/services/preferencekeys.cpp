@@ -31,70 +31,51 @@ struct Registry
     QHash<QString, qsizetype> listLengths;
 };
 
-// The longest text in the value, lists and maps gone through.
-qsizetype longestText(const QVariant& value)
+// The longest text of a value and all its texts together (with the names of
+// its maps), lists and maps gone through, in code units; the walk stops once
+// the total passes `bound`.
+struct TextSizes
 {
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString().size();
-    case QMetaType::QStringList: {
-        qsizetype longest = 0;
-        for (const QString& text : value.toStringList())
-            longest = std::max(longest, text.size());
-        return longest;
-    }
-    case QMetaType::QVariantList: {
-        qsizetype longest = 0;
-        for (const QVariant& item : value.toList())
-            longest = std::max(longest, longestText(item));
-        return longest;
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap map = value.toMap();
-        qsizetype longest = 0;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            longest = std::max({longest, it.key().size(), longestText(it.value())});
-        return longest;
-    }
-    default:
-        return 0;
-    }
-}
+    qsizetype longest = 0;
+    qsizetype total = 0;
 
-// All texts of the value and the names of its maps, lists and maps gone
-// through, in code units; stops counting past `bound`.
-qsizetype totalText(const QVariant& value, qsizetype bound)
+    void add(qsizetype size)
+    {
+        longest = std::max(longest, size);
+        total += size;
+    }
+};
+
+void measureTexts(const QVariant& value, qsizetype bound, TextSizes& sizes)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
-        return value.toString().size();
-    case QMetaType::QStringList: {
-        qsizetype total = 0;
+        sizes.add(value.toString().size());
+        break;
+    case QMetaType::QStringList:
         for (const QString& text : value.toStringList()) {
-            total += text.size();
-            if (total > bound)
+            sizes.add(text.size());
+            if (sizes.total > bound)
                 break;
         }
-        return total;
-    }
-    case QMetaType::QVariantList: {
-        qsizetype total = 0;
+        break;
+    case QMetaType::QVariantList:
         for (const QVariant& item : value.toList()) {
-            total += totalText(item, bound - total);
-            if (total > bound)
+            measureTexts(item, bound, sizes);
+            if (sizes.total > bound)
                 break;
         }
-        return total;
-    }
+        break;
     case QMetaType::QVariantMap: {
         const QVariantMap map = value.toMap();
-        qsizetype total = 0;
-        for (auto it = map.cbegin(); it != map.cend() && total <= bound; ++it)
-            total += it.key().size() + totalText(it.value(), bound - total);
-        return total;
+        for (auto it = map.cbegin(); it != map.cend() && sizes.total <= bound; ++it) {
+            sizes.add(it.key().size());
+            measureTexts(it.value(), bound, sizes);
+        }
+        break;
     }
     default:
-        return 0;
+        break;
     }
 }
 
@@ -187,8 +168,11 @@ bool PreferenceKeys::accepts(const QString& key, const QVariant& value)
         longest = r.textLengths.value(key, maxTextLength);
         largest = r.listLengths.value(key, maxListEntries);
     }
-    return check && largestList(value) <= largest && longestText(value) <= longest
-           && totalText(value, maxValueTextLength) <= maxValueTextLength && check(value);
+    if (!check || largestList(value) > largest)
+        return false;
+    TextSizes texts;
+    measureTexts(value, maxValueTextLength, texts);
+    return texts.longest <= longest && texts.total <= maxValueTextLength && check(value);
 }
 
 bool PreferenceKeys::isDeclared(const QString& key)

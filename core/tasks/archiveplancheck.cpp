@@ -2,7 +2,6 @@
 
 #include "core/paths/filenamecodec.h"
 #include "core/paths/result.h"
-#include "core/paths/texts.h"
 #include "core/tasks/abstracttask.h"
 #include "core/tasks/archives/archivechange.h"
 #include "core/tasks/archives/archiveutils.h"
@@ -187,12 +186,7 @@ bool ArchivePlanCheck::settleTransfers(TransferInfos& infos, const ArchiveItems&
                 return !ArchiveUtils::recordsAt(sorted, insidePath(candidate)).isEmpty();
             }, &why);
             if (cloned.isNull()) {
-                TaskFailedIssue failed;
-                failed.message = ClonedPaths::noFreeNameMessage() + QLatin1Char(' ') + why;
-                failed.detailLabel = Texts::get(Texts::Id::Target);
-                failed.detailPath = old;
-                m_task->tellFailure(failed);
-                m_task->addFailedItems(1);
+                CoreTaskUtils::tellNoFreeName(m_task, old, why);
                 for (qsizetype j = i; j < end; ++j)
                     infos[j].skip = true;
                 continue;

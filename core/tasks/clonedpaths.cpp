@@ -81,9 +81,9 @@ void ClonedPaths::setLookHook(LookHook hook)
     lookHook() = std::move(hook);
 }
 
-QString ClonedPaths::noFreeNameMessage()
+QString ClonedPaths::noFreeNameMessage(const QString& why)
 {
-    return QObject::tr("No free name was found for the copy.");
+    return QObject::tr("No free name was found for the copy.") + QLatin1Char(' ') + why;
 }
 
 Path ClonedPaths::getClonedPath(const Path& path, QString* why, const std::function<bool()>& goOn)

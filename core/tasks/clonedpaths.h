@@ -29,8 +29,8 @@ public:
     // the caller holds), with the limit of a name inside an archive.
     static Path getClonedPath(const Path& path, const std::function<bool(const Path&)>& isTaken,
                               QString* why = nullptr);
-    // The sentence that starts a failure to find such a name.
-    static QString noFreeNameMessage();
+    // A failure to find such a name, with the `why` the search gave.
+    static QString noFreeNameMessage(const QString& why);
 
     // For tests: called with every name before it is looked at, where a test
     // may hold the search or act. Set it while no search runs; an empty

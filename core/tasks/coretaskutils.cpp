@@ -185,6 +185,16 @@ bool CoreTaskUtils::handleAllIndividualConflicts(AbstractTask* task, TransferInf
     return true;
 }
 
+void CoreTaskUtils::tellNoFreeName(AbstractTask* task, const Path& target, const QString& why)
+{
+    TaskFailedIssue failed;
+    failed.message = ClonedPaths::noFreeNameMessage(why);
+    failed.detailLabel = Texts::get(Texts::Id::Target);
+    failed.detailPath = target;
+    task->tellFailure(failed);
+    task->addFailedItems(1);
+}
+
 bool CoreTaskUtils::cloneTarget(AbstractTask* task, TransferInfo& info)
 {
     QString why;
@@ -192,13 +202,8 @@ bool CoreTaskUtils::cloneTarget(AbstractTask* task, TransferInfo& info)
     if (task->isAbortRequested())
         return false;
     if (cloned.isNull()) {
-        TaskFailedIssue failed;
-        failed.message = ClonedPaths::noFreeNameMessage() + QLatin1Char(' ') + why;
-        failed.detailLabel = Texts::get(Texts::Id::Target);
-        failed.detailPath = info.target;
-        task->tellFailure(failed);
+        tellNoFreeName(task, info.target, why);
         info.skip = true;
-        task->addFailedItems(1);
         return !task->isAbortRequested();
     }
     info.target = cloned;

@@ -61,6 +61,9 @@ public:
     // (`skip`), counted as failed and the user told why. False when the task
     // was aborted.
     static bool cloneTarget(AbstractTask* task, TransferInfo& info);
+    // Tells that no free name was found for the copy of `target`, `why` as
+    // the search gave it, and counts the item as failed.
+    static void tellNoFreeName(AbstractTask* task, const Path& target, const QString& why);
 
     // For a job, just before it replaces the local target of `info` on an
     // answer, and when it finds the target taken: an answer holds only for

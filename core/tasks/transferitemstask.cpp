@@ -632,7 +632,7 @@ TransferInfos TransferItemsTask::generateTopLevelTransferInfos()
                 info.target = ClonedPaths::getClonedPath(info.target, &why, [this] { return !isAbortRequested(); });
                 if (info.target.isNull()) {
                     if (!why.isEmpty())
-                        reportPlanningFailure(ClonedPaths::noFreeNameMessage() + QLatin1Char(' ') + why,
+                        reportPlanningFailure(ClonedPaths::noFreeNameMessage(why),
                                               Texts::get(Texts::Id::Source), itemPath);
                     return {};
                 }

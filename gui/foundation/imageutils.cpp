@@ -108,7 +108,7 @@ PdfPreviewProgram& pdfPreviewProgramOverride()
 // longer than the limit.
 QImage renderFirstPdfPage(QFile& file, const QSize& box, const ImageUtils::StopCheck& stopped)
 {
-    const QSize size = box.boundedTo(QSize(ImageUtils::largestPdfPreviewSide, ImageUtils::largestPdfPreviewSide));
+    const QSize size = box.boundedTo(QSize(PdfHelper::largestPreviewSide, PdfHelper::largestPreviewSide));
     if (size.isEmpty())
         return QImage();
     QByteArray output;

@@ -74,7 +74,6 @@ public:
     // A PDF preview is drawn by a program of its own (the PDF library cannot
     // be interrupted), which is stopped after this long.
     static constexpr int pdfPreviewTimeLimitMs = 10000;
-    static constexpr int largestPdfPreviewSide = 4096;
     // The PDF preview program beside the executable, or the one a test set;
     // empty when there is none (PDF files then get no preview).
     static QString pdfPreviewProgram();

@@ -94,6 +94,11 @@ qint64 PdfHelper::pictureOutputSize(const QSize& size)
     return qint64(2 * sizeof(qint32)) + qint64(size.width()) * size.height() * 4;
 }
 
+qint64 PdfHelper::layoutOutputSize(qint64 pageCount)
+{
+    return qint64(2 * sizeof(qint32)) + pageCount * 2 * qint64(sizeof(float));
+}
+
 QImage PdfHelper::picture(const QByteArray& output, const QSize& most)
 {
     qint32 header[2] = {0, 0};

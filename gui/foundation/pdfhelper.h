@@ -48,6 +48,8 @@ public:
     static QStringList pageArguments(int page, const QSize& size);
     // What a picture of that size takes in the helper's output.
     static qint64 pictureOutputSize(const QSize& size);
+    // What a layout of that many pages takes in the helper's output.
+    static qint64 layoutOutputSize(qint64 pageCount);
     // The picture the helper wrote, when it is whole and no larger than
     // `most`; else null.
     static QImage picture(const QByteArray& output, const QSize& most);

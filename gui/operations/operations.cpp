@@ -182,7 +182,7 @@ void Operations::doCompressItems(const PathInfos& items, Path archivePath, const
             QString why;
             const Path cloned = ClonedPaths::getClonedPath(archivePath, &why);
             if (cloned.isNull()) {
-                showWarning(parent, ClonedPaths::noFreeNameMessage() + QLatin1Char(' ') + why, archivePath);
+                showWarning(parent, ClonedPaths::noFreeNameMessage(why), archivePath);
                 return;
             }
             archivePath = cloned;

@@ -394,8 +394,9 @@ void Operations::openFile(Path file, QWidget* parent)
     if (file.isNull())
         return;
 
-    const QMimeType type = FileType::of(file.toString());
-    // Its first bytes are read off this thread: a slow disk holds only the opening.
+    // Its type and first bytes are read off this thread: a slow disk holds
+    // only the opening.
+    const QMimeType type = OffThreadWait::result<QMimeType>([&file] { return FileType::of(file.toString()); });
     if (FileSystem::isExecutable(file) && isProgramType(type)
         && isProgramContent(OffThreadWait::result<QByteArray>([&file] { return ExecutableHeader::read(file); }),
                             type)) {
@@ -492,7 +493,7 @@ void Operations::viewImage(const Path& image, const Paths& images, QWidget* pare
 
 void Operations::editText(const Path& file, const Path& workingDir, QWidget* parent)
 {
-    const QMimeType type = FileType::of(file.toString());
+    const QMimeType type = OffThreadWait::result<QMimeType>([&file] { return FileType::of(file.toString()); });
     const bool text = type.inherits(QStringLiteral("text/plain")) || FileSystem::fileSize(file.toString()) == 0;
     if (!text
         && !WidgetUtils::yesNoWarning(parent, Texts::get(Texts::Id::EditFile),

@@ -67,9 +67,8 @@ void PdfPageSource::open(const Path& file)
         setStatus(Status::Unreadable);
         return;
     }
-    const qint64 layoutSize = 2 * sizeof(qint32) + qint64(PdfHelper::largestPageCount) * 2 * sizeof(float);
     m_layout = new PdfHelper(ImageUtils::pdfPreviewProgram(), m_file.fd(), PdfHelper::layoutArguments(),
-                             timeLimits().loadMs, layoutSize, this);
+                             timeLimits().loadMs, PdfHelper::layoutOutputSize(PdfHelper::largestPageCount), this);
     connect(m_layout, &PdfHelper::finished, this, &PdfPageSource::layoutFinished);
 }
 
@@ -112,7 +111,7 @@ void PdfPageSource::layoutFinished()
         return;
     }
     if (count < 0 || count > PdfHelper::largestPageCount
-        || output.size() != qsizetype(sizeof(header)) + qsizetype(count) * 2 * qsizetype(sizeof(float))) {
+        || output.size() != PdfHelper::layoutOutputSize(count)) {
         setStatus(Status::Damaged);
         return;
     }

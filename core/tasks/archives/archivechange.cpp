@@ -560,23 +560,11 @@ QByteArray ArchiveChange::originDigest(const Path& archiveFile, const FileSystem
     const FileHandle file = FileHandle::openRegularFile(FileNameCodec::encode(archiveFile.toString()), &status);
     if (!file.isValid() || status.st_dev != origin.identity.device || status.st_ino != origin.identity.inode)
         return QByteArray();
-    Sha256 digest;
-    constexpr qint64 blockSize = 1024 * 1024;
-    const std::unique_ptr<char[]> buffer(new char[blockSize]);
-    for (;;) {
-        if (stop && stop())
-            return QByteArray();
-        const qint64 count = file.read(buffer.get(), blockSize);
-        if (count < 0)
-            return QByteArray();
-        if (count == 0)
-            break;
-        digest.addData(QByteArrayView(buffer.get(), count));
-    }
+    const QByteArray digest = Digest::ofFile(file, Digest::Algorithm::Sha256, stop);
     // Written meanwhile, the content read may be neither version.
-    if (!(originOf(archiveFile) == origin))
+    if (digest.isEmpty() || !(originOf(archiveFile) == origin))
         return QByteArray();
-    return digest.result();
+    return digest;
 }
 
 ArchiveChange::Origin ArchiveChange::compareOrigin(const Path& archiveFile, const FileSystem::Stamp& origin)
